@@ -1,0 +1,26 @@
+# Third-party libraries, all from Debian packages (see scripts/install_deps.sh).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(Boost 1.74 REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n data)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
+
+# MuPDF ships static archives only; its own dependencies stay dynamic (libmujs.a is not PIC).
+find_path(MUPDF_INCLUDE_DIR mupdf/fitz.h REQUIRED)
+find_library(MUPDF_LIBRARY NAMES libmupdf.a mupdf REQUIRED)
+find_library(MUPDF_THIRD_LIBRARY NAMES libmupdf-third.a mupdf-third REQUIRED)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+find_library(JBIG2DEC_LIBRARY jbig2dec REQUIRED)
+find_library(JPEG_LIBRARY jpeg REQUIRED)
+find_library(OPENJP2_LIBRARY openjp2 REQUIRED)
+find_library(MUJS_LIBRARY NAMES libmujs.so mujs REQUIRED)
+find_package(ZLIB REQUIRED)
+
+add_library(kivo_mupdf INTERFACE)
+target_include_directories(kivo_mupdf SYSTEM INTERFACE ${MUPDF_INCLUDE_DIR})
+target_link_libraries(kivo_mupdf INTERFACE
+  ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY} PkgConfig::FREETYPE ${JBIG2DEC_LIBRARY} ${JPEG_LIBRARY}
+  ${OPENJP2_LIBRARY} ZLIB::ZLIB PkgConfig::GUMBO ${MUJS_LIBRARY} m)
