@@ -2,7 +2,9 @@
 // Owning reference to a Python object; the interpreter lock must be held wherever one is made,
 // copied or dropped.
 
+#ifndef Py_LIMITED_API
 #define Py_LIMITED_API 0x030A0000
+#endif
 #include <Python.h>
 
 #include <utility>

@@ -1,0 +1,24 @@
+#include "api/chunks.hpp"
+
+#include "api/text_units.hpp"
+
+namespace kivo::api::chunks {
+
+std::optional<Chunk> chunk_for_page(uint32_t page, std::string_view text) {
+  if (is_blank(text)) {
+    return std::nullopt;
+  }
+  return Chunk{page, std::string(text), count_chars(text)};
+}
+
+std::vector<Chunk> chunks_by_page(const std::map<uint64_t, std::string>& text_by_page) {
+  std::vector<Chunk> chunks;
+  for (const auto& [page, text] : text_by_page) {
+    if (auto chunk = chunk_for_page(saturate_u32(page), text)) {
+      chunks.push_back(std::move(*chunk));
+    }
+  }
+  return chunks;
+}
+
+}  // namespace kivo::api::chunks

@@ -1,0 +1,90 @@
+#include "api/search.hpp"
+
+#include "api/text_units.hpp"
+
+#include <limits>
+
+namespace kivo::api::search {
+namespace {
+
+uint32_t page_number_of(uint64_t key) {
+  return key > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                     : static_cast<uint32_t>(key);
+}
+
+// Calls `visit(line)` for each line: a line ends after "\n", loses it and one "\r" before it; a
+// trailing "\n" opens no further line and an unterminated last line keeps a final "\r".
+template <typename Visit>
+void for_each_line(std::string_view text, Visit&& visit) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t newline = text.find('\n', start);
+    if (newline == std::string_view::npos) {
+      visit(text.substr(start));
+      return;
+    }
+    std::string_view line = text.substr(start, newline - start);
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    visit(line);
+    start = newline + 1;
+  }
+}
+
+}  // namespace
+
+std::string ascii_lower(std::string_view text) {
+  std::string lowered(text);
+  for (char& byte : lowered) {
+    if (byte >= 'A' && byte <= 'Z') {
+      byte = static_cast<char>(byte - 'A' + 'a');
+    }
+  }
+  return lowered;
+}
+
+void search_page(uint32_t page, std::string_view text, std::string_view lowered_query, std::vector<SearchHit>& hits) {
+  uint32_t line_number = 0;
+  for_each_line(text, [&](std::string_view line) {
+    if (line_number < std::numeric_limits<uint32_t>::max()) {
+      ++line_number;
+    }
+    if (line.size() < lowered_query.size()) {
+      return;
+    }
+    const std::string lowered = ascii_lower(line);
+    size_t position = 0;
+    while (position <= lowered.size()) {
+      size_t found = lowered.find(lowered_query, position);
+      if (found == std::string::npos) {
+        break;
+      }
+      hits.push_back(SearchHit{page, line_number, saturate_u32(count_chars(line.substr(0, found))),
+                               std::string(line.substr(found, lowered_query.size())), std::string(line)});
+      position = found + utf8_sequence_length(line, found);
+    }
+  });
+}
+
+std::vector<SearchHit> search_one_page(uint32_t page, std::string_view text, std::string_view query) {
+  std::vector<SearchHit> hits;
+  if (!query.empty()) {
+    search_page(page, text, ascii_lower(query), hits);
+  }
+  return hits;
+}
+
+std::vector<SearchHit> search_all(const std::map<uint64_t, std::string>& text_by_page, std::string_view query) {
+  std::vector<SearchHit> hits;
+  if (query.empty()) {
+    return hits;
+  }
+  const std::string lowered_query = ascii_lower(query);
+  for (const auto& [page, text] : text_by_page) {
+    search_page(page_number_of(page), text, lowered_query, hits);
+  }
+  return hits;
+}
+
+}  // namespace kivo::api::search

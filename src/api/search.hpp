@@ -1,0 +1,33 @@
+#pragma once
+// Literal substring search over page texts, folding ASCII letter case only.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivo::api::search {
+
+// One occurrence of the query in a page's text.
+struct SearchHit {
+  uint32_t page = 0;       // 1-based page number
+  uint32_t line = 0;       // 1-based line within the page text
+  uint32_t col_start = 0;  // characters (Unicode scalar values) before the match on its line
+  std::string match;       // the occurrence as written on the page
+  std::string snippet;     // the whole line holding the occurrence, without its line break
+};
+
+// Every hit of `query` over the pages of `text_by_page`, in ascending page order; none for "".
+std::vector<SearchHit> search_all(const std::map<uint64_t, std::string>& text_by_page, std::string_view query);
+
+// The hits of one page's text; none for an empty query.
+std::vector<SearchHit> search_one_page(uint32_t page, std::string_view text, std::string_view query);
+
+// Appends the hits of one page; `lowered_query` is non-empty and already ASCII-lowered.
+void search_page(uint32_t page, std::string_view text, std::string_view lowered_query, std::vector<SearchHit>& hits);
+
+// Lower-cases A-Z only, so byte offsets and character boundaries stay where they were.
+std::string ascii_lower(std::string_view text);
+
+}  // namespace kivo::api::search
