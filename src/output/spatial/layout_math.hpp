@@ -1,0 +1,104 @@
+#pragma once
+// Numeric and text helpers shared by the layout-preserving renderers (plain text and Markdown): the IEEE 754 total
+// order of 32-bit floats, rounding to grid indices, Unicode White_Space, and UTF-8 <-> scalar values.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace kivo::output::spatial::layout_math {
+
+// Key whose signed order is the IEEE 754 total order of x:
+// -NaN < -inf < negatives < -0 < +0 < positives < +inf < +NaN.
+inline std::int32_t total_order_key(float x) {
+  auto bits = std::bit_cast<std::int32_t>(x);
+  return bits ^ static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 31) >> 1);
+}
+
+// x rounded half away from zero, as a grid index: negative values and NaN give 0, too large values the largest index.
+inline std::size_t round_index(float x) {
+  const float r = std::round(x);
+  if (!(r > 0.0f)) return 0;
+  if (r >= 18446744073709551616.0f) return std::numeric_limits<std::size_t>::max();
+  return static_cast<std::size_t>(r);
+}
+
+// x rounded half away from zero as a signed 64-bit integer: NaN gives 0, out-of-range values the nearest limit.
+inline std::int64_t round_i64(float x) {
+  const float r = std::round(x);
+  if (std::isnan(r)) return 0;
+  if (r >= 9223372036854775808.0f) return std::numeric_limits<std::int64_t>::max();
+  if (r < -9223372036854775808.0f) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(r);
+}
+
+// The Unicode White_Space property.
+inline bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Appends c as UTF-8; values that are not scalar values (surrogates, above U+10FFFF) become U+FFFD.
+inline void append_utf8(std::string& out, char32_t c) {
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+inline std::string to_utf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : text) append_utf8(out, c);
+  return out;
+}
+
+// Decodes UTF-8 that this library produced (well formed); a stray byte decodes as U+FFFD rather than failing.
+inline std::u32string to_u32(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (len == 0 || i + len > text.size()) {
+      out.push_back(U'\uFFFD');
+      ++i;
+      continue;
+    }
+    char32_t c = len == 1 ? lead : lead & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(c);
+    i += len;
+  }
+  return out;
+}
+
+// Number of Unicode scalar values in well-formed UTF-8.
+inline std::size_t count_scalars(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// text with Unicode White_Space removed from its end.
+inline std::u32string_view trim_end(std::u32string_view text) {
+  while (!text.empty() && is_white_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace kivo::output::spatial::layout_math
