@@ -1,0 +1,173 @@
+#include "output/prim_spatial/render.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "output/prim_spatial/tables.hpp"
+
+namespace kivo::output::prim_spatial::render {
+namespace {
+
+using blocks::Block;
+using blocks::BlockRegion;
+
+Block para(std::string text) {
+  Block block;
+  block.text = std::move(text);
+  return block;
+}
+Block heading(std::string text, std::uint8_t level) {
+  Block block = para(std::move(text));
+  block.heading_level = level;
+  return block;
+}
+Block item(std::string text, bool ordered) {
+  Block block = para(std::move(text));
+  block.list_item = true;
+  block.ordered = ordered;
+  return block;
+}
+Block cell(std::string text, std::uint32_t row, std::uint32_t col) {
+  Block block = para(std::move(text));
+  block.cell = blocks::CellPosition{row, col};
+  return block;
+}
+Block heading_cell() {
+  Block block = heading("H", 1);
+  block.cell = blocks::CellPosition{0, 0};
+  return block;
+}
+Block as_list_item(Block block) {
+  block.list_item = true;
+  return block;
+}
+Block styled(Block block, bool bold, bool italic) {
+  block.bold = bold;
+  block.italic = italic;
+  return block;
+}
+Block in_region(Block block, BlockRegion region) {
+  block.region = region;
+  return block;
+}
+Block linked(Block block, std::string url) {
+  block.link = std::move(url);
+  return block;
+}
+
+struct Case {
+  const char* name;
+  std::vector<Block> blocks;
+  const char* text;
+  const char* markdown;
+};
+
+TEST(PrimRenderBlocksTest, WritesBlocksAsTextAndMarkdown) {
+  const Case kCases[] = {
+      {"paragraph then list then paragraph",
+       {para("Intro"), item("a", false), item("b", false), para("End")},
+       "Intro\n- a\n- b\n\nEnd\n",
+       "Intro\n- a\n- b\n\nEnd\n"},
+      {"ordered item markers", {item("one", true)}, "  - one\n", "1. one\n"},
+      {"already prefixed items keep their text",
+       {item("- dash", false), item("* star", true), item("2024 was. a year", true), item("2024 was a year", true)},
+       "- dash\n* star\n2024 was. a year\n  - 2024 was a year\n",
+       "- dash\n* star\n2024 was. a year\n1. 2024 was a year\n"},
+      {"heading level capped at six", {heading("Deep", 9)}, "Deep\n", "###### Deep\n"},
+      {"heading followed by paragraph", {heading("Title", 1), para("Body")}, "Title\n\nBody\n", "# Title\n\nBody\n"},
+      {"heading with list hint is a heading",
+       {para("x"), as_list_item(heading("H", 2))},
+       "x\n\nH\n",
+       "x\n\n## H\n"},
+      {"bold italic paragraph with link",
+       {linked(styled(para("Go"), true, true), "https://e.x/(a)")},
+       "Go\n",
+       "[***Go***](https://e.x/(a))\n"},
+      {"bold and italic alone", {styled(para("B"), true, false), styled(para("I"), false, true)}, "B\n\nI\n",
+       "**B**\n\n*I*\n"},
+      {"heading text gets no emphasis", {styled(heading("T", 1), true, false)}, "T\n", "# T\n"},
+      {"two-column table widths five and three",
+       {cell("Name", 0, 0), cell("Q", 0, 1), cell("Apple", 1, 0), cell("3", 1, 1)},
+       "Name  | Q  \n------+----\nApple | 3  \n",
+       "| Name  | Q   |\n| ----- | --- |\n| Apple | 3   |\n"},
+      {"one-row table", {cell("a", 0, 0)}, "a  \n---\n", "| a   |\n| --- |\n"},
+      {"cell with heading hint is a cell",
+       {heading_cell()},
+       "H  \n---\n",
+       "| H   |\n| --- |\n"},
+      {"region change splits a table",
+       {cell("a", 0, 0), in_region(cell("b", 0, 1), BlockRegion::PageHeader)},
+       "a  \n---\n\n    | b  \n----+----\n",
+       "| a   |\n| --- |\n\n|     | b   |\n| --- | --- |\n"},
+      {"paragraph splits a table; second keeps empty leading rows",
+       {cell("a", 0, 0), para("p"), cell("b", 1, 0)},
+       "a  \n---\n\np\n\n   \n---\nb  \n",
+       "| a   |\n| --- |\n\np\n\n|     |\n| --- |\n| b   |\n"},
+      {"markdown cell is bold only and never linked",
+       {linked(styled(cell("Go", 0, 0), true, true), "u"), styled(cell("It", 0, 1), false, true)},
+       "Go  | It \n----+----\n",
+       "| **Go** | *It* |\n| ------ | ---- |\n"},
+      {"emphasis comes from the first block with the same text in the column",
+       {cell("x", 0, 0), styled(cell("x", 1, 0), true, false)},
+       "x  \n---\nx  \n",
+       "| x   |\n| --- |\n| x   |\n"},
+      {"every block of one cell is kept, joined by a space",
+       {cell("first", 0, 0), cell("second", 0, 0), cell("z", 0, 1)},
+       "first second | z  \n-------------+----\n",
+       "| first second | z   |\n| ------------ | --- |\n"},
+      {"widths in bytes, padding in characters",
+       {cell("\xC3\xA9\xC3\xA9", 0, 0), cell("abcd", 1, 0)},
+       "\xC3\xA9\xC3\xA9  \n----\nabcd\n",
+       "| \xC3\xA9\xC3\xA9   |\n| ---- |\n| abcd |\n"},
+      {"nothing is escaped", {para("a|b *c* [d]")}, "a|b *c* [d]\n", "a|b *c* [d]\n"},
+  };
+  for (const Case& c : kCases) {
+    std::string text;
+    render_blocks(c.blocks, text, false);
+    EXPECT_EQ(text, c.text) << "for case " << c.name;
+    std::string markdown;
+    render_blocks(c.blocks, markdown, true);
+    EXPECT_EQ(markdown, c.markdown) << "for case " << c.name;
+  }
+}
+
+TEST(PrimRenderBlocksTest, AppendsAfterEarlierPagesWithBlankLineRule) {
+  struct BlankCase {
+    const char* before;
+    const char* after;
+  };
+  const BlankCase kCases[] = {{"", ""}, {"a", "a\n\n"}, {"a\n", "a\n\n"}, {"a\n\n", "a\n\n"}};
+  for (const BlankCase& c : kCases) {
+    std::string out = c.before;
+    ensure_blank_line(out);
+    EXPECT_EQ(out, c.after) << "for case '" << c.before << "'";
+  }
+  EXPECT_FALSE(already_prefixed(""));
+  EXPECT_FALSE(already_prefixed("-"));
+  EXPECT_TRUE(already_prefixed("9. "));
+  EXPECT_FALSE(already_prefixed("x. y"));
+}
+
+TEST(PrimTableGridTest, FarCellBuildsOnlyWhatHoldsContent) {
+  // One value at A1 and one at the last cell of a worksheet (row 1048575, column 16383).
+  const std::vector<Block> run = {cell("A1", 0, 0), cell("end", 1048575, 16383)};
+  const tables::TableGrid grid = tables::build_table_grid(run);
+  ASSERT_EQ(grid.rows.size(), 2u);
+  EXPECT_EQ(grid.columns, (std::vector<std::uint32_t>{0, 16383}));
+  std::string out;
+  render_blocks(run, out, true);
+  EXPECT_EQ(out, "| A1  |     |\n| --- | --- |\n|     | end |\n");
+}
+
+TEST(PrimTableGridTest, SmallAreaKeepsEmptyRowsAndColumns) {
+  const std::vector<Block> run = {cell("b", 2, 2)};
+  const tables::TableGrid grid = tables::build_table_grid(run);
+  EXPECT_EQ(grid.columns, (std::vector<std::uint32_t>{0, 1, 2}));
+  ASSERT_EQ(grid.rows.size(), 3u);
+  EXPECT_TRUE(grid.rows[0].cells.empty());
+  EXPECT_EQ(grid.rows[2].cells[2], "b");
+}
+
+}  // namespace
+}  // namespace kivo::output::prim_spatial::render

@@ -1,0 +1,115 @@
+#include "output/prim_spatial/tables.hpp"
+
+#include <algorithm>
+#include <numeric>
+
+#include "output/prim_spatial/text_ops.hpp"
+
+namespace kivo::output::prim_spatial::tables {
+namespace {
+
+// Indices of the blocks sorted by (row, column), run order kept within one cell.
+std::vector<std::size_t> sorted_by_position(std::span<const blocks::Block> cell_blocks) {
+  std::vector<std::size_t> order(cell_blocks.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t lhs, std::size_t rhs) {
+    const blocks::CellPosition& a = *cell_blocks[lhs].cell;
+    const blocks::CellPosition& b = *cell_blocks[rhs].cell;
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  });
+  return order;
+}
+
+// The written columns: every column up to the largest in dense mode, else the occupied ones.
+std::vector<std::uint32_t> grid_columns(std::span<const blocks::Block> cell_blocks, bool dense) {
+  std::vector<std::uint32_t> columns;
+  std::uint32_t max_col = 0;
+  for (const blocks::Block& block : cell_blocks) {
+    max_col = std::max(max_col, block.cell->col);
+    if (!dense) columns.push_back(block.cell->col);
+  }
+  if (dense) {
+    columns.resize(std::size_t{max_col} + 1);
+    std::iota(columns.begin(), columns.end(), std::uint32_t{0});
+    return columns;
+  }
+  std::sort(columns.begin(), columns.end());
+  columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+  return columns;
+}
+
+std::size_t column_slot(const std::vector<std::uint32_t>& columns, std::uint32_t col) {
+  return static_cast<std::size_t>(std::lower_bound(columns.begin(), columns.end(), col) - columns.begin());
+}
+
+// Adds empty rows until the last written row is `row` - 1 (dense mode only).
+void fill_empty_rows(TableGrid& grid, std::uint32_t row) {
+  std::uint32_t next = grid.rows.empty() ? 0 : grid.rows.back().row + 1;
+  for (; next < row; ++next) grid.rows.push_back(GridRow{next, {}});
+}
+
+void write_row(const GridRow& row, std::span<const std::size_t> widths, bool markdown, std::string& out) {
+  static const std::string kEmpty;
+  if (markdown) out += "| ";
+  for (std::size_t slot = 0; slot < widths.size(); ++slot) {
+    if (slot > 0) out += " | ";
+    text_ops::append_padded(out, slot < row.cells.size() ? row.cells[slot] : kEmpty, widths[slot]);
+  }
+  out += markdown ? " |\n" : "\n";
+}
+
+void write_rule(std::span<const std::size_t> widths, bool markdown, std::string& out) {
+  if (markdown) out += "| ";
+  for (std::size_t slot = 0; slot < widths.size(); ++slot) {
+    if (slot > 0) out += markdown ? " | " : "-+-";
+    out.append(widths[slot], '-');
+  }
+  out += markdown ? " |\n" : "\n";
+}
+
+}  // namespace
+
+bool fits_dense(std::uint64_t rows, std::uint64_t cols) {
+  // Both factors are at most 2^32, so the product cannot overflow 64 bits.
+  return rows * cols <= kMaxDenseCells;
+}
+
+TableGrid build_table_grid(std::span<const blocks::Block> cell_blocks) {
+  TableGrid grid;
+  if (cell_blocks.empty()) return grid;
+  std::uint64_t max_row = 0;
+  std::uint64_t max_col = 0;
+  for (const blocks::Block& block : cell_blocks) {
+    max_row = std::max<std::uint64_t>(max_row, block.cell->row);
+    max_col = std::max<std::uint64_t>(max_col, block.cell->col);
+  }
+  const bool dense = fits_dense(max_row + 1, max_col + 1);
+  grid.columns = grid_columns(cell_blocks, dense);
+  for (const std::size_t block_idx : sorted_by_position(cell_blocks)) {
+    const blocks::Block& block = cell_blocks[block_idx];
+    const blocks::CellPosition position = *block.cell;
+    if (grid.rows.empty() || grid.rows.back().row != position.row) {
+      if (dense) fill_empty_rows(grid, position.row);
+      grid.rows.push_back(GridRow{position.row, std::vector<std::string>(grid.columns.size())});
+    }
+    std::string& cell_text = grid.rows.back().cells[column_slot(grid.columns, position.col)];
+    if (!cell_text.empty()) cell_text += ' ';
+    cell_text += block.text;
+  }
+  return grid;
+}
+
+void write_table(const TableGrid& grid, bool markdown, std::string& out) {
+  std::vector<std::size_t> widths(grid.columns.size(), 3);
+  for (const GridRow& row : grid.rows) {
+    for (std::size_t slot = 0; slot < row.cells.size() && slot < widths.size(); ++slot) {
+      widths[slot] = std::max(widths[slot], row.cells[slot].size());
+    }
+  }
+  for (std::size_t row_idx = 0; row_idx < grid.rows.size(); ++row_idx) {
+    write_row(grid.rows[row_idx], widths, markdown, out);
+    if (row_idx == 0) write_rule(widths, markdown, out);
+  }
+}
+
+}  // namespace kivo::output::prim_spatial::tables

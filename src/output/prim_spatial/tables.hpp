@@ -1,0 +1,45 @@
+#pragma once
+// Tables of the primitive renderer: a grid rebuilt from the cell coordinates of a run of cell
+// blocks, and the text and Markdown layout shared with the tree renderers.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "output/prim_spatial/blocks.hpp"
+
+namespace kivo::output::prim_spatial::tables {
+
+//! One written row: its source row index and one text per grid column, or no text at all for a
+//! row that holds nothing (written as empty cells).
+struct GridRow {
+  std::uint32_t row = 0;
+  std::vector<std::string> cells;
+};
+
+//! A table as it is written. Only cells that hold text are stored; empty rows carry no texts.
+struct TableGrid {
+  std::vector<std::uint32_t> columns;  //!< source column index of each written column, ascending
+  std::vector<GridRow> rows;           //!< written rows, ascending by source row
+};
+
+//! Largest rows x columns area written in full, empty rows and columns included. A larger area
+//! (a sheet with one value at its last row and column would span 1.7e10 cells) keeps only the
+//! rows and columns that hold text, so memory and output follow the content.
+inline constexpr std::uint64_t kMaxDenseCells = std::uint64_t{1} << 20;
+
+//! Whether a rows x cols area is written with its empty rows and columns.
+bool fits_dense(std::uint64_t rows, std::uint64_t cols);
+
+//! Grid of one run of cell blocks (each has a cell). Rows and columns run from 0 to the largest
+//! index named (compacted when over kMaxDenseCells). Every block of a cell is kept: the texts
+//! of one cell are joined by a single space in run order.
+TableGrid build_table_grid(std::span<const blocks::Block> cell_blocks);
+
+//! Appends the grid: plain text ("a | b" rows, "---+---" under the first row) or Markdown
+//! ("| a | b |" rows, "| --- | --- |" under the first row). Column widths are the longest cell
+//! in bytes, at least 3; cells are padded with spaces to that width counted in characters.
+void write_table(const TableGrid& grid, bool markdown, std::string& out);
+
+}  // namespace kivo::output::prim_spatial::tables
