@@ -1,0 +1,90 @@
+#include "model/hints.hpp"
+
+#include <algorithm>
+#include <ostream>
+
+#include "model/number_text.hpp"
+
+namespace kivo::model {
+namespace {
+
+std::string cell_text(std::string_view name, std::uint32_t row, std::uint32_t col) {
+  return std::string(name) + "(" + std::to_string(row) + "," + std::to_string(col) + ")";
+}
+
+std::string nested_cell_text(std::string_view name, std::uint32_t row, std::uint32_t col, std::uint32_t depth) {
+  return std::string(name) + "(" + std::to_string(row) + "," + std::to_string(col) + ",d=" + std::to_string(depth) +
+         ")";
+}
+
+// Clamp to 0..1; NaN passes unchanged.
+float clamp_confidence(float value) {
+  if (value < 0.0f) return 0.0f;
+  if (value > 1.0f) return 1.0f;
+  return value;
+}
+
+}  // namespace
+
+SemanticHint SemanticHint::from_format(HintKind kind, float confidence) {
+  return SemanticHint{std::move(kind), confidence, HintSource::FormatDerived{}};
+}
+
+SemanticHint SemanticHint::from_heuristic(HintKind kind, float confidence, std::string_view detector) {
+  return SemanticHint{std::move(kind), clamp_confidence(confidence),
+                      HintSource::HeuristicInferred{std::string(detector)}};
+}
+
+bool contains_equal_hint(std::span<const SemanticHint> hints, const SemanticHint& hint) noexcept {
+  return std::any_of(hints.begin(), hints.end(), [&](const SemanticHint& other) { return other == hint; });
+}
+
+std::string to_string(const HintKind& kind) {
+  return kind.visit(Overloaded{
+      [](const HintKind::Heading& h) {
+        std::string text = "H";  // built by appending: GCC 12 misreports "lit" + string&& (-Wrestrict)
+        text += std::to_string(h.level);
+        return text;
+      },
+      [](const HintKind::Paragraph&) { return std::string("Para"); },
+      [](const HintKind::ListItem& li) {
+        return "Li(d=" + std::to_string(li.depth) + (li.ordered ? ",ol" : ",ul") + ",g=" +
+               (li.group ? std::to_string(*li.group) : std::string("-")) + ")";
+      },
+      [](const HintKind::TableCell& c) { return cell_text("Td", c.row, c.col); },
+      [](const HintKind::TableCellContinuation& c) { return cell_text("TdCont", c.row, c.col); },
+      [](const HintKind::ContainedInTableCell& c) { return nested_cell_text("InTd", c.row, c.col, c.depth); },
+      [](const HintKind::FlattenedFromTableCell& c) { return nested_cell_text("FlatTd", c.row, c.col, c.depth); },
+      [](const HintKind::TableHeader& th) { return "Th(" + std::to_string(th.col) + ")"; },
+      [](const HintKind::BlockQuote&) { return std::string("BQ"); },
+      [](const HintKind::CodeBlock&) { return std::string("Code"); },
+      [](const HintKind::PageHeader&) { return std::string("PgHdr"); },
+      [](const HintKind::PageFooter&) { return std::string("PgFtr"); },
+      [](const HintKind::Footnote& fn) { return "Fn(" + fn.label + ")"; },
+      [](const HintKind::Sidebar&) { return std::string("Side"); },
+      [](const HintKind::Link& link) { return "Link(" + link.url + ")"; },
+      [](const HintKind::ExpandedText& e) { return "Expand(" + e.text + ")"; },
+      [](const HintKind::Emphasis&) { return std::string("Em"); },
+      [](const HintKind::Strong&) { return std::string("Strong"); },
+      [](const HintKind::SectionStart& s) { return s.title ? "SecStart(" + *s.title + ")" : std::string("SecStart"); },
+      [](const HintKind::SectionEnd&) { return std::string("SecEnd"); },
+      [](const HintKind::DocumentTitle&) { return std::string("DocTitle"); },
+  });
+}
+
+std::string to_string(const HintSource& source) {
+  if (const auto* heuristic = source.get_if<HintSource::HeuristicInferred>()) {
+    return "heuristic(" + heuristic->detector + ")";
+  }
+  return "format";
+}
+
+std::string to_string(const SemanticHint& hint) {
+  return to_string(hint.kind) + "(" + percent_text(hint.confidence) + "%," + to_string(hint.source) + ")";
+}
+
+std::ostream& operator<<(std::ostream& os, const HintKind& kind) { return os << to_string(kind); }
+std::ostream& operator<<(std::ostream& os, const HintSource& source) { return os << to_string(source); }
+std::ostream& operator<<(std::ostream& os, const SemanticHint& hint) { return os << to_string(hint); }
+
+}  // namespace kivo::model
