@@ -64,7 +64,7 @@ constexpr Int saturating_cast(Float value) noexcept {
 
 //! Integer key of a size or position: rounded half away from zero, then saturating_cast.
 template <std::integral Int, std::floating_point Float>
-Int round_to_int(Float value) noexcept {
+Int saturating_round(Float value) noexcept {
   return saturating_cast<Int>(std::round(value));
 }
 

@@ -147,13 +147,13 @@ TEST(SaturatingCast, NaNAndOutOfRangeSaturate) {
   static_assert(saturating_cast<std::int32_t>(1e10) == std::numeric_limits<std::int32_t>::max());
 }
 
-TEST(RoundToInt, HalvesAwayFromZeroThenSaturates) {
-  EXPECT_EQ(round_to_int<std::int32_t>(2.5f), 3);
-  EXPECT_EQ(round_to_int<std::int32_t>(-2.5f), -3);
-  EXPECT_EQ(round_to_int<std::int32_t>(11.49f), 11);
-  EXPECT_EQ(round_to_int<std::int32_t>(kNaN), 0);
-  EXPECT_EQ(round_to_int<std::int32_t>(3e9f), std::numeric_limits<std::int32_t>::max());
-  EXPECT_EQ(round_to_int<std::uint16_t>(-7.0f), 0);
+TEST(SaturatingRound, HalvesAwayFromZeroThenSaturates) {
+  EXPECT_EQ(saturating_round<std::int32_t>(2.5f), 3);
+  EXPECT_EQ(saturating_round<std::int32_t>(-2.5f), -3);
+  EXPECT_EQ(saturating_round<std::int32_t>(11.49f), 11);
+  EXPECT_EQ(saturating_round<std::int32_t>(kNaN), 0);
+  EXPECT_EQ(saturating_round<std::int32_t>(3e9f), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(saturating_round<std::uint16_t>(-7.0f), 0);
 }
 
 TEST(FloatTotalLess, NegativesFirstMinusZeroBeforeZeroNaNLast) {
