@@ -1,0 +1,58 @@
+#include "output/spatial/grid.hpp"
+
+#include <algorithm>
+
+#include "output/spatial/grid_layout.hpp"
+#include "output/spatial/layout_math.hpp"
+#include "output/spatial/words.hpp"
+
+namespace kivo::output::spatial::grid {
+namespace {
+
+namespace lm = layout_math;
+
+template <class Records>
+std::vector<grid_layout::WordShape> shapes_of(const Records& records) {
+  std::vector<grid_layout::WordShape> out;
+  out.reserve(records.size());
+  for (const auto& r : records) out.push_back({r.x, r.y, r.width, lm::count_scalars(r.text)});
+  return out;
+}
+
+// The row's text with its URL suffixes: each distinct URL once, in writing order.
+std::string line_of(std::u32string_view trimmed, const std::vector<const std::string*>& urls) {
+  std::string line = lm::to_utf8(trimmed);
+  std::vector<const std::string*> seen;
+  for (const std::string* url : urls) {
+    if (std::any_of(seen.begin(), seen.end(), [url](const std::string* s) { return *s == *url; })) continue;
+    seen.push_back(url);
+    line.append("  <").append(*url).append(">");
+  }
+  return line;
+}
+
+}  // namespace
+
+std::vector<std::string> render_page(std::span<const placement::PlacedText> placed,
+                                     std::span<const rules::RuleSegment> segments, const SpatialOptions& options,
+                                     float aspect) {
+  std::vector<std::string> lines;
+  if (placed.empty()) return lines;
+  const std::size_t cols = grid_layout::column_count(options.cols, shapes_of(placed));
+  const std::vector<placement::PlacedText> merged =
+      words::merge_cross_font_adjacent_placed(std::vector<placement::PlacedText>(placed.begin(), placed.end()), cols);
+  grid_layout::CharGrid grid = grid_layout::lay_out(shapes_of(merged), segments, cols, aspect);
+
+  std::vector<std::vector<const std::string*>> row_links(grid.rows);
+  for (std::size_t idx = 0; idx < merged.size(); ++idx) {
+    grid_layout::write_text(grid.cells[grid.word_rows[idx]], grid.word_cols[idx], lm::to_u32(merged[idx].text));
+    if (merged[idx].link) row_links[grid.word_rows[idx]].push_back(&*merged[idx].link);
+  }
+  for (std::size_t row = 0; row < grid.rows; ++row) {
+    const std::u32string_view trimmed = lm::trim_end(grid.cells[row]);
+    if (!trimmed.empty()) lines.push_back(line_of(trimmed, row_links[row]));
+  }
+  return lines;
+}
+
+}  // namespace kivo::output::spatial::grid

@@ -1,0 +1,50 @@
+#pragma once
+// The positioned characters of a PDF page as the layout renderers read them, and the font names they refer to.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kivo::output::spatial {
+
+// One character of a page, in extraction order. The box is in the page's PDF user space with y upward (after the
+// page has been turned upright, see spatial.hpp).
+struct PdfChar {
+  char32_t ch = 0;
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+  std::uint32_t font = 0;    // index into the FontTable the characters were read with
+  std::uint16_t weight = 0;  // numeric font weight; 600, 700, 800 and 900 read as bold
+  bool italic = false;       // the reading library's italic flag
+};
+
+// Facts about one font name, computed once per name.
+struct FontInfo {
+  std::string name;     // as stored in the file, subset tag included
+  std::string cleaned;  // the name without its subset tag: the grouping font of word building
+  bool bold = false;    // is_bold_font(name); computed only by a styled table
+  bool italic = false;  // is_italic_font(name); computed only by a styled table
+};
+
+// Interned font names of one render call. A styled table (Markdown) also evaluates the bold and italic name rules.
+class FontTable {
+ public:
+  explicit FontTable(bool styled) : styled_(styled) {}
+
+  // Index of name, adding it on first sight.
+  std::uint32_t intern(std::string_view name);
+
+  std::span<const FontInfo> fonts() const { return fonts_; }
+
+ private:
+  bool styled_;
+  std::vector<FontInfo> fonts_;
+  std::unordered_map<std::string, std::uint32_t> index_;
+};
+
+}  // namespace kivo::output::spatial

@@ -1,0 +1,30 @@
+#pragma once
+// Word building shared by the plain-text and Markdown word twins (output::spatial::words, output::markdown::words).
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "output/spatial/page_chars.hpp"
+
+namespace kivo::output::spatial::word_runs {
+
+// One run of characters: the fields of both RawWord twins. Coordinates as the characters' (y upward).
+struct Run {
+  std::string text;  // trimmed, never empty
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+  bool bold = false;    // only when built styled
+  bool italic = false;  // only when built styled
+  bool leading_space = false;
+  bool trailing_space = false;
+};
+
+// The page's runs: characters sorted by y descending, grouping font, x ascending (stable), cut where a character
+// leaves the run's line or its gap exceeds 0.3 of the run's height; control characters are skipped. styled computes
+// bold and italic by majority of the run's characters (weight or font name; italic flag or font name).
+std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const FontInfo> fonts, bool styled);
+
+}  // namespace kivo::output::spatial::word_runs

@@ -1,0 +1,184 @@
+#include "output/spatial/words.hpp"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "output/spatial/placement.hpp"
+
+namespace kivo::output::spatial {
+namespace {
+
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+
+// A character of height 10 and width 5 in font 0 unless told otherwise.
+PdfChar ch(char32_t c, float x, float y, std::uint32_t font = 0, float height = 10.0f, float width = 5.0f) {
+  return PdfChar{c, x, y, width, height, font, 400, false};
+}
+
+// Characters of text laid left to right from x with no gaps.
+std::vector<PdfChar> line(std::u32string_view text, float x, float y, std::uint32_t font = 0) {
+  std::vector<PdfChar> out;
+  for (char32_t c : text) {
+    out.push_back(ch(c, x, y, font));
+    x += 5.0f;
+  }
+  return out;
+}
+
+std::vector<PdfChar> concat(std::initializer_list<std::vector<PdfChar>> parts) {
+  std::vector<PdfChar> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// Words as "text" with "<" for a leading and ">" for a trailing space flag, joined by "|".
+std::string show(const std::vector<words::RawWord>& words) {
+  std::string out;
+  for (const auto& w : words) {
+    if (!out.empty()) out += "|";
+    if (w.leading_space) out += "<";
+    out += w.text;
+    if (w.trailing_space) out += ">";
+  }
+  return out;
+}
+
+std::vector<FontInfo> two_fonts() {
+  FontTable table(false);
+  table.intern("ABCDEF+Alpha");
+  table.intern("Beta");
+  return {table.fonts().begin(), table.fonts().end()};
+}
+
+TEST(SpatialWords, GroupCharsIntoWords) {
+  struct Case {
+    const char* name;
+    std::vector<PdfChar> chars;
+    std::string want;
+  };
+  const Case kCases[] = {
+      {"no characters", {}, ""},
+      {"only spaces and controls", {ch(U' ', 0, 0), ch(U'\x01', 5, 0), ch(U'\x85', 10, 0)}, ""},
+      {"space inside a run", line(U"ab cd", 0, 0), "ab cd"},
+      {"space in another font joins the letter's group",
+       concat({line(U"ab", 0, 0), {ch(U' ', 10, 0, 1)}, line(U"cd", 15, 0)}), "ab cd"},
+      {"space far below the letter keeps its own font",
+       concat({line(U"ab", 0, 0), {ch(U' ', 10, -6, 1)}}), "ab"},
+      {"leading space flag", concat({{ch(U' ', 0, 0)}, line(U"ab", 5, 0)}), "<ab"},
+      {"trailing space flag", line(U"ab ", 0, 0), "ab>"},
+      {"no-break space trimmed without a flag", line(U"ab\u00A0", 0, 0), "ab"},
+      {"gap of exactly 0.3 of the height joins", {ch(U'a', 0, 0), ch(U'b', 8, 0)}, "ab"},
+      {"gap above 0.3 of the height splits", {ch(U'a', 0, 0), ch(U'b', 8.1f, 0)}, "a|b"},
+      {"overlap beyond 0.3 of the height splits", {ch(U'a', 10, 0), ch(U'b', 11.9f, 0, 0, 10, 0.1f)}, "a|b"},
+      {"dy of exactly half the height splits", {ch(U'a', 0, 0), ch(U'b', 5, 5)}, "b|a"},
+      {"top line first", concat({line(U"low", 0, 0), line(U"high", 0, 100)}), "high|low"},
+      {"a font group that starts left of the previous one's end is separate",
+       concat({line(U"ab", 0, 0, 1), line(U"cd", 10, 0, 0)}), "cd|ab"},
+      {"a font group that continues the previous one's end joins it",
+       concat({line(U"ab", 0, 0, 0), line(U"cd", 10, 0, 1)}), "abcd"},
+      {"y differing in the last digit separates", concat({line(U"ab", 0, 0), line(U"cd", 10, 0.00001f)}), "cd|ab"},
+      {"equal keys keep extraction order", {ch(U'x', 0, 0, 0, 10, 0.5f), ch(U'y', 0, 0, 0, 10, 0.5f)}, "xy"},
+      {"equal keys keep extraction order, reversed", {ch(U'y', 0, 0, 0, 10, 0.5f), ch(U'x', 0, 0, 0, 10, 0.5f)}, "yx"},
+      {"control sorted first is skipped", concat({{ch(U'\x02', 0, 100)}, line(U"ab", 10, 50)}), "ab"},
+      {"after a skipped first control, a char at x 0 joins the zero state",
+       concat({{ch(U'\x02', 0, 100)}, {ch(U'a', 0, 2), ch(U'b', 5, 2)}}), "ab"},
+  };
+  const std::vector<FontInfo> fonts = two_fonts();
+  for (const Case& c : kCases) {
+    EXPECT_EQ(show(words::group_chars_into_words(c.chars, fonts)), c.want) << c.name;
+  }
+}
+
+TEST(SpatialWords, WordGeometryAndZeroStateOrigin) {
+  const std::vector<FontInfo> fonts = two_fonts();
+  std::vector<PdfChar> chars = {ch(U'a', 10, 20, 0, 8), ch(U'b', 15, 20, 0, 12, 7)};
+  auto words = words::group_chars_into_words(chars, fonts);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0].x, 10.0f);
+  EXPECT_EQ(words[0].y, 20.0f);
+  EXPECT_EQ(words[0].width, 12.0f);
+  EXPECT_EQ(words[0].height, 12.0f);
+  EXPECT_FALSE(words[0].link.has_value());
+
+  // A first control character leaves the zero state open; a character at x 0 near y 0 keeps the origin (0, 0).
+  chars = {ch(U'\x02', 0, 100), ch(U'a', 0, 2), ch(U'b', 5, 2)};
+  words = words::group_chars_into_words(chars, fonts);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0].y, 0.0f);
+}
+
+placement::PlacedText placed(std::string text, float x, float width, bool leading = false, bool trailing = false,
+                             std::optional<std::string> link = std::nullopt) {
+  return {std::move(text), std::move(link), x, 0.5f, width, 0.05f, leading, trailing};
+}
+
+std::string show(const std::vector<placement::PlacedText>& records) {
+  std::string out;
+  for (const auto& r : records) {
+    if (!out.empty()) out += "|";
+    out += r.text;
+    if (r.link) out += "@" + *r.link;
+  }
+  return out;
+}
+
+TEST(SpatialWords, MergeCrossFontAdjacentPlaced) {
+  struct Case {
+    const char* name;
+    std::vector<placement::PlacedText> in;
+    std::string want;
+  };
+  // 101 columns: column(v) = round(v * 100).
+  const Case kCases[] = {
+      {"empty", {}, ""},
+      {"single record untouched", {placed("ab", 0.9f, 0.01f)}, "ab"},
+      {"spaces by column distance", {placed("ab", 0.0f, 0.05f), placed("cd", 0.06f, 0.02f)}, "ab    cd"},
+      {"trailing space flag gives exactly one space",
+       {placed("ab", 0.0f, 0.05f, false, true), placed("cd", 0.06f, 0.02f)}, "ab cd"},
+      {"leading space flag gives exactly one space",
+       {placed("ab", 0.0f, 0.05f), placed("cd", 0.06f, 0.02f, true)}, "ab cd"},
+      {"at least one space", {placed("abcdef", 0.0f, 0.02f), placed("gh", 0.02f, 0.02f)}, "abcdef gh"},
+      {"sorted by x before joining", {placed("cd", 0.06f, 0.02f), placed("ab", 0.0f, 0.05f)}, "ab    cd"},
+      {"gap beyond 0.3 of the height stays apart", {placed("ab", 0.0f, 0.05f), placed("cd", 0.066f, 0.02f)}, "ab|cd"},
+      {"chain joins left to right",
+       {placed("a", 0.0f, 0.01f), placed("b", 0.02f, 0.01f), placed("c", 0.04f, 0.01f)}, "a b c"},
+      {"first link wins",
+       {placed("ab", 0.0f, 0.05f, false, true, "u1"), placed("cd", 0.06f, 0.02f, false, false, "u2")}, "ab cd@u1"},
+      {"link taken from the joined record",
+       {placed("ab", 0.0f, 0.05f, false, true), placed("cd", 0.06f, 0.02f, false, false, "u2")}, "ab cd@u2"},
+      {"NaN x never joins", {placed("ab", 0.0f, 0.05f), placed("cd", kNan, 0.02f)}, "ab|cd"},
+      {"NaN width never joins", {placed("ab", 0.0f, kNan), placed("cd", 0.06f, 0.02f)}, "ab|cd"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(c.in, 101)), c.want) << c.name;
+  }
+}
+
+TEST(SpatialWords, MergeRewritesGeometryOfTheAbsorbingRecord) {
+  auto merged = words::merge_cross_font_adjacent_placed(
+      {placed("ab", 0.1f, 0.05f, true, false), placed("cd", 0.16f, 0.02f, false, true)}, 101);
+  ASSERT_EQ(merged.size(), 1u);
+  EXPECT_FLOAT_EQ(merged[0].x, 0.1f);
+  EXPECT_FLOAT_EQ(merged[0].width, 0.08f);
+  EXPECT_TRUE(merged[0].leading_space);
+  EXPECT_TRUE(merged[0].trailing_space);
+}
+
+TEST(SpatialPlacement, PlaceWordsMapsIntoTheUnitFrame) {
+  const std::vector<words::RawWord> in = {{"ab", "u", 60, 150, 20, 10, true, false}};
+  const auto out = placement::place_words(in, 50, 100, 100, 200);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_FLOAT_EQ(out[0].x, 0.1f);
+  EXPECT_FLOAT_EQ(out[0].y, 0.75f);
+  EXPECT_FLOAT_EQ(out[0].width, 0.2f);
+  EXPECT_FLOAT_EQ(out[0].height, 0.1f);  // a fraction of the content width
+  EXPECT_EQ(out[0].link, "u");
+  EXPECT_TRUE(out[0].leading_space);
+}
+
+}  // namespace
+}  // namespace kivo::output::spatial
