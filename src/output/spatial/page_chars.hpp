@@ -21,6 +21,9 @@ struct PdfChar {
   std::uint32_t font = 0;    // index into the FontTable the characters were read with
   std::uint16_t weight = 0;  // numeric font weight; 600, 700, 800 and 900 read as bold
   bool italic = false;       // the reading library's italic flag
+  // Counter-clockwise quarter turns (0..3) of the character's writing direction in user space: 0 for upright text,
+  // 1 for text running upward, 2 for text upside down, 3 for text running downward.
+  std::uint8_t quarter_turns = 0;
 };
 
 // Facts about one font name, computed once per name.

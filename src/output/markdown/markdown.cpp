@@ -1,0 +1,178 @@
+#include "output/markdown/markdown.hpp"
+
+#include <array>
+#include <chrono>
+#include <optional>
+
+#include "output/markdown/grid.hpp"
+#include "output/markdown/placement.hpp"
+#include "output/markdown/words.hpp"
+#include "output/rules/normalize.hpp"
+#include "output/spatial/engine_source.hpp"
+#include "output/spatial/page_steps.hpp"
+#include "output/spatial/profile.hpp"
+
+namespace kivo::output::markdown {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using spatial::FontTable;
+using spatial::PdfChar;
+using spatial::profile::add_elapsed;
+namespace page_steps = spatial::page_steps;
+
+constexpr std::size_t kDominantNumerator = 3;  // a style is dominant at three quarters of the counted characters
+constexpr std::size_t kDominantDenominator = 4;
+
+struct StyleCounts {
+  std::size_t total = 0;
+  std::size_t bold = 0;
+  std::size_t italic = 0;
+
+  bool bold_dominant() const { return total > 0 && kDominantDenominator * bold >= kDominantNumerator * total; }
+  bool italic_dominant() const { return total > 0 && kDominantDenominator * italic >= kDominantNumerator * total; }
+};
+
+bool is_bold_weight(std::uint16_t weight) { return weight == 600 || weight == 700 || weight == 800 || weight == 900; }
+
+// Counts the page's characters other than spaces and control characters, and the bold and italic ones among them.
+void count_styles(std::span<const PdfChar> chars, std::span<const spatial::FontInfo> fonts, StyleCounts& counts) {
+  for (const PdfChar& c : chars) {
+    if (c.ch < 0x21 || (c.ch >= 0x7F && c.ch <= 0x9F)) continue;
+    const bool name_bold = c.font < fonts.size() && fonts[c.font].bold;
+    const bool name_italic = c.font < fonts.size() && fonts[c.font].italic;
+    ++counts.total;
+    counts.bold += name_bold || is_bold_weight(c.weight);
+    counts.italic += name_italic || c.italic;
+  }
+}
+
+std::vector<rules::RuleSegment> page_segments(spatial::PageSource& source, std::size_t page, std::uint8_t turns) {
+  auto lines = source.lines(page).value_or(std::vector<rules::pdf_segments::Drawing>{});
+  auto rects = source.rects(page).value_or(std::vector<rules::pdf_segments::Drawing>{});
+  page_steps::turn_drawings(lines, turns, /*are_lines=*/true);
+  page_steps::turn_drawings(rects, turns, /*are_lines=*/false);
+  return rules::pdf_segments::extract_pdf_segments(lines, rects);
+}
+
+std::vector<std::string> render_page(spatial::PageSource& source, std::size_t page, std::vector<PdfChar> chars,
+                                     const FontTable& fonts, const StyleCounts& counts,
+                                     const spatial::SpatialOptions& options, MarkdownProfile& prof) {
+  const std::uint8_t turns = page_steps::upright_turns(chars);
+  page_steps::turn_chars(chars, turns);
+
+  auto start = Clock::now();
+  auto annotations = source.annotations(page).value_or(std::vector<spatial::PageAnnotation>{});
+  page_steps::turn_annotations(annotations, turns);
+  const std::vector<page_steps::LinkRect> links = page_steps::link_rects(std::move(annotations));
+  add_elapsed(prof.annotations, start);
+
+  start = Clock::now();
+  std::vector<words::RawWord> page_words = words::group_chars_into_words(chars, fonts.fonts());
+  chars = {};
+  add_elapsed(prof.word_grouping, start);
+
+  start = Clock::now();
+  const bool invert_bold = counts.bold_dominant();
+  const bool invert_italic = counts.italic_dominant();
+  for (words::RawWord& w : page_words) {
+    if (invert_bold) w.bold = !w.bold;
+    if (invert_italic) w.italic = !w.italic;
+  }
+  add_elapsed(prof.style_neutralize, start);
+
+  start = Clock::now();
+  page_steps::match_links(page_words, links);
+  add_elapsed(prof.link_matching, start);
+
+  start = Clock::now();
+  const std::vector<rules::RuleSegment> segments = page_segments(source, page, turns);
+  add_elapsed(prof.rules_extract, start);
+
+  start = Clock::now();
+  const page_steps::PageFrame frame = page_steps::frame_of(page_words, segments);
+  add_elapsed(prof.coord_normalize, start);
+
+  start = Clock::now();
+  const std::vector<placement::PlacedWord> placed =
+      placement::place_words(page_words, frame.min_x, frame.x_span, frame.min_y, frame.y_span);
+  add_elapsed(prof.placement, start);
+
+  start = Clock::now();
+  const std::vector<rules::RuleSegment> unit_segments =
+      rules::normalize::normalize_segments(segments, frame.min_x, frame.min_y, frame.x_span, frame.y_span);
+  add_elapsed(prof.rules_extract, start);
+
+  start = Clock::now();
+  std::vector<std::string> lines = grid::render_page(placed, unit_segments, options, frame.y_span / frame.x_span);
+  add_elapsed(prof.grid_render, start);
+  return lines;
+}
+
+}  // namespace
+
+std::string MarkdownProfile::table() const {
+  const std::array<spatial::profile::Phase, 12> phases = {{
+      {"pdf_parse", pdf_parse},
+      {"page_count", page_count_us},
+      {"extract_chars", extract_chars},
+      {"font_analysis", font_analysis},
+      {"annotations", annotations},
+      {"word_grouping", word_grouping},
+      {"style_neutralize", style_neutralize},
+      {"link_matching", link_matching},
+      {"coord_normalize", coord_normalize},
+      {"placement", placement},
+      {"rules_extract", rules_extract},
+      {"grid_render", grid_render},
+  }};
+  return spatial::profile::format_table("markdown", page_count, phases);
+}
+
+void MarkdownProfile::print_stderr() const { spatial::profile::write_stderr(table()); }
+
+std::vector<spatial::SpatialPage> render_document(spatial::PageSource& source, const spatial::SpatialOptions& options,
+                                                  MarkdownProfile& prof) {
+  auto start = Clock::now();
+  const std::size_t count = source.page_count().value_or(0);
+  prof.page_count = count;
+  add_elapsed(prof.page_count_us, start);
+
+  // First pass: the characters of every page that has some, kept until the page is rendered, and the
+  // document-wide style counts. Pages without characters or whose extraction failed keep no slot.
+  FontTable fonts(/*styled=*/true);
+  StyleCounts counts;
+  std::vector<std::pair<std::size_t, std::vector<PdfChar>>> kept;
+  for (std::size_t page = 0; page < count; ++page) {
+    start = Clock::now();
+    std::optional<std::vector<PdfChar>> chars = source.chars(page, fonts);
+    if (!chars) continue;
+    add_elapsed(prof.extract_chars, start);
+    start = Clock::now();
+    count_styles(*chars, fonts.fonts(), counts);
+    add_elapsed(prof.font_analysis, start);
+    if (!chars->empty()) kept.emplace_back(page, std::move(*chars));
+  }
+
+  std::vector<spatial::SpatialPage> pages;
+  pages.reserve(kept.size());
+  for (auto& [page, chars] : kept) {
+    std::vector<std::string> lines = render_page(source, page, std::move(chars), fonts, counts, options, prof);
+    pages.push_back({std::move(lines), static_cast<std::uint32_t>(page)});
+  }
+  return pages;
+}
+
+std::vector<spatial::SpatialPage> render_from_bytes(std::span<const std::byte> bytes,
+                                                    const spatial::SpatialOptions& options) {
+  MarkdownProfile prof;
+  const auto start = Clock::now();
+  std::unique_ptr<spatial::PageSource> source = spatial::open_engine_source(bytes);
+  if (!source) return {};
+  add_elapsed(prof.pdf_parse, start);
+  std::vector<spatial::SpatialPage> pages = render_document(*source, options, prof);
+  if (options.profile) prof.print_stderr();
+  return pages;
+}
+
+}  // namespace kivo::output::markdown

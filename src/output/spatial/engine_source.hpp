@@ -1,0 +1,15 @@
+#pragma once
+// The page source of the layout renderers over the PDF engine layer.
+
+#include <cstddef>
+#include <memory>
+#include <span>
+
+#include "output/spatial/page_source.hpp"
+
+namespace kivo::output::spatial {
+
+// Opens a copy of bytes as a PDF; nothing when the engine cannot open it.
+std::unique_ptr<PageSource> open_engine_source(std::span<const std::byte> bytes);
+
+}  // namespace kivo::output::spatial

@@ -1,0 +1,141 @@
+#include "output/spatial/page_steps.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace kivo::output::spatial::page_steps {
+namespace {
+
+constexpr float kMinSpan = 1.0f;  // page units; keeps the frame from collapsing on a page whose words sit at a point
+
+struct Point {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+// Turning clockwise by a quarter turn maps (x, y) to (y, -x).
+Point turn(Point p, std::uint8_t turns) {
+  switch (turns & 3u) {
+    case 1:
+      return {p.y, -p.x};
+    case 2:
+      return {-p.x, -p.y};
+    case 3:
+      return {-p.y, p.x};
+    default:
+      return p;
+  }
+}
+
+struct Box {
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+};
+
+Box turn_box(float x, float y, float width, float height, std::uint8_t turns) {
+  const Point a = turn({x, y}, turns);
+  const Point b = turn({x + width, y + height}, turns);
+  return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+
+}  // namespace
+
+std::uint8_t upright_turns(std::span<const PdfChar> chars) {
+  std::array<std::size_t, 4> votes{};
+  for (const PdfChar& c : chars) {
+    if (c.ch <= 0x20 || (c.ch >= 0x7F && c.ch <= 0x9F)) continue;
+    ++votes[c.quarter_turns & 3u];
+  }
+  std::uint8_t best = 0;
+  for (std::uint8_t k = 1; k < 4; ++k) {
+    if (votes[k] > votes[best]) best = k;
+  }
+  return best;
+}
+
+void turn_chars(std::vector<PdfChar>& chars, std::uint8_t turns) {
+  if ((turns & 3u) == 0) return;
+  for (PdfChar& c : chars) {
+    const Box b = turn_box(c.x, c.y, c.width, c.height, turns);
+    c.x = b.x;
+    c.y = b.y;
+    c.width = b.width;
+    c.height = b.height;
+    c.quarter_turns = static_cast<std::uint8_t>((c.quarter_turns - turns) & 3u);
+  }
+}
+
+void turn_annotations(std::vector<PageAnnotation>& annotations, std::uint8_t turns) {
+  if ((turns & 3u) == 0) return;
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  for (PageAnnotation& a : annotations) {
+    if (!a.rect) continue;
+    auto& r = *a.rect;
+    if (!(r[0] <= r[2] && r[1] <= r[3])) {  // reversed or NaN: it matched nothing and still matches nothing
+      r = {kNan, kNan, kNan, kNan};
+      continue;
+    }
+    const Box b = turn_box(r[0], r[1], r[2] - r[0], r[3] - r[1], turns);
+    r = {b.x, b.y, b.x + b.width, b.y + b.height};
+  }
+}
+
+void turn_drawings(std::vector<rules::pdf_segments::Drawing>& drawings, std::uint8_t turns, bool are_lines) {
+  if ((turns & 3u) == 0) return;
+  for (rules::pdf_segments::Drawing& d : drawings) {
+    if (are_lines) {  // keep the line's direction: start point and offset
+      const Point start = turn({d.x, d.y}, turns);
+      const Point offset = turn({d.width, d.height}, turns);
+      d.x = start.x;
+      d.y = start.y;
+      d.width = offset.x;
+      d.height = offset.y;
+    } else {
+      const Box b = turn_box(d.x, d.y, d.width, d.height, turns);
+      d.x = b.x;
+      d.y = b.y;
+      d.width = b.width;
+      d.height = b.height;
+    }
+  }
+}
+
+std::vector<LinkRect> link_rects(std::vector<PageAnnotation> annotations) {
+  std::vector<LinkRect> out;
+  for (PageAnnotation& a : annotations) {
+    if (!a.rect || !a.uri) continue;
+    out.push_back({(*a.rect)[0], (*a.rect)[1], (*a.rect)[2], (*a.rect)[3], std::move(*a.uri)});
+  }
+  return out;
+}
+
+PageFrame page_frame(std::span<const Extent> words, std::span<const rules::RuleSegment> segments) {
+  float min_x = std::numeric_limits<float>::max();
+  float min_y = std::numeric_limits<float>::max();
+  float max_x = -std::numeric_limits<float>::max();
+  float max_y = -std::numeric_limits<float>::max();
+  for (const Extent& w : words) {
+    min_x = std::fmin(min_x, w.x);
+    max_x = std::fmax(max_x, w.x + w.width);
+    min_y = std::fmin(min_y, w.y);
+    max_y = std::fmax(max_y, w.y + w.height);
+  }
+  const auto add_point = [&](float x, float y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    min_x = std::fmin(min_x, x);
+    max_x = std::fmax(max_x, x);
+    min_y = std::fmin(min_y, y);
+    max_y = std::fmax(max_y, y);
+  };
+  for (const rules::RuleSegment& s : segments) {
+    add_point(s.x1, s.y1);
+    add_point(s.x2, s.y2);
+  }
+  return {min_x, min_y, std::fmax(max_x - min_x, kMinSpan), std::fmax(max_y - min_y, kMinSpan)};
+}
+
+}  // namespace kivo::output::spatial::page_steps

@@ -1,0 +1,28 @@
+#pragma once
+// Layout-preserving plain text of a PDF: one block of lines per page in which words keep roughly their positions on
+// the page and ruling lines are drawn with "|" and "-".
+//
+// Each page is rendered in the orientation in which most of its characters stand upright: unrotated user space for
+// ordinary pages (and for pages shown turned by /Rotate over upright text), turned by quarter turns for pages whose
+// text is drawn turned.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "output/spatial/options.hpp"
+#include "output/spatial/page_source.hpp"
+#include "output/spatial/profile.hpp"
+
+namespace kivo::output::spatial {
+
+// One SpatialPage per page that has at least one character, in ascending page order (its lines may be empty). Bytes
+// the PDF library cannot open give an empty list; a page whose characters cannot be extracted is absent. Never fails.
+// With options.profile the phase-timing table goes to standard error after the last page. Safe to call from several
+// threads at once.
+std::vector<SpatialPage> render_from_bytes(std::span<const std::byte> bytes, const SpatialOptions& options);
+
+// The same over an opened page source; timings are added to profile (pdf_parse is the caller's).
+std::vector<SpatialPage> render_document(PageSource& source, const SpatialOptions& options, SpatialProfile& profile);
+
+}  // namespace kivo::output::spatial
