@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "model/number_text.hpp"
+#include "model/str_cat.hpp"
 
 namespace kivo::model {
 namespace {
@@ -119,31 +120,26 @@ void DocumentNode::fmt_indented(std::string& out, std::size_t depth) const {
 std::string to_string(const NodeKind& kind) {
   return kind.visit(Overloaded{
       [](const NodeKind::Document&) { return std::string("Document"); },
-      [](const NodeKind::Section& k) { return "Section(L" + std::to_string(k.level) + ")"; },
+      [](const NodeKind::Section& k) { return str_cat("Section(L", std::to_string(k.level), ")"); },
       [](const NodeKind::Heading& k) {
-        std::string text = "H";  // built by appending: GCC 12 misreports "lit" + string&& (-Wrestrict)
-        text += std::to_string(k.level);
-        text += '(';
-        text += truncate_chars(k.text, kNodeTextChars);
-        text += ')';
-        return text;
+        return str_cat("H", std::to_string(k.level), "(", truncate_chars(k.text, kNodeTextChars), ")");
       },
-      [](const NodeKind::Paragraph& k) { return "Para(" + truncate_chars(k.text, kNodeTextChars) + ")"; },
-      [](const NodeKind::Table& k) { return "Table(" + std::to_string(k.rows) + "x" + std::to_string(k.cols) + ")"; },
+      [](const NodeKind::Paragraph& k) { return str_cat("Para(", truncate_chars(k.text, kNodeTextChars), ")"); },
+      [](const NodeKind::Table& k) { return str_cat("Table(", std::to_string(k.rows), "x", std::to_string(k.cols), ")"); },
       [](const NodeKind::TableRow&) { return std::string("TR"); },
       [](const NodeKind::TableCell& k) {
-        return "TD(" + std::to_string(k.row) + "," + std::to_string(k.col) + ": " +
-               truncate_chars(k.text, kCellTextChars) + ")";
+        return str_cat("TD(", std::to_string(k.row), ",", std::to_string(k.col), ": ",
+                       truncate_chars(k.text, kCellTextChars), ")");
       },
       [](const NodeKind::List& k) { return std::string(k.ordered ? "OList" : "UList"); },
-      [](const NodeKind::ListItem& k) { return "LI(" + truncate_chars(k.text, kNodeTextChars) + ")"; },
-      [](const NodeKind::Image& k) { return "Img(" + k.format + ", " + k.alt_text.value_or("no alt") + ")"; },
-      [](const NodeKind::CodeBlock& k) { return "Code(" + k.language.value_or("plain") + ")"; },
+      [](const NodeKind::ListItem& k) { return str_cat("LI(", truncate_chars(k.text, kNodeTextChars), ")"); },
+      [](const NodeKind::Image& k) { return str_cat("Img(", k.format, ", ", k.alt_text.value_or("no alt"), ")"); },
+      [](const NodeKind::CodeBlock& k) { return str_cat("Code(", k.language.value_or("plain"), ")"); },
       [](const NodeKind::BlockQuote&) { return std::string("BQ"); },
       [](const NodeKind::PageHeader&) { return std::string("PgHdr"); },
       [](const NodeKind::PageFooter&) { return std::string("PgFtr"); },
-      [](const NodeKind::Footnote& k) { return "Fn(" + k.label + ")"; },
-      [](const NodeKind::AlignedLine& k) { return "Aligned(" + std::to_string(k.spans.size()) + "spans)"; },
+      [](const NodeKind::Footnote& k) { return str_cat("Fn(", k.label, ")"); },
+      [](const NodeKind::AlignedLine& k) { return str_cat("Aligned(", std::to_string(k.spans.size()), "spans)"); },
   });
 }
 

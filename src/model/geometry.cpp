@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "model/number_text.hpp"
+#include "model/str_cat.hpp"
 
 namespace kivo::model {
 namespace {
@@ -89,23 +90,24 @@ std::string to_string(const BoundingBox& box) {
 }
 
 std::string to_string(const Point& point) {
-  return "(" + float_text(point.x) + ", " + float_text(point.y) + ")";
+  return str_cat("(", float_text(point.x), ", ", float_text(point.y), ")");
 }
 
 std::string to_string(const PageDimensions& dims) {
-  return "Page(" + float_text(dims.effective_width) + "x" + float_text(dims.effective_height) +
-         ", rot=" + std::to_string(dims.rotation) + "\u00B0)";
+  return str_cat("Page(", float_text(dims.effective_width), "x", float_text(dims.effective_height),
+                 ", rot=", std::to_string(dims.rotation), "\u00B0)");
 }
 
 std::string debug_string(const RawBox& box) {
-  return "RawBox { x: " + float_text(box.x) + ", y: " + float_text(box.y) + ", width: " + float_text(box.width) +
-         ", height: " + float_text(box.height) + " }";
+  return str_cat("RawBox { x: ", float_text(box.x), ", y: ", float_text(box.y), ", width: ", float_text(box.width),
+                 ", height: ", float_text(box.height), " }");
 }
 
 std::string debug_string(const PageDimensions& dims) {
-  return "PageDimensions { media_box: " + debug_string(dims.media_box) + ", crop_box: " + debug_string(dims.crop_box) +
-         ", rotation: " + std::to_string(dims.rotation) + ", effective_width: " + float_text(dims.effective_width) +
-         ", effective_height: " + float_text(dims.effective_height) + " }";
+  return str_cat("PageDimensions { media_box: ", debug_string(dims.media_box), ", crop_box: ",
+                 debug_string(dims.crop_box), ", rotation: ", std::to_string(dims.rotation),
+                 ", effective_width: ", float_text(dims.effective_width),
+                 ", effective_height: ", float_text(dims.effective_height), " }");
 }
 
 std::ostream& operator<<(std::ostream& os, const BoundingBox& box) { return os << to_string(box); }

@@ -4,17 +4,17 @@
 #include <ostream>
 
 #include "model/number_text.hpp"
+#include "model/str_cat.hpp"
 
 namespace kivo::model {
 namespace {
 
 std::string cell_text(std::string_view name, std::uint32_t row, std::uint32_t col) {
-  return std::string(name) + "(" + std::to_string(row) + "," + std::to_string(col) + ")";
+  return str_cat(name, "(", std::to_string(row), ",", std::to_string(col), ")");
 }
 
 std::string nested_cell_text(std::string_view name, std::uint32_t row, std::uint32_t col, std::uint32_t depth) {
-  return std::string(name) + "(" + std::to_string(row) + "," + std::to_string(col) + ",d=" + std::to_string(depth) +
-         ")";
+  return str_cat(name, "(", std::to_string(row), ",", std::to_string(col), ",d=", std::to_string(depth), ")");
 }
 
 // Clamp to 0..1; NaN passes unchanged.
@@ -41,32 +41,28 @@ bool contains_equal_hint(std::span<const SemanticHint> hints, const SemanticHint
 
 std::string to_string(const HintKind& kind) {
   return kind.visit(Overloaded{
-      [](const HintKind::Heading& h) {
-        std::string text = "H";  // built by appending: GCC 12 misreports "lit" + string&& (-Wrestrict)
-        text += std::to_string(h.level);
-        return text;
-      },
+      [](const HintKind::Heading& h) { return str_cat("H", std::to_string(h.level)); },
       [](const HintKind::Paragraph&) { return std::string("Para"); },
       [](const HintKind::ListItem& li) {
-        return "Li(d=" + std::to_string(li.depth) + (li.ordered ? ",ol" : ",ul") + ",g=" +
-               (li.group ? std::to_string(*li.group) : std::string("-")) + ")";
+        return str_cat("Li(d=", std::to_string(li.depth), li.ordered ? ",ol" : ",ul", ",g=",
+                       li.group ? std::to_string(*li.group) : std::string("-"), ")");
       },
       [](const HintKind::TableCell& c) { return cell_text("Td", c.row, c.col); },
       [](const HintKind::TableCellContinuation& c) { return cell_text("TdCont", c.row, c.col); },
       [](const HintKind::ContainedInTableCell& c) { return nested_cell_text("InTd", c.row, c.col, c.depth); },
       [](const HintKind::FlattenedFromTableCell& c) { return nested_cell_text("FlatTd", c.row, c.col, c.depth); },
-      [](const HintKind::TableHeader& th) { return "Th(" + std::to_string(th.col) + ")"; },
+      [](const HintKind::TableHeader& th) { return str_cat("Th(", std::to_string(th.col), ")"); },
       [](const HintKind::BlockQuote&) { return std::string("BQ"); },
       [](const HintKind::CodeBlock&) { return std::string("Code"); },
       [](const HintKind::PageHeader&) { return std::string("PgHdr"); },
       [](const HintKind::PageFooter&) { return std::string("PgFtr"); },
-      [](const HintKind::Footnote& fn) { return "Fn(" + fn.label + ")"; },
+      [](const HintKind::Footnote& fn) { return str_cat("Fn(", fn.label, ")"); },
       [](const HintKind::Sidebar&) { return std::string("Side"); },
-      [](const HintKind::Link& link) { return "Link(" + link.url + ")"; },
-      [](const HintKind::ExpandedText& e) { return "Expand(" + e.text + ")"; },
+      [](const HintKind::Link& link) { return str_cat("Link(", link.url, ")"); },
+      [](const HintKind::ExpandedText& e) { return str_cat("Expand(", e.text, ")"); },
       [](const HintKind::Emphasis&) { return std::string("Em"); },
       [](const HintKind::Strong&) { return std::string("Strong"); },
-      [](const HintKind::SectionStart& s) { return s.title ? "SecStart(" + *s.title + ")" : std::string("SecStart"); },
+      [](const HintKind::SectionStart& s) { return s.title ? str_cat("SecStart(", *s.title, ")") : std::string("SecStart"); },
       [](const HintKind::SectionEnd&) { return std::string("SecEnd"); },
       [](const HintKind::DocumentTitle&) { return std::string("DocTitle"); },
   });
@@ -74,13 +70,13 @@ std::string to_string(const HintKind& kind) {
 
 std::string to_string(const HintSource& source) {
   if (const auto* heuristic = source.get_if<HintSource::HeuristicInferred>()) {
-    return "heuristic(" + heuristic->detector + ")";
+    return str_cat("heuristic(", heuristic->detector, ")");
   }
   return "format";
 }
 
 std::string to_string(const SemanticHint& hint) {
-  return to_string(hint.kind) + "(" + percent_text(hint.confidence) + "%," + to_string(hint.source) + ")";
+  return str_cat(to_string(hint.kind), "(", percent_text(hint.confidence), "%,", to_string(hint.source), ")");
 }
 
 std::ostream& operator<<(std::ostream& os, const HintKind& kind) { return os << to_string(kind); }

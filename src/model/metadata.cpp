@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "model/str_cat.hpp"
+
 namespace kivo::model {
 
 std::string to_string(const DocumentFormat& format) {
@@ -12,7 +14,7 @@ std::string to_string(const DocumentFormat& format) {
     case FormatKind::Html: return "HTML";
     case FormatKind::Other: break;
   }
-  return "Other(" + std::to_string(format.other_id) + ")";
+  return str_cat("Other(", std::to_string(format.other_id), ")");
 }
 
 std::string debug_string(const DocumentFormat& format) {
@@ -23,7 +25,7 @@ std::string debug_string(const DocumentFormat& format) {
     case FormatKind::Html: return "Html";
     case FormatKind::Other: break;
   }
-  return "Other(" + std::to_string(format.other_id) + ")";
+  return str_cat("Other(", std::to_string(format.other_id), ")");
 }
 
 std::string to_string(const DocumentMetadata& metadata) {

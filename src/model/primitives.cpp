@@ -4,6 +4,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "model/str_cat.hpp"
 #include "model/utf8.hpp"
 
 namespace kivo::model {
@@ -61,10 +62,10 @@ std::string to_string(const Color& color) {
 
 std::string to_string(const Primitive& primitive) {
   std::string out = primitive.kind.visit(Overloaded{
-      [](const PrimitiveKind::Text& text) { return "Text(" + truncate_bytes(text.content, kDisplayContentBytes) + ")"; },
+      [](const PrimitiveKind::Text& text) { return str_cat("Text(", truncate_bytes(text.content, kDisplayContentBytes), ")"); },
       [](const PrimitiveKind::Line&) { return std::string("Line"); },
       [](const PrimitiveKind::Rectangle&) { return std::string("Rect"); },
-      [](const PrimitiveKind::Image& image) { return "Image(" + std::string(to_string(image.format)) + ")"; },
+      [](const PrimitiveKind::Image& image) { return str_cat("Image(", to_string(image.format), ")"); },
   });
   out += " p";
   out += std::to_string(primitive.page);

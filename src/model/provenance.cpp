@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "model/number_text.hpp"
+#include "model/str_cat.hpp"
 
 namespace kivo::model {
 
@@ -41,7 +42,7 @@ std::string_view to_string(PaginationBasis basis) noexcept {
 
 std::string to_string(const StructureSource& source) {
   if (const auto* heuristic = source.get_if<StructureSource::HeuristicDetected>()) {
-    return "heuristic(" + heuristic->detector + ", " + percent_text(heuristic->confidence) + "%)";
+    return str_cat("heuristic(", heuristic->detector, ", ", percent_text(heuristic->confidence), "%)");
   }
   return "hint-assembled";
 }
