@@ -1,0 +1,90 @@
+#pragma once
+// Internal to the engine: the state shared by the capture device and the wrapped run processor
+// during one page capture.
+//
+// Callback rules (MuPDF unwinds with longjmp): a callback's own frame holds only plain locals,
+// every C++ step that may throw runs inside try/catch and sets `failed`, and a failure is then
+// raised as a MuPDF error after the C++ part is over. The capture reports `failed` at the end.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/pdf/engine/page_content.hpp"
+#include "formats/pdf/engine/session.hpp"
+
+namespace kivo::formats::pdf::engine::detail {
+
+struct MarkedFrame {
+    std::string tag;
+    std::optional<std::uint32_t> mcid;
+    bool artifact = false;
+    std::string artifact_type;
+    std::string artifact_subtype;
+    std::optional<std::string> actual_text;
+};
+
+using BdcOp = void (*)(fz_context*, pdf_processor*, const char*, pdf_obj*, pdf_obj*);
+using BmcOp = void (*)(fz_context*, pdf_processor*, const char*);
+using PlainOp = void (*)(fz_context*, pdf_processor*);
+using TfOp = void (*)(fz_context*, pdf_processor*, const char*, pdf_font_desc*, float);
+using TrOp = void (*)(fz_context*, pdf_processor*, int);
+using DoFormOp = void (*)(fz_context*, pdf_processor*, const char*, pdf_obj*, pdf_obj*);
+
+struct CaptureState {
+    CaptureOptions options;
+    PageContent* out = nullptr;
+
+    // The run processor's own handlers, called by our wrappers.
+    BdcOp orig_bdc = nullptr;
+    BmcOp orig_bmc = nullptr;
+    PlainOp orig_emc = nullptr;
+    PlainOp orig_et = nullptr;
+    TfOp orig_tf = nullptr;
+    TrOp orig_tr = nullptr;
+    DoFormOp orig_do_form = nullptr;
+
+    // Marked content: the open BMC/BDC sequences and the context index text is tagged with.
+    std::vector<MarkedFrame> marked_stack;
+    std::uint32_t marked_current = kNoMarkedContent;
+    bool marked_dirty = false;
+
+    // Resources in scope for font lookups: the page's, then each Form XObject's.
+    pdf_obj* page_resources = nullptr;
+    std::vector<pdf_obj*> resource_stack;
+    std::unordered_map<const fz_font*, std::uint32_t> font_index;
+    int render_mode = 0;
+
+    // The last text object captured, so fill+stroke (Tr 2) does not capture twice.
+    const fz_text* last_text = nullptr;
+    const fz_text_span* last_text_head = nullptr;
+    int last_text_len = 0;
+
+    // The last filled path, so fill+stroke (B, b) becomes one record.
+    const fz_path* last_fill_path = nullptr;
+    std::size_t last_lines_begin = 0;
+    std::size_t last_rects_begin = 0;
+
+    // Scratch for walking one path into lines and rectangles.
+    fz_matrix walk_ctm = fz_identity;
+    std::vector<fz_point> subpath;
+    bool subpath_curved = false;
+    bool subpath_closed = false;
+    Drawing walk_template;
+
+    bool failed = false;  // a C++ failure (out of memory) inside a callback
+};
+
+//! The capture device writing into `state` (dropped by the caller).
+fz_device* new_capture_device(fz_context* ctx, CaptureState* state);
+
+//! Index of the current marked-content context (kNoMarkedContent outside any), creating it.
+std::uint32_t current_marked_content(CaptureState& state);
+
+//! Records the facts of a font set by Tf; returns nothing, failures set state.failed.
+void register_font(CaptureState& state, const fz_font* font, const char* name, std::uint16_t weight, bool bold,
+                   bool italic, bool monospaced) noexcept;
+
+}  // namespace kivo::formats::pdf::engine::detail

@@ -1,0 +1,79 @@
+#pragma once
+// An open PDF document: the entry point of the engine layer over the PDF reading library.
+//
+// Coordinates: everything the document returns (characters, paths, images, annotation
+// rectangles, media boxes) is in the page's PDF user space, in points, with y growing upward and
+// /Rotate and /CropBox not applied. See page_content.hpp for the record conventions.
+//
+// Threads: a Document owns its bytes and a small pool of library sessions (one library context
+// plus one parsed document each). Every const member takes a session for the length of the call,
+// so one Document may be queried from several threads at once. Nothing is printed: the library's
+// warnings and errors are silenced, and failures come back as EngineError values.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "formats/pdf/engine/annotations.hpp"
+#include "formats/pdf/engine/object.hpp"
+#include "formats/pdf/engine/outcome.hpp"
+#include "formats/pdf/engine/page_content.hpp"
+#include "formats/pdf/engine/page_tree.hpp"
+
+namespace kivo::formats::pdf::engine {
+
+class Document {
+public:
+    //! Opens a PDF held in memory; the document keeps the bytes. Fails with the library's text
+    //! ("no objects found", ...) or "cannot find page tree" when there is no page tree at all.
+    static Outcome<Document> open(std::vector<std::byte> bytes);
+
+    Document(Document&&) noexcept;
+    Document& operator=(Document&&) noexcept;
+    ~Document();
+
+    //! Leaf pages found by walking the page tree (never the bare /Count claim).
+    std::size_t page_count() const;
+    //! The root /Count as stored, when it is an integer.
+    std::optional<std::int64_t> declared_page_count() const;
+    //! The trailer has /Encrypt (true also for an empty user password, which reads normally).
+    bool is_encrypted() const;
+    //! A non-empty user password is required; page content then cannot be read.
+    bool needs_password() const;
+    //! The library rebuilt a broken cross-reference table when opening.
+    bool was_repaired() const;
+    //! Problems found while opening (page-tree cycles, /Count mismatch, unreadable nodes).
+    const std::vector<std::string>& warnings() const;
+    //! The leaf pages, index = 0-based page number.
+    const std::vector<PageEntry>& pages() const;
+
+    //! The trailer dictionary (its /Root is a Reference).
+    Object trailer() const;
+    //! The catalog (trailer /Root), loaded.
+    Outcome<Object> catalog() const;
+    //! Loads an indirect object; a stream comes back as kind Stream with its dictionary.
+    Outcome<Object> load(Ref ref) const;
+    //! A Reference loaded, anything else copied.
+    Outcome<Object> resolve(const Object& object) const;
+    //! The decoded data of a stream object.
+    Outcome<std::vector<std::byte>> stream_data(Ref ref) const;
+    //! A loader bound to this document, for the walks in page_tree.hpp and others.
+    ObjectLoader loader() const;
+
+    //! The page's /MediaBox numbers [x0 y0 x1 y1] as stored (inherited), or an error.
+    Outcome<std::array<double, 4>> media_box(std::size_t page_index) const;
+    //! The page's annotations in /Annots order.
+    Outcome<std::vector<Annotation>> page_annotations(std::size_t page_index) const;
+    //! One pass over the page's own content stream (annotations are not run).
+    Outcome<PageContent> capture_page(std::size_t page_index, const CaptureOptions& options = {}) const;
+
+private:
+    struct Impl;
+    explicit Document(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kivo::formats::pdf::engine

@@ -1,0 +1,54 @@
+#pragma once
+// Internal to the engine: one MuPDF context plus one open pdf_document over borrowed bytes.
+// A session is used by one thread at a time; Document keeps a pool of them.
+//
+// Error model. MuPDF reports errors with setjmp/longjmp (fz_try/fz_catch). A longjmp must never
+// skip a C++ object with a destructor, so every call that can throw goes through a shim in this
+// folder whose frame holds only plain locals and which returns a value or the error text. The
+// shims are the only functions that contain fz_try.
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+}
+
+#include "formats/pdf/engine/object.hpp"
+
+namespace kivo::formats::pdf::engine::detail {
+
+struct Session {
+    fz_context* ctx = nullptr;
+    pdf_document* doc = nullptr;
+
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();
+};
+
+//! A fresh context (stderr silenced, ICC off) with the document opened over `bytes`, which must
+//! outlive the session. On failure returns nullptr and sets `error`.
+std::unique_ptr<Session> open_session(std::span<const std::byte> bytes, std::string& error);
+
+//! Copies a MuPDF object into our value tree. References are not followed.
+Object copy_object(fz_context* ctx, pdf_obj* obj);
+
+//! Loads an object by number (caller drops it), or nullptr with the error text in `error`.
+pdf_obj* load_object(Session& session, Ref ref, std::string& error);
+
+//! Decoded data of a stream object.
+bool load_stream(Session& session, Ref ref, std::vector<std::byte>& out, std::string& error);
+
+//! Fixed-size buffer for an error text copied inside fz_catch (no allocation there).
+struct ErrorText {
+    char text[256] = {};
+    void set(const char* message);
+};
+
+}  // namespace kivo::formats::pdf::engine::detail

@@ -1,0 +1,40 @@
+#pragma once
+// Test helpers shared by the engine's unit tests (compiled into the test binary only).
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "formats/pdf/engine/document.hpp"
+
+namespace kivo::formats::pdf::engine::testing {
+
+inline std::vector<std::byte> read_fixture(const std::string& name) {
+    std::ifstream in(std::string(KIVO_FIXTURES_DIR) + "/pdf/" + name, std::ios::binary);
+    const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::byte> bytes(raw.size());
+    for (std::size_t idx = 0; idx < raw.size(); ++idx) bytes[idx] = static_cast<std::byte>(raw[idx]);
+    return bytes;
+}
+
+inline Outcome<Document> open_fixture(const std::string& name) { return Document::open(read_fixture(name)); }
+
+//! The text of all spans of a page, joined with "|".
+inline std::string span_texts(const PageContent& page) {
+    std::string out;
+    for (const TextSpan& span : page.spans) {
+        if (!out.empty()) out += "|";
+        out += span.text;
+    }
+    return out;
+}
+
+inline const TextSpan* find_span(const PageContent& page, const std::string& text) {
+    for (const TextSpan& span : page.spans) {
+        if (span.text == text) return &span;
+    }
+    return nullptr;
+}
+
+}  // namespace kivo::formats::pdf::engine::testing
