@@ -156,10 +156,12 @@ struct HintSource : TaggedUnion<hint_source::FormatDerived, hint_source::Heurist
 
   [[nodiscard]] bool is_format_derived() const noexcept { return is<FormatDerived>(); }
   //! The detector name of a heuristic source; empty for a format-derived one.
-  [[nodiscard]] std::string_view detector() const noexcept {
+  //! The view borrows this source.
+  [[nodiscard]] std::string_view detector() const& noexcept {
     const auto* heuristic = get_if<HeuristicInferred>();
     return heuristic != nullptr ? std::string_view(heuristic->detector) : std::string_view();
   }
+  std::string_view detector() const&& = delete;
 
   bool operator==(const HintSource&) const = default;
 };

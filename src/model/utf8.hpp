@@ -2,6 +2,7 @@
 // UTF-8 aware cutting of text. Both helpers accept malformed input without failing: a stray
 // continuation byte or an invalid lead byte counts as one character of its own.
 
+#include <concepts>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@ namespace kivo::model {
 //! character: when the cut would split a multi-byte character, it moves back to that character's
 //! start. The view borrows `text`.
 [[nodiscard]] std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) noexcept;
+//! A temporary std::string would leave the view dangling.
+template <class S>
+  requires std::same_as<S, std::string>
+std::string_view utf8_prefix(S&& text, std::size_t max_bytes) = delete;
 
 //! Number of characters (Unicode scalar values) in `text`.
 [[nodiscard]] std::size_t utf8_char_count(std::string_view text) noexcept;
