@@ -1,0 +1,145 @@
+// Aligned lines: a row of two or more text runs set side by side becomes one AlignedLine node
+// whose spans keep their grid columns; a row holding a heading becomes a heading node instead
+// unless it reads as a row of labelled values.
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "structure/assembler/assembler.hpp"
+#include "structure/assembler/inline_format.hpp"
+#include "structure/assembler/text_utils.hpp"
+
+namespace kivo::structure::assembler {
+namespace {
+
+// Runs further apart than this (page fractions) are separate fields, not one heading.
+constexpr float kMaxHeadingRunGap = 0.1f;
+// A row with a colon whose heading runs hold less than this share of its characters is a form row.
+constexpr double kMinHeadingCharShare = 0.5;
+constexpr std::size_t kMinOtherSpans = 2;
+constexpr float kLineConfidence = 0.9f;
+
+const model::Primitive* span_primitive(const visual_lines::AlignedSpan& span,
+                                       std::span<const model::Primitive> primitives) {
+  return span.primitive_index < primitives.size() ? &primitives[span.primitive_index] : nullptr;
+}
+
+bool has_wide_gap(const visual_lines::VisualLine& line) {
+  for (std::size_t span_idx = 1; span_idx < line.spans.size(); ++span_idx) {
+    const model::BoundingBox& left = line.spans[span_idx - 1].bbox;
+    const model::BoundingBox& right = line.spans[span_idx].bbox;
+    if (right.x - (left.x + left.width) > kMaxHeadingRunGap) return true;
+  }
+  return false;
+}
+
+// Facts of a heading row over its spans with a valid primitive.
+struct HeadingRow {
+  std::size_t heading_chars = 0;
+  std::size_t all_chars = 0;
+  std::size_t other_spans = 0;
+  std::optional<std::uint8_t> level;  // of the first heading run
+  std::string text;                   // the runs joined by single spaces
+};
+
+HeadingRow read_heading_row(const visual_lines::VisualLine& line, std::span<const model::Primitive> primitives) {
+  HeadingRow row;
+  for (const visual_lines::AlignedSpan& span : line.spans) {
+    const model::Primitive* primitive = span_primitive(span, primitives);
+    if (primitive == nullptr) continue;
+    const AssemblerRole assigned = classify(*primitive);
+    const std::size_t chars = count_chars(span.text);
+    row.all_chars += chars;
+    if (const auto* heading = std::get_if<roles::Heading>(&assigned)) {
+      row.heading_chars += chars;
+      if (!row.level) row.level = heading->level;
+    } else {
+      ++row.other_spans;
+    }
+    if (!row.text.empty()) row.text += ' ';
+    row.text += span.text;
+  }
+  return row;
+}
+
+model::DocumentNode line_node(model::NodeKind kind, const visual_lines::VisualLine& line, std::uint32_t page) {
+  model::DocumentNode node;
+  node.kind = std::move(kind);
+  node.bbox = line.bbox;
+  node.page = page;
+  node.page_end = page + 1;
+  node.confidence = kLineConfidence;
+  node.source = model::StructureSource::hint_assembled();
+  return node;
+}
+
+}  // namespace
+
+bool Assembler::aligned_line_step(std::size_t line_idx, const visual_lines::VisualLine& line,
+                                  std::span<const model::Primitive> primitives, std::vector<bool>& emitted_lines) {
+  if (emitted_lines[line_idx]) return true;
+  bool has_heading = false;
+  bool has_cell = false;
+  for (const visual_lines::AlignedSpan& span : line.spans) {
+    const model::Primitive* primitive = span_primitive(span, primitives);
+    if (primitive == nullptr) continue;
+    const AssemblerRole assigned = classify(*primitive);
+    if (std::holds_alternative<roles::Heading>(assigned) && !should_demote_heading(*primitive)) has_heading = true;
+    if (std::holds_alternative<roles::TableCell>(assigned) || std::holds_alternative<roles::InTableCell>(assigned) ||
+        std::holds_alternative<roles::CellContinuation>(assigned)) {
+      has_cell = true;
+    }
+  }
+  if (has_heading) {
+    emitted_lines[line_idx] = true;
+    take_heading_line(line, primitives);
+    return true;
+  }
+  if (has_cell) return false;  // every run of a table row goes through the ordinary dispatch
+  emitted_lines[line_idx] = true;
+  emit_aligned_line(line, primitives);
+  return true;
+}
+
+void Assembler::take_heading_line(const visual_lines::VisualLine& line, std::span<const model::Primitive> primitives) {
+  close_open(true, true, true);
+  if (has_wide_gap(line)) {
+    emit_aligned_line(line, primitives);
+    return;
+  }
+  const HeadingRow row = read_heading_row(line, primitives);
+  const bool form_row = row.text.find(':') != std::string::npos && row.all_chars != 0 &&
+                        static_cast<double>(row.heading_chars) / static_cast<double>(row.all_chars) <
+                            kMinHeadingCharShare &&
+                        row.other_spans >= kMinOtherSpans;
+  if (form_row) {
+    emit_aligned_line(line, primitives);
+    return;
+  }
+  std::string text(trim_white(row.text));
+  if (text.empty()) return;
+  emit_node(line_node(model::NodeKind::Heading{row.level.value_or(1), std::move(text)}, line, page()));
+}
+
+void Assembler::emit_aligned_line(const visual_lines::VisualLine& line, std::span<const model::Primitive> primitives) {
+  close_open(true, true, true);
+  if (line.spans.empty()) return;
+  model::NodeKind::AlignedLine payload;
+  payload.spans.reserve(line.spans.size());
+  for (const visual_lines::AlignedSpan& span : line.spans) {
+    model::InlineSpan inline_span;
+    inline_span.text = span.text;
+    inline_span.col = span.column;
+    if (const model::Primitive* primitive = span_primitive(span, primitives)) {
+      InlineFormat format = extract_inline_format(*primitive);
+      inline_span.bold = format.bold;
+      inline_span.italic = format.italic;
+      inline_span.link = std::move(format.link);
+    }
+    payload.spans.push_back(std::move(inline_span));
+  }
+  emit_node(line_node(std::move(payload), line, page()));
+}
+
+}  // namespace kivo::structure::assembler

@@ -1,0 +1,117 @@
+#pragma once
+// The assembler: the last stage of the structure engine. It reads the document one page flush at
+// a time (primitives in reading order, with their hints) and builds the DocumentNode tree:
+// sections, headings, paragraphs, lists, tables, aligned lines, images, footnotes, and page
+// headers and footers, the latter possibly set apart as artifacts. Paragraphs, lists and tables
+// stay open across a page break while the next page continues them.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "model/document.hpp"
+#include "model/primitives.hpp"
+#include "model/warning.hpp"
+#include "structure/assembler/classify.hpp"
+#include "structure/assembler/helpers.hpp"
+#include "structure/assembler/types.hpp"
+#include "structure/engine/page_flush.hpp"
+#include "structure/engine/structure_config.hpp"
+#include "structure/visual_lines/visual_line.hpp"
+
+namespace kivo::structure::assembler {
+
+// What the assembler hands back at the end of a run.
+struct AssemblyResult {
+  model::DocumentNode root;                  // kind Document; its children are the top-level nodes
+  std::vector<model::DocumentNode> artifacts;  // page headers and footers set apart, in the order met
+  std::vector<model::Warning> warnings;        // in the order raised
+};
+
+// One assembler serves one structuring run: fed every page flush once, in increasing page order,
+// then consumed by finish(). Single-threaded; never fails (surprises become warnings).
+class Assembler {
+ public:
+  // Only config.keep_artifacts is read.
+  explicit Assembler(engine::StructureConfig config);
+  // An assembler with the default settings (artifacts kept apart).
+  static Assembler with_defaults();
+
+  // Reads one page into the tree being built. A flush with the same page number as the previous
+  // one runs no page-change step. Nothing is closed at the end of a page.
+  void process_page(const engine::PageFlush& flush);
+
+  // Flushes and closes everything still open, auto-closing sections with a warning, and returns
+  // the root, the artifacts and the warnings.
+  AssemblyResult finish() &&;
+
+  // Left edges (ascending) of the open table's columns, edges within 0.015 of an earlier one
+  // merged; nothing when no table is open or fewer than two edges remain.
+  std::optional<std::vector<float>> open_table_column_positions() const;
+
+  // True when a heading primitive is really body text (see should_demote_heading in helpers.hpp),
+  // judged against the running font-size histogram.
+  bool should_demote_heading(const model::Primitive& primitive) const;
+
+  // The running font-size histogram: every text primitive is counted once before the page is
+  // read and once more when it is dispatched on its own.
+  const FontSizeHistogram& font_sizes() const { return font_sizes_; }
+
+ private:
+  // Page flow (assembler.cpp).
+  void on_page_change(std::span<const model::Primitive> primitives);
+  void dispatch(const model::Primitive& primitive, const AssemblerRole& assigned);
+  // The preparatory actions of the dispatch, in this order: flush text, close table, close list.
+  void close_open(bool text, bool table, bool list);
+  void warn(model::WarningKind kind, std::string message, std::optional<std::uint32_t> page);
+  std::uint32_t page() const { return current_page_.value_or(0); }
+
+  // Sections and leaf nodes (sections.cpp, leaves.cpp).
+  void emit_node(model::DocumentNode node);
+  void open_section(const roles::SectionStart& start);
+  void end_section();
+  void close_top_section();
+  void emit_page_furniture(const model::Primitive& primitive, bool header, float confidence);
+  void emit_footnote(const model::Primitive& primitive, const roles::Footnote& footnote);
+  void emit_sidebar(const model::Primitive& primitive, float confidence);
+  void emit_image(const model::Primitive& primitive);
+
+  // Text blocks (text_blocks.cpp).
+  void text_step(const model::Primitive& primitive, TextMode mode, std::uint8_t level, float confidence);
+  void flush_text_acc();
+  void continue_or_flush_paragraph(std::span<const model::Primitive> primitives);
+
+  // Lists (lists.cpp).
+  void list_item_step(const model::Primitive& primitive, const roles::ListItem& item);
+  void list_page_boundary(const std::optional<AssemblerRole>& first_role);
+  void close_list();
+
+  // Tables (tables.cpp).
+  void table_cell_step(const model::Primitive& primitive, const roles::TableCell& cell);
+  void continuation_cell_step(const model::Primitive& primitive, const roles::CellContinuation& cell);
+  void add_cell(const model::Primitive& primitive, const roles::TableCell& cell);
+  void table_page_boundary(std::span<const model::Primitive> primitives, const std::optional<AssemblerRole>& first_role);
+  void close_table();
+
+  // Aligned lines (aligned_lines.cpp). Returns true when the primitive is consumed.
+  bool aligned_line_step(std::size_t line_idx, const visual_lines::VisualLine& line,
+                         std::span<const model::Primitive> primitives, std::vector<bool>& emitted_lines);
+  void take_heading_line(const visual_lines::VisualLine& line, std::span<const model::Primitive> primitives);
+  void emit_aligned_line(const visual_lines::VisualLine& line, std::span<const model::Primitive> primitives);
+
+  std::vector<model::DocumentNode> nodes_;      // finished top-level nodes
+  std::vector<OpenSection> sections_;           // innermost last
+  std::vector<model::DocumentNode> artifacts_;  // page headers and footers set apart
+  std::vector<model::Warning> warnings_;
+  std::optional<TextAccumulator> text_acc_;
+  std::optional<OpenTable> open_table_;
+  std::optional<OpenList> open_list_;
+  std::optional<std::uint32_t> current_page_;  // page of the last flush processed
+  engine::StructureConfig config_;
+  FontSizeHistogram font_sizes_;
+};
+
+}  // namespace kivo::structure::assembler

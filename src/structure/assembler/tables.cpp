@@ -1,0 +1,259 @@
+// Tables: cell primitives become one Table node of TableRow and TableCell children. A table may
+// run over several pages: a header row the new page repeats is recognised and not added twice,
+// and continuation rows are numbered after the rows already collected.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "model/number_text.hpp"
+#include "structure/assembler/assembler.hpp"
+#include "structure/assembler/text_utils.hpp"
+
+namespace kivo::structure::assembler {
+namespace {
+
+constexpr model::BoundingBox kWholePage{0.0f, 0.0f, 1.0f, 1.0f};
+// Cell left edges closer than this (page fractions) belong to one column.
+constexpr float kColumnEdgeTolerance = 0.015f;
+constexpr std::uint64_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
+
+std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{a} + b, kMaxU32));
+}
+
+bool same_trimmed(std::string_view a, std::string_view b) { return trim_white(a) == trim_white(b); }
+
+// True when the new page starts with a row whose texts repeat row 0 of the table, cell for cell.
+bool repeats_header(const OpenTable& table, std::span<const model::Primitive> primitives) {
+  const auto row0 = table.rows.find(0);
+  if (row0 == table.rows.end() || row0->second.empty()) return false;
+  std::vector<std::string> run;
+  std::optional<std::uint32_t> run_row;
+  for (const model::Primitive& primitive : primitives) {
+    const AssemblerRole assigned = classify(primitive);
+    if (is_page_furniture(assigned)) continue;
+    std::optional<std::uint32_t> row;
+    if (const auto* cell = std::get_if<roles::TableCell>(&assigned)) row = cell->row;
+    if (const auto* cell = std::get_if<roles::CellContinuation>(&assigned)) row = cell->row;
+    if (!row || (run_row && *run_row != *row)) break;
+    run_row = row;
+    run.push_back(primitive_text(primitive));
+  }
+  if (run.size() != row0->second.size()) return false;
+  std::size_t cell_idx = 0;
+  for (const auto& [col, cell] : row0->second) {
+    if (!same_trimmed(run[cell_idx++], cell.text)) return false;
+  }
+  return true;
+}
+
+model::DocumentNode cell_node(std::uint32_t row, std::uint32_t col, CellAccumulator& cell) {
+  model::DocumentNode node;
+  node.kind = model::NodeKind::TableCell{row, col, cell.rowspan, cell.colspan, std::move(cell.text)};
+  node.source = std::move(cell.source);
+  node.bbox = cell.bbox;
+  node.confidence = cell.confidence;
+  node.page = cell.page;
+  node.page_end = cell.page + 1;
+  if (cell.header) node.attributes.emplace("role", "header");
+  return node;
+}
+
+model::DocumentNode row_node(std::vector<model::DocumentNode> cells) {
+  model::DocumentNode node;
+  node.kind = model::NodeKind::TableRow{};
+  node.source = cells.front().source;
+  node.bbox = cells.front().bbox;
+  node.page = cells.front().page;
+  std::uint32_t last_page = cells.front().page;
+  node.confidence = 1.0f;
+  for (const model::DocumentNode& cell : cells) {
+    node.bbox = box_union(node.bbox, cell.bbox);
+    node.page = std::min(node.page, cell.page);
+    last_page = std::max(last_page, cell.page);
+    node.confidence = std::fmin(node.confidence, cell.confidence);
+  }
+  node.page_end = last_page + 1;
+  node.children = std::move(cells);
+  return node;
+}
+
+std::string join_pages(const std::vector<std::uint32_t>& pages) {
+  std::string out;
+  for (const std::uint32_t page : pages) {
+    if (!out.empty()) out += ',';
+    out += std::to_string(page);
+  }
+  return out;
+}
+
+}  // namespace
+
+void Assembler::table_cell_step(const model::Primitive& primitive, const roles::TableCell& cell) {
+  if (cell.row == 0 && cell.col == 0 && open_table_) {
+    const auto row0 = open_table_->rows.find(0);
+    const bool has_origin = row0 != open_table_->rows.end() && row0->second.contains(0);
+    const auto& repeated = open_table_->repeated_header_pages;
+    if (has_origin && std::find(repeated.begin(), repeated.end(), page()) == repeated.end()) close_table();
+  }
+  add_cell(primitive, cell);
+}
+
+void Assembler::continuation_cell_step(const model::Primitive& primitive, const roles::CellContinuation& cell) {
+  std::uint32_t row = cell.row;
+  if (open_table_) {
+    if (!open_table_->continuation_offset) {
+      const auto& rows = open_table_->rows;
+      open_table_->continuation_offset = rows.empty() ? 0 : saturating_add(rows.rbegin()->first, 1);
+    }
+    row = saturating_add(*open_table_->continuation_offset, cell.row);
+  }
+  add_cell(primitive, roles::TableCell{false, row, cell.col, cell.rowspan, cell.colspan, cell.confidence});
+}
+
+void Assembler::add_cell(const model::Primitive& primitive, const roles::TableCell& cell) {
+  const std::uint32_t p = page();
+  std::string text = primitive_text(primitive);
+  if (!open_table_) {
+    OpenTable table;
+    table.first_page = table.last_page = p;
+    table.confidence = cell.confidence;
+    open_table_ = std::move(table);
+  }
+  OpenTable& table = *open_table_;
+  const auto& repeated = table.repeated_header_pages;
+  if (std::find(repeated.begin(), repeated.end(), p) != repeated.end()) {
+    const auto row0 = table.rows.find(0);
+    if (row0 != table.rows.end()) {
+      const auto header = row0->second.find(cell.col);
+      if (header != row0->second.end() && same_trimmed(header->second.text, text)) return;
+    }
+  }
+  table.last_page = p;
+  table.confidence = std::fmin(table.confidence, cell.confidence);
+  table.bbox = table.bbox ? box_union(*table.bbox, primitive.bbox) : primitive.bbox;
+
+  auto& row = table.rows[cell.row];
+  auto found = row.find(cell.col);
+  if (found != row.end() && (found->second.rowspan != cell.rowspan || found->second.colspan != cell.colspan)) {
+    const CellAccumulator& existing = found->second;
+    warn(model::WarningKind::PartialExtraction,
+         "Table cell (" + std::to_string(cell.row) + "," + std::to_string(cell.col) + "): span mismatch \u2014 existing (" +
+             std::to_string(existing.rowspan) + "," + std::to_string(existing.colspan) + ") vs new (" +
+             std::to_string(cell.rowspan) + "," + std::to_string(cell.colspan) + "). Keeping original span values.",
+         p);
+  }
+  if (found == row.end()) {
+    CellAccumulator fresh;
+    fresh.source = primitive_source(primitive);
+    fresh.bbox = primitive.bbox;
+    fresh.rowspan = cell.rowspan;
+    fresh.colspan = cell.colspan;
+    fresh.page = p;
+    fresh.confidence = cell.confidence;
+    found = row.emplace(cell.col, std::move(fresh)).first;
+  }
+  CellAccumulator& target = found->second;
+  if (cell.header) target.header = true;
+  if (!target.text.empty() && !text.empty()) target.text += ' ';
+  target.text += text;
+  target.bbox = box_union(target.bbox, primitive.bbox);
+  target.confidence = std::fmin(target.confidence, cell.confidence);
+}
+
+void Assembler::table_page_boundary(std::span<const model::Primitive> primitives,
+                                    const std::optional<AssemblerRole>& first_role) {
+  const bool table_content = first_role && (std::holds_alternative<roles::TableCell>(*first_role) ||
+                                            std::holds_alternative<roles::InTableCell>(*first_role) ||
+                                            std::holds_alternative<roles::CellContinuation>(*first_role));
+  if (!table_content) {
+    close_table();
+    return;
+  }
+  if (repeats_header(*open_table_, primitives)) open_table_->repeated_header_pages.push_back(page());
+  open_table_->continuation_offset.reset();
+}
+
+void Assembler::close_table() {
+  if (!open_table_) return;
+  OpenTable table = std::move(*open_table_);
+  open_table_.reset();
+
+  const auto rows = static_cast<std::uint32_t>(std::min<std::uint64_t>(table.rows.size(), kMaxU32));
+  std::uint64_t cols = 0;
+  bool some_row_has_two = false;
+  for (const auto& [row_idx, row] : table.rows) {
+    if (!row.empty()) cols = std::max<std::uint64_t>(cols, std::uint64_t{row.rbegin()->first} + 1);
+    some_row_has_two = some_row_has_two || row.size() >= 2;
+  }
+  // Spans are bounded by the grid the row and column numbers describe. A row number may be
+  // missing (an empty row yields no cell hint), so the row bound uses the largest row number,
+  // not the count of rows present, and never falls below 1.
+  const std::uint64_t row_limit = table.rows.empty() ? 0 : std::uint64_t{table.rows.rbegin()->first} + 1;
+  if (rows >= 2 && some_row_has_two) {
+    for (auto& [row_idx, row] : table.rows) {
+      for (auto& [col_idx, cell] : row) {
+        const auto clamp_to = [](std::uint64_t limit, std::uint64_t index) {
+          return static_cast<std::uint32_t>(std::min(limit > index ? limit - index : 1, kMaxU32));
+        };
+        const std::uint32_t max_colspan = clamp_to(cols, col_idx);
+        if (cell.colspan > max_colspan) {
+          warn(model::WarningKind::HeuristicInference,
+               "Clamped colspan from " + std::to_string(cell.colspan) + " to " + std::to_string(max_colspan) +
+                   " at cell (" + std::to_string(row_idx) + ", " + std::to_string(col_idx) + ")",
+               cell.page);
+          cell.colspan = max_colspan;
+        }
+        const std::uint32_t max_rowspan = clamp_to(row_limit, row_idx);
+        if (cell.rowspan > max_rowspan) {
+          warn(model::WarningKind::HeuristicInference,
+               "Clamped rowspan from " + std::to_string(cell.rowspan) + " to " + std::to_string(max_rowspan) +
+                   " at cell (" + std::to_string(row_idx) + ", " + std::to_string(col_idx) + ")",
+               cell.page);
+          cell.rowspan = max_rowspan;
+        }
+      }
+    }
+  }
+
+  model::DocumentNode node;
+  node.kind = model::NodeKind::Table{rows, static_cast<std::uint32_t>(std::min(cols, kMaxU32))};
+  node.bbox = table.bbox.value_or(kWholePage);
+  node.page = table.first_page;
+  node.page_end = table.last_page + 1;
+  node.confidence = table.confidence;
+  bool first_cell = true;
+  for (auto& [row_idx, row] : table.rows) {
+    std::vector<model::DocumentNode> cells;
+    for (auto& [col_idx, cell] : row) cells.push_back(cell_node(row_idx, col_idx, cell));
+    if (cells.empty()) continue;
+    if (first_cell) node.source = cells.front().source;
+    first_cell = false;
+    node.children.push_back(row_node(std::move(cells)));
+  }
+  if (!table.repeated_header_pages.empty()) {
+    node.attributes.emplace("repeated_header_pages", join_pages(table.repeated_header_pages));
+  }
+  emit_node(std::move(node));
+}
+
+std::optional<std::vector<float>> Assembler::open_table_column_positions() const {
+  if (!open_table_) return std::nullopt;
+  std::vector<float> edges;
+  for (const auto& [row_idx, row] : open_table_->rows) {
+    for (const auto& [col_idx, cell] : row) {
+      const float x = cell.bbox.x;
+      const bool near_known = std::any_of(edges.begin(), edges.end(),
+                                          [x](float edge) { return std::fabs(edge - x) < kColumnEdgeTolerance; });
+      if (!near_known) edges.push_back(x);
+    }
+  }
+  std::sort(edges.begin(), edges.end(), model::FloatTotalLess{});
+  if (edges.size() < 2) return std::nullopt;
+  return edges;
+}
+
+}  // namespace kivo::structure::assembler

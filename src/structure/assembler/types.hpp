@@ -1,0 +1,88 @@
+#pragma once
+// Records of the blocks the assembler keeps open while it reads pages: sections, the text
+// block, the list and the table. All boxes are page fractions.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/document.hpp"
+#include "model/geometry.hpp"
+#include "model/provenance.hpp"
+
+namespace kivo::structure::assembler {
+
+// One entry of the section stack, innermost last.
+struct OpenSection {
+  std::vector<model::DocumentNode> children;  // in emission order
+  std::optional<std::string> title;           // from the section-start hint
+  std::optional<model::BoundingBox> bbox;     // union of the children's boxes; none before the first
+  std::uint32_t start_page = 0;               // 0-based page on which the section opened
+  std::uint8_t level = 1;                     // nesting level, 1 for an outermost section
+};
+
+// What a text block becomes when flushed.
+enum class TextMode : std::uint8_t { Paragraph = 0, Heading = 1, CodeBlock = 2, BlockQuote = 3 };
+
+// The paragraph, heading, code block or block quote being built.
+struct TextAccumulator {
+  std::string text;
+  std::vector<std::pair<std::string, std::string>> attributes;  // inline attributes in order, duplicates kept
+  model::StructureSource source;                                 // of the block's first primitive
+  std::optional<float> font_size;                                // of the last text primitive added, points
+  model::BoundingBox bbox;
+  std::uint32_t first_page = 0;
+  std::uint32_t last_page = 0;
+  float confidence = 1.0f;  // smallest handed in
+  TextMode mode = TextMode::Paragraph;
+  std::uint8_t level = 0;  // heading level (heading mode only)
+};
+
+// One list item; continuation lines are appended to its text.
+struct ListItemAcc {
+  std::string text;
+  model::StructureSource source;  // of the item's first primitive
+  model::BoundingBox bbox;
+  std::uint32_t page = 0;  // of the item's first primitive
+  float confidence = 1.0f;
+  std::uint8_t depth = 0;
+};
+
+// The list being built; lists are flat, an item's nesting lives in its depth.
+struct OpenList {
+  std::vector<ListItemAcc> items;
+  std::optional<std::uint32_t> group;
+  std::optional<model::BoundingBox> bbox;
+  std::uint32_t first_page = 0;
+  std::uint32_t last_page = 0;
+  float confidence = 1.0f;
+  bool ordered = false;
+};
+
+// One table cell; the texts of its primitives are joined by single spaces.
+struct CellAccumulator {
+  std::string text;
+  model::StructureSource source;  // of the cell's first primitive
+  model::BoundingBox bbox;
+  std::uint32_t rowspan = 1;  // from the first primitive
+  std::uint32_t colspan = 1;
+  std::uint32_t page = 0;  // of the first primitive
+  float confidence = 1.0f;
+  bool header = false;  // set once any primitive came with the header flag
+};
+
+// The table being built, possibly across pages.
+struct OpenTable {
+  std::vector<std::uint32_t> repeated_header_pages;  // pages whose first row repeats row 0
+  std::optional<std::uint32_t> continuation_offset;  // added to continuation rows; reset at each page change
+  std::map<std::uint32_t, std::map<std::uint32_t, CellAccumulator>> rows;  // row -> column -> cell
+  std::optional<model::BoundingBox> bbox;
+  std::uint32_t first_page = 0;
+  std::uint32_t last_page = 0;
+  float confidence = 1.0f;
+};
+
+}  // namespace kivo::structure::assembler
