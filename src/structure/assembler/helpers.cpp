@@ -42,7 +42,7 @@ model::BoundingBox box_union(const model::BoundingBox& a, const model::BoundingB
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-std::uint32_t FontSizeHistogram::key(float size_pt) { return model::round_to_int<std::uint32_t>(size_pt * 10.0f); }
+std::uint32_t FontSizeHistogram::key(float size_pt) { return model::saturating_round<std::uint32_t>(size_pt * 10.0f); }
 
 void FontSizeHistogram::record(float size_pt) {
   const std::uint32_t size_key = key(size_pt);
