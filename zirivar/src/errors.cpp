@@ -44,6 +44,10 @@ PendingError kivo_error(std::string message) {
 
 PendingError type_error(std::string message) { return PendingError{PyExc_TypeError, std::move(message)}; }
 
+PendingError overflow_error(std::string message) {
+  return PendingError{PyExc_OverflowError, std::move(message)};
+}
+
 void raise(const PendingError& error) {
   try {
     PyRef text = PyRef::steal(PyUnicode_FromStringAndSize(error.message.data(),

@@ -1,6 +1,9 @@
 #pragma once
 // Errors at the boundary between the interpreter and the library: the KivoError class, the pending
-// error a member returns instead of raising, and the entry guard every interpreter callback runs in.
+// error a member raises, and the entry guard every interpreter callback runs in.
+//
+// Inside this folder, failures travel as C++ exceptions of the two types below; the guard turns
+// them into Python exceptions. Nothing else in the library throws.
 
 #include "py_ref.hpp"
 
@@ -8,7 +11,6 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <variant>
 
 namespace zirivar {
 
@@ -19,7 +21,7 @@ struct PendingError {
   std::string message;
 };
 
-// Set when the interpreter already holds an exception (it failed inside a C API call).
+// Thrown when the interpreter already holds an exception (a C API call failed).
 struct PythonErrorSet {};
 
 // An internal fault: a broken invariant inside the library, never a document problem.
@@ -35,30 +37,39 @@ PyObject* fault_error_type();
 
 PendingError kivo_error(std::string message);
 PendingError type_error(std::string message);
+PendingError overflow_error(std::string message);
 
-// A member body's outcome: a new reference, a pending error, or an already-raised Python error.
-using Outcome = std::variant<PyRef, PendingError, PythonErrorSet>;
+// Returns a new reference, or throws PythonErrorSet when the C API call that made it failed.
+inline PyRef check(PyObject* new_reference) {
+  if (new_reference == nullptr) {
+    throw PythonErrorSet{};
+  }
+  return PyRef::steal(new_reference);
+}
+// Throws PythonErrorSet when a C API status is negative.
+inline void check_status(int status) {
+  if (status < 0) {
+    throw PythonErrorSet{};
+  }
+}
 
 // Raises a pending error into the interpreter.
 void raise(const PendingError& error);
 // Raises an internal fault as the module's fault exception.
 void raise_fault(const char* message);
 
-// Runs `body` for an interpreter callback that returns an object; null on failure with the error set.
+// Runs `body` (returning a PyRef) for an interpreter callback; null with the error set on failure.
 template <typename Body>
 PyObject* guard(Body&& body) noexcept {
   try {
-    Outcome outcome = body();
-    if (auto* value = std::get_if<PyRef>(&outcome)) {
-      if (!*value && !PyErr_Occurred()) {
-        raise_fault("member returned no value");
-      }
-      return value->release();
+    PyRef value = body();
+    if (!value && !PyErr_Occurred()) {
+      raise_fault("member returned no value");
     }
-    if (auto* pending = std::get_if<PendingError>(&outcome)) {
-      raise(*pending);
-    }
-    return nullptr;
+    return value.release();
+  } catch (const PendingError& error) {
+    raise(error);
+  } catch (const PythonErrorSet&) {
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();
   } catch (const std::exception& fault) {

@@ -23,10 +23,8 @@ bool add_object(PyObject* module, const char* name, PyObject* object) {
 }
 
 // Fills the module; the attributes are added in a fixed order and the first failure ends it.
-Outcome kivodoc(PyObject* module) {
-  if (PyModule_AddStringConstant(module, "__version__", kVersion) < 0) {
-    return PythonErrorSet{};
-  }
+PyRef kivodoc(PyObject* module) {
+  check_status(PyModule_AddStringConstant(module, "__version__", kVersion));
   PyObject* kivo_error = kivo_error_type();
   if (kivo_error == nullptr) {
     throw InternalFault("Failed to initialize new exception type.");
@@ -34,18 +32,18 @@ Outcome kivodoc(PyObject* module) {
   if (!add_object(module, "KivoError", kivo_error) || !add_object(module, "Document", document_class()) ||
       !add_object(module, "Page", page_class()) ||
       !add_object(module, "Processability", processability_class())) {
-    return PythonErrorSet{};
+    throw PythonErrorSet{};
   }
   return PyRef::borrow(Py_None);
 }
 
 int exec_module(PyObject* module) {
-  PyObject* done = guard([module]() -> Outcome {
+  PyObject* done = guard([module]() -> PyRef {
     if (module == nullptr) {
-      return PythonErrorSet{};
+      throw PythonErrorSet{};
     }
     if (!PyModule_Check(module)) {
-      return type_error("expected a module object");
+      throw type_error("expected a module object");
     }
     return kivodoc(module);
   });
