@@ -28,11 +28,11 @@ std::string type_name_of(PyObject* object) {
   return std::string(text, static_cast<size_t>(size));
 }
 
-void copy_buffer_bytes(const char* data, Py_ssize_t size, std::vector<uint8_t>& out) {
-  out.assign(reinterpret_cast<const uint8_t*>(data), reinterpret_cast<const uint8_t*>(data) + size);
+void copy_buffer_bytes(const char* data, Py_ssize_t size, std::vector<std::byte>& out) {
+  out.assign(reinterpret_cast<const std::byte*>(data), reinterpret_cast<const std::byte*>(data) + size);
 }
 
-uint8_t byte_item(PyObject* item, const char* name) {
+std::byte byte_item(PyObject* item, const char* name) {
   PyRef index = PyRef::steal(PyNumber_Index(item));
   if (!index) {
     if (PyErr_ExceptionMatches(PyExc_TypeError)) {
@@ -49,7 +49,7 @@ uint8_t byte_item(PyObject* item, const char* name) {
   if (overflow != 0 || value < 0 || value > 255) {
     throw overflow_error(prefixed(name, "byte value out of range 0..255"));
   }
-  return static_cast<uint8_t>(value);
+  return static_cast<std::byte>(value);
 }
 
 }  // namespace
@@ -66,8 +66,8 @@ std::string utf8_arg(PyObject* object, const char* name) {
   return std::string(text, static_cast<size_t>(size));
 }
 
-std::vector<uint8_t> bytes_arg(PyObject* object, const char* name) {
-  std::vector<uint8_t> out;
+std::vector<std::byte> bytes_arg(PyObject* object, const char* name) {
+  std::vector<std::byte> out;
   if (PyBytes_Check(object)) {
     char* data = nullptr;
     Py_ssize_t size = 0;

@@ -4,6 +4,7 @@
 
 #include "errors.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,7 +18,7 @@ namespace zirivar {
 // A str (or subclass) as UTF-8; another type raises TypeError "argument '<name>': ...".
 std::string utf8_arg(PyObject* object, const char* name);
 // bytes, bytearray, or a sequence of integers 0..255, copied into a new vector.
-std::vector<uint8_t> bytes_arg(PyObject* object, const char* name);
+std::vector<std::byte> bytes_arg(PyObject* object, const char* name);
 // A non-negative integer (index protocol, bool included) as an unsigned 64-bit value.
 uint64_t u64_arg(PyObject* object, const char* name);
 

@@ -1,15 +1,70 @@
+// The Python class Page: one page of a document, with its text, Markdown, search and chunk.
+
 #include "classes.hpp"
+#include "dicts.hpp"
 #include "docstrings.hpp"
+#include "instance.hpp"
+
+#include "api/page.hpp"
+
+#include <string>
 
 namespace zirivar {
 namespace {
 
-struct PyPage {
-  PyObject_HEAD
+using kivo::api::page::Page;
+
+PyRef number(const Page& page) { return py_int(page.number()); }
+
+PyRef dimensions(const Page& page) {
+  const auto& all = page.document().metadata().page_dimensions;
+  if (page.index() >= all.size()) {
+    return py_none();
+  }
+  return dimensions_dict(all[page.index()]);
+}
+
+PyRef text(const Page& page) { return py_str(page.text()); }
+PyRef markdown(const Page& page) { return py_str(page.markdown()); }
+
+PyRef search(const Page& page, PyObject* query) {
+  return list_of(page.search(utf8_arg(query, "query")), search_hit_dict);
+}
+
+PyRef chunk(const Page& page) {
+  auto found = page.chunk();
+  return found ? chunk_dict(*found) : py_none();
+}
+
+PyObject* repr(PyObject* self) {
+  return guard([self] { return py_str("Page(number=" + std::to_string(unwrap<Page>(self).number()) + ")"); });
+}
+
+constexpr char kQuery[] = "query";
+constexpr char kQueryFormat[] = "O:search";
+
+PyMethodDef methods[] = {
+    {"text", method_noargs<Page, text>, METH_NOARGS, docs::kPageText},
+    {"markdown", method_noargs<Page, markdown>, METH_NOARGS, docs::kPageMarkdown},
+    {"search", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
+                   &method_one_arg<Page, search, kQuery, kQueryFormat>)),
+     METH_VARARGS | METH_KEYWORDS, docs::kPageSearch},
+    {"chunk", method_noargs<Page, chunk>, METH_NOARGS, docs::kPageChunk},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyGetSetDef getters[] = {
+    {"number", getter<Page, number>, nullptr, docs::kPageNumber, nullptr},
+    {"dimensions", getter<Page, dimensions>, nullptr, docs::kPageDimensions, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 PyType_Slot page_slots[] = {
     {Py_tp_doc, const_cast<char*>(docs::kPageClass)},
+    {Py_tp_methods, methods},
+    {Py_tp_getset, getters},
+    {Py_tp_repr, reinterpret_cast<void*>(&repr)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc<Page>)},
     {0, nullptr},
 };
 
@@ -18,7 +73,7 @@ PyType_Slot page_slots[] = {
 PyObject* page_class() {
   static PyObject* cell = nullptr;
   if (cell == nullptr) {
-    cell = make_final_class("zirivar.Page", sizeof(PyPage), page_slots);
+    cell = make_final_class("zirivar.Page", sizeof(Instance<Page>), page_slots);
   }
   return cell;
 }

@@ -1,0 +1,182 @@
+#include "api/document.hpp"
+
+#include "api/format.hpp"
+#include "api/readers.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace kivo::api::document {
+namespace {
+
+DazError last_io_error() { return DazError::io(std::error_code(errno, std::system_category())); }
+
+// Reads a whole file; the descriptor is closed on every path.
+Result<std::vector<std::byte>> read_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return last_io_error();
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  std::vector<std::byte> bytes;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    bytes.reserve(static_cast<size_t>(info.st_size));
+  }
+  std::byte chunk[1 << 16];
+  while (true) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return last_io_error();
+    }
+    if (got == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  return bytes;
+}
+
+// The final component's text after its last dot; none when the component is missing, is "." or
+// "..", or has its only dot first. A component ending in a dot has the empty extension.
+std::optional<std::string> path_extension(std::string_view path) {
+  const std::filesystem::path fs_path(path);
+  const std::string name = fs_path.filename().string();
+  if (name.empty() || name == "." || name == "..") {
+    return std::nullopt;
+  }
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) {
+    return std::nullopt;
+  }
+  return name.substr(dot + 1);
+}
+
+}  // namespace
+
+DocumentInner::DocumentInner(std::vector<std::byte> bytes, model::DocumentMetadata metadata,
+                             model::DocumentFormat format)
+    : bytes_(std::move(bytes)), metadata_(std::move(metadata)), format_(format) {}
+
+Result<const model::DecodeResult*> DocumentInner::decode() const {
+  if (const model::DecodeResult* cached = decode_cache_.get()) {
+    return cached;
+  }
+  auto decoder = decoder_for(format_);
+  if (!decoder) {
+    return std::move(decoder).error();
+  }
+  auto decoded = decoder.value()->decode(std::vector<std::byte>(bytes_.begin(), bytes_.end()));
+  if (!decoded) {
+    return std::move(decoded).error();
+  }
+  return &decode_cache_.set_if_empty(std::move(decoded).value());
+}
+
+const PageTextMap& DocumentInner::text_by_page() const {
+  if (const PageTextMap* cached = text_cache_.get()) {
+    return *cached;
+  }
+  return text_cache_.set_if_empty(render_by_page(false));
+}
+
+const PageTextMap& DocumentInner::markdown_by_page() const {
+  if (const PageTextMap* cached = markdown_cache_.get()) {
+    return *cached;
+  }
+  return markdown_cache_.set_if_empty(render_by_page(true));
+}
+
+Result<Document> Document::open(std::string_view path) {
+  auto bytes = read_file(std::string(path));
+  if (!bytes) {
+    return std::move(bytes).error();
+  }
+  auto detected = format::detect_format(bytes.value());
+  if (detected) {
+    return from_bytes_with_format(std::move(bytes).value(), detected.value());
+  }
+  std::optional<std::string> extension = path_extension(path);
+  if (!extension) {
+    return std::move(detected).error();
+  }
+  auto by_extension = format::format_from_extension(*extension);
+  if (!by_extension) {
+    return std::move(by_extension).error();
+  }
+  return from_bytes_with_format(std::move(bytes).value(), by_extension.value());
+}
+
+Result<Document> Document::open_bytes(std::vector<std::byte> bytes, std::optional<model::DocumentFormat> format) {
+  if (format) {
+    return from_bytes_with_format(std::move(bytes), *format);
+  }
+  auto detected = format::detect_format(bytes);
+  if (!detected) {
+    return std::move(detected).error();
+  }
+  return from_bytes_with_format(std::move(bytes), detected.value());
+}
+
+Result<Document> Document::from_bytes_with_format(std::vector<std::byte> bytes, model::DocumentFormat format) {
+  auto decoder = decoder_for(format);
+  if (!decoder) {
+    return std::move(decoder).error();
+  }
+  auto metadata = decoder.value()->metadata(bytes);
+  if (!metadata) {
+    return std::move(metadata).error();
+  }
+  if (metadata->encrypted && !metadata->text_extraction_allowed) {
+    return DazError::encrypted();
+  }
+  return Document(std::make_shared<const DocumentInner>(std::move(bytes), std::move(metadata).value(), format));
+}
+
+std::string Document::text() const { return join_pages(inner_->text_by_page()); }
+
+std::string Document::markdown() const { return join_pages(inner_->markdown_by_page()); }
+
+std::vector<search::SearchHit> Document::search(std::string_view query) const {
+  return search::search_all(inner_->text_by_page(), query);
+}
+
+std::vector<chunks::Chunk> Document::chunks_by_page() const { return chunks::chunks_by_page(inner_->text_by_page()); }
+
+std::span<const model::Warning> Document::warnings() const {
+  const model::DecodeResult* decoded = inner_->decoded_if_ready();
+  return decoded ? std::span<const model::Warning>(decoded->warnings) : std::span<const model::Warning>();
+}
+
+std::string Document::debug_string() const {
+  const model::DocumentMetadata& meta = metadata();
+  std::string title = "None";
+  if (meta.title) {
+    title = "Some(\"" + *meta.title + "\")";
+  }
+  return "Document { format: " + model::debug_string(format()) + ", page_count: " + std::to_string(meta.page_count) +
+         ", file_size: " + std::to_string(meta.file_size) + ", title: " + title +
+         ", encrypted: " + (meta.encrypted ? "true" : "false") + ", .. }";
+}
+
+std::string join_pages(const PageTextMap& pages) {
+  std::string joined;
+  bool first = true;
+  for (const auto& [page, text] : pages) {
+    if (!first) {
+      joined += "\n\n";
+    }
+    joined += text;
+    first = false;
+  }
+  return joined;
+}
+
+}  // namespace kivo::api::document

@@ -1,0 +1,94 @@
+#pragma once
+// An opened document: its bytes, format and metadata, and four caches filled on first use.
+//
+// Threads: a Document is a shared handle to state that never changes after opening except that
+// each cache is filled once; any number of threads may query one document at once.
+
+#include "api/chunks.hpp"
+#include "api/once_cell.hpp"
+#include "api/search.hpp"
+#include "error/result.hpp"
+#include "model/decoder.hpp"
+#include "model/metadata.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivo::api::document {
+
+// 1-based page number -> text, ascending.
+using PageTextMap = std::map<uint64_t, std::string>;
+
+// The shared record behind every handle of one document.
+class DocumentInner {
+ public:
+  DocumentInner(std::vector<std::byte> bytes, model::DocumentMetadata metadata, model::DocumentFormat format);
+
+  std::span<const std::byte> bytes() const { return bytes_; }
+  const model::DocumentMetadata& metadata() const { return metadata_; }
+  model::DocumentFormat format() const { return format_; }
+
+  // The reader's decode result; a failure is returned and not cached, so the next call tries again.
+  Result<const model::DecodeResult*> decode() const;
+  // The decode result when an earlier query decoded successfully; never starts decoding.
+  const model::DecodeResult* decoded_if_ready() const { return decode_cache_.get(); }
+
+  // Per-page plain text and Markdown; filled once, even when empty. Never fail.
+  const PageTextMap& text_by_page() const;
+  const PageTextMap& markdown_by_page() const;
+
+ private:
+  PageTextMap render_by_page(bool markdown) const;
+
+  std::vector<std::byte> bytes_;
+  model::DocumentMetadata metadata_;
+  model::DocumentFormat format_;
+  mutable OnceCell<model::DecodeResult> decode_cache_;
+  mutable OnceCell<PageTextMap> text_cache_;
+  mutable OnceCell<PageTextMap> markdown_cache_;
+};
+
+class Document {
+ public:
+  // Reads the file, detects the format (falling back to the extension), opens it. Errors: Io,
+  // UnsupportedFormat, Encrypted, or the reader's metadata error.
+  static Result<Document> open(std::string_view path);
+  // Opens bytes as `format`, or as the format detected from them (no extension fallback).
+  static Result<Document> open_bytes(std::vector<std::byte> bytes, std::optional<model::DocumentFormat> format);
+  // Chooses the reader, reads metadata, refuses encrypted documents that forbid text extraction.
+  static Result<Document> from_bytes_with_format(std::vector<std::byte> bytes, model::DocumentFormat format);
+
+  model::DocumentFormat format() const { return inner_->format(); }
+  const model::DocumentMetadata& metadata() const { return inner_->metadata(); }
+  const DocumentInner& inner() const { return *inner_; }
+
+  std::string text() const;
+  std::string markdown() const;
+  PageTextMap text_by_page() const { return inner_->text_by_page(); }
+  PageTextMap markdown_by_page() const { return inner_->markdown_by_page(); }
+
+  std::vector<search::SearchHit> search(std::string_view query) const;
+  std::vector<chunks::Chunk> chunks_by_page() const;
+
+  // The reader's warnings once a query has decoded the document; empty before and after a failure.
+  std::span<const model::Warning> warnings() const;
+
+  // "Document { format: Pdf, page_count: 2, file_size: 900, title: None, encrypted: false, .. }".
+  std::string debug_string() const;
+
+ private:
+  explicit Document(std::shared_ptr<const DocumentInner> inner) : inner_(std::move(inner)) {}
+  std::shared_ptr<const DocumentInner> inner_;
+};
+
+// The values in ascending page order, "\n\n" between consecutive pages.
+std::string join_pages(const PageTextMap& pages);
+
+}  // namespace kivo::api::document

@@ -1,0 +1,14 @@
+#pragma once
+// The reader table: one stateless FormatDecoder per supported DocumentFormat.
+
+#include "error/result.hpp"
+#include "model/decoder.hpp"
+#include "model/metadata.hpp"
+
+namespace kivo::api {
+
+// The reader for `format`. Errors: UnsupportedFormat "unknown format id N" for Other, and for a
+// format whose reader this build does not have.
+Result<const model::FormatDecoder*> decoder_for(model::DocumentFormat format);
+
+}  // namespace kivo::api

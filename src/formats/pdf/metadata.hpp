@@ -1,0 +1,39 @@
+#pragma once
+// Page dimensions of a PDF from its media boxes, with a US Letter fallback.
+
+#include "error/daz_error.hpp"
+#include "model/geometry.hpp"
+#include "model/metadata.hpp"
+#include "model/warning.hpp"
+
+#include <cstddef>
+#include <vector>
+
+namespace kivo::formats::pdf::engine {
+class Document;
+struct EngineError;
+}
+
+namespace kivo::formats::pdf::metadata {
+
+// US Letter in points: the dimensions of a page whose media box cannot be read.
+model::PageDimensions us_letter();
+
+// The page's media box as dimensions (corners normalised, rotation 0, /Rotate and /CropBox not
+// consulted). An unreadable box gives US Letter and a MalformedContent warning for the page.
+model::PageDimensions extract_page_dims(const engine::Document& document, size_t page_index,
+                                        std::vector<model::Warning>& warnings);
+
+// The dimensions of pages 0 .. page_count - 1; fallbacks are not reported.
+std::vector<model::PageDimensions> collect_page_dims(const engine::Document& document, size_t page_count);
+
+// The metadata both `metadata` and `decode` report: page count of the page tree as walked (never
+// the bare /Count claim), origin observed / physical pages, encryption from the trailer's /Encrypt,
+// text extraction allowed only when unencrypted; no title.
+model::DocumentMetadata document_metadata(const engine::Document& document, size_t file_size,
+                                          std::vector<model::PageDimensions> dimensions);
+
+// UnsupportedFormat "Failed to open PDF: " + the engine's text.
+DazError open_failure(const engine::EngineError& error);
+
+}  // namespace kivo::formats::pdf::metadata

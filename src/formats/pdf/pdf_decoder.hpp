@@ -1,0 +1,19 @@
+#pragma once
+// The PDF reader: document facts at open, and the decode of every page into primitives, images
+// and warnings.
+
+#include "model/decoder.hpp"
+
+namespace kivo::formats::pdf {
+
+class PdfDecoder final : public model::FormatDecoder {
+ public:
+  std::string_view name() const noexcept override { return "PDF"; }
+  std::span<const std::string_view> supported_extensions() const noexcept override;
+  // Page count (leaf pages that exist), page dimensions and the encryption flag; reads no content.
+  // Errors: UnsupportedFormat "Failed to open PDF: ..." for bytes the engine cannot open.
+  Result<model::DocumentMetadata> metadata(std::span<const std::byte> bytes) const override;
+  Result<model::DecodeResult> decode(std::vector<std::byte> bytes) const override;
+};
+
+}  // namespace kivo::formats::pdf

@@ -1,0 +1,19 @@
+#pragma once
+// Builders of the plain dicts the module returns; keys are inserted in a fixed order.
+
+#include "convert.hpp"
+
+#include "api/chunks.hpp"
+#include "api/document.hpp"
+#include "api/search.hpp"
+#include "model/geometry.hpp"
+
+namespace zirivar {
+
+PyRef bbox_dict(const kivo::model::BoundingBox& box);
+PyRef search_hit_dict(const kivo::api::search::SearchHit& hit);
+PyRef chunk_dict(const kivo::api::chunks::Chunk& chunk);
+PyRef text_by_page_dict(const kivo::api::document::PageTextMap& pages);
+PyRef dimensions_dict(const kivo::model::PageDimensions& dimensions);
+
+}  // namespace zirivar
