@@ -1,0 +1,60 @@
+#include "api/document.hpp"
+
+#include "formats/zip/zip_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace kivo::api::document {
+namespace {
+
+std::string error_text(const Result<Document>& result) { return result ? "opened" : result.error().message(); }
+
+std::filesystem::path write_temp(const std::string& name, std::string_view content) {
+  auto path = std::filesystem::temp_directory_path() / ("kivo_document_test_" + name);
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+TEST(JoinPages, BlankLineBetweenPresentPages) {
+  EXPECT_EQ(join_pages({}), "");
+  EXPECT_EQ(join_pages({{1, "a"}}), "a");
+  EXPECT_EQ(join_pages({{3, "c\n"}, {1, " a"}}), " a\n\nc\n");
+}
+
+TEST(DocumentOpen, FailuresCarryTheirTexts) {
+  EXPECT_TRUE(error_text(Document::open("/nonexistent/kivo.pdf")).starts_with("I/O error: "));
+
+  std::vector<formats::zip::ZipEntrySpec> entries = {{"notes.txt", "x"}};
+  auto archive = formats::zip::write_zip(entries).value();
+  auto unrecognised_zip =
+      write_temp("archive.zip", std::string_view(reinterpret_cast<const char*>(archive.data()), archive.size()));
+  EXPECT_EQ(error_text(Document::open(unrecognised_zip.string())),
+            "Unsupported format: unknown extension '.zip' (supported: pdf, docx, xlsx, html)");
+
+  auto no_extension = write_temp("noext", "plain words");
+  EXPECT_EQ(error_text(Document::open(no_extension.string())),
+            "Unsupported format: could not detect format from byte signature (expected PDF, DOCX, XLSX, or HTML)");
+
+  auto dotfile = write_temp(".hidden", "plain words");
+  EXPECT_TRUE(error_text(Document::open(dotfile.string())).find("could not detect format") != std::string::npos);
+
+  EXPECT_EQ(error_text(Document::open_bytes({}, std::nullopt)),
+            "Unsupported format: could not detect format from byte signature (expected PDF, DOCX, XLSX, or HTML)");
+  EXPECT_EQ(error_text(Document::from_bytes_with_format({}, model::DocumentFormat::other(7))),
+            "Unsupported format: unknown format id 7");
+  for (const auto& path : {unrecognised_zip, no_extension, dotfile}) {
+    std::filesystem::remove(path);
+  }
+}
+
+TEST(DocumentOpen, UnreadablePdfFailsInTheReader) {
+  auto opened = Document::open_bytes(std::vector<std::byte>(5, std::byte{'x'}), model::DocumentFormat::Pdf);
+  EXPECT_TRUE(error_text(opened).starts_with("Unsupported format: Failed to open PDF: ")) << error_text(opened);
+}
+
+}  // namespace
+}  // namespace kivo::api::document
