@@ -14,7 +14,9 @@ namespace {
 std::string error_text(const Result<Document>& result) { return result ? "opened" : result.error().message(); }
 
 std::filesystem::path write_temp(const std::string& name, std::string_view content) {
-  auto path = std::filesystem::temp_directory_path() / ("kivo_document_test_" + name);
+  auto directory = std::filesystem::temp_directory_path() / "kivo_document_test";
+  std::filesystem::create_directories(directory);
+  auto path = directory / name;
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
