@@ -54,4 +54,17 @@ std::string_view trim_end(std::string_view text) {
   return text.substr(0, end);
 }
 
+std::string_view trim(std::string_view text) {
+  text = trim_end(text);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t length = utf8_sequence_length(text, start);
+    if (!is_white_space(decode_short(text, start, length))) {
+      break;
+    }
+    start += length;
+  }
+  return text.substr(start);
+}
+
 }  // namespace kivo::api

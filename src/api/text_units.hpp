@@ -35,5 +35,7 @@ bool is_blank(std::string_view text);
 
 // `text` without trailing Unicode White_Space characters.
 std::string_view trim_end(std::string_view text);
+// `text` without leading and trailing Unicode White_Space characters.
+std::string_view trim(std::string_view text);
 
 }  // namespace kivo::api

@@ -1,0 +1,63 @@
+#include "api/links.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kivo::api::links {
+namespace {
+
+const std::string* first_link_url(const model::Primitive& primitive) {
+  for (const model::SemanticHint& hint : primitive.hints) {
+    if (const auto* link = hint.kind.get_if<model::HintKind::Link>(); link != nullptr && !link->url.empty()) {
+      return &link->url;
+    }
+  }
+  return nullptr;
+}
+
+// Smaller of two edges, taking the other side's value where one is not a number.
+float min_edge(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
+float max_edge(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
+
+model::BoundingBox union_of(const model::BoundingBox& a, const model::BoundingBox& b) {
+  const float left = min_edge(a.x, b.x);
+  const float top = min_edge(a.y, b.y);
+  const float right = max_edge(a.x + a.width, b.x + b.width);
+  const float bottom = max_edge(a.y + a.height, b.y + b.height);
+  return {left, top, right - left, bottom - top};
+}
+
+uint64_t next_order(uint64_t order) { return order == std::numeric_limits<uint64_t>::max() ? order : order + 1; }
+
+uint32_t one_based(uint32_t page) { return page == std::numeric_limits<uint32_t>::max() ? page : page + 1; }
+
+}  // namespace
+
+std::vector<Link> collect_links(std::span<const model::Primitive> primitives) {
+  std::vector<Link> links;
+  bool previous_contributed = false;
+  uint64_t expected_order = 0;
+  for (const model::Primitive& primitive : primitives) {
+    const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>();
+    const std::string* url = (text != nullptr && !text->content.empty()) ? first_link_url(primitive) : nullptr;
+    if (url == nullptr) {
+      previous_contributed = false;
+      continue;
+    }
+    const uint32_t page = one_based(primitive.page);
+    if (!links.empty() && previous_contributed && links.back().page == page && links.back().url == *url &&
+        primitive.emission_order == expected_order) {
+      links.back().text += text->content;
+      links.back().bbox = union_of(links.back().bbox, primitive.bbox);
+      expected_order = next_order(expected_order);
+    } else {
+      links.push_back(Link{text->content, *url, page, primitive.bbox});
+      expected_order = next_order(primitive.emission_order);
+    }
+    previous_contributed = true;
+  }
+  return links;
+}
+
+}  // namespace kivo::api::links

@@ -1,0 +1,25 @@
+#pragma once
+// Hyperlinks gathered from the link hints of decoded text primitives.
+
+#include "model/geometry.hpp"
+#include "model/primitives.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kivo::api::links {
+
+struct Link {
+  std::string text;          // anchor text
+  std::string url;
+  uint32_t page = 0;         // 1-based
+  model::BoundingBox bbox;   // page fractions
+};
+
+// One pass in emission order: consecutive text primitives (by emission counter, on one page, with
+// the same url) join one link; anything else in between starts a new one.
+std::vector<Link> collect_links(std::span<const model::Primitive> primitives);
+
+}  // namespace kivo::api::links

@@ -1,0 +1,207 @@
+#include "api/links.hpp"
+#include "api/outline.hpp"
+#include "api/processability.hpp"
+#include "api/tables.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kivo::api {
+namespace {
+
+using model::DocumentNode;
+using model::NodeKind;
+
+model::Primitive text(std::string content, uint64_t order, std::vector<std::string> urls, uint32_t page = 0,
+                      model::BoundingBox box = {0.1f, 0.1f, 0.1f, 0.05f}) {
+  model::Primitive primitive;
+  primitive.kind = model::PrimitiveKind::Text{std::move(content)};
+  primitive.emission_order = order;
+  primitive.page = page;
+  primitive.bbox = box;
+  for (auto& url : urls) {
+    primitive.hints.push_back(model::SemanticHint::from_format(model::HintKind::Link{std::move(url)}));
+  }
+  return primitive;
+}
+
+model::Primitive line(uint64_t order) {
+  model::Primitive primitive;
+  primitive.kind = model::PrimitiveKind::Line{};
+  primitive.emission_order = order;
+  return primitive;
+}
+
+TEST(CollectLinks, JoiningRules) {
+  struct Case {
+    const char* name;
+    std::vector<model::Primitive> primitives;
+    std::vector<std::string> want_texts;
+  };
+  const Case cases[] = {
+      {"consecutive counters join", {text("a", 7, {"u"}), text("b", 8, {"u"}), text("c", 9, {"u"})}, {"abc"}},
+      {"a gap in the counter splits", {text("a", 7, {"u"}), text("b", 8, {"u"}), text("c", 10, {"u"})}, {"ab", "c"}},
+      {"a line in between splits", {text("a", 7, {"u"}), line(8), text("c", 9, {"u"})}, {"a", "c"}},
+      {"another url splits", {text("a", 1, {"u"}), text("b", 2, {"v"})}, {"a", "b"}},
+      {"another page splits", {text("a", 1, {"u"}), text("b", 2, {"u"}, 1)}, {"a", "b"}},
+      {"empty url skipped for the next hint", {text("a", 1, {"", "v"})}, {"a"}},
+      {"empty content gives no link", {text("", 1, {"u"})}, {}},
+  };
+  for (const Case& test_case : cases) {
+    auto links = links::collect_links(test_case.primitives);
+    std::vector<std::string> texts;
+    for (const auto& link : links) texts.push_back(link.text);
+    EXPECT_EQ(texts, test_case.want_texts) << test_case.name;
+  }
+}
+
+TEST(CollectLinks, JoinedBoxIsTheUnionAndPageIsOneBased) {
+  auto links = links::collect_links(std::vector<model::Primitive>{
+      text("a", 1, {"u"}, 2, {0.1f, 0.2f, 0.1f, 0.1f}), text("b", 2, {"u"}, 2, {0.3f, 0.1f, 0.2f, 0.1f})});
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].page, 3u);
+  EXPECT_EQ(links[0].url, "u");
+  EXPECT_FLOAT_EQ(links[0].bbox.x, 0.1f);
+  EXPECT_FLOAT_EQ(links[0].bbox.y, 0.1f);
+  EXPECT_FLOAT_EQ(links[0].bbox.width, 0.4f);
+  EXPECT_FLOAT_EQ(links[0].bbox.height, 0.2f);
+}
+
+DocumentNode node(NodeKind kind, uint32_t page = 0, uint32_t page_end = 1) {
+  DocumentNode made;
+  made.kind = std::move(kind);
+  made.page = page;
+  made.page_end = page_end;
+  return made;
+}
+
+DocumentNode cell(uint32_t row, uint32_t col, std::string text) {
+  return node(NodeKind::TableCell{row, col, 1, 1, std::move(text)});
+}
+
+TEST(TablesWalk, PagesCellsAndNesting) {
+  DocumentNode inner = node(NodeKind::Table{1, 1}, 2, 3);
+  inner.add_child(cell(0, 0, "inner"));
+  DocumentNode row = node(NodeKind::TableRow{});
+  row.add_child(cell(0, 0, "a"));
+  row.add_child(inner);
+  DocumentNode outer = node(NodeKind::Table{1, 2}, 2, 4);
+  outer.add_child(row);
+  DocumentNode flat = node(NodeKind::Table{1, 1}, 5, 3);  // page_end not beyond page
+  DocumentNode root = node(NodeKind::Document{});
+  root.add_child(outer);
+  root.add_child(flat);
+
+  auto tables = tables::walk(root);
+  ASSERT_EQ(tables.size(), 3u);
+  EXPECT_EQ(tables[0].first_page, 3u);
+  EXPECT_EQ(tables[0].last_page, 4u);
+  ASSERT_EQ(tables[0].cells.size(), 2u);  // a table directly under a row lends its cells to the outer one
+  EXPECT_EQ(tables[0].cells[0].text, "a");
+  EXPECT_EQ(tables[0].cells[1].text, "inner");
+  EXPECT_EQ(tables[1].cells[0].text, "inner");
+  EXPECT_EQ(tables[1].last_page, 3u);
+  EXPECT_EQ(tables[2].first_page, 6u);
+  EXPECT_EQ(tables[2].last_page, 6u);
+}
+
+TEST(OutlineWalk, HeadingsInPreOrderTrimmed) {
+  DocumentNode section = node(NodeKind::Section{1});
+  section.add_child(node(NodeKind::Heading{2, "  Sub  "}, 1, 2));
+  DocumentNode root = node(NodeKind::Document{});
+  root.add_child(node(NodeKind::Heading{1, "Top"}));
+  root.add_child(section);
+  root.add_child(node(NodeKind::Heading{3, "   "}));
+  auto entries = outline::walk(root);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].text, "Top");
+  EXPECT_EQ(entries[1].text, "Sub");
+  EXPECT_EQ(entries[1].page, 2u);
+  EXPECT_EQ(entries[1].level, 2);
+  EXPECT_EQ(entries[2].text, "");
+}
+
+TEST(OutlineWalk, SurvivesVeryDeepTrees) {
+  DocumentNode root = node(NodeKind::Document{});
+  DocumentNode* tip = &root;
+  for (int depth = 0; depth < 100000; ++depth) {
+    tip->add_child(node(NodeKind::Section{1}));
+    tip = &tip->children.back();
+  }
+  tip->add_child(node(NodeKind::Heading{1, "deep"}));
+  EXPECT_EQ(outline::walk(root).size(), 1u);
+  // Tear the chain down iteratively; the node's own destructor recurses.
+  while (!root.children.empty()) {
+    DocumentNode next = std::move(root.children.back());
+    root.children.clear();
+    root = std::move(next);
+  }
+}
+
+model::Warning warning(model::WarningKind kind) { return model::Warning{"w", std::nullopt, kind}; }
+
+TEST(Processability, Classification) {
+  using model::WarningKind;
+  model::DocumentMetadata observed;
+  observed.page_count = 3;
+  observed.pagination = {model::ValueOrigin::Observed, model::PaginationBasis::PhysicalPages};
+  model::DocumentMetadata synthetic = observed;
+  synthetic.pagination = {model::ValueOrigin::Synthetic, model::PaginationBasis::SingleLogicalPage};
+  model::DocumentMetadata empty = observed;
+  empty.page_count = 0;
+
+  struct Case {
+    const char* name;
+    model::DocumentMetadata metadata;
+    std::vector<model::Warning> warnings;
+    uint32_t heuristic_pages;
+    uint32_t pages_with_content;
+    processability::Health health;
+    std::vector<std::string> blockers;
+    std::vector<std::string> degradations;
+  };
+  const Case cases[] = {
+      {"clean", observed, {}, 0, 3, processability::Health::Ok, {}, {}},
+      {"scanned pages", observed, {}, 0, 0, processability::Health::Blocked, {"EmptyContent"}, {}},
+      {"no pages, no text", empty, {}, 0, 0, processability::Health::Ok, {}, {}},
+      {"synthetic pagination", synthetic, {}, 0, 1, processability::Health::Degraded, {}, {"ApproximatePagination"}},
+      {"heuristics and warnings",
+       observed,
+       {warning(WarningKind::MalformedContent), warning(WarningKind::PartialExtraction),
+        warning(WarningKind::UnsupportedElement), warning(WarningKind::TrackedChangeResolved),
+        warning(WarningKind::HeuristicInference)},
+       2,
+       3,
+       processability::Health::Degraded,
+       {},
+       {"HeuristicStructure", "PartialExtraction", "MalformedContent", "OtherWarnings"}},
+      {"degradations listed beside a blocker", observed, {warning(WarningKind::MissingMedia)}, 0, 0,
+       processability::Health::Blocked, {"EmptyContent"}, {"MissingMedia"}},
+  };
+  for (const Case& test_case : cases) {
+    auto report = processability::from_inputs(test_case.metadata, test_case.warnings, test_case.heuristic_pages,
+                                              test_case.pages_with_content);
+    std::vector<std::string> blockers, degradations;
+    for (const auto& issue : report.blockers) blockers.emplace_back(processability::kind_name(issue));
+    for (const auto& issue : report.degradations) degradations.emplace_back(processability::kind_name(issue));
+    EXPECT_EQ(report.health, test_case.health) << test_case.name;
+    EXPECT_EQ(blockers, test_case.blockers) << test_case.name;
+    EXPECT_EQ(degradations, test_case.degradations) << test_case.name;
+    EXPECT_EQ(report.is_processable, test_case.blockers.empty()) << test_case.name;
+    EXPECT_EQ(report.warning_count, test_case.warnings.size()) << test_case.name;
+  }
+}
+
+TEST(Processability, PayloadsCarryCounts) {
+  model::DocumentMetadata metadata;
+  metadata.page_count = 1;
+  std::vector<model::Warning> warnings = {warning(model::WarningKind::UnsupportedElement),
+                                          warning(model::WarningKind::UnsupportedElement),
+                                          warning(model::WarningKind::TrackedChangeResolved)};
+  auto report = processability::from_inputs(metadata, warnings, 4, 1);
+  ASSERT_EQ(report.degradations.size(), 2u);
+  EXPECT_EQ(report.degradations[0].get_if<processability::issue::HeuristicStructure>()->pages, 4u);
+  EXPECT_EQ(report.degradations[1].get_if<processability::issue::OtherWarnings>()->count, 3u);
+}
+
+}  // namespace
+}  // namespace kivo::api
