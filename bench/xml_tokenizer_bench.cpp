@@ -67,7 +67,7 @@ Run tokenize(const std::string& xml, bool walk_attributes, bool trim) {
   XmlTokenizer tokenizer(std::string_view(xml), {.trim_text = trim});
   Run run;
   for (;;) {
-    const auto event = tokenizer.next();
+    const auto& event = tokenizer.next();
     if (event.kind == EventKind::Eof) break;
     if (event.kind == EventKind::Error) {
       std::fprintf(stderr, "unexpected error: %s\n", tokenizer.error().c_str());
