@@ -1,0 +1,244 @@
+// Number formatting end to end: General, sections, conditions, bracket prefixes, section choice,
+// the fallback on problems and the warning text.
+#include "formats/xlsx/number_format/format_value.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "formats/xlsx/number_format/section.hpp"
+
+namespace kivo::formats::xlsx::number_format {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Case {
+  const char* name;
+  std::string code;
+  double value;
+  std::string want_text;
+  std::string want_warning = {};  // the full document-warning message, empty for none
+  bool date1904 = false;
+};
+
+void check_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    const FormattedValue got = format_value(c.code, c.value, c.date1904);
+    EXPECT_EQ(got.text, c.want_text) << "case: " << c.name;
+    if (c.want_warning.empty()) {
+      EXPECT_TRUE(got.warnings.empty()) << "case: " << c.name << " warned "
+                                        << (got.warnings.empty() ? "" : got.warnings[0].message);
+    } else {
+      ASSERT_EQ(got.warnings.size(), 1U) << "case: " << c.name;
+      EXPECT_EQ(format_warning_message(got.warnings[0]), c.want_warning) << "case: " << c.name;
+    }
+  }
+}
+
+TEST(FormatValue, GeneralText) {
+  check_cases({
+      {"General keyword", "General", 1234.5678, "1234.5678"},
+      {"general framed by blanks", " general ", 0.0, "0"},
+      {"upper-case keyword, negative zero", "GENERAL", -0.0, "0"},
+      {"empty code, NaN", "", kNaN, "#NUM!"},
+      {"blank code, infinity", "   ", kInf, "#NUM!"},
+      {"negative infinity", "General", -kInf, "#NUM!"},
+      {"eleven-digit integer written whole", "General", 12345678901.0, "12345678901"},
+      {"twelve digits go scientific", "General", 1.23456789012e11, "1.23457E+11"},
+      {"mantissa rounding carries into exponent", "General", 999999.6e6, "1E+12"},
+      {"1e-4 stays plain", "General", 0.0001, "0.0001"},
+      {"1e-5 goes scientific", "General", 0.00001, "1E-05"},
+      {"negative half", "General", -0.5, "-0.5"},
+      {"three-digit exponent", "General", 1e-300, "1E-300"},
+      {"largest finite", "General", 1e308, "1E+308"},
+      {"smallest subnormal", "General", 4.9406564584124654e-324, "4.94066E-324"},
+      {"one third: eleven decimals", "General", 1.0 / 3.0, "0.33333333333"},
+      {"digits limited by magnitude", "General", 123456789.123, "123456789.12"},
+      {"negative scientific", "General", -2.5e15, "-2.5E+15"},
+  });
+}
+
+TEST(FormatValue, SectionChoiceAndSign) {
+  check_cases({
+      {"empty second section shows signed General", "0;", -5.5, "-5.5"},
+      {"plain second section gets the minus", "0;0", -5.0, "-5"},
+      {"parenthesised second section prints no minus", "#,##0;(#,##0)", -1234.0, "(1,234)"},
+      {"escaped minus is the section's own sign", "0;\\-0", -5.0, "-5"},
+      {"three sections: zero takes the third", "0;(0);\"zero\"", 0.0, "zero"},
+      {"three sections: NaN takes the third", "0;(0);\"zero\"", kNaN, "zero"},
+      {"three sections: negative takes the second", "0;(0);\"zero\"", -2.0, "(2)"},
+      {"two sections: NaN takes the first", "0.0;\"neg\"", kNaN, "0.0"},
+      {"fourth section never chosen for a number", "0.0;0.00;\"z\";@", 0.0, "z"},
+      {"text section renders General", "@", 12.5, "12.5"},
+      {"sections before a text section still format", "0;-0;0;@", -2.0, "-2"},
+  });
+}
+
+TEST(FormatValue, ConditionsAndPrefixes) {
+  check_cases({
+      {"no condition holds: last unconditioned section", "[>100]0.0;[<0]0.00;0", 50.0, "50"},
+      {"first condition holds", "[>100]0.0;[<0]0.00;0", 200.0, "200.0"},
+      {"second condition holds, minus still printed", "[>100]0.0;[<0]0.00;0", -3.0, "-3.00"},
+      {"every section conditioned: the last is chosen", "[>100]0;[>50]0.0", 10.0, "10.0"},
+      {"colour then condition both consumed", "[Red][>0]0;0", 5.0, "5"},
+      {"colour then failed condition", "[Red][>0]0.0;0", -5.0, "-5"},
+      {"a space ends the prefixes", "[Red] [>0]0", 5.0, " [>05]"},
+      {"currency tag consumed, symbol not shown", "[$\xE2\x82\xAC-407]#,##0.00", 1234.5, "1,234.50"},
+      {"locale tag consumed", "[-409]0.0", 2.25, "2.3"},
+      {"colour without space stays in the body", "[Color5]0", 5.0, "[Color5]5"},
+      {"colour with space consumed", "[color 5]0", 5.0, "5"},
+      {"condition with blanks and exponent", "[>= 1E3 ]\"big\";0", 1000.0, "big"},
+      {"condition with unit is not a condition", "[>5kg]0", 7.0, "[>5kg]7"},
+      {"equality within epsilon", "[=1]\"one\";0.0", 1.0, "one"},
+      {"inequality", "[<>1]\"other\";0.0", 1.0, "1.0"},
+      {"NaN satisfies no condition", "[<>1]\"other\";0.0", kNaN, "0.0"},
+      {"elapsed bracket is not a prefix", "[h]:mm:ss", 1.5, "36:00:00"},
+  });
+}
+
+TEST(FormatValue, MalformedCodesFallBackToGeneral) {
+  check_cases({
+      {"bracket left open", "0.0[", 2.5, "2.5",
+       "xlsx number format [malformed_format_code]: unterminated bracket in format code (format_code=\"0.0[\", value=\"\")"},
+      // The escaped quote closes nothing while splitting, but opens a quote inside the prefix scan.
+      {"prefix closed only inside quotes", "0;[a\\\"]0", -2.0, "-2",
+       "xlsx number format [malformed_format_code]: unterminated bracket prefix in format section "
+       "(format_code=\"[a\\\\\\\"]0\", value=\"\")"},
+      {"lone bracket prefix", " [", 1.0, "1",
+       "xlsx number format [malformed_format_code]: unterminated bracket in format code (format_code=\" [\", value=\"\")"},
+      {"trailing backslash in number body", "0\\", 3.0, "3",
+       "xlsx number format [malformed_format_code]: trailing backslash in number body (format_code=\"0\\\\\", value=\"\")"},
+      {"fraction without numerator", "/?", 1.5, "1.5",
+       "xlsx number format [feature_fraction]: fraction body lacks a numerator placeholder or a valid denominator "
+       "(format_code=\"/?\", value=\"1.5\")"},
+      {"fraction without denominator", "#/", -3.0, "-3",
+       "xlsx number format [feature_fraction]: fraction body lacks a numerator placeholder or a valid denominator "
+       "(format_code=\"#/\", value=\"3\")"},
+      {"unterminated quote in date body", "yyyy \"x", 45000.0, "45000",
+       "xlsx number format [malformed_format_code]: unterminated quoted literal in date body "
+       "(format_code=\"yyyy \\\"x\", value=\"\")"},
+      {"trailing backslash in date body", "yyyy\\", 45000.0, "45000",
+       "xlsx number format [malformed_format_code]: trailing backslash in date body (format_code=\"yyyy\\\\\", value=\"\")"},
+      {"infinite date", "yyyy-mm-dd", kInf, "#NUM!",
+       "xlsx number format [malformed_format_code]: non-finite date serial (format_code=\"\", value=\"inf\")"},
+      {"NaN date", "yyyy-mm-dd", kNaN, "#NUM!",
+       "xlsx number format [malformed_format_code]: non-finite date serial (format_code=\"\", value=\"NaN\")"},
+      {"infinite duration", "[h]:mm", -kInf, "#NUM!",
+       "xlsx number format [malformed_format_code]: non-finite elapsed serial (format_code=\"\", value=\"inf\")"},
+  });
+}
+
+// What a spreadsheet application shows for common codes.
+TEST(FormatValue, CommonCodesMatchSpreadsheetApplication) {
+  check_cases({
+      {"thousands, two decimals", "#,##0.00", 1234.5, "1,234.50"},
+      {"thousands, negative", "#,##0.00", -1234567.891, "-1,234,567.89"},
+      {"percent", "0.00%", 0.256, "25.60%"},
+      {"whole percent", "0%", 0.5, "50%"},
+      {"ISO date", "yyyy-mm-dd", 44927.0, "2023-01-01"},
+      {"US date and time", "m/d/yyyy h:mm", 45000.25, "3/15/2023 6:00"},
+      {"12-hour clock", "h:mm AM/PM", 0.5625, "1:30 PM"},
+      {"elapsed hours", "[h]:mm:ss", 1.25, "30:00:00"},
+      {"one-digit fraction", "# ?/?", 3.25, "3 1/4"},
+      {"two-digit fraction of pi", "# ?\?/?\?", 3.14159265358979, "3 14/99"},
+      {"three-digit fraction of pi", "# ??\?/??\?", 3.14159265358979, "3 16/113"},
+      {"scientific", "0.00E+00", 123456.0, "1.23E+05"},
+      {"accounting layout", "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)", -1234.5, " (1,234.50)"},
+      {"currency with red negatives", "$#,##0.00_);[Red]($#,##0.00)", -12.5, "($12.50)"},
+      {"built-in 47", "mmss.0", 61.2 / 86400.0, "0101.2"},
+  });
+}
+
+TEST(FormatValue, WorkbookDateSystem) {
+  check_cases({
+      {"1900 day 0", "yyyy-mm-dd", 0.0, "1899-12-31"},
+      {"1904 day 0", "yyyy-mm-dd", 0.0, "1904-01-01", {}, true},
+      {"1904 day 0 is a Friday", "dddd", 0.0, "Friday", {}, true},
+      {"negative serial shows its magnitude", "h:mm", -0.75, "18:00"},
+      {"negative duration shows its magnitude", "[h]:mm:ss", -1.5, "36:00:00"},
+      {"1904 serial of 2023-03-15", "yyyy-mm-dd", 45000.0 - 1462.0, "2023-03-15", {}, true},
+  });
+}
+
+TEST(SectionParse, BodyKinds) {
+  struct KindCase {
+    const char* body;
+    section::SectionKind want;
+  };
+  using K = section::SectionKind;
+  const KindCase cases[] = {
+      {"[h]:mm:ss", K::Elapsed}, {"[MM]", K::Elapsed},       {"[hm]", K::Elapsed},   {"[sss]", K::Elapsed},
+      {"\"[h]\"0", K::Number},   {"\\[h]", K::Elapsed},      {"0 @", K::Text},       {"\"@\"0", K::Number},
+      {"", K::General},          {" General ", K::General},  {"mm:ss", K::Date},     {"0.00 \"m\"", K::Number},
+      {"m 0", K::Number},        {"mmm", K::Date},           {"0 a/p", K::Date},     {"\"a/p\"", K::Date},
+      {"0 \\d", K::Number},      {"0[Red]", K::Date},        {"0.00E+00", K::Number}, {"yy", K::Date},
+  };
+  for (const KindCase& c : cases) EXPECT_EQ(section::classify_body(c.body), c.want) << "body: " << c.body;
+}
+
+TEST(SectionParse, SignLiteral) {
+  struct SignCase {
+    const char* body;
+    bool want;
+  };
+  const SignCase cases[] = {
+      {"(0)", true},      {"0-", true},         {"\\-0", true},     {"\"-\"0", false},
+      {"[<-1]0", false},  {"[\\(]0", true},     {"0\\", false},     {"0", false},
+  };
+  for (const SignCase& c : cases) EXPECT_EQ(section::body_has_sign_literal(c.body), c.want) << "body: " << c.body;
+}
+
+TEST(SectionParse, Conditions) {
+  using Op = section::Condition::Op;
+  struct ConditionCase {
+    const char* text;
+    bool parses;
+    Op op = Op::Equal;
+    double operand = 0.0;
+  };
+  const ConditionCase cases[] = {
+      {">=1E3", true, Op::GreaterOrEqual, 1000.0}, {"> 5 ", true, Op::GreaterThan, 5.0},
+      {"<=-2.5", true, Op::LessOrEqual, -2.5},     {"<>0", true, Op::NotEqual, 0.0},
+      {"<.5", true, Op::LessThan, 0.5},            {"=5.", true, Op::Equal, 5.0},
+      {">1e999", true, Op::GreaterThan, kInf},      {">1e-999", true, Op::GreaterThan, 0.0},
+      {">-Infinity", true, Op::GreaterThan, -kInf}, {">5kg", false},
+      {">", false},                                 {"5", false},
+      {">e5", false},                               {">nan(1)", false},
+      {">0x10", false},                             {"> 1 2", false},
+  };
+  for (const ConditionCase& c : cases) {
+    const std::optional<section::Condition> got = section::try_parse_condition(c.text);
+    ASSERT_EQ(got.has_value(), c.parses) << "condition: " << c.text;
+    if (!got) continue;
+    EXPECT_EQ(got->op, c.op) << "condition: " << c.text;
+    EXPECT_EQ(got->operand, c.operand) << "condition: " << c.text;
+  }
+  EXPECT_TRUE(std::isnan(section::try_parse_condition("<NaN")->operand));
+}
+
+TEST(SectionParse, SplittingKeepsQuotedAndEscapedSemicolons) {
+  const std::vector<std::string_view> got = section::split_format_sections("0\";\"0;\\;0;[;]0;");
+  const std::vector<std::string_view> want = {"0\";\"0", "\\;0", "[;]0", ""};
+  EXPECT_EQ(got, want);
+}
+
+TEST(FormatWarningText, DebugQuoting) {
+  const struct {
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {"plain", "\"plain\""},
+      {"q\"b\\", "\"q\\\"b\\\\\""},
+      {std::string("\0\t\r\n", 4), "\"\\0\\t\\r\\n\""},
+      {"\x7f\xC2\xA0", "\"\\u{7f}\\u{a0}\""},
+      {"\xE2\x82\xAC", "\"\xE2\x82\xAC\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(debug_quote(c.text), c.want) << "text: " << c.text;
+}
+
+}  // namespace
+}  // namespace kivo::formats::xlsx::number_format

@@ -1,0 +1,514 @@
+#include "formats/xlsx/number_format/number_formatter.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/xlsx/number_format/fraction_search.hpp"
+#include "formats/xlsx/number_format/numeric_text.hpp"
+#include "formats/xlsx/number_format/text_scan.hpp"
+
+namespace kivo::formats::xlsx::number_format::number_formatter {
+
+namespace {
+
+using contract::BodyResult;
+using contract::FormatWarningCode;
+
+// Placeholder counts above this cannot be written at the width used here; such a body is refused.
+constexpr std::size_t kMaxPlaceholders = 65535;
+// A scientific mantissa below 10^I must be a finite double, so I is at most 308.
+constexpr std::size_t kMaxMantissaDigits = 308;
+// A searched denominator with more placeholders than this is bounded by 1 (10^19 exceeds 64 bits).
+constexpr std::size_t kMaxDenominatorDigits = 18;
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+enum class DigitKind : std::uint8_t { Zero, Hash, Question };
+
+enum class TokenKind : std::uint8_t {
+  Digit, DecimalPoint, Comma, Percent, Exponent, Literal, Underscore, Fill, Slash, Denominator
+};
+
+struct Token {
+  TokenKind kind = TokenKind::Literal;
+  DigitKind digit = DigitKind::Zero;  // Digit only
+  bool minus_only = false;            // Exponent only: "E-" rather than "E+"
+  std::uint32_t denominator = 0;      // Denominator only
+  std::string text;                   // Literal only
+};
+
+using Tokens = std::vector<Token>;
+
+bool is_digit_token(const Token& token) { return token.kind == TokenKind::Digit; }
+
+void push_literal_str(Tokens& tokens, std::string_view text) {
+  if (text.empty()) return;
+  if (!tokens.empty() && tokens.back().kind == TokenKind::Literal) {
+    tokens.back().text += text;
+    return;
+  }
+  Token token;
+  token.text = std::string(text);
+  tokens.push_back(std::move(token));
+}
+
+void push_kind(Tokens& tokens, TokenKind kind) {
+  Token token;
+  token.kind = kind;
+  tokens.push_back(std::move(token));
+}
+
+void push_digit(Tokens& tokens, DigitKind digit) {
+  Token token;
+  token.kind = TokenKind::Digit;
+  token.digit = digit;
+  tokens.push_back(std::move(token));
+}
+
+// Reads the digits right after a '/' at body[pos]; returns the position after them.
+std::size_t lex_denominator(Tokens& tokens, std::string_view body, std::size_t pos) {
+  std::size_t end = pos;
+  while (end < body.size() && body[end] >= '0' && body[end] <= '9') ++end;
+  std::uint32_t value = 0;
+  const auto result = std::from_chars(body.data() + pos, body.data() + end, value);
+  if (end > pos && result.ec == std::errc{} && value != 0) {
+    Token token;
+    token.kind = TokenKind::Denominator;
+    token.denominator = value;
+    tokens.push_back(std::move(token));
+  }
+  return end;
+}
+
+std::optional<Tokens> tokenize(std::string_view body) {
+  Tokens tokens;
+  std::size_t pos = 0;
+  while (pos < body.size()) {
+    const char ch = body[pos];
+    const std::size_t next = pos + 1;
+    switch (ch) {
+      case '"': {
+        const std::size_t close = body.find('"', next);
+        if (close == std::string_view::npos) {
+          push_literal_str(tokens, body.substr(pos));
+          return tokens;
+        }
+        push_literal_str(tokens, body.substr(next, close - next));
+        pos = close + 1;
+        continue;
+      }
+      case '\\': {
+        if (next >= body.size()) return std::nullopt;
+        const std::size_t length = text_scan::char_length(body, next);
+        push_literal_str(tokens, body.substr(next, length));
+        pos = next + length;
+        continue;
+      }
+      case '0': push_digit(tokens, DigitKind::Zero); break;
+      case '#': push_digit(tokens, DigitKind::Hash); break;
+      case '?': push_digit(tokens, DigitKind::Question); break;
+      case '.': push_kind(tokens, TokenKind::DecimalPoint); break;
+      case ',': push_kind(tokens, TokenKind::Comma); break;
+      case '%': push_kind(tokens, TokenKind::Percent); break;
+      case '/':
+        push_kind(tokens, TokenKind::Slash);
+        pos = lex_denominator(tokens, body, next);
+        continue;
+      case 'E':
+      case 'e':
+        if (next < body.size() && (body[next] == '+' || body[next] == '-')) {
+          push_kind(tokens, TokenKind::Exponent);
+          tokens.back().minus_only = body[next] == '-';
+          pos = next + 1;
+          continue;
+        }
+        push_literal_str(tokens, body.substr(pos, 1));
+        break;
+      case '*':
+      case '_':
+        push_kind(tokens, ch == '*' ? TokenKind::Fill : TokenKind::Underscore);
+        pos = next + text_scan::char_length(body, next);
+        continue;
+      default: {
+        const std::size_t length = text_scan::char_length(body, pos);
+        push_literal_str(tokens, body.substr(pos, length));
+        pos += length;
+        continue;
+      }
+    }
+    pos = next;
+  }
+  return tokens;
+}
+
+// Literal text, Underscore a space; everything else nothing.
+void write_plain(std::string& out, const Token& token) {
+  if (token.kind == TokenKind::Literal) out += token.text;
+  if (token.kind == TokenKind::Underscore) out += ' ';
+}
+
+std::string magnitude_text(double magnitude) { return numeric_text::shortest_text(magnitude); }
+
+contract::FormatWarning warning(FormatWarningCode code, std::string_view body, std::string value,
+                                std::string_view message) {
+  return contract::make_format_warning(code, body, std::move(value), message);
+}
+
+//
+// Fraction bodies.
+//
+
+struct FractionLayout {
+  std::size_t numerator_start = 0;  // first numerator placeholder; tokens before it are the prefix
+  std::size_t suffix_start = 0;
+  std::uint32_t fixed_denominator = 0;  // 0: searched
+  std::size_t denominator_digits = 0;
+};
+
+std::optional<FractionLayout> fraction_layout(const Tokens& tokens, std::size_t slash) {
+  if (slash == 0 || !is_digit_token(tokens[slash - 1]) || slash + 1 >= tokens.size()) return std::nullopt;
+  const Token& after = tokens[slash + 1];
+  if (after.kind != TokenKind::Denominator && !is_digit_token(after)) return std::nullopt;
+  FractionLayout layout;
+  layout.numerator_start = slash;
+  while (layout.numerator_start > 0 && is_digit_token(tokens[layout.numerator_start - 1])) --layout.numerator_start;
+  if (after.kind == TokenKind::Denominator) {
+    layout.fixed_denominator = after.denominator;
+    layout.suffix_start = slash + 2;
+    return layout;
+  }
+  std::size_t end = slash + 1;
+  while (end < tokens.size() && is_digit_token(tokens[end])) ++end;
+  layout.denominator_digits = end - slash - 1;
+  layout.suffix_start = end;
+  return layout;
+}
+
+std::uint64_t searched_bound(std::size_t digits) {
+  if (digits > kMaxDenominatorDigits) return 1;
+  std::uint64_t bound = 1;
+  for (std::size_t idx = 0; idx < digits; ++idx) bound *= 10;
+  return bound > 1 ? bound - 1 : 1;
+}
+
+void append_fraction(std::string& out, const fraction_search::Fraction& fraction) {
+  numeric_text::append_padded(out, fraction.numerator, 1);
+  out += '/';
+  numeric_text::append_padded(out, fraction.denominator, 1);
+}
+
+// Writes the prefix tokens with the whole number w at the first digit placeholder.
+void write_prefix(std::string& out, const Tokens& tokens, std::size_t end, std::int64_t whole) {
+  bool written = false;
+  for (std::size_t idx = 0; idx < end; ++idx) {
+    if (is_digit_token(tokens[idx])) {
+      if (!written) numeric_text::append_padded_signed(out, whole, 1);
+      written = true;
+    } else {
+      write_plain(out, tokens[idx]);
+    }
+  }
+}
+
+std::string format_fraction(bool negative, const Tokens& tokens, const FractionLayout& layout, double magnitude) {
+  // The integer part saturates; beyond 2^53 every double is whole, so the fraction is then 0.
+  const bool usable = std::isfinite(magnitude) && magnitude < 9223372036854775808.0;
+  const std::int64_t integer = numeric_text::saturating_i64(magnitude);
+  const double fraction = usable ? magnitude - static_cast<double>(integer) : 0.0;
+  const fraction_search::Fraction chosen =
+      layout.fixed_denominator != 0
+          ? fraction_search::fixed_fraction(fraction, layout.fixed_denominator)
+          : fraction_search::best_fraction(fraction, searched_bound(layout.denominator_digits));
+  const std::int64_t whole =
+      chosen.carry && integer < std::numeric_limits<std::int64_t>::max() ? integer + 1 : integer;
+
+  std::string out = negative ? "-" : "";
+  const std::size_t prefix_end = layout.numerator_start;
+  bool prefix_has_digit = false;
+  bool prefix_has_zero = false;
+  std::size_t last_prefix_digit = 0;
+  for (std::size_t idx = 0; idx < prefix_end; ++idx) {
+    if (!is_digit_token(tokens[idx])) continue;
+    prefix_has_digit = true;
+    prefix_has_zero = prefix_has_zero || tokens[idx].digit == DigitKind::Zero;
+    last_prefix_digit = idx;
+  }
+  const bool has_numerator = chosen.numerator != 0;
+  if (!(!prefix_has_zero && has_numerator && whole == 0)) {
+    if (has_numerator) {
+      if (prefix_has_digit || prefix_end > 0) {
+        write_prefix(out, tokens, prefix_end, whole);
+      } else {
+        numeric_text::append_padded_signed(out, whole, 1);
+        out += ' ';
+      }
+    } else {
+      if (prefix_has_digit) {
+        write_prefix(out, tokens, last_prefix_digit + 1, whole);
+      } else {
+        numeric_text::append_padded_signed(out, whole, 1);
+      }
+    }
+  }
+  if (has_numerator) append_fraction(out, chosen);
+  for (std::size_t idx = layout.suffix_start; idx < tokens.size(); ++idx) write_plain(out, tokens[idx]);
+  return out;
+}
+
+//
+// Decimal and scientific bodies.
+//
+
+struct Desc {
+  std::size_t dot = kNone;  // first DecimalPoint
+  std::size_t exp = kNone;  // first Exponent
+  std::size_t integer_end = 0;
+  std::size_t fraction_end = 0;  // end of the fraction range: exp or the end
+  std::vector<DigitKind> integer_digits;
+  std::vector<DigitKind> fraction_digits;
+  std::size_t exponent_digits = 0;
+  bool grouping = false;
+  std::size_t scaling_commas = 0;
+  std::size_t percents = 0;
+};
+
+Desc describe(const Tokens& tokens) {
+  Desc desc;
+  for (std::size_t idx = 0; idx < tokens.size(); ++idx) {
+    const TokenKind kind = tokens[idx].kind;
+    if (kind == TokenKind::DecimalPoint && desc.dot == kNone) desc.dot = idx;
+    if (kind == TokenKind::Exponent && desc.exp == kNone) desc.exp = idx;
+    if (kind == TokenKind::Percent) ++desc.percents;
+  }
+  desc.integer_end = desc.dot != kNone ? desc.dot : (desc.exp != kNone ? desc.exp : tokens.size());
+  desc.fraction_end = desc.exp != kNone ? desc.exp : tokens.size();
+  std::size_t last = kNone;
+  for (std::size_t idx = 0; idx < desc.integer_end; ++idx) {
+    if (!is_digit_token(tokens[idx])) continue;
+    desc.integer_digits.push_back(tokens[idx].digit);
+    last = idx;
+  }
+  for (std::size_t idx = 0; idx < desc.integer_end && last != kNone; ++idx) {
+    if (tokens[idx].kind != TokenKind::Comma) continue;
+    if (idx < last) desc.grouping = true;
+    if (idx > last) ++desc.scaling_commas;
+  }
+  if (desc.dot != kNone) {
+    for (std::size_t idx = desc.dot + 1; idx < desc.fraction_end; ++idx) {
+      if (is_digit_token(tokens[idx])) desc.fraction_digits.push_back(tokens[idx].digit);
+    }
+  }
+  if (desc.exp != kNone) {
+    for (std::size_t idx = desc.exp + 1; idx < tokens.size(); ++idx) desc.exponent_digits += is_digit_token(tokens[idx]);
+  }
+  return desc;
+}
+
+// Rounds value to `decimals` places, halves away from zero, as value * 10^d rounded / 10^d. Where
+// value * 10^d is not finite the double already has fewer digits than asked for and stays as is.
+double round_to_decimals(double value, std::size_t decimals) {
+  const auto places = static_cast<std::int64_t>(decimals);
+  const double scaled = numeric_text::scale_pow10(value, places);
+  if (!std::isfinite(scaled)) return value;
+  return numeric_text::scale_pow10(std::round(scaled), -places);
+}
+
+struct Digits {
+  std::string integer;
+  std::string fraction;
+  std::string exponent;        // zero-padded exponent digits
+  std::string exponent_sign;   // "", "+" or "-"
+};
+
+void split_fixed(Digits& digits, double value, std::size_t decimals) {
+  std::string text;
+  numeric_text::append_fixed(text, value, decimals);
+  const std::size_t point = text.find('.');
+  digits.integer = text.substr(0, point);
+  if (point != std::string::npos) digits.fraction = text.substr(point + 1);
+}
+
+Digits plain_digits(double value, const Desc& desc) {
+  const std::size_t decimals = desc.fraction_digits.size();
+  double rounded = round_to_decimals(value, decimals);
+  if (!(rounded > 0.0)) rounded = 0.0;
+  Digits digits;
+  split_fixed(digits, rounded, decimals);
+  return digits;
+}
+
+Digits scientific_digits(double value, const Desc& desc, bool minus_only) {
+  const std::size_t decimals = desc.fraction_digits.size();
+  const std::int64_t integer_places = std::max<std::int64_t>(static_cast<std::int64_t>(desc.integer_digits.size()), 1);
+  const std::size_t exponent_width = std::max<std::size_t>(desc.exponent_digits, 1);
+  Digits digits;
+  if (value == 0.0 || !std::isfinite(value)) {
+    digits.integer.assign(static_cast<std::size_t>(integer_places), '0');
+    digits.fraction.assign(decimals, '0');
+    digits.exponent.assign(exponent_width, '0');
+    digits.exponent_sign = minus_only ? "" : "+";
+    return digits;
+  }
+  const std::int64_t exponent = numeric_text::decimal_exponent(value);
+  double mantissa = round_to_decimals(numeric_text::scale_pow10(value, integer_places - 1 - exponent), decimals);
+  std::int64_t shown = exponent - integer_places + 1;
+  if (mantissa >= numeric_text::scale_pow10(1.0, integer_places)) {
+    mantissa /= 10.0;
+    ++shown;
+  }
+  split_fixed(digits, mantissa, decimals);
+  digits.exponent_sign = shown < 0 ? "-" : (minus_only ? "" : "+");
+  const std::uint64_t shown_abs = shown < 0 ? 0 - static_cast<std::uint64_t>(shown) : static_cast<std::uint64_t>(shown);
+  numeric_text::append_padded(digits.exponent, shown_abs, exponent_width);
+  return digits;
+}
+
+void insert_group_separators(std::string& text) {
+  std::size_t lead = 0;
+  while (lead < text.size() && !(text[lead] >= '0' && text[lead] <= '9')) ++lead;
+  const std::size_t count = text.size() - lead;
+  if (count <= 3) return;
+  std::string grouped = text.substr(0, lead);
+  for (std::size_t idx = 0; idx < count; ++idx) {
+    if (idx > 0 && (count - idx) % 3 == 0) grouped += ',';
+    grouped += text[lead + idx];
+  }
+  text = std::move(grouped);
+}
+
+std::string integer_text(const std::string& digits, const Desc& desc) {
+  const std::vector<DigitKind>& places = desc.integer_digits;
+  if (digits == "0" && places.size() == 1 && places[0] == DigitKind::Hash) return {};
+  std::string text;
+  for (std::size_t idx = 0; idx + digits.size() < places.size(); ++idx) {
+    if (places[idx] == DigitKind::Zero) text += '0';
+    if (places[idx] == DigitKind::Question) text += ' ';
+  }
+  text += digits;
+  if (desc.grouping) insert_group_separators(text);
+  return text;
+}
+
+std::string fraction_text(const std::string& digits, const Desc& desc) {
+  const std::vector<DigitKind>& places = desc.fraction_digits;
+  // zeros_from: the first position from which every digit is '0'.
+  std::size_t zeros_from = digits.size();
+  while (zeros_from > 0 && digits[zeros_from - 1] == '0') --zeros_from;
+  std::string text;
+  for (std::size_t idx = 0; idx < places.size(); ++idx) {
+    if (idx >= digits.size()) {
+      text += places[idx] == DigitKind::Question ? ' ' : '0';
+    } else if (places[idx] == DigitKind::Question && idx >= zeros_from) {
+      text += ' ';
+    } else {
+      text += digits[idx];
+    }
+  }
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == '0' && places[end - 1] == DigitKind::Hash) --end;
+  text.resize(end);
+  return text;
+}
+
+// Writes tokens [begin, end): the first digit placeholder writes `digits`, '%' itself, literal
+// text and spaces as they are.
+void write_range(std::string& out, const Tokens& tokens, std::size_t begin, std::size_t end, const std::string& digits) {
+  bool written = false;
+  for (std::size_t idx = begin; idx < end; ++idx) {
+    const Token& token = tokens[idx];
+    if (is_digit_token(token)) {
+      if (!written) out += digits;
+      written = true;
+    } else if (token.kind == TokenKind::Percent) {
+      out += '%';
+    } else {
+      write_plain(out, token);
+    }
+  }
+}
+
+void write_fraction_range(std::string& out, const Tokens& tokens, const Desc& desc, const std::string& fraction) {
+  bool text_follows_point = false;
+  for (std::size_t idx = desc.dot + 1; idx < desc.fraction_end; ++idx) {
+    const TokenKind kind = tokens[idx].kind;
+    text_follows_point = text_follows_point || kind == TokenKind::Literal || kind == TokenKind::Underscore;
+  }
+  const bool show_point = !fraction.empty() || text_follows_point;
+  bool written = false;
+  for (std::size_t idx = desc.dot; idx < desc.fraction_end; ++idx) {
+    const Token& token = tokens[idx];
+    if (token.kind == TokenKind::DecimalPoint) {
+      if (show_point) out += '.';
+    } else if (is_digit_token(token)) {
+      if (!written) out += fraction;
+      written = true;
+    } else if (token.kind == TokenKind::Percent) {
+      out += '%';
+    } else {
+      write_plain(out, token);
+    }
+  }
+}
+
+void write_exponent_range(std::string& out, const Tokens& tokens, const Desc& desc, const Digits& digits) {
+  bool written = false;
+  for (std::size_t idx = desc.exp; idx < tokens.size(); ++idx) {
+    const Token& token = tokens[idx];
+    if (token.kind == TokenKind::Exponent) {
+      out += 'E';
+      if (!written) out += digits.exponent_sign + digits.exponent;
+      written = true;
+    } else if (token.kind == TokenKind::Percent) {
+      out += '%';
+    } else {
+      write_plain(out, token);
+    }
+  }
+}
+
+BodyResult format_decimal(bool negative, std::string_view body, const Tokens& tokens, double magnitude) {
+  const Desc desc = describe(tokens);
+  const bool mantissa_too_wide = desc.exp != kNone && desc.integer_digits.size() > kMaxMantissaDigits;
+  if (desc.fraction_digits.size() > kMaxPlaceholders || desc.exponent_digits > kMaxPlaceholders || mantissa_too_wide) {
+    return warning(FormatWarningCode::MalformedFormatCode, body, {}, "too many digit placeholders in number body");
+  }
+  if (desc.dot != kNone && desc.exp != kNone && desc.dot > desc.exp) {
+    return warning(FormatWarningCode::MalformedFormatCode, body, {}, "decimal point after exponent in number body");
+  }
+  double value = magnitude;
+  for (std::size_t idx = 0; idx < desc.percents && std::isfinite(value); ++idx) value *= 100.0;
+  for (std::size_t idx = 0; idx < desc.scaling_commas && value != 0.0; ++idx) value /= 1000.0;
+  const Digits digits = desc.exp != kNone ? scientific_digits(value, desc, tokens[desc.exp].minus_only)
+                                          : plain_digits(value, desc);
+  std::string out = negative ? "-" : "";
+  write_range(out, tokens, 0, desc.integer_end, integer_text(digits.integer, desc));
+  if (desc.dot != kNone) write_fraction_range(out, tokens, desc, fraction_text(digits.fraction, desc));
+  if (desc.exp != kNone) write_exponent_range(out, tokens, desc, digits);
+  return out;
+}
+
+}  // namespace
+
+BodyResult format_number_body(bool negative, std::string_view body, double magnitude) {
+  const std::optional<Tokens> tokens = tokenize(body);
+  if (!tokens) {
+    return warning(FormatWarningCode::MalformedFormatCode, body, {}, "trailing backslash in number body");
+  }
+  std::size_t slash = kNone;
+  for (std::size_t idx = 0; idx < tokens->size() && slash == kNone; ++idx) {
+    if ((*tokens)[idx].kind == TokenKind::Slash) slash = idx;
+  }
+  if (slash == kNone) return format_decimal(negative, body, *tokens, magnitude);
+  const std::optional<FractionLayout> layout = fraction_layout(*tokens, slash);
+  if (!layout) {
+    return warning(FormatWarningCode::FeatureFraction, body, magnitude_text(magnitude),
+                   "fraction body lacks a numerator placeholder or a valid denominator");
+  }
+  return format_fraction(negative, *tokens, *layout, magnitude);
+}
+
+}  // namespace kivo::formats::xlsx::number_format::number_formatter
