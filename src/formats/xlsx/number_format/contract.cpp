@@ -19,7 +19,10 @@ std::string_view format_warning_code_name(FormatWarningCode code) {
   return index < kCodeNames.size() ? kCodeNames[index] : kCodeNames[0];
 }
 
-bool format_warning_code_is_malformed(FormatWarningCode code) { return code == FormatWarningCode::MalformedFormatCode; }
+model::WarningKind format_warning_code_kind(FormatWarningCode code) {
+  return code == FormatWarningCode::MalformedFormatCode ? model::WarningKind::MalformedContent
+                                                         : model::WarningKind::PartialExtraction;
+}
 
 FormatWarning make_format_warning(FormatWarningCode code, std::string_view format_code, std::string value,
                                   std::string_view message) {

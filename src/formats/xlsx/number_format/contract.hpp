@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "model/warning.hpp"
+
 namespace kivo::formats::xlsx::number_format::contract {
 
 //! Kind of formatting problem. The order is fixed: the name and warning-kind tables follow it.
@@ -23,8 +25,8 @@ enum class FormatWarningCode : std::uint8_t {
 //! The name printed in the document warning, e.g. "malformed_format_code".
 std::string_view format_warning_code_name(FormatWarningCode code);
 
-//! True for the code whose document warning is malformed content; all others are partial extraction.
-bool format_warning_code_is_malformed(FormatWarningCode code);
+//! The kind of the document warning: MalformedContent for malformed_format_code, else PartialExtraction.
+model::WarningKind format_warning_code_kind(FormatWarningCode code);
 
 //! One formatting problem.
 struct FormatWarning {

@@ -7,6 +7,7 @@
 
 #include "formats/xlsx/number_format/numeric_text.hpp"
 #include "formats/xlsx/number_format/text_scan.hpp"
+#include "model/number_text.hpp"
 
 namespace kivo::formats::xlsx::number_format::date_formatter {
 
@@ -162,7 +163,7 @@ Clock to_clock(double magnitude, std::size_t frac_digits) {
   // Where seconds * 10^f is not finite the double has no digits left to round at that precision.
   const double total = std::isfinite(scaled) ? numeric_text::scale_pow10(std::round(scaled), -places) : raw_seconds;
   Clock clock;
-  clock.seconds = std::max<std::int64_t>(numeric_text::saturating_i64(std::floor(total)), 0);
+  clock.seconds = std::max<std::int64_t>(model::saturating_cast<std::int64_t>(std::floor(total)), 0);
   const double fraction = total - static_cast<double>(clock.seconds);
   clock.fraction = (fraction > 0.0 && fraction < 1.0) ? fraction : 0.0;
   return clock;
@@ -286,6 +287,7 @@ std::string non_finite_text(double magnitude) { return std::isnan(magnitude) ? "
 
 std::variant<std::vector<RawToken>, contract::FormatWarning> tokenize(std::string_view body) {
   std::vector<RawToken> tokens;
+  tokens.reserve(body.size());
   std::size_t pos = 0;
   while (pos < body.size()) {
     const char ch = body[pos];
@@ -390,7 +392,7 @@ void emit_frac_second(std::size_t digits, std::string& out, double fraction) {
   out += '.';
   const std::size_t exact = std::min(digits, kExactFracDigits);
   const double scaled = std::round(numeric_text::scale_pow10(fraction, static_cast<std::int64_t>(exact)));
-  numeric_text::append_padded_signed(out, numeric_text::saturating_i64(scaled), exact);
+  numeric_text::append_padded_signed(out, model::saturating_cast<std::int64_t>(scaled), exact);
   if (digits > exact) out.append(digits - exact, '0');
 }
 

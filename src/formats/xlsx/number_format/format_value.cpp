@@ -77,6 +77,13 @@ FormattedValue format_value(std::string_view format_code, double value, bool dat
   return general_text(value);
 }
 
+void push_format_warnings_into(const FormattedValue& formatted, std::optional<std::uint32_t> page,
+                               std::vector<model::Warning>& out) {
+  for (const FormatWarning& warning : formatted.warnings) {
+    out.push_back(model::Warning{format_warning_message(warning), page, contract::format_warning_code_kind(warning.code)});
+  }
+}
+
 std::string format_warning_message(const FormatWarning& warning) {
   std::string message = "xlsx number format [";
   message += contract::format_warning_code_name(warning.code);

@@ -240,5 +240,47 @@ TEST(FormatWarningText, DebugQuoting) {
   for (const auto& c : cases) EXPECT_EQ(debug_quote(c.text), c.want) << "text: " << c.text;
 }
 
+TEST(FormatWarningText, PushedAsDocumentWarnings) {
+  std::vector<model::Warning> out = {model::Warning{"earlier", std::nullopt, model::WarningKind::MissingPart}};
+  push_format_warnings_into(format_value("0.00", 1.5, false), 3, out);
+  EXPECT_EQ(out.size(), 1U);  // a clean value adds nothing
+  push_format_warnings_into(format_value("0.0[", 1.5, false), 3, out);
+  push_format_warnings_into(format_value("#/", 1.5, false), std::nullopt, out);
+  ASSERT_EQ(out.size(), 3U);
+  EXPECT_EQ(out[1].kind, model::WarningKind::MalformedContent);
+  EXPECT_EQ(out[1].page, 3U);
+  EXPECT_EQ(model::to_string(out[1]),
+            "[p3] MalformedContent: xlsx number format [malformed_format_code]: unterminated bracket in format code "
+            "(format_code=\"0.0[\", value=\"\")");
+  EXPECT_EQ(out[2].kind, model::WarningKind::PartialExtraction);
+  EXPECT_FALSE(out[2].page.has_value());
+}
+
+TEST(FormatWarningText, CodeTables) {
+  using contract::format_warning_code_kind;
+  using contract::format_warning_code_name;
+  const struct {
+    FormatWarningCode code;
+    const char* name;
+    model::WarningKind kind;
+  } cases[] = {
+      {FormatWarningCode::UnhandledNumberFormat, "unhandled_number_format", model::WarningKind::PartialExtraction},
+      {FormatWarningCode::MalformedFormatCode, "malformed_format_code", model::WarningKind::MalformedContent},
+      {FormatWarningCode::FeatureFraction, "feature_fraction", model::WarningKind::PartialExtraction},
+      {FormatWarningCode::FeatureConditional, "feature_conditional", model::WarningKind::PartialExtraction},
+      {FormatWarningCode::FeatureFill, "feature_fill", model::WarningKind::PartialExtraction},
+      {FormatWarningCode::FeatureLocale, "feature_locale", model::WarningKind::PartialExtraction},
+      {FormatWarningCode::FeatureColor, "feature_color", model::WarningKind::PartialExtraction},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_warning_code_name(c.code), c.name);
+    EXPECT_EQ(format_warning_code_kind(c.code), c.kind) << c.name;
+  }
+  const FormattedValue one = FormattedValue::with_warning(
+      "x", contract::make_format_warning(FormatWarningCode::FeatureFill, "*", "1", "fill"));
+  EXPECT_EQ(one.warnings.size(), 1U);
+  EXPECT_EQ(one.warnings[0].value, "1");
+}
+
 }  // namespace
 }  // namespace kivo::formats::xlsx::number_format

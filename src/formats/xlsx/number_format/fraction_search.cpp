@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "formats/xlsx/number_format/numeric_text.hpp"
+#include "model/number_text.hpp"
 
 namespace kivo::formats::xlsx::number_format::fraction_search {
 
@@ -96,7 +96,7 @@ Fraction best_fraction_by_trial(double fraction, std::uint64_t max_denominator) 
   double best_error = std::min(fraction, 1.0 - fraction);
   for (std::uint64_t denominator = 1; denominator <= max_denominator; ++denominator) {
     const double rounded = std::round(fraction * static_cast<double>(denominator));
-    const auto numerator = static_cast<std::uint64_t>(numeric_text::saturating_i64(rounded));
+    const auto numerator = static_cast<std::uint64_t>(model::saturating_cast<std::int64_t>(rounded));
     consider(best, best_error, fraction, numerator, denominator);
   }
   return best;
@@ -104,7 +104,7 @@ Fraction best_fraction_by_trial(double fraction, std::uint64_t max_denominator) 
 
 Fraction fixed_fraction(double fraction, std::uint32_t denominator) {
   if (!(fraction > 0.0 && fraction < 1.0) || denominator == 0) return Fraction{};
-  const std::int64_t rounded = numeric_text::saturating_i64(std::round(fraction * denominator));
+  const std::int64_t rounded = model::saturating_round<std::int64_t>(fraction * denominator);
   if (rounded <= 0) return Fraction{};
   const auto numerator = static_cast<std::uint64_t>(rounded);
   if (numerator >= denominator) return Fraction{0, 1, true};

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "formats/xlsx/number_format/numeric_text.hpp"
+#include "model/number_text.hpp"
 
 namespace kivo::formats::xlsx::number_format::general_formatter {
 
@@ -56,7 +57,7 @@ std::string format_general(double value) {
     trim_in_place(text);
     return text;
   }
-  numeric_text::append_padded_signed(text, numeric_text::saturating_i64(value), 1);
+  numeric_text::append_padded_signed(text, model::saturating_cast<std::int64_t>(value), 1);
   return text;
 }
 

@@ -11,6 +11,7 @@
 #include "formats/xlsx/number_format/fraction_search.hpp"
 #include "formats/xlsx/number_format/numeric_text.hpp"
 #include "formats/xlsx/number_format/text_scan.hpp"
+#include "model/number_text.hpp"
 
 namespace kivo::formats::xlsx::number_format::number_formatter {
 
@@ -38,35 +39,51 @@ struct Token {
   DigitKind digit = DigitKind::Zero;  // Digit only
   bool minus_only = false;            // Exponent only: "E-" rather than "E+"
   std::uint32_t denominator = 0;      // Denominator only
-  std::string text;                   // Literal only
+  std::string_view text;              // Literal only; a view into Lexed::literals
 };
 
 using Tokens = std::vector<Token>;
 
+// The tokens of one body and the literal text they view. Literal text never exceeds the body, so
+// `literals` is reserved to the body's size once and never reallocates while the views exist;
+// the record is filled in place and never copied or moved.
+struct Lexed {
+  std::string literals;
+  Tokens tokens;
+
+  Lexed() = default;
+  Lexed(const Lexed&) = delete;
+  Lexed& operator=(const Lexed&) = delete;
+};
+
 bool is_digit_token(const Token& token) { return token.kind == TokenKind::Digit; }
 
-void push_literal_str(Tokens& tokens, std::string_view text) {
+void push_literal_str(Lexed& lexed, std::string_view text) {
   if (text.empty()) return;
+  const std::size_t start = lexed.literals.size();
+  lexed.literals += text;
+  Tokens& tokens = lexed.tokens;
   if (!tokens.empty() && tokens.back().kind == TokenKind::Literal) {
-    tokens.back().text += text;
+    // The last literal ends where the buffer ended, so the view grows over the new text.
+    tokens.back().text = std::string_view(tokens.back().text.data(), tokens.back().text.size() + text.size());
     return;
   }
   Token token;
-  token.text = std::string(text);
-  tokens.push_back(std::move(token));
+  token.text = std::string_view(lexed.literals).substr(start);
+  tokens.push_back(token);
 }
 
 void push_kind(Tokens& tokens, TokenKind kind) {
   Token token;
   token.kind = kind;
-  tokens.push_back(std::move(token));
+  tokens.push_back(token);
 }
 
 void push_digit(Tokens& tokens, DigitKind digit) {
   Token token;
   token.kind = TokenKind::Digit;
   token.digit = digit;
-  tokens.push_back(std::move(token));
+  tokens.push_back(token);
 }
 
 // Reads the digits right after a '/' at body[pos]; returns the position after them.
@@ -79,13 +96,16 @@ std::size_t lex_denominator(Tokens& tokens, std::string_view body, std::size_t p
     Token token;
     token.kind = TokenKind::Denominator;
     token.denominator = value;
-    tokens.push_back(std::move(token));
+    tokens.push_back(token);
   }
   return end;
 }
 
-std::optional<Tokens> tokenize(std::string_view body) {
-  Tokens tokens;
+// Fills lexed with the tokens of body; false for a trailing backslash.
+bool tokenize(std::string_view body, Lexed& lexed) {
+  lexed.literals.reserve(body.size());
+  Tokens& tokens = lexed.tokens;
+  tokens.reserve(body.size());
   std::size_t pos = 0;
   while (pos < body.size()) {
     const char ch = body[pos];
@@ -94,17 +114,17 @@ std::optional<Tokens> tokenize(std::string_view body) {
       case '"': {
         const std::size_t close = body.find('"', next);
         if (close == std::string_view::npos) {
-          push_literal_str(tokens, body.substr(pos));
-          return tokens;
+          push_literal_str(lexed, body.substr(pos));
+          return true;
         }
-        push_literal_str(tokens, body.substr(next, close - next));
+        push_literal_str(lexed, body.substr(next, close - next));
         pos = close + 1;
         continue;
       }
       case '\\': {
-        if (next >= body.size()) return std::nullopt;
+        if (next >= body.size()) return false;
         const std::size_t length = text_scan::char_length(body, next);
-        push_literal_str(tokens, body.substr(next, length));
+        push_literal_str(lexed, body.substr(next, length));
         pos = next + length;
         continue;
       }
@@ -126,7 +146,7 @@ std::optional<Tokens> tokenize(std::string_view body) {
           pos = next + 1;
           continue;
         }
-        push_literal_str(tokens, body.substr(pos, 1));
+        push_literal_str(lexed, body.substr(pos, 1));
         break;
       case '*':
       case '_':
@@ -135,14 +155,14 @@ std::optional<Tokens> tokenize(std::string_view body) {
         continue;
       default: {
         const std::size_t length = text_scan::char_length(body, pos);
-        push_literal_str(tokens, body.substr(pos, length));
+        push_literal_str(lexed, body.substr(pos, length));
         pos += length;
         continue;
       }
     }
     pos = next;
   }
-  return tokens;
+  return true;
 }
 
 // Literal text, Underscore a space; everything else nothing.
@@ -151,7 +171,7 @@ void write_plain(std::string& out, const Token& token) {
   if (token.kind == TokenKind::Underscore) out += ' ';
 }
 
-std::string magnitude_text(double magnitude) { return numeric_text::shortest_text(magnitude); }
+std::string magnitude_text(double magnitude) { return model::double_text(magnitude); }
 
 contract::FormatWarning warning(FormatWarningCode code, std::string_view body, std::string value,
                                 std::string_view message) {
@@ -217,7 +237,7 @@ void write_prefix(std::string& out, const Tokens& tokens, std::size_t end, std::
 std::string format_fraction(bool negative, const Tokens& tokens, const FractionLayout& layout, double magnitude) {
   // The integer part saturates; beyond 2^53 every double is whole, so the fraction is then 0.
   const bool usable = std::isfinite(magnitude) && magnitude < 9223372036854775808.0;
-  const std::int64_t integer = numeric_text::saturating_i64(magnitude);
+  const std::int64_t integer = model::saturating_cast<std::int64_t>(magnitude);
   const double fraction = usable ? magnitude - static_cast<double>(integer) : 0.0;
   const fraction_search::Fraction chosen =
       layout.fixed_denominator != 0
@@ -263,13 +283,18 @@ std::string format_fraction(bool negative, const Tokens& tokens, const FractionL
 // Decimal and scientific bodies.
 //
 
+char placeholder_char(DigitKind kind) {
+  return kind == DigitKind::Zero ? '0' : (kind == DigitKind::Hash ? '#' : '?');
+}
+
 struct Desc {
   std::size_t dot = kNone;  // first DecimalPoint
   std::size_t exp = kNone;  // first Exponent
   std::size_t integer_end = 0;
   std::size_t fraction_end = 0;  // end of the fraction range: exp or the end
-  std::vector<DigitKind> integer_digits;
-  std::vector<DigitKind> fraction_digits;
+  // Placeholder kinds in order, as their characters '0', '#' or '?' (short, so kept inline).
+  std::string integer_digits;
+  std::string fraction_digits;
   std::size_t exponent_digits = 0;
   bool grouping = false;
   std::size_t scaling_commas = 0;
@@ -289,7 +314,7 @@ Desc describe(const Tokens& tokens) {
   std::size_t last = kNone;
   for (std::size_t idx = 0; idx < desc.integer_end; ++idx) {
     if (!is_digit_token(tokens[idx])) continue;
-    desc.integer_digits.push_back(tokens[idx].digit);
+    desc.integer_digits += placeholder_char(tokens[idx].digit);
     last = idx;
   }
   for (std::size_t idx = 0; idx < desc.integer_end && last != kNone; ++idx) {
@@ -299,7 +324,7 @@ Desc describe(const Tokens& tokens) {
   }
   if (desc.dot != kNone) {
     for (std::size_t idx = desc.dot + 1; idx < desc.fraction_end; ++idx) {
-      if (is_digit_token(tokens[idx])) desc.fraction_digits.push_back(tokens[idx].digit);
+      if (is_digit_token(tokens[idx])) desc.fraction_digits += placeholder_char(tokens[idx].digit);
     }
   }
   if (desc.exp != kNone) {
@@ -381,12 +406,12 @@ void insert_group_separators(std::string& text) {
 }
 
 std::string integer_text(const std::string& digits, const Desc& desc) {
-  const std::vector<DigitKind>& places = desc.integer_digits;
-  if (digits == "0" && places.size() == 1 && places[0] == DigitKind::Hash) return {};
+  const std::string& places = desc.integer_digits;
+  if (digits == "0" && places == "#") return {};
   std::string text;
   for (std::size_t idx = 0; idx + digits.size() < places.size(); ++idx) {
-    if (places[idx] == DigitKind::Zero) text += '0';
-    if (places[idx] == DigitKind::Question) text += ' ';
+    if (places[idx] == '0') text += '0';
+    if (places[idx] == '?') text += ' ';
   }
   text += digits;
   if (desc.grouping) insert_group_separators(text);
@@ -394,22 +419,22 @@ std::string integer_text(const std::string& digits, const Desc& desc) {
 }
 
 std::string fraction_text(const std::string& digits, const Desc& desc) {
-  const std::vector<DigitKind>& places = desc.fraction_digits;
+  const std::string& places = desc.fraction_digits;
   // zeros_from: the first position from which every digit is '0'.
   std::size_t zeros_from = digits.size();
   while (zeros_from > 0 && digits[zeros_from - 1] == '0') --zeros_from;
   std::string text;
   for (std::size_t idx = 0; idx < places.size(); ++idx) {
     if (idx >= digits.size()) {
-      text += places[idx] == DigitKind::Question ? ' ' : '0';
-    } else if (places[idx] == DigitKind::Question && idx >= zeros_from) {
+      text += places[idx] == '?' ? ' ' : '0';
+    } else if (places[idx] == '?' && idx >= zeros_from) {
       text += ' ';
     } else {
       text += digits[idx];
     }
   }
   std::size_t end = text.size();
-  while (end > 0 && text[end - 1] == '0' && places[end - 1] == DigitKind::Hash) --end;
+  while (end > 0 && text[end - 1] == '0' && places[end - 1] == '#') --end;
   text.resize(end);
   return text;
 }
@@ -494,21 +519,22 @@ BodyResult format_decimal(bool negative, std::string_view body, const Tokens& to
 }  // namespace
 
 BodyResult format_number_body(bool negative, std::string_view body, double magnitude) {
-  const std::optional<Tokens> tokens = tokenize(body);
-  if (!tokens) {
+  Lexed lexed;
+  if (!tokenize(body, lexed)) {
     return warning(FormatWarningCode::MalformedFormatCode, body, {}, "trailing backslash in number body");
   }
+  const Tokens& tokens = lexed.tokens;
   std::size_t slash = kNone;
-  for (std::size_t idx = 0; idx < tokens->size() && slash == kNone; ++idx) {
-    if ((*tokens)[idx].kind == TokenKind::Slash) slash = idx;
+  for (std::size_t idx = 0; idx < tokens.size() && slash == kNone; ++idx) {
+    if (tokens[idx].kind == TokenKind::Slash) slash = idx;
   }
-  if (slash == kNone) return format_decimal(negative, body, *tokens, magnitude);
-  const std::optional<FractionLayout> layout = fraction_layout(*tokens, slash);
+  if (slash == kNone) return format_decimal(negative, body, tokens, magnitude);
+  const std::optional<FractionLayout> layout = fraction_layout(tokens, slash);
   if (!layout) {
     return warning(FormatWarningCode::FeatureFraction, body, magnitude_text(magnitude),
                    "fraction body lacks a numerator placeholder or a valid denominator");
   }
-  return format_fraction(negative, *tokens, *layout, magnitude);
+  return format_fraction(negative, tokens, *layout, magnitude);
 }
 
 }  // namespace kivo::formats::xlsx::number_format::number_formatter

@@ -1,9 +1,12 @@
 #include "formats/xlsx/number_format/numeric_text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
+
+#include "model/number_text.hpp"
 
 namespace kivo::formats::xlsx::number_format::numeric_text {
 
@@ -11,27 +14,24 @@ namespace {
 
 // 10^kStep stays a normal double, and so does its reciprocal.
 constexpr std::int64_t kStep = 300;
-// Requests up to this many decimals are written through a stack buffer.
-constexpr std::size_t kSmallDecimals = 64;
+// Every power of ten up to 10^22 is exact in a double.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::int64_t kMaxExactPower = 22;
+
+double pow10(std::int64_t exponent) {
+  if (exponent <= kMaxExactPower) return kExactPowers[exponent];
+  return std::pow(10.0, static_cast<double>(exponent));
+}
+
+// model::append_fixed_text writes at most this many decimals.
+constexpr std::size_t kModelMaxDecimals = 60;
 
 }  // namespace
 
-std::int64_t saturating_i64(double value) {
-  if (std::isnan(value)) return 0;
-  // 2^63 is exactly representable; anything at or above it saturates.
-  if (value >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
-  if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(value);
+std::int32_t decimal_exponent(double value) {
+  return model::saturating_cast<std::int32_t>(std::floor(std::log10(value)));
 }
-
-std::int32_t saturating_i32(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-  if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(value);
-}
-
-std::int32_t decimal_exponent(double value) { return saturating_i32(std::floor(std::log10(value))); }
 
 double scale_pow10(double value, std::int64_t exponent) {
   while (exponent > kStep && std::isfinite(value) && value != 0.0) {
@@ -42,33 +42,14 @@ double scale_pow10(double value, std::int64_t exponent) {
     value /= 1e300;
     exponent += kStep;
   }
-  if (exponent >= 0) return value * std::pow(10.0, static_cast<double>(exponent));
-  return value / std::pow(10.0, static_cast<double>(-exponent));
+  if (exponent >= 0) return value * pow10(exponent);
+  return value / pow10(-exponent);
 }
 
 void append_fixed(std::string& out, double value, std::size_t decimals) {
-  // Up to 309 integer digits, sign, point and the requested decimals.
-  const std::size_t capacity = decimals + 320;
-  if (decimals <= kSmallDecimals) {
-    char buffer[kSmallDecimals + 320];
-    const auto result = std::to_chars(buffer, buffer + capacity, value, std::chars_format::fixed,
-                                      static_cast<int>(decimals));
-    if (result.ec == std::errc{}) out.append(buffer, result.ptr);
-    return;
-  }
-  const std::size_t start = out.size();
-  out.resize(start + capacity);
-  char* first = out.data() + start;
-  const auto precision = static_cast<int>(decimals);
-  const auto result = std::to_chars(first, first + capacity, value, std::chars_format::fixed, precision);
-  out.resize(result.ec == std::errc{} ? static_cast<std::size_t>(result.ptr - out.data()) : start);
-}
-
-std::string shortest_text(double value) {
-  char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  if (result.ec != std::errc{}) return {};
-  return std::string(buffer, result.ptr);
+  const std::size_t written = std::min(decimals, kModelMaxDecimals);
+  model::append_fixed_text(out, value, static_cast<int>(written));
+  if (decimals > written && std::isfinite(value)) out.append(decimals - written, '0');
 }
 
 void append_padded(std::string& out, std::uint64_t value, std::size_t width) {

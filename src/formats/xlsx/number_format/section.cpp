@@ -231,7 +231,9 @@ BodyLetters scan_letters(std::string_view body) {
 
 bool contains_ascii_ci(std::string_view text, std::string_view lower_word) {
   for (std::size_t pos = 0; pos + lower_word.size() <= text.size(); ++pos) {
-    if (text_scan::starts_with_ascii_ci(text.substr(pos), lower_word)) return true;
+    if (ascii_lower(text[pos]) == lower_word[0] && text_scan::starts_with_ascii_ci(text.substr(pos), lower_word)) {
+      return true;
+    }
   }
   return false;
 }
@@ -285,7 +287,7 @@ std::vector<std::string_view> split_format_sections(std::string_view code) {
 }
 
 std::variant<ParsedFormat, contract::FormatWarning> parse_format(std::string_view code) {
-  SplitResult split = split_with_depth(code);
+  const SplitResult split = split_with_depth(code);
   if (split.open_brackets != 0) {
     return contract::make_format_warning(contract::FormatWarningCode::MalformedFormatCode, code, {},
                                          "unterminated bracket in format code");

@@ -10,7 +10,7 @@ bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
 
-char32_t next_char(std::string_view text, std::size_t& pos) {
+char32_t next_multibyte_char(std::string_view text, std::size_t& pos) {
   const auto lead = static_cast<unsigned char>(text[pos]);
   if (lead < 0x80) {
     ++pos;
@@ -63,6 +63,9 @@ bool is_white_space(char32_t ch) {
 }
 
 std::string_view trim(std::string_view text) {
+  // Fast path: ASCII ends that are not white space.
+  const auto is_plain = [](char ch) { return static_cast<unsigned char>(ch) > 0x20 && static_cast<unsigned char>(ch) < 0x80; };
+  if (text.empty() || (is_plain(text.front()) && is_plain(text.back()))) return text;
   std::size_t begin = 0;
   while (begin < text.size()) {
     std::size_t next = begin;

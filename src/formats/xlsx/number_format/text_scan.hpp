@@ -8,9 +8,19 @@
 
 namespace kivo::formats::xlsx::number_format::text_scan {
 
+// next_char for a lead byte of 0x80 or above.
+char32_t next_multibyte_char(std::string_view text, std::size_t& pos);
+
 // Decodes the scalar value starting at text[pos] and advances pos past it. A malformed or
 // truncated sequence yields U+FFFD and advances by one byte, so a scan always makes progress.
-char32_t next_char(std::string_view text, std::size_t& pos);
+inline char32_t next_char(std::string_view text, std::size_t& pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  }
+  return next_multibyte_char(text, pos);
+}
 
 // Length in bytes of the character starting at text[pos] (1 for a malformed byte, 0 at the end).
 std::size_t char_length(std::string_view text, std::size_t pos);
