@@ -103,6 +103,22 @@ void append_padded(std::string& out, std::string_view text, std::size_t width) {
   if (chars < width) out.append(width - chars, ' ');
 }
 
+std::string to_valid_utf8(std::string_view text) {
+  std::string valid;
+  valid.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const Decoded decoded = decode_at(text, pos);
+    if (decoded.code_point == kInvalid) {
+      valid += "\xEF\xBF\xBD";
+    } else {
+      valid.append(text.substr(pos, decoded.length));
+    }
+    pos += decoded.length;
+  }
+  return valid;
+}
+
 void ensure_blank_line(std::string& out) {
   if (out.empty() || out.ends_with("\n\n")) return;
   out += out.ends_with('\n') ? "\n" : "\n\n";

@@ -1,0 +1,147 @@
+#include "output/json/nodes.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "model/document.hpp"
+#include "output/json/tables.hpp"
+#include "output/json/values.hpp"
+#include "output/prim_spatial/text_ops.hpp"
+#include "output/text_tree.hpp"
+
+namespace kivo::output::json::nodes {
+namespace {
+
+namespace nk = model::node_kind;
+using nlohmann::json;
+using values::text_value;
+
+json span_object(const model::InlineSpan& span) {
+  json object = json::object();
+  if (span.bold) object["bold"] = true;
+  object["col"] = static_cast<std::uint64_t>(span.col);
+  if (span.italic) object["italic"] = true;
+  if (span.link) object["link"] = text_value(*span.link);
+  object["text"] = text_value(span.text);
+  return object;
+}
+
+void add_aligned_line_keys(json& object, const nk::AlignedLine& line) {
+  const std::string laid_out = text_tree::layout_spans(line.spans, text_tree::TreeMarkup::Text);
+  object["text"] = text_value(prim_spatial::text_ops::trim_end(laid_out));
+  bool styled = false;
+  for (const model::InlineSpan& span : line.spans) styled = styled || span.bold || span.italic || span.link;
+  if (!styled) return;
+  json spans = json::array();
+  for (const model::InlineSpan& span : line.spans) spans.push_back(span_object(span));
+  object["spans"] = std::move(spans);
+}
+
+// "type" and the keys of every kind but Table, which the table branch writes.
+void add_kind_keys(json& object, const model::NodeKind& kind) {
+  kind.visit(model::Overloaded{
+      [&](const nk::Document&) { object["type"] = "document"; },
+      [&](const nk::Section& section) {
+        object["type"] = "section";
+        object["level"] = section.level;
+      },
+      [&](const nk::Heading& heading) {
+        object["type"] = "heading";
+        object["level"] = heading.level;
+        object["text"] = text_value(heading.text);
+      },
+      [&](const nk::Paragraph& paragraph) {
+        object["type"] = "paragraph";
+        object["text"] = text_value(paragraph.text);
+      },
+      [&](const nk::Table&) { object["type"] = "table"; },
+      [&](const nk::TableRow&) { object["type"] = "table_row"; },
+      [&](const nk::TableCell& cell) {
+        object["type"] = "table_cell";
+        object["row"] = cell.row;
+        object["col"] = cell.col;
+        object["rowspan"] = cell.rowspan;
+        object["colspan"] = cell.colspan;
+        object["text"] = text_value(cell.text);
+      },
+      [&](const nk::List& list) {
+        object["type"] = "list";
+        object["ordered"] = list.ordered;
+      },
+      [&](const nk::ListItem& item) {
+        object["type"] = "list_item";
+        object["text"] = text_value(item.text);
+      },
+      [&](const nk::Image& image) {
+        object["type"] = "image";
+        object["format"] = text_value(image.format);
+        object["alt_text"] = values::optional_text_value(image.alt_text);
+      },
+      [&](const nk::CodeBlock& code) {
+        object["type"] = "code_block";
+        object["language"] = values::optional_text_value(code.language);
+        object["text"] = text_value(code.text);
+      },
+      [&](const nk::BlockQuote& quote) {
+        object["type"] = "block_quote";
+        object["text"] = text_value(quote.text);
+      },
+      [&](const nk::PageHeader& header) {
+        object["type"] = "page_header";
+        object["text"] = text_value(header.text);
+      },
+      [&](const nk::PageFooter& footer) {
+        object["type"] = "page_footer";
+        object["text"] = text_value(footer.text);
+      },
+      [&](const nk::Footnote& note) {
+        object["type"] = "footnote";
+        object["footnote_id"] = text_value(note.label);
+        object["text"] = text_value(note.text);
+      },
+      [&](const nk::AlignedLine& line) {
+        object["type"] = "aligned_line";
+        add_aligned_line_keys(object, line);
+      },
+  });
+}
+
+// A confidence that rounds to 1.0 and the "format-derived" source are left out (tables keep them).
+void drop_defaults(json& object) {
+  const json& confidence = object["confidence"];
+  if (confidence.is_number() && confidence.get<double>() == 1.0) object.erase("confidence");
+  if (object["source"] == "format-derived") object.erase("source");
+}
+
+json render_at_depth(const model::DocumentNode& node, ElementCounter& counter, std::size_t depth) {
+  json object = json::object();
+  object["id"] = counter.next_id(node.page);
+  object["bbox"] = values::box_object(node.bbox);
+  object["page"] = node.page;
+  object["confidence"] = values::rounded_value(node.confidence, values::kConfidenceFactor);
+  object["source"] = values::source_text(node.source);
+  add_kind_keys(object, node.kind);
+  if (node.kind.is<nk::Table>()) {
+    tables::add_table_keys(object, node, counter);
+    return object;
+  }
+  if (!node.children.empty() && depth < kMaxElementDepth) {
+    json children = json::array();
+    for (const model::DocumentNode& child : node.children) children.push_back(render_at_depth(child, counter, depth + 1));
+    object["children"] = std::move(children);
+  }
+  drop_defaults(object);
+  return object;
+}
+
+}  // namespace
+
+std::string ElementCounter::next_id(std::uint32_t page) {
+  std::uint32_t& count = counts_[page];
+  std::string id = "e-" + std::to_string(page) + "-" + std::to_string(count);
+  ++count;
+  return id;
+}
+
+json render_node(const model::DocumentNode& node, ElementCounter& counter) { return render_at_depth(node, counter, 1); }
+
+}  // namespace kivo::output::json::nodes

@@ -1,0 +1,29 @@
+#pragma once
+// The JSON document tree: {"elements", "kivo_version": "0.1.0", "pages", "source", "warnings"}.
+// Objects keep their keys in ascending byte order; counts and indices are unsigned integers;
+// 32-bit floats are widened exactly and non-finite ones are null; every text is valid UTF-8, so
+// serialising the value cannot fail.
+
+#include <span>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace kivo::model {
+struct DocumentMetadata;
+struct DocumentNode;
+struct Warning;
+}  // namespace kivo::model
+
+namespace kivo::output::json {
+
+//! Schema version written under "kivo_version".
+inline constexpr std::string_view kKivoVersion = "0.1.0";
+
+//! The document object of a structured document: one element per child of `root` (ids numbered
+//! afresh on every call), one page object per page-dimension record, and "warnings" only when
+//! there is one. The root node itself is not written. Never fails.
+nlohmann::json render(const model::DocumentMetadata& metadata, const model::DocumentNode& root,
+                      std::span<const model::Warning> warnings);
+
+}  // namespace kivo::output::json

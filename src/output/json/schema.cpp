@@ -1,0 +1,49 @@
+#include "output/json/schema.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "model/metadata.hpp"
+#include "model/warning.hpp"
+#include "output/json/values.hpp"
+
+namespace kivo::output::json::schema {
+
+using nlohmann::json;
+
+json render_source(const model::DocumentMetadata& metadata) {
+  json object = json::object();
+  object["encrypted"] = metadata.encrypted;
+  object["file_size"] = metadata.file_size;
+  object["format"] = model::to_string(metadata.format);
+  object["page_count"] = metadata.page_count;
+  object["title"] = values::optional_text_value(metadata.title);
+  return object;
+}
+
+json render_pages(const model::DocumentMetadata& metadata) {
+  json pages = json::array();
+  std::uint64_t page_idx = 0;
+  for (const model::PageDimensions& dims : metadata.page_dimensions) {
+    json object = json::object();
+    object["height_pt"] = values::float_value(dims.effective_height);
+    object["page"] = page_idx++;
+    object["rotation"] = dims.rotation;
+    object["width_pt"] = values::float_value(dims.effective_width);
+    pages.push_back(std::move(object));
+  }
+  return pages;
+}
+
+json render_warnings(std::span<const model::Warning> warnings) {
+  json list = json::array();
+  for (const model::Warning& warning : warnings) {
+    json object = json::object();
+    object["kind"] = model::to_string(warning.kind);
+    object["message"] = values::text_value(warning.message);
+    object["page"] = warning.page ? json(*warning.page) : json(nullptr);
+    list.push_back(std::move(object));
+  }
+  return list;
+}
+
+}  // namespace kivo::output::json::schema

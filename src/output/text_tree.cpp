@@ -1,0 +1,244 @@
+#include "output/text_tree.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/document.hpp"
+#include "output/prim_spatial/tables.hpp"
+#include "output/prim_spatial/text_ops.hpp"
+
+namespace kivo::output::text_tree {
+namespace {
+
+namespace nk = model::node_kind;
+namespace tables = prim_spatial::tables;
+namespace text_ops = prim_spatial::text_ops;
+using text_ops::ensure_blank_line;
+
+constexpr std::size_t kMaxHeadingMarks = 6;
+constexpr std::string_view kFence = "```";
+
+// One collected table row: (column, text) pairs in placement order; a later pair wins.
+using CellPairs = std::vector<std::pair<std::uint32_t, std::string_view>>;
+
+std::vector<CellPairs> collect_rows(const model::DocumentNode& table) {
+  std::vector<CellPairs> rows;
+  for (const model::DocumentNode& child : table.children) {
+    if (child.kind.is<nk::TableRow>()) {
+      CellPairs& row = rows.emplace_back();
+      for (const model::DocumentNode& cell_node : child.children) {
+        if (const auto* cell = cell_node.kind.get_if<nk::TableCell>()) row.emplace_back(cell->col, cell->text);
+      }
+    } else if (const auto* cell = child.kind.get_if<nk::TableCell>()) {
+      if (rows.empty()) rows.emplace_back();
+      rows.back().emplace_back(cell->col, cell->text);
+    }
+  }
+  return rows;
+}
+
+// Grid of the collected rows: every column below `cols` when the area is small enough, else only
+// the columns some cell names (a table claiming billions of cells writes only what it holds).
+tables::TableGrid table_grid(const std::vector<CellPairs>& rows, std::uint32_t cols) {
+  tables::TableGrid grid;
+  if (tables::fits_dense(rows.size(), cols)) {
+    grid.columns.resize(cols);
+    for (std::uint32_t col = 0; col < cols; ++col) grid.columns[col] = col;
+  } else {
+    for (const CellPairs& row : rows) {
+      for (const auto& [col, text] : row) {
+        if (col < cols) grid.columns.push_back(col);
+      }
+    }
+    std::sort(grid.columns.begin(), grid.columns.end());
+    grid.columns.erase(std::unique(grid.columns.begin(), grid.columns.end()), grid.columns.end());
+  }
+  for (std::size_t row_idx = 0; row_idx < rows.size(); ++row_idx) {
+    tables::GridRow& grid_row = grid.rows.emplace_back();
+    grid_row.row = static_cast<std::uint32_t>(std::min<std::size_t>(row_idx, UINT32_MAX));
+    grid_row.cells.resize(grid.columns.size());
+    for (const auto& [col, text] : rows[row_idx]) {
+      if (col >= cols) continue;
+      const auto slot = std::lower_bound(grid.columns.begin(), grid.columns.end(), col) - grid.columns.begin();
+      grid_row.cells[static_cast<std::size_t>(slot)] = std::string(text);
+    }
+  }
+  return grid;
+}
+
+void write_table(const model::DocumentNode& node, const nk::Table& table, std::string& out, TreeMarkup markup) {
+  ensure_blank_line(out);
+  const std::vector<CellPairs> rows = collect_rows(node);
+  if (!rows.empty()) tables::write_table(table_grid(rows, table.cols), markup == TreeMarkup::Markdown, out);
+  out += '\n';
+}
+
+void write_list(const model::DocumentNode& node, const nk::List& list, std::string& out) {
+  ensure_blank_line(out);
+  std::uint64_t number = 0;
+  for (const model::DocumentNode& child : node.children) {
+    const auto* item = child.kind.get_if<nk::ListItem>();
+    if (item == nullptr) continue;
+    ++number;
+    out += list.ordered ? std::to_string(number) + ". " : std::string("- ");
+    out += text_ops::trim(item->text);
+    out += '\n';
+  }
+}
+
+// Lines of a quote: split at "\n" (a "\r" before it goes too); a last piece only when not empty.
+void write_quote(std::string_view text, std::string& out) {
+  ensure_blank_line(out);
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    std::string_view line = text.substr(0, newline);
+    if (newline != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    out += "> ";
+    out += line;
+    out += '\n';
+    if (newline == std::string_view::npos) break;
+    text.remove_prefix(newline + 1);
+  }
+}
+
+void write_heading(const nk::Heading& heading, std::string& out, TreeMarkup markup) {
+  ensure_blank_line(out);
+  if (markup == TreeMarkup::Markdown) {
+    out.append(std::min<std::size_t>(heading.level, kMaxHeadingMarks), '#');
+    out += ' ';
+  }
+  out += text_ops::trim(heading.text);
+  out += '\n';
+  ensure_blank_line(out);
+}
+
+void write_image(const nk::Image& image, std::string& out, TreeMarkup markup) {
+  if (markup == TreeMarkup::Markdown) {
+    out += "![";
+    out += image.alt_text ? *image.alt_text : std::string("image");
+    out += "]()\n";
+  } else if (image.alt_text && !image.alt_text->empty()) {
+    out += "[Image: " + *image.alt_text + "]\n";
+  }
+}
+
+void write_code(const nk::CodeBlock& code, std::string& out, TreeMarkup markup) {
+  ensure_blank_line(out);
+  if (markup == TreeMarkup::Markdown) {
+    out += kFence;
+    if (code.language) out += *code.language;
+    out += '\n';
+  }
+  out += text_ops::trim(code.text);
+  out += '\n';
+  if (markup == TreeMarkup::Markdown) {
+    out += kFence;
+    out += '\n';
+  }
+}
+
+void write_footnote(const nk::Footnote& note, std::string& out, TreeMarkup markup) {
+  out += markup == TreeMarkup::Markdown ? "[^" : "[";
+  out += note.label;
+  out += markup == TreeMarkup::Markdown ? "]: " : "] ";
+  out += text_ops::trim(note.text);
+  out += '\n';
+}
+
+void write_trimmed_line(std::string_view text, std::string& out) {
+  out += text;
+  out += '\n';
+}
+
+void render_at_depth(const model::DocumentNode& node, std::string& out, TreeMarkup markup, std::size_t depth);
+
+void render_children(const model::DocumentNode& node, std::string& out, TreeMarkup markup, std::size_t depth) {
+  if (depth >= kMaxTreeDepth) return;
+  for (const model::DocumentNode& child : node.children) render_at_depth(child, out, markup, depth + 1);
+}
+
+void render_at_depth(const model::DocumentNode& node, std::string& out, TreeMarkup markup, std::size_t depth) {
+  node.kind.visit(model::Overloaded{
+      [&](const nk::Document&) { render_children(node, out, markup, depth); },
+      [&](const nk::Section&) { render_children(node, out, markup, depth); },
+      [&](const nk::Heading& heading) { write_heading(heading, out, markup); },
+      [&](const nk::Paragraph& paragraph) {
+        ensure_blank_line(out);
+        write_trimmed_line(text_ops::trim(paragraph.text), out);
+      },
+      [&](const nk::Table& table) { write_table(node, table, out, markup); },
+      [&](const nk::List& list) { write_list(node, list, out); },
+      [&](const nk::ListItem& item) {
+        out += "- ";
+        write_trimmed_line(text_ops::trim(item.text), out);
+      },
+      [&](const nk::Image& image) { write_image(image, out, markup); },
+      [&](const nk::CodeBlock& code) { write_code(code, out, markup); },
+      [&](const nk::BlockQuote& quote) { write_quote(quote.text, out); },
+      [&](const nk::Footnote& note) { write_footnote(note, out, markup); },
+      [&](const nk::AlignedLine& line) {
+        write_trimmed_line(text_ops::trim_end(layout_spans(line.spans, markup)), out);
+      },
+      [](const auto&) {},  // rows, cells outside a table, page headers and footers
+  });
+}
+
+void write_page_separator(std::uint64_t page_number, std::string& out, TreeMarkup markup) {
+  ensure_blank_line(out);
+  const std::string number = std::to_string(page_number);
+  out += markup == TreeMarkup::Markdown ? "---\n_page " + number + "_\n" : "--- page " + number + " ---\n";
+}
+
+std::string styled_piece(const model::InlineSpan& span, TreeMarkup markup) {
+  if (markup == TreeMarkup::Text) return span.text;
+  if (span.link) return "[" + span.text + "](" + *span.link + ")";
+  if (span.bold && span.italic) return "***" + span.text + "***";
+  if (span.bold) return "**" + span.text + "**";
+  if (span.italic) return "*" + span.text + "*";
+  return span.text;
+}
+
+}  // namespace
+
+std::string layout_spans(std::span<const model::InlineSpan> spans, TreeMarkup markup) {
+  std::string line;
+  std::size_t cursor = 0;
+  for (const model::InlineSpan& span : spans) {
+    const std::size_t column = std::min(span.col, kMaxSpanColumn);
+    if (column > cursor) line.append(column - cursor, ' ');
+    line += styled_piece(span, markup);
+    cursor = column + text_ops::char_count(span.text);
+  }
+  return line;
+}
+
+std::string render_tree(const model::DocumentNode& root, TreeMarkup markup) {
+  std::string out;
+  std::uint64_t tracker = 0;
+  for (const model::DocumentNode& child : root.children) {
+    if (child.page > tracker) {
+      for (std::uint64_t page_idx = tracker + 1; page_idx <= child.page; ++page_idx) {
+        write_page_separator(page_idx + 1, out, markup);
+      }
+      out += '\n';
+      tracker = child.page;
+    }
+    render_at_depth(child, out, markup, 1);
+    if (child.page_end > tracker + 1) tracker = std::uint64_t{child.page_end} - 1;
+  }
+  text_ops::trim_end_in_place(out);
+  if (!out.empty()) out += '\n';
+  return out;
+}
+
+void render_tree_node(const model::DocumentNode& node, std::string& out, TreeMarkup markup) {
+  render_at_depth(node, out, markup, 0);
+}
+
+std::string render(const model::DocumentNode& root) { return render_tree(root, TreeMarkup::Text); }
+
+void render_node(const model::DocumentNode& node, std::string& out) { render_tree_node(node, out, TreeMarkup::Text); }
+
+}  // namespace kivo::output::text_tree
