@@ -39,11 +39,13 @@ std::vector<CellPairs> collect_rows(const model::DocumentNode& table) {
   return rows;
 }
 
-// Grid of the collected rows: every column below `cols` when the area is small enough, else only
-// the columns some cell names (a table claiming billions of cells writes only what it holds).
+// Grid of the collected rows: every column below `cols` when fits_dense allows, else only the
+// columns some cell names (a table claiming billions of columns writes only what it holds).
 tables::TableGrid table_grid(const std::vector<CellPairs>& rows, std::uint32_t cols) {
   tables::TableGrid grid;
-  if (tables::fits_dense(rows.size(), cols)) {
+  std::size_t cell_count = 0;
+  for (const CellPairs& row : rows) cell_count += row.size();
+  if (tables::fits_dense(rows.size(), cols, cell_count)) {
     grid.columns.resize(cols);
     for (std::uint32_t col = 0; col < cols; ++col) grid.columns[col] = col;
   } else {

@@ -51,8 +51,8 @@ std::vector<std::uint32_t> all_below(std::uint32_t first, std::uint32_t limit) {
   return indices;
 }
 
-// Grid rows and columns written: all of them when the table has at most kMaxDenseCells
-// positions; otherwise row 0 and the rows and columns that hold a cell, so memory follows the
+// Grid rows and columns written: all of them when fits_dense allows (every table of ordinary
+// shape); otherwise row 0 and the rows and columns that hold a cell, so memory follows the
 // cells and not the claimed size (a table claiming 1e6 x 16384 positions).
 struct GridShape {
   std::vector<std::uint32_t> rows;
@@ -62,7 +62,7 @@ struct GridShape {
 GridShape grid_shape(const nk::Table& table, const std::vector<CellEntry>& entries) {
   GridShape shape;
   if (table.rows == 0) return shape;
-  if (prim_spatial::tables::fits_dense(table.rows, table.cols)) {
+  if (prim_spatial::tables::fits_dense(table.rows, table.cols, entries.size())) {
     return GridShape{all_below(0, table.rows), all_below(0, table.cols)};
   }
   std::vector<std::uint32_t> rows_named{0};

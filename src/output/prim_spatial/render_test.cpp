@@ -160,6 +160,15 @@ TEST(PrimTableGridTest, FarCellBuildsOnlyWhatHoldsContent) {
   EXPECT_EQ(out, "| A1  |     |\n| --- | --- |\n|     | end |\n");
 }
 
+TEST(PrimTableGridTest, OneCellTablesFarDownDoNotRepeatEmptyRows) {
+  // Paragraphs between cells split a sheet into one-cell tables; each would otherwise write
+  // every empty row above its cell.
+  const std::vector<Block> page = {cell("a", 900000, 0), para("p"), cell("b", 900001, 0)};
+  std::string out;
+  render_blocks(page, out, false);
+  EXPECT_EQ(out, "a  \n---\n\np\n\nb  \n---\n");
+}
+
 TEST(PrimTableGridTest, SmallAreaKeepsEmptyRowsAndColumns) {
   const std::vector<Block> run = {cell("b", 2, 2)};
   const tables::TableGrid grid = tables::build_table_grid(run);

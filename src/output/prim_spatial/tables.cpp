@@ -69,9 +69,10 @@ void write_rule(std::span<const std::size_t> widths, bool markdown, std::string&
 
 }  // namespace
 
-bool fits_dense(std::uint64_t rows, std::uint64_t cols) {
-  // Both factors are at most 2^32, so the product cannot overflow 64 bits.
-  return rows * cols <= kMaxDenseCells;
+bool fits_dense(std::uint64_t rows, std::uint64_t cols, std::uint64_t cell_count) {
+  if (rows != 0 && cols > kMaxDenseCells / rows) return false;  // also keeps the product from overflowing
+  const std::uint64_t area = rows * cols;
+  return area <= kMaxDenseCells && area <= kDenseSlackCells + kDenseFactor * std::min(cell_count, kMaxDenseCells);
 }
 
 TableGrid build_table_grid(std::span<const blocks::Block> cell_blocks) {
@@ -83,7 +84,7 @@ TableGrid build_table_grid(std::span<const blocks::Block> cell_blocks) {
     max_row = std::max<std::uint64_t>(max_row, block.cell->row);
     max_col = std::max<std::uint64_t>(max_col, block.cell->col);
   }
-  const bool dense = fits_dense(max_row + 1, max_col + 1);
+  const bool dense = fits_dense(max_row + 1, max_col + 1, cell_blocks.size());
   grid.columns = grid_columns(cell_blocks, dense);
   for (const std::size_t block_idx : sorted_by_position(cell_blocks)) {
     const blocks::Block& block = cell_blocks[block_idx];

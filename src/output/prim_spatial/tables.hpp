@@ -24,16 +24,20 @@ struct TableGrid {
   std::vector<GridRow> rows;           //!< written rows, ascending by source row
 };
 
-//! Largest rows x columns area written in full, empty rows and columns included. A larger area
-//! (a sheet with one value at its last row and column would span 1.7e10 cells) keeps only the
-//! rows and columns that hold text, so memory and output follow the content.
+//! A table's rows x columns area is written in full, empty rows and columns included, only when
+//! it is at most kMaxDenseCells and at most kDenseSlackCells + kDenseFactor x its cell count.
+//! Otherwise only the rows and columns that hold text are written, so memory and output follow
+//! the content: one sheet value at the last row and column would span 1.7e10 cells, and many
+//! one-cell tables far down a sheet would each repeat a million empty rows.
 inline constexpr std::uint64_t kMaxDenseCells = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t kDenseSlackCells = 256;
+inline constexpr std::uint64_t kDenseFactor = 16;
 
-//! Whether a rows x cols area is written with its empty rows and columns.
-bool fits_dense(std::uint64_t rows, std::uint64_t cols);
+//! Whether a rows x cols area holding `cell_count` cells is written with its empty rows and columns.
+bool fits_dense(std::uint64_t rows, std::uint64_t cols, std::uint64_t cell_count);
 
 //! Grid of one run of cell blocks (each has a cell). Rows and columns run from 0 to the largest
-//! index named (compacted when over kMaxDenseCells). Every block of a cell is kept: the texts
+//! index named (compacted when fits_dense says no). Every block of a cell is kept: the texts
 //! of one cell are joined by a single space in run order.
 TableGrid build_table_grid(std::span<const blocks::Block> cell_blocks);
 
