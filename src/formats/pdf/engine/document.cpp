@@ -1,6 +1,7 @@
 #include "formats/pdf/engine/document.hpp"
 
 #include <mutex>
+#include <unordered_map>
 
 #include "formats/pdf/engine/content_capture.hpp"
 #include "formats/pdf/engine/session.hpp"
@@ -47,6 +48,7 @@ struct Document::Impl {
     std::vector<std::byte> bytes;  // read in place by every session
     Object trailer;
     PageTree tree;
+    std::unordered_map<std::uint32_t, std::size_t> page_index;  // page object number -> index
     bool encrypted = false;
     bool needs_password = false;
     bool repaired = false;
@@ -119,6 +121,7 @@ Outcome<Document> Document::open(std::vector<std::byte> bytes) {
     Outcome<PageTree> tree = walk_page_tree(*catalog, [&walk_session](Ref ref) { return load_with(walk_session, ref); });
     if (!tree.ok()) return tree.error();
     impl->tree = std::move(*tree);
+    for (std::size_t idx = 0; idx < impl->tree.pages.size(); ++idx) impl->page_index.emplace(impl->tree.pages[idx].ref.num, idx);
     impl->idle.push_back(std::move(session));
     return Document(std::move(impl));
 }
@@ -157,6 +160,62 @@ Outcome<std::vector<std::byte>> Document::stream_data(Ref ref) const {
 ObjectLoader Document::loader() const {
     const Impl* impl = impl_.get();
     return [impl](Ref ref) { return impl->load(ref); };
+}
+
+std::optional<std::size_t> Document::page_index_of(Ref page) const {
+    const auto found = impl_->page_index.find(page.num);
+    if (found == impl_->page_index.end()) return std::nullopt;
+    return found->second;
+}
+
+Outcome<std::vector<std::byte>> Document::page_content(std::size_t page_index) const {
+    if (page_index >= page_count()) return EngineError{"page " + std::to_string(page_index) + " not found in page tree"};
+    Outcome<Object> page = impl_->load(impl_->tree.pages[page_index].ref);
+    if (!page.ok()) return page.error();
+    std::vector<std::byte> content;
+    const Object* contents = page->get("Contents");
+    if (contents == nullptr || contents->is_null()) return content;
+    std::vector<Ref> streams;
+    Outcome<Object> resolved = resolve(*contents);
+    if (!resolved.ok()) return resolved.error();
+    if (resolved->is_stream()) {
+        streams.push_back(resolved->ref());
+    } else if (resolved->is_array()) {
+        for (const Object& item : resolved->items()) {
+            if (item.is_ref()) streams.push_back(item.ref());
+        }
+    } else {
+        return EngineError{"page contents are not a stream or an array"};
+    }
+    for (std::size_t idx = 0; idx < streams.size(); ++idx) {
+        Outcome<std::vector<std::byte>> data = stream_data(streams[idx]);
+        if (!data.ok()) return data.error();
+        if (idx > 0) content.push_back(std::byte{'\n'});
+        content.insert(content.end(), data->begin(), data->end());
+    }
+    return content;
+}
+
+Outcome<MarkInfo> Document::mark_info() const {
+    Outcome<Object> root = catalog();
+    if (!root.ok()) return root.error();
+    return read_mark_info(*root, loader());
+}
+
+Outcome<std::optional<StructTree>> Document::structure_tree() const {
+    Outcome<Object> root = catalog();
+    if (!root.ok()) return root.error();
+    return load_structure_tree(*root, loader(), [this](Ref page) { return page_index_of(page); });
+}
+
+Outcome<std::optional<std::vector<std::byte>>> Document::xmp_metadata() const {
+    Outcome<Object> root = catalog();
+    if (!root.ok()) return root.error();
+    const Object* metadata = root->get("Metadata");
+    if (metadata == nullptr || !metadata->is_ref()) return std::optional<std::vector<std::byte>>();
+    Outcome<std::vector<std::byte>> data = stream_data(metadata->ref());
+    if (!data.ok()) return data.error();
+    return std::optional<std::vector<std::byte>>(std::move(*data));
 }
 
 Outcome<std::array<double, 4>> Document::media_box(std::size_t page_index) const {

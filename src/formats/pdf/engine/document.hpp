@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "formats/pdf/engine/annotations.hpp"
+#include "formats/pdf/engine/catalog_info.hpp"
 #include "formats/pdf/engine/object.hpp"
 #include "formats/pdf/engine/outcome.hpp"
 #include "formats/pdf/engine/page_content.hpp"
 #include "formats/pdf/engine/page_tree.hpp"
+#include "formats/pdf/engine/structure_tree.hpp"
 
 namespace kivo::formats::pdf::engine {
 
@@ -62,6 +64,17 @@ public:
     Outcome<std::vector<std::byte>> stream_data(Ref ref) const;
     //! A loader bound to this document, for the walks in page_tree.hpp and others.
     ObjectLoader loader() const;
+
+    //! The 0-based index of a page object, or nullopt when it is not a leaf of the page tree.
+    std::optional<std::size_t> page_index_of(Ref page) const;
+    //! The page's decoded /Contents; the streams of a /Contents array joined with a newline.
+    Outcome<std::vector<std::byte>> page_content(std::size_t page_index) const;
+    //! The catalog's /MarkInfo flags.
+    Outcome<MarkInfo> mark_info() const;
+    //! The logical structure tree, or nullopt when the document has none.
+    Outcome<std::optional<StructTree>> structure_tree() const;
+    //! The catalog's /Metadata stream (XMP), or nullopt when there is none.
+    Outcome<std::optional<std::vector<std::byte>>> xmp_metadata() const;
 
     //! The page's /MediaBox numbers [x0 y0 x1 y1] as stored (inherited), or an error.
     Outcome<std::array<double, 4>> media_box(std::size_t page_index) const;
