@@ -21,6 +21,8 @@ find_package(ZLIB REQUIRED)
 
 add_library(kivo_mupdf INTERFACE)
 target_include_directories(kivo_mupdf SYSTEM INTERFACE ${MUPDF_INCLUDE_DIR})
+# gumbo by its file path: CMake keeps only the first PkgConfig::GUMBO on a link line, which can come
+# before libmupdf.a, and an executable that uses no gumbo itself then misses MuPDF's references.
 target_link_libraries(kivo_mupdf INTERFACE
   ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY} PkgConfig::FREETYPE ${JBIG2DEC_LIBRARY} ${JPEG_LIBRARY}
-  ${OPENJP2_LIBRARY} ZLIB::ZLIB PkgConfig::GUMBO ${MUJS_LIBRARY} m)
+  ${OPENJP2_LIBRARY} ZLIB::ZLIB ${GUMBO_LINK_LIBRARIES} ${MUJS_LIBRARY} m)

@@ -1,5 +1,6 @@
 // The capture device: receives text, paths and images from the run processor in user space
 // (the processor runs with the identity page matrix) and appends records to the PageContent.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -92,11 +93,15 @@ std::uint32_t font_for(fz_context* ctx, CaptureState& state, fz_font* font) noex
     }
 }
 
+// What is constant over one span: its glyphs differ only by their origin, so the linear part
+// of the glyph matrix, and with it size, angle and the box extents, is computed once.
 struct GlyphFrame {
-    fz_matrix trm;      // glyph space -> user space
-    float ascender;
-    float descender;
-    int wmode;
+    fz_point dir;        // user-space vector of one unit of advance
+    fz_point low;        // user-space offset of the box's lower edge (descender) or left edge
+    fz_point high;       // ... upper edge (ascender) or right edge
+    float font_size;
+    float rotation;
+    float advance_scale;
     std::uint32_t font;
     std::uint32_t marked;
     bool has_fill;
@@ -104,17 +109,28 @@ struct GlyphFrame {
     bool invisible;
 };
 
-void push_char(CaptureState& state, const GlyphFrame& frame, int ucs, float start, float share) noexcept {
+fz_point scaled(fz_point v, float by) { return fz_make_point(v.x * by, v.y * by); }
+fz_point plus(fz_point a, fz_point b) { return fz_make_point(a.x + b.x, a.y + b.y); }
+
+void push_char(CaptureState& state, const GlyphFrame& frame, int ucs, fz_point glyph_origin, float start, float share) noexcept {
+    const fz_point origin = plus(glyph_origin, scaled(frame.dir, start));
+    const fz_point end = plus(origin, scaled(frame.dir, share));
+    const fz_point corners[4] = {plus(origin, frame.low), plus(origin, frame.high), plus(end, frame.low), plus(end, frame.high)};
+    float min_x = corners[0].x, min_y = corners[0].y, max_x = corners[0].x, max_y = corners[0].y;
+    for (const fz_point& corner : corners) {
+        min_x = std::fmin(min_x, corner.x);
+        min_y = std::fmin(min_y, corner.y);
+        max_x = std::fmax(max_x, corner.x);
+        max_y = std::fmax(max_y, corner.y);
+    }
     TextChar ch;
     ch.unicode = valid_scalar(ucs);
-    const fz_point origin = fz_transform_point(fz_make_point(frame.wmode == 0 ? start : 0.0F, frame.wmode == 0 ? 0.0F : -start), frame.trm);
     ch.origin_x = origin.x;
     ch.origin_y = origin.y;
-    ch.box = frame.wmode == 0 ? transform_box(start, frame.descender, start + share, frame.ascender, frame.trm)
-                              : transform_box(-0.5F, -start - share, 0.5F, -start, frame.trm);
-    ch.font_size = fz_matrix_expansion(frame.trm);
-    ch.rotation = static_cast<float>(std::atan2(frame.trm.b, frame.trm.a) * kRadToDeg);
-    ch.advance = share * std::hypot(frame.wmode == 0 ? frame.trm.a : frame.trm.c, frame.wmode == 0 ? frame.trm.b : frame.trm.d);
+    ch.box = to_box(fz_make_rect(min_x, min_y, max_x, max_y));
+    ch.font_size = frame.font_size;
+    ch.rotation = frame.rotation;
+    ch.advance = share * frame.advance_scale;
     ch.font = frame.font;
     if (frame.has_fill) ch.fill = frame.fill;
     ch.marked_content = frame.marked;
@@ -126,30 +142,59 @@ void push_char(CaptureState& state, const GlyphFrame& frame, int ucs, float star
     }
 }
 
+void prepare_span(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, GlyphFrame& frame) {
+    float ascender = fz_font_ascender(ctx, span->font);
+    float descender = fz_font_descender(ctx, span->font);
+    if (!(ascender - descender > 0.1F)) {  // fonts without usable metrics (some Type3)
+        ascender = 0.8F;
+        descender = -0.2F;
+    }
+    fz_matrix linear = span->trm;
+    linear.e = 0;
+    linear.f = 0;
+    linear = fz_concat(linear, fz_make_matrix(ctm.a, ctm.b, ctm.c, ctm.d, 0, 0));
+    const auto map = [&linear](float x, float y) { return fz_transform_vector(fz_make_point(x, y), linear); };
+    if (span->wmode == 0) {
+        frame.dir = map(1, 0);
+        frame.low = map(0, descender);
+        frame.high = map(0, ascender);
+    } else {  // vertical writing: advance runs down, the glyph box is centred on the origin
+        frame.dir = map(0, -1);
+        frame.low = map(-0.5F, 0);
+        frame.high = map(0.5F, 0);
+    }
+    frame.font_size = fz_matrix_expansion(linear);
+    frame.rotation = static_cast<float>(std::atan2(linear.b, linear.a) * kRadToDeg);
+    frame.advance_scale = std::hypot(frame.dir.x, frame.dir.y);
+}
+
 void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span, fz_matrix ctm, GlyphFrame frame) {
     frame.font = font_for(ctx, state, span->font);
-    frame.ascender = fz_font_ascender(ctx, span->font);
-    frame.descender = fz_font_descender(ctx, span->font);
-    if (!(frame.ascender - frame.descender > 0.1F)) {  // fonts without usable metrics (some Type3)
-        frame.ascender = 0.8F;
-        frame.descender = -0.2F;
-    }
-    frame.wmode = span->wmode;
+    prepare_span(ctx, span, ctm, frame);
     for (int idx = 0; idx < span->len && !state.failed; ++idx) {
         const fz_text_item& item = span->items[idx];
         if (item.ucs < 0 && item.gid >= 0) continue;  // a further glyph of one character
         int extra = 0;                                 // further characters of this glyph (ligature)
         while (idx + extra + 1 < span->len && span->items[idx + extra + 1].gid < 0 && span->items[idx + extra + 1].ucs >= 0) ++extra;
         const float advance = item.gid >= 0 ? fz_advance_glyph(ctx, span->font, item.gid, span->wmode) : 0.0F;
-        fz_matrix trm = span->trm;
-        trm.e = item.x;
-        trm.f = item.y;
-        frame.trm = fz_concat(trm, ctm);
+        const fz_point glyph_origin = fz_transform_point_xy(item.x, item.y, ctm);
         const float share = advance / static_cast<float>(extra + 1);
         for (int part = 0; part <= extra; ++part) {
-            push_char(state, frame, span->items[idx + part].ucs, share * static_cast<float>(part), share);
+            push_char(state, frame, span->items[idx + part].ucs, glyph_origin, share * static_cast<float>(part), share);
         }
         idx += extra;
+    }
+}
+
+// Grows the character list geometrically ahead of a text object, so appends never reallocate
+// inside the glyph loop.
+void reserve_chars(CaptureState& state, std::size_t more) noexcept {
+    std::vector<TextChar>& chars = state.out->chars;
+    if (chars.size() + more <= chars.capacity()) return;
+    try {
+        chars.reserve(std::max(chars.size() + more, chars.capacity() * 2));
+    } catch (...) {
+        state.failed = true;
     }
 }
 
@@ -162,6 +207,9 @@ void capture_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matri
     frame.invisible = invisible;
     frame.has_fill = !invisible && to_rgb(ctx, cs, color, params, frame.fill);
     frame.marked = current_marked_content(state);
+    std::size_t glyphs = 0;
+    for (const fz_text_span* span = text->head; span != nullptr; span = span->next) glyphs += static_cast<std::size_t>(span->len);
+    reserve_chars(state, glyphs);
     for (const fz_text_span* span = text->head; span != nullptr && !state.failed; span = span->next) {
         capture_span(ctx, state, span, ctm, frame);
     }
