@@ -1,6 +1,7 @@
-// Spreadsheet number formatting throughput: one million numeric cells per code, formatted the way
-// the sheet reader does (the code parsed afresh for every cell). Reports cells per second over
-// repetitions and the process's peak memory. Usage: number_format_bench [cells] [repetitions]
+// Spreadsheet number formatting throughput: one million numeric cells per code, formatted twice:
+// with format_value (the code parsed afresh for every cell) and with a CompiledFormat (parsed once,
+// as a reader caching one per cell style would). Reports cells per second, best and median over
+// repetitions, and the process's peak memory. Usage: number_format_bench [cells] [repetitions]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -12,11 +13,42 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/xlsx/number_format/compiled_format.hpp"
 #include "formats/xlsx/number_format/format_value.hpp"
 
 namespace {
 
+using kivo::formats::xlsx::number_format::CompiledFormat;
 using kivo::formats::xlsx::number_format::format_value;
+
+struct Timing {
+  double best = 0.0;
+  double median = 0.0;
+  std::size_t chars = 0;
+};
+
+// Runs `format_one` over every value `repetitions` times.
+template <class FormatOne>
+Timing time_runs(const std::vector<double>& values, int repetitions, FormatOne format_one) {
+  std::vector<double> seconds;
+  Timing timing;
+  for (int run = 0; run < repetitions; ++run) {
+    timing.chars = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (const double value : values) timing.chars += format_one(value).text.size();
+    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(seconds.begin(), seconds.end());
+  timing.best = seconds.front();
+  timing.median = seconds[seconds.size() / 2];
+  return timing;
+}
+
+void report(const char* label, std::string_view code, const Timing& timing, std::size_t cells) {
+  std::printf("  %-12s %-9s best %.3f s (%5.2f M cells/s), median %.3f s, %zu chars out\n",
+              std::string(code).c_str(), label, timing.best, static_cast<double>(cells) / timing.best / 1e6,
+              timing.median, timing.chars);
+}
 
 struct Workload {
   std::string_view code;
@@ -52,7 +84,8 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (const Workload& workload : kWorkloads) {
     const auto check = format_value(workload.code, workload.check_value, false);
-    if (check.text != workload.check_text || !check.warnings.empty()) {
+    const auto compiled_check = CompiledFormat(workload.code).format(workload.check_value, false);
+    if (check.text != workload.check_text || !check.warnings.empty() || compiled_check.text != check.text) {
       std::printf("  %-12s WRONG: %g gave \"%s\", want \"%s\"\n", std::string(workload.code).c_str(),
                   workload.check_value, check.text.c_str(), std::string(workload.check_text).c_str());
       ++failures;
@@ -63,20 +96,17 @@ int main(int argc, char** argv) {
     std::vector<double> values(cells);
     for (double& value : values) value = distribution(generator);
 
-    std::vector<double> seconds;
-    std::size_t total_chars = 0;
-    for (int run = 0; run < repetitions; ++run) {
-      total_chars = 0;
-      const auto start = std::chrono::steady_clock::now();
-      for (const double value : values) total_chars += format_value(workload.code, value, false).text.size();
-      seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const Timing per_call = time_runs(values, repetitions, [&](double value) {
+      return format_value(workload.code, value, false);
+    });
+    const CompiledFormat compiled(workload.code);
+    const Timing precompiled = time_runs(values, repetitions, [&](double value) { return compiled.format(value, false); });
+    if (per_call.chars != precompiled.chars) {
+      std::printf("  %-12s WRONG: compiled output differs\n", std::string(workload.code).c_str());
+      ++failures;
     }
-    std::sort(seconds.begin(), seconds.end());
-    const double best = seconds.front();
-    const double median = seconds[seconds.size() / 2];
-    std::printf("  %-12s best %.3f s (%.2f M cells/s), median %.3f s, %zu chars out\n",
-                std::string(workload.code).c_str(), best, static_cast<double>(cells) / best / 1e6, median,
-                total_chars);
+    report("per-call", workload.code, per_call, cells);
+    report("compiled", workload.code, precompiled, cells);
   }
   std::printf("peak memory: %ld KiB\n", peak_memory_kib());
   return failures == 0 ? 0 : 1;

@@ -268,19 +268,6 @@ void write_elapsed_token(std::string& out, const Token& token, const TimeOfDay& 
   }
 }
 
-// Lexes and resolves a body, or gives the lexing problem.
-std::variant<std::vector<Token>, contract::FormatWarning> prepare(std::string_view body) {
-  auto raw = tokenize(body);
-  if (auto* problem = std::get_if<contract::FormatWarning>(&raw)) return std::move(*problem);
-  std::vector<Token> tokens = resolve_tokens(std::get<std::vector<RawToken>>(raw));
-  for (const Token& token : tokens) {
-    if (token.kind == Kind::FracSeconds && token.count > kMaxFracDigits) {
-      return malformed(body, {}, "too many fraction-of-second digits in date body");
-    }
-  }
-  return tokens;
-}
-
 std::string non_finite_text(double magnitude) { return std::isnan(magnitude) ? "NaN" : "inf"; }
 
 }  // namespace
@@ -361,31 +348,54 @@ std::vector<Token> resolve_tokens(const std::vector<RawToken>& raw) {
   return tokens;
 }
 
-BodyResult format_date_body(std::string_view body, bool date1904, double magnitude) {
-  auto prepared = prepare(body);
-  if (auto* problem = std::get_if<contract::FormatWarning>(&prepared)) return std::move(*problem);
+DateBodyPlan plan_date_body(std::string_view body) {
+  DateBodyPlan plan;
+  auto raw = tokenize(body);
+  if (auto* problem = std::get_if<contract::FormatWarning>(&raw)) {
+    plan.problem = std::move(*problem);
+    return plan;
+  }
+  plan.tokens = resolve_tokens(std::get<std::vector<RawToken>>(raw));
+  for (const Token& token : plan.tokens) {
+    if (token.kind == Kind::FracSeconds && token.count > kMaxFracDigits) {
+      plan.problem = malformed(body, {}, "too many fraction-of-second digits in date body");
+      plan.tokens.clear();
+      return plan;
+    }
+  }
+  plan.frac_digits = first_frac_digits(plan.tokens);
+  plan.twelve_hour = has_am_pm(plan.tokens);
+  return plan;
+}
+
+BodyResult render_date_body(const DateBodyPlan& plan, bool date1904, double magnitude) {
+  if (plan.problem) return *plan.problem;
   if (!std::isfinite(magnitude)) return malformed({}, non_finite_text(magnitude), "non-finite date serial");
-  const std::vector<Token>& tokens = std::get<std::vector<Token>>(prepared);
-  const Clock clock = to_clock(magnitude, first_frac_digits(tokens));
+  const Clock clock = to_clock(magnitude, plan.frac_digits);
   const std::int64_t second_of_day = clock.seconds % kSecondsPerDay;
   const TimeOfDay time{second_of_day / 3600, second_of_day % 3600 / 60, second_of_day % 60};
   const CalendarDate date = calendar_date(clock.seconds / kSecondsPerDay, date1904);
-  const bool twelve_hour = has_am_pm(tokens);
   std::string out;
-  for (const Token& token : tokens) write_date_token(out, token, date, time, clock, twelve_hour);
+  for (const Token& token : plan.tokens) write_date_token(out, token, date, time, clock, plan.twelve_hour);
   return out;
 }
 
-BodyResult format_elapsed_body(std::string_view body, double magnitude) {
-  auto prepared = prepare(body);
-  if (auto* problem = std::get_if<contract::FormatWarning>(&prepared)) return std::move(*problem);
+BodyResult render_elapsed_body(const DateBodyPlan& plan, double magnitude) {
+  if (plan.problem) return *plan.problem;
   if (!std::isfinite(magnitude)) return malformed({}, non_finite_text(magnitude), "non-finite elapsed serial");
-  const std::vector<Token>& tokens = std::get<std::vector<Token>>(prepared);
-  const Clock clock = to_clock(magnitude, first_frac_digits(tokens));
+  const Clock clock = to_clock(magnitude, plan.frac_digits);
   const TimeOfDay time{clock.seconds / 3600 % 24, clock.seconds / 60 % 60, clock.seconds % 60};
   std::string out;
-  for (const Token& token : tokens) write_elapsed_token(out, token, time, clock);
+  for (const Token& token : plan.tokens) write_elapsed_token(out, token, time, clock);
   return out;
+}
+
+BodyResult format_date_body(std::string_view body, bool date1904, double magnitude) {
+  return render_date_body(plan_date_body(body), date1904, magnitude);
+}
+
+BodyResult format_elapsed_body(std::string_view body, double magnitude) {
+  return render_elapsed_body(plan_date_body(body), magnitude);
 }
 
 void emit_frac_second(std::size_t digits, std::string& out, double fraction) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -44,6 +45,24 @@ std::variant<std::vector<RawToken>, contract::FormatWarning> tokenize(std::strin
 
 //! Decides every m run (minute after an hour or before seconds/AM-PM, else month) and the widths.
 std::vector<Token> resolve_tokens(const std::vector<RawToken>& raw);
+
+//! A date or elapsed body lexed and resolved once. A plain value.
+struct DateBodyPlan {
+  std::vector<Token> tokens;
+  std::optional<contract::FormatWarning> problem;  // a lexing problem, returned for every value
+  std::size_t frac_digits = 0;                     // digits of the first fraction-of-second token
+  bool twelve_hour = false;                        // the body holds an AM/PM marker
+};
+
+//! Lexes and resolves a body; never fails (a lexing problem is kept in the plan).
+DateBodyPlan plan_date_body(std::string_view body);
+
+//! Date/time rendering of magnitude (days) with a planned body; a non-finite magnitude gives
+//! malformed_format_code "non-finite date serial".
+contract::BodyResult render_date_body(const DateBodyPlan& plan, bool date1904, double magnitude);
+
+//! Elapsed rendering of magnitude with a planned body; "non-finite elapsed serial" when not finite.
+contract::BodyResult render_elapsed_body(const DateBodyPlan& plan, double magnitude);
 
 //! Date/time body in the 1900 (day 60 is the fictitious 1900-02-29) or 1904 date system.
 contract::BodyResult format_date_body(std::string_view body, bool date1904, double magnitude);

@@ -3,25 +3,14 @@
 #include <charconv>
 #include <cmath>
 
-#include "formats/xlsx/number_format/date_formatter.hpp"
 #include "formats/xlsx/number_format/general_formatter.hpp"
-#include "formats/xlsx/number_format/number_formatter.hpp"
 #include "formats/xlsx/number_format/section.hpp"
+#include "formats/xlsx/number_format/section_render.hpp"
 #include "formats/xlsx/number_format/text_scan.hpp"
 
 namespace kivo::formats::xlsx::number_format {
 
 namespace {
-
-using general_formatter::format_general;
-using section::SectionKind;
-
-FormattedValue general_text(double value) { return FormattedValue{format_general(value), {}}; }
-
-FormattedValue with_fallback(contract::BodyResult result, double value) {
-  if (auto* text = std::get_if<std::string>(&result)) return FormattedValue{std::move(*text), {}};
-  return FormattedValue::with_warning(format_general(value), std::get<FormatWarning>(std::move(result)));
-}
 
 // Characters that debug quoting writes as \u{...}: controls, the line and paragraph separators,
 // invisible format characters and spaces other than U+0020.
@@ -57,24 +46,14 @@ void append_escaped(std::string& out, char32_t ch) {
 
 FormattedValue format_value(std::string_view format_code, double value, bool date1904) {
   const std::string_view trimmed = text_scan::trim(format_code);
-  if (trimmed.empty() || text_scan::equals_ascii_ci(trimmed, "general")) return general_text(value);
+  if (trimmed.empty() || text_scan::equals_ascii_ci(trimmed, "general")) return section_render::general_value(value);
   auto parsed = section::parse_format(format_code);
   if (auto* problem = std::get_if<FormatWarning>(&parsed)) {
-    return FormattedValue::with_warning(format_general(value), std::move(*problem));
+    return FormattedValue::with_warning(general_formatter::format_general(value), std::move(*problem));
   }
   const section::ParsedFormat& format = std::get<section::ParsedFormat>(parsed);
   const section::FormatSection& chosen = format.sections[section::choose_section(format, value)];
-  const double magnitude = std::fabs(value);
-  switch (chosen.kind) {
-    case SectionKind::General:
-    case SectionKind::Text: return general_text(value);
-    case SectionKind::Number:
-      return with_fallback(
-          number_formatter::format_number_body(value < 0 && !chosen.has_sign_literal, chosen.body, magnitude), value);
-    case SectionKind::Date: return with_fallback(date_formatter::format_date_body(chosen.body, date1904, magnitude), value);
-    case SectionKind::Elapsed: return with_fallback(date_formatter::format_elapsed_body(chosen.body, magnitude), value);
-  }
-  return general_text(value);
+  return section_render::render_section(chosen, section_render::plan_section_body(chosen), value, date1904);
 }
 
 void push_format_warnings_into(const FormattedValue& formatted, std::optional<std::uint32_t> page,

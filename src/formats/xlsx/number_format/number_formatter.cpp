@@ -19,6 +19,12 @@ namespace {
 
 using contract::BodyResult;
 using contract::FormatWarningCode;
+using Token = NumberBodyPlan::Token;
+using TokenKind = Token::Kind;
+using DigitKind = Token::DigitKind;
+using Desc = NumberBodyPlan::Desc;
+using FractionLayout = NumberBodyPlan::FractionLayout;
+using Tokens = std::vector<Token>;
 
 // Placeholder counts above this cannot be written at the width used here; such a body is refused.
 constexpr std::size_t kMaxPlaceholders = 65535;
@@ -26,50 +32,23 @@ constexpr std::size_t kMaxPlaceholders = 65535;
 constexpr std::size_t kMaxMantissaDigits = 308;
 // A searched denominator with more placeholders than this is bounded by 1 (10^19 exceeds 64 bits).
 constexpr std::size_t kMaxDenominatorDigits = 18;
-constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-
-enum class DigitKind : std::uint8_t { Zero, Hash, Question };
-
-enum class TokenKind : std::uint8_t {
-  Digit, DecimalPoint, Comma, Percent, Exponent, Literal, Underscore, Fill, Slash, Denominator
-};
-
-struct Token {
-  TokenKind kind = TokenKind::Literal;
-  DigitKind digit = DigitKind::Zero;  // Digit only
-  bool minus_only = false;            // Exponent only: "E-" rather than "E+"
-  std::uint32_t denominator = 0;      // Denominator only
-  std::string_view text;              // Literal only; a view into Lexed::literals
-};
-
-using Tokens = std::vector<Token>;
-
-// The tokens of one body and the literal text they view. Literal text never exceeds the body, so
-// `literals` is reserved to the body's size once and never reallocates while the views exist;
-// the record is filled in place and never copied or moved.
-struct Lexed {
-  std::string literals;
-  Tokens tokens;
-
-  Lexed() = default;
-  Lexed(const Lexed&) = delete;
-  Lexed& operator=(const Lexed&) = delete;
-};
+constexpr std::size_t kNone = NumberBodyPlan::kNone;
 
 bool is_digit_token(const Token& token) { return token.kind == TokenKind::Digit; }
 
-void push_literal_str(Lexed& lexed, std::string_view text) {
+void push_literal_str(NumberBodyPlan& plan, std::string_view text) {
   if (text.empty()) return;
-  const std::size_t start = lexed.literals.size();
-  lexed.literals += text;
-  Tokens& tokens = lexed.tokens;
+  const std::size_t start = plan.literals.size();
+  plan.literals += text;
+  Tokens& tokens = plan.tokens;
   if (!tokens.empty() && tokens.back().kind == TokenKind::Literal) {
-    // The last literal ends where the buffer ended, so the view grows over the new text.
-    tokens.back().text = std::string_view(tokens.back().text.data(), tokens.back().text.size() + text.size());
+    // The last literal ends where the buffer ended, so it grows over the new text.
+    tokens.back().text_size += text.size();
     return;
   }
   Token token;
-  token.text = std::string_view(lexed.literals).substr(start);
+  token.text_begin = start;
+  token.text_size = text.size();
   tokens.push_back(token);
 }
 
@@ -101,10 +80,9 @@ std::size_t lex_denominator(Tokens& tokens, std::string_view body, std::size_t p
   return end;
 }
 
-// Fills lexed with the tokens of body; false for a trailing backslash.
-bool tokenize(std::string_view body, Lexed& lexed) {
-  lexed.literals.reserve(body.size());
-  Tokens& tokens = lexed.tokens;
+// Fills plan with the tokens of body; false for a trailing backslash.
+bool tokenize(std::string_view body, NumberBodyPlan& plan) {
+  Tokens& tokens = plan.tokens;
   tokens.reserve(body.size());
   std::size_t pos = 0;
   while (pos < body.size()) {
@@ -114,17 +92,17 @@ bool tokenize(std::string_view body, Lexed& lexed) {
       case '"': {
         const std::size_t close = body.find('"', next);
         if (close == std::string_view::npos) {
-          push_literal_str(lexed, body.substr(pos));
+          push_literal_str(plan, body.substr(pos));
           return true;
         }
-        push_literal_str(lexed, body.substr(next, close - next));
+        push_literal_str(plan, body.substr(next, close - next));
         pos = close + 1;
         continue;
       }
       case '\\': {
         if (next >= body.size()) return false;
         const std::size_t length = text_scan::char_length(body, next);
-        push_literal_str(lexed, body.substr(next, length));
+        push_literal_str(plan, body.substr(next, length));
         pos = next + length;
         continue;
       }
@@ -146,7 +124,7 @@ bool tokenize(std::string_view body, Lexed& lexed) {
           pos = next + 1;
           continue;
         }
-        push_literal_str(lexed, body.substr(pos, 1));
+        push_literal_str(plan, body.substr(pos, 1));
         break;
       case '*':
       case '_':
@@ -155,7 +133,7 @@ bool tokenize(std::string_view body, Lexed& lexed) {
         continue;
       default: {
         const std::size_t length = text_scan::char_length(body, pos);
-        push_literal_str(lexed, body.substr(pos, length));
+        push_literal_str(plan, body.substr(pos, length));
         pos += length;
         continue;
       }
@@ -166,8 +144,8 @@ bool tokenize(std::string_view body, Lexed& lexed) {
 }
 
 // Literal text, Underscore a space; everything else nothing.
-void write_plain(std::string& out, const Token& token) {
-  if (token.kind == TokenKind::Literal) out += token.text;
+void write_plain(std::string& out, const NumberBodyPlan& plan, const Token& token) {
+  if (token.kind == TokenKind::Literal) out.append(plan.literals, token.text_begin, token.text_size);
   if (token.kind == TokenKind::Underscore) out += ' ';
 }
 
@@ -181,13 +159,6 @@ contract::FormatWarning warning(FormatWarningCode code, std::string_view body, s
 //
 // Fraction bodies.
 //
-
-struct FractionLayout {
-  std::size_t numerator_start = 0;  // first numerator placeholder; tokens before it are the prefix
-  std::size_t suffix_start = 0;
-  std::uint32_t fixed_denominator = 0;  // 0: searched
-  std::size_t denominator_digits = 0;
-};
 
 std::optional<FractionLayout> fraction_layout(const Tokens& tokens, std::size_t slash) {
   if (slash == 0 || !is_digit_token(tokens[slash - 1]) || slash + 1 >= tokens.size()) return std::nullopt;
@@ -222,19 +193,22 @@ void append_fraction(std::string& out, const fraction_search::Fraction& fraction
 }
 
 // Writes the prefix tokens with the whole number w at the first digit placeholder.
-void write_prefix(std::string& out, const Tokens& tokens, std::size_t end, std::int64_t whole) {
+void write_prefix(std::string& out, const NumberBodyPlan& plan, std::size_t end, std::int64_t whole) {
+  const Tokens& tokens = plan.tokens;
   bool written = false;
   for (std::size_t idx = 0; idx < end; ++idx) {
     if (is_digit_token(tokens[idx])) {
       if (!written) numeric_text::append_padded_signed(out, whole, 1);
       written = true;
     } else {
-      write_plain(out, tokens[idx]);
+      write_plain(out, plan, tokens[idx]);
     }
   }
 }
 
-std::string format_fraction(bool negative, const Tokens& tokens, const FractionLayout& layout, double magnitude) {
+std::string format_fraction(bool negative, const NumberBodyPlan& plan, double magnitude) {
+  const Tokens& tokens = plan.tokens;
+  const FractionLayout& layout = plan.fraction;
   // The integer part saturates; beyond 2^53 every double is whole, so the fraction is then 0.
   const bool usable = std::isfinite(magnitude) && magnitude < 9223372036854775808.0;
   const std::int64_t integer = model::saturating_cast<std::int64_t>(magnitude);
@@ -261,21 +235,21 @@ std::string format_fraction(bool negative, const Tokens& tokens, const FractionL
   if (!(!prefix_has_zero && has_numerator && whole == 0)) {
     if (has_numerator) {
       if (prefix_has_digit || prefix_end > 0) {
-        write_prefix(out, tokens, prefix_end, whole);
+        write_prefix(out, plan, prefix_end, whole);
       } else {
         numeric_text::append_padded_signed(out, whole, 1);
         out += ' ';
       }
     } else {
       if (prefix_has_digit) {
-        write_prefix(out, tokens, last_prefix_digit + 1, whole);
+        write_prefix(out, plan, last_prefix_digit + 1, whole);
       } else {
         numeric_text::append_padded_signed(out, whole, 1);
       }
     }
   }
   if (has_numerator) append_fraction(out, chosen);
-  for (std::size_t idx = layout.suffix_start; idx < tokens.size(); ++idx) write_plain(out, tokens[idx]);
+  for (std::size_t idx = layout.suffix_start; idx < tokens.size(); ++idx) write_plain(out, plan, tokens[idx]);
   return out;
 }
 
@@ -286,20 +260,6 @@ std::string format_fraction(bool negative, const Tokens& tokens, const FractionL
 char placeholder_char(DigitKind kind) {
   return kind == DigitKind::Zero ? '0' : (kind == DigitKind::Hash ? '#' : '?');
 }
-
-struct Desc {
-  std::size_t dot = kNone;  // first DecimalPoint
-  std::size_t exp = kNone;  // first Exponent
-  std::size_t integer_end = 0;
-  std::size_t fraction_end = 0;  // end of the fraction range: exp or the end
-  // Placeholder kinds in order, as their characters '0', '#' or '?' (short, so kept inline).
-  std::string integer_digits;
-  std::string fraction_digits;
-  std::size_t exponent_digits = 0;
-  bool grouping = false;
-  std::size_t scaling_commas = 0;
-  std::size_t percents = 0;
-};
 
 Desc describe(const Tokens& tokens) {
   Desc desc;
@@ -397,10 +357,14 @@ void insert_group_separators(std::string& text) {
   while (lead < text.size() && !(text[lead] >= '0' && text[lead] <= '9')) ++lead;
   const std::size_t count = text.size() - lead;
   if (count <= 3) return;
-  std::string grouped = text.substr(0, lead);
-  for (std::size_t idx = 0; idx < count; ++idx) {
-    if (idx > 0 && (count - idx) % 3 == 0) grouped += ',';
-    grouped += text[lead + idx];
+  std::string grouped;
+  grouped.reserve(text.size() + count / 3);
+  grouped.append(text, 0, lead);
+  const std::size_t first_group = count % 3 == 0 ? 3 : count % 3;
+  grouped.append(text, lead, first_group);
+  for (std::size_t idx = first_group; idx < count; idx += 3) {
+    grouped += ',';
+    grouped.append(text, lead + idx, 3);
   }
   text = std::move(grouped);
 }
@@ -409,6 +373,7 @@ std::string integer_text(const std::string& digits, const Desc& desc) {
   const std::string& places = desc.integer_digits;
   if (digits == "0" && places == "#") return {};
   std::string text;
+  text.reserve(places.size() + digits.size());
   for (std::size_t idx = 0; idx + digits.size() < places.size(); ++idx) {
     if (places[idx] == '0') text += '0';
     if (places[idx] == '?') text += ' ';
@@ -424,6 +389,7 @@ std::string fraction_text(const std::string& digits, const Desc& desc) {
   std::size_t zeros_from = digits.size();
   while (zeros_from > 0 && digits[zeros_from - 1] == '0') --zeros_from;
   std::string text;
+  text.reserve(places.size());
   for (std::size_t idx = 0; idx < places.size(); ++idx) {
     if (idx >= digits.size()) {
       text += places[idx] == '?' ? ' ' : '0';
@@ -441,7 +407,9 @@ std::string fraction_text(const std::string& digits, const Desc& desc) {
 
 // Writes tokens [begin, end): the first digit placeholder writes `digits`, '%' itself, literal
 // text and spaces as they are.
-void write_range(std::string& out, const Tokens& tokens, std::size_t begin, std::size_t end, const std::string& digits) {
+void write_range(std::string& out, const NumberBodyPlan& plan, std::size_t begin, std::size_t end,
+                 const std::string& digits) {
+  const Tokens& tokens = plan.tokens;
   bool written = false;
   for (std::size_t idx = begin; idx < end; ++idx) {
     const Token& token = tokens[idx];
@@ -451,12 +419,14 @@ void write_range(std::string& out, const Tokens& tokens, std::size_t begin, std:
     } else if (token.kind == TokenKind::Percent) {
       out += '%';
     } else {
-      write_plain(out, token);
+      write_plain(out, plan, token);
     }
   }
 }
 
-void write_fraction_range(std::string& out, const Tokens& tokens, const Desc& desc, const std::string& fraction) {
+void write_fraction_range(std::string& out, const NumberBodyPlan& plan, const std::string& fraction) {
+  const Tokens& tokens = plan.tokens;
+  const Desc& desc = plan.desc;
   bool text_follows_point = false;
   for (std::size_t idx = desc.dot + 1; idx < desc.fraction_end; ++idx) {
     const TokenKind kind = tokens[idx].kind;
@@ -474,67 +444,103 @@ void write_fraction_range(std::string& out, const Tokens& tokens, const Desc& de
     } else if (token.kind == TokenKind::Percent) {
       out += '%';
     } else {
-      write_plain(out, token);
+      write_plain(out, plan, token);
     }
   }
 }
 
-void write_exponent_range(std::string& out, const Tokens& tokens, const Desc& desc, const Digits& digits) {
+void write_exponent_range(std::string& out, const NumberBodyPlan& plan, const Digits& digits) {
+  const Tokens& tokens = plan.tokens;
+  const Desc& desc = plan.desc;
   bool written = false;
   for (std::size_t idx = desc.exp; idx < tokens.size(); ++idx) {
     const Token& token = tokens[idx];
     if (token.kind == TokenKind::Exponent) {
       out += 'E';
-      if (!written) out += digits.exponent_sign + digits.exponent;
+      if (!written) {
+        out += digits.exponent_sign;
+        out += digits.exponent;
+      }
       written = true;
     } else if (token.kind == TokenKind::Percent) {
       out += '%';
     } else {
-      write_plain(out, token);
+      write_plain(out, plan, token);
     }
   }
 }
 
-BodyResult format_decimal(bool negative, std::string_view body, const Tokens& tokens, double magnitude) {
-  const Desc desc = describe(tokens);
-  const bool mantissa_too_wide = desc.exp != kNone && desc.integer_digits.size() > kMaxMantissaDigits;
-  if (desc.fraction_digits.size() > kMaxPlaceholders || desc.exponent_digits > kMaxPlaceholders || mantissa_too_wide) {
-    return warning(FormatWarningCode::MalformedFormatCode, body, {}, "too many digit placeholders in number body");
-  }
-  if (desc.dot != kNone && desc.exp != kNone && desc.dot > desc.exp) {
-    return warning(FormatWarningCode::MalformedFormatCode, body, {}, "decimal point after exponent in number body");
-  }
+std::string format_decimal(bool negative, const NumberBodyPlan& plan, double magnitude) {
+  const Desc& desc = plan.desc;
   double value = magnitude;
   for (std::size_t idx = 0; idx < desc.percents && std::isfinite(value); ++idx) value *= 100.0;
   for (std::size_t idx = 0; idx < desc.scaling_commas && value != 0.0; ++idx) value /= 1000.0;
-  const Digits digits = desc.exp != kNone ? scientific_digits(value, desc, tokens[desc.exp].minus_only)
+  const Digits digits = desc.exp != kNone ? scientific_digits(value, desc, plan.tokens[desc.exp].minus_only)
                                           : plain_digits(value, desc);
-  std::string out = negative ? "-" : "";
-  write_range(out, tokens, 0, desc.integer_end, integer_text(digits.integer, desc));
-  if (desc.dot != kNone) write_fraction_range(out, tokens, desc, fraction_text(digits.fraction, desc));
-  if (desc.exp != kNone) write_exponent_range(out, tokens, desc, digits);
+  std::string out;
+  out.reserve(plan.body.size() + digits.integer.size() + digits.integer.size() / 3 + digits.fraction.size() + 2);
+  if (negative) out += '-';
+  write_range(out, plan, 0, desc.integer_end, integer_text(digits.integer, desc));
+  if (desc.dot != kNone) write_fraction_range(out, plan, fraction_text(digits.fraction, desc));
+  if (desc.exp != kNone) write_exponent_range(out, plan, digits);
   return out;
+}
+
+// The problem of a decimal body whose layout cannot be written, if any.
+NumberBodyPlan::Problem decimal_problem(const Desc& desc) {
+  const bool mantissa_too_wide = desc.exp != kNone && desc.integer_digits.size() > kMaxMantissaDigits;
+  if (desc.fraction_digits.size() > kMaxPlaceholders || desc.exponent_digits > kMaxPlaceholders || mantissa_too_wide) {
+    return NumberBodyPlan::Problem::TooManyPlaceholders;
+  }
+  if (desc.dot != kNone && desc.exp != kNone && desc.dot > desc.exp) return NumberBodyPlan::Problem::PointAfterExponent;
+  return NumberBodyPlan::Problem::None;
 }
 
 }  // namespace
 
+NumberBodyPlan plan_number_body(std::string_view body) {
+  using Problem = NumberBodyPlan::Problem;
+  NumberBodyPlan plan;
+  plan.body = std::string(body);
+  if (!tokenize(body, plan)) {
+    plan.problem = Problem::TrailingBackslash;
+    return plan;
+  }
+  const Tokens& tokens = plan.tokens;
+  for (std::size_t idx = 0; idx < tokens.size() && plan.slash == kNone; ++idx) {
+    if (tokens[idx].kind == TokenKind::Slash) plan.slash = idx;
+  }
+  if (plan.slash != kNone) {
+    const std::optional<FractionLayout> layout = fraction_layout(tokens, plan.slash);
+    if (layout) plan.fraction = *layout;
+    else plan.problem = Problem::BadFraction;
+    return plan;
+  }
+  plan.desc = describe(tokens);
+  plan.problem = decimal_problem(plan.desc);
+  return plan;
+}
+
+BodyResult render_number_body(const NumberBodyPlan& plan, bool negative, double magnitude) {
+  using Problem = NumberBodyPlan::Problem;
+  switch (plan.problem) {
+    case Problem::None: break;
+    case Problem::TrailingBackslash:
+      return warning(FormatWarningCode::MalformedFormatCode, plan.body, {}, "trailing backslash in number body");
+    case Problem::TooManyPlaceholders:
+      return warning(FormatWarningCode::MalformedFormatCode, plan.body, {}, "too many digit placeholders in number body");
+    case Problem::PointAfterExponent:
+      return warning(FormatWarningCode::MalformedFormatCode, plan.body, {}, "decimal point after exponent in number body");
+    case Problem::BadFraction:
+      return warning(FormatWarningCode::FeatureFraction, plan.body, magnitude_text(magnitude),
+                     "fraction body lacks a numerator placeholder or a valid denominator");
+  }
+  if (plan.slash != kNone) return format_fraction(negative, plan, magnitude);
+  return format_decimal(negative, plan, magnitude);
+}
+
 BodyResult format_number_body(bool negative, std::string_view body, double magnitude) {
-  Lexed lexed;
-  if (!tokenize(body, lexed)) {
-    return warning(FormatWarningCode::MalformedFormatCode, body, {}, "trailing backslash in number body");
-  }
-  const Tokens& tokens = lexed.tokens;
-  std::size_t slash = kNone;
-  for (std::size_t idx = 0; idx < tokens.size() && slash == kNone; ++idx) {
-    if (tokens[idx].kind == TokenKind::Slash) slash = idx;
-  }
-  if (slash == kNone) return format_decimal(negative, body, tokens, magnitude);
-  const std::optional<FractionLayout> layout = fraction_layout(tokens, slash);
-  if (!layout) {
-    return warning(FormatWarningCode::FeatureFraction, body, magnitude_text(magnitude),
-                   "fraction body lacks a numerator placeholder or a valid denominator");
-  }
-  return format_fraction(negative, tokens, *layout, magnitude);
+  return render_number_body(plan_number_body(body), negative, magnitude);
 }
 
 }  // namespace kivo::formats::xlsx::number_format::number_formatter
