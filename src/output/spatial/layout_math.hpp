@@ -9,31 +9,23 @@
 #include <string>
 #include <string_view>
 
+#include "model/number_text.hpp"
+#include "model/utf8.hpp"
+
 namespace kivo::output::spatial::layout_math {
 
-// Key whose signed order is the IEEE 754 total order of x:
-// -NaN < -inf < negatives < -0 < +0 < positives < +inf < +NaN.
+// Key whose signed order is the IEEE 754 total order of x: -NaN < -inf < negatives < -0 < +0 < positives < +inf <
+// +NaN. (model::float_total_less puts every NaN last; the layout renderers order a negative NaN first.)
 inline std::int32_t total_order_key(float x) {
   auto bits = std::bit_cast<std::int32_t>(x);
   return bits ^ static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 31) >> 1);
 }
 
 // x rounded half away from zero, as a grid index: negative values and NaN give 0, too large values the largest index.
-inline std::size_t round_index(float x) {
-  const float r = std::round(x);
-  if (!(r > 0.0f)) return 0;
-  if (r >= 18446744073709551616.0f) return std::numeric_limits<std::size_t>::max();
-  return static_cast<std::size_t>(r);
-}
+inline std::size_t round_index(float x) { return model::saturating_round<std::size_t>(x); }
 
 // x rounded half away from zero as a signed 64-bit integer: NaN gives 0, out-of-range values the nearest limit.
-inline std::int64_t round_i64(float x) {
-  const float r = std::round(x);
-  if (std::isnan(r)) return 0;
-  if (r >= 9223372036854775808.0f) return std::numeric_limits<std::int64_t>::max();
-  if (r < -9223372036854775808.0f) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(r);
-}
+inline std::int64_t round_i64(float x) { return model::saturating_round<std::int64_t>(x); }
 
 // The Unicode White_Space property.
 inline bool is_white_space(char32_t c) {
@@ -89,11 +81,7 @@ inline std::u32string to_u32(std::string_view text) {
 }
 
 // Number of Unicode scalar values in well-formed UTF-8.
-inline std::size_t count_scalars(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
+inline std::size_t count_scalars(std::string_view text) { return model::utf8_char_count(text); }
 
 // text with Unicode White_Space removed from its end.
 inline std::u32string_view trim_end(std::u32string_view text) {
