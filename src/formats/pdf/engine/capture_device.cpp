@@ -62,14 +62,24 @@ char32_t valid_scalar(int ucs) {
 // ---- text ----
 
 bool already_captured(const CaptureState& state, const fz_text* text) {
-    return text == state.last_text && text->head == state.last_text_head &&
-           (text->head == nullptr ? 0 : text->head->len) == state.last_text_len;
+    if (text != state.last_text || text->head != state.last_text_head) return false;
+    const fz_text_span* head = text->head;
+    if (head == nullptr) return state.last_text_len == 0;
+    if (head->len != state.last_text_len || head->font != state.last_text_font) return false;
+    return head->len == 0 || (head->items[0].gid == state.last_text_gid && head->items[0].x == state.last_text_x &&
+                              head->items[0].y == state.last_text_y);
 }
 
 void remember_text(CaptureState& state, const fz_text* text) {
+    const fz_text_span* head = text->head;
     state.last_text = text;
-    state.last_text_head = text->head;
-    state.last_text_len = text->head == nullptr ? 0 : text->head->len;
+    state.last_text_head = head;
+    state.last_text_len = head == nullptr ? 0 : head->len;
+    state.last_text_font = head == nullptr ? nullptr : head->font;
+    const bool has_glyph = head != nullptr && head->len > 0;
+    state.last_text_gid = has_glyph ? head->items[0].gid : 0;
+    state.last_text_x = has_glyph ? head->items[0].x : 0.0F;
+    state.last_text_y = has_glyph ? head->items[0].y : 0.0F;
     state.last_fill_path = nullptr;
 }
 
@@ -385,6 +395,7 @@ void on_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even
     if (!has_fill) fill = Rgb{};  // an uncolourable fill still fills: keep it black
     capture_path(ctx, state, path, ctm, &fill, nullptr, 0.0F, even_odd != 0);
     state.last_fill_path = path;
+    state.last_fill_bounds = fz_bound_path(ctx, path, nullptr, ctm);
     raise_if_failed(ctx, state);
 }
 
@@ -413,7 +424,10 @@ void on_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path, const 
     Rgb stroke;
     if (!to_rgb(ctx, cs, color, params, stroke)) stroke = Rgb{};
     const float width = (stroke_state != nullptr ? stroke_state->linewidth : 1.0F) * fz_matrix_expansion(ctm);
-    if (state.last_fill_path == path && !state.out->paths.empty()) {
+    const fz_rect bounds = fz_bound_path(ctx, path, nullptr, ctm);
+    const bool same_bounds = bounds.x0 == state.last_fill_bounds.x0 && bounds.y0 == state.last_fill_bounds.y0 &&
+                             bounds.x1 == state.last_fill_bounds.x1 && bounds.y1 == state.last_fill_bounds.y1;
+    if (state.last_fill_path == path && same_bounds && !state.out->paths.empty()) {
         merge_stroke(state, stroke, width);
     } else {
         capture_path(ctx, state, path, ctm, nullptr, &stroke, width, false);

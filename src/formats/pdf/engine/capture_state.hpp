@@ -57,13 +57,21 @@ struct CaptureState {
     std::unordered_map<const fz_font*, std::uint32_t> font_index;
     int render_mode = 0;
 
-    // The last text object captured, so fill+stroke (Tr 2) does not capture twice.
+    // The last text object captured, so fill+stroke (Tr 2) does not capture twice. The library frees each text
+    // object after painting it and often allocates the next one at the same address, so the first glyph (font,
+    // glyph, position) is compared too: without it a following text of the same length was dropped.
     const fz_text* last_text = nullptr;
     const fz_text_span* last_text_head = nullptr;
     int last_text_len = 0;
+    const fz_font* last_text_font = nullptr;
+    int last_text_gid = 0;
+    float last_text_x = 0.0F;
+    float last_text_y = 0.0F;
 
-    // The last filled path, so fill+stroke (B, b) becomes one record.
+    // The last filled path, so fill+stroke (B, b) becomes one record. As with text, a freed path's address is
+    // reused, so its bounds must match too.
     const fz_path* last_fill_path = nullptr;
+    fz_rect last_fill_bounds = fz_empty_rect;
     std::size_t last_lines_begin = 0;
     std::size_t last_rects_begin = 0;
 
