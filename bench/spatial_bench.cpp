@@ -1,10 +1,11 @@
 // Throughput and peak memory of the layout-preserving PDF renderers.
 //
-// Usage: spatial_bench [--mode text|markdown|both] [--reps N] [file.pdf ...]
+// Usage: spatial_bench [--mode text|markdown|both] [--reps N] [--print] [file.pdf ...]
 // Without files it renders the committed fixtures (tests/fixtures/spatial/*.pdf). Each file is read once, before the
 // timed loop; every repetition renders it from its bytes, as the Document API does. One line per file and mode:
 //   <mode> <file> pages=<n> reps=<n> seconds=<best run> pages_per_s=<n> lines=<n> peak_rss_kib=<n>
 // peak_rss_kib is the process's peak resident set so far; run one mode per process to measure each alone.
+// --print writes the rendered pages instead of timing them.
 
 #include <sys/resource.h>
 
@@ -45,6 +46,13 @@ std::vector<SpatialPage> render(const std::string& mode, const std::vector<std::
   return kivo::output::spatial::render_from_bytes(bytes, options);
 }
 
+void print_file(const std::string& mode, const std::filesystem::path& path) {
+  for (const SpatialPage& page : render(mode, read_file(path))) {
+    std::printf("=== %s %s page %u\n", mode.c_str(), path.filename().c_str(), page.page);
+    for (const std::string& line : page.lines) std::printf("%s\n", line.c_str());
+  }
+}
+
 void bench_file(const std::string& mode, const std::filesystem::path& path, int reps) {
   const std::vector<std::byte> bytes = read_file(path);
   double best = 1e300;
@@ -69,11 +77,14 @@ void bench_file(const std::string& mode, const std::filesystem::path& path, int 
 int main(int argc, char** argv) {
   std::string mode = "both";
   int reps = 5;
+  bool print = false;
   std::vector<std::filesystem::path> files;
   for (int idx = 1; idx < argc; ++idx) {
     const std::string arg = argv[idx];
     if (arg == "--mode" && idx + 1 < argc) {
       mode = argv[++idx];
+    } else if (arg == "--print") {
+      print = true;
     } else if (arg == "--reps" && idx + 1 < argc) {
       reps = std::max(1, std::atoi(argv[++idx]));
     } else {
@@ -87,8 +98,14 @@ int main(int argc, char** argv) {
     std::sort(files.begin(), files.end());
   }
   for (const auto& file : files) {
-    if (mode == "text" || mode == "both") bench_file("text", file, reps);
-    if (mode == "markdown" || mode == "both") bench_file("markdown", file, reps);
+    for (const char* one : {"text", "markdown"}) {
+      if (mode != one && mode != "both") continue;
+      if (print) {
+        print_file(one, file);
+      } else {
+        bench_file(one, file, reps);
+      }
+    }
   }
   return 0;
 }
