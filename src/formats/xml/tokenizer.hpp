@@ -114,7 +114,8 @@ class XmlTokenizer {
   //! Borrows `input`: the caller keeps it alive and unchanged while the tokenizer and its events are used.
   explicit XmlTokenizer(std::string_view input, TokenizerOptions options = {});
   explicit XmlTokenizer(std::span<const std::byte> input, TokenizerOptions options = {});
-  XmlTokenizer(std::string&&, TokenizerOptions = {}) = delete;  // events would dangle
+  XmlTokenizer(std::string&&, TokenizerOptions = {}) = delete;             // events would dangle
+  XmlTokenizer(std::vector<std::byte>&&, TokenizerOptions = {}) = delete;  // events would dangle
 
   //! The next event. After Eof or Error every call returns that event again. The returned object is
   //! overwritten by the following call (copy it to keep it); the views it holds stay valid while the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,45 @@ TEST(XmlTokenizer, HostileShapes) {
   size_t starts = 0;
   for (Event event = nested.next(); event.kind == EventKind::Start; event = nested.next()) ++starts;
   EXPECT_EQ(starts, 200000u);
+}
+
+// Mutated and truncated documents always end in Eof or Error, in at most one event per input byte, and
+// every view stays inside the input.
+TEST(XmlTokenizer, MutatedInputsTerminate) {
+  const std::string seed_document =
+      "\xEF\xBB\xBF<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY e 'x'>]><w:document xmlns:w=\"u\">"
+      "<w:p w:a=\"1\" b='2'><w:r><w:t xml:space=\"preserve\"> a &amp; b &#233; &e; </w:t></w:r>"
+      "<![CDATA[x<y]]><!-- c --><w:br w:type=\"page\"/></w:p></w:document>";
+  const std::string specials = "<>/&;=\"'![]?- \xC3";
+  std::mt19937 random(12345);
+  for (int round = 0; round < 3000; ++round) {
+    std::string input = seed_document;
+    const int mutations = 1 + static_cast<int>(random() % 4);
+    for (int mutation = 0; mutation < mutations && !input.empty(); ++mutation) {
+      const size_t at = random() % input.size();
+      switch (random() % 3) {
+        case 0: input[at] = specials[random() % specials.size()]; break;
+        case 1: input.erase(at, 1 + random() % 8); break;
+        default: input.resize(at); break;
+      }
+    }
+    XmlTokenizer tokenizer(input, TokenizerOptions{.trim_text = round % 2 == 0});
+    const char* begin = input.data();
+    const char* end = input.data() + input.size();
+    auto inside = [&](std::string_view view) {
+      return view.empty() || (view.data() >= begin && view.data() + view.size() <= end);
+    };
+    size_t events = 0;
+    for (;; ++events) {
+      ASSERT_LE(events, input.size() + 1) << input;
+      const Event& event = tokenizer.next();
+      if (event.kind == EventKind::Eof || event.kind == EventKind::Error) break;
+      ASSERT_TRUE(inside(event.name) && inside(event.text) && inside(event.attribute_region)) << input;
+      for (const Attribute& attribute : event.attributes()) {
+        ASSERT_TRUE(inside(attribute.qname) && inside(attribute.raw_value)) << input;
+      }
+    }
+  }
 }
 
 }  // namespace

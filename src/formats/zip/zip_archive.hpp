@@ -59,7 +59,8 @@ struct ZipLimits {
   static constexpr uint64_t kDefaultArchiveBytes = uint64_t{2} << 30;     // 2 GiB per archive
 
   uint64_t max_entry_bytes = kDefaultEntryBytes;
-  //! Total of all bytes decompressed through one archive handle, failed reads included.
+  //! Total of all bytes decompressed through one archive handle, failed reads included. A reader that
+  //! opens the same document twice passes the first handle's remainder to the second.
   uint64_t max_archive_bytes = kDefaultArchiveBytes;
 };
 
@@ -68,6 +69,7 @@ class ZipArchive {
   //! Opens `bytes` as an archive. The bytes are borrowed: the caller keeps them alive and unchanged
   //! for the life of the returned archive.
   static ZipResult<ZipArchive> open(std::span<const std::byte> bytes, ZipLimits limits = {});
+  static ZipResult<ZipArchive> open(std::vector<std::byte>&&, ZipLimits = {}) = delete;  // would dangle
 
   ZipArchive(ZipArchive&&) noexcept;
   ZipArchive& operator=(ZipArchive&&) noexcept;
