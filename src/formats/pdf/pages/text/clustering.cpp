@@ -1,0 +1,141 @@
+#include "formats/pdf/pages/text/clustering.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kivo::formats::pdf::pages::text::clustering {
+namespace {
+
+constexpr float kVerticalBandDeg = 20.0f;
+constexpr float kSkewSampleBandDeg = 15.0f;
+constexpr std::size_t kMinSkewSamples = 3;
+constexpr float kSkewSpreadLimitDeg = 2.0f;
+constexpr float kDegToRad = 0.017453292f;
+constexpr float kNegligibleAngleRad = 0.00001f;
+constexpr float kMinSize = 1.0f;
+constexpr float kLineTolerance = 0.3f;
+
+// IEEE order with every NaN after all numbers (so -0 and +0 tie): a strict weak order.
+bool less_nan_last(float a, float b) {
+  if (std::isnan(a)) return false;
+  if (std::isnan(b)) return true;
+  return a < b;
+}
+
+float size_of(const types::RawChar& ch) { return ch.font_size >= kMinSize ? ch.font_size : kMinSize; }
+
+// Rotation reduced into [0, 360); NaN stays NaN.
+float normalized_angle(float rotation) {
+  float angle = std::fmod(rotation, 360.0f);
+  if (angle < 0.0f) angle += 360.0f;
+  return angle;
+}
+
+bool within_tolerance(float prev, float next, float prev_size, float next_size) {
+  return std::fabs(prev - next) <= kLineTolerance * std::max(prev_size, next_size);
+}
+
+struct Placed {
+  float x;
+  float y;
+  const types::RawChar* ch;
+};
+
+}  // namespace
+
+bool is_vertical_rotation(float rotation_deg) noexcept {
+  const float angle = normalized_angle(rotation_deg);
+  return std::fabs(angle - 90.0f) <= kVerticalBandDeg || std::fabs(angle - 270.0f) <= kVerticalBandDeg;
+}
+
+float median_f32(std::span<const float> values) {
+  if (values.empty()) return 0.0f;
+  std::vector<float> sorted(values.begin(), values.end());
+  std::stable_sort(sorted.begin(), sorted.end(), less_nan_last);
+  const std::size_t n = sorted.size();
+  if (n % 2 == 1) return sorted[n / 2];
+  return (sorted[n / 2 - 1] + sorted[n / 2]) * 0.5f;
+}
+
+std::vector<const types::RawChar*> order_horizontal_chars_by_line(std::span<const types::RawChar* const> chars) {
+  std::vector<float> samples;
+  for (const types::RawChar* ch : chars) {
+    float angle = normalized_angle(ch->rotation);
+    if (angle > 180.0f) angle -= 360.0f;
+    if (std::fabs(angle) <= kSkewSampleBandDeg) samples.push_back(angle);
+  }
+  float theta = 0.0f;
+  if (samples.size() >= kMinSkewSamples) {
+    const float median = median_f32(samples);
+    std::vector<float> deviations;
+    deviations.reserve(samples.size());
+    for (const float sample : samples) deviations.push_back(std::fabs(sample - median));
+    if (median_f32(deviations) <= kSkewSpreadLimitDeg) theta = median * kDegToRad;
+  }
+  const bool rotate = std::fabs(theta) >= kNegligibleAngleRad;
+  const float cos_t = std::cos(theta);
+  const float sin_t = std::sin(theta);
+
+  std::vector<Placed> placed;
+  placed.reserve(chars.size());
+  for (const types::RawChar* ch : chars) {
+    float x = ch->origin_x;
+    float y = ch->origin_y;
+    if (x == 0.0f && y == 0.0f) {
+      x = ch->bbox.x;
+      y = ch->bbox.y;
+    }
+    if (rotate) {
+      placed.push_back(Placed{x * cos_t + y * sin_t, y * cos_t - x * sin_t, ch});
+    } else {
+      placed.push_back(Placed{x, y, ch});
+    }
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+    if (less_nan_last(b.y, a.y)) return true;  // y descending: top first
+    if (less_nan_last(a.y, b.y)) return false;
+    return less_nan_last(a.x, b.x);
+  });
+
+  std::vector<const types::RawChar*> out;
+  out.reserve(placed.size());
+  const auto by_x = [](const Placed& a, const Placed& b) { return less_nan_last(a.x, b.x); };
+  std::size_t line_start = 0;
+  for (std::size_t idx = 1; idx <= placed.size(); ++idx) {
+    const bool cut = idx == placed.size() ||
+                     !within_tolerance(placed[idx - 1].y, placed[idx].y, size_of(*placed[idx - 1].ch), size_of(*placed[idx].ch));
+    if (!cut) continue;
+    std::stable_sort(placed.begin() + static_cast<std::ptrdiff_t>(line_start), placed.begin() + static_cast<std::ptrdiff_t>(idx), by_x);
+    for (std::size_t pos = line_start; pos < idx; ++pos) out.push_back(placed[pos].ch);
+    line_start = idx;
+  }
+  return out;
+}
+
+std::vector<const types::RawChar*> cluster_chars_into_lines(std::span<const types::RawChar> chars) {
+  std::vector<const types::RawChar*> horizontal;
+  std::vector<const types::RawChar*> vertical;
+  for (const types::RawChar& ch : chars) {
+    (is_vertical_rotation(ch.rotation) ? vertical : horizontal).push_back(&ch);
+  }
+  std::vector<const types::RawChar*> out;
+  out.reserve(chars.size());
+  if (!horizontal.empty()) out = order_horizontal_chars_by_line(horizontal);
+  if (vertical.empty()) return out;
+
+  std::stable_sort(vertical.begin(), vertical.end(),
+                   [](const types::RawChar* a, const types::RawChar* b) { return less_nan_last(a->bbox.x, b->bbox.x); });
+  const auto top_first = [](const types::RawChar* a, const types::RawChar* b) { return less_nan_last(b->bbox.y, a->bbox.y); };
+  std::size_t column_start = 0;
+  for (std::size_t idx = 1; idx <= vertical.size(); ++idx) {
+    const bool cut = idx == vertical.size() || !within_tolerance(vertical[idx - 1]->bbox.x, vertical[idx]->bbox.x,
+                                                                 size_of(*vertical[idx - 1]), size_of(*vertical[idx]));
+    if (!cut) continue;
+    std::stable_sort(vertical.begin() + static_cast<std::ptrdiff_t>(column_start), vertical.begin() + static_cast<std::ptrdiff_t>(idx), top_first);
+    out.insert(out.end(), vertical.begin() + static_cast<std::ptrdiff_t>(column_start), vertical.begin() + static_cast<std::ptrdiff_t>(idx));
+    column_start = idx;
+  }
+  return out;
+}
+
+}  // namespace kivo::formats::pdf::pages::text::clustering

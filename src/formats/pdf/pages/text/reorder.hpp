@@ -1,0 +1,14 @@
+#pragma once
+// Reading order of span-path spans: visual lines from the top down, left to right in a line.
+
+#include <vector>
+
+#include "formats/pdf/types.hpp"
+
+namespace kivo::formats::pdf::pages::text::reorder {
+
+//! Sorts by box top, cuts visual lines where the top moves by more than 0.3 of the taller of two
+//! neighbours (heights floored at 0.0001), and sorts each line by x. Every span stays, once.
+void reorder_spans(std::vector<types::TextSpan>& spans);
+
+}  // namespace kivo::formats::pdf::pages::text::reorder
