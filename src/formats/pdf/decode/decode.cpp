@@ -3,10 +3,66 @@
 
 #include "formats/pdf/pdf_decoder.hpp"
 
+#include <algorithm>
+
+#include "formats/pdf/annotations/links.hpp"
+#include "formats/pdf/decode/paths.hpp"
+#include "formats/pdf/decode/text.hpp"
 #include "formats/pdf/engine/document.hpp"
+#include "formats/pdf/language.hpp"
 #include "formats/pdf/metadata.hpp"
+#include "formats/pdf/pages/text/language.hpp"
+#include "formats/pdf/resources.hpp"
 
 namespace kivo::formats::pdf {
+namespace {
+
+// Room reserved per page for primitives, and the page count beyond which reservations stop
+// growing (a reservation is a hint; a huge page count must not allocate up front).
+constexpr size_t kPrimitivesPerPage = 200;
+constexpr size_t kMaxReservedPages = 1000;
+
+// Gives every Text primitive without a language the inferred tag, as an estimate.
+void apply_inferred_language(std::vector<model::Primitive>& primitives, const std::string& tag) {
+  for (model::Primitive& primitive : primitives) {
+    model::PrimitiveKind::Text* text = primitive.text();
+    if (text == nullptr || text->language) continue;
+    text->language = tag;
+    text->language_origin = model::ValueOrigin::Estimated;
+  }
+}
+
+// The page's vector items: kept paths, then the rectangles and lines they do not cover.
+std::vector<decode::paths::PdfPathItem> page_path_items(const engine::PageContent& content) {
+  std::vector<decode::paths::PdfPathItem> rectangles;
+  rectangles.reserve(content.rectangles.size());
+  for (const engine::Drawing& rectangle : content.rectangles) rectangles.push_back(decode::paths::rectangle_item(rectangle));
+  std::vector<decode::paths::PdfPathItem> lines;
+  lines.reserve(content.lines.size());
+  for (const engine::Drawing& line : content.lines) lines.push_back(decode::paths::line_item(line));
+  return decode::paths::merge_path_items(decode::paths::paths_to_path_items(content.paths), std::move(rectangles),
+                                         std::move(lines));
+}
+
+model::ImageFormat image_format(engine::ImageEncoding encoding) {
+  return encoding == engine::ImageEncoding::Jpeg ? model::ImageFormat::Jpeg : model::ImageFormat::Png;
+}
+
+// The page's images as ExtractedImages (no Image primitives), boxes in page fractions.
+void append_page_images(engine::PageContent& content, const model::PageDimensions& dims, std::uint32_t page,
+                        std::vector<model::ExtractedImage>& images) {
+  for (engine::ImageRecord& image : content.images) {
+    model::ExtractedImage extracted;
+    extracted.data = std::move(image.bytes);
+    extracted.format = image_format(image.encoding);
+    extracted.page = page;
+    extracted.bbox = dims.normalize_bbox(true, static_cast<float>(image.box.x), static_cast<float>(image.box.y),
+                                         static_cast<float>(image.box.width), static_cast<float>(image.box.height));
+    images.push_back(std::move(extracted));
+  }
+}
+
+}  // namespace
 
 Result<model::DecodeResult> PdfDecoder::decode(std::vector<std::byte> bytes) const {
   const size_t file_size = bytes.size();
@@ -16,13 +72,68 @@ Result<model::DecodeResult> PdfDecoder::decode(std::vector<std::byte> bytes) con
   }
   const engine::Document& document = opened.value();
   const size_t page_count = document.page_count();
+  const size_t reserved_pages = std::min(page_count, kMaxReservedPages);
 
   model::DecodeResult result;
-  result.warnings.reserve(page_count);
+  std::vector<model::Primitive>& primitives = result.primitives;
+  std::vector<model::Warning>& warnings = result.warnings;
+  primitives.reserve(kPrimitivesPerPage * reserved_pages);
+  warnings.reserve(reserved_pages);
   std::vector<model::PageDimensions> dimensions;
-  dimensions.reserve(page_count);
+  dimensions.reserve(reserved_pages);
+  std::uint64_t order_counter = 0;
+  std::vector<char32_t> chars;
+
+  const std::optional<std::string> declared_language = language::extract_declared_document_language(document, warnings);
+
+  engine::CaptureOptions capture_options;
+  capture_options.text = true;
+  capture_options.paths = true;
+  capture_options.images = true;
+  // A page tree the engine cannot serve by index leaves every page to look itself up.
+  engine::Outcome<std::vector<resources::CachedPageData>> page_cache = resources::build_page_cache(document);
+
   for (size_t page_index = 0; page_index < page_count; ++page_index) {
-    dimensions.push_back(metadata::extract_page_dims(document, page_index, result.warnings));
+    const auto page = static_cast<std::uint32_t>(std::min<size_t>(page_index, UINT32_MAX));
+    const model::PageDimensions dims = metadata::extract_page_dims(document, page_index, warnings);
+    dimensions.push_back(dims);
+    engine::Outcome<engine::PageContent> content = document.capture_page(page_index, capture_options);
+    const size_t first_of_page = primitives.size();
+
+    decode::text::PageTextContext text_context;
+    text_context.content = &content;
+    text_context.page_dims = dims;
+    text_context.order_counter = &order_counter;
+    text_context.warnings = &warnings;
+    text_context.primitives = &primitives;
+    text_context.chars = &chars;
+    text_context.page_index = page_index;
+    text_context.declared_language = &declared_language;
+    text_context.page = page;
+    decode::text::extract_page_text(text_context);
+
+    // Paths, rectangles and lines that cannot be read contribute nothing, silently.
+    if (content.ok()) {
+      const std::vector<decode::paths::PdfPathItem> items = page_path_items(*content);
+      decode::paths::paths_to_primitives(items, dims, page, order_counter, primitives);
+    }
+
+    const engine::Object* page_dict = page_cache.ok() && page_index < page_cache->size() ? &(*page_cache)[page_index].page : nullptr;
+    annotations::apply_link_annotations(document, page_index, dims,
+                                        std::span<model::Primitive>(primitives).subspan(first_of_page), warnings, page_dict);
+
+    if (!content.ok()) {
+      warnings.push_back(model::Warning{"Failed to extract images on this page: " + content.error().message, page,
+                                        model::WarningKind::PartialExtraction});
+      continue;
+    }
+    append_page_images(*content, dims, page, result.images);
+  }
+
+  if (!declared_language) {
+    if (std::optional<std::string> tag = pages::text::language::infer_document_language_tag(chars)) {
+      apply_inferred_language(primitives, *tag);
+    }
   }
   result.metadata = metadata::document_metadata(document, file_size, std::move(dimensions));
   return result;
