@@ -1,5 +1,6 @@
 #include "formats/pdf/language.hpp"
 
+#include "formats/pdf/engine/catalog_info.hpp"
 #include "formats/pdf/engine/document.hpp"
 #include "formats/pdf/engine/text_string.hpp"
 #include "formats/pdf/pages/text/span_rules.hpp"
@@ -37,8 +38,18 @@ std::optional<std::string> catalog_language(const engine::Document& document, st
   return normalize_language_tag(engine::decode_text_string(lang->text()));
 }
 
-std::optional<std::string> xmp_language(const engine::Document& /*document*/, std::vector<model::Warning>& /*warnings*/) {
-  return std::nullopt;
+std::optional<std::string> xmp_language(const engine::Document& document, std::vector<model::Warning>& warnings) {
+  engine::Outcome<std::optional<std::vector<std::byte>>> xmp = document.xmp_metadata();
+  if (!xmp.ok()) {
+    warn(warnings, "Failed to extract XMP language metadata: " + xmp.error().message, model::WarningKind::PartialExtraction);
+    return std::nullopt;
+  }
+  if (!xmp->has_value()) return std::nullopt;
+  const std::vector<std::byte>& packet = **xmp;
+  std::optional<std::string> language =
+      engine::xmp_dc_language(std::string_view(reinterpret_cast<const char*>(packet.data()), packet.size()));
+  if (!language) return std::nullopt;
+  return normalize_language_tag(std::move(*language));
 }
 
 }  // namespace

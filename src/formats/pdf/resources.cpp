@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "formats/pdf/engine/content_reader.hpp"
 #include "formats/pdf/engine/document.hpp"
 
 namespace kivo::formats::pdf::resources {
@@ -23,8 +24,6 @@ engine::Object effective_resources(const engine::Document& document, const engin
   engine::Outcome<engine::Object> loaded = document.load(entry.resources.ref());
   return loaded.ok() ? std::move(*loaded) : entry.resources;
 }
-
-bool non_empty_dict(const engine::Object& object) { return object.has_dict() && object.size() > 0; }
 
 }  // namespace
 
@@ -60,17 +59,10 @@ engine::Outcome<engine::Object> load_page_resources(const engine::Document& docu
 std::optional<NamedResourceEntry> resolve_named_resource_entry(const engine::Document& document,
                                                                const engine::Object& resources,
                                                                std::string_view category, std::string_view name) {
-  if (!non_empty_dict(resources)) return std::nullopt;
-  const engine::Object* category_value = resources.get(category);
-  if (category_value == nullptr) return std::nullopt;
-  std::optional<engine::Object> category_dict = resolve_object(document, *category_value);
-  if (!category_dict || !non_empty_dict(*category_dict)) return std::nullopt;
-  const engine::Object* entry = category_dict->get(name);
-  if (entry == nullptr) return std::nullopt;
-  if (!entry->is_ref()) return NamedResourceEntry{*entry, std::nullopt};
-  engine::Outcome<engine::Object> loaded = document.load(entry->ref());
-  if (!loaded.ok()) return std::nullopt;
-  return NamedResourceEntry{std::move(*loaded), entry->ref()};
+  std::optional<engine::NamedResource> found =
+      engine::resolve_named_resource_entry(resources, category, name, document.loader());
+  if (!found) return std::nullopt;
+  return NamedResourceEntry{std::move(found->object), found->ref};
 }
 
 }  // namespace kivo::formats::pdf::resources
