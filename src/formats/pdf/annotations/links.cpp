@@ -20,7 +20,7 @@ bool has_link_hint(const model::Primitive& primitive) {
 
 // The best link for a box, or nullptr: coverage of the box's width at least one half, a strict
 // vertical overlap, then the highest score (the later link on a tie).
-const extract::LinkAnnotation* best_link(const model::BoundingBox& box, const std::vector<extract::LinkAnnotation>& links) {
+const extract::LinkAnnotation* best_link(const model::BoundingBox& box, std::span<const extract::LinkAnnotation> links) {
   if (!(box.width > 0.0f)) return nullptr;
   const extract::LinkAnnotation* best = nullptr;
   float best_score = 0.0f;
@@ -60,10 +60,15 @@ void apply_link_annotations(const engine::Document& document, std::size_t page_i
         model::WarningKind::PartialExtraction});
     return;
   }
-  if (links->empty()) return;
+  attach_link_hints(primitives, page_index, *links);
+}
+
+void attach_link_hints(std::span<model::Primitive> primitives, std::size_t page_index,
+                       std::span<const extract::LinkAnnotation> links) {
+  if (links.empty()) return;
   for (model::Primitive& primitive : primitives) {
     if (primitive.page != page_index || primitive.text() == nullptr || has_link_hint(primitive)) continue;
-    if (const extract::LinkAnnotation* link = best_link(primitive.bbox, *links)) {
+    if (const extract::LinkAnnotation* link = best_link(primitive.bbox, links)) {
       primitive.hints.push_back(model::SemanticHint::from_format(model::HintKind::Link{link->uri}, kLinkConfidence));
     }
   }

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "formats/pdf/annotations/extract.hpp"
 #include "model/geometry.hpp"
 #include "model/primitives.hpp"
 #include "model/warning.hpp"
@@ -24,5 +25,10 @@ namespace kivo::formats::pdf::annotations {
 void apply_link_annotations(const engine::Document& document, std::size_t page_index, const model::PageDimensions& dims,
                             std::span<model::Primitive> primitives, std::vector<model::Warning>& warnings,
                             const engine::Object* page_dict);
+
+//! The hint step alone: each eligible Text primitive of the page takes the Link hint of its best
+//! covering link, as described above.
+void attach_link_hints(std::span<model::Primitive> primitives, std::size_t page_index,
+                       std::span<const extract::LinkAnnotation> links);
 
 }  // namespace kivo::formats::pdf::annotations

@@ -187,6 +187,11 @@ TEST(PdfDecode, DeclaredLanguage) {
       {"lang_utf16.pdf", "fr-CA", {}, model::TextDirection::Ltr},           // UTF-16BE text string
       {"lang_name.pdf", std::nullopt, {"MalformedContent: PDF catalog /Lang entry is not a string"}, model::TextDirection::Ltr},
       {"lang_hebrew_digits.pdf", "he-IL", {}, model::TextDirection::Rtl},  // digits take the declared direction
+      {"lang_xmp.pdf", "en-GB", {}, model::TextDirection::Ltr},            // XMP dc:language, trimmed
+      {"lang_conflict.pdf", "en",
+       {"PartialExtraction: Conflicting PDF language declarations: catalog /Lang='en' vs XMP dc:language='EN'; using "
+        "catalog /Lang"},
+       model::TextDirection::Ltr},
   };
   for (const Case& c : cases) {
     const model::DecodeResult result = decode_fixture(c.file);
