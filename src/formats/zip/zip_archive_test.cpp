@@ -11,24 +11,24 @@ namespace kivo::formats::zip {
 namespace {
 
 ZipEntrySpec entry(std::string name, std::string data, bool deflate = true) {
-  ZipEntrySpec spec;
-  spec.name = std::move(name);
-  spec.data = std::move(data);
-  spec.deflate = deflate;
-  return spec;
+  ZipEntrySpec entry_input;
+  entry_input.name = std::move(name);
+  entry_input.data = std::move(data);
+  entry_input.deflate = deflate;
+  return entry_input;
 }
 
 ZipEntrySpec zeros(std::string name, uint64_t count) {
-  ZipEntrySpec spec;
-  spec.name = std::move(name);
-  spec.zero_bytes = count;
-  return spec;
+  ZipEntrySpec entry_input;
+  entry_input.name = std::move(name);
+  entry_input.zero_bytes = count;
+  return entry_input;
 }
 
 ZipEntrySpec encrypted(std::string name, std::string data, std::string password) {
-  ZipEntrySpec spec = entry(std::move(name), std::move(data));
-  spec.password = std::move(password);
-  return spec;
+  ZipEntrySpec entry_input = entry(std::move(name), std::move(data));
+  entry_input.password = std::move(password);
+  return entry_input;
 }
 
 std::vector<std::byte> make_zip(std::vector<ZipEntrySpec> entries) {
