@@ -198,7 +198,10 @@ std::optional<size_t> XmlTokenizer::reference_end(size_t amp) const {
   const std::string_view name = input_.substr(at + 1, name_end - at - 1);
   const std::string_view region = input_.substr(name_end, (empty ? gt - 1 : gt) - name_end);
   pos_ = gt + 1;
-  if (!empty) open_.push_back(OpenElement{static_cast<uint32_t>(at + 1), static_cast<uint32_t>(name.size())});
+  if (!empty) {
+    if (open_.size() >= XmlTokenizer::kMaxDepth) return fail("elements nested too deeply", at);
+    open_.push_back(OpenElement{static_cast<uint32_t>(at + 1), static_cast<uint32_t>(name.size())});
+  }
   event_ = Event{empty ? EventKind::Empty : EventKind::Start, name, {}, region, at};
   return true;
 }

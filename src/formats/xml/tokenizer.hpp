@@ -111,6 +111,9 @@ struct TokenizerOptions {
 
 class XmlTokenizer {
  public:
+  //! Open elements allowed at once; a deeper start tag is an error, so the element stack stays bounded.
+  static constexpr size_t kMaxDepth = 1'000'000;
+
   //! Borrows `input`: the caller keeps it alive and unchanged while the tokenizer and its events are used.
   explicit XmlTokenizer(std::string_view input, TokenizerOptions options = {});
   explicit XmlTokenizer(std::span<const std::byte> input, TokenizerOptions options = {});

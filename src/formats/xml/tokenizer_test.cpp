@@ -157,11 +157,13 @@ TEST(XmlTokenizer, HostileShapes) {
   EXPECT_EQ(flat.next().kind, EventKind::Empty);
 
   std::string deep;
-  for (int depth = 0; depth < 200000; ++depth) deep += "<d>";
+  for (size_t depth = 0; depth <= XmlTokenizer::kMaxDepth; ++depth) deep += "<d>";
   XmlTokenizer nested(deep);
   size_t starts = 0;
-  for (Event event = nested.next(); event.kind == EventKind::Start; event = nested.next()) ++starts;
-  EXPECT_EQ(starts, 200000u);
+  while (nested.next().kind == EventKind::Start) ++starts;
+  EXPECT_EQ(starts, XmlTokenizer::kMaxDepth);
+  EXPECT_EQ(nested.next().kind, EventKind::Error);
+  EXPECT_EQ(nested.error(), "elements nested too deeply at byte 3000000");
 }
 
 // Mutated and truncated documents always end in Eof or Error, in at most one event per input byte, and
