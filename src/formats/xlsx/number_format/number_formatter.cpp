@@ -33,6 +33,10 @@ constexpr std::size_t kMaxMantissaDigits = 308;
 // A searched denominator with more placeholders than this is bounded by 1 (10^19 exceeds 64 bits).
 constexpr std::size_t kMaxDenominatorDigits = 18;
 constexpr std::size_t kNone = NumberBodyPlan::kNone;
+// Whole numbers below 2^52 convert exactly and keep their decimal digits through a division by
+// a power of ten (see split_scaled); at most 22 decimals, whose powers of ten are exact.
+constexpr double kExactScaledLimit = 4503599627370496.0;
+constexpr std::size_t kMaxFastDecimals = 22;
 
 bool is_digit_token(const Token& token) { return token.kind == TokenKind::Digit; }
 
@@ -317,11 +321,34 @@ void split_fixed(Digits& digits, double value, std::size_t decimals) {
   if (point != std::string::npos) digits.fraction = text.substr(point + 1);
 }
 
+// Digits of scaled / 10^decimals when scaled = round(value * 10^decimals) is a whole number below
+// 2^52: the quotient's double then lies within half a unit of the last decimal of that exact
+// decimal, so writing it with `decimals` places gives the whole number's own digits. This is the
+// common case and skips the general fixed-point writer.
+bool split_scaled(Digits& digits, double scaled, std::size_t decimals) {
+  if (!(scaled >= 0.0 && scaled < kExactScaledLimit) || decimals > kMaxFastDecimals) return false;
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(scaled));
+  const auto length = static_cast<std::size_t>(result.ptr - buffer);
+  if (length > decimals) {
+    digits.integer.assign(buffer, length - decimals);
+    digits.fraction.assign(buffer + length - decimals, decimals);
+  } else {
+    digits.integer = "0";
+    digits.fraction.assign(decimals - length, '0');
+    digits.fraction.append(buffer, length);
+  }
+  return true;
+}
+
 Digits plain_digits(double value, const Desc& desc) {
   const std::size_t decimals = desc.fraction_digits.size();
+  Digits digits;
+  const auto places = static_cast<std::int64_t>(decimals);
+  const double scaled = numeric_text::scale_pow10(value, places);
+  if (std::isfinite(scaled) && split_scaled(digits, std::round(scaled), decimals)) return digits;
   double rounded = round_to_decimals(value, decimals);
   if (!(rounded > 0.0)) rounded = 0.0;
-  Digits digits;
   split_fixed(digits, rounded, decimals);
   return digits;
 }
@@ -339,13 +366,20 @@ Digits scientific_digits(double value, const Desc& desc, bool minus_only) {
     return digits;
   }
   const std::int64_t exponent = numeric_text::decimal_exponent(value);
-  double mantissa = round_to_decimals(numeric_text::scale_pow10(value, integer_places - 1 - exponent), decimals);
+  const double unrounded = numeric_text::scale_pow10(value, integer_places - 1 - exponent);
+  double mantissa = round_to_decimals(unrounded, decimals);
   std::int64_t shown = exponent - integer_places + 1;
-  if (mantissa >= numeric_text::scale_pow10(1.0, integer_places)) {
+  const double limit = numeric_text::scale_pow10(1.0, integer_places);
+  if (mantissa >= limit) {
     mantissa /= 10.0;
     ++shown;
+    split_fixed(digits, mantissa, decimals);
+  } else {
+    const double scaled = numeric_text::scale_pow10(unrounded, static_cast<std::int64_t>(decimals));
+    if (!std::isfinite(scaled) || !split_scaled(digits, std::round(scaled), decimals)) {
+      split_fixed(digits, mantissa, decimals);
+    }
   }
-  split_fixed(digits, mantissa, decimals);
   digits.exponent_sign = shown < 0 ? "-" : (minus_only ? "" : "+");
   const std::uint64_t shown_abs = shown < 0 ? 0 - static_cast<std::uint64_t>(shown) : static_cast<std::uint64_t>(shown);
   numeric_text::append_padded(digits.exponent, shown_abs, exponent_width);

@@ -54,6 +54,11 @@ TEST(NumberBody, PlaceholdersAndDecimals) {
       {"digits beyond the placeholders are all written", "0", 123456, "123456"},
       {"halves round away from zero", "0", 2.5, "3"},
       {"rounding carries into the integer", "0.0", 9.96, "10.0"},
+      {"a binary half rounds away from zero", "0.00", 0.125, "0.13"},
+      {"a decimal half stored below it rounds down", "0.00", 1.005, "1.00"},
+      // Scaling by 100 in doubles moves this value to the next representable one above it.
+      {"beyond 2^52 the scaled double decides", "0.00", 123456789012345.67, "123456789012345.69"},
+      {"many decimals", "0.0000000000", 0.1, "0.1000000000"},
       {"body without placeholders shows its literals", "\"n/a\"", 7, "n/a"},
       {"literal-only body keeps the minus", "\"n/a\"", 7, "-n/a", true},
   });
@@ -85,6 +90,8 @@ TEST(NumberBody, Exponents) {
       {"lower-case e is written upper-case", "0.00e+00", 12345, "1.23E+04"},
       {"three integer placeholders", "##0.0E+0", 12345, "123.5E+2"},
       {"zero", "0.00E+00", 0, "0.00E+00"},
+      {"four significant digits", "0.000E+00", 6.02214076e23, "6.022E+23"},
+      {"seventeen significant digits", "0.0000000000000000E+0", 1.2345678901234567, "1.2345678901234567E+0"},
       {"mantissa rounding carries", "0.00E+00", 9.999, "1.00E+01"},
       {"wide exponent", "0E+000", 1e-300, "1E-300"},
       {"exponent with literal after it", "0.0E+0 \"u\"", 1500, "1.5E+3 u"},

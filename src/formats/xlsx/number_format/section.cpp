@@ -23,17 +23,12 @@ constexpr double kEqualTolerance = std::numeric_limits<double>::epsilon();
 constexpr std::array<std::string_view, 8> kColorNames = {"red",   "blue",  "cyan",   "black",
                                                          "green", "white", "yellow", "magenta"};
 
-struct SplitResult {
-  std::vector<std::string_view> sections;
-  std::uint32_t open_brackets = 0;  // bracket depth left at the end of the code
-};
-
-SplitResult split_with_depth(std::string_view code) {
-  SplitResult result;
+// End of the section that starts at `start`: the position of its separating ';', or the code's
+// size for the last section, in which case `open_brackets` receives the bracket depth left open.
+std::size_t section_end(std::string_view code, std::size_t start, std::uint32_t& open_brackets) {
   bool in_quote = false;
   std::uint32_t depth = 0;
-  std::size_t start = 0;
-  for (std::size_t pos = 0; pos < code.size(); ++pos) {
+  for (std::size_t pos = start; pos < code.size(); ++pos) {
     const char ch = code[pos];
     if (ch == '"') {
       in_quote = !in_quote;
@@ -46,14 +41,24 @@ SplitResult split_with_depth(std::string_view code) {
     } else if (ch == '\\') {
       ++pos;  // the escaped byte is taken without interpretation
     } else if (ch == ';' && depth == 0) {
-      result.sections.push_back(code.substr(start, pos - start));
-      start = pos + 1;
-      in_quote = false;
+      return pos;
     }
   }
-  result.sections.push_back(code.substr(start));
-  result.open_brackets = depth;
-  return result;
+  open_brackets = depth;
+  return code.size();
+}
+
+// Calls visit(section) for each section in order; returns the bracket depth left open at the end.
+template <class Visit>
+std::uint32_t for_each_section(std::string_view code, Visit visit) {
+  std::uint32_t open_brackets = 0;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = section_end(code, start, open_brackets);
+    visit(code.substr(start, end - start));
+    if (end >= code.size()) return open_brackets;
+    start = end + 1;
+  }
 }
 
 bool is_hex_digit(char ch) {
@@ -283,24 +288,30 @@ bool Condition::holds(double value) const {
 }
 
 std::vector<std::string_view> split_format_sections(std::string_view code) {
-  return split_with_depth(code).sections;
+  std::vector<std::string_view> sections;
+  for_each_section(code, [&](std::string_view section) { sections.push_back(section); });
+  return sections;
 }
 
 std::variant<ParsedFormat, contract::FormatWarning> parse_format(std::string_view code) {
-  const SplitResult split = split_with_depth(code);
-  if (split.open_brackets != 0) {
+  // A first pass counts the sections and finds an open bracket without allocating.
+  std::size_t count = 0;
+  if (for_each_section(code, [&](std::string_view) { ++count; }) != 0) {
     return contract::make_format_warning(contract::FormatWarningCode::MalformedFormatCode, code, {},
                                          "unterminated bracket in format code");
   }
   ParsedFormat format;
-  format.sections.reserve(split.sections.size());
-  for (std::string_view raw : split.sections) {
+  format.sections.reserve(count);
+  std::optional<std::string_view> failed;
+  for_each_section(code, [&](std::string_view raw) {
+    if (failed) return;
     SectionParse parsed = parse_section(raw);
-    if (!parsed.ok) {
-      return contract::make_format_warning(contract::FormatWarningCode::MalformedFormatCode, raw, {},
-                                           "unterminated bracket prefix in format section");
-    }
-    format.sections.push_back(parsed.section);
+    if (parsed.ok) format.sections.push_back(parsed.section);
+    else failed = raw;
+  });
+  if (failed) {
+    return contract::make_format_warning(contract::FormatWarningCode::MalformedFormatCode, *failed, {},
+                                         "unterminated bracket prefix in format section");
   }
   return format;
 }
