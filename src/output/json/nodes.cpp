@@ -105,11 +105,13 @@ void add_kind_keys(json& object, const model::NodeKind& kind) {
   });
 }
 
-// A confidence that rounds to 1.0 and the "format-derived" source are left out (tables keep them).
-void drop_defaults(json& object) {
-  const json& confidence = object["confidence"];
-  if (confidence.is_number() && confidence.get<double>() == 1.0) object.erase("confidence");
-  if (object["source"] == "format-derived") object.erase("source");
+// "confidence" unless it rounds to exactly 1.0, "source" unless it is "format-derived"; table
+// objects keep both.
+void add_confidence_and_source(json& object, const model::DocumentNode& node, bool keep_defaults) {
+  json confidence = values::rounded_value(node.confidence, values::kConfidenceFactor);
+  if (keep_defaults || !confidence.is_number() || confidence.get<double>() != 1.0) object["confidence"] = std::move(confidence);
+  std::string source = values::source_text(node.source);
+  if (keep_defaults || source != "format-derived") object["source"] = std::move(source);
 }
 
 json render_at_depth(const model::DocumentNode& node, ElementCounter& counter, std::size_t depth) {
@@ -117,10 +119,10 @@ json render_at_depth(const model::DocumentNode& node, ElementCounter& counter, s
   object["id"] = counter.next_id(node.page);
   object["bbox"] = values::box_object(node.bbox);
   object["page"] = node.page;
-  object["confidence"] = values::rounded_value(node.confidence, values::kConfidenceFactor);
-  object["source"] = values::source_text(node.source);
+  const bool is_table = node.kind.is<nk::Table>();
+  add_confidence_and_source(object, node, is_table);
   add_kind_keys(object, node.kind);
-  if (node.kind.is<nk::Table>()) {
+  if (is_table) {
     tables::add_table_keys(object, node, counter);
     return object;
   }
@@ -129,7 +131,6 @@ json render_at_depth(const model::DocumentNode& node, ElementCounter& counter, s
     for (const model::DocumentNode& child : node.children) children.push_back(render_at_depth(child, counter, depth + 1));
     object["children"] = std::move(children);
   }
-  drop_defaults(object);
   return object;
 }
 
