@@ -1,11 +1,11 @@
 // Throughput and peak memory of the layout-preserving PDF renderers.
 //
-// Usage: spatial_bench [--mode text|markdown|both] [--reps N] [--print] [file.pdf ...]
+// Usage: spatial_bench [--mode text|markdown|both] [--reps N] [--print] [--profile] [file.pdf ...]
 // Without files it renders the committed fixtures (tests/fixtures/spatial/*.pdf). Each file is read once, before the
 // timed loop; every repetition renders it from its bytes, as the Document API does. One line per file and mode:
 //   <mode> <file> pages=<n> reps=<n> seconds=<best run> pages_per_s=<n> lines=<n> peak_rss_kib=<n>
 // peak_rss_kib is the process's peak resident set so far; run one mode per process to measure each alone.
-// --print writes the rendered pages instead of timing them.
+// --print writes the rendered pages instead of timing them; --profile prints the renderers' phase tables.
 
 #include <sys/resource.h>
 
@@ -40,8 +40,10 @@ long peak_rss_kib() {
   return usage.ru_maxrss;
 }
 
+bool g_profile = false;  // set once from the command line, before any rendering
+
 std::vector<SpatialPage> render(const std::string& mode, const std::vector<std::byte>& bytes) {
-  const SpatialOptions options{};
+  const SpatialOptions options{0, g_profile};
   if (mode == "markdown") return kivo::output::markdown::render_from_bytes(bytes, options);
   return kivo::output::spatial::render_from_bytes(bytes, options);
 }
@@ -83,6 +85,8 @@ int main(int argc, char** argv) {
     const std::string arg = argv[idx];
     if (arg == "--mode" && idx + 1 < argc) {
       mode = argv[++idx];
+    } else if (arg == "--profile") {
+      g_profile = true;
     } else if (arg == "--print") {
       print = true;
     } else if (arg == "--reps" && idx + 1 < argc) {
