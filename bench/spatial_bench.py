@@ -114,7 +114,7 @@ def main():
                 print(f"{path.name:<24} {mode:<8} {k_pages:>5} {k_s * 1000:>9.2f} "
                       f"{(k_pages / k_s if k_s else 0):>9.1f} {int(k['peak_rss_kib']) / 1024:>8.1f} "
                       f"{r_s * 1000:>9.2f} {(r_pages / r_s if r_s else 0):>9.1f} "
-                      f"{int(r['peak_rss_kib']) / 1024:>8.1f} {(k_s / r_s if r_s else 0):>13.2f}")
+                      f"{int(r['peak_rss_kib']) / 1024:>8.1f} {(k_s / r_s if r_s else 0):>13.3g}")
 
 
 if __name__ == "__main__":

@@ -47,14 +47,6 @@ void count_styles(std::span<const PdfChar> chars, std::span<const spatial::FontI
   }
 }
 
-std::vector<rules::RuleSegment> page_segments(spatial::PageSource& source, std::size_t page, std::uint8_t turns) {
-  auto lines = source.lines(page).value_or(std::vector<rules::pdf_segments::Drawing>{});
-  auto rects = source.rects(page).value_or(std::vector<rules::pdf_segments::Drawing>{});
-  page_steps::turn_drawings(lines, turns, /*are_lines=*/true);
-  page_steps::turn_drawings(rects, turns, /*are_lines=*/false);
-  return rules::pdf_segments::extract_pdf_segments(lines, rects);
-}
-
 std::vector<std::string> render_page(spatial::PageSource& source, std::size_t page, std::vector<PdfChar> chars,
                                      const FontTable& fonts, const StyleCounts& counts,
                                      const spatial::SpatialOptions& options, MarkdownProfile& prof) {
@@ -86,7 +78,7 @@ std::vector<std::string> render_page(spatial::PageSource& source, std::size_t pa
   add_elapsed(prof.link_matching, start);
 
   start = Clock::now();
-  const std::vector<rules::RuleSegment> segments = page_segments(source, page, turns);
+  const std::vector<rules::RuleSegment> segments = page_steps::page_segments(source, page, turns);
   add_elapsed(prof.rules_extract, start);
 
   start = Clock::now();

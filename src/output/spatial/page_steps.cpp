@@ -104,6 +104,14 @@ void turn_drawings(std::vector<rules::pdf_segments::Drawing>& drawings, std::uin
   }
 }
 
+std::vector<rules::RuleSegment> page_segments(PageSource& source, std::size_t page, std::uint8_t turns) {
+  auto lines = source.lines(page).value_or(std::vector<rules::pdf_segments::Drawing>{});
+  auto rects = source.rects(page).value_or(std::vector<rules::pdf_segments::Drawing>{});
+  turn_drawings(lines, turns, /*are_lines=*/true);
+  turn_drawings(rects, turns, /*are_lines=*/false);
+  return rules::pdf_segments::extract_pdf_segments(lines, rects);
+}
+
 std::vector<LinkRect> link_rects(std::vector<PageAnnotation> annotations) {
   std::vector<LinkRect> out;
   for (PageAnnotation& a : annotations) {

@@ -24,6 +24,9 @@ void turn_chars(std::vector<PdfChar>& chars, std::uint8_t turns);
 void turn_annotations(std::vector<PageAnnotation>& annotations, std::uint8_t turns);
 void turn_drawings(std::vector<rules::pdf_segments::Drawing>& drawings, std::uint8_t turns, bool are_lines);
 
+// The page's ruling segments in page units, turned with the page; a source that fails gives no segments.
+std::vector<rules::RuleSegment> page_segments(PageSource& source, std::size_t page, std::uint8_t turns);
+
 // A URI link's rectangle: corners as given (a reversed rectangle matches nothing).
 struct LinkRect {
   float x0 = 0.0f;

@@ -15,15 +15,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using profile::add_elapsed;
 
-// The page's ruling segments in page units, turned with the page.
-std::vector<rules::RuleSegment> page_segments(PageSource& source, std::size_t page, std::uint8_t turns) {
-  auto lines = source.lines(page).value_or(std::vector<rules::pdf_segments::Drawing>{});
-  auto rects = source.rects(page).value_or(std::vector<rules::pdf_segments::Drawing>{});
-  page_steps::turn_drawings(lines, turns, /*are_lines=*/true);
-  page_steps::turn_drawings(rects, turns, /*are_lines=*/false);
-  return rules::pdf_segments::extract_pdf_segments(lines, rects);
-}
-
 std::vector<std::string> render_page(PageSource& source, std::size_t page, std::vector<PdfChar> chars,
                                      const FontTable& fonts, const SpatialOptions& options, SpatialProfile& prof) {
   const std::uint8_t turns = page_steps::upright_turns(chars);
@@ -45,7 +36,7 @@ std::vector<std::string> render_page(PageSource& source, std::size_t page, std::
   add_elapsed(prof.link_matching, start);
 
   start = Clock::now();
-  const std::vector<rules::RuleSegment> segments = page_segments(source, page, turns);
+  const std::vector<rules::RuleSegment> segments = page_steps::page_segments(source, page, turns);
   add_elapsed(prof.rules_extract, start);
 
   start = Clock::now();
