@@ -114,16 +114,31 @@ TEST(SpatialFixtures, WhatUsersSee) {
 }
 
 TEST(SpatialFixtures, UnopenableBytesGiveNoPages) {
-  // profile is set: nothing may be printed either (checked by eye in the test log; no table appears).
   const std::vector<std::vector<std::byte>> inputs = {
       {},
       {std::byte{'%'}, std::byte{'P'}, std::byte{'D'}, std::byte{'F'}},
       std::vector<std::byte>(100, std::byte{'x'}),
   };
   for (const auto& bytes : inputs) {
+    ::testing::internal::CaptureStderr();
     EXPECT_TRUE(render_from_bytes(bytes, {0, true}).empty());
     EXPECT_TRUE(markdown::render_from_bytes(bytes, {0, true}).empty());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // no timing table, no library chatter
   }
+}
+
+TEST(SpatialFixtures, ProfileTableOnlyWhenAsked) {
+  const std::vector<std::byte> bytes = read_bytes(kDir / "blank_page.pdf");
+  ::testing::internal::CaptureStderr();
+  render_from_bytes(bytes, {});
+  markdown::render_from_bytes(bytes, {});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ::testing::internal::CaptureStderr();
+  render_from_bytes(bytes, {0, true});
+  markdown::render_from_bytes(bytes, {0, true});
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(printed.find("Profile (spatial)\x1b[0m  3 pages, "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Profile (markdown)\x1b[0m  3 pages, "), std::string::npos) << printed;
 }
 
 TEST(SpatialFixtures, TruncatedFileNeverCrashes) {
