@@ -248,6 +248,15 @@ TEST(PdfDecode, MetadataMatchesTheMetadataOperation) {
   }
 }
 
+TEST(PdfDecode, ZeroPagesGiveEmptyLists) {
+  const model::DecodeResult result = decode_fixture("zero_pages.pdf");
+  EXPECT_EQ(result.metadata.page_count, 0U);
+  EXPECT_TRUE(result.metadata.page_dimensions.empty());
+  EXPECT_TRUE(result.primitives.empty());
+  EXPECT_TRUE(result.images.empty());
+  EXPECT_TRUE(result.warnings.empty());
+}
+
 TEST(PdfDecode, BytesThatAreNoPdfFail) {
   const std::string junk = "%PDF-1.7 nothing else";
   std::vector<std::byte> bytes(junk.size());
