@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ TEST(SpatialPipeline, UnreadablePageCountGivesNoPages) {
 PageAnnotation link(float x0, float y0, float x1, float y1, std::string uri) {
   return {std::array<float, 4>{x0, y0, x1, y1}, std::move(uri)};
 }
+
+float pick_safe(std::mt19937& random) { return static_cast<float>(random() % 100); }
 
 TEST(SpatialPipeline, LinkMatching) {
   // "Go" spans x 0..12 and y 0..10: its centre is (6, 5).
@@ -145,6 +148,37 @@ TEST(SpatialPipeline, UprightTurnsVote) {
     for (std::uint8_t t : c.turns) chars.push_back(PdfChar{U'a', 0, 0, 1, 1, 0, 400, false, t});
     chars.push_back(PdfChar{U' ', 0, 0, 1, 1, 0, 400, false, 2});  // spaces do not vote
     EXPECT_EQ(page_steps::upright_turns(chars), c.want) << c.name;
+  }
+}
+
+TEST(SpatialPipeline, DegenerateGeometryStaysBounded) {
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const float odd[] = {kNan, -kNan, kInf, -kInf, 0.0f, -0.0f, 1e30f, -1e30f, 1e-30f, 3.0f, 500.0f};
+  std::mt19937 random(7);  // fixed seed: the same pages every run
+  std::vector<FakePage> pages;
+  for (int page_idx = 0; page_idx < 60; ++page_idx) {
+    FakePage page;
+    std::vector<testing::FakeChar> chars;
+    for (int idx = 0; idx < 40; ++idx) {
+      const auto pick = [&] { return odd[random() % std::size(odd)]; };
+      chars.push_back({PdfChar{static_cast<char32_t>(U'a' + random() % 3), pick(), pick(), pick(), pick(), 0, 700,
+                               false, static_cast<std::uint8_t>(random() % 4)},
+                       random() % 2 ? "F-Bold" : "ABCDEF+G"});
+    }
+    page.chars = std::move(chars);
+    page.annotations = std::vector<PageAnnotation>{link(pick_safe(random), 0, kInf, kNan, "u")};
+    page.lines = {{kNan, 0, kInf, 0, 1, true}, {0, 0, 1e30f, 0, 1, true}};
+    page.rects = {{-kInf, 0, 5, 5, 1, true}, {0, 0, 1e30f, 1e30f, 1, true}};
+    pages.push_back(std::move(page));
+  }
+  for (std::size_t cols : {std::size_t{0}, std::size_t{7}, std::size_t{1} << 40}) {
+    const auto result = render(pages, SpatialOptions{cols, false});
+    EXPECT_EQ(result.size(), pages.size());
+    for (const SpatialPage& p : result) {
+      EXPECT_LE(p.lines.size(), 500u);
+      for (const std::string& line : p.lines) EXPECT_LT(line.size(), 100'000u);
+    }
   }
 }
 
