@@ -1,6 +1,7 @@
 // Throughput of the XML pull tokenizer on a large generated worksheet-like part.
 // Usage: xml_tokenizer_bench [megabytes=200]
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -56,14 +57,23 @@ std::string make_sheet(size_t target_bytes) {
   return xml;
 }
 
+// CPU time of this thread: on a shared machine wall time also counts the time spent waiting for a core.
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 struct Run {
   double seconds = 0;
+  double cpu_seconds = 0;
   size_t events = 0;
   size_t attributes = 0;
 };
 
 Run tokenize(const std::string& xml, bool walk_attributes, bool trim) {
   const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = thread_cpu_seconds();
   XmlTokenizer tokenizer(std::string_view(xml), {.trim_text = trim});
   Run run;
   for (;;) {
@@ -79,6 +89,7 @@ Run tokenize(const std::string& xml, bool walk_attributes, bool trim) {
     }
   }
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.cpu_seconds = thread_cpu_seconds() - cpu_start;
   return run;
 }
 
@@ -93,12 +104,12 @@ int main(int argc, char** argv) {
        {std::tuple{"events only", false, false}, std::tuple{"events + attributes", true, false},
         std::tuple{"events + attributes, trimmed text", true, true}}) {
     Run best;
-    for (int repeat = 0; repeat < 3; ++repeat) {
+    for (int repeat = 0; repeat < 5; ++repeat) {
       const Run run = tokenize(xml, walk_attributes, trim);
-      if (repeat == 0 || run.seconds < best.seconds) best = run;
+      if (repeat == 0 || run.cpu_seconds < best.cpu_seconds) best = run;
     }
-    std::printf("%-34s %8.0f MiB/s  (%zu events, %zu attributes, %.3f s)\n", label, size_mb / best.seconds,
-                best.events, best.attributes, best.seconds);
+    std::printf("%-34s %6.0f MiB/s CPU time, %6.0f MiB/s wall  (%zu events, %zu attributes)\n", label,
+                size_mb / best.cpu_seconds, size_mb / best.seconds, best.events, best.attributes);
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
