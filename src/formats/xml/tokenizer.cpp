@@ -69,7 +69,9 @@ size_t find_from(std::string_view input, size_t from, std::string_view needle) {
 bool AttributeCursor::seen_before(std::string_view qname) {
   if (seen_many_) return !seen_many_->insert(qname).second;
   for (size_t name_idx = 0; name_idx < seen_count_; ++name_idx) {
-    if (seen_size_[name_idx] == qname.size() && std::memcmp(seen_data_[name_idx], qname.data(), qname.size()) == 0) {
+    // Names are never empty here; comparing the first byte first skips most memcmp calls.
+    if (seen_size_[name_idx] == qname.size() && seen_data_[name_idx][0] == qname[0] &&
+        std::memcmp(seen_data_[name_idx], qname.data(), qname.size()) == 0) {
       return true;
     }
   }
