@@ -7,11 +7,16 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kivo::formats::zip {
 
 struct ZipEntrySpec {
+  ZipEntrySpec() = default;
+  //! A deflated entry with this content.
+  ZipEntrySpec(std::string entry_name, std::string content) : name(std::move(entry_name)), data(std::move(content)) {}
+
   std::string name;
   std::string data;          //!< the entry's content, unless zero_bytes is set
   uint64_t zero_bytes = 0;   //!< when > 0: the content is this many zero bytes, generated while writing
