@@ -1,0 +1,89 @@
+#include "structure/engine/page_helpers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "structure/test_primitives.hpp"
+
+namespace kivo::structure::engine {
+namespace {
+
+using testing::box;
+using testing::text;
+
+TEST(PageHelpers, TagsLonePageNumbers) {
+  struct Case {
+    const char* name;
+    model::Primitive primitive;
+    bool want_footer;
+  };
+  const model::BoundingBox foot = box(0.5f, 0.93f, 0.02f, 0.02f);
+  const Case cases[] = {
+      {"two digits at the foot", text("12", foot), true},
+      {"trimmed first", text(" 7 ", foot), true},
+      {"three digits", text("123", foot), true},
+      {"four digits", text("1234", foot), false},
+      {"not only digits", text("12a", foot), false},
+      {"empty", text("", foot), false},
+      {"blank", text("  ", foot), false},
+      {"non-ASCII digits", text("\xD9\xA1\xD9\xA2", foot), false},
+      {"mid-page", text("12", box(0.5f, 0.5f, 0.02f, 0.02f)), false},
+      {"bottom exactly at 0.88", text("3", box(0.5f, 0.88f, 0.02f, 0.0f)), true},
+      {"bottom just above 0.88", text("3", box(0.5f, 0.87f, 0.02f, 0.0f)), false},
+      {"already hinted (heuristic)", text("12", foot).with_hint(testing::heuristic_hint(0.5f)), false},
+      {"not text", testing::line(foot), false},
+  };
+  for (const Case& c : cases) {
+    std::vector<model::Primitive> page = {c.primitive};
+    const std::size_t before = page[0].hints.size();
+    tag_page_numbers(page);
+    ASSERT_EQ(page[0].hints.size(), before + (c.want_footer ? 1 : 0)) << c.name;
+    if (!c.want_footer) continue;
+    const model::SemanticHint& hint = page[0].hints.back();
+    EXPECT_TRUE(hint.kind.is<model::hint_kind::PageFooter>()) << c.name;
+    EXPECT_FLOAT_EQ(hint.confidence, 0.8f) << c.name;
+    EXPECT_EQ(hint.source.detector(), "page_number") << c.name;
+  }
+}
+
+// Rows whose left edges are the given x values.
+std::vector<visual_lines::VisualLine> rows_at(const std::vector<std::pair<float, int>>& edges) {
+  std::vector<visual_lines::VisualLine> lines;
+  float y = 0.05f;
+  for (const auto& [x, count] : edges) {
+    for (int idx = 0; idx < count; ++idx) {
+      visual_lines::VisualLine line;
+      line.bbox = box(x, y, 0.3f, 0.02f);
+      lines.push_back(line);
+      y += 0.03f;
+    }
+  }
+  return lines;
+}
+
+TEST(PageHelpers, LooksLikeMulticolumn) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<float, int>> edges;  // left edge, number of rows
+    bool want;
+  };
+  const Case cases[] = {
+      {"six and four rows, 0.45 apart", {{0.10f, 6}, {0.55f, 4}}, true},
+      {"one row in the second column is below the threshold", {{0.10f, 9}, {0.55f, 1}}, false},
+      {"fewer than four rows", {{0.10f, 2}, {0.55f, 1}}, false},
+      {"neighbours 0.14 apart are not enough", {{0.10f, 4}, {0.24f, 4}}, false},
+      // 0.10, 0.14 and 0.16 merge into one cluster (about 0.133) that stands more than 0.15 from 0.30.
+      {"near edges merge into one cluster", {{0.10f, 3}, {0.14f, 3}, {0.16f, 3}, {0.30f, 3}}, true},
+      // With 0.18 the third key is 0.06 from the merged 0.12 and starts a cluster of its own, which leaves
+      // no neighbouring pair more than 0.15 apart.
+      {"an edge 0.06 away starts a new cluster", {{0.10f, 3}, {0.14f, 3}, {0.18f, 3}, {0.30f, 3}}, false},
+      {"NaN and negative edges are key 0", {{std::nanf(""), 3}, {-0.0f, 3}, {0.5f, 3}}, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(looks_like_multicolumn(rows_at(c.edges)), c.want) << c.name;
+}
+
+}  // namespace
+}  // namespace kivo::structure::engine

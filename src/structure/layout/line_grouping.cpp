@@ -1,0 +1,82 @@
+#include "structure/layout/line_grouping.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "model/number_text.hpp"
+
+namespace kivo::structure::layout {
+namespace {
+
+// The line being built and the extents of the spans it holds so far.
+struct OpenLine {
+  std::vector<TextSpan> spans;
+  float top = 0.0f;
+  float bottom = 0.0f;
+  float right = 0.0f;
+  float height_sum = 0.0f;
+
+  void start(TextSpan span) {
+    top = span.bbox.y;
+    bottom = span.bbox.y + span.bbox.height;
+    right = span.bbox.x + span.bbox.width;
+    height_sum = span.bbox.height;
+    spans.clear();
+    spans.push_back(std::move(span));
+  }
+  void add(TextSpan span) {
+    top = std::fmin(top, span.bbox.y);
+    bottom = std::fmax(bottom, span.bbox.y + span.bbox.height);
+    right = std::fmax(right, span.bbox.x + span.bbox.width);
+    height_sum += span.bbox.height;
+    spans.push_back(std::move(span));
+  }
+  float mean_height() const { return height_sum / static_cast<float>(spans.size()); }
+};
+
+bool joins_line(const OpenLine& line, const TextSpan& span, float overlap_tolerance) {
+  const float span_height = span.bbox.height;
+  const float line_height = line.bottom - line.top;
+  // A zero, negative or NaN height on either side never shares a line.
+  if (!(span_height > 0.0f) || !(line_height > 0.0f)) return false;
+  const float smaller = std::min(span_height, line_height);
+  const float span_bottom = span.bbox.y + span_height;
+  float overlap = std::min(span_bottom, line.bottom) - std::max(span.bbox.y, line.top);
+  if (overlap < 0.0f) overlap = 0.0f;
+  if (smaller * (1.0f - overlap_tolerance) > overlap) return false;
+  const float gap = span.bbox.x - line.right;
+  return !(gap > 0.0f && gap > 5.0f * line.mean_height());
+}
+
+bool y_then_x_less(const model::BoundingBox& a, const model::BoundingBox& b) {
+  if (model::float_total_less(a.y, b.y)) return true;
+  if (model::float_total_less(b.y, a.y)) return false;
+  return model::float_total_less(a.x, b.x);
+}
+
+}  // namespace
+
+std::vector<TextLine> group_spans_into_lines(std::span<const TextSpan> spans, const LayoutSettings& settings) {
+  std::vector<TextSpan> sorted(spans.begin(), spans.end());
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const TextSpan& a, const TextSpan& b) { return y_then_x_less(a.bbox, b.bbox); });
+  std::vector<TextLine> lines;
+  if (sorted.empty()) return lines;
+  OpenLine current;
+  current.start(std::move(sorted.front()));
+  for (std::size_t idx = 1; idx < sorted.size(); ++idx) {
+    if (joins_line(current, sorted[idx], settings.line_overlap_tolerance)) {
+      current.add(std::move(sorted[idx]));
+    } else {
+      lines.push_back(TextLine::from_spans(std::move(current.spans)));
+      current.start(std::move(sorted[idx]));
+    }
+  }
+  lines.push_back(TextLine::from_spans(std::move(current.spans)));
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const TextLine& a, const TextLine& b) { return model::float_total_less(a.bbox.y, b.bbox.y); });
+  return lines;
+}
+
+}  // namespace kivo::structure::layout
