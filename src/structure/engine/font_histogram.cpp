@@ -5,7 +5,7 @@
 namespace kivo::structure::engine {
 
 std::uint32_t FontHistogram::size_key(float size_pt) {
-  return model::round_to_int<std::uint32_t>(size_pt * 10.0f);
+  return model::saturating_round<std::uint32_t>(size_pt * 10.0f);
 }
 
 void FontHistogram::record(float size_pt) {

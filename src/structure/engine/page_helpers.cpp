@@ -31,7 +31,7 @@ struct EdgeCluster {
 std::vector<EdgeCluster> left_edge_clusters(std::span<const visual_lines::VisualLine> lines) {
   std::map<std::int32_t, std::size_t> lines_per_key;
   for (const visual_lines::VisualLine& line : lines) {
-    ++lines_per_key[model::round_to_int<std::int32_t>(line.bbox.x / 0.01f)];
+    ++lines_per_key[model::saturating_round<std::int32_t>(line.bbox.x / 0.01f)];
   }
   std::vector<EdgeCluster> clusters;
   for (const auto& [key, count] : lines_per_key) {

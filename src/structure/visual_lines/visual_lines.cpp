@@ -19,7 +19,7 @@ constexpr std::size_t kSizeMax = std::numeric_limits<std::size_t>::max();
 std::size_t saturating_add(std::size_t a, std::size_t b) { return a > kSizeMax - b ? kSizeMax : a + b; }
 
 // Grid column of a quotient: nearest integer, halves away from zero; negative and NaN give 0.
-std::size_t grid_column(float quotient) { return model::round_to_int<std::size_t>(quotient); }
+std::size_t grid_column(float quotient) { return model::saturating_round<std::size_t>(quotient); }
 
 float bottom_of(const model::BoundingBox& box) { return box.y + box.height; }
 float right_of(const model::BoundingBox& box) { return box.x + box.width; }
