@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -28,18 +27,39 @@ bool key_greater(float a, float b) {
 }
 
 // Top to bottom, then left to right (right to left with rtl).
-struct PositionLess {
-  bool rtl = false;
-  bool operator()(const model::Primitive& a, const model::Primitive& b) const {
-    if (key_less(a.bbox.y, b.bbox.y)) return true;
-    if (key_less(b.bbox.y, a.bbox.y)) return false;
-    return rtl ? key_greater(a.bbox.x, b.bbox.x) : key_less(a.bbox.x, b.bbox.x);
-  }
-};
+bool position_less(const model::BoundingBox& a, const model::BoundingBox& b, bool rtl) {
+  if (key_less(a.y, b.y)) return true;
+  if (key_less(b.y, a.y)) return false;
+  return rtl ? key_greater(a.x, b.x) : key_less(a.x, b.x);
+}
+
+// Stable sort of positions into `primitives` by position order. Sorting positions instead of the
+// primitives moves each primitive once (in apply_order) instead of O(n log n) times.
+void sort_positions(std::vector<std::size_t>& positions, const std::vector<model::Primitive>& primitives, bool rtl) {
+  std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
+    return position_less(primitives[a].bbox, primitives[b].bbox, rtl);
+  });
+}
+
+// Rearranges `primitives` so that the k-th element is the one formerly at order[k] (a permutation).
+void apply_order(std::vector<model::Primitive>& primitives, const std::vector<std::size_t>& order) {
+  std::vector<model::Primitive> reordered;
+  reordered.reserve(primitives.size());
+  for (std::size_t position : order) reordered.push_back(std::move(primitives[position]));
+  primitives = std::move(reordered);
+}
+
+std::vector<std::size_t> identity_order(std::size_t count) {
+  std::vector<std::size_t> order(count);
+  for (std::size_t idx = 0; idx < count; ++idx) order[idx] = idx;
+  return order;
+}
 
 void sort_by_position(std::vector<model::Primitive>& primitives, bool rtl) {
   if (primitives.size() < 2) return;
-  std::stable_sort(primitives.begin(), primitives.end(), PositionLess{rtl});
+  std::vector<std::size_t> order = identity_order(primitives.size());
+  sort_positions(order, primitives, rtl);
+  apply_order(primitives, order);
 }
 
 const Column kWholePage{0.0f, 1.0f};
@@ -128,20 +148,22 @@ void ColumnAwareResolver::reorder(std::vector<model::Primitive>& primitives) con
     sort_by_position(primitives, rtl_);
     return;
   }
-  std::vector<std::vector<model::Primitive>> by_column(columns.size());
-  std::vector<model::Primitive> leftover;
-  for (model::Primitive& primitive : primitives) {
-    const std::optional<std::size_t> column_idx = best_column(primitive.bbox, columns);
-    (column_idx ? by_column[*column_idx] : leftover).push_back(std::move(primitive));
+  std::vector<std::vector<std::size_t>> by_column(columns.size());
+  std::vector<std::size_t> leftover;
+  for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
+    const std::optional<std::size_t> column_idx = best_column(primitives[idx].bbox, columns);
+    (column_idx ? by_column[*column_idx] : leftover).push_back(idx);
   }
   if (rtl_) std::reverse(by_column.begin(), by_column.end());
-  primitives.clear();
-  for (std::vector<model::Primitive>& column : by_column) {
-    sort_by_position(column, rtl_);
-    std::move(column.begin(), column.end(), std::back_inserter(primitives));
+  std::vector<std::size_t> order;
+  order.reserve(primitives.size());
+  for (std::vector<std::size_t>& column : by_column) {
+    sort_positions(column, primitives, rtl_);
+    order.insert(order.end(), column.begin(), column.end());
   }
-  sort_by_position(leftover, false);
-  std::move(leftover.begin(), leftover.end(), std::back_inserter(primitives));
+  sort_positions(leftover, primitives, false);
+  order.insert(order.end(), leftover.begin(), leftover.end());
+  apply_order(primitives, order);
 }
 
 std::unique_ptr<ReadingOrderResolver> select_resolver(std::span<const model::Primitive> primitives,

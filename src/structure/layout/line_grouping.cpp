@@ -58,19 +58,22 @@ bool y_then_x_less(const model::BoundingBox& a, const model::BoundingBox& b) {
 }  // namespace
 
 std::vector<TextLine> group_spans_into_lines(std::span<const TextSpan> spans, const LayoutSettings& settings) {
-  std::vector<TextSpan> sorted(spans.begin(), spans.end());
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const TextSpan& a, const TextSpan& b) { return y_then_x_less(a.bbox, b.bbox); });
   std::vector<TextLine> lines;
-  if (sorted.empty()) return lines;
+  if (spans.empty()) return lines;
+  // Sweep order by position; positions are sorted so each span is copied once, into its line.
+  std::vector<std::size_t> order(spans.size());
+  for (std::size_t idx = 0; idx < order.size(); ++idx) order[idx] = idx;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return y_then_x_less(spans[a].bbox, spans[b].bbox); });
   OpenLine current;
-  current.start(std::move(sorted.front()));
-  for (std::size_t idx = 1; idx < sorted.size(); ++idx) {
-    if (joins_line(current, sorted[idx], settings.line_overlap_tolerance)) {
-      current.add(std::move(sorted[idx]));
+  current.start(spans[order.front()]);
+  for (std::size_t rank = 1; rank < order.size(); ++rank) {
+    const TextSpan& span = spans[order[rank]];
+    if (joins_line(current, span, settings.line_overlap_tolerance)) {
+      current.add(span);
     } else {
       lines.push_back(TextLine::from_spans(std::move(current.spans)));
-      current.start(std::move(sorted[idx]));
+      current.start(span);
     }
   }
   lines.push_back(TextLine::from_spans(std::move(current.spans)));
