@@ -1,5 +1,8 @@
 #include "output/format.hpp"
 
+#include <climits>
+#include <cstddef>
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -9,6 +12,7 @@ namespace {
 // Full Unicode lower-casing with the root locale, so the result does not depend on the
 // process locale (a Turkish default would map "I" to dotless i). Invalid UTF-8 becomes U+FFFD.
 std::string lower_case(std::string_view text) {
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return std::string(text);  // never a format name
   icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   unicode.toLower(icu::Locale::getRoot());
   std::string lowered;
