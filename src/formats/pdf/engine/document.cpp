@@ -42,6 +42,18 @@ bool needs_password_shim(fz_context* ctx, pdf_document* doc) {
     return needs != 0;
 }
 
+// Fills `tree` from the catalog's page tree; returns the error text when there is none.
+std::optional<std::string> walk_pages(detail::Session& session, const Object& trailer, PageTree& tree) {
+    const Object* root = trailer.get("Root");
+    if (root == nullptr || !root->is_ref()) return "cannot find document catalog";
+    Outcome<Object> catalog = load_with(session, root->ref());
+    if (!catalog.ok()) return catalog.error().message;
+    Outcome<PageTree> walked = walk_page_tree(*catalog, [&session](Ref ref) { return load_with(session, ref); });
+    if (!walked.ok()) return walked.error().message;
+    tree = std::move(*walked);
+    return std::nullopt;
+}
+
 }  // namespace
 
 struct Document::Impl {
@@ -49,6 +61,7 @@ struct Document::Impl {
     Object trailer;
     PageTree tree;
     std::unordered_map<std::uint32_t, std::size_t> page_index;  // page object number -> index
+    std::optional<std::string> tree_error;                      // why there are no pages, if so
     bool encrypted = false;
     bool needs_password = false;
     bool repaired = false;
@@ -113,20 +126,18 @@ Outcome<Document> Document::open(std::vector<std::byte> bytes) {
     impl->needs_password = needs_password_shim(session->ctx, session->doc);
     impl->repaired = pdf_was_repaired(session->ctx, session->doc) != 0;
 
-    const Object* root = impl->trailer.get("Root");
-    if (root == nullptr || !root->is_ref()) return EngineError{"cannot find document catalog"};
-    Outcome<Object> catalog = load_with(*session, root->ref());
-    if (!catalog.ok()) return catalog.error();
-    detail::Session& walk_session = *session;
-    Outcome<PageTree> tree = walk_page_tree(*catalog, [&walk_session](Ref ref) { return load_with(walk_session, ref); });
-    if (!tree.ok()) return tree.error();
-    impl->tree = std::move(*tree);
+    impl->tree_error = walk_pages(*session, impl->trailer, impl->tree);
     for (std::size_t idx = 0; idx < impl->tree.pages.size(); ++idx) impl->page_index.emplace(impl->tree.pages[idx].ref.num, idx);
     impl->idle.push_back(std::move(session));
     return Document(std::move(impl));
 }
 
 std::size_t Document::page_count() const { return impl_->tree.pages.size(); }
+
+Outcome<std::size_t> Document::count_pages() const {
+    if (impl_->tree_error) return EngineError{*impl_->tree_error};
+    return page_count();
+}
 std::optional<std::int64_t> Document::declared_page_count() const { return impl_->tree.declared_count; }
 bool Document::is_encrypted() const { return impl_->encrypted; }
 bool Document::needs_password() const { return impl_->needs_password; }

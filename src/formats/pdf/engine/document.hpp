@@ -30,15 +30,18 @@ namespace kivo::formats::pdf::engine {
 class Document {
 public:
     //! Opens a PDF held in memory; the document keeps the bytes. Fails with the library's text
-    //! ("no objects found", ...) or "cannot find page tree" when there is no page tree at all.
+    //! ("no objects found", ...) when the bytes are not a PDF it can read.
     static Outcome<Document> open(std::vector<std::byte> bytes);
 
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;
     ~Document();
 
-    //! Leaf pages found by walking the page tree (never the bare /Count claim).
+    //! Leaf pages found by walking the page tree (never the bare /Count claim); 0 without a tree.
     std::size_t page_count() const;
+    //! The page count, or the error text when the catalog or its page tree cannot be read
+    //! ("cannot find page tree", ...).
+    Outcome<std::size_t> count_pages() const;
     //! The root /Count as stored, when it is an integer.
     std::optional<std::int64_t> declared_page_count() const;
     //! The trailer has /Encrypt (true also for an empty user password, which reads normally).

@@ -207,6 +207,19 @@ TEST(PdfEngineDocument, MalformedInputs) {
     }
 }
 
+TEST(PdfEngineDocument, MissingPageTreeIsAPageCountError) {
+    Outcome<Document> doc = open_fixture("no_page_tree.pdf");
+    ASSERT_TRUE(doc.ok()) << doc.error().message;
+    EXPECT_EQ(doc->page_count(), 0U);
+    Outcome<std::size_t> count = doc->count_pages();
+    ASSERT_FALSE(count.ok());
+    EXPECT_EQ(count.error().message, "cannot find page tree");
+    Outcome<Document> plain = open_fixture("plain.pdf");
+    ASSERT_TRUE(plain.ok());
+    ASSERT_TRUE(plain->count_pages().ok());
+    EXPECT_EQ(*plain->count_pages(), 2U);
+}
+
 TEST(PdfEngineDocument, BadXrefIsRepaired) {
     Outcome<Document> doc = open_fixture("bad_xref.pdf");
     ASSERT_TRUE(doc.ok());
