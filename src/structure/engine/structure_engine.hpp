@@ -1,0 +1,62 @@
+#pragma once
+// The structure engine: turns a reader's decode result into the document tree. It cuts the
+// primitives into pages, puts each page into reading order, finds text boxes, runs the heuristic
+// detectors only where the reader's own hints cover too little of a page, groups such pages into
+// visual lines, and hands every page to the assembler, which builds the tree across pages.
+// Nothing here fails: every problem becomes a Warning.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/decoder.hpp"
+#include "model/document.hpp"
+#include "model/metadata.hpp"
+#include "model/warning.hpp"
+#include "structure/detectors/structure_detector.hpp"
+#include "structure/engine/structure_config.hpp"
+#include "structure/layout/layout_analyzer.hpp"
+
+namespace kivo::structure::engine {
+
+// What structure() returns. The decode result's extracted images are not carried.
+struct StructureResult {
+  model::DocumentMetadata metadata;             // the decode result's, moved
+  model::DocumentNode root;                     // kind Document
+  std::vector<model::DocumentNode> artifacts;   // page headers and footers set apart
+  std::vector<model::Warning> warnings;         // decoder's, then the page buffer's, then the assembler's
+  std::vector<std::uint32_t> heuristic_pages;   // 0-based pages on which the detectors ran, in order
+};
+
+// Holds only its settings, detectors and layout analyser; structure() keeps all per-document
+// state in its own frame, so one engine serves any number of documents, one call at a time per
+// thread. Builders consume the engine and return it.
+class StructureEngine {
+ public:
+  // No detectors, no layout analyser, the default settings.
+  StructureEngine() = default;
+  explicit StructureEngine(StructureConfig config) : config_(config) {}
+
+  // Appends a detector; detectors run in list order, which breaks confidence ties.
+  StructureEngine with_detector(std::unique_ptr<detectors::StructureDetector> detector) &&;
+  // Replaces the layout analyser.
+  StructureEngine with_layout_analyzer(std::unique_ptr<layout::LayoutAnalyzer> analyzer) &&;
+  // Installs the default layout analyser and detectors (paragraph, heading, list, table). None is
+  // part of this build yet, so the engine comes back unchanged and pages whose hints are sparse
+  // get visual lines and page-number tagging without detection.
+  StructureEngine with_default_detectors() &&;
+
+  // The document tree of a decode result. Never fails; does not change the engine.
+  StructureResult structure(model::DecodeResult decoded) const;
+
+  const StructureConfig& config() const { return config_; }
+  std::size_t detector_count() const { return detectors_.size(); }
+  bool has_layout_analyzer() const { return layout_ != nullptr; }
+
+ private:
+  std::vector<std::unique_ptr<detectors::StructureDetector>> detectors_;
+  StructureConfig config_;
+  std::unique_ptr<layout::LayoutAnalyzer> layout_;
+};
+
+}  // namespace kivo::structure::engine
