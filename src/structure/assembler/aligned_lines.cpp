@@ -2,6 +2,7 @@
 // whose spans keep their grid columns; a row holding a heading becomes a heading node instead
 // unless it reads as a row of labelled values.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -77,27 +78,32 @@ model::DocumentNode line_node(model::NodeKind kind, const visual_lines::VisualLi
 }  // namespace
 
 bool Assembler::aligned_line_step(std::size_t line_idx, const visual_lines::VisualLine& line,
-                                  std::span<const model::Primitive> primitives, std::vector<bool>& emitted_lines) {
-  if (emitted_lines[line_idx]) return true;
-  bool has_heading = false;
-  bool has_cell = false;
-  for (const visual_lines::AlignedSpan& span : line.spans) {
-    const model::Primitive* primitive = span_primitive(span, primitives);
-    if (primitive == nullptr) continue;
-    const AssemblerRole assigned = classify(*primitive);
-    if (std::holds_alternative<roles::Heading>(assigned) && !should_demote_heading(*primitive)) has_heading = true;
-    if (std::holds_alternative<roles::TableCell>(assigned) || std::holds_alternative<roles::InTableCell>(assigned) ||
-        std::holds_alternative<roles::CellContinuation>(assigned)) {
-      has_cell = true;
+                                  std::span<const model::Primitive> primitives, std::vector<LineState>& line_states) {
+  LineState& state = line_states[line_idx];
+  if (state.emitted) return true;
+  if (!state.scanned) {
+    // Roles do not change while the page is read, so the line's runs are classified once.
+    for (const visual_lines::AlignedSpan& span : line.spans) {
+      const model::Primitive* primitive = span_primitive(span, primitives);
+      if (primitive == nullptr) continue;
+      const AssemblerRole assigned = classify(*primitive);
+      if (std::holds_alternative<roles::Heading>(assigned)) state.heading_runs.push_back(primitive);
+      state.has_cell = state.has_cell || std::holds_alternative<roles::TableCell>(assigned) ||
+                       std::holds_alternative<roles::InTableCell>(assigned) ||
+                       std::holds_alternative<roles::CellContinuation>(assigned);
     }
+    state.scanned = true;
   }
+  // Demotion reads the running histogram, which grows while the line's runs are dispatched.
+  const bool has_heading = std::any_of(state.heading_runs.begin(), state.heading_runs.end(),
+                                       [this](const model::Primitive* run) { return !should_demote_heading(*run); });
   if (has_heading) {
-    emitted_lines[line_idx] = true;
+    state.emitted = true;
     take_heading_line(line, primitives);
     return true;
   }
-  if (has_cell) return false;  // every run of a table row goes through the ordinary dispatch
-  emitted_lines[line_idx] = true;
+  if (state.has_cell) return false;  // every run of a table row goes through the ordinary dispatch
+  state.emitted = true;
   emit_aligned_line(line, primitives);
   return true;
 }

@@ -70,7 +70,7 @@ void Assembler::process_page(const engine::PageFlush& flush) {
       flush.visual_lines ? std::span<const visual_lines::VisualLine>(*flush.visual_lines)
                          : std::span<const visual_lines::VisualLine>();
   const auto line_index = index_visual_lines(lines, primitives.size());
-  std::vector<bool> emitted_lines(lines.size(), false);
+  std::vector<LineState> line_states(lines.size());
   std::size_t last_single_line = kNoLine;  // one-span line of the previous primitive
 
   for (const model::Primitive& primitive : primitives) count_text_size(primitive, font_sizes_);
@@ -85,7 +85,7 @@ void Assembler::process_page(const engine::PageFlush& flush) {
         last_single_line = where->line_idx;
       } else {
         last_single_line = kNoLine;
-        if (where && aligned_line_step(where->line_idx, lines[where->line_idx], primitives, emitted_lines)) continue;
+        if (where && aligned_line_step(where->line_idx, lines[where->line_idx], primitives, line_states)) continue;
       }
     }
     count_text_size(primitive, font_sizes_);

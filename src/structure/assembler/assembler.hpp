@@ -96,9 +96,17 @@ class Assembler {
   void table_page_boundary(std::span<const model::Primitive> primitives, const std::optional<AssemblerRole>& first_role);
   void close_table();
 
+  // What the page being read knows about one of its visual lines.
+  struct LineState {
+    bool emitted = false;  // turned into a node already
+    bool scanned = false;  // the fields below are filled
+    bool has_cell = false;  // some run has a table-cell role
+    std::vector<const model::Primitive*> heading_runs;  // runs with a heading role; borrow the flush
+  };
+
   // Aligned lines (aligned_lines.cpp). Returns true when the primitive is consumed.
   bool aligned_line_step(std::size_t line_idx, const visual_lines::VisualLine& line,
-                         std::span<const model::Primitive> primitives, std::vector<bool>& emitted_lines);
+                         std::span<const model::Primitive> primitives, std::vector<LineState>& line_states);
   void take_heading_line(const visual_lines::VisualLine& line, std::span<const model::Primitive> primitives);
   void emit_aligned_line(const visual_lines::VisualLine& line, std::span<const model::Primitive> primitives);
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -242,18 +244,21 @@ void Assembler::close_table() {
 
 std::optional<std::vector<float>> Assembler::open_table_column_positions() const {
   if (!open_table_) return std::nullopt;
-  std::vector<float> edges;
+  // Accepted edges in ascending total order; the nearest accepted edges of a new x are its
+  // neighbours in this order, so one lookup replaces a scan over every accepted edge.
+  std::multiset<float, model::FloatTotalLess> edges;
+  const auto near = [](float edge, float x) { return std::fabs(edge - x) < kColumnEdgeTolerance; };
   for (const auto& [row_idx, row] : open_table_->rows) {
     for (const auto& [col_idx, cell] : row) {
       const float x = cell.bbox.x;
-      const bool near_known = std::any_of(edges.begin(), edges.end(),
-                                          [x](float edge) { return std::fabs(edge - x) < kColumnEdgeTolerance; });
-      if (!near_known) edges.push_back(x);
+      const auto above = edges.lower_bound(x);
+      const bool near_known = (above != edges.end() && near(*above, x)) ||
+                              (above != edges.begin() && near(*std::prev(above), x));
+      if (!near_known) edges.insert(above, x);
     }
   }
-  std::sort(edges.begin(), edges.end(), model::FloatTotalLess{});
   if (edges.size() < 2) return std::nullopt;
-  return edges;
+  return std::vector<float>(edges.begin(), edges.end());
 }
 
 }  // namespace kivo::structure::assembler
