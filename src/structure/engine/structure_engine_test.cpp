@@ -130,10 +130,10 @@ TEST(StructureEngine, CoverageGatesDetection) {
 }
 
 TEST(StructureEngine, SparsePagesGetVisualLinesAndPageNumbers) {
-  // Page 0 (never keeps its lines as the only page, kept here as the first of two pages) and a
-  // page 1 with a form row, a weak and a strong table hint from a reader heuristic, and a page number.
+  // Page 0 keeps its (single-column) lines as the first of two pages; page 1 has a form row, a weak and a strong table hint from a reader heuristic, and a page number.
   const std::vector<Primitive> primitives = {
-      on_page(text("Cover", at(0.1f, 0.1f)), 0),
+      on_page(text("Cover", at(0.1f, 0.1f, 0.1f)), 0),
+      on_page(text("2026", at(0.6f, 0.1f, 0.1f)), 0),
       on_page(text("Invoice no.", at(0.1f, 0.2f, 0.1f)), 1),
       on_page(text("A-1043", at(0.6f, 0.2f, 0.1f)), 1),
       on_page(guessed(text("weak cell", at(0.1f, 0.4f)), HintKind::TableCell{0, 0, 1, 1}, 0.65f, "reader-guess"), 1),
@@ -143,7 +143,7 @@ TEST(StructureEngine, SparsePagesGetVisualLinesAndPageNumbers) {
   const StructureResult result = StructureEngine().structure(decoded(primitives));
   EXPECT_EQ(dump(result.root),
             "Document p0-1\n"
-            "  Para(Cover) p0\n"
+            "  Aligned(2spans) p0 (90%) [4:Cover] [24:2026]\n"
             "  Aligned(2spans) p1 (90%) [6:Invoice no.] [33:A-1043]\n"
             "  Para(weak cell) p1\n"
             "  Table(1x1) p1 (85%)\n"
