@@ -2,6 +2,8 @@
 
 #include "api/format.hpp"
 #include "api/readers.hpp"
+#include "api/text_units.hpp"
+#include "output/json/render.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -80,6 +82,17 @@ Result<const model::DecodeResult*> DocumentInner::decode() const {
   return &decode_cache_.set_if_empty(std::move(decoded).value());
 }
 
+Result<const structure::engine::StructureResult*> DocumentInner::structure() const {
+  if (const auto* cached = structure_cache_.get()) {
+    return cached;
+  }
+  auto decoded = decode();
+  if (!decoded) {
+    return std::move(decoded).error();
+  }
+  return &structure_cache_.set_if_empty(run_structure_engine(*decoded.value()));
+}
+
 const PageTextMap& DocumentInner::text_by_page() const {
   if (const PageTextMap* cached = text_cache_.get()) {
     return *cached;
@@ -149,6 +162,57 @@ std::vector<search::SearchHit> Document::search(std::string_view query) const {
 }
 
 std::vector<chunks::Chunk> Document::chunks_by_page() const { return chunks::chunks_by_page(inner_->text_by_page()); }
+
+std::vector<links::Link> Document::links() const {
+  auto decoded = inner_->decode();
+  return decoded ? links::collect_links(decoded.value()->primitives) : std::vector<links::Link>();
+}
+
+std::span<const model::ExtractedImage> Document::images() const {
+  auto decoded = inner_->decode();
+  return decoded ? std::span<const model::ExtractedImage>(decoded.value()->images)
+                 : std::span<const model::ExtractedImage>();
+}
+
+std::vector<tables::Table> Document::tables() const {
+  auto structured = inner_->structure();
+  return structured ? tables::walk(structured.value()->root) : std::vector<tables::Table>();
+}
+
+Result<std::vector<outline::OutlineEntry>> Document::outline() const {
+  auto structured = inner_->structure();
+  if (!structured) {
+    return std::move(structured).error();
+  }
+  return outline::walk(structured.value()->root);
+}
+
+Result<nlohmann::json> Document::to_json() const {
+  auto structured = inner_->structure();
+  if (!structured) {
+    return std::move(structured).error();
+  }
+  const auto& result = *structured.value();
+  return output::json::render(result.metadata, result.root, result.warnings);
+}
+
+processability::Processability Document::processability() const {
+  const model::DocumentMetadata& meta = metadata();
+  if (meta.encrypted && !meta.text_extraction_allowed) {
+    return processability::blocked(meta, processability::issue::Encrypted{});
+  }
+  auto structured = inner_->structure();
+  if (!structured) {
+    return processability::blocked(meta, processability::issue::DecodeFailed{});
+  }
+  uint32_t pages_with_content = 0;
+  for (const auto& [page, text] : inner_->text_by_page()) {
+    pages_with_content += is_blank(text) ? 0 : 1;
+  }
+  const auto& result = *structured.value();
+  return processability::from_inputs(meta, result.warnings, saturate_u32(result.heuristic_pages.size()),
+                                     pages_with_content);
+}
 
 std::span<const model::Warning> Document::warnings() const {
   const model::DecodeResult* decoded = inner_->decoded_if_ready();

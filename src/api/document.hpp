@@ -5,11 +5,18 @@
 // each cache is filled once; any number of threads may query one document at once.
 
 #include "api/chunks.hpp"
+#include "api/links.hpp"
+#include "api/outline.hpp"
+#include "api/processability.hpp"
+#include "api/tables.hpp"
 #include "api/once_cell.hpp"
 #include "api/search.hpp"
 #include "error/result.hpp"
 #include "model/decoder.hpp"
 #include "model/metadata.hpp"
+#include "structure/engine/structure_engine.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +47,10 @@ class DocumentInner {
   // The decode result when an earlier query decoded successfully; never starts decoding.
   const model::DecodeResult* decoded_if_ready() const { return decode_cache_.get(); }
 
+  // The structure engine's result over the decode result (decoding first when needed); a failure
+  // is the decode's error and is not cached.
+  Result<const structure::engine::StructureResult*> structure() const;
+
   // Per-page plain text and Markdown; filled once, even when empty. Never fail.
   const PageTextMap& text_by_page() const;
   const PageTextMap& markdown_by_page() const;
@@ -51,6 +62,7 @@ class DocumentInner {
   model::DocumentMetadata metadata_;
   model::DocumentFormat format_;
   mutable OnceCell<model::DecodeResult> decode_cache_;
+  mutable OnceCell<structure::engine::StructureResult> structure_cache_;
   mutable OnceCell<PageTextMap> text_cache_;
   mutable OnceCell<PageTextMap> markdown_cache_;
 };
@@ -77,6 +89,23 @@ class Document {
   std::vector<search::SearchHit> search(std::string_view query) const;
   std::vector<chunks::Chunk> chunks_by_page() const;
 
+  // Hyperlinks from the decoded primitives' link hints; empty when decoding fails.
+  std::vector<links::Link> links() const;
+  size_t link_count() const { return links().size(); }
+  // The decoded images in the reader's order; empty when decoding fails.
+  std::span<const model::ExtractedImage> images() const;
+  size_t image_count() const { return images().size(); }
+
+  // Tables of the document tree in pre-order; empty when decoding fails.
+  std::vector<tables::Table> tables() const;
+  size_t table_count() const { return tables().size(); }
+  // Headings of the document tree in pre-order, or the decode error.
+  Result<std::vector<outline::OutlineEntry>> outline() const;
+  // The JSON document tree, or the decode error.
+  Result<nlohmann::json> to_json() const;
+  // Health, blockers and degradations; a decode failure becomes the DecodeFailed blocker.
+  processability::Processability processability() const;
+
   // The reader's warnings once a query has decoded the document; empty before and after a failure.
   std::span<const model::Warning> warnings() const;
 
@@ -87,6 +116,10 @@ class Document {
   explicit Document(std::shared_ptr<const DocumentInner> inner) : inner_(std::move(inner)) {}
   std::shared_ptr<const DocumentInner> inner_;
 };
+
+// The engine with the Document API's fixed settings and default detectors, over a copy of the
+// decode result without its images.
+structure::engine::StructureResult run_structure_engine(const model::DecodeResult& decoded);
 
 // The values in ascending page order, "\n\n" between consecutive pages.
 std::string join_pages(const PageTextMap& pages);

@@ -2,7 +2,11 @@
 
 #include "api/document.hpp"
 
+#include "api/text_units.hpp"
 #include "output/markdown/markdown.hpp"
+#include "output/md_tree.hpp"
+#include "output/prim_spatial/prim_spatial.hpp"
+#include "output/text_tree.hpp"
 #include "output/spatial/spatial.hpp"
 
 namespace kivo::api::document {
@@ -28,16 +32,64 @@ PageTextMap render_pdf(std::span<const std::byte> bytes, bool markdown) {
   return map;
 }
 
+// DOCX and XLSX pages come from the primitive renderer, one page at a time. Only page indices that
+// hold primitives are visited (in one grouping pass), so a claimed page count of billions costs
+// nothing; the entries are the same as visiting every page up to the highest one.
+PageTextMap render_primitive_pages(const model::DecodeResult& decoded, bool markdown) {
+  std::map<uint32_t, std::vector<model::Primitive>> by_page;
+  for (const model::Primitive& primitive : decoded.primitives) {
+    model::Primitive copy = primitive;
+    copy.page = 0;
+    by_page[primitive.page].push_back(std::move(copy));
+  }
+  PageTextMap map;
+  for (const auto& [page_index, primitives] : by_page) {
+    std::string rendered = output::prim_spatial::render_impl(primitives, 1, markdown);
+    std::string_view kept = trim_end(rendered);
+    if (!kept.empty()) {
+      map.emplace(uint64_t{page_index} + 1, std::string(kept));
+    }
+  }
+  return map;
+}
+
+// HTML (and any other tree-rendered format) is one page: a fresh engine run rendered as a tree.
+PageTextMap render_tree_page(const model::DecodeResult& decoded, bool markdown) {
+  const auto structured = run_structure_engine(decoded);
+  std::string rendered = markdown ? output::md_tree::render(structured.root) : output::text_tree::render(structured.root);
+  std::string_view kept = trim_end(rendered);
+  PageTextMap map;
+  if (!kept.empty()) {
+    map.emplace(1, std::string(kept));
+  }
+  return map;
+}
+
 }  // namespace
 
+structure::engine::StructureResult run_structure_engine(const model::DecodeResult& decoded) {
+  structure::engine::StructureConfig config;
+  config.max_primitives_per_page = 50000;
+  config.hint_coverage_threshold = 0.8f;
+  config.min_column_gap = 0.03f;
+  config.keep_artifacts = true;
+  const auto engine = structure::engine::StructureEngine(config).with_default_detectors();
+  // The engine takes its input by value: metadata, primitives and warnings are copied, images left out.
+  return engine.structure(model::DecodeResult{decoded.metadata, decoded.primitives, decoded.warnings, {}});
+}
+
 PageTextMap DocumentInner::render_by_page(bool markdown) const {
-  switch (format_.kind) {
-    case model::FormatKind::Pdf:
-      return render_pdf(bytes_, markdown);
-    default:
-      // Documents of the other formats cannot be opened by this build (see decoder_for).
-      return {};
+  if (format_.kind == model::FormatKind::Pdf) {
+    return render_pdf(bytes_, markdown);
   }
+  auto decoded = decode();
+  if (!decoded) {
+    return {};
+  }
+  if (format_.kind == model::FormatKind::Docx || format_.kind == model::FormatKind::Xlsx) {
+    return render_primitive_pages(*decoded.value(), markdown);
+  }
+  return render_tree_page(*decoded.value(), markdown);
 }
 
 }  // namespace kivo::api::document

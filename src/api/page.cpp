@@ -29,4 +29,34 @@ std::optional<chunks::Chunk> Page::chunk() const {
   return entry ? chunks::chunk_for_page(saturate_u32(number()), *entry) : std::nullopt;
 }
 
+std::vector<links::Link> Page::links() const {
+  std::vector<links::Link> on_page;
+  for (links::Link& link : document_.links()) {
+    if (link.page == number()) {
+      on_page.push_back(std::move(link));
+    }
+  }
+  return on_page;
+}
+
+std::vector<const model::ExtractedImage*> Page::images() const {
+  std::vector<const model::ExtractedImage*> on_page;
+  for (const model::ExtractedImage& image : document_.images()) {
+    if (image.page == index_) {
+      on_page.push_back(&image);
+    }
+  }
+  return on_page;
+}
+
+std::vector<tables::Table> Page::tables() const {
+  std::vector<tables::Table> on_page;
+  for (tables::Table& table : document_.tables()) {
+    if (table.first_page <= number() && number() <= table.last_page) {
+      on_page.push_back(std::move(table));
+    }
+  }
+  return on_page;
+}
+
 }  // namespace kivo::api::page

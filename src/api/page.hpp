@@ -4,6 +4,7 @@
 
 #include "api/chunks.hpp"
 #include "api/document.hpp"
+#include "api/links.hpp"
 #include "api/search.hpp"
 
 #include <cstdint>
@@ -29,6 +30,16 @@ class Page {
   std::vector<search::SearchHit> search(std::string_view query) const;
   // The page's chunk; none without a text entry or when its text is blank.
   std::optional<chunks::Chunk> chunk() const;
+
+  // The document's links whose page is this page's number.
+  std::vector<links::Link> links() const;
+  size_t link_count() const { return links().size(); }
+  // The decoded images whose 0-based page is this page's index, borrowed from the document.
+  std::vector<const model::ExtractedImage*> images() const;
+  size_t image_count() const { return images().size(); }
+  // The document's tables whose page range includes this page's number.
+  std::vector<tables::Table> tables() const;
+  size_t table_count() const { return tables().size(); }
 
  private:
   const std::string* text_entry(const document::PageTextMap& pages) const;

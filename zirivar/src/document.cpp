@@ -122,6 +122,56 @@ PyRef search(const Document& doc, PyObject* query) {
 
 PyRef chunks_by_page(const Document& doc) { return list_of(doc.chunks_by_page(), chunk_dict); }
 
+PyRef tables(const Document& doc) { return list_of(doc.tables(), table_dict); }
+PyRef table_count(const Document& doc) { return py_int(doc.table_count()); }
+
+PyRef outline(const Document& doc) {
+  auto entries = doc.outline();
+  if (!entries) {
+    throw to_py_err(entries.error());
+  }
+  return list_of(entries.value(), [](const kivo::api::outline::OutlineEntry& entry) {
+    return DictBuilder()
+        .set("level", py_int(entry.level))
+        .set("text", py_str(entry.text))
+        .set("page", py_int(entry.page))
+        .set("bbox", bbox_dict(entry.bbox))
+        .done();
+  });
+}
+
+// The JSON tree as compact text, handed to the interpreter's json.loads.
+PyRef to_json(const Document& doc) {
+  auto tree = doc.to_json();
+  if (!tree) {
+    throw to_py_err(tree.error());
+  }
+  std::string text;
+  text.reserve(128);
+  try {
+    text = tree.value().dump();
+  } catch (const nlohmann::json::exception& failure) {
+    throw PendingError{PyExc_RuntimeError, std::string("serialize json: ") + failure.what()};
+  }
+  PyRef json_module = check(PyImport_ImportModule("json"));
+  PyRef loads = check(PyObject_GetAttrString(json_module.get(), "loads"));
+  PyRef argument = py_str(text);
+  return check(PyObject_CallFunctionObjArgs(loads.get(), argument.get(), nullptr));
+}
+
+PyRef processability(const Document& doc) {
+  PyObject* cls = processability_class();
+  if (cls == nullptr) {
+    throw PythonErrorSet{};
+  }
+  return wrap(cls, doc.processability());
+}
+
+PyRef links(const Document& doc) { return list_of(doc.links(), link_dict); }
+PyRef link_count(const Document& doc) { return py_int(doc.link_count()); }
+PyRef images(const Document& doc) { return list_of(doc.images(), image_dict); }
+PyRef image_count(const Document& doc) { return py_int(doc.image_count()); }
+
 PyObject* repr(PyObject* self) {
   return guard([self] {
     const Document& doc = unwrap<Document>(self);
@@ -154,10 +204,19 @@ PyMethodDef methods[] = {
     {"markdown", method_noargs<Document, markdown>, METH_NOARGS, docs::kDocumentMarkdown},
     {"text_by_page", method_noargs<Document, text_by_page>, METH_NOARGS, docs::kDocumentTextByPage},
     {"markdown_by_page", method_noargs<Document, markdown_by_page>, METH_NOARGS, docs::kDocumentMarkdownByPage},
+    {"images", method_noargs<Document, images>, METH_NOARGS, docs::kDocumentImages},
+    {"image_count", method_noargs<Document, image_count>, METH_NOARGS, docs::kDocumentImageCount},
+    {"links", method_noargs<Document, links>, METH_NOARGS, docs::kDocumentLinks},
+    {"link_count", method_noargs<Document, link_count>, METH_NOARGS, docs::kDocumentLinkCount},
+    {"tables", method_noargs<Document, tables>, METH_NOARGS, docs::kDocumentTables},
+    {"table_count", method_noargs<Document, table_count>, METH_NOARGS, docs::kDocumentTableCount},
     {"search", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
                    &method_one_arg<Document, search, kQuery, kQueryFormat>)),
      kKeywords, docs::kDocumentSearch},
     {"chunks_by_page", method_noargs<Document, chunks_by_page>, METH_NOARGS, docs::kDocumentChunksByPage},
+    {"outline", method_noargs<Document, outline>, METH_NOARGS, docs::kDocumentOutline},
+    {"to_json", method_noargs<Document, to_json>, METH_NOARGS, docs::kDocumentToJson},
+    {"processability", method_noargs<Document, processability>, METH_NOARGS, docs::kDocumentProcessability},
     {nullptr, nullptr, 0, nullptr},
 };
 

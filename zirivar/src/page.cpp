@@ -27,6 +27,16 @@ PyRef dimensions(const Page& page) {
 PyRef text(const Page& page) { return py_str(page.text()); }
 PyRef markdown(const Page& page) { return py_str(page.markdown()); }
 
+PyRef images(const Page& page) {
+  return list_of(page.images(), [](const kivo::model::ExtractedImage* image) { return image_dict(*image); });
+}
+PyRef image_count(const Page& page) { return py_int(page.image_count()); }
+PyRef links(const Page& page) { return list_of(page.links(), link_dict); }
+PyRef link_count(const Page& page) { return py_int(page.link_count()); }
+
+PyRef tables(const Page& page) { return list_of(page.tables(), table_dict); }
+PyRef table_count(const Page& page) { return py_int(page.table_count()); }
+
 PyRef search(const Page& page, PyObject* query) {
   return list_of(page.search(utf8_arg(query, "query")), search_hit_dict);
 }
@@ -46,6 +56,12 @@ constexpr char kQueryFormat[] = "O:search";
 PyMethodDef methods[] = {
     {"text", method_noargs<Page, text>, METH_NOARGS, docs::kPageText},
     {"markdown", method_noargs<Page, markdown>, METH_NOARGS, docs::kPageMarkdown},
+    {"images", method_noargs<Page, images>, METH_NOARGS, docs::kPageImages},
+    {"image_count", method_noargs<Page, image_count>, METH_NOARGS, docs::kPageImageCount},
+    {"links", method_noargs<Page, links>, METH_NOARGS, docs::kPageLinks},
+    {"link_count", method_noargs<Page, link_count>, METH_NOARGS, docs::kPageLinkCount},
+    {"tables", method_noargs<Page, tables>, METH_NOARGS, docs::kPageTables},
+    {"table_count", method_noargs<Page, table_count>, METH_NOARGS, docs::kPageTableCount},
     {"search", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
                    &method_one_arg<Page, search, kQuery, kQueryFormat>)),
      METH_VARARGS | METH_KEYWORDS, docs::kPageSearch},
