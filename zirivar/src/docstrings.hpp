@@ -511,13 +511,4 @@ inline constexpr const char* kProcessabilityIsBlocked =
     "Returns:\n"
     "    ``True`` when :attr:`health` is ``\"blocked\"``.";
 
-inline constexpr const char* kProcessabilityIsBlocked =
-    "is_blocked($self)\n"
-    "--\n"
-    "\n"
-    "Whether the document cannot be processed.\n"
-    "\n"
-    "Returns:\n"
-    "    ``True`` when :attr:`health` is ``\"blocked\"``.";
-
 }  // namespace zirivar::docs
