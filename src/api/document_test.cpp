@@ -30,7 +30,9 @@ TEST(JoinPages, BlankLineBetweenPresentPages) {
 TEST(DocumentOpen, FailuresCarryTheirTexts) {
   EXPECT_TRUE(error_text(Document::open("/nonexistent/kivo.pdf")).starts_with("I/O error: "));
 
-  std::vector<formats::zip::ZipEntrySpec> entries = {{.name = "notes.txt", .data = "x"}};
+  std::vector<formats::zip::ZipEntrySpec> entries(1);
+  entries[0].name = "notes.txt";
+  entries[0].data = "x";
   auto archive = formats::zip::write_zip(entries).value();
   auto unrecognised_zip =
       write_temp("archive.zip", std::string_view(reinterpret_cast<const char*>(archive.data()), archive.size()));

@@ -18,7 +18,9 @@ std::vector<std::byte> bytes_of(std::string_view text) {
 std::vector<std::byte> zip_of(std::vector<std::string> names) {
   std::vector<formats::zip::ZipEntrySpec> entries;
   for (auto& name : names) {
-    entries.push_back({.name = std::move(name), .data = "x"});
+    entries.emplace_back();
+    entries.back().name = std::move(name);
+    entries.back().data = "x";
   }
   return formats::zip::write_zip(entries).value();
 }
