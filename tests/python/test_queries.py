@@ -1,0 +1,110 @@
+"""Links, images, tables, outline, JSON, warnings and the processability report."""
+
+from pathlib import Path
+
+import pytest
+
+import zirivar
+
+ROOT = Path(__file__).resolve().parents[2]
+FIXTURES = ROOT / "tests" / "fixtures"
+SAMPLE = ROOT / "examples" / "sample_report.pdf"
+
+
+@pytest.fixture
+def sample():
+    return zirivar.Document.open(str(SAMPLE))
+
+
+def test_links_from_annotations(sample):
+    links = sample.links()
+    assert [link["url"] for link in links] == ["https://example.com/report"]
+    link = links[0]
+    assert list(link) == ["text", "url", "page", "bbox"]
+    assert link["page"] == 1
+    assert "example.com" in link["text"]
+    assert list(link["bbox"]) == ["x", "y", "width", "height"]
+    assert 0.0 <= link["bbox"]["x"] <= 1.0
+    assert sample.link_count() == len(links)
+    assert sample.page(1).links() == links
+    assert sample.page(2).links() == [] and sample.page(2).link_count() == 0
+
+
+def test_images_with_bytes(fixtures):
+    doc = zirivar.Document.open(str(fixtures / "pdf" / "images.pdf"))
+    images = doc.images()
+    assert images, "the fixture draws images"
+    for image in images:
+        assert list(image) == ["page", "format", "alt_text", "bbox", "data", "size"]
+        assert image["page"] == 1
+        assert image["format"] in {"png", "jpeg"}
+        assert image["size"] == len(image["data"])
+    jpeg = [image for image in images if image["format"] == "jpeg"]
+    assert all(image["data"].startswith(b"\xff\xd8") for image in jpeg)
+    png = [image for image in images if image["format"] == "png"]
+    assert all(image["data"].startswith(b"\x89PNG") for image in png)
+    assert doc.image_count() == len(images)
+    assert doc.page(1).image_count() == len(images)
+
+
+def test_tables_and_counts_agree(sample):
+    tables = sample.tables()
+    assert sample.table_count() == len(tables)
+    for table in tables:
+        assert list(table) == ["rows", "cols", "first_page", "last_page", "is_cross_page", "bbox", "cells"]
+        assert table["is_cross_page"] == (table["last_page"] > table["first_page"])
+    for page in sample.pages():
+        assert page.table_count() == len(page.tables())
+
+
+def test_outline_entries(sample):
+    for entry in sample.outline():
+        assert list(entry) == ["level", "text", "page", "bbox"]
+        assert entry["text"] == entry["text"].strip()
+
+
+def test_to_json_is_fresh_and_sorted(sample):
+    first = sample.to_json()
+    second = sample.to_json()
+    assert first == second and first is not second
+    assert list(first) == sorted(first)
+    assert first["kivo_version"] == "0.1.0"
+    assert len(first["pages"]) == 2
+
+
+def test_warnings_fill_only_after_decoding(fixtures):
+    doc = zirivar.Document.open(str(fixtures / "api" / "bad_mediabox.pdf"))
+    assert doc.warnings() == []
+    doc.text()  # PDF text comes from the layout renderer and does not decode
+    assert doc.warnings() == []
+    doc.links()
+    warnings = doc.warnings()
+    assert warnings and warnings[0].startswith("[p0] MalformedContent: ")
+
+
+def test_processability_of_a_text_pdf(sample):
+    report = sample.processability()
+    assert report.pages_total == 2
+    assert report.pages_with_content == 2
+    assert report.is_processable is True
+    assert report.health in {"ok", "degraded"}
+    assert report.is_ok() == (report.health == "ok")
+    assert report.is_degraded() == (report.health == "degraded")
+    assert report.is_blocked() is False
+    assert report.blockers == []
+    assert repr(report) == (
+        f"Processability(health='{report.health}', is_processable=true, blockers=0, "
+        f"degradations={len(report.degradations)}, pages_with_content=2/2, warning_count={report.warning_count})"
+    )
+    assert sample.is_processable is True
+
+
+def test_processability_blocks_pages_without_text(fixtures):
+    doc = zirivar.Document.open(str(fixtures / "api" / "blank_pages.pdf"))
+    report = doc.processability()
+    assert report.health == "blocked"
+    assert report.is_blocked() and not report.is_processable
+    assert report.blockers == [{"kind": "EmptyContent"}]
+    assert report.pages_with_content == 0 and report.pages_total == 2
+    with pytest.raises(AttributeError):
+        report.health = "ok"
