@@ -157,7 +157,43 @@ def test_page_dimensions(three_pages):
     assert three_pages.page(1).dimensions == {"width_pt": 612.0, "height_pt": 792.0, "rotation": 0}
 
 
+def test_page_outlives_document():
+    doc = zirivar.Document.open(str(THREE_PAGES))
+    page = doc.page(1)
+    del doc
+    gc.collect()
+    assert "Total revenue" in page.text()
+
+
 # ---- text, search, chunks ----
+
+def test_text_maps_skip_pages_without_characters(three_pages):
+    by_page = three_pages.text_by_page()
+    assert list(by_page) == [1, 3]
+    assert "Total revenue grew" in by_page[1]
+    assert three_pages.text() == by_page[1] + "\n\n" + by_page[3]
+    assert list(three_pages.markdown_by_page()) == [1, 3]
+    assert three_pages.page(2).text() == ""
+    assert three_pages.page(2).chunk() is None
+    assert three_pages.page(2).search("total") == []
+
+
+def test_search_folds_ascii_case(three_pages):
+    hits = three_pages.search("TOTAL")
+    assert [(hit["page"], hit["match"]) for hit in hits] == [(1, "Total"), (1, "total"), (3, "TOTAL")]
+    assert list(hits[0]) == ["page", "line", "col_start", "match", "snippet"]
+    assert hits[0]["line"] == 1
+    assert three_pages.search("") == []
+    assert three_pages.page(3).search(query="total")[0]["page"] == 3
+
+
+def test_chunks(three_pages):
+    chunks = three_pages.chunks_by_page()
+    assert [chunk["page"] for chunk in chunks] == [1, 3]
+    assert list(chunks[0]) == ["page", "text", "char_count"]
+    assert chunks[0]["char_count"] == len(chunks[0]["text"])
+    assert three_pages.page(1).chunk() == chunks[0]
+
 
 def test_warnings_empty_before_decoding(three_pages):
     assert three_pages.warnings() == []
