@@ -121,6 +121,11 @@ class Document {
 // decode result without its images.
 structure::engine::StructureResult run_structure_engine(const model::DecodeResult& decoded);
 
+// DOCX and XLSX page maps: each page's primitives through the primitive renderer, trailing white
+// space removed, blank pages left out. Only page indices that hold primitives are visited (one
+// grouping pass), so a claimed page count of billions costs nothing.
+PageTextMap render_primitive_pages(const model::DecodeResult& decoded, bool markdown);
+
 // The values in ascending page order, "\n\n" between consecutive pages.
 std::string join_pages(const PageTextMap& pages);
 

@@ -32,9 +32,8 @@ PageTextMap render_pdf(std::span<const std::byte> bytes, bool markdown) {
   return map;
 }
 
-// DOCX and XLSX pages come from the primitive renderer, one page at a time. Only page indices that
-// hold primitives are visited (in one grouping pass), so a claimed page count of billions costs
-// nothing; the entries are the same as visiting every page up to the highest one.
+}  // namespace
+
 PageTextMap render_primitive_pages(const model::DecodeResult& decoded, bool markdown) {
   std::map<uint32_t, std::vector<model::Primitive>> by_page;
   for (const model::Primitive& primitive : decoded.primitives) {
@@ -52,6 +51,8 @@ PageTextMap render_primitive_pages(const model::DecodeResult& decoded, bool mark
   }
   return map;
 }
+
+namespace {
 
 // HTML (and any other tree-rendered format) is one page: a fresh engine run rendered as a tree.
 PageTextMap render_tree_page(const model::DecodeResult& decoded, bool markdown) {

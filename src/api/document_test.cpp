@@ -62,3 +62,38 @@ TEST(DocumentOpen, UnreadablePdfFailsInTheReader) {
 
 }  // namespace
 }  // namespace kivo::api::document
+
+namespace kivo::api::document {
+namespace {
+
+model::Primitive paragraph(std::string text, uint32_t page, uint64_t order) {
+  model::Primitive primitive;
+  primitive.kind = model::PrimitiveKind::Text{std::move(text)};
+  primitive.page = page;
+  primitive.emission_order = order;
+  primitive.hints.push_back(model::SemanticHint::from_format(model::HintKind::Paragraph{}));
+  return primitive;
+}
+
+TEST(RenderPrimitivePages, OnlyPagesWithTextGetEntries) {
+  model::DecodeResult decoded;
+  decoded.metadata.page_count = 4'000'000'000u;  // a hostile claim must not mean billions of iterations
+  decoded.primitives = {paragraph("first", 0, 0), paragraph("   ", 1, 1), paragraph("third", 2, 2),
+                        paragraph("far", 3'999'999'999u, 3)};
+  PageTextMap pages = render_primitive_pages(decoded, false);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages.at(1), "first");
+  EXPECT_EQ(pages.at(3), "third");
+  EXPECT_EQ(pages.at(4'000'000'000u), "far");
+}
+
+TEST(OnceCell, FirstStoreWins) {
+  OnceCell<int> cell;
+  EXPECT_EQ(cell.get(), nullptr);
+  EXPECT_EQ(cell.set_if_empty(1), 1);
+  EXPECT_EQ(cell.set_if_empty(2), 1);
+  EXPECT_EQ(*cell.get(), 1);
+}
+
+}  // namespace
+}  // namespace kivo::api::document
