@@ -8,6 +8,7 @@
 #include "model/document.hpp"
 #include "output/prim_spatial/tables.hpp"
 #include "output/prim_spatial/text_ops.hpp"
+#include "structure/engine/structure_engine.hpp"
 
 namespace kivo::output::text_tree {
 namespace {
@@ -240,6 +241,8 @@ void render_tree_node(const model::DocumentNode& node, std::string& out, TreeMar
 }
 
 std::string render(const model::DocumentNode& root) { return render_tree(root, TreeMarkup::Text); }
+
+std::string render(const structure::engine::StructureResult& result) { return render(result.root); }
 
 void render_node(const model::DocumentNode& node, std::string& out) { render_tree_node(node, out, TreeMarkup::Text); }
 

@@ -13,12 +13,19 @@ struct DocumentNode;
 struct InlineSpan;
 }  // namespace kivo::model
 
+namespace kivo::structure::engine {
+struct StructureResult;
+}
+
 namespace kivo::output::text_tree {
 
 //! The root's children as plain text, with "--- page N ---" before every page crossed, trailing
 //! white space removed and one final "\n" (empty when nothing is written). The root itself is not
 //! written. Never fails.
 std::string render(const model::DocumentNode& root);
+
+//! render of the structure result's root; nothing else of the result is read.
+std::string render(const structure::engine::StructureResult& result);
 
 //! Appends one node (and what documents, sections, lists and tables contain) to `out`.
 void render_node(const model::DocumentNode& node, std::string& out);

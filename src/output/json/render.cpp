@@ -7,6 +7,7 @@
 #include "model/warning.hpp"
 #include "output/json/nodes.hpp"
 #include "output/json/schema.hpp"
+#include "structure/engine/structure_engine.hpp"
 
 namespace kivo::output::json {
 
@@ -22,6 +23,10 @@ nlohmann::json render(const model::DocumentMetadata& metadata, const model::Docu
   document["kivo_version"] = kKivoVersion;
   if (!warnings.empty()) document["warnings"] = schema::render_warnings(warnings);
   return document;
+}
+
+nlohmann::json render(const structure::engine::StructureResult& result) {
+  return render(result.metadata, result.root, result.warnings);
 }
 
 }  // namespace kivo::output::json

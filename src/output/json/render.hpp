@@ -15,6 +15,10 @@ struct DocumentNode;
 struct Warning;
 }  // namespace kivo::model
 
+namespace kivo::structure::engine {
+struct StructureResult;
+}
+
 namespace kivo::output::json {
 
 //! Schema version written under "kivo_version".
@@ -25,5 +29,9 @@ inline constexpr std::string_view kKivoVersion = "0.1.0";
 //! there is one. The root node itself is not written. Never fails.
 nlohmann::json render(const model::DocumentMetadata& metadata, const model::DocumentNode& root,
                       std::span<const model::Warning> warnings);
+
+//! The document object of a structure result: its metadata, the children of its root and its
+//! warnings (artifacts and heuristic pages are not written).
+nlohmann::json render(const structure::engine::StructureResult& result);
 
 }  // namespace kivo::output::json

@@ -12,6 +12,9 @@
 #include "model/metadata.hpp"
 #include "model/warning.hpp"
 #include "output/json/nodes.hpp"
+#include "output/md_tree.hpp"
+#include "output/text_tree.hpp"
+#include "structure/engine/structure_engine.hpp"
 
 namespace kivo::output::json {
 namespace {
@@ -188,6 +191,20 @@ TEST(JsonDocumentTest, WritesSourcePagesAndWarnings) {
 TEST(JsonDocumentTest, RepeatedCallsGiveEqualTrees) {
   const DocumentNode root = node(nk::Document{}, {para("a"), node(nk::List{false}, {node(nk::ListItem{"i"})})});
   EXPECT_EQ(render(model::DocumentMetadata{}, root, {}), render(model::DocumentMetadata{}, root, {}));
+}
+
+TEST(JsonDocumentTest, StructureResultWritesRootChildrenAndWarningsOnly) {
+  structure::engine::StructureResult result;
+  result.metadata.format = model::DocumentFormat::Html;
+  result.root = node(nk::Document{}, {para("body")});
+  result.artifacts.push_back(node(nk::PageHeader{"running head"}));
+  result.warnings.push_back({"w", 0, model::WarningKind::HeuristicInference});
+  result.heuristic_pages = {0};
+  const json document = render(result);
+  EXPECT_EQ(document, render(result.metadata, result.root, result.warnings));
+  EXPECT_EQ(document["elements"].size(), 1u);
+  EXPECT_EQ(text_tree::render(result), "body\n");
+  EXPECT_EQ(md_tree::render(result), "body\n");
 }
 
 }  // namespace

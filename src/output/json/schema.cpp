@@ -5,6 +5,7 @@
 #include "model/metadata.hpp"
 #include "model/warning.hpp"
 #include "output/json/values.hpp"
+#include "structure/engine/structure_engine.hpp"
 
 namespace kivo::output::json::schema {
 
@@ -19,6 +20,8 @@ json render_source(const model::DocumentMetadata& metadata) {
   object["title"] = values::optional_text_value(metadata.title);
   return object;
 }
+
+json render_source(const structure::engine::StructureResult& result) { return render_source(result.metadata); }
 
 json render_pages(const model::DocumentMetadata& metadata) {
   json pages = json::array();
