@@ -97,3 +97,28 @@ TEST(OnceCell, FirstStoreWins) {
 
 }  // namespace
 }  // namespace kivo::api::document
+
+namespace kivo::api::document {
+namespace {
+
+TEST(DocumentCaches, FailedDecodeIsRetriedAndMapsAreFilledOnce) {
+  const std::string junk = "%PDF-1.7 but nothing else";
+  std::vector<std::byte> bytes(reinterpret_cast<const std::byte*>(junk.data()),
+                               reinterpret_cast<const std::byte*>(junk.data()) + junk.size());
+  model::DocumentMetadata metadata;
+  metadata.page_count = 1;
+  const DocumentInner inner(std::move(bytes), metadata, model::DocumentFormat::Pdf);
+
+  EXPECT_FALSE(inner.decode().ok());
+  EXPECT_EQ(inner.decoded_if_ready(), nullptr);  // the failure is not stored
+  EXPECT_FALSE(inner.decode().ok());              // and the next query tries again
+  EXPECT_FALSE(inner.structure().ok());
+
+  const PageTextMap& first = inner.text_by_page();
+  EXPECT_TRUE(first.empty());
+  EXPECT_EQ(&inner.text_by_page(), &first);  // an empty map is stored too
+  EXPECT_EQ(&inner.markdown_by_page(), &inner.markdown_by_page());
+}
+
+}  // namespace
+}  // namespace kivo::api::document
