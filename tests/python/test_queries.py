@@ -108,3 +108,13 @@ def test_processability_blocks_pages_without_text(fixtures):
     assert report.pages_with_content == 0 and report.pages_total == 2
     with pytest.raises(AttributeError):
         report.health = "ok"
+
+
+def test_processability_degraded_by_reader_warnings(fixtures):
+    doc = zirivar.Document.open(str(fixtures / "api" / "bad_mediabox.pdf"))
+    report = doc.processability()
+    assert report.health == "degraded"
+    assert report.is_degraded() and report.is_processable
+    assert {"kind": "MalformedContent", "count": 1} in report.degradations
+    assert report.warning_count >= 1
+    assert doc.warnings()  # the report decoded the document
