@@ -19,10 +19,21 @@ find_library(OPENJP2_LIBRARY openjp2 REQUIRED)
 find_library(MUJS_LIBRARY NAMES libmujs.so mujs REQUIRED)
 find_package(ZLIB REQUIRED)
 
+# Whatever else this distribution's MuPDF build was linked against (its pkg-config file lists it;
+# newer Debian releases add libraries such as harfbuzz) is appended by name, so the shared
+# versions are taken.
+pkg_check_modules(MUPDF_PC QUIET mupdf)
+set(MUPDF_EXTRA_LIBRARIES "")
+foreach(library IN LISTS MUPDF_PC_STATIC_LIBRARIES)
+  if(NOT library MATCHES "^mupdf(-third)?$")
+    list(APPEND MUPDF_EXTRA_LIBRARIES ${library})
+  endif()
+endforeach()
+
 add_library(kivo_mupdf INTERFACE)
 target_include_directories(kivo_mupdf SYSTEM INTERFACE ${MUPDF_INCLUDE_DIR})
 # gumbo by its file path: CMake keeps only the first PkgConfig::GUMBO on a link line, which can come
 # before libmupdf.a, and an executable that uses no gumbo itself then misses MuPDF's references.
 target_link_libraries(kivo_mupdf INTERFACE
   ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY} PkgConfig::FREETYPE ${JBIG2DEC_LIBRARY} ${JPEG_LIBRARY}
-  ${OPENJP2_LIBRARY} ZLIB::ZLIB ${GUMBO_LINK_LIBRARIES} ${MUJS_LIBRARY} m)
+  ${OPENJP2_LIBRARY} ZLIB::ZLIB ${GUMBO_LINK_LIBRARIES} ${MUJS_LIBRARY} ${MUPDF_EXTRA_LIBRARIES} m)
