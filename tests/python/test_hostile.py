@@ -1,0 +1,54 @@
+"""Hostile PDFs: each query ends in bounded time and memory, with a sane result.
+
+Every case runs in a child interpreter with a wall-clock timeout and an address-space limit, so a
+regression shows up as a failed test rather than a hung or killed test run.
+"""
+import json
+import resource
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+HOSTILE = Path(__file__).resolve().parents[1] / "fixtures" / "hostile"
+MEMORY_LIMIT = 2 << 30
+
+CHILD = r"""
+import json, resource, sys, zirivar
+doc = zirivar.Document.open(sys.argv[1])
+text = doc.text()
+markdown = doc.markdown()
+pages = [page.text() for page in doc.pages()]
+print(json.dumps({"text": text, "markdown": markdown, "pages": pages,
+                  "warnings": doc.warnings(),
+                  "peak_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024}))
+"""
+
+
+def limit_memory():
+    resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+def run_queries(path):
+    done = subprocess.run([sys.executable, "-c", CHILD, str(path)], capture_output=True, text=True, timeout=60,
+                          preexec_fn=limit_memory)
+    assert done.returncode == 0, done.stderr[-2000:]
+    return json.loads(done.stdout)
+
+
+@pytest.mark.parametrize(
+    "name, expected_text",
+    [
+        # Form XObjects drawing the next level twice, 30 levels deep.
+        ("form_fanout.pdf", "Readable"),
+        # A small stream that inflates to millions of path operators.
+        ("operator_bomb.pdf", "Readable"),
+    ],
+)
+def test_page_work_is_bounded(name, expected_text):
+    result = run_queries(HOSTILE / name)
+    assert expected_text in result["text"]
+    assert expected_text in result["pages"][0]
+    assert result["peak_mib"] < 1024
