@@ -26,6 +26,11 @@ void raise_if_failed(fz_context* ctx, const CaptureState& state) {
     if (state.failed) fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
 }
 
+// Stops the run once the page's item budget is spent; call only when no C++ object is alive.
+void raise_if_over_budget(fz_context* ctx, CaptureState& state) {
+    if (budget_spent(state)) fz_throw(ctx, FZ_ERROR_ABORT, "page content budget exceeded");
+}
+
 bool to_rgb(fz_context* ctx, fz_colorspace* cs, const float* color, fz_color_params params, Rgb& out) {
     if (cs == nullptr || color == nullptr) return false;
     float rgb[3] = {0.0F, 0.0F, 0.0F};
@@ -212,6 +217,7 @@ void capture_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matri
                   const float* color, fz_color_params params, bool invisible) {
     CaptureState& state = state_of(dev);
     if (!state.options.text || already_captured(state, text)) return;
+    raise_if_over_budget(ctx, state);
     remember_text(state, text);
     GlyphFrame frame{};
     frame.invisible = invisible;
@@ -390,6 +396,7 @@ void on_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even
     CaptureState& state = state_of(dev);
     state.last_text = nullptr;
     if (!state.options.paths) return;
+    raise_if_over_budget(ctx, state);
     Rgb fill;
     const bool has_fill = to_rgb(ctx, cs, color, params, fill);
     if (!has_fill) fill = Rgb{};  // an uncolourable fill still fills: keep it black
@@ -421,6 +428,7 @@ void on_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path, const 
     CaptureState& state = state_of(dev);
     state.last_text = nullptr;
     if (!state.options.paths) return;
+    raise_if_over_budget(ctx, state);
     Rgb stroke;
     if (!to_rgb(ctx, cs, color, params, stroke)) stroke = Rgb{};
     const float width = (stroke_state != nullptr ? stroke_state->linewidth : 1.0F) * fz_matrix_expansion(ctm);
@@ -514,6 +522,7 @@ void capture_image(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix c
     state.last_text = nullptr;
     state.last_fill_path = nullptr;
     if (!state.options.images) return;
+    raise_if_over_budget(ctx, state);
     const std::uint32_t marked = current_marked_content(state);
     const std::uint64_t pixels = static_cast<std::uint64_t>(image->w > 0 ? image->w : 0) * static_cast<std::uint64_t>(image->h > 0 ? image->h : 0);
     if (pixels > kMaxImagePixels) {
@@ -549,6 +558,13 @@ void on_fill_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_mat
 }
 
 }  // namespace
+
+bool budget_spent(CaptureState& state) noexcept {
+    const PageContent& out = *state.out;
+    const std::size_t items = out.chars.size() + out.paths.size() + out.lines.size() + out.rectangles.size() + out.images.size();
+    if (items >= kMaxPageItems || state.forms_run > kMaxPageForms) state.over_budget = true;
+    return state.over_budget;
+}
 
 fz_device* new_capture_device(fz_context* ctx, CaptureState* state) {
     CaptureDevice* dev = fz_new_derived_device(ctx, CaptureDevice);

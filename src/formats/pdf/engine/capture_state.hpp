@@ -83,7 +83,21 @@ struct CaptureState {
     Drawing walk_template;
 
     bool failed = false;  // a C++ failure (out of memory) inside a callback
+
+    // Work budget of one page: Form XObjects run and items captured. Once spent, the capture stops
+    // (the run is aborted) and the page keeps what was captured, with a warning.
+    std::size_t forms_run = 0;
+    bool over_budget = false;
 };
+
+//! Items (characters, path records, lines, rectangles, images) one page may capture.
+inline constexpr std::size_t kMaxPageItems = 2'000'000;
+//! Form XObjects one page may run, all nesting levels together (repeated Do of nested forms
+//! otherwise grows exponentially with the depth).
+inline constexpr std::size_t kMaxPageForms = 10'000;
+
+//! Whether the page's item budget is spent; sets `over_budget` when it is.
+bool budget_spent(CaptureState& state) noexcept;
 
 //! The capture device writing into `state` (dropped by the caller).
 fz_device* new_capture_device(fz_context* ctx, CaptureState* state);

@@ -134,6 +134,8 @@ void push_resources(CaptureState& state, pdf_obj* resources) noexcept {
 void wrap_do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_obj* form, pdf_obj* page_resources) {
     CaptureState* state = tls_capture;
     if (state->resource_stack.size() >= kMaxFormDepth) fz_throw(ctx, FZ_ERROR_GENERIC, "Form XObjects nested too deeply");
+    ++state->forms_run;
+    if (budget_spent(*state)) fz_throw(ctx, FZ_ERROR_ABORT, "page content budget exceeded");
     pdf_obj* resources = pdf_dict_get(ctx, form, PDF_NAME(Resources));
     push_resources(*state, resources != nullptr ? resources : page_resources);
     if (state->failed) fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
@@ -232,8 +234,11 @@ bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_n
         pdf_drop_obj(ctx, page);
     }
     fz_catch(ctx) {
-        error.set(fz_caught_message(ctx));
-        ok = false;
+        // A spent budget stopped the run on purpose: the page keeps what was captured.
+        if (!state->over_budget) {
+            error.set(fz_caught_message(ctx));
+            ok = false;
+        }
     }
     return ok;
 }
@@ -302,8 +307,20 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
         error = "out of memory while capturing page content";
         return false;
     }
-    if (!ok) error = text.text;
-    return ok;
+    if (!ok) {
+        error = text.text;
+        return false;
+    }
+    if (state.over_budget) {
+        try {
+            out.warnings.push_back("Page content truncated: more than " + std::to_string(kMaxPageItems) + " items or " +
+                                   std::to_string(kMaxPageForms) + " Form XObjects");
+        } catch (...) {
+            error = "out of memory while capturing page content";
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace kivo::formats::pdf::engine::detail
