@@ -20,7 +20,9 @@ doc = zirivar.Document.open(sys.argv[1])
 text = doc.text()
 markdown = doc.markdown()
 pages = [page.text() for page in doc.pages()]
-print(json.dumps({"text": text, "markdown": markdown, "pages": pages,
+tables = doc.tables()
+tree = doc.to_json()
+print(json.dumps({"text": text, "markdown": markdown, "pages": pages, "tables": tables,
                   "warnings": doc.warnings(),
                   "peak_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024}))
 """
@@ -45,6 +47,8 @@ def run_queries(path):
         ("form_fanout.pdf", "Readable"),
         # A small stream that inflates to millions of path operators.
         ("operator_bomb.pdf", "Readable"),
+        # One visual line of 200000 spans: grouping it must not walk the line once per span.
+        ("long_line.pdf", "Readable"),
     ],
 )
 def test_page_work_is_bounded(name, expected_text):
@@ -52,3 +56,4 @@ def test_page_work_is_bounded(name, expected_text):
     assert expected_text in result["text"]
     assert expected_text in result["pages"][0]
     assert result["peak_mib"] < 1024
+    assert isinstance(result["tables"], list)
