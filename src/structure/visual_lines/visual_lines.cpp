@@ -84,9 +84,9 @@ std::optional<std::size_t> matching_row(const std::vector<VisualLine>& rows, con
   return std::nullopt;
 }
 
-bool barrier_refuses(const VisualLine& row, const model::BoundingBox& box, const BarrierIndex& barriers) {
-  float right = 0.0f;
-  for (const AlignedSpan& span : row.spans) right = std::max(right, right_of(span.bbox));
+// `right`: the right edge of the row's rightmost span (kept as the row grows, so a long row is not
+// walked again for every span it takes).
+bool barrier_refuses(const VisualLine& row, float right, const model::BoundingBox& box, const BarrierIndex& barriers) {
   if (!(right < box.x)) return false;
   return barriers.separates(right, box.x, row.bbox.y + row.bbox.height / 2.0f);
 }
@@ -148,12 +148,14 @@ std::vector<VisualLine> group_visual_lines(std::span<const model::Primitive> pri
   });
 
   std::vector<VisualLine> rows;
+  std::vector<float> row_rights;  // parallel to rows
   for (const Candidate& candidate : candidates) {
     const model::BoundingBox& box = candidate.primitive->bbox;
     AlignedSpan span{*candidate.text, 0, candidate.primitive_index, box};
     const std::optional<std::size_t> row_idx = matching_row(rows, box);
-    if (row_idx && !barrier_refuses(rows[*row_idx], box, barriers)) {
+    if (row_idx && !barrier_refuses(rows[*row_idx], row_rights[*row_idx], box, barriers)) {
       VisualLine& row = rows[*row_idx];
+      row_rights[*row_idx] = std::max(row_rights[*row_idx], right_of(box));
       row.bbox = union_of(row.bbox, box);
       row.spans.push_back(std::move(span));
       row.primitive_indices.push_back(candidate.primitive_index);
@@ -163,6 +165,7 @@ std::vector<VisualLine> group_visual_lines(std::span<const model::Primitive> pri
       row.spans.push_back(std::move(span));
       row.primitive_indices.push_back(candidate.primitive_index);
       rows.push_back(std::move(row));
+      row_rights.push_back(std::max(0.0f, right_of(box)));
     }
   }
   for (VisualLine& row : rows) assign_columns(row, metrics.char_width);
