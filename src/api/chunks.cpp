@@ -8,7 +8,7 @@ std::optional<Chunk> chunk_for_page(uint32_t page, std::string_view text) {
   if (is_blank(text)) {
     return std::nullopt;
   }
-  return Chunk{page, std::string(text), count_chars(text)};
+  return Chunk{page, std::string(text), model::utf8_char_count(text)};
 }
 
 std::vector<Chunk> chunks_by_page(const std::map<uint64_t, std::string>& text_by_page) {

@@ -60,9 +60,9 @@ void search_page(uint32_t page, std::string_view text, std::string_view lowered_
       if (found == std::string::npos) {
         break;
       }
-      hits.push_back(SearchHit{page, line_number, saturate_u32(count_chars(line.substr(0, found))),
+      hits.push_back(SearchHit{page, line_number, saturate_u32(model::utf8_char_count(line.substr(0, found))),
                                std::string(line.substr(found, lowered_query.size())), std::string(line)});
-      position = found + utf8_sequence_length(line, found);
+      position = found + model::decode_char(line, found).length;
     }
   });
 }

@@ -7,24 +7,73 @@ constexpr std::string_view kEllipsis = "\u2026";
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0u) == 0x80u; }
 
-// Length a lead byte announces; 1 for ASCII, stray continuation bytes and invalid leads.
-std::size_t sequence_length(unsigned char lead) {
-  if (lead >= 0xF0u && lead <= 0xF7u) return 4;
-  if (lead >= 0xE0u) return lead <= 0xEFu ? 3 : 1;
-  if (lead >= 0xC0u) return 2;
-  return 1;
-}
-
-// Byte offset just after the character that starts at `pos`: the announced length, cut short
-// at the first byte that is not a continuation byte.
-std::size_t next_char(std::string_view text, std::size_t pos) {
-  const std::size_t length = sequence_length(static_cast<unsigned char>(text[pos]));
-  std::size_t end = pos + 1;
-  while (end < text.size() && end < pos + length && is_continuation(static_cast<unsigned char>(text[end]))) ++end;
-  return end;
-}
+// Byte offset just after the character that starts at `pos`.
+std::size_t next_char(std::string_view text, std::size_t pos) { return pos + decode_char(text, pos).length; }
 
 }  // namespace
+
+DecodedChar decode_multibyte_char(std::string_view text, std::size_t pos) noexcept {
+  constexpr DecodedChar kIllFormed{0xFFFD, 1};
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t value = 0;
+  char32_t minimum = 0;
+  if ((lead & 0xE0u) == 0xC0u) {
+    length = 2, value = lead & 0x1Fu, minimum = 0x80;
+  } else if ((lead & 0xF0u) == 0xE0u) {
+    length = 3, value = lead & 0x0Fu, minimum = 0x800;
+  } else if ((lead & 0xF8u) == 0xF0u) {
+    length = 4, value = lead & 0x07u, minimum = 0x10000;
+  } else {
+    return kIllFormed;
+  }
+  if (length > text.size() - pos) return kIllFormed;
+  for (std::size_t idx = 1; idx < length; ++idx) {
+    const auto byte = static_cast<unsigned char>(text[pos + idx]);
+    if (!is_continuation(byte)) return kIllFormed;
+    value = (value << 6) | (byte & 0x3Fu);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return kIllFormed;
+  return {value, length};
+}
+
+std::size_t previous_char_start(std::string_view text, std::size_t end) noexcept {
+  std::size_t start = end - 1;
+  const std::size_t floor = end >= 4 ? end - 4 : 0;
+  while (start > floor && is_continuation(static_cast<unsigned char>(text[start]))) --start;
+  return next_char(text, start) == end ? start : end - 1;
+}
+
+std::vector<char32_t> decode_utf8(std::string_view text) {
+  std::vector<char32_t> out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const DecodedChar decoded = decode_char(text, pos);
+    out.push_back(decoded.code_point);
+    pos += decoded.length;
+  }
+  return out;
+}
+
+void append_utf8(std::string& out, char32_t ch) {
+  if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = 0xFFFD;
+  if (ch < 0x80) {
+    out.push_back(static_cast<char>(ch));
+  } else if (ch < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else if (ch < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+  }
+}
 
 std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) noexcept {
   if (text.size() <= max_bytes) return text;

@@ -1,13 +1,43 @@
 #pragma once
-// UTF-8 aware cutting of text. Both helpers accept malformed input without failing: a stray
-// continuation byte or an invalid lead byte counts as one character of its own.
+// UTF-8 decoding, encoding and cutting of text. Every helper accepts any byte string without
+// failing: each byte that cannot start or continue a well-formed character (stray continuation
+// bytes, invalid leads, truncated, overlong or surrogate sequences) is one character of its own,
+// decoded as U+FFFD.
 
 #include <concepts>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kivo::model {
+
+//! One decoded character: its scalar value and the number of bytes it occupies.
+struct DecodedChar {
+  char32_t code_point = 0;
+  std::size_t length = 1;
+};
+
+//! decode_char for a lead byte of 0x80 or above.
+[[nodiscard]] DecodedChar decode_multibyte_char(std::string_view text, std::size_t pos) noexcept;
+
+//! The character starting at text[pos] (pos < text.size()). An ill-formed sequence gives U+FFFD
+//! of length 1, so a scan always advances.
+[[nodiscard]] inline DecodedChar decode_char(std::string_view text, std::size_t pos) noexcept {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) return {lead, 1};
+  return decode_multibyte_char(text, pos);
+}
+
+//! Start of the character that ends just before byte `end` (0 < end <= text.size()): the start of
+//! a well-formed sequence ending there, else end - 1.
+[[nodiscard]] std::size_t previous_char_start(std::string_view text, std::size_t end) noexcept;
+
+//! The scalar values of `text`, as decode_char reads them.
+[[nodiscard]] std::vector<char32_t> decode_utf8(std::string_view text);
+
+//! Appends the UTF-8 form of one scalar value; surrogates and values past U+10FFFF become U+FFFD.
+void append_utf8(std::string& out, char32_t ch);
 
 //! The longest prefix of `text` of at most `max_bytes` bytes that does not end inside a UTF-8
 //! character: when the cut would split a multi-byte character, it moves back to that character's

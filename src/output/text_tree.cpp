@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "model/document.hpp"
+#include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 #include "output/prim_spatial/tables.hpp"
 #include "output/prim_spatial/text_ops.hpp"
 #include "structure/engine/structure_engine.hpp"
@@ -86,7 +88,7 @@ void write_list(const model::DocumentNode& node, const nk::List& list, std::stri
     if (item == nullptr) continue;
     ++number;
     out += list.ordered ? std::to_string(number) + ". " : std::string("- ");
-    out += text_ops::trim(item->text);
+    out += model::trim(item->text);
     out += '\n';
   }
 }
@@ -112,7 +114,7 @@ void write_heading(const nk::Heading& heading, std::string& out, TreeMarkup mark
     out.append(std::min<std::size_t>(heading.level, kMaxHeadingMarks), '#');
     out += ' ';
   }
-  out += text_ops::trim(heading.text);
+  out += model::trim(heading.text);
   out += '\n';
   ensure_blank_line(out);
 }
@@ -134,7 +136,7 @@ void write_code(const nk::CodeBlock& code, std::string& out, TreeMarkup markup) 
     if (code.language) out += *code.language;
     out += '\n';
   }
-  out += text_ops::trim(code.text);
+  out += model::trim(code.text);
   out += '\n';
   if (markup == TreeMarkup::Markdown) {
     out += kFence;
@@ -146,7 +148,7 @@ void write_footnote(const nk::Footnote& note, std::string& out, TreeMarkup marku
   out += markup == TreeMarkup::Markdown ? "[^" : "[";
   out += note.label;
   out += markup == TreeMarkup::Markdown ? "]: " : "] ";
-  out += text_ops::trim(note.text);
+  out += model::trim(note.text);
   out += '\n';
 }
 
@@ -169,20 +171,20 @@ void render_at_depth(const model::DocumentNode& node, std::string& out, TreeMark
       [&](const nk::Heading& heading) { write_heading(heading, out, markup); },
       [&](const nk::Paragraph& paragraph) {
         ensure_blank_line(out);
-        write_trimmed_line(text_ops::trim(paragraph.text), out);
+        write_trimmed_line(model::trim(paragraph.text), out);
       },
       [&](const nk::Table& table) { write_table(node, table, out, markup); },
       [&](const nk::List& list) { write_list(node, list, out); },
       [&](const nk::ListItem& item) {
         out += "- ";
-        write_trimmed_line(text_ops::trim(item.text), out);
+        write_trimmed_line(model::trim(item.text), out);
       },
       [&](const nk::Image& image) { write_image(image, out, markup); },
       [&](const nk::CodeBlock& code) { write_code(code, out, markup); },
       [&](const nk::BlockQuote& quote) { write_quote(quote.text, out); },
       [&](const nk::Footnote& note) { write_footnote(note, out, markup); },
       [&](const nk::AlignedLine& line) {
-        write_trimmed_line(text_ops::trim_end(layout_spans(line.spans, markup)), out);
+        write_trimmed_line(model::trim_end(layout_spans(line.spans, markup)), out);
       },
       [](const auto&) {},  // rows, cells outside a table, page headers and footers
   });
@@ -212,7 +214,7 @@ std::string layout_spans(std::span<const model::InlineSpan> spans, TreeMarkup ma
     const std::size_t column = std::min(span.col, kMaxSpanColumn);
     if (column > cursor) line.append(column - cursor, ' ');
     line += styled_piece(span, markup);
-    cursor = column + text_ops::char_count(span.text);
+    cursor = column + model::utf8_char_count(span.text);
   }
   return line;
 }

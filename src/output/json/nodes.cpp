@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "model/document.hpp"
+#include "model/unicode_text.hpp"
 #include "output/json/tables.hpp"
 #include "output/json/values.hpp"
-#include "output/prim_spatial/text_ops.hpp"
 #include "output/text_tree.hpp"
 
 namespace kivo::output::json::nodes {
@@ -27,7 +27,7 @@ json span_object(const model::InlineSpan& span) {
 
 void add_aligned_line_keys(json& object, const nk::AlignedLine& line) {
   const std::string laid_out = text_tree::layout_spans(line.spans, text_tree::TreeMarkup::Text);
-  object["text"] = text_value(prim_spatial::text_ops::trim_end(laid_out));
+  object["text"] = text_value(model::trim_end(laid_out));
   bool styled = false;
   for (const model::InlineSpan& span : line.spans) styled = styled || span.bold || span.italic || span.link;
   if (!styled) return;

@@ -2,7 +2,7 @@
 
 #include "model/hints.hpp"
 #include "model/primitives.hpp"
-#include "output/prim_spatial/text_ops.hpp"
+#include "model/unicode_text.hpp"
 
 namespace kivo::output::prim_spatial::blocks {
 namespace {
@@ -55,7 +55,7 @@ std::vector<Block> extract_blocks(std::span<const model::Primitive* const> page_
   for (const model::Primitive* primitive : page_primitives) {
     const model::PrimitiveKind::Text* text = primitive->text();
     if (text == nullptr) continue;
-    const std::string_view trimmed = text_ops::trim(text->content);
+    const std::string_view trimmed = model::trim(text->content);
     if (trimmed.empty()) continue;
     Block block;
     block.text = std::string(trimmed);

@@ -1,5 +1,6 @@
 #pragma once
-// Small UTF-8 text operations shared by the output renderers. All of them accept any byte
+// Small UTF-8 text operations shared by the output renderers, on top of the model's UTF-8 decoding
+// and Unicode white space (model/utf8.hpp, model/unicode_text.hpp). All of them accept any byte
 // string: an invalid sequence counts as one character per byte and is never white space.
 
 #include <cstddef>
@@ -8,20 +9,8 @@
 
 namespace kivo::output::prim_spatial::text_ops {
 
-//! True for the code points of the Unicode White_Space property.
-bool is_white_space(char32_t code_point);
-
-//! The text without Unicode white space at either end (a view into `text`).
-std::string_view trim(std::string_view text);
-
-//! The text without Unicode white space at its end (a view into `text`).
-std::string_view trim_end(std::string_view text);
-
 //! Removes Unicode white space from the end of `text` in place.
 void trim_end_in_place(std::string& text);
-
-//! Number of characters (Unicode scalar values; one per invalid byte).
-std::size_t char_count(std::string_view text);
 
 //! Appends `text` and then spaces up to `width` characters (nothing when it is already wider).
 void append_padded(std::string& out, std::string_view text, std::size_t width);

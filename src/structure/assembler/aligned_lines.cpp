@@ -7,9 +7,10 @@
 #include <string>
 #include <utility>
 
+#include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 #include "structure/assembler/assembler.hpp"
 #include "structure/assembler/inline_format.hpp"
-#include "structure/assembler/text_utils.hpp"
 
 namespace kivo::structure::assembler {
 namespace {
@@ -50,7 +51,7 @@ HeadingRow read_heading_row(const visual_lines::VisualLine& line, std::span<cons
     const model::Primitive* primitive = span_primitive(span, primitives);
     if (primitive == nullptr) continue;
     const AssemblerRole assigned = classify(*primitive);
-    const std::size_t chars = count_chars(span.text);
+    const std::size_t chars = model::utf8_char_count(span.text);
     row.all_chars += chars;
     if (const auto* heading = std::get_if<roles::Heading>(&assigned)) {
       row.heading_chars += chars;
@@ -123,7 +124,7 @@ void Assembler::take_heading_line(const visual_lines::VisualLine& line, std::spa
     emit_aligned_line(line, primitives);
     return;
   }
-  std::string text(trim_white(row.text));
+  std::string text(model::trim(row.text));
   if (text.empty()) return;
   emit_node(line_node(model::NodeKind::Heading{row.level.value_or(1), std::move(text)}, line, page()));
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string>
 
+#include "model/unicode_text.hpp"
 #include "structure/assembler/text_utils.hpp"
 
 namespace kivo::structure::assembler {
@@ -62,7 +63,7 @@ bool has_plain_label(std::string_view t) {
 }  // namespace
 
 bool has_item_marker(std::string_view text) {
-  const std::string_view t = trim_white_start(text);
+  const std::string_view t = model::trim_start(text);
   if (t.empty()) return false;
   return has_bullet(t) || has_paren_label(t) || has_plain_label(t);
 }
@@ -77,7 +78,7 @@ bool starts_with_continuation(std::string_view text) {
 }
 
 bool ends_sentence(std::string_view text) {
-  const std::string_view t = trim_white_end(text);
+  const std::string_view t = model::trim_end(text);
   if (t.empty()) return false;
   if (t.back() == '!' || t.back() == '?') return true;
   return t.back() == '.' && last_word(t).size() >= kMinSentenceWordBytes;

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "model/number_text.hpp"
+#include "model/unicode_text.hpp"
 #include "structure/assembler/assembler.hpp"
-#include "structure/assembler/text_utils.hpp"
 
 namespace kivo::structure::assembler {
 namespace {
@@ -26,7 +26,7 @@ std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{a} + b, kMaxU32));
 }
 
-bool same_trimmed(std::string_view a, std::string_view b) { return trim_white(a) == trim_white(b); }
+bool same_trimmed(std::string_view a, std::string_view b) { return model::trim(a) == model::trim(b); }
 
 // True when the new page starts with a row whose texts repeat row 0 of the table, cell for cell.
 bool repeats_header(const OpenTable& table, std::span<const model::Primitive> primitives) {

@@ -1,6 +1,7 @@
 #include "structure/assembler/visual.hpp"
 
-#include "structure/assembler/text_utils.hpp"
+#include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 
 namespace kivo::structure::assembler {
 namespace {
@@ -27,8 +28,8 @@ bool has_sentence_break(std::string_view t) {
 }  // namespace
 
 bool heading_text_looks_valid(std::string_view text) {
-  const std::string_view t = trim_white(text);
-  const std::size_t chars = count_chars(t);
+  const std::string_view t = model::trim(text);
+  const std::size_t chars = model::utf8_char_count(t);
   if (chars < 1 || chars > kMaxHeadingChars) return false;
   const char last = t.back();
   if (last == '!' || last == '?') return false;

@@ -8,7 +8,7 @@
 
 #include "model/hints.hpp"
 #include "model/number_text.hpp"
-#include "structure/text_util.hpp"
+#include "model/unicode_text.hpp"
 
 namespace kivo::structure::engine {
 namespace {
@@ -54,7 +54,7 @@ std::vector<EdgeCluster> left_edge_clusters(std::span<const visual_lines::Visual
 void tag_page_numbers(std::span<model::Primitive> primitives) {
   for (model::Primitive& primitive : primitives) {
     const auto* text = primitive.kind.get_if<model::primitive_kind::Text>();
-    if (text == nullptr || !is_short_number(trim_white_space(text->content))) continue;
+    if (text == nullptr || !is_short_number(model::trim(text->content))) continue;
     if (!primitive.hints.empty()) continue;
     const float bottom = primitive.bbox.y + primitive.bbox.height;
     if (bottom < 0.88f) continue;

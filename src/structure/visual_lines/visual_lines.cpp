@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "model/number_text.hpp"
+#include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
-#include "structure/text_util.hpp"
 
 namespace kivo::structure::visual_lines {
 namespace {
@@ -139,7 +139,7 @@ std::vector<VisualLine> group_visual_lines(std::span<const model::Primitive> pri
   std::vector<Candidate> candidates;
   for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
     const auto* text = primitives[idx].kind.get_if<model::primitive_kind::Text>();
-    if (text != nullptr && !is_blank(text->content)) candidates.push_back({idx, &primitives[idx], &text->content});
+    if (text != nullptr && !model::is_blank(text->content)) candidates.push_back({idx, &primitives[idx], &text->content});
   }
   if (candidates.empty()) return {};
   const BarrierIndex barriers(collect_vertical_barriers(primitives));
@@ -183,7 +183,7 @@ std::string render_line(const VisualLine& line) {
     out += span.text;
     cursor = saturating_add(span.column, model::utf8_char_count(span.text));
   }
-  out.resize(trim_end_white_space(out).size());
+  out.resize(model::trim_end(out).size());
   return out;
 }
 

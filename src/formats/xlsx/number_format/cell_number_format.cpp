@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "formats/xlsx/number_format/text_scan.hpp"
+#include "model/unicode_text.hpp"
 
 namespace kivo::formats::xlsx::number_format::legacy {
 
@@ -53,7 +54,7 @@ bool has_elapsed_marker(std::string_view skeleton) {
          skeleton.find("[s]") != std::string_view::npos;
 }
 
-std::string trimmed(std::string_view text) { return std::string(text_scan::trim(text)); }
+std::string trimmed(std::string_view text) { return std::string(model::trim(text)); }
 
 // Appends the text of a quoted literal whose opening quote ends before pos; returns false when the
 // closing quote is missing (the rest of the section has then been appended).
@@ -215,7 +216,7 @@ std::uint8_t count_fraction_digits(std::string_view body) {
 }
 
 bool has_negative_paren_section(std::string_view code) {
-  const std::vector<std::string_view> sections = split_sections(text_scan::trim(code));
+  const std::vector<std::string_view> sections = split_sections(model::trim(code));
   for (std::size_t idx = 1; idx < sections.size(); ++idx) {
     const std::string body = trimmed(strip_brackets(sections[idx]));
     if (!body.empty() && body.front() == '(' && body.back() == ')') return true;
@@ -225,7 +226,7 @@ bool has_negative_paren_section(std::string_view code) {
 
 CellNumberFormat parse_excel_number_format(std::string_view input) {
   using Kind = CellNumberFormat::Kind;
-  const std::string_view code = text_scan::trim(input);
+  const std::string_view code = model::trim(input);
   if (code.empty() || text_scan::equals_ascii_ci(code, "general")) return {};
   if (code == "@") return of_kind(Kind::Text);
   const std::string skeleton = date_skeleton(code);

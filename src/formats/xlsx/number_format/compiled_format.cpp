@@ -8,6 +8,7 @@
 #include "formats/xlsx/number_format/section.hpp"
 #include "formats/xlsx/number_format/section_render.hpp"
 #include "formats/xlsx/number_format/text_scan.hpp"
+#include "model/unicode_text.hpp"
 
 namespace kivo::formats::xlsx::number_format {
 
@@ -23,7 +24,7 @@ CompiledFormat::CompiledFormat(std::string_view format_code) {
   auto plan = std::make_unique<Plan>();
   plan->code = std::string(format_code);
   const std::string_view code = plan->code;
-  const std::string_view trimmed = text_scan::trim(code);
+  const std::string_view trimmed = model::trim(code);
   if (trimmed.empty() || text_scan::equals_ascii_ci(trimmed, "general")) {
     plan->general = true;
   } else {

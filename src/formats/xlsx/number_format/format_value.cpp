@@ -7,6 +7,8 @@
 #include "formats/xlsx/number_format/section.hpp"
 #include "formats/xlsx/number_format/section_render.hpp"
 #include "formats/xlsx/number_format/text_scan.hpp"
+#include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 
 namespace kivo::formats::xlsx::number_format {
 
@@ -32,7 +34,7 @@ void append_escaped(std::string& out, char32_t ch) {
     default: break;
   }
   if (!is_non_printable(ch)) {
-    text_scan::append_utf8(out, ch);
+    model::append_utf8(out, ch);
     return;
   }
   char buffer[8];
@@ -45,7 +47,7 @@ void append_escaped(std::string& out, char32_t ch) {
 }  // namespace
 
 FormattedValue format_value(std::string_view format_code, double value, bool date1904) {
-  const std::string_view trimmed = text_scan::trim(format_code);
+  const std::string_view trimmed = model::trim(format_code);
   if (trimmed.empty() || text_scan::equals_ascii_ci(trimmed, "general")) return section_render::general_value(value);
   auto parsed = section::parse_format(format_code);
   if (auto* problem = std::get_if<FormatWarning>(&parsed)) {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "formats/xlsx/number_format/text_scan.hpp"
+#include "model/unicode_text.hpp"
 
 namespace kivo::formats::xlsx::number_format::section {
 
@@ -260,7 +261,7 @@ SectionParse parse_section(std::string_view raw) {
       return parsed;
     }
     const std::string_view inner = rest.substr(1, close - 1);
-    const std::string_view trimmed = text_scan::trim(inner);
+    const std::string_view trimmed = model::trim(inner);
     if (trimmed.empty() || !is_prefix_text(trimmed)) break;
     if (inner[0] != '$' && inner[0] != '-') {
       if (auto condition = try_parse_condition(inner)) parsed.section.condition = condition;
@@ -317,7 +318,7 @@ std::variant<ParsedFormat, contract::FormatWarning> parse_format(std::string_vie
 }
 
 std::optional<Condition> try_parse_condition(std::string_view text) {
-  text = text_scan::trim(text);
+  text = model::trim(text);
   Condition condition;
   std::size_t consumed = 2;
   if (text.starts_with(">=")) {
@@ -334,7 +335,7 @@ std::optional<Condition> try_parse_condition(std::string_view text) {
   } else {
     return std::nullopt;
   }
-  const std::optional<double> operand = parse_decimal(text_scan::trim(text.substr(consumed)));
+  const std::optional<double> operand = parse_decimal(model::trim(text.substr(consumed)));
   if (!operand) return std::nullopt;
   condition.operand = *operand;
   return condition;
@@ -344,7 +345,7 @@ SectionKind classify_body(std::string_view body) {
   if (has_elapsed_token(body)) return SectionKind::Elapsed;
   const BodyLetters letters = scan_letters(body);
   if (letters.at_sign) return SectionKind::Text;
-  const std::string_view trimmed = text_scan::trim(body);
+  const std::string_view trimmed = model::trim(body);
   if (trimmed.empty() || text_scan::equals_ascii_ci(trimmed, "general")) return SectionKind::General;
   if (letters.date_letter) return SectionKind::Date;
   if (contains_ascii_ci(body, "am/pm") || contains_ascii_ci(body, "a/p")) return SectionKind::Date;

@@ -4,17 +4,23 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "model/primitives.hpp"
 #include "model/provenance.hpp"
+#include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 
 namespace kivo::formats::pdf::pages::text {
 
-//! True for characters with the Unicode White_Space property.
-bool is_white_space(char32_t ch) noexcept;
+// White space, UTF-8 decoding and encoding are the model's (model/unicode_text.hpp, model/utf8.hpp);
+// the names stay here for the PDF text code that reads them through this header.
+using model::append_utf8;
+using model::decode_utf8;
+using model::is_white_space;
+
+//! Text with Unicode white space removed at both ends.
+inline std::string_view trim_white_space(std::string_view text) noexcept { return model::trim(text); }
 
 //! True for letters of the right-to-left ranges (Hebrew, Arabic and their supplements and
 //! presentation forms, without the Hebrew presentation forms U+FB1D..FB4F).
@@ -31,14 +37,5 @@ DirectionFacts direction_from_letters(std::span<const char32_t> chars);
 
 //! A channel in 0..1 as a byte: v × 255 clamped to 0..255, fraction dropped; NaN gives 0.
 std::uint8_t channel_byte(float value) noexcept;
-
-//! The scalar values of UTF-8 text; invalid sequences give U+FFFD.
-std::vector<char32_t> decode_utf8(std::string_view text);
-
-//! Appends the UTF-8 form of one scalar value (invalid values as U+FFFD).
-void append_utf8(std::string& out, char32_t ch);
-
-//! Text with Unicode white space removed at both ends.
-std::string_view trim_white_space(std::string_view text);
 
 }  // namespace kivo::formats::pdf::pages::text
