@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 #include "structure/assembler/text_utils.hpp"
 
 namespace kivo::structure::assembler {
@@ -21,13 +22,11 @@ constexpr std::size_t kMinSentenceWordBytes = 5;
 bool is_ascii_alnum(char byte) { return std::isalnum(static_cast<unsigned char>(byte)) != 0; }
 bool is_ascii_digit(char byte) { return byte >= '0' && byte <= '9'; }
 
-std::size_t utf8_length(char32_t ch) { return ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4; }
-
 bool has_bullet(std::string_view t) {
-  const auto first = first_char(t);
-  if (!first) return false;
-  if (std::find(kBullets.begin(), kBullets.end(), *first) != kBullets.end()) {
-    const std::string_view rest = t.substr(std::min(t.size(), utf8_length(*first)));
+  if (t.empty()) return false;
+  const model::DecodedChar first = model::decode_char(t, 0);
+  if (std::find(kBullets.begin(), kBullets.end(), first.code_point) != kBullets.end()) {
+    const std::string_view rest = t.substr(first.length);
     return rest.empty() || rest[0] == ' ' || rest[0] == '\t';
   }
   return (t[0] == '-' || t[0] == '*') && t.size() >= 3 && t[1] == ' ';

@@ -196,27 +196,22 @@ void Assembler::close_table() {
   // not the count of rows present, and never falls below 1.
   const std::uint64_t row_limit = table.rows.empty() ? 0 : std::uint64_t{table.rows.rbegin()->first} + 1;
   if (rows >= 2 && some_row_has_two) {
+    // Clamps one span ("colspan" or "rowspan") to the cells left before `limit` from `index`
+    // (at least 1), warning with the cell's row and column.
+    const auto clamp_span = [this](const char* which, std::uint32_t& span, std::uint64_t limit, std::uint64_t index,
+                                   std::uint32_t row_idx, std::uint32_t col_idx, std::uint32_t page) {
+      const auto max_span = static_cast<std::uint32_t>(std::min(limit > index ? limit - index : 1, kMaxU32));
+      if (span <= max_span) return;
+      warn(model::WarningKind::HeuristicInference,
+           "Clamped " + std::string(which) + " from " + std::to_string(span) + " to " + std::to_string(max_span) +
+               " at cell (" + std::to_string(row_idx) + ", " + std::to_string(col_idx) + ")",
+           page);
+      span = max_span;
+    };
     for (auto& [row_idx, row] : table.rows) {
       for (auto& [col_idx, cell] : row) {
-        const auto clamp_to = [](std::uint64_t limit, std::uint64_t index) {
-          return static_cast<std::uint32_t>(std::min(limit > index ? limit - index : 1, kMaxU32));
-        };
-        const std::uint32_t max_colspan = clamp_to(cols, col_idx);
-        if (cell.colspan > max_colspan) {
-          warn(model::WarningKind::HeuristicInference,
-               "Clamped colspan from " + std::to_string(cell.colspan) + " to " + std::to_string(max_colspan) +
-                   " at cell (" + std::to_string(row_idx) + ", " + std::to_string(col_idx) + ")",
-               cell.page);
-          cell.colspan = max_colspan;
-        }
-        const std::uint32_t max_rowspan = clamp_to(row_limit, row_idx);
-        if (cell.rowspan > max_rowspan) {
-          warn(model::WarningKind::HeuristicInference,
-               "Clamped rowspan from " + std::to_string(cell.rowspan) + " to " + std::to_string(max_rowspan) +
-                   " at cell (" + std::to_string(row_idx) + ", " + std::to_string(col_idx) + ")",
-               cell.page);
-          cell.rowspan = max_rowspan;
-        }
+        clamp_span("colspan", cell.colspan, cols, col_idx, row_idx, col_idx, cell.page);
+        clamp_span("rowspan", cell.rowspan, row_limit, row_idx, row_idx, col_idx, cell.page);
       }
     }
   }
