@@ -22,7 +22,8 @@ markdown = doc.markdown()
 pages = [page.text() for page in doc.pages()]
 tables = doc.tables()
 tree = doc.to_json()
-print(json.dumps({"text": text, "markdown": markdown, "pages": pages, "tables": tables,
+hits = doc.search("e")
+print(json.dumps({"text": text, "markdown": markdown, "pages": pages, "tables": tables, "hits": len(hits),
                   "warnings": doc.warnings(),
                   "peak_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024}))
 """
