@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/test_nodes.hpp"
+
 namespace kivo::api {
 namespace {
 
@@ -66,27 +68,18 @@ TEST(CollectLinks, JoinedBoxIsTheUnionAndPageIsOneBased) {
   EXPECT_FLOAT_EQ(links[0].bbox.height, 0.2f);
 }
 
-DocumentNode node(NodeKind kind, uint32_t page = 0, uint32_t page_end = 1) {
-  DocumentNode made;
-  made.kind = std::move(kind);
-  made.page = page;
-  made.page_end = page_end;
-  return made;
-}
-
-DocumentNode cell(uint32_t row, uint32_t col, std::string text) {
-  return node(NodeKind::TableCell{row, col, 1, 1, std::move(text)});
-}
+using model::testing::cell;
+using model::testing::node;
 
 TEST(TablesWalk, PagesCellsAndNesting) {
-  DocumentNode inner = node(NodeKind::Table{1, 1}, 2, 3);
+  DocumentNode inner = node(NodeKind::Table{1, 1}, {}, 2, 3);
   inner.add_child(cell(0, 0, "inner"));
   DocumentNode row = node(NodeKind::TableRow{});
   row.add_child(cell(0, 0, "a"));
   row.add_child(inner);
-  DocumentNode outer = node(NodeKind::Table{1, 2}, 2, 4);
+  DocumentNode outer = node(NodeKind::Table{1, 2}, {}, 2, 4);
   outer.add_child(row);
-  DocumentNode flat = node(NodeKind::Table{1, 1}, 5, 3);  // page_end not beyond page
+  DocumentNode flat = node(NodeKind::Table{1, 1}, {}, 5, 3);  // page_end not beyond page
   DocumentNode root = node(NodeKind::Document{});
   root.add_child(outer);
   root.add_child(flat);
@@ -106,7 +99,7 @@ TEST(TablesWalk, PagesCellsAndNesting) {
 
 TEST(OutlineWalk, HeadingsInPreOrderTrimmed) {
   DocumentNode section = node(NodeKind::Section{1});
-  section.add_child(node(NodeKind::Heading{2, "  Sub  "}, 1, 2));
+  section.add_child(node(NodeKind::Heading{2, "  Sub  "}, {}, 1, 2));
   DocumentNode root = node(NodeKind::Document{});
   root.add_child(node(NodeKind::Heading{1, "Top"}));
   root.add_child(section);

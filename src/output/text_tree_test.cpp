@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/document.hpp"
+#include "model/test_nodes.hpp"
 #include "output/md_tree.hpp"
 
 namespace kivo::output::text_tree {
@@ -13,27 +14,12 @@ namespace {
 namespace nk = model::node_kind;
 using model::DocumentNode;
 
-DocumentNode node(model::NodeKind kind, std::vector<DocumentNode> children = {}, std::uint32_t page = 0,
-                  std::uint32_t page_end = 0) {
-  DocumentNode result;
-  result.kind = std::move(kind);
-  result.children = std::move(children);
-  result.page = page;
-  result.page_end = page_end == 0 ? page + 1 : page_end;
-  return result;
-}
-DocumentNode para(std::string text, std::uint32_t page = 0, std::uint32_t page_end = 0) {
-  return node(nk::Paragraph{std::move(text)}, {}, page, page_end);
-}
-DocumentNode cell(std::uint32_t row, std::uint32_t col, std::string text) {
-  return node(nk::TableCell{row, col, 1, 1, std::move(text)});
-}
-DocumentNode row(std::vector<DocumentNode> cells) { return node(nk::TableRow{}, std::move(cells)); }
-DocumentNode item(std::string text) { return node(nk::ListItem{std::move(text)}); }
-model::InlineSpan span(std::string text, std::size_t col, bool bold = false, bool italic = false,
-                       std::optional<std::string> link = std::nullopt) {
-  return model::InlineSpan{std::move(text), std::move(link), col, bold, italic};
-}
+using model::testing::cell;
+using model::testing::item;
+using model::testing::node;
+using model::testing::para;
+using model::testing::span;
+using model::testing::table_row;
 
 struct Case {
   const char* name;
@@ -46,7 +32,7 @@ TEST(TreeRenderTest, RendersTreesAsTextAndMarkdown) {
   const Case kCases[] = {
       {"empty root", {}, "", ""},
       {"nodes that render nothing",
-       {node(nk::PageHeader{"h"}), node(nk::PageFooter{"f"}), row({cell(0, 0, "x")}), cell(0, 0, "y")},
+       {node(nk::PageHeader{"h"}), node(nk::PageFooter{"f"}), table_row({cell(0, 0, "x")}), cell(0, 0, "y")},
        "",
        ""},
       {"first node on page index 2 gets separators for pages 2 and 3",
@@ -72,20 +58,20 @@ TEST(TreeRenderTest, RendersTreesAsTextAndMarkdown) {
        "- outer\n",
        "- outer\n"},
       {"list item outside a list joins the previous line", {para("p"), item("i")}, "p\n- i\n", "p\n- i\n"},
-      {"table with header row", {node(nk::Table{2, 2}, {row({cell(0, 0, "Name"), cell(0, 1, "Qty")}),
-                                                         row({cell(1, 0, "Apple"), cell(1, 1, "3")})})},
+      {"table with header row", {node(nk::Table{2, 2}, {table_row({cell(0, 0, "Name"), cell(0, 1, "Qty")}),
+                                                         table_row({cell(1, 0, "Apple"), cell(1, 1, "3")})})},
        "Name  | Qty\n------+----\nApple | 3\n",
        "| Name  | Qty |\n| ----- | --- |\n| Apple | 3   |\n"},
       {"row cells sorted by column; out-of-range column dropped",
-       {node(nk::Table{1, 2}, {row({cell(0, 1, "b"), cell(0, 0, "a"), cell(0, 5, "gone")})})},
+       {node(nk::Table{1, 2}, {table_row({cell(0, 1, "b"), cell(0, 0, "a"), cell(0, 5, "gone")})})},
        "a   | b  \n----+----\n",
        "| a   | b   |\n| --- | --- |\n"},
       {"cell directly under a table joins the last row",
-       {node(nk::Table{1, 2}, {cell(0, 1, "solo"), row({cell(0, 0, "r")}), cell(0, 1, "late")})},
+       {node(nk::Table{1, 2}, {cell(0, 1, "solo"), table_row({cell(0, 0, "r")}), cell(0, 1, "late")})},
        "    | solo\n----+-----\nr   | late\n",
        "|     | solo |\n| --- | ---- |\n| r   | late |\n"},
       {"table then paragraph keeps a blank line",
-       {node(nk::Table{1, 1}, {row({cell(0, 0, "x")})}), para("after")},
+       {node(nk::Table{1, 1}, {table_row({cell(0, 0, "x")})}), para("after")},
        "x  \n---\n\nafter\n",
        "| x   |\n| --- |\n\nafter\n"},
       {"table without rows writes only its spacing", {para("a"), node(nk::Table{0, 0}), para("b")}, "a\n\n\nb\n",
@@ -116,7 +102,7 @@ TEST(TreeRenderTest, RendersTreesAsTextAndMarkdown) {
 
 TEST(TreeRenderTest, HostileShapesStayBounded) {
   // A table claiming four billion columns writes only the columns its cells name.
-  const DocumentNode wide = node(nk::Document{}, {node(nk::Table{1, UINT32_MAX}, {row({cell(0, 4000000000u, "far")})})});
+  const DocumentNode wide = node(nk::Document{}, {node(nk::Table{1, UINT32_MAX}, {table_row({cell(0, 4000000000u, "far")})})});
   EXPECT_EQ(render(wide), "far\n---\n");
   // Sections nested far deeper than any document are cut, not followed to a stack overflow.
   DocumentNode deep = para("leaf");

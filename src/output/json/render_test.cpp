@@ -10,6 +10,7 @@
 
 #include "model/document.hpp"
 #include "model/metadata.hpp"
+#include "model/test_nodes.hpp"
 #include "model/warning.hpp"
 #include "output/json/nodes.hpp"
 #include "output/md_tree.hpp"
@@ -23,27 +24,16 @@ namespace nk = model::node_kind;
 using model::DocumentNode;
 using nlohmann::json;
 
-DocumentNode node(model::NodeKind kind, std::vector<DocumentNode> children = {}, std::uint32_t page = 0) {
-  DocumentNode result;
-  result.kind = std::move(kind);
-  result.children = std::move(children);
-  result.page = page;
-  result.page_end = page + 1;
-  return result;
-}
-DocumentNode para(std::string text, std::uint32_t page = 0) { return node(nk::Paragraph{std::move(text)}, {}, page); }
+using model::testing::cell;
+using model::testing::node;
+using model::testing::para;
+using model::testing::span;
+using model::testing::table_row;
+
 DocumentNode heuristic(DocumentNode base, std::string detector, float confidence) {
   base.source = model::StructureSource::heuristic(std::move(detector), confidence);
   base.confidence = confidence;
   return base;
-}
-DocumentNode cell(std::uint32_t row, std::uint32_t col, std::string text, std::uint32_t rowspan = 1,
-                  std::uint32_t colspan = 1) {
-  return node(nk::TableCell{row, col, rowspan, colspan, std::move(text)});
-}
-DocumentNode table_row(std::vector<DocumentNode> cells) { return node(nk::TableRow{}, std::move(cells)); }
-model::InlineSpan span(std::string text, std::size_t col, bool bold = false) {
-  return model::InlineSpan{std::move(text), std::nullopt, col, bold, false};
 }
 
 // The elements of a document whose root holds `elements`, written as text.
