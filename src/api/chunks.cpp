@@ -1,6 +1,7 @@
 #include "api/chunks.hpp"
 
 #include "api/text_units.hpp"
+#include "model/number_text.hpp"
 
 namespace kivo::api::chunks {
 
@@ -14,7 +15,7 @@ std::optional<Chunk> chunk_for_page(uint32_t page, std::string_view text) {
 std::vector<Chunk> chunks_by_page(const std::map<uint64_t, std::string>& text_by_page) {
   std::vector<Chunk> chunks;
   for (const auto& [page, text] : text_by_page) {
-    if (auto chunk = chunk_for_page(saturate_u32(page), text)) {
+    if (auto chunk = chunk_for_page(model::saturating_narrow<uint32_t>(page), text)) {
       chunks.push_back(std::move(*chunk));
     }
   }

@@ -3,6 +3,7 @@
 #include "api/format.hpp"
 #include "api/readers.hpp"
 #include "api/text_units.hpp"
+#include "model/number_text.hpp"
 #include "output/json/render.hpp"
 
 #include <cerrno>
@@ -210,7 +211,8 @@ processability::Processability Document::processability() const {
     pages_with_content += is_blank(text) ? 0 : 1;
   }
   const auto& result = *structured.value();
-  return processability::from_inputs(meta, result.warnings, saturate_u32(result.heuristic_pages.size()),
+  return processability::from_inputs(meta, result.warnings,
+                                     model::saturating_narrow<uint32_t>(result.heuristic_pages.size()),
                                      pages_with_content);
 }
 

@@ -1,4 +1,5 @@
 #include "api/links.hpp"
+#include "model/number_text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -28,9 +29,8 @@ model::BoundingBox union_of(const model::BoundingBox& a, const model::BoundingBo
   return {left, top, right - left, bottom - top};
 }
 
-uint64_t next_order(uint64_t order) { return order == std::numeric_limits<uint64_t>::max() ? order : order + 1; }
+uint64_t next_order(uint64_t order) { return model::saturating_add(order, 1); }
 
-uint32_t one_based(uint32_t page) { return page == std::numeric_limits<uint32_t>::max() ? page : page + 1; }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ std::vector<Link> collect_links(std::span<const model::Primitive> primitives) {
       previous_contributed = false;
       continue;
     }
-    const uint32_t page = one_based(primitive.page);
+    const uint32_t page = model::saturating_add(primitive.page, 1);
     if (!links.empty() && previous_contributed && links.back().page == page && links.back().url == *url &&
         primitive.emission_order == expected_order) {
       links.back().text += text->content;

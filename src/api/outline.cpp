@@ -2,6 +2,7 @@
 
 #include "api/text_units.hpp"
 #include "api/tree_walk.hpp"
+#include "model/number_text.hpp"
 
 #include <limits>
 
@@ -11,7 +12,7 @@ std::vector<OutlineEntry> walk(const model::DocumentNode& root) {
   std::vector<OutlineEntry> entries;
   for_each_preorder(root, [&](const model::DocumentNode& node) {
     if (const auto* heading = node.kind.get_if<model::NodeKind::Heading>()) {
-      const uint32_t page = node.page == std::numeric_limits<uint32_t>::max() ? node.page : node.page + 1;
+      const uint32_t page = model::saturating_add(node.page, 1);
       entries.push_back(OutlineEntry{std::string(trim(heading->text)), node.bbox, page, heading->level});
     }
   });

@@ -1,17 +1,13 @@
 #include "api/search.hpp"
 
-#include "api/text_units.hpp"
+#include "model/number_text.hpp"
+#include "model/utf8.hpp"
 
 #include <algorithm>
 #include <limits>
 
 namespace kivo::api::search {
 namespace {
-
-uint32_t page_number_of(uint64_t key) {
-  return key > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                     : static_cast<uint32_t>(key);
-}
 
 // Calls `visit(line)` for each line: a line ends after "\n", loses it and one "\r" before it; a
 // trailing "\n" opens no further line and an unterminated last line keeps a final "\r".
@@ -89,7 +85,7 @@ void search_page(uint32_t page, std::string_view text, std::string_view lowered_
       }
       counted_chars += model::utf8_char_count(line.substr(counted_bytes, found - counted_bytes));
       counted_bytes = found;
-      hits.push_back(SearchHit{page, line_number, saturate_u32(counted_chars),
+      hits.push_back(SearchHit{page, line_number, model::saturating_narrow<uint32_t>(counted_chars),
                                std::string(line.substr(found, lowered_query.size())),
                                std::string(snippet_of(line, found, lowered_query.size()))});
       position = found + model::decode_char(line, found).length;
@@ -112,7 +108,7 @@ std::vector<SearchHit> search_all(const std::map<uint64_t, std::string>& text_by
   }
   const std::string lowered_query = ascii_lower(query);
   for (const auto& [page, text] : text_by_page) {
-    search_page(page_number_of(page), text, lowered_query, hits);
+    search_page(model::saturating_narrow<uint32_t>(page), text, lowered_query, hits);
   }
   return hits;
 }

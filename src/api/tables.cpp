@@ -1,6 +1,7 @@
 #include "api/tables.hpp"
 
 #include "api/tree_walk.hpp"
+#include "model/number_text.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -38,7 +39,7 @@ std::vector<Table> walk(const model::DocumentNode& root) {
     if (table == nullptr) {
       return;
     }
-    const uint32_t first_page = node.page == std::numeric_limits<uint32_t>::max() ? node.page : node.page + 1;
+    const uint32_t first_page = model::saturating_add(node.page, 1);
     tables.push_back(Table{collect_cells(node), node.bbox, table->rows, table->cols, first_page,
                            std::max(first_page, node.page_end)});
   });

@@ -6,7 +6,9 @@
 // - fixed_text: a fixed number of decimals, rounded to nearest with ties to even on the
 //   value's exact binary expansion (72.5 -> "72", 73.5 -> "74");
 // - saturating_cast: the only float->integer conversion (a plain cast of NaN or an
-//   out-of-range value is undefined behaviour).
+//   out-of-range value is undefined behaviour);
+// - saturating_narrow and saturating_add: integer conversion and addition that stop at the
+//   type's bounds instead of wrapping.
 
 #include <cmath>
 #include <concepts>
@@ -14,6 +16,7 @@
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace kivo::model {
 
@@ -66,6 +69,20 @@ constexpr Int saturating_cast(Float value) noexcept {
 template <std::integral Int, std::floating_point Float>
 Int saturating_round(Float value) noexcept {
   return saturating_cast<Int>(std::round(value));
+}
+
+//! Converts an integer to another integer type, with saturation at the target type's bounds.
+template <std::integral To, std::integral From>
+constexpr To saturating_narrow(From value) noexcept {
+  if (std::cmp_greater(value, std::numeric_limits<To>::max())) return std::numeric_limits<To>::max();
+  if (std::cmp_less(value, std::numeric_limits<To>::min())) return std::numeric_limits<To>::min();
+  return static_cast<To>(value);
+}
+
+//! a + b for unsigned integers; the type's maximum when the sum does not fit.
+template <std::unsigned_integral Int>
+constexpr Int saturating_add(Int a, std::type_identity_t<Int> b) noexcept {
+  return a > std::numeric_limits<Int>::max() - b ? std::numeric_limits<Int>::max() : static_cast<Int>(a + b);
 }
 
 //! Total order on 32-bit floats for sorting: negative values first, -0 before +0, NaN after

@@ -156,6 +156,21 @@ TEST(SaturatingRound, HalvesAwayFromZeroThenSaturates) {
   EXPECT_EQ(saturating_round<std::uint16_t>(-7.0f), 0);
 }
 
+TEST(SaturatingIntegers, NarrowAndAddStopAtTheBounds) {
+  constexpr std::uint32_t kMax32 = std::numeric_limits<std::uint32_t>::max();
+  EXPECT_EQ(saturating_narrow<std::uint32_t>(std::uint64_t{7}), 7u);
+  EXPECT_EQ(saturating_narrow<std::uint32_t>(std::uint64_t{kMax32}), kMax32);
+  EXPECT_EQ(saturating_narrow<std::uint32_t>(std::uint64_t{kMax32} + 1), kMax32);
+  EXPECT_EQ(saturating_narrow<std::uint32_t>(std::int64_t{-5}), 0u);
+  EXPECT_EQ(saturating_narrow<std::int8_t>(300), std::int8_t{127});
+  EXPECT_EQ(saturating_narrow<std::int8_t>(-300), std::int8_t{-128});
+  EXPECT_EQ(saturating_add<std::uint32_t>(2, 3), 5u);
+  EXPECT_EQ(saturating_add(kMax32 - 1, 1), kMax32);
+  EXPECT_EQ(saturating_add(kMax32, 1), kMax32);
+  EXPECT_EQ(saturating_add(std::numeric_limits<std::size_t>::max() - 2, std::size_t{5}),
+            std::numeric_limits<std::size_t>::max());
+}
+
 TEST(FloatTotalLess, NegativesFirstMinusZeroBeforeZeroNaNLast) {
   std::vector<float> values = {kNaN, 1.0f, -0.0f, 0.0f, -kInf, -kNaN, -1.0f, kInf, 0.0f, -0.0f};
   std::stable_sort(values.begin(), values.end(), FloatTotalLess{});

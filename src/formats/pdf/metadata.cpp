@@ -1,6 +1,7 @@
 #include "formats/pdf/metadata.hpp"
 
 #include "formats/pdf/engine/document.hpp"
+#include "model/number_text.hpp"
 
 #include <cmath>
 #include <limits>
@@ -19,11 +20,6 @@ float min_ignoring_nan(float a, float b) {
 model::PageDimensions from_box(float x, float y, float width, float height) {
   model::RawBox box{x, y, width, height};
   return model::PageDimensions{box, box, 0, width, height};
-}
-
-uint32_t page_count_u32(size_t count) {
-  return count > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                       : static_cast<uint32_t>(count);
 }
 
 }  // namespace
@@ -64,7 +60,7 @@ model::DocumentMetadata document_metadata(const engine::Document& document, size
   metadata.page_dimensions = std::move(dimensions);
   metadata.format = model::DocumentFormat::Pdf;
   metadata.file_size = file_size;
-  metadata.page_count = page_count_u32(document.page_count());
+  metadata.page_count = model::saturating_narrow<uint32_t>(document.page_count());
   metadata.pagination = {model::ValueOrigin::Observed, model::PaginationBasis::PhysicalPages};
   metadata.encrypted = document.is_encrypted();
   metadata.text_extraction_allowed = !metadata.encrypted;

@@ -22,10 +22,6 @@ constexpr model::BoundingBox kWholePage{0.0f, 0.0f, 1.0f, 1.0f};
 constexpr float kColumnEdgeTolerance = 0.015f;
 constexpr std::uint64_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 
-std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{a} + b, kMaxU32));
-}
-
 bool same_trimmed(std::string_view a, std::string_view b) { return model::trim(a) == model::trim(b); }
 
 // True when the new page starts with a row whose texts repeat row 0 of the table, cell for cell.
@@ -109,9 +105,9 @@ void Assembler::continuation_cell_step(const model::Primitive& primitive, const 
   if (open_table_) {
     if (!open_table_->continuation_offset) {
       const auto& rows = open_table_->rows;
-      open_table_->continuation_offset = rows.empty() ? 0 : saturating_add(rows.rbegin()->first, 1);
+      open_table_->continuation_offset = rows.empty() ? 0 : model::saturating_add(rows.rbegin()->first, 1);
     }
-    row = saturating_add(*open_table_->continuation_offset, cell.row);
+    row = model::saturating_add(*open_table_->continuation_offset, cell.row);
   }
   add_cell(primitive, roles::TableCell{false, row, cell.col, cell.rowspan, cell.colspan, cell.confidence});
 }

@@ -14,9 +14,7 @@
 namespace kivo::structure::visual_lines {
 namespace {
 
-constexpr std::size_t kSizeMax = std::numeric_limits<std::size_t>::max();
 
-std::size_t saturating_add(std::size_t a, std::size_t b) { return a > kSizeMax - b ? kSizeMax : a + b; }
 
 // Grid column of a quotient: nearest integer, halves away from zero; negative and NaN give 0.
 std::size_t grid_column(float quotient) { return model::saturating_round<std::size_t>(quotient); }
@@ -99,7 +97,7 @@ void assign_columns(VisualLine& row, float char_width) {
   for (AlignedSpan& span : row.spans) {
     span.column = std::max(grid_column(span.bbox.x / char_width), next);
     const std::size_t extent = std::max(grid_column(span.bbox.width / char_width), model::utf8_char_count(span.text));
-    next = saturating_add(saturating_add(span.column, extent), 1);
+    next = model::saturating_add(model::saturating_add(span.column, extent), 1);
   }
 }
 
@@ -181,7 +179,7 @@ std::string render_line(const VisualLine& line) {
   for (const AlignedSpan& span : line.spans) {
     if (cursor < span.column) out.append(std::min(span.column - cursor, kMaxRenderPadding), ' ');
     out += span.text;
-    cursor = saturating_add(span.column, model::utf8_char_count(span.text));
+    cursor = model::saturating_add(span.column, model::utf8_char_count(span.text));
   }
   out.resize(model::trim_end(out).size());
   return out;
