@@ -1,7 +1,7 @@
 #include "api/format.hpp"
 
-#include "api/search.hpp"
 #include "formats/zip/zip_archive.hpp"
+#include "model/ascii_case.hpp"
 
 #include <unicode/unistr.h>
 
@@ -68,7 +68,7 @@ Result<model::DocumentFormat> detect_format(std::span<const std::byte> bytes) {
   if (text.starts_with(std::string_view("PK\x03\x04", 4))) {
     return detect_zip_layout(bytes);
   }
-  const std::string lowered = search::ascii_lower(text.substr(0, std::min(text.size(), kHtmlSniffBytes)));
+  const std::string lowered = model::ascii_lower(text.substr(0, std::min(text.size(), kHtmlSniffBytes)));
   if (lowered.find("<!doctype html") != std::string::npos || lowered.find("<html") != std::string::npos) {
     return model::DocumentFormat::Html;
   }

@@ -1,5 +1,6 @@
 #include "api/search.hpp"
 
+#include "model/ascii_case.hpp"
 #include "model/number_text.hpp"
 #include "model/utf8.hpp"
 
@@ -55,16 +56,6 @@ std::string_view snippet_of(std::string_view line, size_t found, size_t match_le
 
 }  // namespace
 
-std::string ascii_lower(std::string_view text) {
-  std::string lowered(text);
-  for (char& byte : lowered) {
-    if (byte >= 'A' && byte <= 'Z') {
-      byte = static_cast<char>(byte - 'A' + 'a');
-    }
-  }
-  return lowered;
-}
-
 void search_page(uint32_t page, std::string_view text, std::string_view lowered_query, std::vector<SearchHit>& hits) {
   uint32_t line_number = 0;
   for_each_line(text, [&](std::string_view line) {
@@ -74,7 +65,7 @@ void search_page(uint32_t page, std::string_view text, std::string_view lowered_
     if (line.size() < lowered_query.size()) {
       return;
     }
-    const std::string lowered = ascii_lower(line);
+    const std::string lowered = model::ascii_lower(line);
     size_t position = 0;
     size_t counted_bytes = 0;  // characters before the match are counted on from the previous match
     uint64_t counted_chars = 0;
@@ -96,7 +87,7 @@ void search_page(uint32_t page, std::string_view text, std::string_view lowered_
 std::vector<SearchHit> search_one_page(uint32_t page, std::string_view text, std::string_view query) {
   std::vector<SearchHit> hits;
   if (!query.empty()) {
-    search_page(page, text, ascii_lower(query), hits);
+    search_page(page, text, model::ascii_lower(query), hits);
   }
   return hits;
 }
@@ -106,7 +97,7 @@ std::vector<SearchHit> search_all(const std::map<uint64_t, std::string>& text_by
   if (query.empty()) {
     return hits;
   }
-  const std::string lowered_query = ascii_lower(query);
+  const std::string lowered_query = model::ascii_lower(query);
   for (const auto& [page, text] : text_by_page) {
     search_page(model::saturating_narrow<uint32_t>(page), text, lowered_query, hits);
   }

@@ -28,7 +28,4 @@ std::vector<SearchHit> search_one_page(uint32_t page, std::string_view text, std
 // Appends the hits of one page; `lowered_query` is non-empty and already ASCII-lowered.
 void search_page(uint32_t page, std::string_view text, std::string_view lowered_query, std::vector<SearchHit>& hits);
 
-// Lower-cases A-Z only, so byte offsets and character boundaries stay where they were.
-std::string ascii_lower(std::string_view text);
-
 }  // namespace kivo::api::search

@@ -8,6 +8,7 @@
 #include "api/debug_quote.hpp"
 #include "api/document.hpp"
 #include "api/page.hpp"
+#include "model/ascii_case.hpp"
 
 #include <optional>
 #include <string>
@@ -53,7 +54,7 @@ PyObject* open_bytes(PyObject*, PyObject* args, PyObject* kwargs) {
     std::vector<std::byte> bytes = bytes_arg(data, "data");
     std::optional<DocumentFormat> hinted;
     if (format != Py_None) {
-      std::string hint = kivo::api::search::ascii_lower(utf8_arg(format, "format"));
+      std::string hint = kivo::model::ascii_lower(utf8_arg(format, "format"));
       hinted = format_for_hint(hint);
       if (!hinted) {
         throw kivo_error("unknown format hint '" + hint + "' (expected: pdf, docx, xlsx, html)");

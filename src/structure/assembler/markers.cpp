@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string>
 
+#include "model/ascii_case.hpp"
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 #include "structure/assembler/text_utils.hpp"
@@ -35,9 +36,7 @@ bool has_bullet(std::string_view t) {
 bool accepted_paren_label(std::string_view label) {
   if (label.size() == 1) return is_ascii_alnum(label[0]);
   if (label.size() == 2 && is_ascii_digit(label[0]) && is_ascii_digit(label[1])) return true;
-  std::string lower(label);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char byte) { return static_cast<char>(std::tolower(static_cast<unsigned char>(byte))); });
+  const std::string lower = model::ascii_lower(label);
   return std::find(kRomanLabels.begin(), kRomanLabels.end(), lower) != kRomanLabels.end();
 }
 

@@ -7,6 +7,7 @@
 #include "formats/pdf/pages/text/layout_path.hpp"
 #include "formats/pdf/pages/text/reorder.hpp"
 #include "formats/pdf/pages/text/span_rules.hpp"
+#include "model/ascii_case.hpp"
 #include "model/str_cat.hpp"
 #include "pipeline/primitive_sink.hpp"
 
@@ -42,8 +43,7 @@ bool is_rtl_language(std::string_view tag) noexcept {
   if (primary.size() != 2) return false;
   std::array<char, 2> lower{};
   for (std::size_t idx = 0; idx < 2; ++idx) {
-    const char c = primary[idx];
-    lower[idx] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    lower[idx] = model::ascii_lower(primary[idx]);
   }
   const std::string_view key(lower.data(), 2);
   for (const std::string_view rtl : kRtlLanguages) {

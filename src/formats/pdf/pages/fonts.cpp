@@ -6,6 +6,8 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "model/ascii_case.hpp"
+
 namespace kivo::formats::pdf::pages::fonts {
 namespace {
 
@@ -18,11 +20,7 @@ bool is_ascii(std::string_view text) {
 // Full Unicode lower-casing (root locale, so "İ" becomes "i̇"); plain ASCII takes the short road.
 std::string lower(std::string_view name) {
   if (is_ascii(name)) {
-    std::string out(name);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
+    return model::ascii_lower(name);
   }
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
   text.toLower(icu::Locale::getRoot());

@@ -1,11 +1,12 @@
 #pragma once
 // Character-level helpers shared by the number-format code: a UTF-8 scan over the model's decoder
-// (model/utf8.hpp) and ASCII case folding. Internal to number_format; not part of its public
+// (model/utf8.hpp) and ASCII case comparisons. Internal to number_format; not part of its public
 // interface. White-space trimming is model::trim (model/unicode_text.hpp).
 
 #include <cstddef>
 #include <string_view>
 
+#include "model/ascii_case.hpp"
 #include "model/utf8.hpp"
 
 namespace kivo::formats::xlsx::number_format::text_scan {
@@ -24,7 +25,7 @@ inline std::size_t char_length(std::string_view text, std::size_t pos) {
 }
 
 // ASCII A-Z become a-z; every other byte is unchanged.
-constexpr char ascii_lower(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
+using model::ascii_lower;
 
 // Equality that ignores the case of ASCII letters only.
 bool equals_ascii_ci(std::string_view text, std::string_view lower_word);
