@@ -4,7 +4,6 @@
 #include "model/number_text.hpp"
 #include "model/utf8.hpp"
 
-#include <algorithm>
 #include <limits>
 
 namespace kivo::api::search {
@@ -30,30 +29,6 @@ void for_each_line(std::string_view text, Visit&& visit) {
   }
 }
 
-// A line longer than this gives each hit a window of it instead of the whole line, so many hits
-// on one very long line do not copy the line once per hit.
-constexpr size_t kMaxSnippetBytes = 1024;
-constexpr size_t kSnippetContextBytes = 256;
-
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U; }
-
-// The whole line, or for a long line the match with up to kSnippetContextBytes on each side, cut
-// at character boundaries.
-std::string_view snippet_of(std::string_view line, size_t found, size_t match_len) {
-  if (line.size() <= kMaxSnippetBytes) {
-    return line;
-  }
-  size_t begin = found > kSnippetContextBytes ? found - kSnippetContextBytes : 0;
-  while (begin < found && is_continuation(line[begin])) {
-    ++begin;
-  }
-  size_t end = std::min(line.size(), found + match_len + kSnippetContextBytes);
-  while (end < line.size() && end > found + match_len && is_continuation(line[end])) {
-    --end;
-  }
-  return line.substr(begin, end - begin);
-}
-
 }  // namespace
 
 void search_page(uint32_t page, std::string_view text, std::string_view lowered_query, std::vector<SearchHit>& hits) {
@@ -69,6 +44,7 @@ void search_page(uint32_t page, std::string_view text, std::string_view lowered_
     size_t position = 0;
     size_t counted_bytes = 0;  // characters before the match are counted on from the previous match
     uint64_t counted_chars = 0;
+    std::shared_ptr<const std::string> snippet;  // made at the line's first hit, shared by the rest
     while (position <= lowered.size()) {
       size_t found = lowered.find(lowered_query, position);
       if (found == std::string::npos) {
@@ -76,9 +52,11 @@ void search_page(uint32_t page, std::string_view text, std::string_view lowered_
       }
       counted_chars += model::utf8_char_count(line.substr(counted_bytes, found - counted_bytes));
       counted_bytes = found;
+      if (!snippet) {
+        snippet = std::make_shared<const std::string>(line);
+      }
       hits.push_back(SearchHit{page, line_number, model::saturating_narrow<uint32_t>(counted_chars),
-                               std::string(line.substr(found, lowered_query.size())),
-                               std::string(snippet_of(line, found, lowered_query.size()))});
+                               std::string(line.substr(found, lowered_query.size())), snippet});
       position = found + model::decode_char(line, found).length;
     }
   });

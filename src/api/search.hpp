@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,9 @@ struct SearchHit {
   uint32_t line = 0;       // 1-based line within the page text
   uint32_t col_start = 0;  // characters (Unicode scalar values) before the match on its line
   std::string match;       // the occurrence as written on the page
-  std::string snippet;     // the whole line holding the occurrence, without its line break; of a line
-                           // longer than 1024 bytes, the occurrence with up to 256 bytes each side
+  // The whole line holding the occurrence, without its line break. Every hit on one line shares the
+  // same string, so many hits on a very long line cost one copy of it, not one per hit.
+  std::shared_ptr<const std::string> snippet;
 };
 
 // Every hit of `query` over the pages of `text_by_page`, in ascending page order; none for "".

@@ -47,25 +47,21 @@ TEST(Search, OnePageCases) {
 TEST(Search, SnippetIsWholeLineWithoutBreak) {
   auto hits = search::search_one_page(1, "first\r\nThe Total line\nlast", "total");
   ASSERT_EQ(hits.size(), 1u);
-  EXPECT_EQ(hits[0].snippet, "The Total line");
+  EXPECT_EQ(*hits[0].snippet, "The Total line");
   EXPECT_EQ(hits[0].line, 2u);
 }
 
-TEST(Search, LongLineGivesWindowSnippets) {
-  // 3000 "é x " units: one line of 15000 bytes with 3000 hits; each snippet is a window around its
-  // hit that starts and ends on character boundaries, and columns count characters.
+TEST(Search, HitsOnOneLineShareItsSnippet) {
+  // 3000 "é x " units: one line of 15000 bytes with 3000 hits. Each snippet is the whole line, held
+  // once for all of them; columns count characters.
   std::string line;
   for (int unit = 0; unit < 3000; ++unit) line += "\u00e9 x ";
-  auto hits = search::search_one_page(1, line, "X");
-  ASSERT_EQ(hits.size(), 3000u);
-  EXPECT_EQ(hits[0].snippet.substr(0, 7), "\u00e9 x \u00e9");
-  for (const auto& hit : {hits[0], hits[1500], hits[2999]}) {
-    EXPECT_LE(hit.snippet.size(), 2 * 256 + 1u);
-    EXPECT_NE(hit.snippet.find(" x "), std::string::npos);
-    EXPECT_NE(static_cast<unsigned char>(hit.snippet.front()) & 0xC0u, 0x80u);
-  }
+  auto hits = search::search_one_page(1, line + "\nlast x", "X");
+  ASSERT_EQ(hits.size(), 3001u);
+  EXPECT_EQ(*hits[0].snippet, line);
+  EXPECT_EQ(hits[0].snippet.get(), hits[2999].snippet.get());
   EXPECT_EQ(hits[2999].col_start, 2999u * 4u + 2u);
-  EXPECT_EQ(hits[1500].snippet.back(), ' ');
+  EXPECT_EQ(*hits[3000].snippet, "last x");
 }
 
 TEST(Search, AllPagesInPageOrder) {

@@ -11,14 +11,28 @@ PyRef bbox_dict(const kivo::model::BoundingBox& box) {
       .done();
 }
 
-PyRef search_hit_dict(const kivo::api::search::SearchHit& hit) {
+PyRef search_hit_dict(const kivo::api::search::SearchHit& hit, PyObject* snippet) {
   return DictBuilder()
       .set("page", py_int(hit.page))
       .set("line", py_int(hit.line))
       .set("col_start", py_int(hit.col_start))
       .set("match", py_str(hit.match))
-      .set("snippet", py_str(hit.snippet))
+      .set("snippet", PyRef::borrow(snippet))
       .done();
+}
+
+PyRef search_hits_list(const std::vector<kivo::api::search::SearchHit>& hits) {
+  ListBuilder list;
+  const std::string* shared_line = nullptr;
+  PyRef snippet;
+  for (const auto& hit : hits) {
+    if (hit.snippet.get() != shared_line) {
+      shared_line = hit.snippet.get();
+      snippet = py_str(*hit.snippet);
+    }
+    list.append(search_hit_dict(hit, snippet.get()));
+  }
+  return list.done();
 }
 
 PyRef chunk_dict(const kivo::api::chunks::Chunk& chunk) {

@@ -15,7 +15,9 @@
 namespace zirivar {
 
 PyRef bbox_dict(const kivo::model::BoundingBox& box);
-PyRef search_hit_dict(const kivo::api::search::SearchHit& hit);
+PyRef search_hit_dict(const kivo::api::search::SearchHit& hit, PyObject* snippet);
+// The hit dicts of a search; hits on one line share one str object for their snippet.
+PyRef search_hits_list(const std::vector<kivo::api::search::SearchHit>& hits);
 PyRef chunk_dict(const kivo::api::chunks::Chunk& chunk);
 PyRef text_by_page_dict(const kivo::api::document::PageTextMap& pages);
 PyRef link_dict(const kivo::api::links::Link& link);

@@ -118,7 +118,7 @@ PyRef text_by_page(const Document& doc) { return text_by_page_dict(doc.inner().t
 PyRef markdown_by_page(const Document& doc) { return text_by_page_dict(doc.inner().markdown_by_page()); }
 
 PyRef search(const Document& doc, PyObject* query) {
-  return list_of(doc.search(utf8_arg(query, "query")), search_hit_dict);
+  return search_hits_list(doc.search(utf8_arg(query, "query")));
 }
 
 PyRef chunks_by_page(const Document& doc) { return list_of(doc.chunks_by_page(), chunk_dict); }

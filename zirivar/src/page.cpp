@@ -38,7 +38,7 @@ PyRef tables(const Page& page) { return list_of(page.tables(), table_dict); }
 PyRef table_count(const Page& page) { return py_int(page.table_count()); }
 
 PyRef search(const Page& page, PyObject* query) {
-  return list_of(page.search(utf8_arg(query, "query")), search_hit_dict);
+  return search_hits_list(page.search(utf8_arg(query, "query")));
 }
 
 PyRef chunk(const Page& page) {
