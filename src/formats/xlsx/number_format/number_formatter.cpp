@@ -334,7 +334,7 @@ bool split_scaled(Digits& digits, double scaled, std::size_t decimals) {
     digits.integer.assign(buffer, length - decimals);
     digits.fraction.assign(buffer + length - decimals, decimals);
   } else {
-    digits.integer = "0";
+    digits.integer.assign(1, '0');  // not = "0": g++ 12 reports a false -Wrestrict there
     digits.fraction.assign(decimals - length, '0');
     digits.fraction.append(buffer, length);
   }
