@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 
+#include "model/utf8.hpp"
+
 namespace kivo::formats::xml_utils {
 
 namespace {
@@ -117,7 +119,7 @@ bool append_reference(std::string_view name, std::string& out) {
     return true;
   }
   if (std::optional<char32_t> code_point = resolve_character_reference(name)) {
-    append_utf8(*code_point, out);
+    model::append_utf8(out, *code_point);
     return true;
   }
   return false;
@@ -262,25 +264,6 @@ std::string to_nfc(std::string_view utf8) {
   std::string out;
   normalized.toUTF8String(out);
   return out;
-}
-
-void append_utf8(char32_t code_point, std::string& out) {
-  const auto value = static_cast<uint32_t>(code_point);
-  if (value < 0x80) {
-    out += static_cast<char>(value);
-  } else if (value < 0x800) {
-    out += static_cast<char>(0xC0 | (value >> 6));
-    out += static_cast<char>(0x80 | (value & 0x3F));
-  } else if (value < 0x10000) {
-    out += static_cast<char>(0xE0 | (value >> 12));
-    out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (value & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (value >> 18));
-    out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (value & 0x3F));
-  }
 }
 
 }  // namespace kivo::formats::xml_utils

@@ -69,7 +69,4 @@ std::string utf8_lossy(std::string_view bytes);
 //! Unicode NFC of valid UTF-8 text (ASCII and already-normalised text are copied unchanged).
 std::string to_nfc(std::string_view utf8);
 
-//! Appends the UTF-8 encoding of a Unicode scalar value.
-void append_utf8(char32_t code_point, std::string& out);
-
 }  // namespace kivo::formats::xml_utils

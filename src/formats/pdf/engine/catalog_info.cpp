@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "formats/pdf/engine/page_content.hpp"
+#include "model/utf8.hpp"
 
 namespace kivo::formats::pdf::engine {
 namespace {
@@ -41,7 +42,7 @@ std::string decode_entities(std::string_view text) {
             out.push_back(text[pos++]);
             continue;
         }
-        append_utf8(out, code);
+        model::append_utf8(out, code);
         pos = semi + 1;
     }
     return out;

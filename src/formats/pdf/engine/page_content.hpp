@@ -162,7 +162,4 @@ struct PageContent {
 //! Groups captured characters into spans (run after the capture; exposed for tests).
 std::vector<TextSpan> group_spans(std::span<const TextChar> chars);
 
-//! Appends the UTF-8 encoding of a scalar value (invalid values as U+FFFD).
-void append_utf8(std::string& out, char32_t scalar);
-
 }  // namespace kivo::formats::pdf::engine

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "formats/pdf/engine/page_content.hpp"
+#include "model/utf8.hpp"
 
 namespace kivo::formats::pdf::engine {
 namespace {
@@ -57,25 +58,6 @@ TextSpan start_span(const TextChar& ch, std::uint32_t idx) {
 
 }  // namespace
 
-void append_utf8(std::string& out, char32_t scalar) {
-    if (scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) scalar = 0xFFFD;
-    if (scalar < 0x80) {
-        out.push_back(static_cast<char>(scalar));
-    } else if (scalar < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (scalar >> 6)));
-        out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
-    } else if (scalar < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (scalar >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (scalar >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((scalar >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
-    }
-}
-
 std::vector<TextSpan> group_spans(std::span<const TextChar> chars) {
     std::vector<TextSpan> spans;
     for (std::uint32_t idx = 0; idx < chars.size(); ++idx) {
@@ -87,7 +69,7 @@ std::vector<TextSpan> group_spans(std::span<const TextChar> chars) {
         }
         TextSpan& span = spans.back();
         ++span.char_count;
-        append_utf8(span.text, ch.unicode);
+        model::append_utf8(span.text, ch.unicode);
     }
     return spans;
 }

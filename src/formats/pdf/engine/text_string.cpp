@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "formats/pdf/engine/page_content.hpp"
+#include "model/utf8.hpp"
 
 namespace kivo::formats::pdf::engine {
 namespace {
@@ -41,13 +42,13 @@ std::string decode_utf16be(std::string_view raw) {
             const char32_t low = (static_cast<std::uint8_t>(raw[pos]) << 8) | static_cast<std::uint8_t>(raw[pos + 1]);
             if (low >= 0xDC00 && low <= 0xDFFF) {
                 pos += 2;
-                append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                model::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                 continue;
             }
         }
-        append_utf8(out, unit);  // a lone surrogate becomes U+FFFD there
+        model::append_utf8(out, unit);  // a lone surrogate becomes U+FFFD there
     }
-    if (pos < raw.size()) append_utf8(out, kReplacement);  // odd trailing byte
+    if (pos < raw.size()) model::append_utf8(out, kReplacement);  // odd trailing byte
     return out;
 }
 
@@ -79,7 +80,7 @@ std::string decode_utf8(std::string_view raw) {
     while (pos < raw.size()) {
         const std::size_t len = valid_utf8_length(raw, pos);
         if (len == 0) {
-            append_utf8(out, kReplacement);
+            model::append_utf8(out, kReplacement);
             ++pos;
         } else {
             out.append(raw.substr(pos, len));
@@ -101,7 +102,7 @@ std::string decode_text_string(std::string_view raw) {
     }
     std::string out;
     out.reserve(raw.size());
-    for (const char byte : raw) append_utf8(out, pdfdoc_to_unicode(static_cast<std::uint8_t>(byte)));
+    for (const char byte : raw) model::append_utf8(out, pdfdoc_to_unicode(static_cast<std::uint8_t>(byte)));
     return out;
 }
 
