@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
-#include "formats/pdf/engine/document.hpp"
+#include "formats/pdf/engine/test_support.hpp"
 
 namespace kivo::formats::pdf::annotations {
 namespace {
@@ -76,15 +73,7 @@ TEST(PdfLinkHints, OnlyUnlinkedTextOfThePage) {
   EXPECT_TRUE(primitives[4].hints.empty());               // lines are never linked
 }
 
-engine::Document open_fixture(const std::string& name) {
-  std::ifstream in(std::string(KIVO_FIXTURES_DIR) + "/pdf_decode/" + name, std::ios::binary);
-  const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::byte> bytes(raw.size());
-  for (std::size_t idx = 0; idx < raw.size(); ++idx) bytes[idx] = static_cast<std::byte>(raw[idx]);
-  engine::Outcome<engine::Document> document = engine::Document::open(std::move(bytes));
-  EXPECT_TRUE(document.ok());
-  return std::move(document).value();
-}
+engine::Document open_fixture(const std::string& name) { return engine::testing::expect_open(name, "pdf_decode"); }
 
 const model::PageDimensions kLetter{{0, 0, 612, 792}, {0, 0, 612, 792}, 0, 612, 792};
 

@@ -3,19 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include "formats/pdf/engine/test_support.hpp"
 
 namespace kivo::formats::pdf {
 namespace {
 
-std::vector<std::byte> fixture(const std::string& name) {
-  std::ifstream in(std::string(KIVO_FIXTURES_DIR) + "/pdf_decode/" + name, std::ios::binary);
-  const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::byte> bytes(raw.size());
-  for (std::size_t idx = 0; idx < raw.size(); ++idx) bytes[idx] = static_cast<std::byte>(raw[idx]);
-  return bytes;
-}
+std::vector<std::byte> fixture(const std::string& name) { return engine::testing::read_fixture(name, "pdf_decode"); }
 
 model::DecodeResult decode_fixture(const std::string& name) {
   Result<model::DecodeResult> result = PdfDecoder().decode(fixture(name));

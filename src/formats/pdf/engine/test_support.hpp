@@ -1,17 +1,21 @@
 #pragma once
 // Test helpers shared by the engine's unit tests (compiled into the test binary only).
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/pdf/engine/document.hpp"
 
 namespace kivo::formats::pdf::engine::testing {
 
-inline std::vector<std::byte> read_fixture(const std::string& name) {
-    std::ifstream in(std::string(KIVO_FIXTURES_DIR) + "/pdf/" + name, std::ios::binary);
+//! The bytes of tests/fixtures/<folder>/<name>; empty when the file cannot be read.
+inline std::vector<std::byte> read_fixture(const std::string& name, std::string_view folder = "pdf") {
+    std::ifstream in(std::string(KIVO_FIXTURES_DIR) + "/" + std::string(folder) + "/" + name, std::ios::binary);
     const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::byte> bytes(raw.size());
     for (std::size_t idx = 0; idx < raw.size(); ++idx) bytes[idx] = static_cast<std::byte>(raw[idx]);
@@ -19,6 +23,13 @@ inline std::vector<std::byte> read_fixture(const std::string& name) {
 }
 
 inline Outcome<Document> open_fixture(const std::string& name) { return Document::open(read_fixture(name)); }
+
+//! A fixture that must open; a failure to open fails the running test.
+inline Document expect_open(const std::string& name, std::string_view folder) {
+    Outcome<Document> document = Document::open(read_fixture(name, folder));
+    EXPECT_TRUE(document.ok());
+    return std::move(document).value();
+}
 
 //! The text of all spans of a page, joined with "|".
 inline std::string span_texts(const PageContent& page) {
