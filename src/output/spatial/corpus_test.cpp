@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 
 #include "output/markdown/markdown.hpp"
 #include "output/spatial/spatial.hpp"
+#include "output/spatial/test_files.hpp"
 
 namespace kivo::output::spatial {
 namespace {
@@ -31,13 +30,7 @@ std::vector<std::filesystem::path> corpus_pdfs() {
   return out;
 }
 
-std::vector<std::byte> read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::byte> bytes(text.size());
-  std::transform(text.begin(), text.end(), bytes.begin(), [](char c) { return static_cast<std::byte>(c); });
-  return bytes;
-}
+using testing::read_bytes;
 
 TEST(SpatialCorpus, EveryPdfRendersInBothModes) {
   const std::vector<std::filesystem::path> files = corpus_pdfs();

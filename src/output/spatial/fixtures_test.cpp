@@ -14,19 +14,14 @@
 
 #include "output/markdown/markdown.hpp"
 #include "output/spatial/spatial.hpp"
+#include "output/spatial/test_files.hpp"
 
 namespace kivo::output::spatial {
 namespace {
 
 const std::filesystem::path kDir = std::filesystem::path(KIVO_FIXTURES_DIR) / "spatial";
 
-std::vector<std::byte> read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::byte> bytes(text.size());
-  std::transform(text.begin(), text.end(), bytes.begin(), [](char c) { return static_cast<std::byte>(c); });
-  return bytes;
-}
+using testing::read_bytes;
 
 std::string show(const std::vector<SpatialPage>& pages) {
   std::string out;
