@@ -4,7 +4,7 @@
     python bench/make_pdf_capture_input.py /tmp/pdf_capture_bench.pdf [pages]
 
 Paragraphs in an embedded TrueType font (DejaVu Sans via fontconfig when installed, else
-Helvetica) and a ruled table per page, like a typical report. Fixed seed: the same file each run.
+Helvetica) and a ruled table per page, like a typical report. A fixed random state: the same file each run.
 """
 import random
 import subprocess

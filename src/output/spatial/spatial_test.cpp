@@ -155,7 +155,7 @@ TEST(SpatialPipeline, DegenerateGeometryStaysBounded) {
   constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
   constexpr float kInf = std::numeric_limits<float>::infinity();
   const float odd[] = {kNan, -kNan, kInf, -kInf, 0.0f, -0.0f, 1e30f, -1e30f, 1e-30f, 3.0f, 500.0f};
-  std::mt19937 random(7);  // fixed seed: the same pages every run
+  std::mt19937 random(7);  // fixed start value: the same pages every run
   std::vector<FakePage> pages;
   for (int page_idx = 0; page_idx < 60; ++page_idx) {
     FakePage page;
