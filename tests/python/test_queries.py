@@ -118,3 +118,16 @@ def test_processability_degraded_by_reader_warnings(fixtures):
     assert {"kind": "MalformedContent", "count": 1} in report.degradations
     assert report.warning_count >= 1
     assert doc.warnings()  # the report decoded the document
+
+
+@pytest.mark.parametrize(
+    "fixture, expected",
+    [
+        ("hostile/form_fanout.pdf", "[p0] TruncatedContent: Page content truncated"),
+        ("pdf/huge_image.pdf", "[p0] PartialExtraction: Image skipped, larger than 100 megapixels"),
+    ],
+)
+def test_capture_problems_reach_the_warnings(fixtures, fixture, expected):
+    doc = zirivar.Document.open(str(fixtures / fixture))
+    doc.links()
+    assert any(warning.startswith(expected) for warning in doc.warnings()), doc.warnings()

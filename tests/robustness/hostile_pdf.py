@@ -1,6 +1,6 @@
-"""Seeded generator of hostile PDFs: mutations of real files and hand-built structural attacks.
+"""Deterministic generator of hostile PDFs: mutations of real files and hand-built structural attacks.
 
-`generate(bases, count, seed)` yields (name, bytes) pairs; the same bases, count and seed give the same
+`generate(bases, count, random_state)` yields (name, bytes) pairs; the same bases, count and random_state give the same
 files. Every case is meant to be survivable: a reader must answer with an error or an empty result,
 within bounded time and memory.
 """
@@ -331,9 +331,9 @@ def cyclic_references(rng, data, others):
 MUTATIONS = [truncate, flip_bytes, splice_objects, huge_numbers, nest_arrays, cyclic_references]
 
 
-def generate(bases, count, seed):
-    """bases: list of (name, bytes). Yields count (name, bytes) pairs, deterministic for a seed."""
-    rng = random.Random(seed)
+def generate(bases, count, random_state):
+    """bases: list of (name, bytes). Yields count (name, bytes) pairs, deterministic for a random state."""
+    rng = random.Random(random_state)
     datas = [data for _, data in bases if data]
     for index in range(count):
         if not datas or rng.random() < 0.35:

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Robustness run: every query of Document and Page over real PDFs and over seeded hostile mutations.
+"""Robustness run: every query of Document and Page over real PDFs and over reproducible hostile mutations.
 
 Each file runs in its own child process with a wall-clock timeout and an address-space limit, so a
 crash, a hang or a memory blow-up is reported instead of taking the run down. Outcomes per file:
@@ -233,10 +233,10 @@ def make_mutations(args, inputs):
     import hostile_pdf
 
     bases = [(p.name, p.read_bytes()) for p in inputs if p.stat().st_size <= args.max_base_kib * 1024]
-    out_dir = args.keep / ("mutations-seed%d" % args.seed)
+    out_dir = args.keep / ("mutations-state%d" % args.random_state)
     out_dir.mkdir(parents=True, exist_ok=True)
     paths = []
-    for name, data in hostile_pdf.generate(bases, args.mutations, args.seed):
+    for name, data in hostile_pdf.generate(bases, args.mutations, args.random_state):
         target = out_dir / name
         target.write_bytes(data)
         paths.append(target)
@@ -272,7 +272,7 @@ def main():
     parser.add_argument("--corpus", type=pathlib.Path, default=None)
     parser.add_argument("--only", nargs="+", help="run just these files")
     parser.add_argument("--mutations", type=int, default=0, help="number of hostile files to generate and run")
-    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--random-state", type=int, default=1)
     parser.add_argument("--max-base-kib", type=int, default=512, help="largest input used as a mutation base")
     parser.add_argument("--no-corpus", action="store_true", help="run only the mutations")
     parser.add_argument("--timeout", type=float, default=60.0, help="seconds per file")
@@ -299,7 +299,7 @@ def main():
     if not args.no_corpus:
         groups.append(("corpus and fixtures", inputs))
     if args.mutations:
-        groups.append(("mutations (seed %d)" % args.seed, make_mutations(args, inputs)))
+        groups.append(("mutations (random state %d)" % args.random_state, make_mutations(args, inputs)))
     all_rows = []
     failed = False
     for label, files in groups:

@@ -17,6 +17,18 @@
 namespace kivo::formats::pdf {
 namespace {
 
+// Problems the capture met on a page (content cut short by the work budget, images skipped, broken
+// fonts) reach the document's warnings: a truncated page is TruncatedContent, the rest partial.
+void append_capture_warnings(const engine::PageContent& content, std::uint32_t page,
+                             std::vector<model::Warning>& warnings) {
+  for (const std::string& message : content.warnings) {
+    const model::WarningKind kind = message.starts_with("Page content truncated")
+                                        ? model::WarningKind::TruncatedContent
+                                        : model::WarningKind::PartialExtraction;
+    warnings.push_back(model::Warning{message, page, kind});
+  }
+}
+
 // Room reserved per page for primitives, and the page count beyond which reservations stop
 // growing (a reservation is a hint; a huge page count must not allocate up front).
 constexpr size_t kPrimitivesPerPage = 200;
@@ -127,6 +139,7 @@ Result<model::DecodeResult> PdfDecoder::decode(std::vector<std::byte> bytes) con
                                         model::WarningKind::PartialExtraction});
       continue;
     }
+    append_capture_warnings(*content, page, warnings);
     append_page_images(*content, dims, page, result.images);
   }
 
