@@ -35,8 +35,10 @@ Timing time_runs(const std::vector<double>& values, int repetitions, FormatOne f
   for (int run = 0; run < repetitions; ++run) {
     timing.chars = 0;
     const auto start = std::chrono::steady_clock::now();
-    for (const double value : values) timing.chars += format_one(value).text.size();
-    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    for (const double value : values)
+      timing.chars += format_one(value).text.size();
+    seconds.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(seconds.begin(), seconds.end());
   timing.best = seconds.front();
@@ -46,15 +48,15 @@ Timing time_runs(const std::vector<double>& values, int repetitions, FormatOne f
 
 void report(const char* label, std::string_view code, const Timing& timing, std::size_t cells) {
   std::printf("  %-12s %-9s best %.3f s (%5.2f M cells/s), median %.3f s, %zu chars out\n",
-              std::string(code).c_str(), label, timing.best, static_cast<double>(cells) / timing.best / 1e6,
-              timing.median, timing.chars);
+              std::string(code).c_str(), label, timing.best,
+              static_cast<double>(cells) / timing.best / 1e6, timing.median, timing.chars);
 }
 
 struct Workload {
   std::string_view code;
   double low;
   double high;
-  double check_value;           // formatted once outside the timing and compared with check_text
+  double check_value;  // formatted once outside the timing and compared with check_text
   std::string_view check_text;
 };
 
@@ -80,27 +82,32 @@ long peak_memory_kib() {
 int main(int argc, char** argv) {
   const std::size_t cells = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1'000'000;
   const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
-  std::printf("number_format_bench: %zu cells per run, %d runs, best and median\n", cells, repetitions);
+  std::printf("number_format_bench: %zu cells per run, %d runs, best and median\n", cells,
+              repetitions);
   int failures = 0;
   for (const Workload& workload : kWorkloads) {
     const auto check = format_value(workload.code, workload.check_value, false);
     const auto compiled_check = CompiledFormat(workload.code).format(workload.check_value, false);
-    if (check.text != workload.check_text || !check.warnings.empty() || compiled_check.text != check.text) {
-      std::printf("  %-12s WRONG: %g gave \"%s\", want \"%s\"\n", std::string(workload.code).c_str(),
-                  workload.check_value, check.text.c_str(), std::string(workload.check_text).c_str());
+    if (check.text != workload.check_text || !check.warnings.empty() ||
+        compiled_check.text != check.text) {
+      std::printf("  %-12s WRONG: %g gave \"%s\", want \"%s\"\n",
+                  std::string(workload.code).c_str(), workload.check_value, check.text.c_str(),
+                  std::string(workload.check_text).c_str());
       ++failures;
       continue;
     }
     std::mt19937_64 generator(42);
     std::uniform_real_distribution<double> distribution(workload.low, workload.high);
     std::vector<double> values(cells);
-    for (double& value : values) value = distribution(generator);
+    for (double& value : values)
+      value = distribution(generator);
 
     const Timing per_call = time_runs(values, repetitions, [&](double value) {
       return format_value(workload.code, value, false);
     });
     const CompiledFormat compiled(workload.code);
-    const Timing precompiled = time_runs(values, repetitions, [&](double value) { return compiled.format(value, false); });
+    const Timing precompiled =
+        time_runs(values, repetitions, [&](double value) { return compiled.format(value, false); });
     if (per_call.chars != precompiled.chars) {
       std::printf("  %-12s WRONG: compiled output differs\n", std::string(workload.code).c_str());
       ++failures;

@@ -25,9 +25,11 @@ long peak_memory_kib() {
 
 std::vector<std::byte> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<char> raw((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
   std::vector<std::byte> bytes(raw.size());
-  std::transform(raw.begin(), raw.end(), bytes.begin(), [](char c) { return static_cast<std::byte>(c); });
+  std::transform(raw.begin(), raw.end(), bytes.begin(),
+                 [](char c) { return static_cast<std::byte>(c); });
   return bytes;
 }
 
@@ -41,7 +43,8 @@ int main(int argc, char** argv) {
   const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
-    if (entry.is_regular_file() && entry.path().extension() == ".pdf") files.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().extension() == ".pdf")
+      files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
 
@@ -56,9 +59,11 @@ int main(int argc, char** argv) {
     for (int rep = 0; rep < repetitions; ++rep) {
       const auto start = std::chrono::steady_clock::now();
       kivo::Result<kivo::model::DecodeResult> result = decoder.decode(bytes);
-      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       best = std::min(best, seconds);
-      if (rep > 0) continue;
+      if (rep > 0)
+        continue;
       if (!result.ok()) {
         ++failures;
         line = "error: " + result.error().message();
@@ -66,15 +71,19 @@ int main(int argc, char** argv) {
       }
       const kivo::model::DecodeResult& decoded = result.value();
       total_pages += decoded.metadata.page_count;
-      line = std::to_string(decoded.metadata.page_count) + " pages, " + std::to_string(decoded.primitives.size()) +
-             " primitives, " + std::to_string(decoded.images.size()) + " images, " +
+      line = std::to_string(decoded.metadata.page_count) + " pages, " +
+             std::to_string(decoded.primitives.size()) + " primitives, " +
+             std::to_string(decoded.images.size()) + " images, " +
              std::to_string(decoded.warnings.size()) + " warnings";
     }
     total_seconds += best;
-    std::printf("%9.1f ms  %-45s %s\n", best * 1000.0, path.filename().string().c_str(), line.c_str());
+    std::printf("%9.1f ms  %-45s %s\n", best * 1000.0, path.filename().string().c_str(),
+                line.c_str());
   }
-  std::printf("%zu files (%zu failed to open), %zu pages in %.2f s: %.1f pages/s; peak memory %ld MiB\n", files.size(),
-              failures, total_pages, total_seconds, total_seconds > 0 ? static_cast<double>(total_pages) / total_seconds : 0.0,
-              peak_memory_kib() / 1024);
+  std::printf(
+      "%zu files (%zu failed to open), %zu pages in %.2f s: %.1f pages/s; peak memory %ld MiB\n",
+      files.size(), failures, total_pages, total_seconds,
+      total_seconds > 0 ? static_cast<double>(total_pages) / total_seconds : 0.0,
+      peak_memory_kib() / 1024);
   return 0;
 }

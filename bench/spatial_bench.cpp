@@ -30,7 +30,8 @@ std::vector<std::byte> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<std::byte> bytes(chars.size());
-  std::transform(chars.begin(), chars.end(), bytes.begin(), [](char c) { return static_cast<std::byte>(c); });
+  std::transform(chars.begin(), chars.end(), bytes.begin(),
+                 [](char c) { return static_cast<std::byte>(c); });
   return bytes;
 }
 
@@ -44,14 +45,16 @@ bool g_profile = false;  // set once from the command line, before any rendering
 
 std::vector<SpatialPage> render(const std::string& mode, const std::vector<std::byte>& bytes) {
   const SpatialOptions options{0, g_profile};
-  if (mode == "markdown") return kivo::output::markdown::render_from_bytes(bytes, options);
+  if (mode == "markdown")
+    return kivo::output::markdown::render_from_bytes(bytes, options);
   return kivo::output::spatial::render_from_bytes(bytes, options);
 }
 
 void print_file(const std::string& mode, const std::filesystem::path& path) {
   for (const SpatialPage& page : render(mode, read_file(path))) {
     std::printf("=== %s %s page %u\n", mode.c_str(), path.filename().c_str(), page.page);
-    for (const std::string& line : page.lines) std::printf("%s\n", line.c_str());
+    for (const std::string& line : page.lines)
+      std::printf("%s\n", line.c_str());
   }
 }
 
@@ -63,15 +66,17 @@ void bench_file(const std::string& mode, const std::filesystem::path& path, int 
   for (int rep = 0; rep < reps; ++rep) {
     const auto start = std::chrono::steady_clock::now();
     const std::vector<SpatialPage> result = render(mode, bytes);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     best = std::min(best, seconds);
     pages = result.size();
     lines = 0;
-    for (const SpatialPage& p : result) lines += p.lines.size();
+    for (const SpatialPage& p : result)
+      lines += p.lines.size();
   }
-  std::printf("%s %s pages=%zu reps=%d seconds=%.6f pages_per_s=%.1f lines=%zu peak_rss_kib=%ld\n", mode.c_str(),
-              path.filename().c_str(), pages, reps, best, best > 0 ? static_cast<double>(pages) / best : 0.0, lines,
-              peak_rss_kib());
+  std::printf("%s %s pages=%zu reps=%d seconds=%.6f pages_per_s=%.1f lines=%zu peak_rss_kib=%ld\n",
+              mode.c_str(), path.filename().c_str(), pages, reps, best,
+              best > 0 ? static_cast<double>(pages) / best : 0.0, lines, peak_rss_kib());
 }
 
 }  // namespace
@@ -96,14 +101,17 @@ int main(int argc, char** argv) {
     }
   }
   if (files.empty()) {
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(KIVO_FIXTURES_DIR) / "spatial")) {
-      if (entry.path().extension() == ".pdf") files.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(KIVO_FIXTURES_DIR) / "spatial")) {
+      if (entry.path().extension() == ".pdf")
+        files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
   }
   for (const auto& file : files) {
     for (const char* one : {"text", "markdown"}) {
-      if (mode != one && mode != "both") continue;
+      if (mode != one && mode != "both")
+        continue;
       if (print) {
         print_file(one, file);
       } else {

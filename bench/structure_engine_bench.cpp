@@ -42,26 +42,31 @@ std::vector<Primitive> hinted_document(std::uint32_t pages) {
   std::vector<Primitive> out;
   std::uint32_t row = 0;
   for (std::uint32_t page = 0; page < pages; ++page) {
-    out.push_back(with(text_at("", page, 0.1f, 0.05f, 0.1f), HintKind::SectionStart{"Part " + std::to_string(page)}));
-    out.push_back(with(text_at("Part " + std::to_string(page), page, 0.1f, 0.06f, 0.3f), HintKind::Heading{1}));
+    out.push_back(with(text_at("", page, 0.1f, 0.05f, 0.1f),
+                       HintKind::SectionStart{"Part " + std::to_string(page)}));
+    out.push_back(with(text_at("Part " + std::to_string(page), page, 0.1f, 0.06f, 0.3f),
+                       HintKind::Heading{1}));
     for (int line = 0; line < kLinesPerPage; ++line) {
       const float y = 0.08f + 0.013f * static_cast<float>(line);
       if (line < 20) {
-        out.push_back(text_at("body text of the paragraph that runs on " + std::to_string(line), page, 0.1f, y, 0.8f));
+        out.push_back(text_at("body text of the paragraph that runs on " + std::to_string(line),
+                              page, 0.1f, y, 0.8f));
       } else if (line < 30) {
         out.push_back(with(text_at("\u2022 item " + std::to_string(line), page, 0.12f, y, 0.5f),
                            HintKind::ListItem{0, false, 0}));
       } else {
         for (std::uint32_t col = 0; col < 3; ++col) {
-          out.push_back(with(text_at("cell " + std::to_string(row) + "." + std::to_string(col), page,
-                                     0.1f + 0.3f * static_cast<float>(col), y, 0.25f),
-                             HintKind::TableCellContinuation{static_cast<std::uint32_t>(line - 30), col, 1, 1}));
+          out.push_back(with(
+              text_at("cell " + std::to_string(row) + "." + std::to_string(col), page,
+                      0.1f + 0.3f * static_cast<float>(col), y, 0.25f),
+              HintKind::TableCellContinuation{static_cast<std::uint32_t>(line - 30), col, 1, 1}));
         }
         ++row;
       }
     }
     out.push_back(with(text_at("", page, 0.1f, 0.9f, 0.1f), HintKind::SectionEnd{}));
-    out.push_back(with(text_at(std::to_string(page + 1), page, 0.5f, 0.95f, 0.02f), HintKind::PageFooter{}));
+    out.push_back(
+        with(text_at(std::to_string(page + 1), page, 0.5f, 0.95f, 0.02f), HintKind::PageFooter{}));
   }
   return out;
 }
@@ -80,7 +85,8 @@ std::vector<Primitive> sparse_document(std::uint32_t pages) {
   return out;
 }
 
-void run(const char* name, const std::vector<Primitive>& primitives, std::uint32_t pages, int repetitions) {
+void run(const char* name, const std::vector<Primitive>& primitives, std::uint32_t pages,
+         int repetitions) {
   const kivo::structure::engine::StructureEngine engine;
   double best = 1e300;
   std::size_t nodes = 0;
@@ -89,7 +95,8 @@ void run(const char* name, const std::vector<Primitive>& primitives, std::uint32
     decoded.primitives = primitives;  // copied outside the timed region
     const auto start = std::chrono::steady_clock::now();
     const auto result = engine.structure(std::move(decoded));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     best = std::min(best, seconds);
     nodes = result.root.node_count();
     if (nodes < pages) {
@@ -97,14 +104,18 @@ void run(const char* name, const std::vector<Primitive>& primitives, std::uint32
       std::exit(1);
     }
   }
-  std::printf("%-8s %6u pages %8zu primitives %8zu nodes  best %8.3f ms  %9.0f pages/s  %11.0f primitives/s\n", name,
-              pages, primitives.size(), nodes, best * 1e3, pages / best, static_cast<double>(primitives.size()) / best);
+  std::printf(
+      "%-8s %6u pages %8zu primitives %8zu nodes  best %8.3f ms  %9.0f pages/s  %11.0f "
+      "primitives/s\n",
+      name, pages, primitives.size(), nodes, best * 1e3, pages / best,
+      static_cast<double>(primitives.size()) / best);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto pages = static_cast<std::uint32_t>(argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 400);
+  const auto pages =
+      static_cast<std::uint32_t>(argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 400);
   const int repetitions = argc > 2 ? std::atoi(argv[2]) : 3;
   const std::vector<Primitive> hinted = hinted_document(pages);
   const std::vector<Primitive> sparse = sparse_document(pages);
@@ -112,6 +123,7 @@ int main(int argc, char** argv) {
   run("sparse", sparse, pages, repetitions);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("peak RSS %.1f MiB (inputs included)\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("peak RSS %.1f MiB (inputs included)\n",
+              static_cast<double>(usage.ru_maxrss) / 1024.0);
   return 0;
 }

@@ -40,7 +40,8 @@ std::vector<model::Primitive> make_page(std::uint32_t page, std::size_t words) {
     primitive.kind = std::move(text);
     const float row_height = 0.9f / static_cast<float>(rows / 2 + 1);
     primitive.bbox.x = (right ? 0.55f : 0.05f) + 0.1f * static_cast<float>(col % (per_row / 2));
-    primitive.bbox.y = 0.05f + row_height * static_cast<float>(row / 2) + (row % 2 == 0 ? 0.0f : 0.0001f);
+    primitive.bbox.y =
+        0.05f + row_height * static_cast<float>(row / 2) + (row % 2 == 0 ? 0.0f : 0.0001f);
     primitive.bbox.width = 0.08f;
     primitive.bbox.height = row_height * 0.8f;
     primitive.page = page;
@@ -86,8 +87,10 @@ int main(int argc, char** argv) {
     std::vector<structure::layout::TextSpan> spans;
     for (std::size_t idx = 0; idx < flush.primitives.size(); ++idx) {
       const auto* text = flush.primitives[idx].text();
-      if (text == nullptr) continue;
-      spans.push_back({text->content, idx, flush.primitives[idx].bbox, text->font_size, false, false});
+      if (text == nullptr)
+        continue;
+      spans.push_back(
+          {text->content, idx, flush.primitives[idx].bbox, text->font_size, false, false});
     }
     lines_seen += structure::layout::group_spans_into_lines(spans, {}).size();
     lines_s += seconds_since(start);
@@ -95,7 +98,8 @@ int main(int argc, char** argv) {
     start = std::chrono::steady_clock::now();
     const auto metrics = structure::visual_lines::PageMetrics::from_primitives(flush.primitives);
     const auto rows = structure::visual_lines::group_visual_lines(flush.primitives, metrics);
-    if (structure::visual_lines::looks_like_table(rows, 3, 0.02f)) ++tables;
+    if (structure::visual_lines::looks_like_table(rows, 3, 0.02f))
+      ++tables;
     rows_seen += rows.size();
     visual_s += seconds_since(start);
   };
@@ -103,20 +107,23 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     auto flush = buffer.ingest(std::move(primitive));
     buffer_s += seconds_since(start);
-    if (flush) process(std::move(*flush));
+    if (flush)
+      process(std::move(*flush));
   }
-  if (auto last = std::move(buffer).finish()) process(std::move(*last));
+  if (auto last = std::move(buffer).finish())
+    process(std::move(*last));
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const double mp = static_cast<double>(total) / 1e6;
   std::printf("pages %zu, primitives %zu (%zu per page)\n", pages, total, words + 1);
   std::printf("page buffer     %8.3f s  %8.1f Mprim/s\n", buffer_s, mp / buffer_s);
-  std::printf("reading order   %8.3f s  %8.1f pages/s\n", order_s, static_cast<double>(pages) / order_s);
-  std::printf("line grouping   %8.3f s  %8.1f pages/s  (%zu lines)\n", lines_s, static_cast<double>(pages) / lines_s,
-              lines_seen);
-  std::printf("visual lines    %8.3f s  %8.1f pages/s  (%zu rows, %zu table-like pages)\n", visual_s,
-              static_cast<double>(pages) / visual_s, rows_seen, tables);
+  std::printf("reading order   %8.3f s  %8.1f pages/s\n", order_s,
+              static_cast<double>(pages) / order_s);
+  std::printf("line grouping   %8.3f s  %8.1f pages/s  (%zu lines)\n", lines_s,
+              static_cast<double>(pages) / lines_s, lines_seen);
+  std::printf("visual lines    %8.3f s  %8.1f pages/s  (%zu rows, %zu table-like pages)\n",
+              visual_s, static_cast<double>(pages) / visual_s, rows_seen, tables);
   std::printf("peak RSS        %8.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
   return 0;
 }

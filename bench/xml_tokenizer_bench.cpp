@@ -43,7 +43,8 @@ std::string make_sheet(size_t target_bytes) {
           xml += "<c r=\"" + ref + "\" s=\"3\"><v>" + std::to_string(row * 3.25) + "</v></c>";
           break;
         case 2:
-          xml += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>Tom &amp; Jerry " + row_text + "</t></is></c>";
+          xml += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>Tom &amp; Jerry " + row_text +
+                 "</t></is></c>";
           break;
         default:
           xml += "<c r=\"" + ref + "\"><f>SUM(A" + row_text + ":B" + row_text + ")</f><v>" +
@@ -78,14 +79,16 @@ Run tokenize(const std::string& xml, bool walk_attributes, bool trim) {
   Run run;
   for (;;) {
     const auto& event = tokenizer.next();
-    if (event.kind == EventKind::Eof) break;
+    if (event.kind == EventKind::Eof)
+      break;
     if (event.kind == EventKind::Error) {
       std::fprintf(stderr, "unexpected error: %s\n", tokenizer.error().c_str());
       std::exit(1);
     }
     ++run.events;
     if (walk_attributes && (event.kind == EventKind::Start || event.kind == EventKind::Empty)) {
-      for (const auto& attribute : event.attributes()) run.attributes += attribute.raw_value.size() > 0 ? 1 : 0;
+      for (const auto& attribute : event.attributes())
+        run.attributes += attribute.raw_value.size() > 0 ? 1 : 0;
     }
   }
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -106,13 +109,16 @@ int main(int argc, char** argv) {
     Run best;
     for (int repeat = 0; repeat < 5; ++repeat) {
       const Run run = tokenize(xml, walk_attributes, trim);
-      if (repeat == 0 || run.cpu_seconds < best.cpu_seconds) best = run;
+      if (repeat == 0 || run.cpu_seconds < best.cpu_seconds)
+        best = run;
     }
-    std::printf("%-34s %6.0f MiB/s CPU time, %6.0f MiB/s wall  (%zu events, %zu attributes)\n", label,
-                size_mb / best.cpu_seconds, size_mb / best.seconds, best.events, best.attributes);
+    std::printf("%-34s %6.0f MiB/s CPU time, %6.0f MiB/s wall  (%zu events, %zu attributes)\n",
+                label, size_mb / best.cpu_seconds, size_mb / best.seconds, best.events,
+                best.attributes);
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("peak memory: %.1f MiB (input included)\n", static_cast<double>(usage.ru_maxrss) / 1024);
+  std::printf("peak memory: %.1f MiB (input included)\n",
+              static_cast<double>(usage.ru_maxrss) / 1024);
   return 0;
 }

@@ -4,6 +4,8 @@
 
 namespace kivo {
 
-std::string_view pdf_engine_version() { return FZ_VERSION; }
+std::string_view pdf_engine_version() {
+  return FZ_VERSION;
+}
 
 }  // namespace kivo

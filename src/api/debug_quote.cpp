@@ -19,12 +19,9 @@ bool needs_hex_escape(UChar32 code_point) {
     case U_PRIVATE_USE_CHAR:
     case U_SURROGATE:
     case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-      return true;
-    case U_SPACE_SEPARATOR:
-      return code_point != 0x20;
-    default:
-      return false;
+    case U_PARAGRAPH_SEPARATOR: return true;
+    case U_SPACE_SEPARATOR: return code_point != 0x20;
+    default: return false;
   }
 }
 

@@ -17,7 +17,9 @@
 namespace kivo::api::document {
 namespace {
 
-DazError last_io_error() { return DazError::io(std::error_code(errno, std::system_category())); }
+DazError last_io_error() {
+  return DazError::io(std::error_code(errno, std::system_category()));
+}
 
 // Reads a whole file; the descriptor is closed on every path.
 Result<std::vector<std::byte>> read_file(const std::string& path) {
@@ -38,10 +40,12 @@ Result<std::vector<std::byte>> read_file(const std::string& path) {
   while (true) {
     ssize_t got = ::read(fd, chunk, sizeof chunk);
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return last_io_error();
     }
-    if (got == 0) break;
+    if (got == 0)
+      break;
     bytes.insert(bytes.end(), chunk, chunk + got);
   }
   return bytes;
@@ -128,7 +132,8 @@ Result<Document> Document::open(std::string_view path) {
   return from_bytes_with_format(std::move(bytes).value(), by_extension.value());
 }
 
-Result<Document> Document::open_bytes(std::vector<std::byte> bytes, std::optional<model::DocumentFormat> format) {
+Result<Document> Document::open_bytes(std::vector<std::byte> bytes,
+                                      std::optional<model::DocumentFormat> format) {
   if (format) {
     return from_bytes_with_format(std::move(bytes), *format);
   }
@@ -139,7 +144,8 @@ Result<Document> Document::open_bytes(std::vector<std::byte> bytes, std::optiona
   return from_bytes_with_format(std::move(bytes), detected.value());
 }
 
-Result<Document> Document::from_bytes_with_format(std::vector<std::byte> bytes, model::DocumentFormat format) {
+Result<Document> Document::from_bytes_with_format(std::vector<std::byte> bytes,
+                                                  model::DocumentFormat format) {
   auto decoder = decoder_for(format);
   if (!decoder) {
     return std::move(decoder).error();
@@ -151,18 +157,25 @@ Result<Document> Document::from_bytes_with_format(std::vector<std::byte> bytes, 
   if (metadata->encrypted && !metadata->text_extraction_allowed) {
     return DazError::encrypted();
   }
-  return Document(std::make_shared<const DocumentInner>(std::move(bytes), std::move(metadata).value(), format));
+  return Document(
+      std::make_shared<const DocumentInner>(std::move(bytes), std::move(metadata).value(), format));
 }
 
-std::string Document::text() const { return join_pages(inner_->text_by_page()); }
+std::string Document::text() const {
+  return join_pages(inner_->text_by_page());
+}
 
-std::string Document::markdown() const { return join_pages(inner_->markdown_by_page()); }
+std::string Document::markdown() const {
+  return join_pages(inner_->markdown_by_page());
+}
 
 std::vector<search::SearchHit> Document::search(std::string_view query) const {
   return search::search_all(inner_->text_by_page(), query);
 }
 
-std::vector<chunks::Chunk> Document::chunks_by_page() const { return chunks::chunks_by_page(inner_->text_by_page()); }
+std::vector<chunks::Chunk> Document::chunks_by_page() const {
+  return chunks::chunks_by_page(inner_->text_by_page());
+}
 
 std::vector<links::Link> Document::links() const {
   auto decoded = inner_->decode();
@@ -211,14 +224,15 @@ processability::Processability Document::processability() const {
     pages_with_content += is_blank(text) ? 0 : 1;
   }
   const auto& result = *structured.value();
-  return processability::from_inputs(meta, result.warnings,
-                                     model::saturating_narrow<uint32_t>(result.heuristic_pages.size()),
-                                     pages_with_content);
+  return processability::from_inputs(
+      meta, result.warnings, model::saturating_narrow<uint32_t>(result.heuristic_pages.size()),
+      pages_with_content);
 }
 
 std::span<const model::Warning> Document::warnings() const {
   const model::DecodeResult* decoded = inner_->decoded_if_ready();
-  return decoded ? std::span<const model::Warning>(decoded->warnings) : std::span<const model::Warning>();
+  return decoded ? std::span<const model::Warning>(decoded->warnings)
+                 : std::span<const model::Warning>();
 }
 
 std::string Document::debug_string() const {
@@ -227,7 +241,8 @@ std::string Document::debug_string() const {
   if (meta.title) {
     title = "Some(\"" + *meta.title + "\")";
   }
-  return "Document { format: " + model::debug_string(format()) + ", page_count: " + std::to_string(meta.page_count) +
+  return "Document { format: " + model::debug_string(format()) +
+         ", page_count: " + std::to_string(meta.page_count) +
          ", file_size: " + std::to_string(meta.file_size) + ", title: " + title +
          ", encrypted: " + (meta.encrypted ? "true" : "false") + ", .. }";
 }

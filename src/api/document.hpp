@@ -36,7 +36,8 @@ using PageTextMap = std::map<uint64_t, std::string>;
 // The shared record behind every handle of one document.
 class DocumentInner {
  public:
-  DocumentInner(std::vector<std::byte> bytes, model::DocumentMetadata metadata, model::DocumentFormat format);
+  DocumentInner(std::vector<std::byte> bytes, model::DocumentMetadata metadata,
+                model::DocumentFormat format);
 
   std::span<const std::byte> bytes() const { return bytes_; }
   const model::DocumentMetadata& metadata() const { return metadata_; }
@@ -73,9 +74,11 @@ class Document {
   // UnsupportedFormat, Encrypted, or the reader's metadata error.
   static Result<Document> open(std::string_view path);
   // Opens bytes as `format`, or as the format detected from them (no extension fallback).
-  static Result<Document> open_bytes(std::vector<std::byte> bytes, std::optional<model::DocumentFormat> format);
+  static Result<Document> open_bytes(std::vector<std::byte> bytes,
+                                     std::optional<model::DocumentFormat> format);
   // Chooses the reader, reads metadata, refuses encrypted documents that forbid text extraction.
-  static Result<Document> from_bytes_with_format(std::vector<std::byte> bytes, model::DocumentFormat format);
+  static Result<Document> from_bytes_with_format(std::vector<std::byte> bytes,
+                                                 model::DocumentFormat format);
 
   model::DocumentFormat format() const { return inner_->format(); }
   const model::DocumentMetadata& metadata() const { return inner_->metadata(); }

@@ -16,8 +16,9 @@ namespace {
 // its text is empty, with its lines joined by "\n" and nothing trimmed.
 PageTextMap render_pdf(std::span<const std::byte> bytes, bool markdown) {
   const output::spatial::SpatialOptions options{};
-  std::vector<output::spatial::SpatialPage> pages = markdown ? output::markdown::render_from_bytes(bytes, options)
-                                                             : output::spatial::render_from_bytes(bytes, options);
+  std::vector<output::spatial::SpatialPage> pages =
+      markdown ? output::markdown::render_from_bytes(bytes, options)
+               : output::spatial::render_from_bytes(bytes, options);
   PageTextMap map;
   for (const output::spatial::SpatialPage& page : pages) {
     std::string text;
@@ -57,7 +58,8 @@ namespace {
 // HTML (and any other tree-rendered format) is one page: a fresh engine run rendered as a tree.
 PageTextMap render_tree_page(const model::DecodeResult& decoded, bool markdown) {
   const auto structured = run_structure_engine(decoded);
-  std::string rendered = markdown ? output::md_tree::render(structured.root) : output::text_tree::render(structured.root);
+  std::string rendered = markdown ? output::md_tree::render(structured.root)
+                                  : output::text_tree::render(structured.root);
   std::string_view kept = trim_end(rendered);
   PageTextMap map;
   if (!kept.empty()) {
@@ -76,7 +78,8 @@ structure::engine::StructureResult run_structure_engine(const model::DecodeResul
   config.keep_artifacts = true;
   const auto engine = structure::engine::StructureEngine(config).with_default_detectors();
   // The engine takes its input by value: metadata, primitives and warnings are copied, images left out.
-  return engine.structure(model::DecodeResult{decoded.metadata, decoded.primitives, decoded.warnings, {}});
+  return engine.structure(
+      model::DecodeResult{decoded.metadata, decoded.primitives, decoded.warnings, {}});
 }
 
 PageTextMap DocumentInner::render_by_page(bool markdown) const {

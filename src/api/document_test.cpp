@@ -11,7 +11,9 @@
 namespace kivo::api::document {
 namespace {
 
-std::string error_text(const Result<Document>& result) { return result ? "opened" : result.error().message(); }
+std::string error_text(const Result<Document>& result) {
+  return result ? "opened" : result.error().message();
+}
 
 std::filesystem::path write_temp(const std::string& name, std::string_view content) {
   auto directory = std::filesystem::temp_directory_path() / "kivo_document_test";
@@ -35,19 +37,23 @@ TEST(DocumentOpen, FailuresCarryTheirTexts) {
   entries[0].data = "x";
   auto archive = formats::zip::write_zip(entries).value();
   auto unrecognised_zip =
-      write_temp("archive.zip", std::string_view(reinterpret_cast<const char*>(archive.data()), archive.size()));
+      write_temp("archive.zip",
+                 std::string_view(reinterpret_cast<const char*>(archive.data()), archive.size()));
   EXPECT_EQ(error_text(Document::open(unrecognised_zip.string())),
             "Unsupported format: unknown extension '.zip' (supported: pdf, docx, xlsx, html)");
 
   auto no_extension = write_temp("noext", "plain words");
   EXPECT_EQ(error_text(Document::open(no_extension.string())),
-            "Unsupported format: could not detect format from byte signature (expected PDF, DOCX, XLSX, or HTML)");
+            "Unsupported format: could not detect format from byte signature (expected PDF, DOCX, "
+            "XLSX, or HTML)");
 
   auto dotfile = write_temp(".hidden", "plain words");
-  EXPECT_TRUE(error_text(Document::open(dotfile.string())).find("could not detect format") != std::string::npos);
+  EXPECT_TRUE(error_text(Document::open(dotfile.string())).find("could not detect format") !=
+              std::string::npos);
 
   EXPECT_EQ(error_text(Document::open_bytes({}, std::nullopt)),
-            "Unsupported format: could not detect format from byte signature (expected PDF, DOCX, XLSX, or HTML)");
+            "Unsupported format: could not detect format from byte signature (expected PDF, DOCX, "
+            "XLSX, or HTML)");
   EXPECT_EQ(error_text(Document::from_bytes_with_format({}, model::DocumentFormat::other(7))),
             "Unsupported format: unknown format id 7");
   for (const auto& path : {unrecognised_zip, no_extension, dotfile}) {
@@ -56,8 +62,10 @@ TEST(DocumentOpen, FailuresCarryTheirTexts) {
 }
 
 TEST(DocumentOpen, UnreadablePdfFailsInTheReader) {
-  auto opened = Document::open_bytes(std::vector<std::byte>(5, std::byte{'x'}), model::DocumentFormat::Pdf);
-  EXPECT_TRUE(error_text(opened).starts_with("Unsupported format: Failed to open PDF: ")) << error_text(opened);
+  auto opened =
+      Document::open_bytes(std::vector<std::byte>(5, std::byte{'x'}), model::DocumentFormat::Pdf);
+  EXPECT_TRUE(error_text(opened).starts_with("Unsupported format: Failed to open PDF: "))
+      << error_text(opened);
 }
 
 }  // namespace
@@ -77,7 +85,8 @@ model::Primitive paragraph(std::string text, uint32_t page, uint64_t order) {
 
 TEST(RenderPrimitivePages, OnlyPagesWithTextGetEntries) {
   model::DecodeResult decoded;
-  decoded.metadata.page_count = 4'000'000'000u;  // a hostile claim must not mean billions of iterations
+  decoded.metadata.page_count =
+      4'000'000'000u;  // a hostile claim must not mean billions of iterations
   decoded.primitives = {paragraph("first", 0, 0), paragraph("   ", 1, 1), paragraph("third", 2, 2),
                         paragraph("far", 3'999'999'999u, 3)};
   PageTextMap pages = render_primitive_pages(decoded, false);
@@ -111,7 +120,7 @@ TEST(DocumentCaches, FailedDecodeIsRetriedAndMapsAreFilledOnce) {
 
   EXPECT_FALSE(inner.decode().ok());
   EXPECT_EQ(inner.decoded_if_ready(), nullptr);  // the failure is not stored
-  EXPECT_FALSE(inner.decode().ok());              // and the next query tries again
+  EXPECT_FALSE(inner.decode().ok());             // and the next query tries again
   EXPECT_FALSE(inner.structure().ok());
 
   const PageTextMap& first = inner.text_by_page();

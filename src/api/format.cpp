@@ -18,7 +18,8 @@ std::string_view as_text(std::span<const std::byte> bytes) {
 }
 
 DazError undetected() {
-  return DazError::unsupported_format("could not detect format from byte signature (expected PDF, DOCX, XLSX, or HTML)");
+  return DazError::unsupported_format(
+      "could not detect format from byte signature (expected PDF, DOCX, XLSX, or HTML)");
 }
 
 Result<model::DocumentFormat> detect_zip_layout(std::span<const std::byte> bytes) {
@@ -43,7 +44,8 @@ Result<model::DocumentFormat> detect_zip_layout(std::span<const std::byte> bytes
       return model::DocumentFormat::Xlsx;
     }
   }
-  return DazError::unsupported_format("ZIP archive present but neither DOCX (word/) nor XLSX (xl/) layout detected");
+  return DazError::unsupported_format(
+      "ZIP archive present but neither DOCX (word/) nor XLSX (xl/) layout detected");
 }
 
 // Full Unicode lower-casing of UTF-8 text.
@@ -68,8 +70,10 @@ Result<model::DocumentFormat> detect_format(std::span<const std::byte> bytes) {
   if (text.starts_with(std::string_view("PK\x03\x04", 4))) {
     return detect_zip_layout(bytes);
   }
-  const std::string lowered = model::ascii_lower(text.substr(0, std::min(text.size(), kHtmlSniffBytes)));
-  if (lowered.find("<!doctype html") != std::string::npos || lowered.find("<html") != std::string::npos) {
+  const std::string lowered =
+      model::ascii_lower(text.substr(0, std::min(text.size(), kHtmlSniffBytes)));
+  if (lowered.find("<!doctype html") != std::string::npos ||
+      lowered.find("<html") != std::string::npos) {
     return model::DocumentFormat::Html;
   }
   return undetected();
@@ -77,11 +81,16 @@ Result<model::DocumentFormat> detect_format(std::span<const std::byte> bytes) {
 
 Result<model::DocumentFormat> format_from_extension(std::string_view extension) {
   const std::string lowered = unicode_lower(extension);
-  if (lowered == "pdf") return model::DocumentFormat::Pdf;
-  if (lowered == "docx" || lowered == "docm") return model::DocumentFormat::Docx;
-  if (lowered == "xlsx" || lowered == "xls") return model::DocumentFormat::Xlsx;
-  if (lowered == "html" || lowered == "htm") return model::DocumentFormat::Html;
-  return DazError::unsupported_format("unknown extension '." + lowered + "' (supported: pdf, docx, xlsx, html)");
+  if (lowered == "pdf")
+    return model::DocumentFormat::Pdf;
+  if (lowered == "docx" || lowered == "docm")
+    return model::DocumentFormat::Docx;
+  if (lowered == "xlsx" || lowered == "xls")
+    return model::DocumentFormat::Xlsx;
+  if (lowered == "html" || lowered == "htm")
+    return model::DocumentFormat::Html;
+  return DazError::unsupported_format("unknown extension '." + lowered +
+                                      "' (supported: pdf, docx, xlsx, html)");
 }
 
 }  // namespace kivo::api::format

@@ -31,7 +31,8 @@ std::string outcome(const Result<model::DocumentFormat>& result) {
 }
 
 const std::string kUndetected =
-    "Unsupported format: could not detect format from byte signature (expected PDF, DOCX, XLSX, or HTML)";
+    "Unsupported format: could not detect format from byte signature (expected PDF, DOCX, XLSX, or "
+    "HTML)";
 
 TEST(DetectFormat, Signatures) {
   struct Case {
@@ -51,10 +52,12 @@ TEST(DetectFormat, Signatures) {
       {"html tag past 2048 bytes", bytes_of(far_html), kUndetected},
       {"zip signature alone", bytes_of(std::string_view("PK\x03\x04", 4)),
        "Unsupported format: ZIP signature present but archive is invalid: "},
-      {"xlsx after package parts", zip_of({"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml"}), "XLSX"},
+      {"xlsx after package parts",
+       zip_of({"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml"}), "XLSX"},
       {"first of word/ and xl/ wins", zip_of({"word/document.xml", "xl/workbook.xml"}), "DOCX"},
       {"capital W does not count", zip_of({"Word/document.xml"}),
-       "Unsupported format: ZIP archive present but neither DOCX (word/) nor XLSX (xl/) layout detected"},
+       "Unsupported format: ZIP archive present but neither DOCX (word/) nor XLSX (xl/) layout "
+       "detected"},
   };
   for (const Case& test_case : cases) {
     std::string got = outcome(detect_format(test_case.bytes));
@@ -68,10 +71,14 @@ TEST(DetectFormat, Signatures) {
 
 TEST(FormatFromExtension, MapsAndRefuses) {
   const std::pair<const char*, const char*> cases[] = {
-      {"PDF", "PDF"},   {"docm", "DOCX"}, {"XLS", "XLSX"}, {"HTM", "HTML"},
+      {"PDF", "PDF"},
+      {"docm", "DOCX"},
+      {"XLS", "XLSX"},
+      {"HTM", "HTML"},
       {"zip", "Unsupported format: unknown extension '.zip' (supported: pdf, docx, xlsx, html)"},
       {"", "Unsupported format: unknown extension '.' (supported: pdf, docx, xlsx, html)"},
-      {"XHTML", "Unsupported format: unknown extension '.xhtml' (supported: pdf, docx, xlsx, html)"},
+      {"XHTML",
+       "Unsupported format: unknown extension '.xhtml' (supported: pdf, docx, xlsx, html)"},
   };
   for (const auto& [extension, want] : cases) {
     EXPECT_EQ(outcome(format_from_extension(extension)), want) << extension;

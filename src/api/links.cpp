@@ -10,7 +10,8 @@ namespace {
 
 const std::string* first_link_url(const model::Primitive& primitive) {
   for (const model::SemanticHint& hint : primitive.hints) {
-    if (const auto* link = hint.kind.get_if<model::HintKind::Link>(); link != nullptr && !link->url.empty()) {
+    if (const auto* link = hint.kind.get_if<model::HintKind::Link>();
+        link != nullptr && !link->url.empty()) {
       return &link->url;
     }
   }
@@ -18,8 +19,12 @@ const std::string* first_link_url(const model::Primitive& primitive) {
 }
 
 // Smaller of two edges, taking the other side's value where one is not a number.
-float min_edge(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
-float max_edge(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
+float min_edge(float a, float b) {
+  return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b);
+}
+float max_edge(float a, float b) {
+  return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b);
+}
 
 model::BoundingBox union_of(const model::BoundingBox& a, const model::BoundingBox& b) {
   const float left = min_edge(a.x, b.x);
@@ -29,8 +34,9 @@ model::BoundingBox union_of(const model::BoundingBox& a, const model::BoundingBo
   return {left, top, right - left, bottom - top};
 }
 
-uint64_t next_order(uint64_t order) { return model::saturating_add(order, 1); }
-
+uint64_t next_order(uint64_t order) {
+  return model::saturating_add(order, 1);
+}
 
 }  // namespace
 
@@ -40,14 +46,15 @@ std::vector<Link> collect_links(std::span<const model::Primitive> primitives) {
   uint64_t expected_order = 0;
   for (const model::Primitive& primitive : primitives) {
     const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>();
-    const std::string* url = (text != nullptr && !text->content.empty()) ? first_link_url(primitive) : nullptr;
+    const std::string* url =
+        (text != nullptr && !text->content.empty()) ? first_link_url(primitive) : nullptr;
     if (url == nullptr) {
       previous_contributed = false;
       continue;
     }
     const uint32_t page = model::saturating_add(primitive.page, 1);
-    if (!links.empty() && previous_contributed && links.back().page == page && links.back().url == *url &&
-        primitive.emission_order == expected_order) {
+    if (!links.empty() && previous_contributed && links.back().page == page &&
+        links.back().url == *url && primitive.emission_order == expected_order) {
       links.back().text += text->content;
       links.back().bbox = union_of(links.back().bbox, primitive.bbox);
       expected_order = next_order(expected_order);

@@ -12,10 +12,10 @@
 namespace kivo::api::links {
 
 struct Link {
-  std::string text;          // anchor text
+  std::string text;  // anchor text
   std::string url;
-  uint32_t page = 0;         // 1-based
-  model::BoundingBox bbox;   // page fractions
+  uint32_t page = 0;        // 1-based
+  model::BoundingBox bbox;  // page fractions
 };
 
 // One pass in emission order: consecutive text primitives (by emission counter, on one page, with

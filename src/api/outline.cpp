@@ -13,7 +13,8 @@ std::vector<OutlineEntry> walk(const model::DocumentNode& root) {
   for_each_preorder(root, [&](const model::DocumentNode& node) {
     if (const auto* heading = node.kind.get_if<model::NodeKind::Heading>()) {
       const uint32_t page = model::saturating_add(node.page, 1);
-      entries.push_back(OutlineEntry{std::string(trim(heading->text)), node.bbox, page, heading->level});
+      entries.push_back(
+          OutlineEntry{std::string(trim(heading->text)), node.bbox, page, heading->level});
     }
   });
   return entries;

@@ -21,13 +21,15 @@ std::string Page::markdown() const {
 
 std::vector<search::SearchHit> Page::search(std::string_view query) const {
   const std::string* entry = text_entry(document_.inner().text_by_page());
-  return entry ? search::search_one_page(model::saturating_narrow<uint32_t>(number()), *entry, query)
-               : std::vector<search::SearchHit>();
+  return entry
+             ? search::search_one_page(model::saturating_narrow<uint32_t>(number()), *entry, query)
+             : std::vector<search::SearchHit>();
 }
 
 std::optional<chunks::Chunk> Page::chunk() const {
   const std::string* entry = text_entry(document_.inner().text_by_page());
-  return entry ? chunks::chunk_for_page(model::saturating_narrow<uint32_t>(number()), *entry) : std::nullopt;
+  return entry ? chunks::chunk_for_page(model::saturating_narrow<uint32_t>(number()), *entry)
+               : std::nullopt;
 }
 
 std::vector<links::Link> Page::links() const {

@@ -17,7 +17,8 @@ namespace kivo::api::page {
 
 class Page {
  public:
-  Page(document::Document document, uint64_t index) : document_(std::move(document)), index_(index) {}
+  Page(document::Document document, uint64_t index)
+      : document_(std::move(document)), index_(index) {}
 
   const document::Document& document() const { return document_; }
   uint64_t index() const { return index_; }  // 0-based

@@ -9,11 +9,15 @@ using model::WarningKind;
 
 constexpr size_t kWarningKinds = static_cast<size_t>(WarningKind::MalformedContent) + 1;
 
-size_t kind_index(WarningKind kind) { return static_cast<size_t>(kind); }
+size_t kind_index(WarningKind kind) {
+  return static_cast<size_t>(kind);
+}
 
 Health health_of(const Processability& report) {
-  if (!report.blockers.empty()) return Health::Blocked;
-  if (!report.degradations.empty()) return Health::Degraded;
+  if (!report.blockers.empty())
+    return Health::Blocked;
+  if (!report.degradations.empty())
+    return Health::Degraded;
   return Health::Ok;
 }
 
@@ -29,16 +33,27 @@ std::string_view to_string(Health health) {
 }
 
 std::string_view kind_name(const HealthIssue& issue) {
-  static constexpr std::array<std::string_view, 15> kNames = {
-      "Encrypted",         "EmptyContent",     "DecodeFailed",           "ApproximatePagination",
-      "HeuristicStructure", "PartialExtraction", "MissingPart",           "UnresolvedStyle",
-      "UnresolvedRelationship", "MissingMedia", "TruncatedContent",       "MalformedContent",
-      "FilteredArtifact",  "SuspectedArtifact", "OtherWarnings"};
+  static constexpr std::array<std::string_view, 15> kNames = {"Encrypted",
+                                                              "EmptyContent",
+                                                              "DecodeFailed",
+                                                              "ApproximatePagination",
+                                                              "HeuristicStructure",
+                                                              "PartialExtraction",
+                                                              "MissingPart",
+                                                              "UnresolvedStyle",
+                                                              "UnresolvedRelationship",
+                                                              "MissingMedia",
+                                                              "TruncatedContent",
+                                                              "MalformedContent",
+                                                              "FilteredArtifact",
+                                                              "SuspectedArtifact",
+                                                              "OtherWarnings"};
   return kNames[issue.index()];
 }
 
-Processability from_inputs(const model::DocumentMetadata& metadata, std::span<const model::Warning> warnings,
-                           uint32_t heuristic_pages, uint32_t pages_with_content) {
+Processability from_inputs(const model::DocumentMetadata& metadata,
+                           std::span<const model::Warning> warnings, uint32_t heuristic_pages,
+                           uint32_t pages_with_content) {
   std::array<uint64_t, kWarningKinds> counts{};
   for (const model::Warning& warning : warnings) {
     ++counts[kind_index(warning.kind)];
@@ -69,7 +84,8 @@ Processability from_inputs(const model::DocumentMetadata& metadata, std::span<co
   add_count(issue::MalformedContent{}, WarningKind::MalformedContent);
   add_count(issue::FilteredArtifact{}, WarningKind::FilteredArtifact);
   add_count(issue::SuspectedArtifact{}, WarningKind::SuspectedArtifact);
-  const uint64_t other = count(WarningKind::UnsupportedElement) + count(WarningKind::UnexpectedStructure) +
+  const uint64_t other = count(WarningKind::UnsupportedElement) +
+                         count(WarningKind::UnexpectedStructure) +
                          count(WarningKind::TrackedChangeResolved);
   if (other > 0) {
     report.degradations.push_back(issue::OtherWarnings{other});

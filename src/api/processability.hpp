@@ -19,9 +19,15 @@ enum class Health : uint8_t { Ok, Degraded, Blocked };
 std::string_view to_string(Health health);
 
 namespace issue {
-struct Encrypted { bool operator==(const Encrypted&) const = default; };
-struct EmptyContent { bool operator==(const EmptyContent&) const = default; };
-struct DecodeFailed { bool operator==(const DecodeFailed&) const = default; };
+struct Encrypted {
+  bool operator==(const Encrypted&) const = default;
+};
+struct EmptyContent {
+  bool operator==(const EmptyContent&) const = default;
+};
+struct DecodeFailed {
+  bool operator==(const DecodeFailed&) const = default;
+};
 struct ApproximatePagination {
   model::PaginationBasis basis{};
   bool operator==(const ApproximatePagination&) const = default;
@@ -49,30 +55,32 @@ using OtherWarnings = Count<14>;
 }  // namespace issue
 
 // One blocker or degradation; index() is the variant number (0 Encrypted .. 14 OtherWarnings).
-using HealthIssue = model::TaggedUnion<issue::Encrypted, issue::EmptyContent, issue::DecodeFailed,
-                                       issue::ApproximatePagination, issue::HeuristicStructure,
-                                       issue::PartialExtraction, issue::MissingPart, issue::UnresolvedStyle,
-                                       issue::UnresolvedRelationship, issue::MissingMedia, issue::TruncatedContent,
-                                       issue::MalformedContent, issue::FilteredArtifact, issue::SuspectedArtifact,
-                                       issue::OtherWarnings>;
+using HealthIssue =
+    model::TaggedUnion<issue::Encrypted, issue::EmptyContent, issue::DecodeFailed,
+                       issue::ApproximatePagination, issue::HeuristicStructure,
+                       issue::PartialExtraction, issue::MissingPart, issue::UnresolvedStyle,
+                       issue::UnresolvedRelationship, issue::MissingMedia, issue::TruncatedContent,
+                       issue::MalformedContent, issue::FilteredArtifact, issue::SuspectedArtifact,
+                       issue::OtherWarnings>;
 
 // The variant's name, e.g. "HeuristicStructure".
 std::string_view kind_name(const HealthIssue& issue);
 
 struct Processability {
   Health health = Health::Ok;
-  bool is_processable = true;    // no blockers
+  bool is_processable = true;  // no blockers
   uint32_t pages_total = 0;
   uint32_t pages_with_content = 0;
-  uint64_t warning_count = 0;    // structure-result warnings of every kind
+  uint64_t warning_count = 0;  // structure-result warnings of every kind
   std::vector<HealthIssue> blockers;
   std::vector<HealthIssue> degradations;
 };
 
 // Classifies a document from its metadata, its structure-result warnings, the number of pages on
 // which heuristics ran and the number of pages with non-blank text.
-Processability from_inputs(const model::DocumentMetadata& metadata, std::span<const model::Warning> warnings,
-                           uint32_t heuristic_pages, uint32_t pages_with_content);
+Processability from_inputs(const model::DocumentMetadata& metadata,
+                           std::span<const model::Warning> warnings, uint32_t heuristic_pages,
+                           uint32_t pages_with_content);
 
 // A blocked report with one blocker and no degradations.
 Processability blocked(const model::DocumentMetadata& metadata, HealthIssue blocker);

@@ -13,15 +13,16 @@ namespace {
 using model::DocumentNode;
 using model::NodeKind;
 
-model::Primitive text(std::string content, uint64_t order, std::vector<std::string> urls, uint32_t page = 0,
-                      model::BoundingBox box = {0.1f, 0.1f, 0.1f, 0.05f}) {
+model::Primitive text(std::string content, uint64_t order, std::vector<std::string> urls,
+                      uint32_t page = 0, model::BoundingBox box = {0.1f, 0.1f, 0.1f, 0.05f}) {
   model::Primitive primitive;
   primitive.kind = model::PrimitiveKind::Text{std::move(content)};
   primitive.emission_order = order;
   primitive.page = page;
   primitive.bbox = box;
   for (auto& url : urls) {
-    primitive.hints.push_back(model::SemanticHint::from_format(model::HintKind::Link{std::move(url)}));
+    primitive.hints.push_back(
+        model::SemanticHint::from_format(model::HintKind::Link{std::move(url)}));
   }
   return primitive;
 }
@@ -40,8 +41,12 @@ TEST(CollectLinks, JoiningRules) {
     std::vector<std::string> want_texts;
   };
   const Case cases[] = {
-      {"consecutive counters join", {text("a", 7, {"u"}), text("b", 8, {"u"}), text("c", 9, {"u"})}, {"abc"}},
-      {"a gap in the counter splits", {text("a", 7, {"u"}), text("b", 8, {"u"}), text("c", 10, {"u"})}, {"ab", "c"}},
+      {"consecutive counters join",
+       {text("a", 7, {"u"}), text("b", 8, {"u"}), text("c", 9, {"u"})},
+       {"abc"}},
+      {"a gap in the counter splits",
+       {text("a", 7, {"u"}), text("b", 8, {"u"}), text("c", 10, {"u"})},
+       {"ab", "c"}},
       {"a line in between splits", {text("a", 7, {"u"}), line(8), text("c", 9, {"u"})}, {"a", "c"}},
       {"another url splits", {text("a", 1, {"u"}), text("b", 2, {"v"})}, {"a", "b"}},
       {"another page splits", {text("a", 1, {"u"}), text("b", 2, {"u"}, 1)}, {"a", "b"}},
@@ -51,14 +56,16 @@ TEST(CollectLinks, JoiningRules) {
   for (const Case& test_case : cases) {
     auto links = links::collect_links(test_case.primitives);
     std::vector<std::string> texts;
-    for (const auto& link : links) texts.push_back(link.text);
+    for (const auto& link : links)
+      texts.push_back(link.text);
     EXPECT_EQ(texts, test_case.want_texts) << test_case.name;
   }
 }
 
 TEST(CollectLinks, JoinedBoxIsTheUnionAndPageIsOneBased) {
-  auto links = links::collect_links(std::vector<model::Primitive>{
-      text("a", 1, {"u"}, 2, {0.1f, 0.2f, 0.1f, 0.1f}), text("b", 2, {"u"}, 2, {0.3f, 0.1f, 0.2f, 0.1f})});
+  auto links = links::collect_links(
+      std::vector<model::Primitive>{text("a", 1, {"u"}, 2, {0.1f, 0.2f, 0.1f, 0.1f}),
+                                    text("b", 2, {"u"}, 2, {0.3f, 0.1f, 0.2f, 0.1f})});
   ASSERT_EQ(links.size(), 1u);
   EXPECT_EQ(links[0].page, 3u);
   EXPECT_EQ(links[0].url, "u");
@@ -88,7 +95,8 @@ TEST(TablesWalk, PagesCellsAndNesting) {
   ASSERT_EQ(tables.size(), 3u);
   EXPECT_EQ(tables[0].first_page, 3u);
   EXPECT_EQ(tables[0].last_page, 4u);
-  ASSERT_EQ(tables[0].cells.size(), 2u);  // a table directly under a row lends its cells to the outer one
+  ASSERT_EQ(tables[0].cells.size(),
+            2u);  // a table directly under a row lends its cells to the outer one
   EXPECT_EQ(tables[0].cells[0].text, "a");
   EXPECT_EQ(tables[0].cells[1].text, "inner");
   EXPECT_EQ(tables[1].cells[0].text, "inner");
@@ -130,7 +138,9 @@ TEST(OutlineWalk, SurvivesVeryDeepTrees) {
   }
 }
 
-model::Warning warning(model::WarningKind kind) { return model::Warning{"w", std::nullopt, kind}; }
+model::Warning warning(model::WarningKind kind) {
+  return model::Warning{"w", std::nullopt, kind};
+}
 
 TEST(Processability, Classification) {
   using model::WarningKind;
@@ -156,7 +166,14 @@ TEST(Processability, Classification) {
       {"clean", observed, {}, 0, 3, processability::Health::Ok, {}, {}},
       {"scanned pages", observed, {}, 0, 0, processability::Health::Blocked, {"EmptyContent"}, {}},
       {"no pages, no text", empty, {}, 0, 0, processability::Health::Ok, {}, {}},
-      {"synthetic pagination", synthetic, {}, 0, 1, processability::Health::Degraded, {}, {"ApproximatePagination"}},
+      {"synthetic pagination",
+       synthetic,
+       {},
+       0,
+       1,
+       processability::Health::Degraded,
+       {},
+       {"ApproximatePagination"}},
       {"heuristics and warnings",
        observed,
        {warning(WarningKind::MalformedContent), warning(WarningKind::PartialExtraction),
@@ -167,15 +184,24 @@ TEST(Processability, Classification) {
        processability::Health::Degraded,
        {},
        {"HeuristicStructure", "PartialExtraction", "MalformedContent", "OtherWarnings"}},
-      {"degradations listed beside a blocker", observed, {warning(WarningKind::MissingMedia)}, 0, 0,
-       processability::Health::Blocked, {"EmptyContent"}, {"MissingMedia"}},
+      {"degradations listed beside a blocker",
+       observed,
+       {warning(WarningKind::MissingMedia)},
+       0,
+       0,
+       processability::Health::Blocked,
+       {"EmptyContent"},
+       {"MissingMedia"}},
   };
   for (const Case& test_case : cases) {
-    auto report = processability::from_inputs(test_case.metadata, test_case.warnings, test_case.heuristic_pages,
-                                              test_case.pages_with_content);
+    auto report =
+        processability::from_inputs(test_case.metadata, test_case.warnings,
+                                    test_case.heuristic_pages, test_case.pages_with_content);
     std::vector<std::string> blockers, degradations;
-    for (const auto& issue : report.blockers) blockers.emplace_back(processability::kind_name(issue));
-    for (const auto& issue : report.degradations) degradations.emplace_back(processability::kind_name(issue));
+    for (const auto& issue : report.blockers)
+      blockers.emplace_back(processability::kind_name(issue));
+    for (const auto& issue : report.degradations)
+      degradations.emplace_back(processability::kind_name(issue));
     EXPECT_EQ(report.health, test_case.health) << test_case.name;
     EXPECT_EQ(blockers, test_case.blockers) << test_case.name;
     EXPECT_EQ(degradations, test_case.degradations) << test_case.name;

@@ -31,7 +31,8 @@ void for_each_line(std::string_view text, Visit&& visit) {
 
 }  // namespace
 
-void search_page(uint32_t page, std::string_view text, std::string_view lowered_query, std::vector<SearchHit>& hits) {
+void search_page(uint32_t page, std::string_view text, std::string_view lowered_query,
+                 std::vector<SearchHit>& hits) {
   uint32_t line_number = 0;
   for_each_line(text, [&](std::string_view line) {
     if (line_number < std::numeric_limits<uint32_t>::max()) {
@@ -62,7 +63,8 @@ void search_page(uint32_t page, std::string_view text, std::string_view lowered_
   });
 }
 
-std::vector<SearchHit> search_one_page(uint32_t page, std::string_view text, std::string_view query) {
+std::vector<SearchHit> search_one_page(uint32_t page, std::string_view text,
+                                       std::string_view query) {
   std::vector<SearchHit> hits;
   if (!query.empty()) {
     search_page(page, text, model::ascii_lower(query), hits);
@@ -70,7 +72,8 @@ std::vector<SearchHit> search_one_page(uint32_t page, std::string_view text, std
   return hits;
 }
 
-std::vector<SearchHit> search_all(const std::map<uint64_t, std::string>& text_by_page, std::string_view query) {
+std::vector<SearchHit> search_all(const std::map<uint64_t, std::string>& text_by_page,
+                                  std::string_view query) {
   std::vector<SearchHit> hits;
   if (query.empty()) {
     return hits;

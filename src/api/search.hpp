@@ -22,12 +22,15 @@ struct SearchHit {
 };
 
 // Every hit of `query` over the pages of `text_by_page`, in ascending page order; none for "".
-std::vector<SearchHit> search_all(const std::map<uint64_t, std::string>& text_by_page, std::string_view query);
+std::vector<SearchHit> search_all(const std::map<uint64_t, std::string>& text_by_page,
+                                  std::string_view query);
 
 // The hits of one page's text; none for an empty query.
-std::vector<SearchHit> search_one_page(uint32_t page, std::string_view text, std::string_view query);
+std::vector<SearchHit> search_one_page(uint32_t page, std::string_view text,
+                                       std::string_view query);
 
 // Appends the hits of one page; `lowered_query` is non-empty and already ASCII-lowered.
-void search_page(uint32_t page, std::string_view text, std::string_view lowered_query, std::vector<SearchHit>& hits);
+void search_page(uint32_t page, std::string_view text, std::string_view lowered_query,
+                 std::vector<SearchHit>& hits);
 
 }  // namespace kivo::api::search

@@ -23,9 +23,13 @@ struct SearchCase {
 TEST(Search, OnePageCases) {
   const SearchCase cases[] = {
       {"empty query finds nothing", "anything", "", {}},
-      {"ascii case folded, match keeps its own case", "Total due: total", "TOTAL",
+      {"ascii case folded, match keeps its own case",
+       "Total due: total",
+       "TOTAL",
        {{1, 0, "Total"}, {1, 11, "total"}}},
-      {"columns count characters, not bytes", "\xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9",
+      {"columns count characters, not bytes",
+       "\xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9",
+       "\xC3\xA9t\xC3\xA9",
        {{1, 0, "\xC3\xA9t\xC3\xA9"}, {1, 4, "\xC3\xA9t\xC3\xA9"}}},
       {"accented capitals are not folded", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", {}},
       {"overlapping occurrences", "aaaa", "aa", {{1, 0, "aa"}, {1, 1, "aa"}, {1, 2, "aa"}}},
@@ -55,7 +59,8 @@ TEST(Search, HitsOnOneLineShareItsSnippet) {
   // 3000 "é x " units: one line of 15000 bytes with 3000 hits. Each snippet is the whole line, held
   // once for all of them; columns count characters.
   std::string line;
-  for (int unit = 0; unit < 3000; ++unit) line += "\u00e9 x ";
+  for (int unit = 0; unit < 3000; ++unit)
+    line += "\u00e9 x ";
   auto hits = search::search_one_page(1, line + "\nlast x", "X");
   ASSERT_EQ(hits.size(), 3001u);
   EXPECT_EQ(*hits[0].snippet, line);

@@ -10,7 +10,9 @@ std::string DazError::message() const {
       [](const Zip& e) { return "ZIP error: " + e.detail; },
       [](const Xml& e) { return "XML parsing error: " + e.detail; },
       [](const UnsupportedFormat& e) { return "Unsupported format: " + e.message; },
-      [](const Encrypted&) { return std::string("Document is encrypted and text extraction is restricted"); },
+      [](const Encrypted&) {
+        return std::string("Document is encrypted and text extraction is restricted");
+      },
       [](const MissingPart& e) { return "Missing required part: " + e.part; },
       [](const UnresolvedRelationship& e) { return "Unresolved relationship: " + e.relationship; },
       [](const UnresolvedStyle& e) { return "Unresolved style: " + e.style; },
@@ -19,8 +21,12 @@ std::string DazError::message() const {
   });
 }
 
-std::string to_string(const DazError& error) { return error.message(); }
+std::string to_string(const DazError& error) {
+  return error.message();
+}
 
-std::ostream& operator<<(std::ostream& os, const DazError& error) { return os << error.message(); }
+std::ostream& operator<<(std::ostream& os, const DazError& error) {
+  return os << error.message();
+}
 
 }  // namespace kivo

@@ -24,14 +24,15 @@ class [[nodiscard]] Result {
  public:
   using value_type = T;
 
-  //! A successful result holding `value` (any type T can be built from).
+  // A successful result holding `value` (any type T can be built from).
   template <class U = T>
-    requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, DazError> &&
-             !std::is_same_v<std::remove_cvref_t<U>, Result>)
-  Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}  // NOLINT: implicit by design
+  requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, DazError> &&
+           !std::is_same_v<std::remove_cvref_t<U>, Result>) Result(U&& value)
+      : state_(std::in_place_index<0>, std::forward<U>(value)) {}  // NOLINT: implicit by design
 
-  //! A failed result.
-  Result(DazError error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT: implicit by design
+  // A failed result.
+  Result(DazError error)
+      : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT: implicit by design
 
   [[nodiscard]] bool ok() const noexcept { return state_.index() == 0; }
   explicit operator bool() const noexcept { return ok(); }
@@ -49,7 +50,7 @@ class [[nodiscard]] Result {
     return std::move(*std::get_if<0>(&state_));
   }
 
-  //! The value, or `fallback` when this is an error.
+  // The value, or `fallback` when this is an error.
   template <class U>
   [[nodiscard]] T value_or(U&& fallback) const& {
     return ok() ? value() : static_cast<T>(std::forward<U>(fallback));
@@ -78,7 +79,7 @@ class [[nodiscard]] Result {
   std::variant<T, DazError> state_{};
 };
 
-//! Result of an operation without a value: success, or a DazError.
+// Result of an operation without a value: success, or a DazError.
 template <>
 class [[nodiscard]] Result<void> {
  public:

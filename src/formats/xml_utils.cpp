@@ -15,22 +15,29 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 std::optional<uint8_t> hex_digit(char c) {
-  if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
+  if (c >= '0' && c <= '9')
+    return static_cast<uint8_t>(c - '0');
+  if (c >= 'a' && c <= 'f')
+    return static_cast<uint8_t>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F')
+    return static_cast<uint8_t>(c - 'A' + 10);
   return std::nullopt;
 }
 
 // Digits in `base` after an optional single "+", as u32.
 std::optional<uint32_t> parse_digits(std::string_view text, uint32_t base) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
+  if (!text.empty() && text.front() == '+')
+    text.remove_prefix(1);
+  if (text.empty())
+    return std::nullopt;
   uint64_t value = 0;
   for (char c : text) {
     std::optional<uint8_t> digit = hex_digit(c);
-    if (!digit || *digit >= base) return std::nullopt;
+    if (!digit || *digit >= base)
+      return std::nullopt;
     value = value * base + *digit;
-    if (value > UINT32_MAX) return std::nullopt;
+    if (value > UINT32_MAX)
+      return std::nullopt;
   }
   return static_cast<uint32_t>(value);
 }
@@ -39,7 +46,8 @@ std::optional<uint32_t> parse_digits(std::string_view text, uint32_t base) {
 // the maximal invalid subpart (at least 1).
 size_t valid_sequence(std::string_view bytes, size_t at, size_t& bad_length) {
   const auto lead = static_cast<unsigned char>(bytes[at]);
-  if (lead < 0x80) return 1;
+  if (lead < 0x80)
+    return 1;
   size_t length = 0;
   unsigned char low = 0x80;
   unsigned char high = 0xBF;
@@ -47,12 +55,16 @@ size_t valid_sequence(std::string_view bytes, size_t at, size_t& bad_length) {
     length = 2;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xE0)
+      low = 0xA0;
+    if (lead == 0xED)
+      high = 0x9F;
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
+    if (lead == 0xF0)
+      low = 0x90;
+    if (lead == 0xF4)
+      high = 0x8F;
   } else {
     bad_length = 1;
     return 0;
@@ -75,13 +87,15 @@ size_t valid_sequence(std::string_view bytes, size_t at, size_t& bad_length) {
 
 bool is_ascii(std::string_view text) {
   for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    if (static_cast<unsigned char>(c) >= 0x80)
+      return false;
   }
   return true;
 }
 
 bool starts_with_bytes(std::span<const std::byte> bytes, std::string_view prefix) {
-  return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
+  return bytes.size() >= prefix.size() &&
+         std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
 }
 
 }  // namespace
@@ -92,16 +106,22 @@ std::string_view local_name(std::string_view qname) {
 }
 
 std::optional<char> resolve_predefined_entity(std::string_view name) {
-  if (name == "amp") return '&';
-  if (name == "apos") return '\'';
-  if (name == "quot") return '"';
-  if (name == "lt") return '<';
-  if (name == "gt") return '>';
+  if (name == "amp")
+    return '&';
+  if (name == "apos")
+    return '\'';
+  if (name == "quot")
+    return '"';
+  if (name == "lt")
+    return '<';
+  if (name == "gt")
+    return '>';
   return std::nullopt;
 }
 
 std::optional<char32_t> resolve_character_reference(std::string_view name) {
-  if (name.size() < 2 || name.front() != '#') return std::nullopt;
+  if (name.size() < 2 || name.front() != '#')
+    return std::nullopt;
   name.remove_prefix(1);
   std::optional<uint32_t> value;
   if (name.front() == 'x' || name.front() == 'X') {
@@ -109,7 +129,8 @@ std::optional<char32_t> resolve_character_reference(std::string_view name) {
   } else {
     value = parse_digits(name, 10);
   }
-  if (!value || *value > 0x10FFFF || (*value >= 0xD800 && *value <= 0xDFFF)) return std::nullopt;
+  if (!value || *value > 0x10FFFF || (*value >= 0xD800 && *value <= 0xDFFF))
+    return std::nullopt;
   return static_cast<char32_t>(*value);
 }
 
@@ -125,12 +146,15 @@ bool append_reference(std::string_view name, std::string& out) {
   return false;
 }
 
-std::string attr_value(const xml::Attribute& attribute) { return attr_value(attribute.raw_value); }
+std::string attr_value(const xml::Attribute& attribute) {
+  return attr_value(attribute.raw_value);
+}
 
 std::string attr_value(std::string_view raw_value) {
   std::string text = utf8_lossy(raw_value);
   size_t amp = text.find('&');
-  if (amp == std::string::npos) return text;
+  if (amp == std::string::npos)
+    return text;
 
   std::string out;
   out.reserve(text.size());
@@ -156,7 +180,8 @@ std::string attr_value(std::string_view raw_value) {
 std::optional<std::string> attr_by_local_name(const xml::Event& tag, std::string_view local) {
   std::optional<std::string> value;
   for (const xml::Attribute& attribute : tag.attributes()) {
-    if (!attribute.malformed() && local_name(attribute.qname) == local) value = attr_value(attribute);
+    if (!attribute.malformed() && local_name(attribute.qname) == local)
+      value = attr_value(attribute);
   }
   return value;
 }
@@ -165,11 +190,14 @@ bool is_w_element(std::string_view qname) {
   return qname.empty() || qname.starts_with("w:") || qname.find(':') == std::string_view::npos;
 }
 
-bool is_mc_element(std::string_view qname) { return qname.size() >= 3 && qname.starts_with("mc:"); }
+bool is_mc_element(std::string_view qname) {
+  return qname.size() >= 3 && qname.starts_with("mc:");
+}
 
 bool bool_attr(const xml::Event& tag, bool fallback) {
   for (const xml::Attribute& attribute : tag.attributes()) {
-    if (attribute.malformed() || local_name(attribute.qname) != "val") continue;
+    if (attribute.malformed() || local_name(attribute.qname) != "val")
+      continue;
     const std::string value = attr_value(attribute);
     return !(value == "0" || value == "no" || value == "off" || value == "false");
   }
@@ -177,20 +205,24 @@ bool bool_attr(const xml::Event& tag, bool fallback) {
 }
 
 std::optional<model::Color> parse_hex_color(std::string_view text) {
-  while (!text.empty() && text.front() == '#') text.remove_prefix(1);
-  if (text.size() < 6) return std::nullopt;
+  while (!text.empty() && text.front() == '#')
+    text.remove_prefix(1);
+  if (text.size() < 6)
+    return std::nullopt;
   uint8_t channels[3] = {0, 0, 0};
   for (size_t channel_idx = 0; channel_idx < 3; ++channel_idx) {
     const char high = text[channel_idx * 2];
     const char low = text[channel_idx * 2 + 1];
     std::optional<uint8_t> low_digit = hex_digit(low);
-    if (!low_digit) return std::nullopt;
+    if (!low_digit)
+      return std::nullopt;
     if (high == '+') {
       channels[channel_idx] = *low_digit;
       continue;
     }
     std::optional<uint8_t> high_digit = hex_digit(high);
-    if (!high_digit) return std::nullopt;
+    if (!high_digit)
+      return std::nullopt;
     channels[channel_idx] = static_cast<uint8_t>(*high_digit * 16 + *low_digit);
   }
   return model::Color{channels[0], channels[1], channels[2], 255};
@@ -198,25 +230,37 @@ std::optional<model::Color> parse_hex_color(std::string_view text) {
 
 model::ImageFormat guess_image_format(std::span<const std::byte> bytes) {
   using model::ImageFormat;
-  if (bytes.size() < 2) return ImageFormat::Unknown;
-  if (starts_with_bytes(bytes, "\x89PNG")) return ImageFormat::Png;
-  if (starts_with_bytes(bytes, "\xFF\xD8\xFF")) return ImageFormat::Jpeg;
-  if (starts_with_bytes(bytes, "GIF8")) return ImageFormat::Gif;
-  if (starts_with_bytes(bytes, "BM")) return ImageFormat::Bmp;
-  if (starts_with_bytes(bytes, "II") || starts_with_bytes(bytes, "MM")) return ImageFormat::Tiff;
-  if (starts_with_bytes(bytes, "<svg")) return ImageFormat::Svg;
-  if (starts_with_bytes(bytes, "<?xml")) return ImageFormat::Svg;
-  if (bytes.size() >= 13 && starts_with_bytes(bytes, "RIFF") && std::memcmp(bytes.data() + 8, "WEBP", 4) == 0) {
+  if (bytes.size() < 2)
+    return ImageFormat::Unknown;
+  if (starts_with_bytes(bytes, "\x89PNG"))
+    return ImageFormat::Png;
+  if (starts_with_bytes(bytes, "\xFF\xD8\xFF"))
+    return ImageFormat::Jpeg;
+  if (starts_with_bytes(bytes, "GIF8"))
+    return ImageFormat::Gif;
+  if (starts_with_bytes(bytes, "BM"))
+    return ImageFormat::Bmp;
+  if (starts_with_bytes(bytes, "II") || starts_with_bytes(bytes, "MM"))
+    return ImageFormat::Tiff;
+  if (starts_with_bytes(bytes, "<svg"))
+    return ImageFormat::Svg;
+  if (starts_with_bytes(bytes, "<?xml"))
+    return ImageFormat::Svg;
+  if (bytes.size() >= 13 && starts_with_bytes(bytes, "RIFF") &&
+      std::memcmp(bytes.data() + 8, "WEBP", 4) == 0) {
     return ImageFormat::WebP;
   }
   return ImageFormat::Unknown;
 }
 
-std::optional<uint32_t> parse_decimal_u32(std::string_view text) { return parse_digits(text, 10); }
+std::optional<uint32_t> parse_decimal_u32(std::string_view text) {
+  return parse_digits(text, 10);
+}
 
 std::optional<uint8_t> parse_decimal_u8(std::string_view text) {
   std::optional<uint32_t> value = parse_digits(text, 10);
-  if (!value || *value > 255) return std::nullopt;
+  if (!value || *value > 255)
+    return std::nullopt;
   return static_cast<uint8_t>(*value);
 }
 
@@ -250,17 +294,22 @@ std::string utf8_lossy(std::string_view bytes) {
 }
 
 std::string to_nfc(std::string_view utf8) {
-  if (is_ascii(utf8)) return std::string(utf8);
+  if (is_ascii(utf8))
+    return std::string(utf8);
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-  if (U_FAILURE(status) || nfc == nullptr) return std::string(utf8);
-  if (utf8.size() > static_cast<size_t>(INT32_MAX)) return std::string(utf8);
-  const icu::UnicodeString text =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-  if (nfc->quickCheck(text, status) == UNORM_YES && U_SUCCESS(status)) return std::string(utf8);
+  if (U_FAILURE(status) || nfc == nullptr)
+    return std::string(utf8);
+  if (utf8.size() > static_cast<size_t>(INT32_MAX))
+    return std::string(utf8);
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+  if (nfc->quickCheck(text, status) == UNORM_YES && U_SUCCESS(status))
+    return std::string(utf8);
   status = U_ZERO_ERROR;
   const icu::UnicodeString normalized = nfc->normalize(text, status);
-  if (U_FAILURE(status)) return std::string(utf8);
+  if (U_FAILURE(status))
+    return std::string(utf8);
   std::string out;
   normalized.toUTF8String(out);
   return out;

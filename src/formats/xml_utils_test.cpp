@@ -14,7 +14,8 @@ std::span<const std::byte> as_bytes(std::string_view text) {
 
 // The first tag of `xml` (a Start or Empty event), kept alive with its input.
 struct FirstTag {
-  explicit FirstTag(std::string text) : xml(std::move(text)), tokenizer(std::string_view(xml)), event(tokenizer.next()) {}
+  explicit FirstTag(std::string text)
+      : xml(std::move(text)), tokenizer(std::string_view(xml)), event(tokenizer.next()) {}
   std::string xml;
   xml::XmlTokenizer tokenizer;
   xml::Event event;
@@ -49,7 +50,8 @@ TEST(XmlUtils, AttrValue) {
       {"&&amp;", "&&"},
       {"bad \xFF byte \xE2\x82", "bad \xEF\xBF\xBD byte \xEF\xBF\xBD"},
   };
-  for (const auto& [raw, expected] : cases) EXPECT_EQ(attr_value(raw), expected) << raw;
+  for (const auto& [raw, expected] : cases)
+    EXPECT_EQ(attr_value(raw), expected) << raw;
 }
 
 TEST(XmlUtils, PredefinedEntitiesAndReferences) {
@@ -91,10 +93,10 @@ TEST(XmlUtils, BoolAttr) {
       {"<w:b w:val=\"1\"/>", false, true},
       {"<w:b/>", true, true},
       {"<w:b/>", false, false},
-      {"<w:b w:val/>", false, false},                            // malformed val is skipped
-      {"<w:b w:val=\"0\" w:val=\"1\"/>", true, false},           // the repeat is malformed
-      {"<w:b w:val=\"0\" x:val=\"1\"/>", true, false},           // the first val decides
-      {"<w:b w:val=\"&#102;alse\"/>", true, false},             // the value is unescaped first
+      {"<w:b w:val/>", false, false},                   // malformed val is skipped
+      {"<w:b w:val=\"0\" w:val=\"1\"/>", true, false},  // the repeat is malformed
+      {"<w:b w:val=\"0\" x:val=\"1\"/>", true, false},  // the first val decides
+      {"<w:b w:val=\"&#102;alse\"/>", true, false},     // the value is unescaped first
   };
   for (const auto& [xml, fallback, expected] : cases) {
     FirstTag tag(xml);
@@ -113,9 +115,12 @@ TEST(XmlUtils, ParseHexColor) {
       {"FFF", std::nullopt},
       {"GG0000", std::nullopt},
       {"F+0000", std::nullopt},
-      {"\xC3\xA9" "0000", std::nullopt},
+      {"\xC3\xA9"
+       "0000",
+       std::nullopt},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(parse_hex_color(text), expected) << text;
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(parse_hex_color(text), expected) << text;
 }
 
 TEST(XmlUtils, GuessImageFormat) {
@@ -136,7 +141,8 @@ TEST(XmlUtils, GuessImageFormat) {
       {std::string("RIFF\0\0\0\0WEBPV", 13), ImageFormat::WebP},
       {"hello", ImageFormat::Unknown},
   };
-  for (const auto& [bytes, expected] : cases) EXPECT_EQ(guess_image_format(as_bytes(bytes)), expected) << bytes;
+  for (const auto& [bytes, expected] : cases)
+    EXPECT_EQ(guess_image_format(as_bytes(bytes)), expected) << bytes;
 }
 
 TEST(XmlUtils, DecimalNumbers) {
@@ -158,22 +164,29 @@ TEST(XmlUtils, Utf8LossyUsesMaximalSubparts) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"ascii", "ascii"},
       {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-      {"a\x80" "b", "a\xEF\xBF\xBD" "b"},
+      {"a\x80"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xE0\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
       {"\xF0\x9F\x98", "\xEF\xBF\xBD"},                          // truncated: one replacement
-      {"\xF0\x9F" "x", "\xEF\xBF\xBD" "x"},
+      {"\xF0\x9F"
+       "x",
+       "\xEF\xBF\xBD"
+       "x"},
       {"\xF5\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
-  for (const auto& [bytes, expected] : cases) EXPECT_EQ(utf8_lossy(bytes), expected);
+  for (const auto& [bytes, expected] : cases)
+    EXPECT_EQ(utf8_lossy(bytes), expected);
 }
 
 TEST(XmlUtils, ToNfc) {
   EXPECT_EQ(to_nfc("plain"), "plain");
-  EXPECT_EQ(to_nfc("e\xCC\x81"), "\xC3\xA9");           // e + combining acute -> é
+  EXPECT_EQ(to_nfc("e\xCC\x81"), "\xC3\xA9");  // e + combining acute -> é
   EXPECT_EQ(to_nfc("\xC3\xA9t\xC3\xA9"), "\xC3\xA9t\xC3\xA9");
-  EXPECT_EQ(to_nfc("\xE2\x84\xAB"), "\xC3\x85");        // ANGSTROM SIGN -> Å
+  EXPECT_EQ(to_nfc("\xE2\x84\xAB"), "\xC3\x85");  // ANGSTROM SIGN -> Å
 }
 
 }  // namespace

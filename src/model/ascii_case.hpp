@@ -7,15 +7,16 @@
 
 namespace kivo::model {
 
-//! `ch` lower-cased when it is an ASCII capital, else unchanged.
+// `ch` lower-cased when it is an ASCII capital, else unchanged.
 [[nodiscard]] constexpr char ascii_lower(char ch) noexcept {
   return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
 }
 
-//! A copy of `text` with ASCII capitals lower-cased.
+// A copy of `text` with ASCII capitals lower-cased.
 [[nodiscard]] inline std::string ascii_lower(std::string_view text) {
   std::string lowered(text);
-  for (char& byte : lowered) byte = ascii_lower(byte);
+  for (char& byte : lowered)
+    byte = ascii_lower(byte);
   return lowered;
 }
 

@@ -14,29 +14,30 @@
 
 namespace kivo::model {
 
-//! What a reader's decode returns.
+// What a reader's decode returns.
 struct DecodeResult {
   DocumentMetadata metadata{};
-  std::vector<Primitive> primitives{}; //!< in emission order
-  std::vector<Warning> warnings{}; //!< in the order added
+  std::vector<Primitive> primitives{};  // in emission order
+  std::vector<Warning> warnings{};      // in the order added
   std::vector<ExtractedImage> images{};
 
   bool operator==(const DecodeResult&) const = default;
 };
 
-//! A format reader. Implementations hold no per-document state, so one instance may serve
-//! any number of documents and threads.
+// A format reader. Implementations hold no per-document state, so one instance may serve
+// any number of documents and threads.
 class FormatDecoder {
  public:
   virtual ~FormatDecoder() = default;
 
-  //! The reader's display name, e.g. "PDF".
+  // The reader's display name, e.g. "PDF".
   [[nodiscard]] virtual std::string_view name() const noexcept = 0;
-  //! Accepted file extensions, lower case, without dots, e.g. {"docx", "docm"}; static storage.
+  // Accepted file extensions, lower case, without dots, e.g. {"docx", "docm"}; static storage.
   [[nodiscard]] virtual std::span<const std::string_view> supported_extensions() const noexcept = 0;
-  //! Document facts from borrowed bytes without decoding content; called once when a document opens.
-  [[nodiscard]] virtual Result<DocumentMetadata> metadata(std::span<const std::byte> bytes) const = 0;
-  //! Decodes the whole document from owned bytes.
+  // Document facts from borrowed bytes without decoding content; called once when a document opens.
+  [[nodiscard]] virtual Result<DocumentMetadata> metadata(
+      std::span<const std::byte> bytes) const = 0;
+  // Decodes the whole document from owned bytes.
   [[nodiscard]] virtual Result<DecodeResult> decode(std::vector<std::byte> bytes) const = 0;
 
  protected:

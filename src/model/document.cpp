@@ -31,7 +31,8 @@ const std::string* own_text(const NodeKind& kind) {
 }
 
 void append_spaced(std::string& out, const std::string& text) {
-  if (!out.empty()) out += ' ';
+  if (!out.empty())
+    out += ' ';
   out += text;
 }
 
@@ -39,7 +40,8 @@ void append_own_text(const DocumentNode& node, std::string& out) {
   if (const std::string* text = own_text(node.kind)) {
     append_spaced(out, *text);
   } else if (const auto* line = node.kind.get_if<NodeKind::AlignedLine>()) {
-    for (const InlineSpan& span : line->spans) append_spaced(out, span.text);
+    for (const InlineSpan& span : line->spans)
+      append_spaced(out, span.text);
   }
 }
 
@@ -77,8 +79,8 @@ void walk_preorder(const DocumentNode& root, std::size_t root_depth, Visit&& vis
 
 }  // namespace
 
-DocumentNode DocumentNode::create(NodeKind kind, BoundingBox bbox, StructureSource source, std::uint32_t page,
-                                  std::uint32_t page_end, float confidence) {
+DocumentNode DocumentNode::create(NodeKind kind, BoundingBox bbox, StructureSource source,
+                                  std::uint32_t page, std::uint32_t page_end, float confidence) {
   DocumentNode node;
   node.kind = std::move(kind);
   node.bbox = bbox;
@@ -89,7 +91,9 @@ DocumentNode DocumentNode::create(NodeKind kind, BoundingBox bbox, StructureSour
   return node;
 }
 
-void DocumentNode::add_child(DocumentNode child) { children.push_back(std::move(child)); }
+void DocumentNode::add_child(DocumentNode child) {
+  children.push_back(std::move(child));
+}
 
 std::size_t DocumentNode::node_count() const {
   std::size_t count = 0;
@@ -99,12 +103,15 @@ std::size_t DocumentNode::node_count() const {
 
 std::size_t DocumentNode::depth() const {
   std::size_t deepest = 0;
-  walk_preorder(*this, 1, [&](const DocumentNode&, std::size_t level) { deepest = std::max(deepest, level); });
+  walk_preorder(*this, 1, [&](const DocumentNode&, std::size_t level) {
+    deepest = std::max(deepest, level);
+  });
   return deepest;
 }
 
 void DocumentNode::collect_text(std::string& out) const {
-  walk_preorder(*this, 0, [&](const DocumentNode& node, std::size_t) { append_own_text(node, out); });
+  walk_preorder(*this, 0,
+                [&](const DocumentNode& node, std::size_t) { append_own_text(node, out); });
 }
 
 std::string DocumentNode::all_text() const {
@@ -114,7 +121,9 @@ std::string DocumentNode::all_text() const {
 }
 
 void DocumentNode::fmt_indented(std::string& out, std::size_t depth) const {
-  walk_preorder(*this, depth, [&](const DocumentNode& node, std::size_t level) { append_node_line(node, level, out); });
+  walk_preorder(*this, depth, [&](const DocumentNode& node, std::size_t level) {
+    append_node_line(node, level, out);
+  });
 }
 
 std::string to_string(const NodeKind& kind) {
@@ -122,24 +131,37 @@ std::string to_string(const NodeKind& kind) {
       [](const NodeKind::Document&) { return std::string("Document"); },
       [](const NodeKind::Section& k) { return str_cat("Section(L", std::to_string(k.level), ")"); },
       [](const NodeKind::Heading& k) {
-        return str_cat("H", std::to_string(k.level), "(", truncate_chars(k.text, kNodeTextChars), ")");
+        return str_cat("H", std::to_string(k.level), "(", truncate_chars(k.text, kNodeTextChars),
+                       ")");
       },
-      [](const NodeKind::Paragraph& k) { return str_cat("Para(", truncate_chars(k.text, kNodeTextChars), ")"); },
-      [](const NodeKind::Table& k) { return str_cat("Table(", std::to_string(k.rows), "x", std::to_string(k.cols), ")"); },
+      [](const NodeKind::Paragraph& k) {
+        return str_cat("Para(", truncate_chars(k.text, kNodeTextChars), ")");
+      },
+      [](const NodeKind::Table& k) {
+        return str_cat("Table(", std::to_string(k.rows), "x", std::to_string(k.cols), ")");
+      },
       [](const NodeKind::TableRow&) { return std::string("TR"); },
       [](const NodeKind::TableCell& k) {
         return str_cat("TD(", std::to_string(k.row), ",", std::to_string(k.col), ": ",
                        truncate_chars(k.text, kCellTextChars), ")");
       },
       [](const NodeKind::List& k) { return std::string(k.ordered ? "OList" : "UList"); },
-      [](const NodeKind::ListItem& k) { return str_cat("LI(", truncate_chars(k.text, kNodeTextChars), ")"); },
-      [](const NodeKind::Image& k) { return str_cat("Img(", k.format, ", ", k.alt_text.value_or("no alt"), ")"); },
-      [](const NodeKind::CodeBlock& k) { return str_cat("Code(", k.language.value_or("plain"), ")"); },
+      [](const NodeKind::ListItem& k) {
+        return str_cat("LI(", truncate_chars(k.text, kNodeTextChars), ")");
+      },
+      [](const NodeKind::Image& k) {
+        return str_cat("Img(", k.format, ", ", k.alt_text.value_or("no alt"), ")");
+      },
+      [](const NodeKind::CodeBlock& k) {
+        return str_cat("Code(", k.language.value_or("plain"), ")");
+      },
       [](const NodeKind::BlockQuote&) { return std::string("BQ"); },
       [](const NodeKind::PageHeader&) { return std::string("PgHdr"); },
       [](const NodeKind::PageFooter&) { return std::string("PgFtr"); },
       [](const NodeKind::Footnote& k) { return str_cat("Fn(", k.label, ")"); },
-      [](const NodeKind::AlignedLine& k) { return str_cat("Aligned(", std::to_string(k.spans.size()), "spans)"); },
+      [](const NodeKind::AlignedLine& k) {
+        return str_cat("Aligned(", std::to_string(k.spans.size()), "spans)");
+      },
   });
 }
 
@@ -149,7 +171,11 @@ std::string to_string(const DocumentNode& node) {
   return out;
 }
 
-std::ostream& operator<<(std::ostream& os, const NodeKind& kind) { return os << to_string(kind); }
-std::ostream& operator<<(std::ostream& os, const DocumentNode& node) { return os << to_string(node); }
+std::ostream& operator<<(std::ostream& os, const NodeKind& kind) {
+  return os << to_string(kind);
+}
+std::ostream& operator<<(std::ostream& os, const DocumentNode& node) {
+  return os << to_string(node);
+}
 
 }  // namespace kivo::model

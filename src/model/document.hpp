@@ -17,18 +17,18 @@
 
 namespace kivo::model {
 
-//! One styled run of an aligned line.
+// One styled run of an aligned line.
 struct InlineSpan {
   std::string text{};
-  std::optional<std::string> link{}; //!< link target
-  std::size_t col = 0;              //!< the run's column in the line's grid of aligned columns
+  std::optional<std::string> link{};  // link target
+  std::size_t col = 0;                // the run's column in the line's grid of aligned columns
   bool bold = false;
   bool italic = false;
 
   bool operator==(const InlineSpan&) const = default;
 };
 
-//! Payload records of NodeKind, in variant order.
+// Payload records of NodeKind, in variant order.
 namespace node_kind {
 struct Document {
   bool operator==(const Document&) const = default;
@@ -71,7 +71,7 @@ struct ListItem {
   bool operator==(const ListItem&) const = default;
 };
 struct Image {
-  std::string format{}; //!< display text of the image's ImageFormat, e.g. "PNG"
+  std::string format{};  // display text of the image's ImageFormat, e.g. "PNG"
   std::optional<std::string> alt_text{};
   bool operator==(const Image&) const = default;
 };
@@ -103,11 +103,12 @@ struct AlignedLine {
 };
 }  // namespace node_kind
 
-//! What a node is, with its payload; index() is the variant index 0..15.
+// What a node is, with its payload; index() is the variant index 0..15.
 struct NodeKind
-    : TaggedUnion<node_kind::Document, node_kind::Section, node_kind::Heading, node_kind::Paragraph, node_kind::Table,
-                  node_kind::TableRow, node_kind::TableCell, node_kind::List, node_kind::ListItem, node_kind::Image,
-                  node_kind::CodeBlock, node_kind::BlockQuote, node_kind::PageHeader, node_kind::PageFooter,
+    : TaggedUnion<node_kind::Document, node_kind::Section, node_kind::Heading, node_kind::Paragraph,
+                  node_kind::Table, node_kind::TableRow, node_kind::TableCell, node_kind::List,
+                  node_kind::ListItem, node_kind::Image, node_kind::CodeBlock,
+                  node_kind::BlockQuote, node_kind::PageHeader, node_kind::PageFooter,
                   node_kind::Footnote, node_kind::AlignedLine> {
   using Document = node_kind::Document;
   using Section = node_kind::Section;
@@ -130,42 +131,43 @@ struct NodeKind
   bool operator==(const NodeKind&) const = default;
 };
 
-//! A node of the document tree. Traversals below are iterative, so deep trees do not exhaust the stack.
+// A node of the document tree. Traversals below are iterative, so deep trees do not exhaust the stack.
 struct DocumentNode {
   NodeKind kind{};
-  std::vector<DocumentNode> children{}; //!< in document order
-  BoundingBox bbox{}; //!< area covered, page fractions
-  std::uint32_t page = 0;              //!< first page, 0-based
-  std::uint32_t page_end = 1;          //!< one past the last page: page 4 alone has page_end 5
-  float confidence = 1.0f;             //!< 0..1
-  StructureSource source{}; //!< defaults to hint-assembled
-  std::unordered_map<std::string, std::string> attributes{}; //!< iteration order unspecified
+  std::vector<DocumentNode> children{};  // in document order
+  BoundingBox bbox{};                    // area covered, page fractions
+  std::uint32_t page = 0;                // first page, 0-based
+  std::uint32_t page_end = 1;            // one past the last page: page 4 alone has page_end 5
+  float confidence = 1.0f;               // 0..1
+  StructureSource source{};              // defaults to hint-assembled
+  std::unordered_map<std::string, std::string> attributes{};  // iteration order unspecified
 
-  //! A node with the given values, no children and no attributes.
+  // A node with the given values, no children and no attributes.
   [[nodiscard]] static DocumentNode create(NodeKind kind, BoundingBox bbox, StructureSource source,
-                                           std::uint32_t page, std::uint32_t page_end, float confidence);
+                                           std::uint32_t page, std::uint32_t page_end,
+                                           float confidence);
 
-  //! Appends `child` at the end of children.
+  // Appends `child` at the end of children.
   void add_child(DocumentNode child);
-  //! Nodes in the subtree, this one included (a leaf gives 1).
+  // Nodes in the subtree, this one included (a leaf gives 1).
   [[nodiscard]] std::size_t node_count() const;
-  //! 1 for a leaf, else 1 + the largest depth among the children.
+  // 1 for a leaf, else 1 + the largest depth among the children.
   [[nodiscard]] std::size_t depth() const;
-  //! Appends the subtree's text to `out`, pre-order; each node's own text (and each aligned-line
-  //! span) is preceded by one space when `out` is not empty, even when that text is empty.
+  // Appends the subtree's text to `out`, pre-order; each node's own text (and each aligned-line
+  // span) is preceded by one space when `out` is not empty, even when that text is empty.
   void collect_text(std::string& out) const;
-  //! collect_text into a new string.
+  // collect_text into a new string.
   [[nodiscard]] std::string all_text() const;
-  //! Appends the indented dump: per node, two spaces × depth, the kind's display text, " ",
-  //! the page text ("p3" or "p3-5") and " (80%)" when confidence < 1, then "\n"; children at depth + 1.
+  // Appends the indented dump: per node, two spaces × depth, the kind's display text, " ",
+  // the page text ("p3" or "p3-5") and " (80%)" when confidence < 1, then "\n"; children at depth + 1.
   void fmt_indented(std::string& out, std::size_t depth) const;
 
   bool operator==(const DocumentNode&) const = default;
 };
 
-//! NodeKind display texts, e.g. "Section(L1)", "H1(Intro)", "TD(0,1: text)", "OList", "Img(PNG, no alt)".
+// NodeKind display texts, e.g. "Section(L1)", "H1(Intro)", "TD(0,1: text)", "OList", "Img(PNG, no alt)".
 [[nodiscard]] std::string to_string(const NodeKind& kind);
-//! The indented dump of the subtree at depth 0.
+// The indented dump of the subtree at depth 0.
 [[nodiscard]] std::string to_string(const DocumentNode& node);
 
 std::ostream& operator<<(std::ostream& os, const NodeKind& kind);

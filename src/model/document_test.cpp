@@ -7,16 +7,19 @@
 namespace kivo::model {
 namespace {
 
-DocumentNode node(NodeKind kind, std::uint32_t page = 0, std::uint32_t page_end = 1, float confidence = 1.0f) {
-  return DocumentNode::create(std::move(kind), BoundingBox{0, 0, 1, 1}, StructureSource::hint_assembled(), page,
-                              page_end, confidence);
+DocumentNode node(NodeKind kind, std::uint32_t page = 0, std::uint32_t page_end = 1,
+                  float confidence = 1.0f) {
+  return DocumentNode::create(std::move(kind), BoundingBox{0, 0, 1, 1},
+                              StructureSource::hint_assembled(), page, page_end, confidence);
 }
 
 TEST(NodeKindDisplay, EveryVariant) {
   std::string thirty_one;
-  for (int i = 0; i < 31; ++i) thirty_one += "\xC3\xA9";
+  for (int i = 0; i < 31; ++i)
+    thirty_one += "\xC3\xA9";
   std::string thirty;
-  for (int i = 0; i < 30; ++i) thirty += "\xC3\xA9";
+  for (int i = 0; i < 30; ++i)
+    thirty += "\xC3\xA9";
   struct Case {
     NodeKind kind;
     std::string want;
@@ -29,7 +32,8 @@ TEST(NodeKindDisplay, EveryVariant) {
       {NodeKind::Paragraph{thirty_one}, "Para(" + thirty + "\u2026)"},
       {NodeKind::Table{3, 4}, "Table(3x4)"},
       {NodeKind::TableRow{}, "TR"},
-      {NodeKind::TableCell{1, 2, 1, 1, "abcdefghijklmnopqrstu"}, "TD(1,2: abcdefghijklmnopqrst\u2026)"},
+      {NodeKind::TableCell{1, 2, 1, 1, "abcdefghijklmnopqrstu"},
+       "TD(1,2: abcdefghijklmnopqrst\u2026)"},
       {NodeKind::List{true}, "OList"},
       {NodeKind::List{false}, "UList"},
       {NodeKind::ListItem{"item"}, "LI(item)"},
@@ -43,7 +47,8 @@ TEST(NodeKindDisplay, EveryVariant) {
       {NodeKind::Footnote{"3", "note"}, "Fn(3)"},
       {NodeKind::AlignedLine{{InlineSpan{"a"}, InlineSpan{"b"}}}, "Aligned(2spans)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(to_string(c.kind), c.want);
+  for (const Case& c : cases)
+    EXPECT_EQ(to_string(c.kind), c.want);
   EXPECT_EQ(NodeKind(NodeKind::AlignedLine{}).index(), 15u);
 }
 
@@ -66,7 +71,8 @@ TEST(FmtIndented, PagesAndConfidence) {
       {"NaN prints nothing", 0, 1, std::numeric_limits<float>::quiet_NaN(), "TR p0\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(to_string(node(NodeKind::TableRow{}, c.page, c.page_end, c.confidence)), c.want) << c.name;
+    EXPECT_EQ(to_string(node(NodeKind::TableRow{}, c.page, c.page_end, c.confidence)), c.want)
+        << c.name;
   }
 }
 
@@ -76,7 +82,8 @@ TEST(FmtIndented, NestedDump) {
   DocumentNode root = node(NodeKind::Document{}, 0, 3);
   root.add_child(std::move(section));
   root.add_child(node(NodeKind::Paragraph{"tail"}, 2, 3));
-  EXPECT_EQ(to_string(root), "Document p0-2\n  Section(L1) p0-2\n    H1(Intro) p0 (80%)\n  Para(tail) p2\n");
+  EXPECT_EQ(to_string(root),
+            "Document p0-2\n  Section(L1) p0-2\n    H1(Intro) p0 (80%)\n  Para(tail) p2\n");
   std::string out = "x\n";
   root.children[0].fmt_indented(out, 1);
   EXPECT_EQ(out, "x\n  Section(L1) p0-2\n    H1(Intro) p0 (80%)\n");
@@ -142,7 +149,8 @@ TEST(NodeHelpers, DeepTreeDoesNotRecurse) {
 
 TEST(TruncateChars, ThirtyAndThirtyOneCharacters) {
   std::string thirty;
-  for (int i = 0; i < 30; ++i) thirty += "\xD0\x96";  // Ж
+  for (int i = 0; i < 30; ++i)
+    thirty += "\xD0\x96";  // Ж
   EXPECT_EQ(truncate_chars(thirty, 30), thirty);
   EXPECT_EQ(truncate_chars(thirty + "\xD0\x96", 30), thirty + "\u2026");
 }

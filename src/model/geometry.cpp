@@ -10,14 +10,17 @@ namespace {
 
 // Clamp to 0..1; NaN passes unchanged.
 float clamp_unit(float value) {
-  if (value < 0.0f) return 0.0f;
-  if (value > 1.0f) return 1.0f;
+  if (value < 0.0f)
+    return 0.0f;
+  if (value > 1.0f)
+    return 1.0f;
   return value;
 }
 
 }  // namespace
 
-BoundingBox PageDimensions::normalize_bbox(bool flip_y, float x, float y, float width, float height) const noexcept {
+BoundingBox PageDimensions::normalize_bbox(bool flip_y, float x, float y, float width,
+                                           float height) const noexcept {
   const RawBox& crop = crop_box;
   const float rx = x - crop.x;
   const float ry = flip_y ? crop.height - ((y + height) - crop.y) : y - crop.y;
@@ -43,8 +46,7 @@ BoundingBox PageDimensions::normalize_bbox(bool flip_y, float x, float y, float 
       out_w = height;
       out_h = width;
       break;
-    default:
-      break;
+    default: break;
   }
   return BoundingBox{clamp_unit(out_x / effective_width), clamp_unit(out_y / effective_height),
                      clamp_unit(out_w / effective_width), clamp_unit(out_h / effective_height)};
@@ -54,7 +56,8 @@ Point PageDimensions::normalize_point(bool flip_y, float x, float y) const noexc
   const RawBox& crop = crop_box;
   const float px = x - crop.x;
   float py = y - crop.y;
-  if (flip_y) py = crop.height - py;
+  if (flip_y)
+    py = crop.height - py;
   float first = px;
   float second = py;
   switch (rotation) {
@@ -70,8 +73,7 @@ Point PageDimensions::normalize_point(bool flip_y, float x, float y) const noexc
       first = crop.height - py;
       second = px;
       break;
-    default:
-      break;
+    default: break;
   }
   return Point{clamp_unit(first / effective_width), clamp_unit(second / effective_height)};
 }
@@ -99,20 +101,29 @@ std::string to_string(const PageDimensions& dims) {
 }
 
 std::string debug_string(const RawBox& box) {
-  return str_cat("RawBox { x: ", float_text(box.x), ", y: ", float_text(box.y), ", width: ", float_text(box.width),
-                 ", height: ", float_text(box.height), " }");
+  return str_cat("RawBox { x: ", float_text(box.x), ", y: ", float_text(box.y),
+                 ", width: ", float_text(box.width), ", height: ", float_text(box.height), " }");
 }
 
 std::string debug_string(const PageDimensions& dims) {
-  return str_cat("PageDimensions { media_box: ", debug_string(dims.media_box), ", crop_box: ",
-                 debug_string(dims.crop_box), ", rotation: ", std::to_string(dims.rotation),
+  return str_cat("PageDimensions { media_box: ", debug_string(dims.media_box),
+                 ", crop_box: ", debug_string(dims.crop_box),
+                 ", rotation: ", std::to_string(dims.rotation),
                  ", effective_width: ", float_text(dims.effective_width),
                  ", effective_height: ", float_text(dims.effective_height), " }");
 }
 
-std::ostream& operator<<(std::ostream& os, const BoundingBox& box) { return os << to_string(box); }
-std::ostream& operator<<(std::ostream& os, const RawBox& box) { return os << debug_string(box); }
-std::ostream& operator<<(std::ostream& os, const Point& point) { return os << to_string(point); }
-std::ostream& operator<<(std::ostream& os, const PageDimensions& dims) { return os << to_string(dims); }
+std::ostream& operator<<(std::ostream& os, const BoundingBox& box) {
+  return os << to_string(box);
+}
+std::ostream& operator<<(std::ostream& os, const RawBox& box) {
+  return os << debug_string(box);
+}
+std::ostream& operator<<(std::ostream& os, const Point& point) {
+  return os << to_string(point);
+}
+std::ostream& operator<<(std::ostream& os, const PageDimensions& dims) {
+  return os << to_string(dims);
+}
 
 }  // namespace kivo::model

@@ -8,9 +8,9 @@
 
 namespace kivo::model {
 
-//! A rectangle as fractions of the page: origin at the top-left corner, y growing downward.
-//! Readers with real page geometry clamp all four values to 0..1; readers laying content on a
-//! synthetic flow (DOCX, HTML, XLSX) may exceed 1.
+// A rectangle as fractions of the page: origin at the top-left corner, y growing downward.
+// Readers with real page geometry clamp all four values to 0..1; readers laying content on a
+// synthetic flow (DOCX, HTML, XLSX) may exceed 1.
 struct BoundingBox {
   float x = 0.0f;
   float y = 0.0f;
@@ -20,8 +20,8 @@ struct BoundingBox {
   bool operator==(const BoundingBox&) const = default;
 };
 
-//! An unnormalised rectangle in the reader's source units (PDF user-space points), origin and
-//! direction as the source defines them (in PDF, x, y is the lower-left corner).
+// An unnormalised rectangle in the reader's source units (PDF user-space points), origin and
+// direction as the source defines them (in PDF, x, y is the lower-left corner).
 struct RawBox {
   float x = 0.0f;
   float y = 0.0f;
@@ -31,7 +31,7 @@ struct RawBox {
   bool operator==(const RawBox&) const = default;
 };
 
-//! A point in page fractions (origin top-left, y downward).
+// A point in page fractions (origin top-left, y downward).
 struct Point {
   float x = 0.0f;
   float y = 0.0f;
@@ -39,34 +39,35 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
-//! One page's geometry. The conversions use crop_box for the origin and the effective size as divisors.
+// One page's geometry. The conversions use crop_box for the origin and the effective size as divisors.
 struct PageDimensions {
-  RawBox media_box{}; //!< the page's media box, source units
-  RawBox crop_box{}; //!< the visible region, source units; the only box the conversions use
-  std::uint16_t rotation = 0;   //!< degrees: 0, 90, 180 or 270; any other value is treated as 0
-  float effective_width = 0.0f;   //!< page width in source units; divisor of x and width
-  float effective_height = 0.0f;  //!< page height in source units; divisor of y and height
+  RawBox media_box{};          // the page's media box, source units
+  RawBox crop_box{};           // the visible region, source units; the only box the conversions use
+  std::uint16_t rotation = 0;  // degrees: 0, 90, 180 or 270; any other value is treated as 0
+  float effective_width = 0.0f;   // page width in source units; divisor of x and width
+  float effective_height = 0.0f;  // page height in source units; divisor of y and height
 
-  //! Source box (x, y, width, height) -> page fractions: origin offset, optional y flip (true when
-  //! the source's y axis grows upward, as in PDF), rotation, division by the effective size,
-  //! each value clamped to 0..1 (NaN passes). 32-bit arithmetic throughout; never fails.
-  [[nodiscard]] BoundingBox normalize_bbox(bool flip_y, float x, float y, float width, float height) const noexcept;
+  // Source box (x, y, width, height) -> page fractions: origin offset, optional y flip (true when
+  // the source's y axis grows upward, as in PDF), rotation, division by the effective size,
+  // each value clamped to 0..1 (NaN passes). 32-bit arithmetic throughout; never fails.
+  [[nodiscard]] BoundingBox normalize_bbox(bool flip_y, float x, float y, float width,
+                                           float height) const noexcept;
 
-  //! Source point -> page fractions, same steps as normalize_bbox.
+  // Source point -> page fractions, same steps as normalize_bbox.
   [[nodiscard]] Point normalize_point(bool flip_y, float x, float y) const noexcept;
 
   bool operator==(const PageDimensions&) const = default;
 };
 
-//! "[(" x ", " y ") " width "x" height "]": x and y with three decimals, width and height shortest,
-//! e.g. [(0.123, 0.500) 0.25x0.0625].
+// "[(" x ", " y ") " width "x" height "]": x and y with three decimals, width and height shortest,
+// e.g. [(0.123, 0.500) 0.25x0.0625].
 [[nodiscard]] std::string to_string(const BoundingBox& box);
-//! "(" x ", " y ")" with shortest floats (not a display text of the model; for diagnostics).
+// "(" x ", " y ")" with shortest floats (not a display text of the model; for diagnostics).
 [[nodiscard]] std::string to_string(const Point& point);
-//! "Page(" effective_width "x" effective_height ", rot=" rotation "°)", e.g. Page(612x792, rot=0°).
+// "Page(" effective_width "x" effective_height ", rot=" rotation "°)", e.g. Page(612x792, rot=0°).
 [[nodiscard]] std::string to_string(const PageDimensions& dims);
 
-//! Debug forms listing the fields in order, e.g. RawBox { x: 0, y: 0, width: 612, height: 792 }.
+// Debug forms listing the fields in order, e.g. RawBox { x: 0, y: 0, width: 612, height: 792 }.
 [[nodiscard]] std::string debug_string(const RawBox& box);
 [[nodiscard]] std::string debug_string(const PageDimensions& dims);
 

@@ -38,19 +38,45 @@ TEST(NormalizeBbox, RotationFlipAndClamp) {
   const Case cases[] = {
       {"flip y", letter_page(), true, {72, 700, 100, 20}, {72 / w, (h - 720) / h, 100 / w, 20 / h}},
       {"no flip", letter_page(), false, {72, 700, 100, 20}, {72 / w, 700 / h, 100 / w, 20 / h}},
-      {"left of the crop box: x clamps, width kept", letter_page(), false, {-50, 10, 100, 20},
+      {"left of the crop box: x clamps, width kept",
+       letter_page(),
+       false,
+       {-50, 10, 100, 20},
        {0.0f, 10 / h, 100 / w, 20 / h}},
-      {"beyond the page clamps to 1", letter_page(), false, {700, 900, 1000, 20}, {1.0f, 1.0f, 1.0f, 20 / h}},
-      {"rotation 45 acts as 0", letter_page(45), false, {72, 700, 100, 20}, {72 / w, 700 / h, 100 / w, 20 / h}},
-      {"rotation 90 swaps width and height", letter_page(90), false, {72, 100, 100, 20},
+      {"beyond the page clamps to 1",
+       letter_page(),
+       false,
+       {700, 900, 1000, 20},
+       {1.0f, 1.0f, 1.0f, 20 / h}},
+      {"rotation 45 acts as 0",
+       letter_page(45),
+       false,
+       {72, 700, 100, 20},
+       {72 / w, 700 / h, 100 / w, 20 / h}},
+      {"rotation 90 swaps width and height",
+       letter_page(90),
+       false,
+       {72, 100, 100, 20},
        {100 / w, (w - 72) / h, 20 / w, 100 / h}},
-      {"rotation 180", letter_page(180), false, {72, 100, 100, 20}, {(w - 72) / w, (h - 100) / h, 100 / w, 20 / h}},
-      {"rotation 270 (x beyond the page clamps)", letter_page(270), false, {72, 100, 100, 20}, {1.0f, 72 / h, 20 / w, 100 / h}},
-      {"crop box offset", offset, true, {110, 620, 60, 30}, {100 / 600.0f, (700 - (650 - 20)) / 700.0f, 60 / 600.0f,
-                                                              30 / 700.0f}},
+      {"rotation 180",
+       letter_page(180),
+       false,
+       {72, 100, 100, 20},
+       {(w - 72) / w, (h - 100) / h, 100 / w, 20 / h}},
+      {"rotation 270 (x beyond the page clamps)",
+       letter_page(270),
+       false,
+       {72, 100, 100, 20},
+       {1.0f, 72 / h, 20 / w, 100 / h}},
+      {"crop box offset",
+       offset,
+       true,
+       {110, 620, 60, 30},
+       {100 / 600.0f, (700 - (650 - 20)) / 700.0f, 60 / 600.0f, 30 / 700.0f}},
   };
   for (const Case& c : cases) {
-    const BoundingBox got = c.dims.normalize_bbox(c.flip_y, c.in.x, c.in.y, c.in.width, c.in.height);
+    const BoundingBox got =
+        c.dims.normalize_bbox(c.flip_y, c.in.x, c.in.y, c.in.width, c.in.height);
     EXPECT_EQ(got, c.want) << c.name << ": got " << got;
   }
 }
@@ -96,9 +122,11 @@ TEST(GeometryDisplay, Texts) {
   EXPECT_EQ(to_string(BoundingBox{0.0f, 1.0f, 1.0f, 0.1f}), "[(0.000, 1.000) 1x0.1]");
   EXPECT_EQ(to_string(letter_page()), "Page(612x792, rot=0\u00B0)");
   EXPECT_EQ(debug_string(RawBox{0, 0, 612, 792}), "RawBox { x: 0, y: 0, width: 612, height: 792 }");
-  EXPECT_EQ(debug_string(letter_page(90)),
-            "PageDimensions { media_box: RawBox { x: 0, y: 0, width: 612, height: 792 }, crop_box: RawBox { x: 0, y: "
-            "0, width: 612, height: 792 }, rotation: 90, effective_width: 612, effective_height: 792 }");
+  EXPECT_EQ(
+      debug_string(letter_page(90)),
+      "PageDimensions { media_box: RawBox { x: 0, y: 0, width: 612, height: 792 }, crop_box: "
+      "RawBox { x: 0, y: "
+      "0, width: 612, height: 792 }, rotation: 90, effective_width: 612, effective_height: 792 }");
 }
 
 TEST(MetadataDisplay, FormatsAndMetadata) {
@@ -108,8 +136,10 @@ TEST(MetadataDisplay, FormatsAndMetadata) {
     const char* debug;
   };
   const Case cases[] = {
-      {DocumentFormat::Pdf, "PDF", "Pdf"},       {DocumentFormat::Docx, "DOCX", "Docx"},
-      {DocumentFormat::Xlsx, "XLSX", "Xlsx"},    {DocumentFormat::Html, "HTML", "Html"},
+      {DocumentFormat::Pdf, "PDF", "Pdf"},
+      {DocumentFormat::Docx, "DOCX", "Docx"},
+      {DocumentFormat::Xlsx, "XLSX", "Xlsx"},
+      {DocumentFormat::Html, "HTML", "Html"},
       {DocumentFormat::other(7), "Other(7)", "Other(7)"},
   };
   for (const Case& c : cases) {
@@ -138,7 +168,8 @@ TEST(ProvenanceDisplay, Texts) {
   EXPECT_EQ(to_string(PaginationBasis::RenderedPageBreakMarkers), "rendered-page-break-markers");
   EXPECT_EQ(to_string(PaginationBasis::FallbackDefault), "fallback-default");
   EXPECT_EQ(to_string(StructureSource::hint_assembled()), "hint-assembled");
-  EXPECT_EQ(to_string(StructureSource::heuristic("HeadingDetector", 0.8f)), "heuristic(HeadingDetector, 80%)");
+  EXPECT_EQ(to_string(StructureSource::heuristic("HeadingDetector", 0.8f)),
+            "heuristic(HeadingDetector, 80%)");
   EXPECT_EQ(to_string(StructureSource::heuristic("D", 0.725f)), "heuristic(D, 72%)");
   EXPECT_EQ(to_string(StructureSource::heuristic("D", 0.655f)), "heuristic(D, 66%)");
 }

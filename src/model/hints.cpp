@@ -13,14 +13,18 @@ std::string cell_text(std::string_view name, std::uint32_t row, std::uint32_t co
   return str_cat(name, "(", std::to_string(row), ",", std::to_string(col), ")");
 }
 
-std::string nested_cell_text(std::string_view name, std::uint32_t row, std::uint32_t col, std::uint32_t depth) {
-  return str_cat(name, "(", std::to_string(row), ",", std::to_string(col), ",d=", std::to_string(depth), ")");
+std::string nested_cell_text(std::string_view name, std::uint32_t row, std::uint32_t col,
+                             std::uint32_t depth) {
+  return str_cat(name, "(", std::to_string(row), ",", std::to_string(col),
+                 ",d=", std::to_string(depth), ")");
 }
 
 // Clamp to 0..1; NaN passes unchanged.
 float clamp_confidence(float value) {
-  if (value < 0.0f) return 0.0f;
-  if (value > 1.0f) return 1.0f;
+  if (value < 0.0f)
+    return 0.0f;
+  if (value > 1.0f)
+    return 1.0f;
   return value;
 }
 
@@ -30,13 +34,15 @@ SemanticHint SemanticHint::from_format(HintKind kind, float confidence) {
   return SemanticHint{std::move(kind), confidence, HintSource::FormatDerived{}};
 }
 
-SemanticHint SemanticHint::from_heuristic(HintKind kind, float confidence, std::string_view detector) {
+SemanticHint SemanticHint::from_heuristic(HintKind kind, float confidence,
+                                          std::string_view detector) {
   return SemanticHint{std::move(kind), clamp_confidence(confidence),
                       HintSource::HeuristicInferred{std::string(detector)}};
 }
 
 bool contains_equal_hint(std::span<const SemanticHint> hints, const SemanticHint& hint) noexcept {
-  return std::any_of(hints.begin(), hints.end(), [&](const SemanticHint& other) { return other == hint; });
+  return std::any_of(hints.begin(), hints.end(),
+                     [&](const SemanticHint& other) { return other == hint; });
 }
 
 std::string to_string(const HintKind& kind) {
@@ -44,13 +50,17 @@ std::string to_string(const HintKind& kind) {
       [](const HintKind::Heading& h) { return str_cat("H", std::to_string(h.level)); },
       [](const HintKind::Paragraph&) { return std::string("Para"); },
       [](const HintKind::ListItem& li) {
-        return str_cat("Li(d=", std::to_string(li.depth), li.ordered ? ",ol" : ",ul", ",g=",
-                       li.group ? std::to_string(*li.group) : std::string("-"), ")");
+        return str_cat("Li(d=", std::to_string(li.depth), li.ordered ? ",ol" : ",ul",
+                       ",g=", li.group ? std::to_string(*li.group) : std::string("-"), ")");
       },
       [](const HintKind::TableCell& c) { return cell_text("Td", c.row, c.col); },
       [](const HintKind::TableCellContinuation& c) { return cell_text("TdCont", c.row, c.col); },
-      [](const HintKind::ContainedInTableCell& c) { return nested_cell_text("InTd", c.row, c.col, c.depth); },
-      [](const HintKind::FlattenedFromTableCell& c) { return nested_cell_text("FlatTd", c.row, c.col, c.depth); },
+      [](const HintKind::ContainedInTableCell& c) {
+        return nested_cell_text("InTd", c.row, c.col, c.depth);
+      },
+      [](const HintKind::FlattenedFromTableCell& c) {
+        return nested_cell_text("FlatTd", c.row, c.col, c.depth);
+      },
       [](const HintKind::TableHeader& th) { return str_cat("Th(", std::to_string(th.col), ")"); },
       [](const HintKind::BlockQuote&) { return std::string("BQ"); },
       [](const HintKind::CodeBlock&) { return std::string("Code"); },
@@ -62,7 +72,9 @@ std::string to_string(const HintKind& kind) {
       [](const HintKind::ExpandedText& e) { return str_cat("Expand(", e.text, ")"); },
       [](const HintKind::Emphasis&) { return std::string("Em"); },
       [](const HintKind::Strong&) { return std::string("Strong"); },
-      [](const HintKind::SectionStart& s) { return s.title ? str_cat("SecStart(", *s.title, ")") : std::string("SecStart"); },
+      [](const HintKind::SectionStart& s) {
+        return s.title ? str_cat("SecStart(", *s.title, ")") : std::string("SecStart");
+      },
       [](const HintKind::SectionEnd&) { return std::string("SecEnd"); },
       [](const HintKind::DocumentTitle&) { return std::string("DocTitle"); },
   });
@@ -76,11 +88,18 @@ std::string to_string(const HintSource& source) {
 }
 
 std::string to_string(const SemanticHint& hint) {
-  return str_cat(to_string(hint.kind), "(", percent_text(hint.confidence), "%,", to_string(hint.source), ")");
+  return str_cat(to_string(hint.kind), "(", percent_text(hint.confidence), "%,",
+                 to_string(hint.source), ")");
 }
 
-std::ostream& operator<<(std::ostream& os, const HintKind& kind) { return os << to_string(kind); }
-std::ostream& operator<<(std::ostream& os, const HintSource& source) { return os << to_string(source); }
-std::ostream& operator<<(std::ostream& os, const SemanticHint& hint) { return os << to_string(hint); }
+std::ostream& operator<<(std::ostream& os, const HintKind& kind) {
+  return os << to_string(kind);
+}
+std::ostream& operator<<(std::ostream& os, const HintSource& source) {
+  return os << to_string(source);
+}
+std::ostream& operator<<(std::ostream& os, const SemanticHint& hint) {
+  return os << to_string(hint);
+}
 
 }  // namespace kivo::model

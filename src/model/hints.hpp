@@ -12,7 +12,7 @@
 
 namespace kivo::model {
 
-//! Payload records of HintKind, in variant order. Numbers are set by whoever makes the hint.
+// Payload records of HintKind, in variant order. Numbers are set by whoever makes the hint.
 namespace hint_kind {
 struct Heading {
   std::uint8_t level = 0;
@@ -24,7 +24,7 @@ struct Paragraph {
 struct ListItem {
   std::uint8_t depth = 0;
   bool ordered = false;
-  std::optional<std::uint32_t> group{}; //!< list group number
+  std::optional<std::uint32_t> group{};  // list group number
   bool operator==(const ListItem&) const = default;
 };
 struct TableCell {
@@ -102,14 +102,15 @@ struct DocumentTitle {
 };
 }  // namespace hint_kind
 
-//! The role a hint proposes, with its payload; index() is the variant index 0..20.
-struct HintKind
-    : TaggedUnion<hint_kind::Heading, hint_kind::Paragraph, hint_kind::ListItem, hint_kind::TableCell,
-                  hint_kind::TableCellContinuation, hint_kind::ContainedInTableCell, hint_kind::FlattenedFromTableCell,
-                  hint_kind::TableHeader, hint_kind::BlockQuote, hint_kind::CodeBlock, hint_kind::PageHeader,
-                  hint_kind::PageFooter, hint_kind::Footnote, hint_kind::Sidebar, hint_kind::Link,
-                  hint_kind::ExpandedText, hint_kind::Emphasis, hint_kind::Strong, hint_kind::SectionStart,
-                  hint_kind::SectionEnd, hint_kind::DocumentTitle> {
+// The role a hint proposes, with its payload; index() is the variant index 0..20.
+struct HintKind : TaggedUnion<hint_kind::Heading, hint_kind::Paragraph, hint_kind::ListItem,
+                              hint_kind::TableCell, hint_kind::TableCellContinuation,
+                              hint_kind::ContainedInTableCell, hint_kind::FlattenedFromTableCell,
+                              hint_kind::TableHeader, hint_kind::BlockQuote, hint_kind::CodeBlock,
+                              hint_kind::PageHeader, hint_kind::PageFooter, hint_kind::Footnote,
+                              hint_kind::Sidebar, hint_kind::Link, hint_kind::ExpandedText,
+                              hint_kind::Emphasis, hint_kind::Strong, hint_kind::SectionStart,
+                              hint_kind::SectionEnd, hint_kind::DocumentTitle> {
   using Heading = hint_kind::Heading;
   using Paragraph = hint_kind::Paragraph;
   using ListItem = hint_kind::ListItem;
@@ -137,26 +138,26 @@ struct HintKind
 };
 
 namespace hint_source {
-//! Taken from the format's own markup.
+// Taken from the format's own markup.
 struct FormatDerived {
   bool operator==(const FormatDerived&) const = default;
 };
-//! Proposed by the named heuristic detector.
+// Proposed by the named heuristic detector.
 struct HeuristicInferred {
   std::string detector{};
   bool operator==(const HeuristicInferred&) const = default;
 };
 }  // namespace hint_source
 
-//! Where a hint comes from. A format-derived hint always outranks a heuristic one.
+// Where a hint comes from. A format-derived hint always outranks a heuristic one.
 struct HintSource : TaggedUnion<hint_source::FormatDerived, hint_source::HeuristicInferred> {
   using FormatDerived = hint_source::FormatDerived;
   using HeuristicInferred = hint_source::HeuristicInferred;
   using TaggedUnion::TaggedUnion;
 
   [[nodiscard]] bool is_format_derived() const noexcept { return is<FormatDerived>(); }
-  //! The detector name of a heuristic source; empty for a format-derived one.
-  //! The view borrows this source.
+  // The detector name of a heuristic source; empty for a format-derived one.
+  // The view borrows this source.
   [[nodiscard]] std::string_view detector() const& noexcept {
     const auto* heuristic = get_if<HeuristicInferred>();
     return heuristic != nullptr ? std::string_view(heuristic->detector) : std::string_view();
@@ -166,29 +167,31 @@ struct HintSource : TaggedUnion<hint_source::FormatDerived, hint_source::Heurist
   bool operator==(const HintSource&) const = default;
 };
 
-//! A role proposed for a primitive. Equality (==): kinds equal with payloads field by field,
-//! confidences equal as 32-bit floats (a NaN confidence equals nothing), sources equal.
+// A role proposed for a primitive. Equality (==): kinds equal with payloads field by field,
+// confidences equal as 32-bit floats (a NaN confidence equals nothing), sources equal.
 struct SemanticHint {
   HintKind kind{};
-  float confidence = 1.0f;  //!< 0..1
-  HintSource source{}; //!< defaults to FormatDerived
+  float confidence = 1.0f;  // 0..1
+  HintSource source{};      // defaults to FormatDerived
 
-  //! A format-derived hint with the given confidence.
+  // A format-derived hint with the given confidence.
   [[nodiscard]] static SemanticHint from_format(HintKind kind, float confidence = 1.0f);
-  //! A heuristic hint: the detector name is copied, the confidence clamped to 0..1 (NaN passes).
-  [[nodiscard]] static SemanticHint from_heuristic(HintKind kind, float confidence, std::string_view detector);
+  // A heuristic hint: the detector name is copied, the confidence clamped to 0..1 (NaN passes).
+  [[nodiscard]] static SemanticHint from_heuristic(HintKind kind, float confidence,
+                                                   std::string_view detector);
 
   bool operator==(const SemanticHint&) const = default;
 };
 
-//! True when `hints` already holds a hint equal to `hint` (SemanticHint equality).
-[[nodiscard]] bool contains_equal_hint(std::span<const SemanticHint> hints, const SemanticHint& hint) noexcept;
+// True when `hints` already holds a hint equal to `hint` (SemanticHint equality).
+[[nodiscard]] bool contains_equal_hint(std::span<const SemanticHint> hints,
+                                       const SemanticHint& hint) noexcept;
 
-//! Display texts: e.g. "H2", "Li(d=1,ol,g=-)", "Td(0,1)", "SecStart(Intro)".
+// Display texts: e.g. "H2", "Li(d=1,ol,g=-)", "Td(0,1)", "SecStart(Intro)".
 [[nodiscard]] std::string to_string(const HintKind& kind);
-//! "format" or "heuristic(" detector ")".
+// "format" or "heuristic(" detector ")".
 [[nodiscard]] std::string to_string(const HintSource& source);
-//! kind "(" percent "%," source ")", e.g. H2(100%,format).
+// kind "(" percent "%," source ")", e.g. H2(100%,format).
 [[nodiscard]] std::string to_string(const SemanticHint& hint);
 
 std::ostream& operator<<(std::ostream& os, const HintKind& kind);

@@ -42,16 +42,19 @@ TEST(HintKindDisplay, EveryVariant) {
       {HintKind::SectionEnd{}, "SecEnd"},
       {HintKind::DocumentTitle{}, "DocTitle"},
   };
-  for (const Case& c : cases) EXPECT_EQ(to_string(c.kind), c.want);
+  for (const Case& c : cases)
+    EXPECT_EQ(to_string(c.kind), c.want);
   EXPECT_EQ(HintKind(HintKind::DocumentTitle{}).index(), 20u);
   EXPECT_EQ(HintKind(HintKind::ListItem{}).index(), 2u);
 }
 
 TEST(SemanticHintDisplay, KindPercentAndSource) {
   EXPECT_EQ(to_string(SemanticHint::from_format(HintKind::Heading{2})), "H2(100%,format)");
-  EXPECT_EQ(to_string(SemanticHint::from_heuristic(HintKind::Paragraph{}, 0.725f, "ParagraphDetector")),
-            "Para(72%,heuristic(ParagraphDetector))");
-  EXPECT_EQ(to_string(SemanticHint::from_heuristic(HintKind::Paragraph{}, 0.735f, "P")), "Para(74%,heuristic(P))");
+  EXPECT_EQ(
+      to_string(SemanticHint::from_heuristic(HintKind::Paragraph{}, 0.725f, "ParagraphDetector")),
+      "Para(72%,heuristic(ParagraphDetector))");
+  EXPECT_EQ(to_string(SemanticHint::from_heuristic(HintKind::Paragraph{}, 0.735f, "P")),
+            "Para(74%,heuristic(P))");
   EXPECT_EQ(to_string(HintSource{}), "format");
 }
 
@@ -59,7 +62,8 @@ TEST(FromHeuristic, ClampsConfidenceAndCopiesDetector) {
   EXPECT_EQ(SemanticHint::from_heuristic(HintKind::Paragraph{}, 1.5f, "d").confidence, 1.0f);
   EXPECT_EQ(SemanticHint::from_heuristic(HintKind::Paragraph{}, -0.2f, "d").confidence, 0.0f);
   EXPECT_EQ(SemanticHint::from_heuristic(HintKind::Paragraph{}, 0.4f, "d").confidence, 0.4f);
-  EXPECT_TRUE(std::isnan(SemanticHint::from_heuristic(HintKind::Paragraph{}, kNaN, "d").confidence));
+  EXPECT_TRUE(
+      std::isnan(SemanticHint::from_heuristic(HintKind::Paragraph{}, kNaN, "d").confidence));
 
   std::string name = "TableDetector";
   const SemanticHint hint = SemanticHint::from_heuristic(HintKind::TableHeader{0}, 0.9f, name);
@@ -69,7 +73,8 @@ TEST(FromHeuristic, ClampsConfidenceAndCopiesDetector) {
 }
 
 TEST(ContainsEqualHint, EqualityRules) {
-  const SemanticHint base = SemanticHint::from_heuristic(HintKind::TableCell{1, 2, 1, 1}, 0.7f, "TableDetector");
+  const SemanticHint base =
+      SemanticHint::from_heuristic(HintKind::TableCell{1, 2, 1, 1}, 0.7f, "TableDetector");
   struct Case {
     const char* name;
     SemanticHint other;
@@ -77,23 +82,30 @@ TEST(ContainsEqualHint, EqualityRules) {
   };
   const Case cases[] = {
       {"identical", base, true},
-      {"confidence differs", SemanticHint::from_heuristic(HintKind::TableCell{1, 2, 1, 1}, 0.75f, "TableDetector"),
+      {"confidence differs",
+       SemanticHint::from_heuristic(HintKind::TableCell{1, 2, 1, 1}, 0.75f, "TableDetector"),
        false},
-      {"detector differs", SemanticHint::from_heuristic(HintKind::TableCell{1, 2, 1, 1}, 0.7f, "Other"), false},
-      {"one span differs", SemanticHint::from_heuristic(HintKind::TableCell{1, 2, 1, 2}, 0.7f, "TableDetector"),
-       false},
-      {"source differs", SemanticHint{HintKind::TableCell{1, 2, 1, 1}, 0.7f, HintSource::FormatDerived{}}, false},
-      {"variant differs", SemanticHint::from_heuristic(HintKind::TableCellContinuation{1, 2, 1, 1}, 0.7f,
-                                                       "TableDetector"),
+      {"detector differs",
+       SemanticHint::from_heuristic(HintKind::TableCell{1, 2, 1, 1}, 0.7f, "Other"), false},
+      {"one span differs",
+       SemanticHint::from_heuristic(HintKind::TableCell{1, 2, 1, 2}, 0.7f, "TableDetector"), false},
+      {"source differs",
+       SemanticHint{HintKind::TableCell{1, 2, 1, 1}, 0.7f, HintSource::FormatDerived{}}, false},
+      {"variant differs",
+       SemanticHint::from_heuristic(HintKind::TableCellContinuation{1, 2, 1, 1}, 0.7f,
+                                    "TableDetector"),
        false},
   };
   const std::vector<SemanticHint> list = {SemanticHint::from_format(HintKind::Paragraph{}), base};
-  for (const Case& c : cases) EXPECT_EQ(contains_equal_hint(list, c.other), c.want) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(contains_equal_hint(list, c.other), c.want) << c.name;
   EXPECT_FALSE(contains_equal_hint({}, base));
 }
 
 TEST(ContainsEqualHint, PayloadsAndConfidences) {
-  const auto fmt = [](HintKind kind, float confidence = 1.0f) { return SemanticHint::from_format(kind, confidence); };
+  const auto fmt = [](HintKind kind, float confidence = 1.0f) {
+    return SemanticHint::from_format(kind, confidence);
+  };
   struct Case {
     const char* name;
     SemanticHint a;
@@ -101,17 +113,23 @@ TEST(ContainsEqualHint, PayloadsAndConfidences) {
     bool want;
   };
   const Case cases[] = {
-      {"NaN confidence equals nothing", fmt(HintKind::Paragraph{}, kNaN), fmt(HintKind::Paragraph{}, kNaN), false},
+      {"NaN confidence equals nothing", fmt(HintKind::Paragraph{}, kNaN),
+       fmt(HintKind::Paragraph{}, kNaN), false},
       {"-0 equals +0", fmt(HintKind::Paragraph{}, -0.0f), fmt(HintKind::Paragraph{}, 0.0f), true},
-      {"both groups absent", fmt(HintKind::ListItem{1, true, {}}), fmt(HintKind::ListItem{1, true, {}}), true},
-      {"group absent vs present", fmt(HintKind::ListItem{1, true, {}}), fmt(HintKind::ListItem{1, true, 0}), false},
-      {"ordered differs", fmt(HintKind::ListItem{1, true, {}}), fmt(HintKind::ListItem{1, false, {}}), false},
+      {"both groups absent", fmt(HintKind::ListItem{1, true, {}}),
+       fmt(HintKind::ListItem{1, true, {}}), true},
+      {"group absent vs present", fmt(HintKind::ListItem{1, true, {}}),
+       fmt(HintKind::ListItem{1, true, 0}), false},
+      {"ordered differs", fmt(HintKind::ListItem{1, true, {}}),
+       fmt(HintKind::ListItem{1, false, {}}), false},
       {"titles absent", fmt(HintKind::SectionStart{}), fmt(HintKind::SectionStart{}), true},
-      {"title absent vs empty", fmt(HintKind::SectionStart{}), fmt(HintKind::SectionStart{""}), false},
-      {"titles equal", fmt(HintKind::SectionStart{"A"}), fmt(HintKind::SectionStart{"A"}), true},
-      {"link bytes differ", fmt(HintKind::Link{"http://a"}), fmt(HintKind::Link{"http://A"}), false},
-      {"depth differs", fmt(HintKind::ContainedInTableCell{1, 1, 1}), fmt(HintKind::ContainedInTableCell{1, 1, 2}),
+      {"title absent vs empty", fmt(HintKind::SectionStart{}), fmt(HintKind::SectionStart{""}),
        false},
+      {"titles equal", fmt(HintKind::SectionStart{"A"}), fmt(HintKind::SectionStart{"A"}), true},
+      {"link bytes differ", fmt(HintKind::Link{"http://a"}), fmt(HintKind::Link{"http://A"}),
+       false},
+      {"depth differs", fmt(HintKind::ContainedInTableCell{1, 1, 1}),
+       fmt(HintKind::ContainedInTableCell{1, 1, 2}), false},
       {"levels equal", fmt(HintKind::Heading{3}), fmt(HintKind::Heading{3}), true},
       {"header col differs", fmt(HintKind::TableHeader{1}), fmt(HintKind::TableHeader{2}), false},
   };

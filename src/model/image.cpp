@@ -18,6 +18,8 @@ std::string_view to_string(ImageFormat format) noexcept {
   return "Unknown";
 }
 
-std::ostream& operator<<(std::ostream& os, ImageFormat format) { return os << to_string(format); }
+std::ostream& operator<<(std::ostream& os, ImageFormat format) {
+  return os << to_string(format);
+}
 
 }  // namespace kivo::model

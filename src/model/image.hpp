@@ -13,21 +13,22 @@
 
 namespace kivo::model {
 
-//! The encoding of an image.
+// The encoding of an image.
 enum class ImageFormat : std::uint8_t { Png, Jpeg, Gif, Bmp, Tiff, Svg, WebP, Unknown };
 
-//! An image taken from a document for the caller.
+// An image taken from a document for the caller.
 struct ExtractedImage {
-  std::vector<std::byte> data{}; //!< the encoded image as stored (PDF images held as decoded pixels: raw pixels, format Unknown)
+  std::vector<std::byte>
+      data{};  // the encoded image as stored (PDF images held as decoded pixels: raw pixels, format Unknown)
   std::optional<std::string> alt_text{};
-  BoundingBox bbox{}; //!< page fractions; always present
-  std::uint32_t page = 0;       //!< 0-based page index
+  BoundingBox bbox{};      // page fractions; always present
+  std::uint32_t page = 0;  // 0-based page index
   ImageFormat format = ImageFormat::Unknown;
 
   bool operator==(const ExtractedImage&) const = default;
 };
 
-//! "PNG", "JPEG", "GIF", "BMP", "TIFF", "SVG", "WebP", "Unknown".
+// "PNG", "JPEG", "GIF", "BMP", "TIFF", "SVG", "WebP", "Unknown".
 [[nodiscard]] std::string_view to_string(ImageFormat format) noexcept;
 
 std::ostream& operator<<(std::ostream& os, ImageFormat format);

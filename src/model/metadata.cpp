@@ -35,12 +35,17 @@ std::string to_string(const DocumentMetadata& metadata) {
   out += " pages, ";
   out += std::to_string(metadata.file_size);
   out += " bytes";
-  if (metadata.encrypted) out += ", encrypted";
+  if (metadata.encrypted)
+    out += ", encrypted";
   out += ')';
   return out;
 }
 
-std::ostream& operator<<(std::ostream& os, const DocumentFormat& format) { return os << to_string(format); }
-std::ostream& operator<<(std::ostream& os, const DocumentMetadata& metadata) { return os << to_string(metadata); }
+std::ostream& operator<<(std::ostream& os, const DocumentFormat& format) {
+  return os << to_string(format);
+}
+std::ostream& operator<<(std::ostream& os, const DocumentMetadata& metadata) {
+  return os << to_string(metadata);
+}
 
 }  // namespace kivo::model

@@ -37,8 +37,7 @@ TEST(FloatText, ShortestRoundTripWithoutExponent) {
       {123456.7f, "123456.7"},
       {16777216.0f, "16777216"},
       {0.0625f, "0.0625"},
-      {std::numeric_limits<float>::denorm_min(),
-       "0.000000000000000000000000000000000000000000001"},
+      {std::numeric_limits<float>::denorm_min(), "0.000000000000000000000000000000000000000000001"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(float_text(c.value), c.want) << "for " << c.want;
@@ -46,7 +45,8 @@ TEST(FloatText, ShortestRoundTripWithoutExponent) {
 }
 
 TEST(FloatText, EveryTextReadsBackToTheSameFloat) {
-  const float values[] = {0.1f, 1.0f / 3.0f, 72.5f, 3.4028235e38f, 1.17549435e-38f, 0.007f, 2.5e-7f, 98765.43f};
+  const float values[] = {0.1f,   1.0f / 3.0f, 72.5f,    3.4028235e38f, 1.17549435e-38f,
+                          0.007f, 2.5e-7f,     98765.43f};
   for (const float value : values) {
     const std::string text = float_text(value);
     EXPECT_EQ(text.find('e'), std::string::npos) << text;
@@ -67,24 +67,16 @@ TEST(FixedText, RoundsHalvesToEvenOnTheExactValue) {
     const char* want;
   };
   const Case cases[] = {
-      {72.5, 0, "72"},
-      {73.5, 0, "74"},
-      {0.5, 0, "0"},
-      {1.5, 0, "2"},
-      {-2.5, 0, "-2"},
-      {-0.3, 0, "-0"},
-      {0.1234f, 3, "0.123"},
-      {0.5f, 3, "0.500"},
-      {0.0625f, 3, "0.062"},   // exact tie, even neighbour
-      {0.0875f, 3, "0.087"},   // the float lies just below the tie
-      {2.675, 2, "2.67"},      // the double lies below the tie
-      {1.0, 2, "1.00"},
-      {kNaN, 3, "NaN"},
-      {kInf, 0, "inf"},
-      {-kInf, 2, "-inf"},
+      {72.5, 0, "72"},       {73.5, 0, "74"},  {0.5, 0, "0"},         {1.5, 0, "2"},
+      {-2.5, 0, "-2"},       {-0.3, 0, "-0"},  {0.1234f, 3, "0.123"}, {0.5f, 3, "0.500"},
+      {0.0625f, 3, "0.062"},  // exact tie, even neighbour
+      {0.0875f, 3, "0.087"},  // the float lies just below the tie
+      {2.675, 2, "2.67"},     // the double lies below the tie
+      {1.0, 2, "1.00"},      {kNaN, 3, "NaN"}, {kInf, 0, "inf"},      {-kInf, 2, "-inf"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(fixed_text(c.value, c.decimals), c.want) << "for " << c.value << " with " << c.decimals;
+    EXPECT_EQ(fixed_text(c.value, c.decimals), c.want)
+        << "for " << c.value << " with " << c.decimals;
   }
 }
 
@@ -99,7 +91,8 @@ TEST(PercentText, UsesThe32BitProductAndTiesToEven) {
     const char* want;
   };
   const Case cases[] = {
-      {0.725f, "72"}, {0.655f, "66"}, {1.0f, "100"}, {0.999f, "100"}, {0.8f, "80"}, {0.0f, "0"}, {kNaN, "NaN"},
+      {0.725f, "72"}, {0.655f, "66"}, {1.0f, "100"}, {0.999f, "100"},
+      {0.8f, "80"},   {0.0f, "0"},    {kNaN, "NaN"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(percent_text(c.fraction), c.want) << "for " << c.fraction;
@@ -113,9 +106,9 @@ TEST(Rounding, HalfEvenAndHalfAway) {
     float away;
   };
   const Case cases[] = {
-      {2.5f, 2.0f, 3.0f},   {3.5f, 4.0f, 4.0f},   {-2.5f, -2.0f, -3.0f}, {-3.5f, -4.0f, -4.0f},
-      {2.4f, 2.0f, 2.0f},   {2.6f, 3.0f, 3.0f},   {0.5f, 0.0f, 1.0f},    {-0.5f, -0.0f, -1.0f},
-      {8388609.0f, 8388609.0f, 8388609.0f},
+      {2.5f, 2.0f, 3.0f},    {3.5f, 4.0f, 4.0f},    {-2.5f, -2.0f, -3.0f},
+      {-3.5f, -4.0f, -4.0f}, {2.4f, 2.0f, 2.0f},    {2.6f, 3.0f, 3.0f},
+      {0.5f, 0.0f, 1.0f},    {-0.5f, -0.0f, -1.0f}, {8388609.0f, 8388609.0f, 8388609.0f},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(round_half_even(c.value), c.even) << "for " << c.value;
@@ -131,15 +124,18 @@ TEST(SaturatingCast, NaNAndOutOfRangeSaturate) {
   EXPECT_EQ(saturating_cast<std::int32_t>(kInf), std::numeric_limits<std::int32_t>::max());
   EXPECT_EQ(saturating_cast<std::int32_t>(-kInf), std::numeric_limits<std::int32_t>::min());
   EXPECT_EQ(saturating_cast<std::int32_t>(2147483648.0f), std::numeric_limits<std::int32_t>::max());
-  EXPECT_EQ(saturating_cast<std::int32_t>(-2147483648.0f), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(saturating_cast<std::int32_t>(-2147483648.0f),
+            std::numeric_limits<std::int32_t>::min());
   EXPECT_EQ(saturating_cast<std::int32_t>(-3.9f), -3);
   EXPECT_EQ(saturating_cast<std::int32_t>(3.9f), 3);
   EXPECT_EQ(saturating_cast<std::uint8_t>(300.0f), 255);
   EXPECT_EQ(saturating_cast<std::uint8_t>(255.5f), 255);
   EXPECT_EQ(saturating_cast<std::uint8_t>(-1.0f), 0);
   EXPECT_EQ(saturating_cast<std::uint32_t>(-0.5f), 0u);
-  EXPECT_EQ(saturating_cast<std::uint32_t>(4294967296.0), std::numeric_limits<std::uint32_t>::max());
-  EXPECT_EQ(saturating_cast<std::uint32_t>(4294967295.0), std::numeric_limits<std::uint32_t>::max());
+  EXPECT_EQ(saturating_cast<std::uint32_t>(4294967296.0),
+            std::numeric_limits<std::uint32_t>::max());
+  EXPECT_EQ(saturating_cast<std::uint32_t>(4294967295.0),
+            std::numeric_limits<std::uint32_t>::max());
   EXPECT_EQ(saturating_cast<std::int64_t>(9.3e18f), std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(saturating_cast<std::int64_t>(-9.3e18), std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(saturating_cast<std::uint64_t>(1.9e19), std::numeric_limits<std::uint64_t>::max());
@@ -174,9 +170,11 @@ TEST(SaturatingIntegers, NarrowAndAddStopAtTheBounds) {
 TEST(FloatTotalLess, NegativesFirstMinusZeroBeforeZeroNaNLast) {
   std::vector<float> values = {kNaN, 1.0f, -0.0f, 0.0f, -kInf, -kNaN, -1.0f, kInf, 0.0f, -0.0f};
   std::stable_sort(values.begin(), values.end(), FloatTotalLess{});
-  const std::vector<std::string> want = {"-inf", "-1", "-0", "-0", "0", "0", "1", "inf", "NaN", "NaN"};
+  const std::vector<std::string> want = {"-inf", "-1", "-0",  "-0",  "0",
+                                         "0",    "1",  "inf", "NaN", "NaN"};
   std::vector<std::string> got;
-  for (const float v : values) got.push_back(float_text(v));
+  for (const float v : values)
+    got.push_back(float_text(v));
   EXPECT_EQ(got, want);
   EXPECT_FALSE(float_total_less(kNaN, kNaN));
   EXPECT_FALSE(float_total_less(kNaN, 1.0f));
@@ -191,9 +189,11 @@ TEST(FloatTotalLess, StableSortKeepsOrderOfEqualKeys) {
     int id;
   };
   std::vector<Item> items = {{kNaN, 0}, {1.0f, 1}, {kNaN, 2}, {1.0f, 3}, {-0.0f, 4}};
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return float_total_less(a.key, b.key); });
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Item& a, const Item& b) { return float_total_less(a.key, b.key); });
   std::vector<int> ids;
-  for (const Item& item : items) ids.push_back(item.id);
+  for (const Item& item : items)
+    ids.push_back(item.id);
   EXPECT_EQ(ids, (std::vector<int>{4, 1, 3, 0, 2}));
 }
 

@@ -26,10 +26,13 @@ Primitive Primitive::with_hint(SemanticHint hint) && {
   return std::move(*this);
 }
 
-Primitive Primitive::with_hint(SemanticHint hint) const& { return Primitive(*this).with_hint(std::move(hint)); }
+Primitive Primitive::with_hint(SemanticHint hint) const& {
+  return Primitive(*this).with_hint(std::move(hint));
+}
 
 Primitive Primitive::with_hints(std::vector<SemanticHint> more) && {
-  hints.insert(hints.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  hints.insert(hints.end(), std::make_move_iterator(more.begin()),
+               std::make_move_iterator(more.end()));
   return std::move(*this);
 }
 
@@ -38,7 +41,8 @@ Primitive Primitive::with_hints(std::vector<SemanticHint> more) const& {
 }
 
 bool Primitive::has_format_hints() const noexcept {
-  return std::any_of(hints.begin(), hints.end(), [](const SemanticHint& h) { return h.source.is_format_derived(); });
+  return std::any_of(hints.begin(), hints.end(),
+                     [](const SemanticHint& h) { return h.source.is_format_derived(); });
 }
 
 std::string_view to_string(TextDirection direction) noexcept {
@@ -56,16 +60,21 @@ std::string to_string(const Color& color) {
   append_hex_byte(out, color.r);
   append_hex_byte(out, color.g);
   append_hex_byte(out, color.b);
-  if (color.a != 255) append_hex_byte(out, color.a);
+  if (color.a != 255)
+    append_hex_byte(out, color.a);
   return out;
 }
 
 std::string to_string(const Primitive& primitive) {
   std::string out = primitive.kind.visit(Overloaded{
-      [](const PrimitiveKind::Text& text) { return str_cat("Text(", truncate_bytes(text.content, kDisplayContentBytes), ")"); },
+      [](const PrimitiveKind::Text& text) {
+        return str_cat("Text(", truncate_bytes(text.content, kDisplayContentBytes), ")");
+      },
       [](const PrimitiveKind::Line&) { return std::string("Line"); },
       [](const PrimitiveKind::Rectangle&) { return std::string("Rect"); },
-      [](const PrimitiveKind::Image& image) { return str_cat("Image(", to_string(image.format), ")"); },
+      [](const PrimitiveKind::Image& image) {
+        return str_cat("Image(", to_string(image.format), ")");
+      },
   });
   out += " p";
   out += std::to_string(primitive.page);
@@ -74,8 +83,14 @@ std::string to_string(const Primitive& primitive) {
   return out;
 }
 
-std::ostream& operator<<(std::ostream& os, TextDirection direction) { return os << to_string(direction); }
-std::ostream& operator<<(std::ostream& os, const Color& color) { return os << to_string(color); }
-std::ostream& operator<<(std::ostream& os, const Primitive& primitive) { return os << to_string(primitive); }
+std::ostream& operator<<(std::ostream& os, TextDirection direction) {
+  return os << to_string(direction);
+}
+std::ostream& operator<<(std::ostream& os, const Color& color) {
+  return os << to_string(color);
+}
+std::ostream& operator<<(std::ostream& os, const Primitive& primitive) {
+  return os << to_string(primitive);
+}
 
 }  // namespace kivo::model

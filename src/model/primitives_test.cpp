@@ -38,7 +38,8 @@ TEST(PrimitiveBuilders, HasFormatHints) {
   EXPECT_FALSE(text_primitive("a").has_format_hints());
   EXPECT_FALSE(text_primitive("a").with_hints({heuristic, heuristic}).has_format_hints());
   EXPECT_TRUE(text_primitive("a")
-                  .with_hints({heuristic, SemanticHint::from_format(HintKind::Paragraph{}, 0.1f), heuristic})
+                  .with_hints({heuristic, SemanticHint::from_format(HintKind::Paragraph{}, 0.1f),
+                               heuristic})
                   .has_format_hints());
 }
 
@@ -59,14 +60,16 @@ TEST(PrimitiveDisplay, KindsAndTheFortyByteCut) {
   const Case cases[] = {
       {"short text", text_primitive("Hello"), "Text(Hello) p2 [(0.100, 0.200) 0.5x0.25]"},
       {"40 bytes whole", text_primitive(forty), "Text(" + forty + ") p2 [(0.100, 0.200) 0.5x0.25]"},
-      {"41 bytes cut", text_primitive(forty + "b"), "Text(" + forty + "\u2026) p2 [(0.100, 0.200) 0.5x0.25]"},
+      {"41 bytes cut", text_primitive(forty + "b"),
+       "Text(" + forty + "\u2026) p2 [(0.100, 0.200) 0.5x0.25]"},
       {"cut inside a letter", text_primitive(std::string(39, 'a') + "\xC3\xA9z"),
        "Text(" + std::string(39, 'a') + "\u2026) p2 [(0.100, 0.200) 0.5x0.25]"},
       {"line", line, "Line p0 [(0.000, 0.000) 0x0]"},
       {"rectangle", rect, "Rect p7 [(0.000, 0.000) 0x0]"},
       {"image", image, "Image(PNG) p0 [(0.000, 0.000) 0x0]"},
   };
-  for (const Case& c : cases) EXPECT_EQ(to_string(c.primitive), c.want) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(to_string(c.primitive), c.want) << c.name;
 }
 
 TEST(PrimitiveDisplay, EnumsAndColors) {
@@ -75,7 +78,8 @@ TEST(PrimitiveDisplay, EnumsAndColors) {
   EXPECT_EQ(to_string(TextDirection::BiDi), "BiDi");
   EXPECT_EQ(to_string(TextDirection::Ttb), "TTB");
   const char* formats[] = {"PNG", "JPEG", "GIF", "BMP", "TIFF", "SVG", "WebP", "Unknown"};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(to_string(static_cast<ImageFormat>(i)), formats[i]);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(to_string(static_cast<ImageFormat>(i)), formats[i]);
   EXPECT_EQ(to_string(Color{255, 0, 0, 255}), "#ff0000");
   EXPECT_EQ(to_string(Color{255, 0, 0, 128}), "#ff000080");
   EXPECT_EQ(to_string(Color{0, 10, 255, 255}), "#000aff");
@@ -92,7 +96,8 @@ TEST(VectorSink, AppendsInEmissionOrder) {
     as_interface.emit(std::move(p));
   }
   ASSERT_EQ(out.size(), 3u);
-  for (std::uint64_t order = 0; order < 3; ++order) EXPECT_EQ(out[order].emission_order, order);
+  for (std::uint64_t order = 0; order < 3; ++order)
+    EXPECT_EQ(out[order].emission_order, order);
 }
 
 }  // namespace

@@ -42,14 +42,23 @@ std::string_view to_string(PaginationBasis basis) noexcept {
 
 std::string to_string(const StructureSource& source) {
   if (const auto* heuristic = source.get_if<StructureSource::HeuristicDetected>()) {
-    return str_cat("heuristic(", heuristic->detector, ", ", percent_text(heuristic->confidence), "%)");
+    return str_cat("heuristic(", heuristic->detector, ", ", percent_text(heuristic->confidence),
+                   "%)");
   }
   return "hint-assembled";
 }
 
-std::ostream& operator<<(std::ostream& os, ValueOrigin origin) { return os << to_string(origin); }
-std::ostream& operator<<(std::ostream& os, GeometrySpace space) { return os << to_string(space); }
-std::ostream& operator<<(std::ostream& os, PaginationBasis basis) { return os << to_string(basis); }
-std::ostream& operator<<(std::ostream& os, const StructureSource& source) { return os << to_string(source); }
+std::ostream& operator<<(std::ostream& os, ValueOrigin origin) {
+  return os << to_string(origin);
+}
+std::ostream& operator<<(std::ostream& os, GeometrySpace space) {
+  return os << to_string(space);
+}
+std::ostream& operator<<(std::ostream& os, PaginationBasis basis) {
+  return os << to_string(basis);
+}
+std::ostream& operator<<(std::ostream& os, const StructureSource& source) {
+  return os << to_string(source);
+}
 
 }  // namespace kivo::model

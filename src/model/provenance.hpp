@@ -11,13 +11,13 @@
 
 namespace kivo::model {
 
-//! How a value was obtained.
+// How a value was obtained.
 enum class ValueOrigin : std::uint8_t { Observed, Reconstructed, Estimated, Synthetic };
 
-//! The space a geometry lives in.
+// The space a geometry lives in.
 enum class GeometrySpace : std::uint8_t { PhysicalPage, LogicalPage, LogicalGrid, DomFlow };
 
-//! What a document's page numbering rests on.
+// What a document's page numbering rests on.
 enum class PaginationBasis : std::uint8_t {
   PhysicalPages,
   WorkbookSheets,
@@ -28,7 +28,7 @@ enum class PaginationBasis : std::uint8_t {
   FallbackDefault,
 };
 
-//! How a primitive's geometry was obtained and in which space it lives.
+// How a primitive's geometry was obtained and in which space it lives.
 struct GeometryProvenance {
   ValueOrigin origin = ValueOrigin::Observed;
   GeometrySpace space = GeometrySpace::PhysicalPage;
@@ -36,7 +36,7 @@ struct GeometryProvenance {
   bool operator==(const GeometryProvenance&) const = default;
 };
 
-//! How a document's page count was obtained.
+// How a document's page count was obtained.
 struct PaginationProvenance {
   ValueOrigin origin = ValueOrigin::Observed;
   PaginationBasis basis = PaginationBasis::PhysicalPages;
@@ -45,11 +45,11 @@ struct PaginationProvenance {
 };
 
 namespace structure_source {
-//! Structure assembled from the format's own hints.
+// Structure assembled from the format's own hints.
 struct HintAssembled {
   bool operator==(const HintAssembled&) const = default;
 };
-//! Structure found by a named heuristic detector.
+// Structure found by a named heuristic detector.
 struct HeuristicDetected {
   std::string detector{};
   float confidence = 0.0f;
@@ -57,8 +57,9 @@ struct HeuristicDetected {
 };
 }  // namespace structure_source
 
-//! Where a DocumentNode's structure came from.
-struct StructureSource : TaggedUnion<structure_source::HintAssembled, structure_source::HeuristicDetected> {
+// Where a DocumentNode's structure came from.
+struct StructureSource
+    : TaggedUnion<structure_source::HintAssembled, structure_source::HeuristicDetected> {
   using HintAssembled = structure_source::HintAssembled;
   using HeuristicDetected = structure_source::HeuristicDetected;
   using TaggedUnion::TaggedUnion;
@@ -71,14 +72,14 @@ struct StructureSource : TaggedUnion<structure_source::HintAssembled, structure_
   bool operator==(const StructureSource&) const = default;
 };
 
-//! "observed", "reconstructed", "estimated", "synthetic".
+// "observed", "reconstructed", "estimated", "synthetic".
 [[nodiscard]] std::string_view to_string(ValueOrigin origin) noexcept;
-//! "physical-page", "logical-page", "logical-grid", "dom-flow".
+// "physical-page", "logical-page", "logical-grid", "dom-flow".
 [[nodiscard]] std::string_view to_string(GeometrySpace space) noexcept;
-//! "physical-pages", "workbook-sheets", "single-logical-page", "rendered-page-break-markers",
-//! "application-metadata", "explicit-breaks", "fallback-default".
+// "physical-pages", "workbook-sheets", "single-logical-page", "rendered-page-break-markers",
+// "application-metadata", "explicit-breaks", "fallback-default".
 [[nodiscard]] std::string_view to_string(PaginationBasis basis) noexcept;
-//! "hint-assembled", or "heuristic(" detector ", " percent "%)", e.g. heuristic(HeadingDetector, 80%).
+// "hint-assembled", or "heuristic(" detector ", " percent "%)", e.g. heuristic(HeadingDetector, 80%).
 [[nodiscard]] std::string to_string(const StructureSource& source);
 
 std::ostream& operator<<(std::ostream& os, ValueOrigin origin);

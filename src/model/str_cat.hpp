@@ -7,7 +7,7 @@
 
 namespace kivo::model {
 
-//! Concatenates parts convertible to std::string_view (std::string, literals, views).
+// Concatenates parts convertible to std::string_view (std::string, literals, views).
 template <class... Parts>
 [[nodiscard]] std::string str_cat(const Parts&... parts) {
   std::string out;

@@ -15,21 +15,21 @@ class TaggedUnion {
  public:
   using Variant = std::variant<Alternatives...>;
 
-  //! The first alternative, value-initialised.
+  // The first alternative, value-initialised.
   TaggedUnion() = default;
 
-  //! Builds the union from one of its alternatives (exact type only; no other conversions).
+  // Builds the union from one of its alternatives (exact type only; no other conversions).
   template <class T>
-    requires(std::is_same_v<std::remove_cvref_t<T>, Alternatives> || ...)
-  TaggedUnion(T&& alternative) : value_(std::forward<T>(alternative)) {}  // NOLINT: implicit by design
+  requires(std::is_same_v<std::remove_cvref_t<T>, Alternatives> || ...) TaggedUnion(T&& alternative)
+      : value_(std::forward<T>(alternative)) {}  // NOLINT: implicit by design
 
-  //! True when the union holds alternative T.
+  // True when the union holds alternative T.
   template <class T>
   [[nodiscard]] bool is() const noexcept {
     return std::holds_alternative<T>(value_);
   }
 
-  //! The payload when the union holds T, else nullptr.
+  // The payload when the union holds T, else nullptr.
   template <class T>
   [[nodiscard]] const T* get_if() const noexcept {
     return std::get_if<T>(&value_);
@@ -39,13 +39,13 @@ class TaggedUnion {
     return std::get_if<T>(&value_);
   }
 
-  //! The variant index: the alternative's position in the declared order.
+  // The variant index: the alternative's position in the declared order.
   [[nodiscard]] std::size_t index() const noexcept { return value_.index(); }
 
   [[nodiscard]] const Variant& variant() const noexcept { return value_; }
   [[nodiscard]] Variant& variant() noexcept { return value_; }
 
-  //! std::visit over the payload.
+  // std::visit over the payload.
   template <class Visitor>
   decltype(auto) visit(Visitor&& visitor) const {
     return std::visit(std::forward<Visitor>(visitor), value_);
@@ -55,14 +55,14 @@ class TaggedUnion {
     return std::visit(std::forward<Visitor>(visitor), value_);
   }
 
-  //! Same alternative and equal payloads (payload records compare field by field).
+  // Same alternative and equal payloads (payload records compare field by field).
   bool operator==(const TaggedUnion&) const = default;
 
  private:
   Variant value_{};
 };
 
-//! Builds an overload set from lambdas for visit().
+// Builds an overload set from lambdas for visit().
 template <class... Fs>
 struct Overloaded : Fs... {
   using Fs::operator()...;

@@ -8,7 +8,8 @@ std::string_view trim_start(std::string_view text) noexcept {
   std::size_t begin = 0;
   while (begin < text.size()) {
     const DecodedChar decoded = decode_char(text, begin);
-    if (!is_white_space(decoded.code_point)) break;
+    if (!is_white_space(decoded.code_point))
+      break;
     begin += decoded.length;
   }
   return text.substr(begin);
@@ -18,14 +19,19 @@ std::string_view trim_end(std::string_view text) noexcept {
   std::size_t end = text.size();
   while (end > 0) {
     const std::size_t start = previous_char_start(text, end);
-    if (!is_white_space(decode_char(text, start).code_point)) break;
+    if (!is_white_space(decode_char(text, start).code_point))
+      break;
     end = start;
   }
   return text.substr(0, end);
 }
 
-std::string_view trim(std::string_view text) noexcept { return trim_end(trim_start(text)); }
+std::string_view trim(std::string_view text) noexcept {
+  return trim_end(trim_start(text));
+}
 
-bool is_blank(std::string_view text) noexcept { return trim_start(text).empty(); }
+bool is_blank(std::string_view text) noexcept {
+  return trim_start(text).empty();
+}
 
 }  // namespace kivo::model

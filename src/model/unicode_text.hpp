@@ -9,20 +9,20 @@
 
 namespace kivo::model {
 
-//! True for the characters with the Unicode White_Space property.
+// True for the characters with the Unicode White_Space property.
 [[nodiscard]] constexpr bool is_white_space(char32_t ch) noexcept {
   return (ch >= 0x09 && ch <= 0x0D) || ch == 0x20 || ch == 0x85 || ch == 0xA0 || ch == 0x1680 ||
-         (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 || ch == 0x2029 || ch == 0x202F || ch == 0x205F ||
-         ch == 0x3000;
+         (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 || ch == 0x2029 || ch == 0x202F ||
+         ch == 0x205F || ch == 0x3000;
 }
 
-//! `text` without leading white space.
+// `text` without leading white space.
 [[nodiscard]] std::string_view trim_start(std::string_view text) noexcept;
-//! `text` without trailing white space.
+// `text` without trailing white space.
 [[nodiscard]] std::string_view trim_end(std::string_view text) noexcept;
-//! `text` without white space at either end.
+// `text` without white space at either end.
 [[nodiscard]] std::string_view trim(std::string_view text) noexcept;
-//! True when `text` is empty or holds only white space.
+// True when `text` is empty or holds only white space.
 [[nodiscard]] bool is_blank(std::string_view text) noexcept;
 
 }  // namespace kivo::model

@@ -19,16 +19,18 @@ TEST(UnicodeText, TrimsUnicodeWhiteSpace) {
   };
   const Case cases[] = {
       {"ASCII blanks", " \t a b \r\n", "a b", " \t a b", "a b \r\n"},
-      {"no-break and ideographic spaces", "\xC2\xA0x\xE3\x80\x80", "x", "\xC2\xA0x", "x\xE3\x80\x80"},
+      {"no-break and ideographic spaces", "\xC2\xA0x\xE3\x80\x80", "x", "\xC2\xA0x",
+       "x\xE3\x80\x80"},
       {"only white space", " \xE2\x80\x83 ", "", "", ""},
       {"empty", "", "", "", ""},
       {"letters kept", "\xC3\xA9", "\xC3\xA9", "\xC3\xA9", "\xC3\xA9"},
       {"truncated sequence kept", " \xE2\x80", "\xE2\x80", " \xE2\x80", "\xE2\x80"},
       {"stray continuation byte kept", "\x80 ", "\x80", "\x80", "\x80 "},
-      {"zero-width space is not white space", "\xE2\x80\x8B", "\xE2\x80\x8B", "\xE2\x80\x8B", "\xE2\x80\x8B"},
+      {"zero-width space is not white space", "\xE2\x80\x8B", "\xE2\x80\x8B", "\xE2\x80\x8B",
+       "\xE2\x80\x8B"},
       // An overlong form of a space is ill-formed, not white space.
-      {"overlong space kept", "\xC0\xA0x\xE0\x80\xA0", "\xC0\xA0x\xE0\x80\xA0", "\xC0\xA0x\xE0\x80\xA0",
-       "\xC0\xA0x\xE0\x80\xA0"},
+      {"overlong space kept", "\xC0\xA0x\xE0\x80\xA0", "\xC0\xA0x\xE0\x80\xA0",
+       "\xC0\xA0x\xE0\x80\xA0", "\xC0\xA0x\xE0\x80\xA0"},
       {"white space after a four-byte letter", "\xF0\x9F\x98\x80\xE2\x80\xA8", "\xF0\x9F\x98\x80",
        "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80\xE2\x80\xA8"},
       {"continuation bytes after white space", " \x85 ", "\x85", " \x85", "\x85 "},
@@ -42,8 +44,8 @@ TEST(UnicodeText, TrimsUnicodeWhiteSpace) {
 }
 
 TEST(UnicodeText, WhiteSpaceIsTheUnicodeProperty) {
-  for (const char32_t ch : {0x09, 0x0A, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029, 0x202F,
-                            0x205F, 0x3000}) {
+  for (const char32_t ch : {0x09, 0x0A, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028,
+                            0x2029, 0x202F, 0x205F, 0x3000}) {
     EXPECT_TRUE(is_white_space(ch)) << static_cast<unsigned>(ch);
   }
   for (const char32_t ch : {0x00, 0x08, 0x0E, 0x1F, 0x200B, 0x180E, 0xFEFF, 0xFFFD, 0x2060}) {
@@ -58,7 +60,9 @@ TEST(Utf8Decode, IllFormedBytesAreOneReplacementEach) {
     std::vector<char32_t> want;
   };
   const Case cases[] = {
-      {"valid one to four bytes", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {'a', 0xE9, 0x20AC, 0x1F600}},
+      {"valid one to four bytes",
+       "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+       {'a', 0xE9, 0x20AC, 0x1F600}},
       {"invalid lead", "a\xFF", {'a', 0xFFFD}},
       {"stray continuation", "\x80x", {0xFFFD, 'x'}},
       {"truncated at the end", "\xE2\x82", {0xFFFD, 0xFFFD}},
@@ -78,7 +82,8 @@ TEST(Utf8Decode, IllFormedBytesAreOneReplacementEach) {
 
 TEST(Utf8Encode, RoundTripsAndReplacesInvalidValues) {
   std::string out;
-  for (const char32_t ch : {U'a', U'\u00E9', U'\u20AC', U'\U0001F600'}) append_utf8(out, ch);
+  for (const char32_t ch : {U'a', U'\u00E9', U'\u20AC', U'\U0001F600'})
+    append_utf8(out, ch);
   EXPECT_EQ(out, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
   out.clear();
   append_utf8(out, 0xD800);

@@ -5,17 +5,22 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\u2026";
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0u) == 0x80u; }
+bool is_continuation(unsigned char byte) {
+  return (byte & 0xC0u) == 0x80u;
+}
 
 // Byte offset just after the character that starts at `pos`.
-std::size_t next_char(std::string_view text, std::size_t pos) { return pos + decode_char(text, pos).length; }
+std::size_t next_char(std::string_view text, std::size_t pos) {
+  return pos + decode_char(text, pos).length;
+}
 
 }  // namespace
 
 DecodedChar decode_multibyte_char(std::string_view text, std::size_t pos) noexcept {
   constexpr DecodedChar kIllFormed{0xFFFD, 1};
   const auto lead = static_cast<unsigned char>(text[pos]);
-  if (lead < 0x80) return {lead, 1};
+  if (lead < 0x80)
+    return {lead, 1};
   std::size_t length = 0;
   char32_t value = 0;
   char32_t minimum = 0;
@@ -28,20 +33,24 @@ DecodedChar decode_multibyte_char(std::string_view text, std::size_t pos) noexce
   } else {
     return kIllFormed;
   }
-  if (length > text.size() - pos) return kIllFormed;
+  if (length > text.size() - pos)
+    return kIllFormed;
   for (std::size_t idx = 1; idx < length; ++idx) {
     const auto byte = static_cast<unsigned char>(text[pos + idx]);
-    if (!is_continuation(byte)) return kIllFormed;
+    if (!is_continuation(byte))
+      return kIllFormed;
     value = (value << 6) | (byte & 0x3Fu);
   }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return kIllFormed;
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+    return kIllFormed;
   return {value, length};
 }
 
 std::size_t previous_char_start(std::string_view text, std::size_t end) noexcept {
   std::size_t start = end - 1;
   const std::size_t floor = end >= 4 ? end - 4 : 0;
-  while (start > floor && is_continuation(static_cast<unsigned char>(text[start]))) --start;
+  while (start > floor && is_continuation(static_cast<unsigned char>(text[start])))
+    --start;
   return next_char(text, start) == end ? start : end - 1;
 }
 
@@ -57,7 +66,8 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
 }
 
 void append_utf8(std::string& out, char32_t ch) {
-  if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = 0xFFFD;
+  if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+    ch = 0xFFFD;
   if (ch < 0x80) {
     out.push_back(static_cast<char>(ch));
   } else if (ch < 0x800) {
@@ -76,34 +86,42 @@ void append_utf8(std::string& out, char32_t ch) {
 }
 
 std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) noexcept {
-  if (text.size() <= max_bytes) return text;
+  if (text.size() <= max_bytes)
+    return text;
   std::size_t cut = max_bytes;
-  if (!is_continuation(static_cast<unsigned char>(text[cut]))) return text.substr(0, cut);
+  if (!is_continuation(static_cast<unsigned char>(text[cut])))
+    return text.substr(0, cut);
   // text[cut] continues a character; find the lead byte (at most three bytes back) and cut
   // before it when that character reaches past the cut.
   std::size_t start = cut;
-  while (start > 0 && cut - start < 3 && is_continuation(static_cast<unsigned char>(text[start]))) --start;
-  if (!is_continuation(static_cast<unsigned char>(text[start])) && next_char(text, start) > cut) cut = start;
+  while (start > 0 && cut - start < 3 && is_continuation(static_cast<unsigned char>(text[start])))
+    --start;
+  if (!is_continuation(static_cast<unsigned char>(text[start])) && next_char(text, start) > cut)
+    cut = start;
   return text.substr(0, cut);
 }
 
 std::size_t utf8_char_count(std::string_view text) noexcept {
   std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); pos = next_char(text, pos)) ++count;
+  for (std::size_t pos = 0; pos < text.size(); pos = next_char(text, pos))
+    ++count;
   return count;
 }
 
 std::string truncate_chars(std::string_view text, std::size_t max) {
   std::size_t pos = 0;
-  for (std::size_t count = 0; pos < text.size() && count < max; ++count) pos = next_char(text, pos);
-  if (pos >= text.size()) return std::string(text);
+  for (std::size_t count = 0; pos < text.size() && count < max; ++count)
+    pos = next_char(text, pos);
+  if (pos >= text.size())
+    return std::string(text);
   std::string out(text.substr(0, pos));
   out += kEllipsis;
   return out;
 }
 
 std::string truncate_bytes(std::string_view text, std::size_t max_bytes) {
-  if (text.size() <= max_bytes) return std::string(text);
+  if (text.size() <= max_bytes)
+    return std::string(text);
   std::string out(utf8_prefix(text, max_bytes));
   out += kEllipsis;
   return out;

@@ -12,51 +12,52 @@
 
 namespace kivo::model {
 
-//! One decoded character: its scalar value and the number of bytes it occupies.
+// One decoded character: its scalar value and the number of bytes it occupies.
 struct DecodedChar {
   char32_t code_point = 0;
   std::size_t length = 1;
 };
 
-//! decode_char for a lead byte of 0x80 or above.
+// decode_char for a lead byte of 0x80 or above.
 [[nodiscard]] DecodedChar decode_multibyte_char(std::string_view text, std::size_t pos) noexcept;
 
-//! The character starting at text[pos] (pos < text.size()). An ill-formed sequence gives U+FFFD
-//! of length 1, so a scan always advances.
+// The character starting at text[pos] (pos < text.size()). An ill-formed sequence gives U+FFFD
+// of length 1, so a scan always advances.
 [[nodiscard]] inline DecodedChar decode_char(std::string_view text, std::size_t pos) noexcept {
   const auto lead = static_cast<unsigned char>(text[pos]);
-  if (lead < 0x80) return {lead, 1};
+  if (lead < 0x80)
+    return {lead, 1};
   return decode_multibyte_char(text, pos);
 }
 
-//! Start of the character that ends just before byte `end` (0 < end <= text.size()): the start of
-//! a well-formed sequence ending there, else end - 1.
+// Start of the character that ends just before byte `end` (0 < end <= text.size()): the start of
+// a well-formed sequence ending there, else end - 1.
 [[nodiscard]] std::size_t previous_char_start(std::string_view text, std::size_t end) noexcept;
 
-//! The scalar values of `text`, as decode_char reads them.
+// The scalar values of `text`, as decode_char reads them.
 [[nodiscard]] std::vector<char32_t> decode_utf8(std::string_view text);
 
-//! Appends the UTF-8 form of one scalar value; surrogates and values past U+10FFFF become U+FFFD.
+// Appends the UTF-8 form of one scalar value; surrogates and values past U+10FFFF become U+FFFD.
 void append_utf8(std::string& out, char32_t ch);
 
-//! The longest prefix of `text` of at most `max_bytes` bytes that does not end inside a UTF-8
-//! character: when the cut would split a multi-byte character, it moves back to that character's
-//! start. The view borrows `text`.
+// The longest prefix of `text` of at most `max_bytes` bytes that does not end inside a UTF-8
+// character: when the cut would split a multi-byte character, it moves back to that character's
+// start. The view borrows `text`.
 [[nodiscard]] std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) noexcept;
-//! A temporary std::string would leave the view dangling.
+// A temporary std::string would leave the view dangling.
 template <class S>
-  requires std::same_as<S, std::string>
-std::string_view utf8_prefix(S&& text, std::size_t max_bytes) = delete;
+requires std::same_as<S, std::string> std::string_view utf8_prefix(S&& text, std::size_t max_bytes)
+= delete;
 
-//! Number of characters (Unicode scalar values) in `text`.
+// Number of characters (Unicode scalar values) in `text`.
 [[nodiscard]] std::size_t utf8_char_count(std::string_view text) noexcept;
 
-//! A copy of `text` when it has at most `max` characters; otherwise its first `max` characters
-//! followed by "…" (U+2026).
+// A copy of `text` when it has at most `max` characters; otherwise its first `max` characters
+// followed by "…" (U+2026).
 [[nodiscard]] std::string truncate_chars(std::string_view text, std::size_t max);
 
-//! A copy of `text` when it has at most `max_bytes` bytes; otherwise utf8_prefix(text, max_bytes)
-//! followed by "…" (U+2026).
+// A copy of `text` when it has at most `max_bytes` bytes; otherwise utf8_prefix(text, max_bytes)
+// followed by "…" (U+2026).
 [[nodiscard]] std::string truncate_bytes(std::string_view text, std::size_t max_bytes);
 
 }  // namespace kivo::model

@@ -18,15 +18,32 @@ TEST(Utf8Prefix, NeverEndsInsideACharacter) {
       {"shorter than the cut", "abc", 5, "abc"},
       {"exact length", "abc", 3, "abc"},
       {"ascii cut", "abcdef", 4, "abcd"},
-      {"cut after a two-byte char", "a\xC3\xA9" "b", 3, "a\xC3\xA9"},
-      {"cut inside a two-byte char", "a\xC3\xA9" "b", 2, "a"},
+      {"cut after a two-byte char",
+       "a\xC3\xA9"
+       "b",
+       3, "a\xC3\xA9"},
+      {"cut inside a two-byte char",
+       "a\xC3\xA9"
+       "b",
+       2, "a"},
       {"cut inside a three-byte char", "ab\xE2\x80\xA6", 4, "ab"},
-      {"cut inside a four-byte char, last byte", "\xF0\x9F\x98\x80" "x", 3, ""},
+      {"cut inside a four-byte char, last byte",
+       "\xF0\x9F\x98\x80"
+       "x",
+       3, ""},
       {"cut inside a four-byte char, first byte", "z\xF0\x9F\x98\x80", 2, "z"},
-      {"cut after a four-byte char", "\xF0\x9F\x98\x80" "x", 4, "\xF0\x9F\x98\x80"},
+      {"cut after a four-byte char",
+       "\xF0\x9F\x98\x80"
+       "x",
+       4, "\xF0\x9F\x98\x80"},
       {"zero bytes", "abc", 0, ""},
       {"stray continuation bytes stay", "a\x80\x80\x80\x80\x80", 4, "a\x80\x80\x80"},
-      {"truncated sequence before the cut", "\xE2\x80" "abc", 3, "\xE2\x80" "a"},
+      {"truncated sequence before the cut",
+       "\xE2\x80"
+       "abc",
+       3,
+       "\xE2\x80"
+       "a"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(std::string(utf8_prefix(c.text, c.max_bytes)), c.want) << c.name;
@@ -44,7 +61,8 @@ TEST(TruncateBytes, CutsAtFortyBytesWithEllipsis) {
 
 TEST(TruncateChars, CountsCharactersNotBytes) {
   std::string thirty;
-  for (int i = 0; i < 30; ++i) thirty += "\xC3\xA9";  // é, two bytes each
+  for (int i = 0; i < 30; ++i)
+    thirty += "\xC3\xA9";  // é, two bytes each
   EXPECT_EQ(truncate_chars(thirty, 30), thirty);
   EXPECT_EQ(truncate_chars(thirty + "\xE2\x82\xAC", 30), thirty + "\u2026");
   EXPECT_EQ(truncate_chars("", 0), "");

@@ -37,7 +37,11 @@ std::string to_string(const Warning& warning) {
   return out;
 }
 
-std::ostream& operator<<(std::ostream& os, WarningKind kind) { return os << to_string(kind); }
-std::ostream& operator<<(std::ostream& os, const Warning& warning) { return os << to_string(warning); }
+std::ostream& operator<<(std::ostream& os, WarningKind kind) {
+  return os << to_string(kind);
+}
+std::ostream& operator<<(std::ostream& os, const Warning& warning) {
+  return os << to_string(warning);
+}
 
 }  // namespace kivo::model

@@ -10,7 +10,7 @@
 
 namespace kivo::model {
 
-//! What kind of problem a warning reports; the name of each value is its display text.
+// What kind of problem a warning reports; the name of each value is its display text.
 enum class WarningKind : std::uint8_t {
   MissingPart,
   UnresolvedStyle,
@@ -28,18 +28,18 @@ enum class WarningKind : std::uint8_t {
   MalformedContent,
 };
 
-//! A non-fatal diagnostic.
+// A non-fatal diagnostic.
 struct Warning {
   std::string message{};
-  std::optional<std::uint32_t> page{}; //!< the 0-based page the problem belongs to, when known
+  std::optional<std::uint32_t> page{};  // the 0-based page the problem belongs to, when known
   WarningKind kind = WarningKind::MalformedContent;
 
   bool operator==(const Warning&) const = default;
 };
 
-//! The kind's name, e.g. "PartialExtraction".
+// The kind's name, e.g. "PartialExtraction".
 [[nodiscard]] std::string_view to_string(WarningKind kind) noexcept;
-//! "[p" page "] " kind ": " message with a page (0-based, as stored), else kind ": " message.
+// "[p" page "] " kind ": " message with a page (0-based, as stored), else kind ": " message.
 [[nodiscard]] std::string to_string(const Warning& warning);
 
 std::ostream& operator<<(std::ostream& os, WarningKind kind);

@@ -13,17 +13,19 @@ namespace kivo::model {
 namespace {
 
 TEST(WarningDisplay, WithAndWithoutPage) {
-  EXPECT_EQ(to_string(Warning{"lost text", 2, WarningKind::PartialExtraction}), "[p2] PartialExtraction: lost text");
-  EXPECT_EQ(to_string(Warning{"no media", std::nullopt, WarningKind::MissingMedia}), "MissingMedia: no media");
+  EXPECT_EQ(to_string(Warning{"lost text", 2, WarningKind::PartialExtraction}),
+            "[p2] PartialExtraction: lost text");
+  EXPECT_EQ(to_string(Warning{"no media", std::nullopt, WarningKind::MissingMedia}),
+            "MissingMedia: no media");
   EXPECT_EQ(to_string(Warning{"m", 0, WarningKind::MalformedContent}), "[p0] MalformedContent: m");
 }
 
 TEST(WarningDisplay, KindNamesInOrder) {
   const std::array<const char*, 14> names = {
-      "MissingPart",       "UnresolvedStyle",    "UnresolvedRelationship", "MissingMedia",
-      "UnsupportedElement", "TrackedChangeResolved", "UnexpectedStructure", "TruncatedContent",
-      "PartialExtraction", "ApproximatePagination", "HeuristicInference", "FilteredArtifact",
-      "SuspectedArtifact", "MalformedContent"};
+      "MissingPart",        "UnresolvedStyle",       "UnresolvedRelationship", "MissingMedia",
+      "UnsupportedElement", "TrackedChangeResolved", "UnexpectedStructure",    "TruncatedContent",
+      "PartialExtraction",  "ApproximatePagination", "HeuristicInference",     "FilteredArtifact",
+      "SuspectedArtifact",  "MalformedContent"};
   for (std::size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(to_string(static_cast<WarningKind>(i)), names[i]);
   }
@@ -51,18 +53,22 @@ TEST(DazErrorDisplay, EveryVariant) {
     EXPECT_EQ(c.error.message(), c.want);
     EXPECT_EQ(c.error.index(), index++);
   }
-  const DazError from_code = DazError::io(std::make_error_code(std::errc::no_such_file_or_directory));
-  EXPECT_EQ(from_code.message(), "I/O error: " + std::make_error_code(std::errc::no_such_file_or_directory).message());
+  const DazError from_code =
+      DazError::io(std::make_error_code(std::errc::no_such_file_or_directory));
+  EXPECT_EQ(from_code.message(),
+            "I/O error: " + std::make_error_code(std::errc::no_such_file_or_directory).message());
 }
 
 Result<int> parse_digit(char c) {
-  if (c < '0' || c > '9') return DazError::invalid_utf8(std::string(1, c));
+  if (c < '0' || c > '9')
+    return DazError::invalid_utf8(std::string(1, c));
   return c - '0';
 }
 
 Result<std::string> describe(char c) {
   Result<int> digit = parse_digit(c);
-  if (!digit) return digit.error();
+  if (!digit)
+    return digit.error();
   return "digit " + std::to_string(*digit);
 }
 

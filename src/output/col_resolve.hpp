@@ -11,7 +11,8 @@ namespace kivo::output::col_resolve {
 // index) keep their desired column unless that would start them less than one blank column after the end of their
 // left neighbour; then they start exactly one column after it. Items never move left. The three lists must have the
 // same length.
-std::vector<std::size_t> resolve_cols(std::span<const std::size_t> rows, std::span<const std::size_t> desired,
+std::vector<std::size_t> resolve_cols(std::span<const std::size_t> rows,
+                                      std::span<const std::size_t> desired,
                                       std::span<const std::size_t> widths);
 
 }  // namespace kivo::output::col_resolve

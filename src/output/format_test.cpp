@@ -11,8 +11,9 @@ TEST(OutputFormatTest, ParsesNamesInAnyCase) {
     OutputFormat want;
   };
   const Case kCases[] = {
-      {"json", OutputFormat::Json},     {"JSON", OutputFormat::Json},         {"text", OutputFormat::Text},
-      {"Txt", OutputFormat::Text},      {"markdown", OutputFormat::Markdown}, {"MD", OutputFormat::Markdown},
+      {"json", OutputFormat::Json},         {"JSON", OutputFormat::Json},
+      {"text", OutputFormat::Text},         {"Txt", OutputFormat::Text},
+      {"markdown", OutputFormat::Markdown}, {"MD", OutputFormat::Markdown},
       {"mArKdOwN", OutputFormat::Markdown},
   };
   for (const Case& c : kCases) {
@@ -42,7 +43,8 @@ TEST(OutputFormatTest, RejectsOtherNamesWithLowerCasedInput) {
 }
 
 TEST(OutputFormatTest, DisplayThenParseRoundTrips) {
-  for (const OutputFormat format : {OutputFormat::Json, OutputFormat::Text, OutputFormat::Markdown}) {
+  for (const OutputFormat format :
+       {OutputFormat::Json, OutputFormat::Text, OutputFormat::Markdown}) {
     const auto parsed = parse_output_format(to_string(format));
     ASSERT_TRUE(std::holds_alternative<OutputFormat>(parsed)) << to_string(format);
     EXPECT_EQ(std::get<OutputFormat>(parsed), format);

@@ -32,10 +32,12 @@ std::vector<CellPairs> collect_rows(const model::DocumentNode& table) {
     if (child.kind.is<nk::TableRow>()) {
       CellPairs& row = rows.emplace_back();
       for (const model::DocumentNode& cell_node : child.children) {
-        if (const auto* cell = cell_node.kind.get_if<nk::TableCell>()) row.emplace_back(cell->col, cell->text);
+        if (const auto* cell = cell_node.kind.get_if<nk::TableCell>())
+          row.emplace_back(cell->col, cell->text);
       }
     } else if (const auto* cell = child.kind.get_if<nk::TableCell>()) {
-      if (rows.empty()) rows.emplace_back();
+      if (rows.empty())
+        rows.emplace_back();
       rows.back().emplace_back(cell->col, cell->text);
     }
   }
@@ -47,14 +49,17 @@ std::vector<CellPairs> collect_rows(const model::DocumentNode& table) {
 tables::TableGrid table_grid(const std::vector<CellPairs>& rows, std::uint32_t cols) {
   tables::TableGrid grid;
   std::size_t cell_count = 0;
-  for (const CellPairs& row : rows) cell_count += row.size();
+  for (const CellPairs& row : rows)
+    cell_count += row.size();
   if (tables::fits_dense(rows.size(), cols, cell_count)) {
     grid.columns.resize(cols);
-    for (std::uint32_t col = 0; col < cols; ++col) grid.columns[col] = col;
+    for (std::uint32_t col = 0; col < cols; ++col)
+      grid.columns[col] = col;
   } else {
     for (const CellPairs& row : rows) {
       for (const auto& [col, text] : row) {
-        if (col < cols) grid.columns.push_back(col);
+        if (col < cols)
+          grid.columns.push_back(col);
       }
     }
     std::sort(grid.columns.begin(), grid.columns.end());
@@ -65,18 +70,22 @@ tables::TableGrid table_grid(const std::vector<CellPairs>& rows, std::uint32_t c
     grid_row.row = static_cast<std::uint32_t>(std::min<std::size_t>(row_idx, UINT32_MAX));
     grid_row.cells.resize(grid.columns.size());
     for (const auto& [col, text] : rows[row_idx]) {
-      if (col >= cols) continue;
-      const auto slot = std::lower_bound(grid.columns.begin(), grid.columns.end(), col) - grid.columns.begin();
+      if (col >= cols)
+        continue;
+      const auto slot =
+          std::lower_bound(grid.columns.begin(), grid.columns.end(), col) - grid.columns.begin();
       grid_row.cells[static_cast<std::size_t>(slot)] = std::string(text);
     }
   }
   return grid;
 }
 
-void write_table(const model::DocumentNode& node, const nk::Table& table, std::string& out, TreeMarkup markup) {
+void write_table(const model::DocumentNode& node, const nk::Table& table, std::string& out,
+                 TreeMarkup markup) {
   ensure_blank_line(out);
   const std::vector<CellPairs> rows = collect_rows(node);
-  if (!rows.empty()) tables::write_table(table_grid(rows, table.cols), markup == TreeMarkup::Markdown, out);
+  if (!rows.empty())
+    tables::write_table(table_grid(rows, table.cols), markup == TreeMarkup::Markdown, out);
   out += '\n';
 }
 
@@ -85,7 +94,8 @@ void write_list(const model::DocumentNode& node, const nk::List& list, std::stri
   std::uint64_t number = 0;
   for (const model::DocumentNode& child : node.children) {
     const auto* item = child.kind.get_if<nk::ListItem>();
-    if (item == nullptr) continue;
+    if (item == nullptr)
+      continue;
     ++number;
     out += list.ordered ? std::to_string(number) + ". " : std::string("- ");
     out += model::trim(item->text);
@@ -99,11 +109,13 @@ void write_quote(std::string_view text, std::string& out) {
   while (!text.empty()) {
     const std::size_t newline = text.find('\n');
     std::string_view line = text.substr(0, newline);
-    if (newline != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    if (newline != std::string_view::npos && line.ends_with('\r'))
+      line.remove_suffix(1);
     out += "> ";
     out += line;
     out += '\n';
-    if (newline == std::string_view::npos) break;
+    if (newline == std::string_view::npos)
+      break;
     text.remove_prefix(newline + 1);
   }
 }
@@ -133,7 +145,8 @@ void write_code(const nk::CodeBlock& code, std::string& out, TreeMarkup markup) 
   ensure_blank_line(out);
   if (markup == TreeMarkup::Markdown) {
     out += kFence;
-    if (code.language) out += *code.language;
+    if (code.language)
+      out += *code.language;
     out += '\n';
   }
   out += model::trim(code.text);
@@ -157,14 +170,19 @@ void write_trimmed_line(std::string_view text, std::string& out) {
   out += '\n';
 }
 
-void render_at_depth(const model::DocumentNode& node, std::string& out, TreeMarkup markup, std::size_t depth);
+void render_at_depth(const model::DocumentNode& node, std::string& out, TreeMarkup markup,
+                     std::size_t depth);
 
-void render_children(const model::DocumentNode& node, std::string& out, TreeMarkup markup, std::size_t depth) {
-  if (depth >= kMaxTreeDepth) return;
-  for (const model::DocumentNode& child : node.children) render_at_depth(child, out, markup, depth + 1);
+void render_children(const model::DocumentNode& node, std::string& out, TreeMarkup markup,
+                     std::size_t depth) {
+  if (depth >= kMaxTreeDepth)
+    return;
+  for (const model::DocumentNode& child : node.children)
+    render_at_depth(child, out, markup, depth + 1);
 }
 
-void render_at_depth(const model::DocumentNode& node, std::string& out, TreeMarkup markup, std::size_t depth) {
+void render_at_depth(const model::DocumentNode& node, std::string& out, TreeMarkup markup,
+                     std::size_t depth) {
   node.kind.visit(model::Overloaded{
       [&](const nk::Document&) { render_children(node, out, markup, depth); },
       [&](const nk::Section&) { render_children(node, out, markup, depth); },
@@ -193,15 +211,21 @@ void render_at_depth(const model::DocumentNode& node, std::string& out, TreeMark
 void write_page_separator(std::uint64_t page_number, std::string& out, TreeMarkup markup) {
   ensure_blank_line(out);
   const std::string number = std::to_string(page_number);
-  out += markup == TreeMarkup::Markdown ? "---\n_page " + number + "_\n" : "--- page " + number + " ---\n";
+  out += markup == TreeMarkup::Markdown ? "---\n_page " + number + "_\n"
+                                        : "--- page " + number + " ---\n";
 }
 
 std::string styled_piece(const model::InlineSpan& span, TreeMarkup markup) {
-  if (markup == TreeMarkup::Text) return span.text;
-  if (span.link) return "[" + span.text + "](" + *span.link + ")";
-  if (span.bold && span.italic) return "***" + span.text + "***";
-  if (span.bold) return "**" + span.text + "**";
-  if (span.italic) return "*" + span.text + "*";
+  if (markup == TreeMarkup::Text)
+    return span.text;
+  if (span.link)
+    return "[" + span.text + "](" + *span.link + ")";
+  if (span.bold && span.italic)
+    return "***" + span.text + "***";
+  if (span.bold)
+    return "**" + span.text + "**";
+  if (span.italic)
+    return "*" + span.text + "*";
   return span.text;
 }
 
@@ -212,7 +236,8 @@ std::string layout_spans(std::span<const model::InlineSpan> spans, TreeMarkup ma
   std::size_t cursor = 0;
   for (const model::InlineSpan& span : spans) {
     const std::size_t column = std::min(span.col, kMaxSpanColumn);
-    if (column > cursor) line.append(column - cursor, ' ');
+    if (column > cursor)
+      line.append(column - cursor, ' ');
     line += styled_piece(span, markup);
     cursor = column + model::utf8_char_count(span.text);
   }
@@ -231,10 +256,12 @@ std::string render_tree(const model::DocumentNode& root, TreeMarkup markup) {
       tracker = child.page;
     }
     render_at_depth(child, out, markup, 1);
-    if (child.page_end > tracker + 1) tracker = std::uint64_t{child.page_end} - 1;
+    if (child.page_end > tracker + 1)
+      tracker = std::uint64_t{child.page_end} - 1;
   }
   text_ops::trim_end_in_place(out);
-  if (!out.empty()) out += '\n';
+  if (!out.empty())
+    out += '\n';
   return out;
 }
 
@@ -242,10 +269,16 @@ void render_tree_node(const model::DocumentNode& node, std::string& out, TreeMar
   render_at_depth(node, out, markup, 0);
 }
 
-std::string render(const model::DocumentNode& root) { return render_tree(root, TreeMarkup::Text); }
+std::string render(const model::DocumentNode& root) {
+  return render_tree(root, TreeMarkup::Text);
+}
 
-std::string render(const structure::engine::StructureResult& result) { return render(result.root); }
+std::string render(const structure::engine::StructureResult& result) {
+  return render(result.root);
+}
 
-void render_node(const model::DocumentNode& node, std::string& out) { render_tree_node(node, out, TreeMarkup::Text); }
+void render_node(const model::DocumentNode& node, std::string& out) {
+  render_tree_node(node, out, TreeMarkup::Text);
+}
 
 }  // namespace kivo::output::text_tree

@@ -8,7 +8,7 @@
 
 namespace kivo::pipeline {
 
-//! Receives primitives one at a time, by value.
+// Receives primitives one at a time, by value.
 class PrimitiveSink {
  public:
   virtual ~PrimitiveSink() = default;
@@ -20,7 +20,7 @@ class PrimitiveSink {
   PrimitiveSink& operator=(const PrimitiveSink&) = default;
 };
 
-//! A sink that appends every primitive to a vector it borrows; the vector's owner must outlive the sink.
+// A sink that appends every primitive to a vector it borrows; the vector's owner must outlive the sink.
 class VectorSink final : public PrimitiveSink {
  public:
   explicit VectorSink(std::vector<model::Primitive>& out) noexcept : out_(&out) {}

@@ -48,7 +48,8 @@ struct Column {
 // the primitives that overlap no column.
 class ColumnAwareResolver final : public ReadingOrderResolver {
  public:
-  ColumnAwareResolver(float min_column_gap, bool rtl) : min_column_gap_(min_column_gap), rtl_(rtl) {}
+  ColumnAwareResolver(float min_column_gap, bool rtl)
+      : min_column_gap_(min_column_gap), rtl_(rtl) {}
   std::string_view name() const override { return "column-aware"; }
   void reorder(std::vector<model::Primitive>& primitives) const override;
   float min_column_gap() const { return min_column_gap_; }
@@ -56,7 +57,8 @@ class ColumnAwareResolver final : public ReadingOrderResolver {
 
   // Text columns of the page in ascending x: at least two, or the single column (0.0, 1.0).
   // min_column_gap in page fractions.
-  static std::vector<Column> detect_columns(std::span<const model::Primitive> primitives, float min_column_gap);
+  static std::vector<Column> detect_columns(std::span<const model::Primitive> primitives,
+                                            float min_column_gap);
 
  private:
   float min_column_gap_;
@@ -66,6 +68,7 @@ class ColumnAwareResolver final : public ReadingOrderResolver {
 // Tagged order when the share of hinted primitives reaches hint_coverage_threshold (or the page is
 // empty); otherwise simple or column-aware, right-to-left when more text runs are RTL than LTR.
 std::unique_ptr<ReadingOrderResolver> select_resolver(std::span<const model::Primitive> primitives,
-                                                      float hint_coverage_threshold, float min_column_gap);
+                                                      float hint_coverage_threshold,
+                                                      float min_column_gap);
 
 }  // namespace kivo::structure

@@ -29,7 +29,9 @@ std::vector<std::string> contents(const std::vector<model::Primitive>& primitive
   return out;
 }
 
-model::Primitive hinted(model::Primitive primitive) { return std::move(primitive).with_hint(testing::format_hint()); }
+model::Primitive hinted(model::Primitive primitive) {
+  return std::move(primitive).with_hint(testing::format_hint());
+}
 
 model::Primitive rtl_text(std::string content, model::BoundingBox bbox) {
   return text(std::move(content), bbox, 0, model::TextDirection::Rtl);
@@ -53,22 +55,28 @@ TEST(ReadingOrder, SelectsResolver) {
   };
   std::vector<model::Primitive> covered = two_columns(false);
   for (std::size_t idx = 0; idx < covered.size(); ++idx) {
-    if (idx != 0) covered[idx] = hinted(std::move(covered[idx]));
+    if (idx != 0)
+      covered[idx] = hinted(std::move(covered[idx]));
   }
-  covered.push_back(hinted(text("x", box(0.1f, 0.9f, 0.1f, 0.02f))));  // 4 of 5 hinted: coverage 0.8
+  covered.push_back(
+      hinted(text("x", box(0.1f, 0.9f, 0.1f, 0.02f))));  // 4 of 5 hinted: coverage 0.8
   Case cases[] = {
       {"empty page", {}, "tagged"},
       {"coverage at the threshold", covered, "tagged"},
       {"two columns", two_columns(false), "column-aware"},
-      {"one column", {text("a", box(0.1f, 0.1f, 0.8f, 0.02f)), text("b", box(0.1f, 0.2f, 0.8f, 0.02f))}, "simple"},
+      {"one column",
+       {text("a", box(0.1f, 0.1f, 0.8f, 0.02f)), text("b", box(0.1f, 0.2f, 0.8f, 0.02f))},
+       "simple"},
       {"no text", {testing::line(box(0.1f, 0.1f, 0.2f, 0.0f))}, "simple"},
   };
-  for (Case& c : cases) EXPECT_EQ(select_resolver(c.primitives, 0.8f, 0.03f)->name(), c.want) << c.name;
+  for (Case& c : cases)
+    EXPECT_EQ(select_resolver(c.primitives, 0.8f, 0.03f)->name(), c.want) << c.name;
 }
 
 TEST(ReadingOrder, TaggedKeepsEmissionOrderAtThreshold) {
   std::vector<model::Primitive> page = two_columns(false);
-  for (std::size_t idx = 1; idx < page.size(); ++idx) page[idx] = hinted(std::move(page[idx]));
+  for (std::size_t idx = 1; idx < page.size(); ++idx)
+    page[idx] = hinted(std::move(page[idx]));
   page.push_back(hinted(text("x", box(0.1f, 0.9f, 0.1f, 0.02f))));
   select_resolver(page, 0.8f, 0.03f)->reorder(page);
   EXPECT_EQ(contents(page), (std::vector<std::string>{"L1", "R2", "L2", "R1", "x"}));
@@ -103,8 +111,9 @@ TEST(ReadingOrder, RuleAndGutterPlacement) {
   page.push_back(testing::rectangle(box(0.45f, 0.01f, 0.1f, 0.5f)));
   page.push_back(testing::rectangle(box(0.44f, 0.00f, 0.02f, 0.5f)));
   ColumnAwareResolver(0.03f, false).reorder(page);
-  EXPECT_EQ(contents(page), (std::vector<std::string>{"<0.25,0.05>", "L1", "L2", "R1", "R2", "<0.38,0.30>",
-                                                      "<0.44,0.00>", "<0.45,0.01>"}));
+  EXPECT_EQ(contents(page),
+            (std::vector<std::string>{"<0.25,0.05>", "L1", "L2", "R1", "R2", "<0.38,0.30>",
+                                      "<0.44,0.00>", "<0.45,0.01>"}));
 }
 
 TEST(ReadingOrder, LeftoversAlwaysLeftToRight) {
@@ -123,9 +132,15 @@ TEST(ReadingOrder, DetectColumns) {
     std::vector<std::pair<float, float>> want;
   };
   const Case cases[] = {
-      {"two wide columns", {box(0.05f, 0.1f, 0.40f, 0.1f), box(0.55f, 0.1f, 0.40f, 0.1f)}, {{0.05f, 0.45f}, {0.55f, 0.95f}}},
-      {"start within the gap merges", {box(0.1f, 0.1f, 0.3f, 0.1f), box(0.42f, 0.1f, 0.48f, 0.1f)}, {{0.0f, 1.0f}}},
-      {"narrow column dropped", {box(0.05f, 0.1f, 0.40f, 0.1f), box(0.60f, 0.1f, 0.04f, 0.1f)}, {{0.0f, 1.0f}}},
+      {"two wide columns",
+       {box(0.05f, 0.1f, 0.40f, 0.1f), box(0.55f, 0.1f, 0.40f, 0.1f)},
+       {{0.05f, 0.45f}, {0.55f, 0.95f}}},
+      {"start within the gap merges",
+       {box(0.1f, 0.1f, 0.3f, 0.1f), box(0.42f, 0.1f, 0.48f, 0.1f)},
+       {{0.0f, 1.0f}}},
+      {"narrow column dropped",
+       {box(0.05f, 0.1f, 0.40f, 0.1f), box(0.60f, 0.1f, 0.04f, 0.1f)},
+       {{0.0f, 1.0f}}},
       {"three columns in x order",
        {box(0.70f, 0.1f, 0.2f, 0.1f), box(0.05f, 0.1f, 0.2f, 0.1f), box(0.40f, 0.1f, 0.2f, 0.1f)},
        {{0.05f, 0.25f}, {0.40f, 0.60f}, {0.70f, 0.90f}}},
@@ -133,7 +148,8 @@ TEST(ReadingOrder, DetectColumns) {
   };
   for (const Case& c : cases) {
     std::vector<model::Primitive> page;
-    for (const model::BoundingBox& extent : c.extents) page.push_back(text("t", extent));
+    for (const model::BoundingBox& extent : c.extents)
+      page.push_back(text("t", extent));
     const std::vector<Column> columns = ColumnAwareResolver::detect_columns(page, 0.03f);
     ASSERT_EQ(columns.size(), c.want.size()) << c.name;
     for (std::size_t idx = 0; idx < columns.size(); ++idx) {
@@ -148,17 +164,19 @@ TEST(ReadingOrder, SimpleSortIsStableAndTotal) {
   // sort stays well-defined.
   const float nan = std::nanf("");
   const std::vector<model::Primitive> page = {
-      text("nan-y", box(0.1f, nan, 0.1f, 0.02f)), text("b", box(0.5f, 0.2f, 0.1f, 0.02f)),
-      text("a", box(0.1f, 0.2f, 0.1f, 0.02f)),    text("zero+", box(0.3f, 0.0f, 0.1f, 0.02f)),
+      text("nan-y", box(0.1f, nan, 0.1f, 0.02f)),   text("b", box(0.5f, 0.2f, 0.1f, 0.02f)),
+      text("a", box(0.1f, 0.2f, 0.1f, 0.02f)),      text("zero+", box(0.3f, 0.0f, 0.1f, 0.02f)),
       text("zero-", box(0.2f, -0.0f, 0.1f, 0.02f)), text("nan-x", box(nan, 0.2f, 0.1f, 0.02f)),
       text("a-twin", box(0.1f, 0.2f, 0.1f, 0.02f)),
   };
   std::vector<model::Primitive> ltr = page;
   SimpleResolver(false).reorder(ltr);
-  EXPECT_EQ(contents(ltr), (std::vector<std::string>{"zero-", "zero+", "a", "a-twin", "b", "nan-x", "nan-y"}));
+  EXPECT_EQ(contents(ltr),
+            (std::vector<std::string>{"zero-", "zero+", "a", "a-twin", "b", "nan-x", "nan-y"}));
   std::vector<model::Primitive> rtl = page;
   SimpleResolver(true).reorder(rtl);
-  EXPECT_EQ(contents(rtl), (std::vector<std::string>{"zero+", "zero-", "b", "a", "a-twin", "nan-x", "nan-y"}));
+  EXPECT_EQ(contents(rtl),
+            (std::vector<std::string>{"zero+", "zero-", "b", "a", "a-twin", "nan-x", "nan-y"}));
 }
 
 TEST(ReadingOrder, NanExtentsDoNotBreakColumnDetection) {

@@ -43,16 +43,19 @@ std::string tiny_pdf() {
     std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
     pdf += line;
   }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref_offset) + "\n%%EOF\n";
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref_offset) + "\n%%EOF\n";
   return pdf;
 }
 
 int mupdf_page_count(const std::string& pdf) {
   fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-  if (ctx == nullptr) return -1;
-  fz_set_warning_callback(ctx, [](void*, const char*) {}, nullptr);
-  fz_set_error_callback(ctx, [](void*, const char*) {}, nullptr);
+  if (ctx == nullptr)
+    return -1;
+  fz_set_warning_callback(
+      ctx, [](void*, const char*) {}, nullptr);
+  fz_set_error_callback(
+      ctx, [](void*, const char*) {}, nullptr);
   int pages = -1;
   fz_stream* volatile stream = nullptr;
   pdf_document* volatile doc = nullptr;
@@ -65,12 +68,16 @@ int mupdf_page_count(const std::string& pdf) {
     pdf_drop_document(ctx, doc);
     fz_drop_stream(ctx, stream);
   }
-  fz_catch(ctx) { pages = -1; }
+  fz_catch(ctx) {
+    pages = -1;
+  }
   fz_drop_context(ctx);
   return pages;
 }
 
-TEST(StackSmoke, MupdfOpensPdfFromMemory) { EXPECT_EQ(mupdf_page_count(tiny_pdf()), 1); }
+TEST(StackSmoke, MupdfOpensPdfFromMemory) {
+  EXPECT_EQ(mupdf_page_count(tiny_pdf()), 1);
+}
 
 TEST(StackSmoke, LibzipOpensArchiveFromMemory) {
   // Build an archive in memory, then read it back from those bytes.
@@ -90,7 +97,8 @@ TEST(StackSmoke, LibzipOpensArchiveFromMemory) {
   zip_source_seek(sink, 0, SEEK_END);
   std::vector<char> archive(static_cast<size_t>(zip_source_tell(sink)));
   zip_source_seek(sink, 0, SEEK_SET);
-  ASSERT_EQ(zip_source_read(sink, archive.data(), archive.size()), static_cast<zip_int64_t>(archive.size()));
+  ASSERT_EQ(zip_source_read(sink, archive.data(), archive.size()),
+            static_cast<zip_int64_t>(archive.size()));
   zip_source_close(sink);
   zip_source_free(sink);
 
@@ -136,14 +144,16 @@ TEST(StackSmoke, RtreeAnswersIntersection) {
   std::vector<std::pair<Box, int>> hits;
   tree.query(bg::index::intersects(Box({2.1f, 2.1f}, {2.2f, 2.2f})), std::back_inserter(hits));
   std::vector<int> ids;
-  for (const auto& hit : hits) ids.push_back(hit.second);
+  for (const auto& hit : hits)
+    ids.push_back(hit.second);
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(ids, (std::vector<int>{1, 2}));
 }
 
 TEST(StackSmoke, SpdlogIsSilentByDefault) {
   auto logger = spdlog::get("kivo::smoke");
-  if (!logger) logger = spdlog::default_logger()->clone("kivo::smoke");
+  if (!logger)
+    logger = spdlog::default_logger()->clone("kivo::smoke");
   logger->set_level(spdlog::level::off);
   EXPECT_FALSE(logger->should_log(spdlog::level::warn));
 }

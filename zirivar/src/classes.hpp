@@ -14,6 +14,7 @@ PyObject* processability_class();
 
 // Creates a final class (no subclassing, no Python constructor, no __dict__) named "zirivar.<name>".
 // `slots` must end with a {0, nullptr} entry and outlive the process (static storage).
-PyObject* make_final_class(const char* qualified_name, int basic_size, std::span<PyType_Slot> slots);
+PyObject* make_final_class(const char* qualified_name, int basic_size,
+                           std::span<PyType_Slot> slots);
 
 }  // namespace zirivar

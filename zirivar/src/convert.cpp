@@ -14,7 +14,8 @@ std::string prefixed(const char* name, std::string_view detail) {
 }
 
 std::string type_name_of(PyObject* object) {
-  PyRef name = PyRef::steal(PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(object)), "__name__"));
+  PyRef name = PyRef::steal(
+      PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(object)), "__name__"));
   if (!name) {
     PyErr_Clear();
     return "object";
@@ -29,7 +30,8 @@ std::string type_name_of(PyObject* object) {
 }
 
 void copy_buffer_bytes(const char* data, Py_ssize_t size, std::vector<std::byte>& out) {
-  out.assign(reinterpret_cast<const std::byte*>(data), reinterpret_cast<const std::byte*>(data) + size);
+  out.assign(reinterpret_cast<const std::byte*>(data),
+             reinterpret_cast<const std::byte*>(data) + size);
 }
 
 std::byte byte_item(PyObject* item, const char* name) {
@@ -37,7 +39,8 @@ std::byte byte_item(PyObject* item, const char* name) {
   if (!index) {
     if (PyErr_ExceptionMatches(PyExc_TypeError)) {
       PyErr_Clear();
-      throw type_error(prefixed(name, "'" + type_name_of(item) + "' object cannot be interpreted as an integer"));
+      throw type_error(prefixed(
+          name, "'" + type_name_of(item) + "' object cannot be interpreted as an integer"));
     }
     throw PythonErrorSet{};
   }
@@ -56,7 +59,8 @@ std::byte byte_item(PyObject* item, const char* name) {
 
 std::string utf8_arg(PyObject* object, const char* name) {
   if (!PyUnicode_Check(object)) {
-    throw type_error(prefixed(name, "'" + type_name_of(object) + "' object cannot be converted to 'str'"));
+    throw type_error(
+        prefixed(name, "'" + type_name_of(object) + "' object cannot be converted to 'str'"));
   }
   Py_ssize_t size = 0;
   const char* text = PyUnicode_AsUTF8AndSize(object, &size);
@@ -83,7 +87,8 @@ std::vector<std::byte> bytes_arg(PyObject* object, const char* name) {
     throw type_error(prefixed(name, "Can't extract `str` to `Vec`"));
   }
   if (!PySequence_Check(object)) {
-    throw type_error(prefixed(name, "'" + type_name_of(object) + "' object does not support the sequence protocol"));
+    throw type_error(prefixed(
+        name, "'" + type_name_of(object) + "' object does not support the sequence protocol"));
   }
   Py_ssize_t claimed = PySequence_Size(object);
   if (claimed < 0) {
@@ -106,7 +111,8 @@ uint64_t u64_arg(PyObject* object, const char* name) {
   if (!index) {
     if (PyErr_ExceptionMatches(PyExc_TypeError)) {
       PyErr_Clear();
-      throw type_error(prefixed(name, "'" + type_name_of(object) + "' object cannot be interpreted as an integer"));
+      throw type_error(prefixed(
+          name, "'" + type_name_of(object) + "' object cannot be interpreted as an integer"));
     }
     throw PythonErrorSet{};
   }
@@ -121,19 +127,30 @@ PyRef py_str(std::string_view text) {
   return check(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
 }
 
-PyRef py_optional_str(const std::optional<std::string>& text) { return text ? py_str(*text) : py_none(); }
-
-PyRef py_int(uint64_t value) { return check(PyLong_FromUnsignedLongLong(value)); }
-
-PyRef py_float(float value) { return check(PyFloat_FromDouble(static_cast<double>(value))); }
-
-PyRef py_bool(bool value) { return PyRef::borrow(value ? Py_True : Py_False); }
-
-PyRef py_bytes(const void* data, size_t size) {
-  return check(PyBytes_FromStringAndSize(static_cast<const char*>(data), static_cast<Py_ssize_t>(size)));
+PyRef py_optional_str(const std::optional<std::string>& text) {
+  return text ? py_str(*text) : py_none();
 }
 
-PyRef py_none() { return PyRef::borrow(Py_None); }
+PyRef py_int(uint64_t value) {
+  return check(PyLong_FromUnsignedLongLong(value));
+}
+
+PyRef py_float(float value) {
+  return check(PyFloat_FromDouble(static_cast<double>(value)));
+}
+
+PyRef py_bool(bool value) {
+  return PyRef::borrow(value ? Py_True : Py_False);
+}
+
+PyRef py_bytes(const void* data, size_t size) {
+  return check(
+      PyBytes_FromStringAndSize(static_cast<const char*>(data), static_cast<Py_ssize_t>(size)));
+}
+
+PyRef py_none() {
+  return PyRef::borrow(Py_None);
+}
 
 DictBuilder::DictBuilder() : dict_(check(PyDict_New())) {}
 

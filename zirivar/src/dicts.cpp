@@ -61,7 +61,8 @@ PyRef link_dict(const kivo::api::links::Link& link) {
 }
 
 PyRef image_dict(const kivo::model::ExtractedImage& image) {
-  static constexpr const char* kFormatNames[] = {"png", "jpeg", "gif", "bmp", "tiff", "svg", "webp", "unknown"};
+  static constexpr const char* kFormatNames[] = {"png",  "jpeg", "gif",  "bmp",
+                                                 "tiff", "svg",  "webp", "unknown"};
   const uint64_t page = image.page == UINT32_MAX ? image.page : uint64_t{image.page} + 1;
   return DictBuilder()
       .set("page", py_int(page))
@@ -102,8 +103,12 @@ PyRef health_issue_dict(const kivo::api::processability::HealthIssue& issue) {
       [&](const health::issue::ApproximatePagination& payload) {
         dict.set("basis", py_str(kivo::model::to_string(payload.basis)));
       },
-      [&](const health::issue::HeuristicStructure& payload) { dict.set("pages", py_int(payload.pages)); },
-      [&]<int Tag>(const health::issue::Count<Tag>& payload) { dict.set("count", py_int(payload.count)); },
+      [&](const health::issue::HeuristicStructure& payload) {
+        dict.set("pages", py_int(payload.pages));
+      },
+      [&]<int Tag>(const health::issue::Count<Tag>& payload) {
+        dict.set("count", py_int(payload.count));
+      },
       [](const auto&) {},
   });
   return dict.done();

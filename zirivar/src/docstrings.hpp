@@ -6,7 +6,8 @@
 namespace zirivar::docs {
 
 inline constexpr const char* kDocumentClass =
-    "An opened document \xE2\x80\x94"" the primary entry point of the library.\n"
+    "An opened document \xE2\x80\x94"
+    " the primary entry point of the library.\n"
     "\n"
     "Obtain an instance with :meth:`Document.open` (from a filesystem path)\n"
     "or :meth:`Document.open_bytes` (from raw bytes). Once opened, the\n"
@@ -47,7 +48,8 @@ inline constexpr const char* kDocumentOpenBytes =
     "\n"
     "Args:\n"
     "    data: The raw bytes of the document.\n"
-    "    format: Optional format hint \xE2\x80\x94"" one of ``\"pdf\"``, ``\"docx\"``,\n"
+    "    format: Optional format hint \xE2\x80\x94"
+    " one of ``\"pdf\"``, ``\"docx\"``,\n"
     "        ``\"docm\"``, ``\"xlsx\"``, ``\"xls\"``, ``\"html\"`` or ``\"htm\"``.\n"
     "        When ``None``, the format is inferred from magic bytes.\n"
     "\n"
@@ -296,7 +298,8 @@ inline constexpr const char* kPageClass =
     "    >>> page.number\n"
     "    1\n"
     "    >>> page.text()[:40]\n"
-    "    'Quarterly revenue report \xE2\x80\x94"" 2024 Q4 ...'";
+    "    'Quarterly revenue report \xE2\x80\x94"
+    " 2024 Q4 ...'";
 
 inline constexpr const char* kPageNumber =
     "1-based page number within the parent document.\n"
@@ -311,7 +314,8 @@ inline constexpr const char* kPageDimensions =
     "\n"
     "Returns:\n"
     "    A dict with keys ``width_pt`` (float), ``height_pt`` (float) and\n"
-    "    ``rotation`` (int, degrees) \xE2\x80\x94"" or ``None`` if the format carries\n"
+    "    ``rotation`` (int, degrees) \xE2\x80\x94"
+    " or ``None`` if the format carries\n"
     "    no page geometry.";
 
 inline constexpr const char* kPageText =
@@ -377,7 +381,8 @@ inline constexpr const char* kPageTables =
     "\n"
     "Reconstructed tables whose first page is this one.\n"
     "\n"
-    "Cross-page tables are anchored on their first page \xE2\x80\x94"" check the\n"
+    "Cross-page tables are anchored on their first page \xE2\x80\x94"
+    " check the\n"
     "``is_cross_page`` key to detect them.\n"
     "\n"
     "Returns:\n"
@@ -415,16 +420,20 @@ inline constexpr const char* kPageChunk =
     "The text chunk produced by the default chunker for this page.\n"
     "\n"
     "Returns:\n"
-    "    A dict with ``page``, ``text`` and ``char_count`` \xE2\x80\x94"" or ``None``\n"
+    "    A dict with ``page``, ``text`` and ``char_count`` \xE2\x80\x94"
+    " or ``None``\n"
     "    when the page is empty.";
 
 inline constexpr const char* kProcessabilityClass =
     "Health report for an opened :class:`Document`.\n"
     "\n"
-    "A ``Processability`` instance tells you \xE2\x80\x94"" before the rest of your\n"
-    "pipeline starts spending money \xE2\x80\x94"" whether the document actually carries\n"
+    "A ``Processability`` instance tells you \xE2\x80\x94"
+    " before the rest of your\n"
+    "pipeline starts spending money \xE2\x80\x94"
+    " whether the document actually carries\n"
     "native, extractable text, and how cleanly Kivo can process it. It\n"
-    "distinguishes *blockers* (issues that stop processing outright \xE2\x80\x94"" most\n"
+    "distinguishes *blockers* (issues that stop processing outright \xE2\x80\x94"
+    " most\n"
     "commonly ``EmptyContent`` on scanned PDFs that need OCR upstream, plus\n"
     "``Encrypted`` and ``DecodeFailed``) from *degradations* (issues that\n"
     "still allow processing but reduce fidelity, like heuristic page\n"

@@ -19,16 +19,22 @@ namespace {
 using kivo::api::document::Document;
 using kivo::model::DocumentFormat;
 
-PendingError to_py_err(const kivo::DazError& error) { return kivo_error(error.message()); }
+PendingError to_py_err(const kivo::DazError& error) {
+  return kivo_error(error.message());
+}
 
 PyRef wrap_document(kivo::Result<Document> opened);
 
 // The format hint of open_bytes after its ASCII capitals are made small.
 std::optional<DocumentFormat> format_for_hint(const std::string& hint) {
-  if (hint == "pdf") return DocumentFormat::Pdf;
-  if (hint == "docx" || hint == "docm") return DocumentFormat::Docx;
-  if (hint == "xlsx" || hint == "xls") return DocumentFormat::Xlsx;
-  if (hint == "html" || hint == "htm") return DocumentFormat::Html;
+  if (hint == "pdf")
+    return DocumentFormat::Pdf;
+  if (hint == "docx" || hint == "docm")
+    return DocumentFormat::Docx;
+  if (hint == "xlsx" || hint == "xls")
+    return DocumentFormat::Xlsx;
+  if (hint == "html" || hint == "htm")
+    return DocumentFormat::Html;
   return std::nullopt;
 }
 
@@ -48,7 +54,8 @@ PyObject* open_bytes(PyObject*, PyObject* args, PyObject* kwargs) {
     static const char* keywords[] = {"data", "format", nullptr};
     PyObject* data = nullptr;
     PyObject* format = Py_None;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|O:open_bytes", const_cast<char**>(keywords), &data, &format)) {
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|O:open_bytes", const_cast<char**>(keywords),
+                                     &data, &format)) {
       throw PythonErrorSet{};
     }
     std::vector<std::byte> bytes = bytes_arg(data, "data");
@@ -75,14 +82,24 @@ PyRef wrap_document(kivo::Result<Document> opened) {
   return wrap(cls, std::move(opened).value());
 }
 
-PyRef format(const Document& doc) { return py_str(kivo::model::to_string(doc.format())); }
-PyRef page_count(const Document& doc) { return py_int(doc.metadata().page_count); }
+PyRef format(const Document& doc) {
+  return py_str(kivo::model::to_string(doc.format()));
+}
+PyRef page_count(const Document& doc) {
+  return py_int(doc.metadata().page_count);
+}
 PyRef is_processable(const Document& doc) {
   return py_bool(!(doc.metadata().encrypted && !doc.metadata().text_extraction_allowed));
 }
-PyRef title(const Document& doc) { return py_optional_str(doc.metadata().title); }
-PyRef file_size(const Document& doc) { return py_int(doc.metadata().file_size); }
-PyRef encrypted(const Document& doc) { return py_bool(doc.metadata().encrypted); }
+PyRef title(const Document& doc) {
+  return py_optional_str(doc.metadata().title);
+}
+PyRef file_size(const Document& doc) {
+  return py_int(doc.metadata().file_size);
+}
+PyRef encrypted(const Document& doc) {
+  return py_bool(doc.metadata().encrypted);
+}
 
 PyRef page_object(const Document& doc, uint64_t index) {
   PyObject* cls = page_class();
@@ -93,7 +110,9 @@ PyRef page_object(const Document& doc, uint64_t index) {
 }
 
 PyRef warnings(const Document& doc) {
-  return list_of(doc.warnings(), [](const kivo::model::Warning& warning) { return py_str(kivo::model::to_string(warning)); });
+  return list_of(doc.warnings(), [](const kivo::model::Warning& warning) {
+    return py_str(kivo::model::to_string(warning));
+  });
 }
 
 PyRef pages(const Document& doc) {
@@ -112,19 +131,33 @@ PyRef page(const Document& doc, PyObject* number_arg) {
   return page_object(doc, number - 1);
 }
 
-PyRef text(const Document& doc) { return py_str(doc.text()); }
-PyRef markdown(const Document& doc) { return py_str(doc.markdown()); }
-PyRef text_by_page(const Document& doc) { return text_by_page_dict(doc.inner().text_by_page()); }
-PyRef markdown_by_page(const Document& doc) { return text_by_page_dict(doc.inner().markdown_by_page()); }
+PyRef text(const Document& doc) {
+  return py_str(doc.text());
+}
+PyRef markdown(const Document& doc) {
+  return py_str(doc.markdown());
+}
+PyRef text_by_page(const Document& doc) {
+  return text_by_page_dict(doc.inner().text_by_page());
+}
+PyRef markdown_by_page(const Document& doc) {
+  return text_by_page_dict(doc.inner().markdown_by_page());
+}
 
 PyRef search(const Document& doc, PyObject* query) {
   return search_hits_list(doc.search(utf8_arg(query, "query")));
 }
 
-PyRef chunks_by_page(const Document& doc) { return list_of(doc.chunks_by_page(), chunk_dict); }
+PyRef chunks_by_page(const Document& doc) {
+  return list_of(doc.chunks_by_page(), chunk_dict);
+}
 
-PyRef tables(const Document& doc) { return list_of(doc.tables(), table_dict); }
-PyRef table_count(const Document& doc) { return py_int(doc.table_count()); }
+PyRef tables(const Document& doc) {
+  return list_of(doc.tables(), table_dict);
+}
+PyRef table_count(const Document& doc) {
+  return py_int(doc.table_count());
+}
 
 PyRef outline(const Document& doc) {
   auto entries = doc.outline();
@@ -168,19 +201,28 @@ PyRef processability(const Document& doc) {
   return wrap(cls, doc.processability());
 }
 
-PyRef links(const Document& doc) { return list_of(doc.links(), link_dict); }
-PyRef link_count(const Document& doc) { return py_int(doc.link_count()); }
-PyRef images(const Document& doc) { return list_of(doc.images(), image_dict); }
-PyRef image_count(const Document& doc) { return py_int(doc.image_count()); }
+PyRef links(const Document& doc) {
+  return list_of(doc.links(), link_dict);
+}
+PyRef link_count(const Document& doc) {
+  return py_int(doc.link_count());
+}
+PyRef images(const Document& doc) {
+  return list_of(doc.images(), image_dict);
+}
+PyRef image_count(const Document& doc) {
+  return py_int(doc.image_count());
+}
 
 PyObject* repr(PyObject* self) {
   return guard([self] {
     const Document& doc = unwrap<Document>(self);
     const auto& meta = doc.metadata();
-    std::string title_text = meta.title ? "Some(" + kivo::api::debug_quote(*meta.title) + ")" : "None";
-    return py_str("Document(format='" + kivo::model::to_string(doc.format()) + "', page_count=" +
-                  std::to_string(meta.page_count) + ", encrypted=" + (meta.encrypted ? "true" : "false") +
-                  ", title=" + title_text + ")");
+    std::string title_text =
+        meta.title ? "Some(" + kivo::api::debug_quote(*meta.title) + ")" : "None";
+    return py_str("Document(format='" + kivo::model::to_string(doc.format()) +
+                  "', page_count=" + std::to_string(meta.page_count) + ", encrypted=" +
+                  (meta.encrypted ? "true" : "false") + ", title=" + title_text + ")");
   });
 }
 
@@ -192,39 +234,45 @@ constexpr char kQueryFormat[] = "O:search";
 constexpr int kKeywords = METH_VARARGS | METH_KEYWORDS;
 
 PyMethodDef methods[] = {
-    {"open", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&open)), kKeywords | METH_STATIC,
-     docs::kDocumentOpen},
+    {"open", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&open)),
+     kKeywords | METH_STATIC, docs::kDocumentOpen},
     {"open_bytes", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&open_bytes)),
      kKeywords | METH_STATIC, docs::kDocumentOpenBytes},
     {"warnings", method_noargs<Document, warnings>, METH_NOARGS, docs::kDocumentWarnings},
     {"pages", method_noargs<Document, pages>, METH_NOARGS, docs::kDocumentPages},
-    {"page", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
-                 &method_one_arg<Document, page, kNumber, kNumberFormat>)),
+    {"page",
+     reinterpret_cast<PyCFunction>(
+         reinterpret_cast<void (*)()>(&method_one_arg<Document, page, kNumber, kNumberFormat>)),
      kKeywords, docs::kDocumentPage},
     {"text", method_noargs<Document, text>, METH_NOARGS, docs::kDocumentText},
     {"markdown", method_noargs<Document, markdown>, METH_NOARGS, docs::kDocumentMarkdown},
     {"text_by_page", method_noargs<Document, text_by_page>, METH_NOARGS, docs::kDocumentTextByPage},
-    {"markdown_by_page", method_noargs<Document, markdown_by_page>, METH_NOARGS, docs::kDocumentMarkdownByPage},
+    {"markdown_by_page", method_noargs<Document, markdown_by_page>, METH_NOARGS,
+     docs::kDocumentMarkdownByPage},
     {"images", method_noargs<Document, images>, METH_NOARGS, docs::kDocumentImages},
     {"image_count", method_noargs<Document, image_count>, METH_NOARGS, docs::kDocumentImageCount},
     {"links", method_noargs<Document, links>, METH_NOARGS, docs::kDocumentLinks},
     {"link_count", method_noargs<Document, link_count>, METH_NOARGS, docs::kDocumentLinkCount},
     {"tables", method_noargs<Document, tables>, METH_NOARGS, docs::kDocumentTables},
     {"table_count", method_noargs<Document, table_count>, METH_NOARGS, docs::kDocumentTableCount},
-    {"search", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
-                   &method_one_arg<Document, search, kQuery, kQueryFormat>)),
+    {"search",
+     reinterpret_cast<PyCFunction>(
+         reinterpret_cast<void (*)()>(&method_one_arg<Document, search, kQuery, kQueryFormat>)),
      kKeywords, docs::kDocumentSearch},
-    {"chunks_by_page", method_noargs<Document, chunks_by_page>, METH_NOARGS, docs::kDocumentChunksByPage},
+    {"chunks_by_page", method_noargs<Document, chunks_by_page>, METH_NOARGS,
+     docs::kDocumentChunksByPage},
     {"outline", method_noargs<Document, outline>, METH_NOARGS, docs::kDocumentOutline},
     {"to_json", method_noargs<Document, to_json>, METH_NOARGS, docs::kDocumentToJson},
-    {"processability", method_noargs<Document, processability>, METH_NOARGS, docs::kDocumentProcessability},
+    {"processability", method_noargs<Document, processability>, METH_NOARGS,
+     docs::kDocumentProcessability},
     {nullptr, nullptr, 0, nullptr},
 };
 
 PyGetSetDef getters[] = {
     {"format", getter<Document, format>, nullptr, docs::kDocumentFormat, nullptr},
     {"page_count", getter<Document, page_count>, nullptr, docs::kDocumentPageCount, nullptr},
-    {"is_processable", getter<Document, is_processable>, nullptr, docs::kDocumentIsProcessable, nullptr},
+    {"is_processable", getter<Document, is_processable>, nullptr, docs::kDocumentIsProcessable,
+     nullptr},
     {"title", getter<Document, title>, nullptr, docs::kDocumentTitle, nullptr},
     {"file_size", getter<Document, file_size>, nullptr, docs::kDocumentFileSize, nullptr},
     {"encrypted", getter<Document, encrypted>, nullptr, docs::kDocumentEncrypted, nullptr},

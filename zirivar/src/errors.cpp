@@ -42,7 +42,9 @@ PendingError kivo_error(std::string message) {
   return PendingError{type, std::move(message)};
 }
 
-PendingError type_error(std::string message) { return PendingError{PyExc_TypeError, std::move(message)}; }
+PendingError type_error(std::string message) {
+  return PendingError{PyExc_TypeError, std::move(message)};
+}
 
 PendingError overflow_error(std::string message) {
   return PendingError{PyExc_OverflowError, std::move(message)};
@@ -50,8 +52,8 @@ PendingError overflow_error(std::string message) {
 
 void raise(const PendingError& error) {
   try {
-    PyRef text = PyRef::steal(PyUnicode_FromStringAndSize(error.message.data(),
-                                                          static_cast<Py_ssize_t>(error.message.size())));
+    PyRef text = PyRef::steal(PyUnicode_FromStringAndSize(
+        error.message.data(), static_cast<Py_ssize_t>(error.message.size())));
     if (!text) {
       return;
     }

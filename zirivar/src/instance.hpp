@@ -10,8 +10,7 @@ namespace zirivar {
 
 template <typename T>
 struct Instance {
-  PyObject_HEAD
-  T value;
+  PyObject_HEAD T value;
 };
 
 // A new instance of `cls` (a class made with sizeof(Instance<T>)) holding `value`.
@@ -57,7 +56,8 @@ PyObject* method_one_arg(PyObject* self, PyObject* args, PyObject* kwargs) {
   return guard([=] {
     static const char* keywords[] = {Name, nullptr};
     PyObject* argument = nullptr;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, Format, const_cast<char**>(keywords), &argument)) {
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, Format, const_cast<char**>(keywords),
+                                     &argument)) {
       throw PythonErrorSet{};
     }
     return Body(unwrap<T>(self), argument);

@@ -29,7 +29,8 @@ PyRef kivodoc(PyObject* module) {
   if (kivo_error == nullptr) {
     throw InternalFault("Failed to initialize new exception type.");
   }
-  if (!add_object(module, "KivoError", kivo_error) || !add_object(module, "Document", document_class()) ||
+  if (!add_object(module, "KivoError", kivo_error) ||
+      !add_object(module, "Document", document_class()) ||
       !add_object(module, "Page", page_class()) ||
       !add_object(module, "Processability", processability_class())) {
     throw PythonErrorSet{};

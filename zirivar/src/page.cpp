@@ -14,7 +14,9 @@ namespace {
 
 using kivo::api::page::Page;
 
-PyRef number(const Page& page) { return py_int(page.number()); }
+PyRef number(const Page& page) {
+  return py_int(page.number());
+}
 
 PyRef dimensions(const Page& page) {
   const auto& all = page.document().metadata().page_dimensions;
@@ -24,18 +26,33 @@ PyRef dimensions(const Page& page) {
   return dimensions_dict(all[page.index()]);
 }
 
-PyRef text(const Page& page) { return py_str(page.text()); }
-PyRef markdown(const Page& page) { return py_str(page.markdown()); }
+PyRef text(const Page& page) {
+  return py_str(page.text());
+}
+PyRef markdown(const Page& page) {
+  return py_str(page.markdown());
+}
 
 PyRef images(const Page& page) {
-  return list_of(page.images(), [](const kivo::model::ExtractedImage* image) { return image_dict(*image); });
+  return list_of(page.images(),
+                 [](const kivo::model::ExtractedImage* image) { return image_dict(*image); });
 }
-PyRef image_count(const Page& page) { return py_int(page.image_count()); }
-PyRef links(const Page& page) { return list_of(page.links(), link_dict); }
-PyRef link_count(const Page& page) { return py_int(page.link_count()); }
+PyRef image_count(const Page& page) {
+  return py_int(page.image_count());
+}
+PyRef links(const Page& page) {
+  return list_of(page.links(), link_dict);
+}
+PyRef link_count(const Page& page) {
+  return py_int(page.link_count());
+}
 
-PyRef tables(const Page& page) { return list_of(page.tables(), table_dict); }
-PyRef table_count(const Page& page) { return py_int(page.table_count()); }
+PyRef tables(const Page& page) {
+  return list_of(page.tables(), table_dict);
+}
+PyRef table_count(const Page& page) {
+  return py_int(page.table_count());
+}
 
 PyRef search(const Page& page, PyObject* query) {
   return search_hits_list(page.search(utf8_arg(query, "query")));
@@ -47,7 +64,9 @@ PyRef chunk(const Page& page) {
 }
 
 PyObject* repr(PyObject* self) {
-  return guard([self] { return py_str("Page(number=" + std::to_string(unwrap<Page>(self).number()) + ")"); });
+  return guard([self] {
+    return py_str("Page(number=" + std::to_string(unwrap<Page>(self).number()) + ")");
+  });
 }
 
 constexpr char kQuery[] = "query";
@@ -62,8 +81,9 @@ PyMethodDef methods[] = {
     {"link_count", method_noargs<Page, link_count>, METH_NOARGS, docs::kPageLinkCount},
     {"tables", method_noargs<Page, tables>, METH_NOARGS, docs::kPageTables},
     {"table_count", method_noargs<Page, table_count>, METH_NOARGS, docs::kPageTableCount},
-    {"search", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(
-                   &method_one_arg<Page, search, kQuery, kQueryFormat>)),
+    {"search",
+     reinterpret_cast<PyCFunction>(
+         reinterpret_cast<void (*)()>(&method_one_arg<Page, search, kQuery, kQueryFormat>)),
      METH_VARARGS | METH_KEYWORDS, docs::kPageSearch},
     {"chunk", method_noargs<Page, chunk>, METH_NOARGS, docs::kPageChunk},
     {nullptr, nullptr, 0, nullptr},

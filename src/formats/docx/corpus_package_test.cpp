@@ -24,11 +24,14 @@ std::vector<fs::path> corpus_files(std::string_view extension) {
   std::vector<fs::path> files;
   // KIVO_CORPUS_DIR in the environment overrides the build's location (worktrees sit elsewhere).
   const char* override_dir = std::getenv("KIVO_CORPUS_DIR");
-  const fs::path root = fs::path(override_dir != nullptr ? override_dir : KIVO_CORPUS_DIR) / "office-docling";
+  const fs::path root =
+      fs::path(override_dir != nullptr ? override_dir : KIVO_CORPUS_DIR) / "office-docling";
   std::error_code error;
-  if (!fs::is_directory(root, error)) return files;
+  if (!fs::is_directory(root, error))
+    return files;
   for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
-    if (entry.is_regular_file() && entry.path().extension() == extension) files.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().extension() == extension)
+      files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -42,12 +45,16 @@ std::vector<std::byte> read_file(const fs::path& path) {
   return bytes;
 }
 
-bool is_xml_part(std::string_view name) { return name.ends_with(".xml") || name.ends_with(".rels"); }
+bool is_xml_part(std::string_view name) {
+  return name.ends_with(".xml") || name.ends_with(".rels");
+}
 
 TEST(CorpusPackages, EveryXmlPartTokenizesToTheEnd) {
   std::vector<fs::path> files = corpus_files(".docx");
-  for (const fs::path& path : corpus_files(".xlsx")) files.push_back(path);
-  if (files.empty()) GTEST_SKIP() << "no corpus at " << KIVO_CORPUS_DIR;
+  for (const fs::path& path : corpus_files(".xlsx"))
+    files.push_back(path);
+  if (files.empty())
+    GTEST_SKIP() << "no corpus at " << KIVO_CORPUS_DIR;
   size_t parts = 0;
   for (const fs::path& path : files) {
     const std::vector<std::byte> bytes = read_file(path);
@@ -56,7 +63,8 @@ TEST(CorpusPackages, EveryXmlPartTokenizesToTheEnd) {
     zip::ZipArchive& archive = opened.value();
     for (uint64_t index = 0; index < archive.entry_count(); ++index) {
       const std::string name = archive.entry_name(index).value_or("");
-      if (!is_xml_part(name)) continue;
+      if (!is_xml_part(name))
+        continue;
       auto part = archive.read_index(index);
       ASSERT_TRUE(part.ok()) << path << " " << name << ": " << part.error().description;
       xml::XmlTokenizer tokenizer(std::span<const std::byte>(part.value()));
@@ -66,7 +74,8 @@ TEST(CorpusPackages, EveryXmlPartTokenizesToTheEnd) {
         kind = event.kind;
         if (kind == xml::EventKind::Start || kind == xml::EventKind::Empty) {
           for (const xml::Attribute& attribute : event.attributes()) {
-            EXPECT_FALSE(attribute.malformed()) << path << " " << name << " at byte " << event.offset;
+            EXPECT_FALSE(attribute.malformed())
+                << path << " " << name << " at byte " << event.offset;
           }
         }
       }
@@ -80,7 +89,8 @@ TEST(CorpusPackages, EveryXmlPartTokenizesToTheEnd) {
 
 TEST(CorpusPackages, DocxPackageReadersRunClean) {
   const std::vector<fs::path> files = corpus_files(".docx");
-  if (files.empty()) GTEST_SKIP() << "no corpus at " << KIVO_CORPUS_DIR;
+  if (files.empty())
+    GTEST_SKIP() << "no corpus at " << KIVO_CORPUS_DIR;
   for (const fs::path& path : files) {
     const std::vector<std::byte> bytes = read_file(path);
     auto opened = zip::ZipArchive::open(bytes);
@@ -88,14 +98,17 @@ TEST(CorpusPackages, DocxPackageReadersRunClean) {
     zip::ZipArchive& archive = opened.value();
     std::vector<model::Warning> warnings;
     types::DocxPackageIssueCounts counts;
-    const auto relationships = rels::parse_rels(archive, "word/_rels/document.xml.rels", warnings, true, counts);
+    const auto relationships =
+        rels::parse_rels(archive, "word/_rels/document.xml.rels", warnings, true, counts);
     EXPECT_FALSE(relationships.empty()) << path;
-    const auto media = rels::collect_media(archive, "word/document.xml", relationships, warnings, counts);
+    const auto media =
+        rels::collect_media(archive, "word/document.xml", relationships, warnings, counts);
     const auto styles = styles::parse_styles(archive, warnings, counts);
     const auto numbering = numbering::parse_numbering(archive, warnings, counts);
     for (const model::Warning& warning : warnings) {
       // Only media may legitimately be absent (linked pictures); nothing else in these files is damaged.
-      EXPECT_EQ(warning.kind, model::WarningKind::MissingMedia) << path << ": " << model::to_string(warning);
+      EXPECT_EQ(warning.kind, model::WarningKind::MissingMedia)
+          << path << ": " << model::to_string(warning);
     }
     const rels::AppPageCount app = rels::read_app_page_count(archive);
     EXPECT_EQ(app.error, std::nullopt) << path;

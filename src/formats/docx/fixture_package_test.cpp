@@ -31,10 +31,12 @@ TEST(DocxFixturePackage, ReadsAnOrdinaryDocument) {
   std::vector<model::Warning> warnings;
   types::DocxPackageIssueCounts counts;
 
-  const auto relationships = rels::parse_rels(archive, "word/_rels/document.xml.rels", warnings, true, counts);
+  const auto relationships =
+      rels::parse_rels(archive, "word/_rels/document.xml.rels", warnings, true, counts);
   EXPECT_EQ(relationships.at("rId3").rel_type.kind, types::RelType::Kind::Styles);
   EXPECT_EQ(relationships.at("rId2").rel_type.kind, types::RelType::Kind::Numbering);
-  const auto media = rels::collect_media(archive, "word/document.xml", relationships, warnings, counts);
+  const auto media =
+      rels::collect_media(archive, "word/document.xml", relationships, warnings, counts);
   ASSERT_EQ(media.size(), 2u);
   for (const auto& [id, payload] : media) {
     EXPECT_EQ(xml_utils::guess_image_format(payload), model::ImageFormat::Png) << id;
@@ -76,7 +78,8 @@ TEST(DocxFixturePackage, FindsMediaBehindAbsoluteAndParentTargets) {
       rels::parse_rels(opened.value(), "word/_rels/document.xml.rels", warnings, true, counts);
   EXPECT_EQ(relationships.at("rId9").target, "/word/media/image1.png");
   EXPECT_EQ(relationships.at("rId10").target, "../word/media/image2.png");
-  const auto media = rels::collect_media(opened.value(), "word/document.xml", relationships, warnings, counts);
+  const auto media =
+      rels::collect_media(opened.value(), "word/document.xml", relationships, warnings, counts);
   EXPECT_EQ(media.size(), 2u);
   EXPECT_TRUE(media.contains("rId9"));
   EXPECT_TRUE(media.contains("rId10"));

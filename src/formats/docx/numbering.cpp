@@ -28,12 +28,13 @@ uint32_t saturating_increment(uint32_t value) {
 
 // What the part defines before abstract and concrete definitions are joined.
 struct Definitions {
-  std::unordered_map<std::string, std::map<uint8_t, bool>> abstract_levels;  // abstract id -> level -> ordered
+  std::unordered_map<std::string, std::map<uint8_t, bool>>
+      abstract_levels;  // abstract id -> level -> ordered
   std::unordered_map<std::string, std::string> num_to_abstract;
 };
 
-void read_definitions(std::span<const std::byte> part, Definitions& definitions, std::vector<Warning>& warnings,
-                      types::DocxPackageIssueCounts& counts) {
+void read_definitions(std::span<const std::byte> part, Definitions& definitions,
+                      std::vector<Warning>& warnings, types::DocxPackageIssueCounts& counts) {
   std::optional<std::string> abstract_id;
   std::optional<std::string> num_id;
   // The current level as a flag and a value: an optional<uint8_t> here trips a false
@@ -44,19 +45,22 @@ void read_definitions(std::span<const std::byte> part, Definitions& definitions,
   xml::XmlTokenizer tokenizer(part);
   for (;;) {
     const xml::Event& event = tokenizer.next();
-    if (event.kind == EventKind::Eof) return;
+    if (event.kind == EventKind::Eof)
+      return;
     if (event.kind == EventKind::Error) {
       counts.malformed_auxiliary_xml = saturating_increment(counts.malformed_auxiliary_xml);
-      warnings.push_back(Warning{"XML parse error in numbering.xml: " + tokenizer.error(), std::nullopt,
-                                 WarningKind::MalformedContent});
+      warnings.push_back(Warning{"XML parse error in numbering.xml: " + tokenizer.error(),
+                                 std::nullopt, WarningKind::MalformedContent});
       return;
     }
     const std::string_view name = local_name(event.name);
     if (event.kind == EventKind::Start) {
       if (name == "abstractNum") {
-        if (auto value = attr_by_local_name(event, "abstractNumId")) abstract_id = std::move(value);
+        if (auto value = attr_by_local_name(event, "abstractNumId"))
+          abstract_id = std::move(value);
       } else if (name == "num") {
-        if (auto value = attr_by_local_name(event, "numId")) num_id = std::move(value);
+        if (auto value = attr_by_local_name(event, "numId"))
+          num_id = std::move(value);
       } else if (name == "lvl") {
         if (auto value = attr_by_local_name(event, "ilvl")) {
           const std::optional<uint8_t> parsed = xml_utils::parse_decimal_u8(*value);
@@ -66,14 +70,17 @@ void read_definitions(std::span<const std::byte> part, Definitions& definitions,
       }
     } else if (event.kind == EventKind::Empty) {
       if (name == "numFmt") {
-        if (auto value = attr_by_local_name(event, "val")) format = std::move(value);
+        if (auto value = attr_by_local_name(event, "val"))
+          format = std::move(value);
       } else if (name == "abstractNumId" && num_id) {
-        if (auto value = attr_by_local_name(event, "val")) definitions.num_to_abstract[*num_id] = std::move(*value);
+        if (auto value = attr_by_local_name(event, "val"))
+          definitions.num_to_abstract[*num_id] = std::move(*value);
       }
     } else if (event.kind == EventKind::End) {
       if (name == "lvl") {
         if (abstract_id && has_level && format) {
-          definitions.abstract_levels[*abstract_id][level] = *format != "bullet" && *format != "none";
+          definitions.abstract_levels[*abstract_id][level] =
+              *format != "bullet" && *format != "none";
         }
         has_level = false;
         format.reset();
@@ -91,23 +98,27 @@ void read_definitions(std::span<const std::byte> part, Definitions& definitions,
 types::NumberingMap parse_numbering(zip::ZipArchive& archive, std::vector<Warning>& warnings,
                                     types::DocxPackageIssueCounts& counts) {
   Result<std::vector<std::byte>> part = rels::read_zip_entry(archive, kNumberingPart);
-  if (!part) return {};
+  if (!part)
+    return {};
   Definitions definitions;
   read_definitions(part.value(), definitions, warnings, counts);
 
   // Join in numbering-id order, so the warnings do not depend on hash-map order.
   std::vector<const std::pair<const std::string, std::string>*> links;
   links.reserve(definitions.num_to_abstract.size());
-  for (const auto& link : definitions.num_to_abstract) links.push_back(&link);
-  std::sort(links.begin(), links.end(), [](const auto* left, const auto* right) { return left->first < right->first; });
+  for (const auto& link : definitions.num_to_abstract)
+    links.push_back(&link);
+  std::sort(links.begin(), links.end(),
+            [](const auto* left, const auto* right) { return left->first < right->first; });
 
   types::NumberingMap numbering;
   for (const auto* link : links) {
     const auto levels = definitions.abstract_levels.find(link->second);
     if (levels == definitions.abstract_levels.end()) {
       counts.missing_abstract_numbering = saturating_increment(counts.missing_abstract_numbering);
-      warnings.push_back(Warning{"Numbering definition '" + link->first + "' references missing abstract numbering '" +
-                                     link->second + "'",
+      warnings.push_back(Warning{"Numbering definition '" + link->first +
+                                     "' references missing abstract numbering '" + link->second +
+                                     "'",
                                  std::nullopt, WarningKind::PartialExtraction});
       continue;
     }
@@ -118,9 +129,11 @@ types::NumberingMap parse_numbering(zip::ZipArchive& archive, std::vector<Warnin
   return numbering;
 }
 
-std::optional<bool> is_ordered(const types::NumberingMap& numbering, std::string_view num_id, uint8_t level) {
+std::optional<bool> is_ordered(const types::NumberingMap& numbering, std::string_view num_id,
+                               uint8_t level) {
   const auto found = numbering.find(types::NumberingKey{std::string(num_id), level});
-  if (found == numbering.end()) return std::nullopt;
+  if (found == numbering.end())
+    return std::nullopt;
   return found->second;
 }
 

@@ -13,10 +13,10 @@
 
 namespace kivo::formats::docx::testing {
 
-//! (entry name, content) pairs.
+// (entry name, content) pairs.
 using Parts = std::vector<std::pair<std::string, std::string>>;
 
-//! An archive built from (name, content) pairs, owning its bytes.
+// An archive built from (name, content) pairs, owning its bytes.
 class TestPackage {
  public:
   explicit TestPackage(const Parts& parts, zip::ZipLimits limits = {}) {
@@ -42,17 +42,19 @@ class TestPackage {
     bytes_ = zip::write_zip(entries).value_or(std::vector<std::byte>{});
     auto opened = zip::ZipArchive::open(bytes_, limits);
     EXPECT_TRUE(opened.ok());
-    if (opened.ok()) archive_.emplace(std::move(opened).value());
+    if (opened.ok())
+      archive_.emplace(std::move(opened).value());
   }
 
-  std::vector<std::byte> bytes_;            // outlives archive_, which borrows it
+  std::vector<std::byte> bytes_;  // outlives archive_, which borrows it
   std::optional<zip::ZipArchive> archive_;
 };
 
-//! Warning display texts, for compact comparisons.
+// Warning display texts, for compact comparisons.
 inline std::vector<std::string> texts(const std::vector<model::Warning>& warnings) {
   std::vector<std::string> out;
-  for (const model::Warning& warning : warnings) out.push_back(model::to_string(warning));
+  for (const model::Warning& warning : warnings)
+    out.push_back(model::to_string(warning));
   return out;
 }
 

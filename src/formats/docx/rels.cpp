@@ -27,7 +27,8 @@ bool equals_ignoring_ascii_case(std::string_view left, std::string_view right) {
 std::string_view trim_ascii_space(std::string_view text) {
   constexpr std::string_view kSpace = " \t\r\n\f\v";
   const size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
+  if (first == std::string_view::npos)
+    return {};
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
@@ -43,14 +44,17 @@ std::string_view as_text(std::span<const std::byte> bytes) {
 
 Result<std::vector<std::byte>> read_zip_entry(zip::ZipArchive& archive, std::string_view name) {
   zip::ZipResult<std::vector<std::byte>> read = archive.read(name);
-  if (read.ok()) return std::move(read).value();
-  if (read.error().is_missing()) return DazError::missing_part(std::string(name));
+  if (read.ok())
+    return std::move(read).value();
+  if (read.error().is_missing())
+    return DazError::missing_part(std::string(name));
   return DazError::io(read.error().description);
 }
 
 std::string relationship_part_path(std::string_view part) {
   const size_t slash = part.rfind('/');
-  const std::string_view folder = slash == std::string_view::npos ? std::string_view() : part.substr(0, slash + 1);
+  const std::string_view folder =
+      slash == std::string_view::npos ? std::string_view() : part.substr(0, slash + 1);
   const std::string_view file = slash == std::string_view::npos ? part : part.substr(slash + 1);
   std::string path(folder);
   path.append("_rels/").append(file).append(".rels");
@@ -61,7 +65,8 @@ std::string resolve_relationship_target(std::string_view source_part, std::strin
   std::string joined;
   if (!target.starts_with('/')) {
     const size_t slash = source_part.rfind('/');
-    if (slash != std::string_view::npos) joined.assign(source_part.substr(0, slash + 1));
+    if (slash != std::string_view::npos)
+      joined.assign(source_part.substr(0, slash + 1));
   }
   joined.append(target);
 
@@ -71,16 +76,19 @@ std::string resolve_relationship_target(std::string_view source_part, std::strin
     const size_t slash = rest.find('/');
     const std::string_view segment = rest.substr(0, slash);
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    if (segment.empty() || segment == ".") continue;
+    if (segment.empty() || segment == ".")
+      continue;
     if (segment == "..") {
-      if (!segments.empty()) segments.pop_back();
+      if (!segments.empty())
+        segments.pop_back();
       continue;
     }
     segments.push_back(segment);
   }
   std::string resolved;
   for (std::string_view segment : segments) {
-    if (!resolved.empty()) resolved += '/';
+    if (!resolved.empty())
+      resolved += '/';
     resolved.append(segment);
   }
   return resolved;
@@ -93,8 +101,8 @@ types::RelationshipMap parse_rels(zip::ZipArchive& archive, std::string_view rel
   Result<std::vector<std::byte>> part = read_zip_entry(archive, rels_path);
   if (!part) {
     if (warn_when_missing) {
-      warnings.push_back(Warning{"Relationship part missing: " + std::string(rels_path), std::nullopt,
-                                 WarningKind::MissingPart});
+      warnings.push_back(Warning{"Relationship part missing: " + std::string(rels_path),
+                                 std::nullopt, WarningKind::MissingPart});
     }
     return relationships;
   }
@@ -102,11 +110,14 @@ types::RelationshipMap parse_rels(zip::ZipArchive& archive, std::string_view rel
   xml::XmlTokenizer tokenizer(std::span<const std::byte>(part.value()));
   for (;;) {
     const xml::Event& event = tokenizer.next();
-    if (event.kind == EventKind::Eof) break;
+    if (event.kind == EventKind::Eof)
+      break;
     if (event.kind == EventKind::Error) {
-      counts.malformed_relationship_parts = saturating_increment(counts.malformed_relationship_parts);
-      warnings.push_back(Warning{"XML parse error in " + std::string(rels_path) + ": " + tokenizer.error(),
-                                 std::nullopt, WarningKind::MalformedContent});
+      counts.malformed_relationship_parts =
+          saturating_increment(counts.malformed_relationship_parts);
+      warnings.push_back(
+          Warning{"XML parse error in " + std::string(rels_path) + ": " + tokenizer.error(),
+                  std::nullopt, WarningKind::MalformedContent});
       break;
     }
     if ((event.kind != EventKind::Start && event.kind != EventKind::Empty) ||
@@ -118,7 +129,8 @@ types::RelationshipMap parse_rels(zip::ZipArchive& archive, std::string_view rel
     std::string target;
     std::optional<std::string> target_mode;
     for (const xml::Attribute& attribute : event.attributes()) {
-      if (attribute.malformed()) continue;
+      if (attribute.malformed())
+        continue;
       const std::string_view name = local_name(attribute.qname);
       if (name == "Id") {
         id = xml_utils::attr_value(attribute);
@@ -130,23 +142,28 @@ types::RelationshipMap parse_rels(zip::ZipArchive& archive, std::string_view rel
         target_mode = xml_utils::attr_value(attribute);
       }
     }
-    if (id.empty()) continue;
-    types::Relationship relationship{types::RelType::from_uri(type.value_or(std::string())), std::move(target),
-                                     target_mode && equals_ignoring_ascii_case(*target_mode, "external")};
+    if (id.empty())
+      continue;
+    types::Relationship relationship{
+        types::RelType::from_uri(type.value_or(std::string())), std::move(target),
+        target_mode && equals_ignoring_ascii_case(*target_mode, "external")};
     relationships.insert_or_assign(std::move(id), std::move(relationship));
   }
   return relationships;
 }
 
 types::MediaMap collect_media(zip::ZipArchive& archive, std::string_view source_part,
-                              const types::RelationshipMap& relationships, std::vector<Warning>& warnings,
+                              const types::RelationshipMap& relationships,
+                              std::vector<Warning>& warnings,
                               types::DocxPackageIssueCounts& counts) {
   // Ids in sorted order, so warnings do not depend on hash-map order.
   std::vector<const types::RelationshipMap::value_type*> images;
   for (const auto& entry : relationships) {
-    if (entry.second.rel_type.kind == types::RelType::Kind::Image && !entry.second.external) images.push_back(&entry);
+    if (entry.second.rel_type.kind == types::RelType::Kind::Image && !entry.second.external)
+      images.push_back(&entry);
   }
-  std::sort(images.begin(), images.end(), [](const auto* left, const auto* right) { return left->first < right->first; });
+  std::sort(images.begin(), images.end(),
+            [](const auto* left, const auto* right) { return left->first < right->first; });
 
   types::MediaMap media;
   for (const auto* entry : images) {
@@ -157,40 +174,39 @@ types::MediaMap collect_media(zip::ZipArchive& archive, std::string_view source_
       continue;
     }
     counts.missing_media_payloads = saturating_increment(counts.missing_media_payloads);
-    warnings.push_back(Warning{"Media not found in ZIP: " + path + " (rel " + entry->first + ")", std::nullopt,
-                               WarningKind::MissingMedia});
+    warnings.push_back(Warning{"Media not found in ZIP: " + path + " (rel " + entry->first + ")",
+                               std::nullopt, WarningKind::MissingMedia});
   }
   return media;
 }
 
 AppPageCount read_app_page_count(zip::ZipArchive& archive) {
   Result<std::vector<std::byte>> part = read_zip_entry(archive, kAppPart);
-  if (!part) return {};
+  if (!part)
+    return {};
   xml::XmlTokenizer tokenizer(std::span<const std::byte>(part.value()));
   bool inside_pages = false;
   for (;;) {
     const xml::Event& event = tokenizer.next();
     switch (event.kind) {
-      case EventKind::Start:
-        inside_pages = local_name(event.name) == "Pages";
-        break;
+      case EventKind::Start: inside_pages = local_name(event.name) == "Pages"; break;
       case EventKind::End:
-        if (local_name(event.name) == "Pages") inside_pages = false;
+        if (local_name(event.name) == "Pages")
+          inside_pages = false;
         break;
       case EventKind::Text:
         if (inside_pages) {
           const std::string text = xml_utils::utf8_lossy(event.text);
           std::optional<uint32_t> pages = xml_utils::parse_decimal_u32(trim_ascii_space(text));
-          if (pages && *pages > 0) return AppPageCount{pages, std::nullopt};
+          if (pages && *pages > 0)
+            return AppPageCount{pages, std::nullopt};
           return {};
         }
         break;
-      case EventKind::Eof:
-        return {};
+      case EventKind::Eof: return {};
       case EventKind::Error:
         return AppPageCount{std::nullopt, "Failed to parse docProps/app.xml: " + tokenizer.error()};
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -201,9 +217,12 @@ Result<types::DocumentPageCounts> parse_document_page_counts(std::span<const std
   xml::XmlTokenizer tokenizer(as_text(main_part));
   for (;;) {
     const xml::Event& event = tokenizer.next();
-    if (event.kind == EventKind::Eof) break;
-    if (event.kind == EventKind::Error) return DazError::xml(tokenizer.error());
-    if (event.kind != EventKind::Start && event.kind != EventKind::Empty) continue;
+    if (event.kind == EventKind::Eof)
+      break;
+    if (event.kind == EventKind::Error)
+      return DazError::xml(tokenizer.error());
+    if (event.kind != EventKind::Start && event.kind != EventKind::Empty)
+      continue;
     const std::string_view name = local_name(event.name);
     if (name == "lastRenderedPageBreak") {
       rendered_markers = saturating_increment(rendered_markers);
@@ -218,8 +237,10 @@ Result<types::DocumentPageCounts> parse_document_page_counts(std::span<const std
     }
   }
   types::DocumentPageCounts counts;
-  if (rendered_markers > 0) counts.rendered_marker_pages = saturating_increment(rendered_markers);
-  if (explicit_breaks > 0) counts.explicit_break_pages = saturating_increment(explicit_breaks);
+  if (rendered_markers > 0)
+    counts.rendered_marker_pages = saturating_increment(rendered_markers);
+  if (explicit_breaks > 0)
+    counts.explicit_break_pages = saturating_increment(explicit_breaks);
   return counts;
 }
 

@@ -18,40 +18,41 @@
 
 namespace kivo::formats::docx::rels {
 
-//! The entry's bytes. A missing or unopenable entry gives DazError::MissingPart (the entry name); a
-//! failing read, the decompression budget included, gives DazError::Io with the reader's description.
+// The entry's bytes. A missing or unopenable entry gives DazError::MissingPart (the entry name); a
+// failing read, the decompression budget included, gives DazError::Io with the reader's description.
 Result<std::vector<std::byte>> read_zip_entry(zip::ZipArchive& archive, std::string_view name);
 
-//! The relationship part of a part: "word/document.xml" -> "word/_rels/document.xml.rels".
+// The relationship part of a part: "word/document.xml" -> "word/_rels/document.xml.rels".
 std::string relationship_part_path(std::string_view part);
 
-//! The archive entry a relationship target names, resolved against its source part as packages
-//! define it: "media/a.png" from "word/document.xml" is "word/media/a.png", "/word/media/a.png" is
-//! absolute, "../media/a.png" is "media/a.png"; "." and ".." segments are folded, never above the root.
+// The archive entry a relationship target names, resolved against its source part as packages
+// define it: "media/a.png" from "word/document.xml" is "word/media/a.png", "/word/media/a.png" is
+// absolute, "../media/a.png" is "media/a.png"; "." and ".." segments are folded, never above the root.
 std::string resolve_relationship_target(std::string_view source_part, std::string_view target);
 
-//! Reads one relationship part. A missing part warns only when `warn_when_missing`; a part that is not
-//! well-formed warns, counts, and keeps the relationships read before the error.
+// Reads one relationship part. A missing part warns only when `warn_when_missing`; a part that is not
+// well-formed warns, counts, and keeps the relationships read before the error.
 types::RelationshipMap parse_rels(zip::ZipArchive& archive, std::string_view rels_path,
                                   std::vector<model::Warning>& warnings, bool warn_when_missing,
                                   types::DocxPackageIssueCounts& counts);
 
-//! The payload of every internal image relationship of `source_part`, read from the resolved target.
-//! Warnings for missing payloads come in relationship-id order.
+// The payload of every internal image relationship of `source_part`, read from the resolved target.
+// Warnings for missing payloads come in relationship-id order.
 types::MediaMap collect_media(zip::ZipArchive& archive, std::string_view source_part,
-                              const types::RelationshipMap& relationships, std::vector<model::Warning>& warnings,
+                              const types::RelationshipMap& relationships,
+                              std::vector<model::Warning>& warnings,
                               types::DocxPackageIssueCounts& counts);
 
-//! The page count docProps/app.xml records (greater than 0), or the message for a part that is not
-//! well-formed ("Failed to parse docProps/app.xml: ..."). A missing part gives neither.
+// The page count docProps/app.xml records (greater than 0), or the message for a part that is not
+// well-formed ("Failed to parse docProps/app.xml: ..."). A missing part gives neither.
 struct AppPageCount {
   std::optional<uint32_t> pages;
   std::optional<std::string> error;
 };
 AppPageCount read_app_page_count(zip::ZipArchive& archive);
 
-//! Rendered page-break markers and explicit page breaks of the main part; DazError::Xml on
-//! ill-formed XML (the counts are discarded).
+// Rendered page-break markers and explicit page breaks of the main part; DazError::Xml on
+// ill-formed XML (the counts are discarded).
 Result<types::DocumentPageCounts> parse_document_page_counts(std::span<const std::byte> main_part);
 
 }  // namespace kivo::formats::docx::rels

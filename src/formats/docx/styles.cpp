@@ -28,9 +28,11 @@ uint32_t saturating_increment(uint32_t value) {
 // Value of the first well-formed attribute whose local name is ascii, hAnsi or cs.
 std::optional<std::string> font_attr(const xml::Event& tag) {
   for (const xml::Attribute& attribute : tag.attributes()) {
-    if (attribute.malformed()) continue;
+    if (attribute.malformed())
+      continue;
     const std::string_view name = local_name(attribute.qname);
-    if (name == "ascii" || name == "hAnsi" || name == "cs") return xml_utils::attr_value(attribute);
+    if (name == "ascii" || name == "hAnsi" || name == "cs")
+      return xml_utils::attr_value(attribute);
   }
   return std::nullopt;
 }
@@ -39,16 +41,21 @@ std::optional<std::string> font_attr(const xml::Event& tag) {
 void apply_property(const xml::Event& tag, bool inside_ppr, bool inside_rpr, ResolvedStyle& style) {
   const std::string_view name = local_name(tag.name);
   if (name == "name") {
-    if (auto value = xml_utils::attr_by_local_name(tag, "val")) style.name = std::move(*value);
+    if (auto value = xml_utils::attr_by_local_name(tag, "val"))
+      style.name = std::move(*value);
   } else if (name == "basedOn") {
-    if (auto value = xml_utils::attr_by_local_name(tag, "val")) style.based_on = std::move(*value);
+    if (auto value = xml_utils::attr_by_local_name(tag, "val"))
+      style.based_on = std::move(*value);
   } else if (inside_rpr && name == "color") {
-    if (auto value = xml_utils::attr_by_local_name(tag, "val")) style.color = std::move(*value);
+    if (auto value = xml_utils::attr_by_local_name(tag, "val"))
+      style.color = std::move(*value);
   } else if (inside_rpr && name == "rFonts") {
-    if (auto value = font_attr(tag)) style.font = std::move(*value);
+    if (auto value = font_attr(tag))
+      style.font = std::move(*value);
   } else if (inside_rpr && name == "sz") {
     if (auto value = xml_utils::attr_by_local_name(tag, "val")) {
-      if (auto size = xml_utils::parse_decimal_u32(*value)) style.sz = size;
+      if (auto size = xml_utils::parse_decimal_u32(*value))
+        style.sz = size;
     }
   } else if (inside_rpr && name == "b") {
     style.bold = xml_utils::bool_attr(tag, true);
@@ -56,7 +63,8 @@ void apply_property(const xml::Event& tag, bool inside_ppr, bool inside_rpr, Res
     style.italic = xml_utils::bool_attr(tag, true);
   } else if (inside_ppr && name == "outlineLvl") {
     if (auto value = xml_utils::attr_by_local_name(tag, "val")) {
-      if (auto level = xml_utils::parse_decimal_u8(*value)) style.outline_lvl = level;
+      if (auto level = xml_utils::parse_decimal_u8(*value))
+        style.outline_lvl = level;
     }
   }
 }
@@ -71,11 +79,12 @@ types::StyleMap read_written_styles(std::span<const std::byte> part, std::vector
   xml::XmlTokenizer tokenizer(part);
   for (;;) {
     const xml::Event& event = tokenizer.next();
-    if (event.kind == EventKind::Eof) break;
+    if (event.kind == EventKind::Eof)
+      break;
     if (event.kind == EventKind::Error) {
       counts.malformed_auxiliary_xml = saturating_increment(counts.malformed_auxiliary_xml);
-      warnings.push_back(Warning{"XML parse error in styles.xml: " + tokenizer.error(), std::nullopt,
-                                 WarningKind::MalformedContent});
+      warnings.push_back(Warning{"XML parse error in styles.xml: " + tokenizer.error(),
+                                 std::nullopt, WarningKind::MalformedContent});
       break;
     }
     if (event.kind == EventKind::Start) {
@@ -89,7 +98,8 @@ types::StyleMap read_written_styles(std::span<const std::byte> part, std::vector
         inside_rpr = true;
       }
     } else if (event.kind == EventKind::Empty) {
-      if (current) apply_property(event, inside_ppr, inside_rpr, *current);
+      if (current)
+        apply_property(event, inside_ppr, inside_rpr, *current);
     } else if (event.kind == EventKind::End) {
       const std::string_view name = local_name(event.name);
       if (name == "pPr") {
@@ -110,11 +120,13 @@ types::StyleMap read_written_styles(std::span<const std::byte> part, std::vector
 
 }  // namespace
 
-ResolvedStyle resolve_style_internal(std::string_view style_id, const types::StyleMap& written, size_t depth,
-                                     std::vector<Warning>& warnings, types::DocxPackageIssueCounts& counts) {
+ResolvedStyle resolve_style_internal(std::string_view style_id, const types::StyleMap& written,
+                                     size_t depth, std::vector<Warning>& warnings,
+                                     types::DocxPackageIssueCounts& counts) {
   if (depth > kMaxStyleDepth) {
     counts.style_depth_exceeded = saturating_increment(counts.style_depth_exceeded);
-    warnings.push_back(Warning{"Style inheritance depth exceeded (10) resolving '" + std::string(style_id) +
+    warnings.push_back(Warning{"Style inheritance depth exceeded (10) resolving '" +
+                                   std::string(style_id) +
                                    "' \xE2\x80\x94 possible circular reference",
                                std::nullopt, WarningKind::UnresolvedStyle});
     return ResolvedStyle{};
@@ -122,23 +134,32 @@ ResolvedStyle resolve_style_internal(std::string_view style_id, const types::Sty
   const auto found = written.find(std::string(style_id));
   if (found == written.end()) {
     counts.unresolved_style_references = saturating_increment(counts.unresolved_style_references);
-    warnings.push_back(Warning{"Style '" + std::string(style_id) + "' referenced but not defined in styles.xml",
-                               std::nullopt, WarningKind::UnresolvedStyle});
+    warnings.push_back(
+        Warning{"Style '" + std::string(style_id) + "' referenced but not defined in styles.xml",
+                std::nullopt, WarningKind::UnresolvedStyle});
     return ResolvedStyle{};
   }
   const ResolvedStyle& own = found->second;
-  if (!own.based_on) return own;
+  if (!own.based_on)
+    return own;
 
-  ResolvedStyle merged = resolve_style_internal(*own.based_on, written, depth + 1, warnings, counts);
+  ResolvedStyle merged =
+      resolve_style_internal(*own.based_on, written, depth + 1, warnings, counts);
   merged.name = own.name;
   merged.style_id = own.style_id;
   merged.based_on = own.based_on;
-  if (own.font) merged.font = own.font;
-  if (own.color) merged.color = own.color;
-  if (own.sz) merged.sz = own.sz;
-  if (own.outline_lvl) merged.outline_lvl = own.outline_lvl;
-  if (own.bold) merged.bold = own.bold;
-  if (own.italic) merged.italic = own.italic;
+  if (own.font)
+    merged.font = own.font;
+  if (own.color)
+    merged.color = own.color;
+  if (own.sz)
+    merged.sz = own.sz;
+  if (own.outline_lvl)
+    merged.outline_lvl = own.outline_lvl;
+  if (own.bold)
+    merged.bold = own.bold;
+  if (own.italic)
+    merged.italic = own.italic;
   return merged;
 }
 
@@ -156,7 +177,8 @@ types::StyleMap parse_styles(zip::ZipArchive& archive, std::vector<Warning>& war
   // Resolve in id order, so the warnings do not depend on hash-map order.
   std::vector<std::string_view> ids;
   ids.reserve(written.size());
-  for (const auto& entry : written) ids.push_back(entry.first);
+  for (const auto& entry : written)
+    ids.push_back(entry.first);
   std::sort(ids.begin(), ids.end());
 
   types::StyleMap resolved;

@@ -18,7 +18,8 @@ RelType RelType::from_uri(std::string_view uri) {
       {"/comments", Kind::Comments},
   }};
   for (const auto& [ending, kind] : kEndings) {
-    if (uri.ends_with(ending)) return RelType{kind, {}};
+    if (uri.ends_with(ending))
+      return RelType{kind, {}};
   }
   return RelType{Kind::Other, std::string(uri)};
 }

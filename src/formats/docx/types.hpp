@@ -14,42 +14,53 @@
 
 namespace kivo::formats::docx::types {
 
-//! What a relationship points to, from the ending of its Type URI.
+// What a relationship points to, from the ending of its Type URI.
 struct RelType {
-  enum class Kind : uint8_t { Image, Hyperlink, Header, Footer, Footnotes, Endnotes, Styles, Numbering, Comments, Other };
+  enum class Kind : uint8_t {
+    Image,
+    Hyperlink,
+    Header,
+    Footer,
+    Footnotes,
+    Endnotes,
+    Styles,
+    Numbering,
+    Comments,
+    Other
+  };
 
   Kind kind = Kind::Other;
-  std::string other_uri;  //!< the whole Type URI, for Other only
+  std::string other_uri;  // the whole Type URI, for Other only
 
-  //! Compares the end of the URI, case-sensitively, including the leading "/" ("/image" -> Image).
+  // Compares the end of the URI, case-sensitively, including the leading "/" ("/image" -> Image).
   static RelType from_uri(std::string_view uri);
 
   bool operator==(const RelType&) const = default;
 };
 
-//! One entry of a relationship part.
+// One entry of a relationship part.
 struct Relationship {
   RelType rel_type;
-  std::string target;     //!< the Target attribute as written
-  bool external = false;  //!< TargetMode equals "external", ignoring ASCII case
+  std::string target;     // the Target attribute as written
+  bool external = false;  // TargetMode equals "external", ignoring ASCII case
 
   bool operator==(const Relationship&) const = default;
 };
 
-//! Relationship Id -> relationship.
+// Relationship Id -> relationship.
 using RelationshipMap = std::unordered_map<std::string, Relationship>;
-//! Relationship Id -> the image's bytes, for every internal image relationship whose payload was read.
+// Relationship Id -> the image's bytes, for every internal image relationship whose payload was read.
 using MediaMap = std::unordered_map<std::string, std::vector<std::byte>>;
 
-//! Page-count evidence from the main document part.
+// Page-count evidence from the main document part.
 struct DocumentPageCounts {
-  std::optional<uint32_t> rendered_marker_pages;  //!< markers + 1, when at least one marker was seen
-  std::optional<uint32_t> explicit_break_pages;   //!< page breaks + 1, when at least one was seen
+  std::optional<uint32_t> rendered_marker_pages;  // markers + 1, when at least one marker was seen
+  std::optional<uint32_t> explicit_break_pages;   // page breaks + 1, when at least one was seen
 
   bool operator==(const DocumentPageCounts&) const = default;
 };
 
-//! Package problems counted over one decode; each counter of 2 or more becomes one summary warning.
+// Package problems counted over one decode; each counter of 2 or more becomes one summary warning.
 struct DocxPackageIssueCounts {
   uint32_t missing_media_payloads = 0;
   uint32_t missing_abstract_numbering = 0;
@@ -62,14 +73,14 @@ struct DocxPackageIssueCounts {
   bool operator==(const DocxPackageIssueCounts&) const = default;
 };
 
-//! A style as written or, in the style map, after its basedOn chain was applied.
+// A style as written or, in the style map, after its basedOn chain was applied.
 struct ResolvedStyle {
-  std::string name;      //!< display name as written ('heading 1'), empty when none
-  std::string style_id;  //!< the w:styleId it was declared with
-  std::optional<std::string> font;   //!< font family from rFonts
-  std::optional<std::string> color;  //!< colour value as written ('FF0000', 'auto')
+  std::string name;                  // display name as written ('heading 1'), empty when none
+  std::string style_id;              // the w:styleId it was declared with
+  std::optional<std::string> font;   // font family from rFonts
+  std::optional<std::string> color;  // colour value as written ('FF0000', 'auto')
   std::optional<std::string> based_on;
-  std::optional<uint32_t> sz;        //!< font size in half-points
+  std::optional<uint32_t> sz;  // font size in half-points
   std::optional<uint8_t> outline_lvl;
   std::optional<bool> bold;
   std::optional<bool> italic;
@@ -77,10 +88,10 @@ struct ResolvedStyle {
   bool operator==(const ResolvedStyle&) const = default;
 };
 
-//! Style id -> resolved style.
+// Style id -> resolved style.
 using StyleMap = std::unordered_map<std::string, ResolvedStyle>;
 
-//! (numbering id, level) of a list paragraph.
+// (numbering id, level) of a list paragraph.
 struct NumberingKey {
   std::string num_id;
   uint8_t level = 0;
@@ -94,7 +105,7 @@ struct NumberingKeyHash {
   }
 };
 
-//! (numbering id, level) -> ordered (numbered) or not (bulleted or unmarked).
+// (numbering id, level) -> ordered (numbered) or not (bulleted or unmarked).
 using NumberingMap = std::unordered_map<NumberingKey, bool, NumberingKeyHash>;
 
 }  // namespace kivo::formats::docx::types

@@ -12,8 +12,10 @@ namespace {
 
 // Minimum that ignores a NaN operand.
 float min_ignoring_nan(float a, float b) {
-  if (std::isnan(a)) return b;
-  if (std::isnan(b)) return a;
+  if (std::isnan(a))
+    return b;
+  if (std::isnan(b))
+    return a;
   return a < b ? a : b;
 }
 
@@ -24,15 +26,18 @@ model::PageDimensions from_box(float x, float y, float width, float height) {
 
 }  // namespace
 
-model::PageDimensions us_letter() { return from_box(0.0f, 0.0f, 612.0f, 792.0f); }
+model::PageDimensions us_letter() {
+  return from_box(0.0f, 0.0f, 612.0f, 792.0f);
+}
 
 model::PageDimensions extract_page_dims(const engine::Document& document, size_t page_index,
                                         std::vector<model::Warning>& warnings) {
   auto media_box = document.media_box(page_index);
   if (!media_box) {
-    warnings.push_back(model::Warning{"Page " + std::to_string(page_index) +
-                                          ": failed to read page dimensions, falling back to US Letter (612x792 pt)",
-                                      static_cast<uint32_t>(page_index), model::WarningKind::MalformedContent});
+    warnings.push_back(model::Warning{
+        "Page " + std::to_string(page_index) +
+            ": failed to read page dimensions, falling back to US Letter (612x792 pt)",
+        static_cast<uint32_t>(page_index), model::WarningKind::MalformedContent});
     return us_letter();
   }
   const auto& corners = media_box.value();
@@ -40,10 +45,12 @@ model::PageDimensions extract_page_dims(const engine::Document& document, size_t
   const float y0 = static_cast<float>(corners[1]);
   const float x1 = static_cast<float>(corners[2]);
   const float y1 = static_cast<float>(corners[3]);
-  return from_box(min_ignoring_nan(x0, x1), min_ignoring_nan(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0));
+  return from_box(min_ignoring_nan(x0, x1), min_ignoring_nan(y0, y1), std::fabs(x1 - x0),
+                  std::fabs(y1 - y0));
 }
 
-std::vector<model::PageDimensions> collect_page_dims(const engine::Document& document, size_t page_count) {
+std::vector<model::PageDimensions> collect_page_dims(const engine::Document& document,
+                                                     size_t page_count) {
   std::vector<model::PageDimensions> dimensions;
   dimensions.reserve(page_count);
   std::vector<model::Warning> discarded;

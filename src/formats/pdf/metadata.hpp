@@ -12,7 +12,7 @@
 namespace kivo::formats::pdf::engine {
 class Document;
 struct EngineError;
-}
+}  // namespace kivo::formats::pdf::engine
 
 namespace kivo::formats::pdf::metadata {
 
@@ -25,7 +25,8 @@ model::PageDimensions extract_page_dims(const engine::Document& document, size_t
                                         std::vector<model::Warning>& warnings);
 
 // The dimensions of pages 0 .. page_count - 1; fallbacks are not reported.
-std::vector<model::PageDimensions> collect_page_dims(const engine::Document& document, size_t page_count);
+std::vector<model::PageDimensions> collect_page_dims(const engine::Document& document,
+                                                     size_t page_count);
 
 // The metadata both `metadata` and `decode` report: page count of the page tree as walked (never
 // the bare /Count claim), origin observed / physical pages, encryption from the trailer's /Encrypt,

@@ -12,7 +12,9 @@ constexpr std::array<std::string_view, 1> kExtensions = {"pdf"};
 
 }  // namespace
 
-std::span<const std::string_view> PdfDecoder::supported_extensions() const noexcept { return kExtensions; }
+std::span<const std::string_view> PdfDecoder::supported_extensions() const noexcept {
+  return kExtensions;
+}
 
 Result<model::DocumentMetadata> PdfDecoder::metadata(std::span<const std::byte> bytes) const {
   auto document = engine::Document::open(std::vector<std::byte>(bytes.begin(), bytes.end()));
@@ -20,7 +22,8 @@ Result<model::DocumentMetadata> PdfDecoder::metadata(std::span<const std::byte> 
     return metadata::open_failure(document.error());
   }
   const size_t page_count = document->page_count();
-  return metadata::document_metadata(*document, bytes.size(), metadata::collect_page_dims(*document, page_count));
+  return metadata::document_metadata(*document, bytes.size(),
+                                     metadata::collect_page_dims(*document, page_count));
 }
 
 }  // namespace kivo::formats::pdf

@@ -7,7 +7,9 @@
 namespace kivo::formats::pdf::resources {
 namespace {
 
-engine::Document open_fixture(const std::string& name) { return engine::testing::expect_open(name, "pdf_decode"); }
+engine::Document open_fixture(const std::string& name) {
+  return engine::testing::expect_open(name, "pdf_decode");
+}
 
 // The font names a resources dictionary offers.
 std::vector<std::string> font_names(const engine::Object& resources) {
@@ -21,8 +23,9 @@ TEST(PdfPageCache, ResourcesInheritedFromTheNearestAncestor) {
   ASSERT_TRUE(cache.ok()) << cache.error().message;
   ASSERT_EQ(cache->size(), 3U);
   EXPECT_EQ(font_names((*cache)[0].resources), std::vector<std::string>{"F1"});  // the root's
-  EXPECT_EQ(font_names((*cache)[1].resources), std::vector<std::string>{"F2"});  // the nearer node's, loaded
-  EXPECT_NE((*cache)[2].resources.get("XObject"), nullptr);                      // its own
+  EXPECT_EQ(font_names((*cache)[1].resources),
+            std::vector<std::string>{"F2"});                 // the nearer node's, loaded
+  EXPECT_NE((*cache)[2].resources.get("XObject"), nullptr);  // its own
   for (std::size_t page = 0; page < 3; ++page) {
     engine::Outcome<engine::Object> single = load_page_resources(document, page);
     ASSERT_TRUE(single.ok());
@@ -49,17 +52,21 @@ TEST(PdfNamedResources, DirectAndIndirectEntries) {
   engine::Outcome<engine::Object> own = load_page_resources(document, 2);
   ASSERT_TRUE(own.ok());
   // The /XObject category is itself a reference; Im1 is indirect, Im2 direct.
-  std::optional<NamedResourceEntry> im1 = resolve_named_resource_entry(document, *own, "XObject", "Im1");
+  std::optional<NamedResourceEntry> im1 =
+      resolve_named_resource_entry(document, *own, "XObject", "Im1");
   ASSERT_TRUE(im1.has_value());
   ASSERT_TRUE(im1->ref.has_value());
   EXPECT_EQ(im1->ref->num, 11U);
   EXPECT_EQ(im1->object.get_name("Subtype"), "Image");
-  std::optional<NamedResourceEntry> im2 = resolve_named_resource_entry(document, *own, "XObject", "Im2");
+  std::optional<NamedResourceEntry> im2 =
+      resolve_named_resource_entry(document, *own, "XObject", "Im2");
   ASSERT_TRUE(im2.has_value());
   EXPECT_FALSE(im2->ref.has_value());
   EXPECT_FALSE(resolve_named_resource_entry(document, *own, "XObject", "Im3").has_value());
   EXPECT_FALSE(resolve_named_resource_entry(document, *own, "Properties", "P0").has_value());
-  EXPECT_FALSE(resolve_named_resource_entry(document, engine::Object::dictionary({}, {}), "XObject", "Im1").has_value());
+  EXPECT_FALSE(
+      resolve_named_resource_entry(document, engine::Object::dictionary({}, {}), "XObject", "Im1")
+          .has_value());
 }
 
 }  // namespace

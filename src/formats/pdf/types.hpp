@@ -13,34 +13,34 @@
 
 namespace kivo::formats::pdf::types {
 
-//! One positioned character, in the page's user space (points, y growing upward, (x, y) the
-//! lower-left corner of the box).
+// One positioned character, in the page's user space (points, y growing upward, (x, y) the
+// lower-left corner of the box).
 struct RawChar {
-  std::string font_name{};              //!< subset tag removed
-  std::optional<std::uint32_t> mcid{};  //!< marked-content identifier of its content
+  std::string font_name{};              // subset tag removed
+  std::optional<std::uint32_t> mcid{};  // marked-content identifier of its content
   char32_t ch = 0;
   model::RawBox bbox{};
   float font_size = 0.0f;
-  float color[3] = {0.0f, 0.0f, 0.0f};  //!< fill colour, red, green, blue in 0..1
-  float origin_x = 0.0f;                //!< glyph origin on the baseline
+  float color[3] = {0.0f, 0.0f, 0.0f};  // fill colour, red, green, blue in 0..1
+  float origin_x = 0.0f;                // glyph origin on the baseline
   float origin_y = 0.0f;
-  float advance = 0.0f;                 //!< advance width; 0 when unknown
-  float rotation = 0.0f;                //!< glyph rotation, degrees
+  float advance = 0.0f;   // advance width; 0 when unknown
+  float rotation = 0.0f;  // glyph rotation, degrees
   bool bold = false;
   bool italic = false;
 };
 
-//! A run of text in one font, size, style, colour and direction, in page fractions.
+// A run of text in one font, size, style, colour and direction, in page fractions.
 struct TextSpan {
-  std::string text{};  //!< never empty, no Unicode white space at either end
+  std::string text{};  // never empty, no Unicode white space at either end
   std::string font_name{};
   std::vector<model::CharPosition> char_positions{};
   std::optional<std::uint32_t> mcid{};
-  model::BoundingBox bbox{};  //!< origin top-left, y downward
-  float font_size = 0.0f;     //!< points
+  model::BoundingBox bbox{};  // origin top-left, y downward
+  float font_size = 0.0f;     // points
   bool bold = false;
   bool italic = false;
-  std::optional<model::Color> color{};  //!< absent for black
+  std::optional<model::Color> color{};  // absent for black
   model::TextDirection direction = model::TextDirection::Ltr;
   model::ValueOrigin direction_origin = model::ValueOrigin::Estimated;
 };

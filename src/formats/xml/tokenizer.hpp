@@ -21,33 +21,33 @@
 namespace kivo::formats::xml {
 
 enum class EventKind : uint8_t {
-  Start,  //!< <name ...>
-  Empty,  //!< <name .../>, never split into Start and End
-  End,    //!< </name>
-  Text,   //!< character data between markup, raw; never contains a reference
-  CData,  //!< content of <![CDATA[...]]>
-  Ref,    //!< &name; as the bare name ("amp", "#233", "#xE9")
-  Eof,    //!< end of input outside markup
-  Error,  //!< ill-formed input; ends reading
+  Start,  // <name ...>
+  Empty,  // <name .../>, never split into Start and End
+  End,    // </name>
+  Text,   // character data between markup, raw; never contains a reference
+  CData,  // content of <![CDATA[...]]>
+  Ref,    // &name; as the bare name ("amp", "#233", "#xE9")
+  Eof,    // end of input outside markup
+  Error,  // ill-formed input; ends reading
 };
 
-//! One attribute as written, or a malformed stretch of the attribute region. Malformed items are
-//! reported one by one so callers can skip them; a repeat of a qualified name already seen on the same
-//! element is malformed, so the first occurrence counts.
+// One attribute as written, or a malformed stretch of the attribute region. Malformed items are
+// reported one by one so callers can skip them; a repeat of a qualified name already seen on the same
+// element is malformed, so the first occurrence counts.
 struct Attribute {
   std::string_view qname;
-  std::string_view raw_value;         //!< bytes between the quotes, still escaped
-  std::string_view malformed_reason;  //!< empty for a well-formed attribute
+  std::string_view raw_value;         // bytes between the quotes, still escaped
+  std::string_view malformed_reason;  // empty for a well-formed attribute
 
   bool malformed() const { return !malformed_reason.empty(); }
 };
 
-//! Walks the attribute region of one tag in document order.
+// Walks the attribute region of one tag in document order.
 class AttributeCursor {
  public:
   explicit AttributeCursor(std::string_view region) : region_(region) {}
 
-  //! The next attribute or malformed item; none at the end of the region.
+  // The next attribute or malformed item; none at the end of the region.
   std::optional<Attribute> next();
 
  private:
@@ -65,7 +65,7 @@ class AttributeCursor {
   std::unique_ptr<std::unordered_set<std::string_view>> seen_many_;
 };
 
-//! Range over a tag's attributes: `for (const Attribute& attribute : event.attributes())`.
+// Range over a tag's attributes: `for (const Attribute& attribute : event.attributes())`.
 class AttributeRange {
  public:
   struct Sentinel {};
@@ -95,39 +95,40 @@ class AttributeRange {
 
 struct Event {
   EventKind kind = EventKind::Eof;
-  std::string_view name;              //!< Start, Empty, End: qualified name; Ref: the reference name
-  std::string_view text;              //!< Text, CData: raw content; Error: the description
-  std::string_view attribute_region;  //!< Start, Empty: everything between the name and the closing ">" or "/>"
-  uint64_t offset = 0;                //!< byte offset of the event in the input (after a BOM, still counted)
+  std::string_view name;  // Start, Empty, End: qualified name; Ref: the reference name
+  std::string_view text;  // Text, CData: raw content; Error: the description
+  std::string_view
+      attribute_region;  // Start, Empty: everything between the name and the closing ">" or "/>"
+  uint64_t offset = 0;   // byte offset of the event in the input (after a BOM, still counted)
 
   AttributeRange attributes() const { return AttributeRange(attribute_region); }
 };
 
 struct TokenizerOptions {
-  //! Trim XML white space (space, tab, CR, LF) from both ends of each Text event; a text that becomes
-  //! empty gives no event. References are separate events, so the text around them is trimmed apart.
+  // Trim XML white space (space, tab, CR, LF) from both ends of each Text event; a text that becomes
+  // empty gives no event. References are separate events, so the text around them is trimmed apart.
   bool trim_text = false;
 };
 
 class XmlTokenizer {
  public:
-  //! Open elements allowed at once; a deeper start tag is an error, so the element stack stays bounded.
+  // Open elements allowed at once; a deeper start tag is an error, so the element stack stays bounded.
   static constexpr size_t kMaxDepth = 1'000'000;
 
-  //! Borrows `input`: the caller keeps it alive and unchanged while the tokenizer and its events are used.
+  // Borrows `input`: the caller keeps it alive and unchanged while the tokenizer and its events are used.
   explicit XmlTokenizer(std::string_view input, TokenizerOptions options = {});
   explicit XmlTokenizer(std::span<const std::byte> input, TokenizerOptions options = {});
   XmlTokenizer(std::string&&, TokenizerOptions = {}) = delete;             // events would dangle
   XmlTokenizer(std::vector<std::byte>&&, TokenizerOptions = {}) = delete;  // events would dangle
 
-  //! The next event. After Eof or Error every call returns that event again. The returned object is
-  //! overwritten by the following call (copy it to keep it); the views it holds stay valid while the
-  //! input and this tokenizer live.
+  // The next event. After Eof or Error every call returns that event again. The returned object is
+  // overwritten by the following call (copy it to keep it); the views it holds stay valid while the
+  // input and this tokenizer live.
   const Event& next();
 
-  //! Description of the Error event ("... at byte N"); empty before an error.
+  // Description of the Error event ("... at byte N"); empty before an error.
   const std::string& error() const { return error_; }
-  //! Number of elements currently open.
+  // Number of elements currently open.
   size_t depth() const { return open_.size(); }
 
  private:

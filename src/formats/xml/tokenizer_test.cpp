@@ -15,7 +15,8 @@ std::string render(std::string_view input, bool trim = false) {
   std::string out;
   for (int guard = 0; guard < 1000; ++guard) {
     const Event event = tokenizer.next();
-    if (!out.empty()) out += ' ';
+    if (!out.empty())
+      out += ' ';
     switch (event.kind) {
       case EventKind::Start:
       case EventKind::Empty: {
@@ -24,33 +25,26 @@ std::string render(std::string_view input, bool trim = false) {
         out += ')';
         std::string attributes;
         for (const Attribute& attribute : event.attributes()) {
-          if (!attributes.empty()) attributes += ',';
-          if (attribute.malformed()) attributes += '!';
+          if (!attributes.empty())
+            attributes += ',';
+          if (attribute.malformed())
+            attributes += '!';
           attributes += attribute.qname;
           if (!attribute.malformed()) {
             attributes += '=';
             attributes += attribute.raw_value;
           }
         }
-        if (!attributes.empty()) out += "[" + attributes + "]";
+        if (!attributes.empty())
+          out += "[" + attributes + "]";
         break;
       }
-      case EventKind::End:
-        out.append("/(").append(event.name).append(")");
-        break;
-      case EventKind::Text:
-        out.append("T\"").append(event.text).append("\"");
-        break;
-      case EventKind::CData:
-        out.append("C\"").append(event.text).append("\"");
-        break;
-      case EventKind::Ref:
-        out.append("R(").append(event.name).append(")");
-        break;
-      case EventKind::Eof:
-        return out + "EOF";
-      case EventKind::Error:
-        return out + "ERR";
+      case EventKind::End: out.append("/(").append(event.name).append(")"); break;
+      case EventKind::Text: out.append("T\"").append(event.text).append("\""); break;
+      case EventKind::CData: out.append("C\"").append(event.text).append("\""); break;
+      case EventKind::Ref: out.append("R(").append(event.name).append(")"); break;
+      case EventKind::Eof: return out + "EOF";
+      case EventKind::Error: return out + "ERR";
     }
   }
   return out + "(no end)";
@@ -67,26 +61,33 @@ TEST(XmlTokenizer, EventStreams) {
   const std::vector<Case> cases = {
       {"empty input", "", "EOF"},
       {"empty element is one event", "<a><b/><c x='1'/></a>", "S(a) E(b) E(c)[x=1] /(a) EOF"},
-      {"qualified names stay raw", "<w:p w:rsidR=\"00A1\"><w:r/></w:p>", "S(w:p)[w:rsidR=00A1] E(w:r) /(w:p) EOF"},
+      {"qualified names stay raw", "<w:p w:rsidR=\"00A1\"><w:r/></w:p>",
+       "S(w:p)[w:rsidR=00A1] E(w:r) /(w:p) EOF"},
       {"end tag with white space", "<a>x</a \n>", "S(a) T\"x\" /(a) EOF"},
       {"references split text", "<t>Tom &amp; Jerry&#233;!</t>",
        "S(t) T\"Tom \" R(amp) T\" Jerry\" R(#233) T\"!\" /(t) EOF"},
-      {"unknown entity is still a reference", "<t>a&nbsp;b</t>", "S(t) T\"a\" R(nbsp) T\"b\" /(t) EOF"},
+      {"unknown entity is still a reference", "<t>a&nbsp;b</t>",
+       "S(t) T\"a\" R(nbsp) T\"b\" /(t) EOF"},
       {"lone ampersand is text", "<t>AT&T &amp x & y</t>", "S(t) T\"AT&T &amp x & y\" /(t) EOF"},
-      {"references in attributes stay raw", "<a v=\"x &amp; &#65; &bogus;\"/>", "E(a)[v=x &amp; &#65; &bogus;] EOF"},
-      {"cdata is its own event", "<t>a<![CDATA[<b>&amp;]]>c</t>", "S(t) T\"a\" C\"<b>&amp;\" T\"c\" /(t) EOF"},
-      {"comments and PIs give nothing", "<?xml version=\"1.0\"?><!-- <x> --><a><?pi data?>b<!--c--></a>",
-       "S(a) T\"b\" /(a) EOF"},
+      {"references in attributes stay raw", "<a v=\"x &amp; &#65; &bogus;\"/>",
+       "E(a)[v=x &amp; &#65; &bogus;] EOF"},
+      {"cdata is its own event", "<t>a<![CDATA[<b>&amp;]]>c</t>",
+       "S(t) T\"a\" C\"<b>&amp;\" T\"c\" /(t) EOF"},
+      {"comments and PIs give nothing",
+       "<?xml version=\"1.0\"?><!-- <x> --><a><?pi data?>b<!--c--></a>", "S(a) T\"b\" /(a) EOF"},
       {"doctype with internal subset is skipped, entities never expanded",
-       "<!DOCTYPE r [<!ENTITY e \"<boom>\"> <!-- ] > --> <?p ]>?>]><r>&e;</r>", "S(r) R(e) /(r) EOF"},
+       "<!DOCTYPE r [<!ENTITY e \"<boom>\"> <!-- ] > --> <?p ]>?>]><r>&e;</r>",
+       "S(r) R(e) /(r) EOF"},
       {"BOM is skipped", "\xEF\xBB\xBF<a/>", "E(a) EOF"},
       {"greater-than inside quotes", "<a x=\"1>2\" y='\"'/>", "E(a)[x=1>2,y=\"] EOF"},
       {"open elements at end of input are not an error", "<a><b>text", "S(a) S(b) T\"text\" EOF"},
       {"text kept as written", "<a> x <b/>\n</a>", "S(a) T\" x \" E(b) T\"\n\" /(a) EOF"},
       {"trimmed text", "<a> x <b/>\n </a>", "S(a) T\"x\" E(b) /(a) EOF", true},
-      {"trim around references", "<v>Tom &amp; Jerry</v>", "S(v) T\"Tom\" R(amp) T\"Jerry\" /(v) EOF", true},
+      {"trim around references", "<v>Tom &amp; Jerry</v>",
+       "S(v) T\"Tom\" R(amp) T\"Jerry\" /(v) EOF", true},
       // Attribute malformations are reported one by one; reading continues after each.
-      {"repeated attribute, the first counts", "<a x=\"1\" y=\"2\" x=\"3\" p:x=\"4\"/>", "E(a)[x=1,y=2,!x,p:x=4] EOF"},
+      {"repeated attribute, the first counts", "<a x=\"1\" y=\"2\" x=\"3\" p:x=\"4\"/>",
+       "E(a)[x=1,y=2,!x,p:x=4] EOF"},
       {"name without value", "<a x y=\"2\"/>", "E(a)[!x,y=2] EOF"},
       {"unquoted value", "<a x=1 y=\"2\">", "S(a)[!x,y=2] EOF"},
       {"stray characters", "<a =\"v\" \"q\" y='2'/>", "E(a)[!,!,!,y=2] EOF"},
@@ -146,21 +147,25 @@ TEST(XmlTokenizer, HostileShapes) {
   ASSERT_EQ(element.kind, EventKind::Empty);
   size_t good = 0;
   size_t bad = 0;
-  for (const Attribute& attribute : element.attributes()) (attribute.malformed() ? bad : good) += 1;
+  for (const Attribute& attribute : element.attributes())
+    (attribute.malformed() ? bad : good) += 1;
   EXPECT_EQ(good, 100000u);
   EXPECT_EQ(bad, 1u);
 
   std::string comments;
-  for (int comment_idx = 0; comment_idx < 200000; ++comment_idx) comments += "<!---->";
+  for (int comment_idx = 0; comment_idx < 200000; ++comment_idx)
+    comments += "<!---->";
   comments += "<a/>";
   XmlTokenizer flat(comments);
   EXPECT_EQ(flat.next().kind, EventKind::Empty);
 
   std::string deep;
-  for (size_t depth = 0; depth <= XmlTokenizer::kMaxDepth; ++depth) deep += "<d>";
+  for (size_t depth = 0; depth <= XmlTokenizer::kMaxDepth; ++depth)
+    deep += "<d>";
   XmlTokenizer nested(deep);
   size_t starts = 0;
-  while (nested.next().kind == EventKind::Start) ++starts;
+  while (nested.next().kind == EventKind::Start)
+    ++starts;
   EXPECT_EQ(starts, XmlTokenizer::kMaxDepth);
   EXPECT_EQ(nested.next().kind, EventKind::Error);
   EXPECT_EQ(nested.error(), "elements nested too deeply at byte 3000000");
@@ -196,8 +201,10 @@ TEST(XmlTokenizer, MutatedInputsTerminate) {
     for (;; ++events) {
       ASSERT_LE(events, input.size() + 1) << input;
       const Event& event = tokenizer.next();
-      if (event.kind == EventKind::Eof || event.kind == EventKind::Error) break;
-      ASSERT_TRUE(inside(event.name) && inside(event.text) && inside(event.attribute_region)) << input;
+      if (event.kind == EventKind::Eof || event.kind == EventKind::Error)
+        break;
+      ASSERT_TRUE(inside(event.name) && inside(event.text) && inside(event.attribute_region))
+          << input;
       for (const Attribute& attribute : event.attributes()) {
         ASSERT_TRUE(inside(attribute.qname) && inside(attribute.raw_value)) << input;
       }

@@ -52,7 +52,8 @@ ZipArchive::~ZipArchive() = default;
 ZipResult<ZipArchive> ZipArchive::open(std::span<const std::byte> bytes, ZipLimits limits) {
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.empty() ? nullptr : bytes.data(), bytes.size(), 0, &error);
+  zip_source_t* source =
+      zip_source_buffer_create(bytes.empty() ? nullptr : bytes.data(), bytes.size(), 0, &error);
   if (source == nullptr) {
     ZipError failure{ZipErrorKind::OpenFailed, describe(&error)};
     zip_error_fini(&error);
@@ -76,7 +77,8 @@ uint64_t ZipArchive::entry_count() const {
 
 std::optional<std::string> ZipArchive::entry_name(uint64_t index) const {
   const char* name = zip_get_name(handle_->archive, index, 0);
-  if (name == nullptr) return std::nullopt;
+  if (name == nullptr)
+    return std::nullopt;
   return std::string(name);
 }
 
@@ -86,10 +88,12 @@ bool ZipArchive::can_open_raw(uint64_t index) const {
 }
 
 std::optional<uint64_t> ZipArchive::locate(std::string_view name) const {
-  if (name.find('\0') != std::string_view::npos) return std::nullopt;
+  if (name.find('\0') != std::string_view::npos)
+    return std::nullopt;
   const std::string terminated(name);
   zip_int64_t index = zip_name_locate(handle_->archive, terminated.c_str(), 0);
-  if (index < 0) return std::nullopt;
+  if (index < 0)
+    return std::nullopt;
   return static_cast<uint64_t>(index);
 }
 
@@ -104,29 +108,36 @@ std::optional<uint64_t> ZipArchive::recorded_size(uint64_t index) const {
 
 ZipResult<std::vector<std::byte>> ZipArchive::read(std::string_view name) {
   std::optional<uint64_t> index = locate(name);
-  if (!index) return ZipError{ZipErrorKind::EntryNotFound, describe_code(ZIP_ER_NOENT)};
+  if (!index)
+    return ZipError{ZipErrorKind::EntryNotFound, describe_code(ZIP_ER_NOENT)};
   return read_index(*index);
 }
 
 ZipResult<std::vector<std::byte>> ZipArchive::read_index(uint64_t index) {
   zip_t* archive = handle_->archive;
-  if (index >= entry_count()) return ZipError{ZipErrorKind::EntryNotFound, describe_code(ZIP_ER_NOENT)};
+  if (index >= entry_count())
+    return ZipError{ZipErrorKind::EntryNotFound, describe_code(ZIP_ER_NOENT)};
   FilePtr file(zip_fopen_index(archive, index, 0));
-  if (file == nullptr) return ZipError{ZipErrorKind::EntryNotOpened, describe(zip_get_error(archive))};
+  if (file == nullptr)
+    return ZipError{ZipErrorKind::EntryNotOpened, describe(zip_get_error(archive))};
 
-  const uint64_t archive_left =
-      limits_.max_archive_bytes > bytes_decompressed_ ? limits_.max_archive_bytes - bytes_decompressed_ : 0;
+  const uint64_t archive_left = limits_.max_archive_bytes > bytes_decompressed_
+                                    ? limits_.max_archive_bytes - bytes_decompressed_
+                                    : 0;
   const bool archive_bound = archive_left < limits_.max_entry_bytes;
   const uint64_t allowed = std::min(limits_.max_entry_bytes, archive_left);
   // One byte past the limit is enough to know it was passed; never ask for more.
   const uint64_t read_cap = std::min<uint64_t>(allowed, std::numeric_limits<size_t>::max() - 1) + 1;
 
   std::vector<std::byte> out;
-  out.reserve(static_cast<size_t>(std::min({recorded_size(index).value_or(0), kMaxInitialReserve, read_cap})));
+  out.reserve(static_cast<size_t>(
+      std::min({recorded_size(index).value_or(0), kMaxInitialReserve, read_cap})));
   for (;;) {
     const size_t filled = out.size();
-    if (filled >= read_cap) break;
-    const uint64_t want = std::min<uint64_t>(std::max<uint64_t>(kMinReadChunk, filled), read_cap - filled);
+    if (filled >= read_cap)
+      break;
+    const uint64_t want =
+        std::min<uint64_t>(std::max<uint64_t>(kMinReadChunk, filled), read_cap - filled);
     out.resize(filled + static_cast<size_t>(want));
     const zip_int64_t got = zip_fread(file.get(), out.data() + filled, want);
     if (got < 0) {
@@ -134,14 +145,15 @@ ZipResult<std::vector<std::byte>> ZipArchive::read_index(uint64_t index) {
       return ZipError{ZipErrorKind::ReadFailed, describe(zip_file_get_error(file.get()))};
     }
     out.resize(filled + static_cast<size_t>(got));
-    if (got == 0) break;
+    if (got == 0)
+      break;
   }
   bytes_decompressed_ += out.size();
   if (out.size() > allowed) {
     const uint64_t limit = archive_bound ? limits_.max_archive_bytes : limits_.max_entry_bytes;
-    return ZipError{ZipErrorKind::LimitExceeded,
-                    std::string(archive_bound ? "archive" : "entry") + " exceeds the decompression limit of " +
-                        std::to_string(limit) + " bytes"};
+    return ZipError{ZipErrorKind::LimitExceeded, std::string(archive_bound ? "archive" : "entry") +
+                                                     " exceeds the decompression limit of " +
+                                                     std::to_string(limit) + " bytes"};
   }
   return out;
 }

@@ -15,27 +15,27 @@
 
 namespace kivo::formats::zip {
 
-//! Why an archive or an entry could not be delivered.
+// Why an archive or an entry could not be delivered.
 enum class ZipErrorKind : uint8_t {
-  OpenFailed,      //!< the bytes are not a readable archive
-  EntryNotFound,   //!< no entry of that exact name
-  EntryNotOpened,  //!< the entry exists but cannot be opened (encrypted, unsupported method, bad header)
-  ReadFailed,      //!< decompressing or reading the entry failed (CRC, corrupt data)
-  LimitExceeded,   //!< the entry or the whole archive went over the decompression budget
+  OpenFailed,     // the bytes are not a readable archive
+  EntryNotFound,  // no entry of that exact name
+  EntryNotOpened,  // the entry exists but cannot be opened (encrypted, unsupported method, bad header)
+  ReadFailed,      // decompressing or reading the entry failed (CRC, corrupt data)
+  LimitExceeded,  // the entry or the whole archive went over the decompression budget
 };
 
-//! An error value with the archive reader's description (used verbatim inside messages).
+// An error value with the archive reader's description (used verbatim inside messages).
 struct ZipError {
   ZipErrorKind kind = ZipErrorKind::ReadFailed;
   std::string description;
 
-  //! True for a missing entry or one that cannot be opened; false for failures while reading.
+  // True for a missing entry or one that cannot be opened; false for failures while reading.
   bool is_missing() const {
     return kind == ZipErrorKind::EntryNotFound || kind == ZipErrorKind::EntryNotOpened;
   }
 };
 
-//! A value or a ZipError.
+// A value or a ZipError.
 template <typename T>
 class ZipResult {
  public:
@@ -52,24 +52,25 @@ class ZipResult {
   std::variant<T, ZipError> state_;
 };
 
-//! Decompression budget. The recorded entry sizes are chosen by whoever wrote the archive, so they are
-//! never trusted: reads stop when the decompressed bytes pass these limits.
+// Decompression budget. The recorded entry sizes are chosen by whoever wrote the archive, so they are
+// never trusted: reads stop when the decompressed bytes pass these limits.
 struct ZipLimits {
-  static constexpr uint64_t kDefaultEntryBytes = uint64_t{512} << 20;     // 512 MiB per entry
-  static constexpr uint64_t kDefaultArchiveBytes = uint64_t{2} << 30;     // 2 GiB per archive
+  static constexpr uint64_t kDefaultEntryBytes = uint64_t{512} << 20;  // 512 MiB per entry
+  static constexpr uint64_t kDefaultArchiveBytes = uint64_t{2} << 30;  // 2 GiB per archive
 
   uint64_t max_entry_bytes = kDefaultEntryBytes;
-  //! Total of all bytes decompressed through one archive handle, failed reads included. A reader that
-  //! opens the same document twice passes the first handle's remainder to the second.
+  // Total of all bytes decompressed through one archive handle, failed reads included. A reader that
+  // opens the same document twice passes the first handle's remainder to the second.
   uint64_t max_archive_bytes = kDefaultArchiveBytes;
 };
 
 class ZipArchive {
  public:
-  //! Opens `bytes` as an archive. The bytes are borrowed: the caller keeps them alive and unchanged
-  //! for the life of the returned archive.
+  // Opens `bytes` as an archive. The bytes are borrowed: the caller keeps them alive and unchanged
+  // for the life of the returned archive.
   static ZipResult<ZipArchive> open(std::span<const std::byte> bytes, ZipLimits limits = {});
-  static ZipResult<ZipArchive> open(std::vector<std::byte>&&, ZipLimits = {}) = delete;  // would dangle
+  static ZipResult<ZipArchive> open(std::vector<std::byte>&&,
+                                    ZipLimits = {}) = delete;  // would dangle
 
   ZipArchive(ZipArchive&&) noexcept;
   ZipArchive& operator=(ZipArchive&&) noexcept;
@@ -77,23 +78,23 @@ class ZipArchive {
   ZipArchive& operator=(const ZipArchive&) = delete;
   ~ZipArchive();
 
-  //! Number of entries in the central directory.
+  // Number of entries in the central directory.
   uint64_t entry_count() const;
-  //! Name of entry `index` in archive order; none when the index is out of range or the name unreadable.
+  // Name of entry `index` in archive order; none when the index is out of range or the name unreadable.
   std::optional<std::string> entry_name(uint64_t index) const;
-  //! Whether the data of entry `index` can be located without decompressing it (its local header is sound).
+  // Whether the data of entry `index` can be located without decompressing it (its local header is sound).
   bool can_open_raw(uint64_t index) const;
-  //! Index of the entry with exactly this name (case-sensitive).
+  // Index of the entry with exactly this name (case-sensitive).
   std::optional<uint64_t> locate(std::string_view name) const;
-  //! The uncompressed size the archive records for an entry (untrusted).
+  // The uncompressed size the archive records for an entry (untrusted).
   std::optional<uint64_t> recorded_size(uint64_t index) const;
 
-  //! Reads the named entry whole, within the budget. Errors: EntryNotFound, EntryNotOpened (both
-  //! `is_missing()`), ReadFailed, LimitExceeded.
+  // Reads the named entry whole, within the budget. Errors: EntryNotFound, EntryNotOpened (both
+  // `is_missing()`), ReadFailed, LimitExceeded.
   ZipResult<std::vector<std::byte>> read(std::string_view name);
   ZipResult<std::vector<std::byte>> read_index(uint64_t index);
 
-  //! Bytes decompressed so far through this handle, counted against `max_archive_bytes`.
+  // Bytes decompressed so far through this handle, counted against `max_archive_bytes`.
   uint64_t bytes_decompressed() const { return bytes_decompressed_; }
   const ZipLimits& limits() const { return limits_; }
 

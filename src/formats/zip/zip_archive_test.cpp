@@ -76,8 +76,8 @@ TEST(ZipArchive, ListsLocatesAndReadsEntries) {
 }
 
 TEST(ZipArchive, RefusesBytesThatAreNoArchive) {
-  for (std::string_view input : {std::string_view("PK\x03\x04", 4),
-                                 std::string_view("plain text, not a zip archive")}) {
+  for (std::string_view input :
+       {std::string_view("PK\x03\x04", 4), std::string_view("plain text, not a zip archive")}) {
     auto opened = ZipArchive::open(std::as_bytes(std::span(input.data(), input.size())));
     ASSERT_FALSE(opened.ok()) << input;
     EXPECT_EQ(opened.error().kind, ZipErrorKind::OpenFailed);
@@ -109,13 +109,14 @@ TEST(ZipArchive, TellsMissingAndUnopenableFromReadFailures) {
   ASSERT_FALSE(corrupt.ok());
   EXPECT_EQ(corrupt.error().kind, ZipErrorKind::ReadFailed);
   EXPECT_FALSE(corrupt.error().is_missing());
-  EXPECT_NE(corrupt.error().description.find("CRC"), std::string::npos) << corrupt.error().description;
+  EXPECT_NE(corrupt.error().description.find("CRC"), std::string::npos)
+      << corrupt.error().description;
 }
 
 // A small archive expanding to 600 MiB is refused at the 512 MiB entry limit, without trusting sizes.
 TEST(ZipArchive, RefusesZipBombAtEntryLimit) {
-  const auto bytes = make_zip({zeros("word/document.xml", uint64_t{600} << 20),
-                               entry("word/styles.xml", "<styles/>")});
+  const auto bytes = make_zip(
+      {zeros("word/document.xml", uint64_t{600} << 20), entry("word/styles.xml", "<styles/>")});
   EXPECT_LT(bytes.size(), size_t{4} << 20);
   auto opened = ZipArchive::open(bytes);
   ASSERT_TRUE(opened.ok());
@@ -129,11 +130,10 @@ TEST(ZipArchive, RefusesZipBombAtEntryLimit) {
 }
 
 TEST(ZipArchive, EnforcesTheArchiveBudgetAcrossReads) {
-  const auto bytes = make_zip({zeros("a", 3000),
-                               zeros("b", 3000),
-                               zeros("c", 3000),
-                               entry("small", "xy")});
-  auto opened = ZipArchive::open(bytes, ZipLimits{.max_entry_bytes = 3000, .max_archive_bytes = 7000});
+  const auto bytes =
+      make_zip({zeros("a", 3000), zeros("b", 3000), zeros("c", 3000), entry("small", "xy")});
+  auto opened =
+      ZipArchive::open(bytes, ZipLimits{.max_entry_bytes = 3000, .max_archive_bytes = 7000});
   ASSERT_TRUE(opened.ok());
   ZipArchive& archive = opened.value();
   EXPECT_TRUE(archive.read("a").ok());
@@ -146,7 +146,8 @@ TEST(ZipArchive, EnforcesTheArchiveBudgetAcrossReads) {
   ASSERT_FALSE(after.ok());
   EXPECT_EQ(after.error().kind, ZipErrorKind::LimitExceeded);
 
-  auto per_entry = ZipArchive::open(bytes, ZipLimits{.max_entry_bytes = 2999, .max_archive_bytes = 1 << 20});
+  auto per_entry =
+      ZipArchive::open(bytes, ZipLimits{.max_entry_bytes = 2999, .max_archive_bytes = 1 << 20});
   ASSERT_TRUE(per_entry.ok());
   EXPECT_EQ(per_entry.value().read("a").error().kind, ZipErrorKind::LimitExceeded);
   EXPECT_TRUE(per_entry.value().read("small").ok());

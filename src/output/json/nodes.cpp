@@ -17,10 +17,13 @@ using values::text_value;
 
 json span_object(const model::InlineSpan& span) {
   json object = json::object();
-  if (span.bold) object["bold"] = true;
+  if (span.bold)
+    object["bold"] = true;
   object["col"] = static_cast<std::uint64_t>(span.col);
-  if (span.italic) object["italic"] = true;
-  if (span.link) object["link"] = text_value(*span.link);
+  if (span.italic)
+    object["italic"] = true;
+  if (span.link)
+    object["link"] = text_value(*span.link);
   object["text"] = text_value(span.text);
   return object;
 }
@@ -29,10 +32,13 @@ void add_aligned_line_keys(json& object, const nk::AlignedLine& line) {
   const std::string laid_out = text_tree::layout_spans(line.spans, text_tree::TreeMarkup::Text);
   object["text"] = text_value(model::trim_end(laid_out));
   bool styled = false;
-  for (const model::InlineSpan& span : line.spans) styled = styled || span.bold || span.italic || span.link;
-  if (!styled) return;
+  for (const model::InlineSpan& span : line.spans)
+    styled = styled || span.bold || span.italic || span.link;
+  if (!styled)
+    return;
   json spans = json::array();
-  for (const model::InlineSpan& span : line.spans) spans.push_back(span_object(span));
+  for (const model::InlineSpan& span : line.spans)
+    spans.push_back(span_object(span));
   object["spans"] = std::move(spans);
 }
 
@@ -109,9 +115,11 @@ void add_kind_keys(json& object, const model::NodeKind& kind) {
 // objects keep both.
 void add_confidence_and_source(json& object, const model::DocumentNode& node, bool keep_defaults) {
   json confidence = values::rounded_value(node.confidence, values::kConfidenceFactor);
-  if (keep_defaults || !confidence.is_number() || confidence.get<double>() != 1.0) object["confidence"] = std::move(confidence);
+  if (keep_defaults || !confidence.is_number() || confidence.get<double>() != 1.0)
+    object["confidence"] = std::move(confidence);
   std::string source = values::source_text(node.source);
-  if (keep_defaults || source != "format-derived") object["source"] = std::move(source);
+  if (keep_defaults || source != "format-derived")
+    object["source"] = std::move(source);
 }
 
 json render_at_depth(const model::DocumentNode& node, ElementCounter& counter, std::size_t depth) {
@@ -128,7 +136,8 @@ json render_at_depth(const model::DocumentNode& node, ElementCounter& counter, s
   }
   if (!node.children.empty() && depth < kMaxElementDepth) {
     json children = json::array();
-    for (const model::DocumentNode& child : node.children) children.push_back(render_at_depth(child, counter, depth + 1));
+    for (const model::DocumentNode& child : node.children)
+      children.push_back(render_at_depth(child, counter, depth + 1));
     object["children"] = std::move(children);
   }
   return object;
@@ -143,6 +152,8 @@ std::string ElementCounter::next_id(std::uint32_t page) {
   return id;
 }
 
-json render_node(const model::DocumentNode& node, ElementCounter& counter) { return render_at_depth(node, counter, 1); }
+json render_node(const model::DocumentNode& node, ElementCounter& counter) {
+  return render_at_depth(node, counter, 1);
+}
 
 }  // namespace kivo::output::json::nodes

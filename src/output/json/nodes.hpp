@@ -15,20 +15,20 @@ struct DocumentNode;
 
 namespace kivo::output::json::nodes {
 
-//! Hands out element ids "e-<page>-<n>", numbered per page from 0 in request order.
+// Hands out element ids "e-<page>-<n>", numbered per page from 0 in request order.
 class ElementCounter {
  public:
-  //! The next id of `page`; advances that page's count.
+  // The next id of `page`; advances that page's count.
   std::string next_id(std::uint32_t page);
 
  private:
   std::map<std::uint32_t, std::uint32_t> counts_;  // ids handed out so far, by page; only looked up
 };
 
-//! The element object of `node` and its subtree; ids are requested in pre-order. Never fails.
+// The element object of `node` and its subtree; ids are requested in pre-order. Never fails.
 nlohmann::json render_node(const model::DocumentNode& node, ElementCounter& counter);
 
-//! Children nested deeper than this are not written (bounds recursion on hostile trees).
+// Children nested deeper than this are not written (bounds recursion on hostile trees).
 inline constexpr std::size_t kMaxElementDepth = 256;
 
 }  // namespace kivo::output::json::nodes

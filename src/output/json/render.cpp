@@ -18,10 +18,12 @@ nlohmann::json render(const model::DocumentMetadata& metadata, const model::Docu
   document["source"] = schema::render_source(metadata);
   document["pages"] = schema::render_pages(metadata);
   nlohmann::json elements = nlohmann::json::array();
-  for (const model::DocumentNode& child : root.children) elements.push_back(nodes::render_node(child, counter));
+  for (const model::DocumentNode& child : root.children)
+    elements.push_back(nodes::render_node(child, counter));
   document["elements"] = std::move(elements);
   document["kivo_version"] = kKivoVersion;
-  if (!warnings.empty()) document["warnings"] = schema::render_warnings(warnings);
+  if (!warnings.empty())
+    document["warnings"] = schema::render_warnings(warnings);
   return document;
 }
 

@@ -21,17 +21,17 @@ struct StructureResult;
 
 namespace kivo::output::json {
 
-//! Schema version written under "kivo_version".
+// Schema version written under "kivo_version".
 inline constexpr std::string_view kKivoVersion = "0.1.0";
 
-//! The document object of a structured document: one element per child of `root` (ids numbered
-//! afresh on every call), one page object per page-dimension record, and "warnings" only when
-//! there is one. The root node itself is not written. Never fails.
+// The document object of a structured document: one element per child of `root` (ids numbered
+// afresh on every call), one page object per page-dimension record, and "warnings" only when
+// there is one. The root node itself is not written. Never fails.
 nlohmann::json render(const model::DocumentMetadata& metadata, const model::DocumentNode& root,
                       std::span<const model::Warning> warnings);
 
-//! The document object of a structure result: its metadata, the children of its root and its
-//! warnings (artifacts and heuristic pages are not written).
+// The document object of a structure result: its metadata, the children of its root and its
+// warnings (artifacts and heuristic pages are not written).
 nlohmann::json render(const structure::engine::StructureResult& result);
 
 }  // namespace kivo::output::json

@@ -21,7 +21,9 @@ json render_source(const model::DocumentMetadata& metadata) {
   return object;
 }
 
-json render_source(const structure::engine::StructureResult& result) { return render_source(result.metadata); }
+json render_source(const structure::engine::StructureResult& result) {
+  return render_source(result.metadata);
+}
 
 json render_pages(const model::DocumentMetadata& metadata) {
   json pages = json::array();

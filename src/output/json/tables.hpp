@@ -14,8 +14,8 @@ class ElementCounter;
 
 namespace kivo::output::json::tables {
 
-//! Adds the keys of a table node to `table_object` (which already holds its common keys). Cell
-//! ids, when a cell spans, are requested from `counter` for the table's page in collection order.
+// Adds the keys of a table node to `table_object` (which already holds its common keys). Cell
+// ids, when a cell spans, are requested from `counter` for the table's page in collection order.
 void add_table_keys(nlohmann::json& table_object, const model::DocumentNode& table_node,
                     nodes::ElementCounter& counter);
 

@@ -12,7 +12,8 @@
 namespace kivo::output::json::values {
 
 nlohmann::json float_value(float value) {
-  if (!std::isfinite(value)) return nullptr;
+  if (!std::isfinite(value))
+    return nullptr;
   return static_cast<double>(value);
 }
 
@@ -31,10 +32,13 @@ nlohmann::json box_object(const model::BoundingBox& box) {
   return object;
 }
 
-nlohmann::json text_value(std::string_view text) { return prim_spatial::text_ops::to_valid_utf8(text); }
+nlohmann::json text_value(std::string_view text) {
+  return prim_spatial::text_ops::to_valid_utf8(text);
+}
 
 nlohmann::json optional_text_value(const std::optional<std::string>& text) {
-  if (!text) return nullptr;
+  if (!text)
+    return nullptr;
   return text_value(*text);
 }
 

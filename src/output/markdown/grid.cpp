@@ -12,7 +12,8 @@ namespace {
 namespace lm = spatial::layout_math;
 namespace grid_layout = spatial::grid_layout;
 
-constexpr std::size_t kRunJoinGap = 2;  // columns of blanks that one run may swallow to join the next
+constexpr std::size_t kRunJoinGap =
+    2;  // columns of blanks that one run may swallow to join the next
 
 struct Insertion {
   std::size_t position = 0;
@@ -23,7 +24,8 @@ struct Insertion {
 std::vector<grid_layout::WordShape> shapes_of(std::span<const placement::PlacedWord> records) {
   std::vector<grid_layout::WordShape> out;
   out.reserve(records.size());
-  for (const auto& r : records) out.push_back({r.x, r.y, r.width, lm::count_scalars(r.text)});
+  for (const auto& r : records)
+    out.push_back({r.x, r.y, r.width, lm::count_scalars(r.text)});
   return out;
 }
 
@@ -32,10 +34,12 @@ bool same_style(const FormattedRun& a, const FormattedRun& b) {
 }
 
 std::vector<FormattedRun> merge_runs(std::vector<FormattedRun> runs) {
-  std::stable_sort(runs.begin(), runs.end(), [](const FormattedRun& a, const FormattedRun& b) { return a.start < b.start; });
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const FormattedRun& a, const FormattedRun& b) { return a.start < b.start; });
   std::vector<FormattedRun> merged;
   for (FormattedRun& run : runs) {
-    if (!merged.empty() && same_style(merged.back(), run) && run.start <= merged.back().end + kRunJoinGap) {
+    if (!merged.empty() && same_style(merged.back(), run) &&
+        run.start <= merged.back().end + kRunJoinGap) {
       merged.back().end = std::max(merged.back().end, run.end);
       continue;
     }
@@ -49,22 +53,28 @@ std::vector<Insertion> insertions_for(const std::vector<FormattedRun>& merged, s
   for (const FormattedRun& run : merged) {
     const std::size_t s = std::min(length, run.start);
     const std::size_t e = std::min(length, run.end);
-    if (run.start >= e) continue;
+    if (run.start >= e)
+      continue;
     std::string open;
     std::string close;
-    if (run.bold) open += "**";
-    if (run.italic) open += "*";
+    if (run.bold)
+      open += "**";
+    if (run.italic)
+      open += "*";
     if (run.link) {
       open += "[";
       close.append("](").append(*run.link).append(")");
     }
-    if (run.italic) close += "*";
-    if (run.bold) close += "**";
+    if (run.italic)
+      close += "*";
+    if (run.bold)
+      close += "**";
     out.push_back({s, true, lm::to_u32(open)});
     out.push_back({e, false, lm::to_u32(close)});
   }
   std::stable_sort(out.begin(), out.end(), [](const Insertion& a, const Insertion& b) {
-    if (a.position != b.position) return a.position < b.position;
+    if (a.position != b.position)
+      return a.position < b.position;
     return !a.opening && b.opening;
   });
   return out;
@@ -106,7 +116,8 @@ std::string build_line(std::u32string_view cells, const std::vector<Insertion>& 
     }
     out.push_back(ch);
   }
-  for (; next < insertions.size(); ++next) out += insertions[next].marker;
+  for (; next < insertions.size(); ++next)
+    out += insertions[next].marker;
   return lm::to_utf8(lm::trim_end(out));
 }
 
@@ -114,8 +125,10 @@ std::string build_line(std::u32string_view cells, const std::vector<Insertion>& 
 
 std::optional<std::string> render_row(std::u32string_view cells, std::vector<FormattedRun> runs) {
   const std::u32string_view trimmed = lm::trim_end(cells);
-  if (trimmed.empty()) return std::nullopt;
-  if (runs.empty()) return lm::to_utf8(trimmed);
+  if (trimmed.empty())
+    return std::nullopt;
+  if (runs.empty())
+    return lm::to_utf8(trimmed);
   const std::vector<FormattedRun> merged = merge_runs(std::move(runs));
   return build_line(trimmed, insertions_for(merged, trimmed.size()));
 }
@@ -124,10 +137,11 @@ std::vector<std::string> render_page(std::span<const placement::PlacedWord> plac
                                      std::span<const rules::RuleSegment> segments,
                                      const spatial::SpatialOptions& options, float aspect) {
   std::vector<std::string> lines;
-  if (placed.empty()) return lines;
+  if (placed.empty())
+    return lines;
   const std::size_t cols = grid_layout::column_count(options.cols, shapes_of(placed));
-  std::vector<placement::PlacedWord> merged =
-      words::merge_cross_font_adjacent_placed(std::vector<placement::PlacedWord>(placed.begin(), placed.end()), cols);
+  std::vector<placement::PlacedWord> merged = words::merge_cross_font_adjacent_placed(
+      std::vector<placement::PlacedWord>(placed.begin(), placed.end()), cols);
   grid_layout::CharGrid grid = grid_layout::lay_out(shapes_of(merged), segments, cols, aspect);
 
   std::vector<std::vector<FormattedRun>> row_runs(grid.rows);
@@ -136,11 +150,13 @@ std::vector<std::string> render_page(std::span<const placement::PlacedWord> plac
     const std::u32string text = lm::to_u32(w.text);
     const std::size_t row = grid.word_rows[idx];
     const std::size_t col = grid.word_cols[idx];
-    if (w.bold || w.italic || w.link) row_runs[row].push_back({std::move(w.link), col, col + text.size(), w.bold, w.italic});
+    if (w.bold || w.italic || w.link)
+      row_runs[row].push_back({std::move(w.link), col, col + text.size(), w.bold, w.italic});
     grid_layout::write_text(grid.cells[row], col, text);
   }
   for (std::size_t row = 0; row < grid.rows; ++row) {
-    if (auto line = render_row(grid.cells[row], std::move(row_runs[row]))) lines.push_back(std::move(*line));
+    if (auto line = render_row(grid.cells[row], std::move(row_runs[row])))
+      lines.push_back(std::move(*line));
   }
   return lines;
 }

@@ -10,9 +10,15 @@ namespace {
 
 using grid::FormattedRun;
 
-FormattedRun bold(std::size_t first, std::size_t last) { return {std::nullopt, first, last + 1, true, false}; }
-FormattedRun italic(std::size_t first, std::size_t last) { return {std::nullopt, first, last + 1, false, true}; }
-FormattedRun both(std::size_t first, std::size_t last) { return {std::nullopt, first, last + 1, true, true}; }
+FormattedRun bold(std::size_t first, std::size_t last) {
+  return {std::nullopt, first, last + 1, true, false};
+}
+FormattedRun italic(std::size_t first, std::size_t last) {
+  return {std::nullopt, first, last + 1, false, true};
+}
+FormattedRun both(std::size_t first, std::size_t last) {
+  return {std::nullopt, first, last + 1, true, true};
+}
 FormattedRun link(std::size_t first, std::size_t last, std::string url, bool is_bold = false) {
   return {std::move(url), first, last + 1, is_bold, false};
 }
@@ -27,33 +33,51 @@ TEST(MarkdownGrid, RenderRow) {
   const Case kCases[] = {
       {"blank row", U"   ", {}, std::nullopt},
       {"no runs", U"  plain   ", {}, "  plain"},
-      {"one blank replaced, one repaid", U"This is bold text", {bold(8, 11)}, "This is**bold**text"},
+      {"one blank replaced, one repaid",
+       U"This is bold text",
+       {bold(8, 11)},
+       "This is**bold**text"},
       {"three blanks before", U"Hello   world", {bold(8, 12)}, "Hello **world**"},
       {"two blanks before", U"Hello  world", {bold(7, 11)}, "Hello**world**"},
       {"link", U"see here now", {link(4, 7, "u")}, "see[here](u)now"},
       {"link with room around it", U"see  here     now", {link(5, 8, "u")}, "see [here](u) now"},
-      {"runs one blank apart merge", U"A bold word   end", {bold(2, 5), bold(7, 10)}, "A**bold word**end"},
-      {"different styles stay apart", U"A bold word   end", {bold(2, 5), italic(7, 10)}, "A**bold***word*end"},
+      {"runs one blank apart merge",
+       U"A bold word   end",
+       {bold(2, 5), bold(7, 10)},
+       "A**bold word**end"},
+      {"different styles stay apart",
+       U"A bold word   end",
+       {bold(2, 5), italic(7, 10)},
+       "A**bold***word*end"},
       {"bold italic nests", U"x    both   y", {both(5, 8)}, "x ***both***y"},
       {"bold link nests", U"x    word   y", {link(5, 8, "u", true)}, "x **[word](u)**y"},
       {"run at column 0", U"bold", {bold(0, 3)}, "**bold**"},
       {"gap of two merges", U"ab  cd", {bold(0, 1), bold(4, 5)}, "**ab  cd**"},
       {"gap of three stays apart", U"ab   cd", {bold(0, 1), bold(5, 6)}, "**ab****cd**"},
       {"run beyond the trimmed text gets no markers", U"abc      ", {bold(3, 5)}, "abc"},
-      {"same link merges across the blank", U"abc def", {link(0, 2, "u"), link(4, 6, "u")}, "[abc def](u)"},
-      {"different links stay apart", U"abc   def", {link(0, 2, "u"), link(6, 8, "v")}, "[abc](u)[def](v)"},
+      {"same link merges across the blank",
+       U"abc def",
+       {link(0, 2, "u"), link(4, 6, "u")},
+       "[abc def](u)"},
+      {"different links stay apart",
+       U"abc   def",
+       {link(0, 2, "u"), link(6, 8, "v")},
+       "[abc](u)[def](v)"},
       {"runs sorted by start", U"ab   cd", {bold(5, 6), italic(0, 1)}, "*ab***cd**"},
   };
-  for (const Case& c : kCases) EXPECT_EQ(grid::render_row(c.cells, c.runs), c.want) << c.name;
+  for (const Case& c : kCases)
+    EXPECT_EQ(grid::render_row(c.cells, c.runs), c.want) << c.name;
 }
 
-placement::PlacedWord word(std::string t, float x, float y, bool is_bold, std::optional<std::string> url = std::nullopt) {
+placement::PlacedWord word(std::string t, float x, float y, bool is_bold,
+                           std::optional<std::string> url = std::nullopt) {
   return {std::move(t), std::move(url), x, y, 0.01f, 0.01f, is_bold, false, false, false};
 }
 
 TEST(MarkdownGrid, RenderPageMarksWordsAndNeverAppendsUrls) {
   const std::vector<placement::PlacedWord> placed = {
-      word("Title", 0, 0, true), word("see", 0, 1.0f, false), word("here", 0.5f, 1.0f, false, "https://x.test")};
+      word("Title", 0, 0, true), word("see", 0, 1.0f, false),
+      word("here", 0.5f, 1.0f, false, "https://x.test")};
   const std::vector<std::string> want = {"**Title**", "see      [here](https://x.test)"};
   EXPECT_EQ(grid::render_page(placed, {}, spatial::SpatialOptions{20, false}, 1.0f), want);
   EXPECT_TRUE(grid::render_page({}, {}, spatial::SpatialOptions{20, false}, 1.0f).empty());

@@ -21,7 +21,8 @@ using spatial::PdfChar;
 using spatial::profile::add_elapsed;
 namespace page_steps = spatial::page_steps;
 
-constexpr std::size_t kDominantNumerator = 3;  // a style is dominant at three quarters of the counted characters
+constexpr std::size_t kDominantNumerator =
+    3;  // a style is dominant at three quarters of the counted characters
 constexpr std::size_t kDominantDenominator = 4;
 
 struct StyleCounts {
@@ -29,16 +30,24 @@ struct StyleCounts {
   std::size_t bold = 0;
   std::size_t italic = 0;
 
-  bool bold_dominant() const { return total > 0 && kDominantDenominator * bold >= kDominantNumerator * total; }
-  bool italic_dominant() const { return total > 0 && kDominantDenominator * italic >= kDominantNumerator * total; }
+  bool bold_dominant() const {
+    return total > 0 && kDominantDenominator * bold >= kDominantNumerator * total;
+  }
+  bool italic_dominant() const {
+    return total > 0 && kDominantDenominator * italic >= kDominantNumerator * total;
+  }
 };
 
-bool is_bold_weight(std::uint16_t weight) { return weight == 600 || weight == 700 || weight == 800 || weight == 900; }
+bool is_bold_weight(std::uint16_t weight) {
+  return weight == 600 || weight == 700 || weight == 800 || weight == 900;
+}
 
 // Counts the page's characters other than spaces and control characters, and the bold and italic ones among them.
-void count_styles(std::span<const PdfChar> chars, std::span<const spatial::FontInfo> fonts, StyleCounts& counts) {
+void count_styles(std::span<const PdfChar> chars, std::span<const spatial::FontInfo> fonts,
+                  StyleCounts& counts) {
   for (const PdfChar& c : chars) {
-    if (c.ch < 0x21 || (c.ch >= 0x7F && c.ch <= 0x9F)) continue;
+    if (c.ch < 0x21 || (c.ch >= 0x7F && c.ch <= 0x9F))
+      continue;
     const bool name_bold = c.font < fonts.size() && fonts[c.font].bold;
     const bool name_italic = c.font < fonts.size() && fonts[c.font].italic;
     ++counts.total;
@@ -47,9 +56,11 @@ void count_styles(std::span<const PdfChar> chars, std::span<const spatial::FontI
   }
 }
 
-std::vector<std::string> render_page(spatial::PageSource& source, std::size_t page, std::vector<PdfChar> chars,
-                                     const FontTable& fonts, const StyleCounts& counts,
-                                     const spatial::SpatialOptions& options, MarkdownProfile& prof) {
+std::vector<std::string> render_page(spatial::PageSource& source, std::size_t page,
+                                     std::vector<PdfChar> chars, const FontTable& fonts,
+                                     const StyleCounts& counts,
+                                     const spatial::SpatialOptions& options,
+                                     MarkdownProfile& prof) {
   const std::uint8_t turns = page_steps::upright_turns(chars);
   page_steps::turn_chars(chars, turns);
 
@@ -68,8 +79,10 @@ std::vector<std::string> render_page(spatial::PageSource& source, std::size_t pa
   const bool invert_bold = counts.bold_dominant();
   const bool invert_italic = counts.italic_dominant();
   for (words::RawWord& w : page_words) {
-    if (invert_bold) w.bold = !w.bold;
-    if (invert_italic) w.italic = !w.italic;
+    if (invert_bold)
+      w.bold = !w.bold;
+    if (invert_italic)
+      w.italic = !w.italic;
   }
   add_elapsed(prof.style_neutralize, start);
 
@@ -91,12 +104,13 @@ std::vector<std::string> render_page(spatial::PageSource& source, std::size_t pa
   add_elapsed(prof.placement, start);
 
   start = Clock::now();
-  const std::vector<rules::RuleSegment> unit_segments =
-      rules::normalize::normalize_segments(segments, frame.min_x, frame.min_y, frame.x_span, frame.y_span);
+  const std::vector<rules::RuleSegment> unit_segments = rules::normalize::normalize_segments(
+      segments, frame.min_x, frame.min_y, frame.x_span, frame.y_span);
   add_elapsed(prof.rules_extract, start);
 
   start = Clock::now();
-  std::vector<std::string> lines = grid::render_page(placed, unit_segments, options, frame.y_span / frame.x_span);
+  std::vector<std::string> lines =
+      grid::render_page(placed, unit_segments, options, frame.y_span / frame.x_span);
   add_elapsed(prof.grid_render, start);
   return lines;
 }
@@ -121,9 +135,12 @@ std::string MarkdownProfile::table() const {
   return spatial::profile::format_table("markdown", page_count, phases);
 }
 
-void MarkdownProfile::print_stderr() const { spatial::profile::write_stderr(table()); }
+void MarkdownProfile::print_stderr() const {
+  spatial::profile::write_stderr(table());
+}
 
-std::vector<spatial::SpatialPage> render_document(spatial::PageSource& source, const spatial::SpatialOptions& options,
+std::vector<spatial::SpatialPage> render_document(spatial::PageSource& source,
+                                                  const spatial::SpatialOptions& options,
                                                   MarkdownProfile& prof) {
   auto start = Clock::now();
   const std::size_t count = source.page_count().value_or(0);
@@ -138,18 +155,21 @@ std::vector<spatial::SpatialPage> render_document(spatial::PageSource& source, c
   for (std::size_t page = 0; page < count; ++page) {
     start = Clock::now();
     std::optional<std::vector<PdfChar>> chars = source.chars(page, fonts);
-    if (!chars) continue;
+    if (!chars)
+      continue;
     add_elapsed(prof.extract_chars, start);
     start = Clock::now();
     count_styles(*chars, fonts.fonts(), counts);
     add_elapsed(prof.font_analysis, start);
-    if (!chars->empty()) kept.emplace_back(page, std::move(*chars));
+    if (!chars->empty())
+      kept.emplace_back(page, std::move(*chars));
   }
 
   std::vector<spatial::SpatialPage> pages;
   pages.reserve(kept.size());
   for (auto& [page, chars] : kept) {
-    std::vector<std::string> lines = render_page(source, page, std::move(chars), fonts, counts, options, prof);
+    std::vector<std::string> lines =
+        render_page(source, page, std::move(chars), fonts, counts, options, prof);
     pages.push_back({std::move(lines), static_cast<std::uint32_t>(page)});
   }
   return pages;
@@ -160,10 +180,12 @@ std::vector<spatial::SpatialPage> render_from_bytes(std::span<const std::byte> b
   MarkdownProfile prof;
   const auto start = Clock::now();
   std::unique_ptr<spatial::PageSource> source = spatial::open_engine_source(bytes);
-  if (!source) return {};
+  if (!source)
+    return {};
   add_elapsed(prof.pdf_parse, start);
   std::vector<spatial::SpatialPage> pages = render_document(*source, options, prof);
-  if (options.profile) prof.print_stderr();
+  if (options.profile)
+    prof.print_stderr();
   return pages;
 }
 

@@ -41,7 +41,8 @@ std::vector<spatial::SpatialPage> render_from_bytes(std::span<const std::byte> b
                                                     const spatial::SpatialOptions& options);
 
 // The same over an opened page source; timings are added to profile (pdf_parse is the caller's).
-std::vector<spatial::SpatialPage> render_document(spatial::PageSource& source, const spatial::SpatialOptions& options,
+std::vector<spatial::SpatialPage> render_document(spatial::PageSource& source,
+                                                  const spatial::SpatialOptions& options,
                                                   MarkdownProfile& profile);
 
 }  // namespace kivo::output::markdown

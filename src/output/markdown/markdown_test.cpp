@@ -24,8 +24,8 @@ std::vector<spatial::SpatialPage> render(std::vector<FakePage> pages) {
 }
 
 // A page with a bold word of bold_chars letters at the left and a regular word of regular_chars letters at the right.
-FakePage bold_and_regular(std::size_t bold_chars, std::size_t regular_chars, std::uint16_t bold_weight = 700,
-                          std::string bold_font = "Helvetica") {
+FakePage bold_and_regular(std::size_t bold_chars, std::size_t regular_chars,
+                          std::uint16_t bold_weight = 700, std::string bold_font = "Helvetica") {
   FakePage page;
   page.chars = join({text_at(std::u32string(bold_chars, U'B'), 0, 0, bold_font, bold_weight),
                      text_at(U"   \x01", 700, 0),  // spaces and controls are not counted
@@ -53,7 +53,8 @@ TEST(MarkdownPipeline, DominantStyleIsInverted) {
     if (c.inverted) {
       EXPECT_TRUE(line.starts_with("B") && line.ends_with("r**")) << c.name << ": " << line;
     } else {
-      EXPECT_TRUE(line.starts_with("**B") && line.ends_with("r") && !line.ends_with("r**")) << c.name << ": " << line;
+      EXPECT_TRUE(line.starts_with("**B") && line.ends_with("r") && !line.ends_with("r**"))
+          << c.name << ": " << line;
     }
   }
 }
@@ -72,10 +73,12 @@ TEST(MarkdownPipeline, LinksItalicsAndMissingPages) {
   FakePage linked;
   std::vector<FakeChar> chars = join({text_at(U"see", 0, 0), text_at(U"here", 100, 0)});
   for (FakeChar& fc : chars) {
-    if (fc.c.x >= 100) fc.c.italic = true;
+    if (fc.c.x >= 100)
+      fc.c.italic = true;
   }
   linked.chars = chars;
-  linked.annotations = std::vector<PageAnnotation>{{std::array<float, 4>{100, 0, 124, 10}, std::string("https://x.test")}};
+  linked.annotations = std::vector<PageAnnotation>{
+      {std::array<float, 4>{100, 0, 124, 10}, std::string("https://x.test")}};
   FakePage failing;
   failing.chars = std::nullopt;
   FakePage controls;
@@ -84,7 +87,8 @@ TEST(MarkdownPipeline, LinksItalicsAndMissingPages) {
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].page, 1u);
   ASSERT_EQ(pages[0].lines.size(), 1u);
-  EXPECT_NE(pages[0].lines[0].find("*[here](https://x.test)*"), std::string::npos) << pages[0].lines[0];
+  EXPECT_NE(pages[0].lines[0].find("*[here](https://x.test)*"), std::string::npos)
+      << pages[0].lines[0];
   EXPECT_EQ(pages[1].page, 3u);
   EXPECT_TRUE(pages[1].lines.empty());
 }
@@ -93,9 +97,15 @@ TEST(MarkdownProfileTable, HeaderAndDots) {
   MarkdownProfile prof;
   const std::string table = prof.table();
   EXPECT_EQ(table.rfind("  \x1b[35m┌─ Profile (markdown)\x1b[0m  0 pages, 0.0ms total\n", 0), 0u);
-  EXPECT_NE(table.find("  \x1b[35m│\x1b[0m  font_analysis ····· " "     0.0ms  (  0.0%)\n"), std::string::npos);
-  EXPECT_NE(table.find("  \x1b[35m│\x1b[0m  style_neutralize ·· " "     0.0ms  (  0.0%)\n"), std::string::npos);
-  EXPECT_NE(table.find("  \x1b[35m└\x1b[0m  grid_render ······· " "     0.0ms  (  0.0%)\n"), std::string::npos);
+  EXPECT_NE(table.find("  \x1b[35m│\x1b[0m  font_analysis ····· "
+                       "     0.0ms  (  0.0%)\n"),
+            std::string::npos);
+  EXPECT_NE(table.find("  \x1b[35m│\x1b[0m  style_neutralize ·· "
+                       "     0.0ms  (  0.0%)\n"),
+            std::string::npos);
+  EXPECT_NE(table.find("  \x1b[35m└\x1b[0m  grid_render ······· "
+                       "     0.0ms  (  0.0%)\n"),
+            std::string::npos);
 }
 
 }  // namespace

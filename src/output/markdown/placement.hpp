@@ -26,7 +26,7 @@ struct PlacedWord {
 
 // The words mapped into the frame (min_x, min_y, x_span, y_span) in page units, y turned to run downward; words with
 // empty text are skipped. Input order is kept.
-std::vector<PlacedWord> place_words(std::span<const words::RawWord> words, float min_x, float x_span, float min_y,
-                                   float y_span);
+std::vector<PlacedWord> place_words(std::span<const words::RawWord> words, float min_x,
+                                    float x_span, float min_y, float y_span);
 
 }  // namespace kivo::output::markdown::placement

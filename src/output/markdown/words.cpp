@@ -14,15 +14,16 @@ std::vector<RawWord> group_chars_into_words(std::span<const spatial::PdfChar> ch
   std::vector<RawWord> out;
   out.reserve(runs.size());
   for (word_runs::Run& r : runs) {
-    out.push_back({std::move(r.text), std::nullopt, r.x, r.y, r.width, r.height, r.bold, r.italic, r.leading_space,
-                   r.trailing_space});
+    out.push_back({std::move(r.text), std::nullopt, r.x, r.y, r.width, r.height, r.bold, r.italic,
+                   r.leading_space, r.trailing_space});
   }
   return out;
 }
 
-std::vector<placement::PlacedWord> merge_cross_font_adjacent_placed(std::vector<placement::PlacedWord> placed,
-                                                                    std::size_t columns) {
-  return spatial::word_merge::merge_adjacent<placement::PlacedWord, true>(std::move(placed), columns);
+std::vector<placement::PlacedWord> merge_cross_font_adjacent_placed(
+    std::vector<placement::PlacedWord> placed, std::size_t columns) {
+  return spatial::word_merge::merge_adjacent<placement::PlacedWord, true>(std::move(placed),
+                                                                          columns);
 }
 
 }  // namespace kivo::output::markdown::words

@@ -23,10 +23,11 @@ struct RawWord {
   float y = 0.0f;                   // box y of the run's first character
   float width = 0.0f;               // the run's right edge minus x
   float height = 0.0f;              // the largest character height of the run
-  bool bold = false;                // at least half of the run's characters are bold (weight 600-900 or font name)
-  bool italic = false;              // at least half are italic (the italic flag or font name)
-  bool leading_space = false;       // the untrimmed run began with U+0020
-  bool trailing_space = false;      // the untrimmed run ended with U+0020
+  bool bold =
+      false;  // at least half of the run's characters are bold (weight 600-900 or font name)
+  bool italic = false;          // at least half are italic (the italic flag or font name)
+  bool leading_space = false;   // the untrimmed run began with U+0020
+  bool trailing_space = false;  // the untrimmed run ended with U+0020
 };
 
 // Words of one page from its characters in extraction order; fonts must come from a styled FontTable.
@@ -35,7 +36,7 @@ std::vector<RawWord> group_chars_into_words(std::span<const spatial::PdfChar> ch
 
 // As output::spatial::words::merge_cross_font_adjacent_placed; a record that absorbs others is bold (italic) when at
 // least half of its characters come from bold (italic) records.
-std::vector<placement::PlacedWord> merge_cross_font_adjacent_placed(std::vector<placement::PlacedWord> placed,
-                                                                    std::size_t columns);
+std::vector<placement::PlacedWord> merge_cross_font_adjacent_placed(
+    std::vector<placement::PlacedWord> placed, std::size_t columns);
 
 }  // namespace kivo::output::markdown::words

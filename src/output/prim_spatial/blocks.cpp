@@ -10,22 +10,18 @@ namespace {
 // Footnote outranks sidebar, sidebar page footer, page footer page header, page header body.
 int region_rank(BlockRegion region) {
   switch (region) {
-    case BlockRegion::Body:
-      return 0;
-    case BlockRegion::PageHeader:
-      return 1;
-    case BlockRegion::PageFooter:
-      return 2;
-    case BlockRegion::Sidebar:
-      return 3;
-    case BlockRegion::Footnote:
-      return 4;
+    case BlockRegion::Body: return 0;
+    case BlockRegion::PageHeader: return 1;
+    case BlockRegion::PageFooter: return 2;
+    case BlockRegion::Sidebar: return 3;
+    case BlockRegion::Footnote: return 4;
   }
   return 0;
 }
 
 void raise_region(Block& block, BlockRegion region) {
-  if (region_rank(region) > region_rank(block.region)) block.region = region;
+  if (region_rank(region) > region_rank(block.region))
+    block.region = region;
 }
 
 // Applies one hint; kinds the renderer does not use (emphasis and strong included) change nothing.
@@ -37,8 +33,12 @@ void apply_hint(Block& block, const model::HintKind& kind) {
         block.list_item = true;
         block.ordered = item.ordered;
       },
-      [&](const hk::TableCell& cell) { block.cell = CellPosition{cell.row, cell.col}; },
-      [&](const hk::TableHeader& header) { block.cell = CellPosition{0, header.col}; },
+      [&](const hk::TableCell& cell) {
+        block.cell = CellPosition{cell.row, cell.col};
+      },
+      [&](const hk::TableHeader& header) {
+        block.cell = CellPosition{0, header.col};
+      },
       [&](const hk::PageHeader&) { raise_region(block, BlockRegion::PageHeader); },
       [&](const hk::PageFooter&) { raise_region(block, BlockRegion::PageFooter); },
       [&](const hk::Footnote&) { raise_region(block, BlockRegion::Footnote); },
@@ -54,14 +54,17 @@ std::vector<Block> extract_blocks(std::span<const model::Primitive* const> page_
   std::vector<Block> page_blocks;
   for (const model::Primitive* primitive : page_primitives) {
     const model::PrimitiveKind::Text* text = primitive->text();
-    if (text == nullptr) continue;
+    if (text == nullptr)
+      continue;
     const std::string_view trimmed = model::trim(text->content);
-    if (trimmed.empty()) continue;
+    if (trimmed.empty())
+      continue;
     Block block;
     block.text = std::string(trimmed);
     block.bold = text->bold;
     block.italic = text->italic;
-    for (const model::SemanticHint& hint : primitive->hints) apply_hint(block, hint.kind);
+    for (const model::SemanticHint& hint : primitive->hints)
+      apply_hint(block, hint.kind);
     page_blocks.push_back(std::move(block));
   }
   return page_blocks;

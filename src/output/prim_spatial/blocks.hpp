@@ -14,28 +14,28 @@ struct Primitive;
 
 namespace kivo::output::prim_spatial::blocks {
 
-//! Page region of a block; it only decides which table cells form one table.
+// Page region of a block; it only decides which table cells form one table.
 enum class BlockRegion : std::uint8_t { Body, PageHeader, PageFooter, Footnote, Sidebar };
 
-//! 0-based table coordinates named by a cell or header hint.
+// 0-based table coordinates named by a cell or header hint.
 struct CellPosition {
   std::uint32_t row = 0;
   std::uint32_t col = 0;
 };
 
 struct Block {
-  std::string text;                   //!< content trimmed of Unicode white space; never empty
+  std::string text;  // content trimmed of Unicode white space; never empty
   bool bold = false;
   bool italic = false;
-  std::uint8_t heading_level = 0;     //!< 0: not a heading
+  std::uint8_t heading_level = 0;  // 0: not a heading
   bool list_item = false;
-  bool ordered = false;               //!< meaningful only with list_item
+  bool ordered = false;  // meaningful only with list_item
   std::optional<CellPosition> cell;
   BlockRegion region = BlockRegion::Body;
-  std::optional<std::string> link;    //!< URL of a link hint
+  std::optional<std::string> link;  // URL of a link hint
 };
 
-//! Blocks of one page's primitives, given in rendering order; non-text and blank primitives give none.
+// Blocks of one page's primitives, given in rendering order; non-text and blank primitives give none.
 std::vector<Block> extract_blocks(std::span<const model::Primitive* const> page_primitives);
 
 }  // namespace kivo::output::prim_spatial::blocks

@@ -14,14 +14,18 @@ namespace {
 // The primitives ordered by page, then emission counter; input order breaks ties. Sorting once
 // (instead of scanning every primitive for each page number up to the page count) keeps a
 // document that claims billions of pages as cheap as its primitives.
-std::vector<const model::Primitive*> in_rendering_order(std::span<const model::Primitive> primitives) {
+std::vector<const model::Primitive*> in_rendering_order(
+    std::span<const model::Primitive> primitives) {
   std::vector<const model::Primitive*> ordered;
   ordered.reserve(primitives.size());
-  for (const model::Primitive& primitive : primitives) ordered.push_back(&primitive);
-  std::stable_sort(ordered.begin(), ordered.end(), [](const model::Primitive* lhs, const model::Primitive* rhs) {
-    if (lhs->page != rhs->page) return lhs->page < rhs->page;
-    return lhs->emission_order < rhs->emission_order;
-  });
+  for (const model::Primitive& primitive : primitives)
+    ordered.push_back(&primitive);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const model::Primitive* lhs, const model::Primitive* rhs) {
+                     if (lhs->page != rhs->page)
+                       return lhs->page < rhs->page;
+                     return lhs->emission_order < rhs->emission_order;
+                   });
   return ordered;
 }
 
@@ -37,29 +41,35 @@ void write_separator(std::uint32_t page_idx, bool markdown, std::string& out) {
 
 }  // namespace
 
-std::string render_impl(std::span<const model::Primitive> primitives, std::uint32_t /*page_count*/, bool markdown) {
+std::string render_impl(std::span<const model::Primitive> primitives, std::uint32_t /*page_count*/,
+                        bool markdown) {
   const std::vector<const model::Primitive*> ordered = in_rendering_order(primitives);
   std::string out;
   std::size_t first = 0;
   while (first < ordered.size()) {
     const std::uint32_t page_idx = ordered[first]->page;
     std::size_t end = first;
-    while (end < ordered.size() && ordered[end]->page == page_idx) ++end;
-    if (page_idx > 0) write_separator(page_idx, markdown, out);
+    while (end < ordered.size() && ordered[end]->page == page_idx)
+      ++end;
+    if (page_idx > 0)
+      write_separator(page_idx, markdown, out);
     const std::span<const model::Primitive* const> page(ordered.data() + first, end - first);
     render::render_blocks(blocks::extract_blocks(page), out, markdown);
     first = end;
   }
   text_ops::trim_end_in_place(out);
-  if (!out.empty()) out += '\n';
+  if (!out.empty())
+    out += '\n';
   return out;
 }
 
-std::string render_text(std::span<const model::Primitive> primitives, const model::DocumentMetadata& metadata) {
+std::string render_text(std::span<const model::Primitive> primitives,
+                        const model::DocumentMetadata& metadata) {
   return render_impl(primitives, metadata.page_count, false);
 }
 
-std::string render_markdown(std::span<const model::Primitive> primitives, const model::DocumentMetadata& metadata) {
+std::string render_markdown(std::span<const model::Primitive> primitives,
+                            const model::DocumentMetadata& metadata) {
   return render_impl(primitives, metadata.page_count, true);
 }
 

@@ -13,17 +13,20 @@ struct DocumentMetadata;
 
 namespace kivo::output::prim_spatial {
 
-//! Renders primitives of any pages, given in any order. Pages with primitives are written in
-//! page order, each after its separator ("--- page N ---" in text, "---" in Markdown) unless it
-//! is the first page; pages without primitives write nothing. The result has its trailing white
-//! space removed and ends with one "\n", or is empty. `page_count` never changes the text: a page
-//! beyond the primitives' pages is empty. Never fails.
-std::string render_impl(std::span<const model::Primitive> primitives, std::uint32_t page_count, bool markdown);
+// Renders primitives of any pages, given in any order. Pages with primitives are written in
+// page order, each after its separator ("--- page N ---" in text, "---" in Markdown) unless it
+// is the first page; pages without primitives write nothing. The result has its trailing white
+// space removed and ends with one "\n", or is empty. `page_count` never changes the text: a page
+// beyond the primitives' pages is empty. Never fails.
+std::string render_impl(std::span<const model::Primitive> primitives, std::uint32_t page_count,
+                        bool markdown);
 
-//! render_impl with the metadata's page count, as plain text.
-std::string render_text(std::span<const model::Primitive> primitives, const model::DocumentMetadata& metadata);
+// render_impl with the metadata's page count, as plain text.
+std::string render_text(std::span<const model::Primitive> primitives,
+                        const model::DocumentMetadata& metadata);
 
-//! render_impl with the metadata's page count, as Markdown.
-std::string render_markdown(std::span<const model::Primitive> primitives, const model::DocumentMetadata& metadata);
+// render_impl with the metadata's page count, as Markdown.
+std::string render_markdown(std::span<const model::Primitive> primitives,
+                            const model::DocumentMetadata& metadata);
 
 }  // namespace kivo::output::prim_spatial

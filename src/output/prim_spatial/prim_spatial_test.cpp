@@ -21,7 +21,8 @@ class Stream {
     payload.content = std::move(content);
     return add(payload, page, std::move(hints));
   }
-  Stream& styled(std::string content, std::uint32_t page, bool bold, bool italic, std::vector<model::HintKind> hints = {}) {
+  Stream& styled(std::string content, std::uint32_t page, bool bold, bool italic,
+                 std::vector<model::HintKind> hints = {}) {
     model::PrimitiveKind::Text payload;
     payload.content = std::move(content);
     payload.bold = bold;
@@ -42,8 +43,10 @@ class Stream {
     primitive.kind = std::move(kind);
     primitive.page = page;
     primitive.emission_order = primitives_.size();
-    primitive.bbox = model::BoundingBox{0.9f - 0.1f * static_cast<float>(primitives_.size()), 0.5f, 0.1f, 0.1f};
-    for (model::HintKind& hint : hints) primitive.hints.push_back(model::SemanticHint::from_format(std::move(hint)));
+    primitive.bbox =
+        model::BoundingBox{0.9f - 0.1f * static_cast<float>(primitives_.size()), 0.5f, 0.1f, 0.1f};
+    for (model::HintKind& hint : hints)
+      primitive.hints.push_back(model::SemanticHint::from_format(std::move(hint)));
     primitives_.push_back(std::move(primitive));
     return *this;
   }
@@ -62,28 +65,21 @@ TEST(PrimSpatialRenderTest, RendersPrimitiveStreams) {
   const Case kCases[] = {
       {"no primitives", Stream(), 3, "", ""},
       {"white space only gives no block", Stream().text(" \t\xC2\xA0\n", 0), 1, "", ""},
-      {"primitive on page index 4 with page count 2",
-       Stream().text("a", 0).text("b", 4), 2,
-       "a\n\n--- page 5 ---\n\nb\n",
-       "a\n\n---\n\nb\n"},
-      {"later page with only a line keeps its separator",
-       Stream().text("a", 0).line(1), 1,
-       "a\n\n--- page 2 ---\n",
-       "a\n\n---\n"},
-      {"page 0 empty, page 1 has text", Stream().text("x", 1), 1, "--- page 2 ---\n\nx\n", "---\n\nx\n"},
-      {"image-only page between text pages",
-       Stream().text("a", 0).image(1).text("c", 2), 3,
-       "a\n\n--- page 2 ---\n\n--- page 3 ---\n\nc\n",
-       "a\n\n---\n\n---\n\nc\n"},
+      {"primitive on page index 4 with page count 2", Stream().text("a", 0).text("b", 4), 2,
+       "a\n\n--- page 5 ---\n\nb\n", "a\n\n---\n\nb\n"},
+      {"later page with only a line keeps its separator", Stream().text("a", 0).line(1), 1,
+       "a\n\n--- page 2 ---\n", "a\n\n---\n"},
+      {"page 0 empty, page 1 has text", Stream().text("x", 1), 1, "--- page 2 ---\n\nx\n",
+       "---\n\nx\n"},
+      {"image-only page between text pages", Stream().text("a", 0).image(1).text("c", 2), 3,
+       "a\n\n--- page 2 ---\n\n--- page 3 ---\n\nc\n", "a\n\n---\n\n---\n\nc\n"},
       {"emission order, not input order or boxes",
-       Stream().text("second", 0).order(7).text("first", 0).order(3), 1,
-       "first\n\nsecond\n",
+       Stream().text("second", 0).order(7).text("first", 0).order(3), 1, "first\n\nsecond\n",
        "first\n\nsecond\n"},
       {"content is trimmed", Stream().text("  padded\t", 0), 1, "padded\n", "padded\n"},
       {"heading hint level 0 leaves a paragraph",
        Stream().text("plain", 0, {hk::Heading{0}}).text("Big", 0, {hk::Heading{9}}), 1,
-       "plain\n\nBig\n",
-       "plain\n\n###### Big\n"},
+       "plain\n\nBig\n", "plain\n\n###### Big\n"},
       {"nested list items render flat, ordered and not",
        Stream()
            .text("Intro", 0)
@@ -91,18 +87,15 @@ TEST(PrimSpatialRenderTest, RendersPrimitiveStreams) {
            .text("inner", 0, {hk::ListItem{1, false, 2}})
            .text("two", 0, {hk::ListItem{0, true, 1}})
            .text("After", 0),
-       1,
-       "Intro\n  - one\n- inner\n  - two\n\nAfter\n",
+       1, "Intro\n  - one\n- inner\n  - two\n\nAfter\n",
        "Intro\n1. one\n- inner\n1. two\n\nAfter\n"},
       {"links and flags; emphasis hints do not set flags",
        Stream()
            .styled("Site", 0, true, true, {hk::Link{"https://x.org/a_(b)"}})
            .text("Quiet", 0, {hk::Emphasis{}, hk::Strong{}}),
-       1,
-       "Site\n\nQuiet\n",
-       "[***Site***](https://x.org/a_(b))\n\nQuiet\n"},
-      {"later link hint replaces the earlier", Stream().text("L", 0, {hk::Link{"a"}, hk::Link{"b"}}), 1, "L\n",
-       "[L](b)\n"},
+       1, "Site\n\nQuiet\n", "[***Site***](https://x.org/a_(b))\n\nQuiet\n"},
+      {"later link hint replaces the earlier",
+       Stream().text("L", 0, {hk::Link{"a"}, hk::Link{"b"}}), 1, "L\n", "[L](b)\n"},
       {"header row and cells with a merged cell in Markdown",
        Stream()
            .styled("Name", 0, true, false, {hk::TableHeader{0}})
@@ -111,30 +104,30 @@ TEST(PrimSpatialRenderTest, RendersPrimitiveStreams) {
            .text("3", 0, {hk::TableCell{1, 1, 1, 1}})
            .text("green", 0, {hk::TableCell{1, 0, 2, 1}})
            .text("5", 0, {hk::TableCell{2, 1, 1, 1}}),
-       1,
-       "Name        | Qty\n------------+----\nApple green | 3  \n            | 5\n",
-       "| **Name**    | **Qty** |\n| ----------- | ------- |\n| Apple green | 3       |\n|             | 5       |\n"},
+       1, "Name        | Qty\n------------+----\nApple green | 3  \n            | 5\n",
+       "| **Name**    | **Qty** |\n| ----------- | ------- |\n| Apple green | 3       |\n|         "
+       "    | 5       |\n"},
       {"table header and cell hints replace each other",
        Stream().text("a", 0, {hk::TableCell{3, 0, 1, 1}, hk::TableHeader{1}}), 1,
-       "    | a  \n----+----\n",
-       "|     | a   |\n| --- | --- |\n"},
+       "    | a  \n----+----\n", "|     | a   |\n| --- | --- |\n"},
       {"region outranks by rank whatever the hint order",
        Stream()
            .text("h", 0, {hk::TableCell{0, 0, 1, 1}, hk::Footnote{"1"}, hk::PageHeader{}})
            .text("f", 0, {hk::TableCell{0, 1, 1, 1}, hk::PageFooter{}, hk::Footnote{"2"}}),
-       1,
-       "h   | f  \n----+----\n",
-       "| h   | f   |\n| --- | --- |\n"},
-      {"table cell hint beats heading", Stream().text("T", 0, {hk::Heading{1}, hk::TableCell{0, 0, 1, 1}}), 1,
-       "T  \n---\n", "| T   |\n| --- |\n"},
+       1, "h   | f  \n----+----\n", "| h   | f   |\n| --- | --- |\n"},
+      {"table cell hint beats heading",
+       Stream().text("T", 0, {hk::Heading{1}, hk::TableCell{0, 0, 1, 1}}), 1, "T  \n---\n",
+       "| T   |\n| --- |\n"},
       {"cell spanning pages repeats its separator rule",
-       Stream().text("a", 0, {hk::TableCell{0, 0, 1, 1}}).text("b", 1, {hk::TableCell{1, 0, 1, 1}}), 1,
-       "a  \n---\n\n--- page 2 ---\n\n   \n---\nb\n",
+       Stream().text("a", 0, {hk::TableCell{0, 0, 1, 1}}).text("b", 1, {hk::TableCell{1, 0, 1, 1}}),
+       1, "a  \n---\n\n--- page 2 ---\n\n   \n---\nb\n",
        "| a   |\n| --- |\n\n---\n\n|     |\n| --- |\n| b   |\n"},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(render_impl(c.stream.primitives(), c.page_count, false), c.text) << "for case " << c.name;
-    EXPECT_EQ(render_impl(c.stream.primitives(), c.page_count, true), c.markdown) << "for case " << c.name;
+    EXPECT_EQ(render_impl(c.stream.primitives(), c.page_count, false), c.text)
+        << "for case " << c.name;
+    EXPECT_EQ(render_impl(c.stream.primitives(), c.page_count, true), c.markdown)
+        << "for case " << c.name;
   }
 }
 
@@ -144,7 +137,8 @@ TEST(PrimSpatialRenderTest, HugePageCountCostsNothing) {
   model::DocumentMetadata metadata;
   metadata.page_count = UINT32_MAX;
   EXPECT_EQ(render_text(stream.primitives(), metadata), "only\n");
-  EXPECT_EQ(render_markdown(Stream().styled("b", 0, true, false).primitives(), metadata), "**b**\n");
+  EXPECT_EQ(render_markdown(Stream().styled("b", 0, true, false).primitives(), metadata),
+            "**b**\n");
 }
 
 TEST(PrimSpatialRenderTest, SheetCellAtLastRowAndColumnStaysSmall) {

@@ -16,12 +16,14 @@ constexpr std::size_t kMaxHeadingMarks = 6;
 // equals the cell text (bold wins over italic); links are not written in cells.
 void emphasise_cells(tables::TableGrid& grid, std::span<const blocks::Block> run) {
   std::map<std::pair<std::uint32_t, std::string_view>, const blocks::Block*> first_by_text;
-  for (const blocks::Block& block : run) first_by_text.try_emplace({block.cell->col, block.text}, &block);
+  for (const blocks::Block& block : run)
+    first_by_text.try_emplace({block.cell->col, block.text}, &block);
   for (tables::GridRow& row : grid.rows) {
     for (std::size_t slot = 0; slot < row.cells.size(); ++slot) {
       std::string& text = row.cells[slot];
       const auto found = first_by_text.find({grid.columns[slot], text});
-      if (found == first_by_text.end()) continue;
+      if (found == first_by_text.end())
+        continue;
       if (found->second->bold) {
         text = "**" + text + "**";
       } else if (found->second->italic) {
@@ -35,7 +37,8 @@ void emphasise_cells(tables::TableGrid& grid, std::span<const blocks::Block> run
 std::size_t table_run_length(std::span<const blocks::Block> page_blocks, std::size_t first) {
   const blocks::BlockRegion region = page_blocks[first].region;
   std::size_t end = first;
-  while (end < page_blocks.size() && page_blocks[end].cell && page_blocks[end].region == region) ++end;
+  while (end < page_blocks.size() && page_blocks[end].cell && page_blocks[end].region == region)
+    ++end;
   return end - first;
 }
 
@@ -46,7 +49,8 @@ void write_markdown_block(const blocks::Block& block, std::string& out) {
     out += ' ';
     out += block.text;
   } else if (block.list_item) {
-    if (!already_prefixed(block.text)) out += block.ordered ? "1. " : "- ";
+    if (!already_prefixed(block.text))
+      out += block.ordered ? "1. " : "- ";
     out += format_inline_markdown(block);
   } else {
     ensure_blank_line(out);
@@ -57,7 +61,8 @@ void write_markdown_block(const blocks::Block& block, std::string& out) {
 
 void write_text_block(const blocks::Block& block, std::string& out) {
   if (block.list_item && block.heading_level == 0) {
-    if (!already_prefixed(block.text)) out += block.ordered ? "  - " : "- ";
+    if (!already_prefixed(block.text))
+      out += block.ordered ? "  - " : "- ";
   } else {
     ensure_blank_line(out);
   }
@@ -67,11 +72,15 @@ void write_text_block(const blocks::Block& block, std::string& out) {
 
 }  // namespace
 
-void ensure_blank_line(std::string& out) { text_ops::ensure_blank_line(out); }
+void ensure_blank_line(std::string& out) {
+  text_ops::ensure_blank_line(out);
+}
 
 bool already_prefixed(std::string_view text) {
-  if (text.size() >= 2 && (text.starts_with("- ") || text.starts_with("* "))) return true;
-  return !text.empty() && text.front() >= '0' && text.front() <= '9' && text.find(". ") != std::string_view::npos;
+  if (text.size() >= 2 && (text.starts_with("- ") || text.starts_with("* ")))
+    return true;
+  return !text.empty() && text.front() >= '0' && text.front() <= '9' &&
+         text.find(". ") != std::string_view::npos;
 }
 
 std::string format_inline_markdown(const blocks::Block& block) {
@@ -85,7 +94,8 @@ std::string format_inline_markdown(const blocks::Block& block) {
   } else {
     result = block.text;
   }
-  if (block.link) result = "[" + result + "](" + *block.link + ")";
+  if (block.link)
+    result = "[" + result + "](" + *block.link + ")";
   return result;
 }
 
@@ -94,9 +104,11 @@ void render_blocks(std::span<const blocks::Block> page_blocks, std::string& out,
   while (block_idx < page_blocks.size()) {
     const blocks::Block& block = page_blocks[block_idx];
     if (block.cell) {
-      const std::span<const blocks::Block> run = page_blocks.subspan(block_idx, table_run_length(page_blocks, block_idx));
+      const std::span<const blocks::Block> run =
+          page_blocks.subspan(block_idx, table_run_length(page_blocks, block_idx));
       tables::TableGrid grid = tables::build_table_grid(run);
-      if (markdown) emphasise_cells(grid, run);
+      if (markdown)
+        emphasise_cells(grid, run);
       ensure_blank_line(out);
       tables::write_table(grid, markdown, out);
       block_idx += run.size();

@@ -26,7 +26,8 @@ std::vector<std::uint32_t> grid_columns(std::span<const blocks::Block> cell_bloc
   std::uint32_t max_col = 0;
   for (const blocks::Block& block : cell_blocks) {
     max_col = std::max(max_col, block.cell->col);
-    if (!dense) columns.push_back(block.cell->col);
+    if (!dense)
+      columns.push_back(block.cell->col);
   }
   if (dense) {
     columns.resize(std::size_t{max_col} + 1);
@@ -39,29 +40,36 @@ std::vector<std::uint32_t> grid_columns(std::span<const blocks::Block> cell_bloc
 }
 
 std::size_t column_slot(const std::vector<std::uint32_t>& columns, std::uint32_t col) {
-  return static_cast<std::size_t>(std::lower_bound(columns.begin(), columns.end(), col) - columns.begin());
+  return static_cast<std::size_t>(std::lower_bound(columns.begin(), columns.end(), col) -
+                                  columns.begin());
 }
 
 // Adds empty rows until the last written row is `row` - 1 (dense mode only).
 void fill_empty_rows(TableGrid& grid, std::uint32_t row) {
   std::uint32_t next = grid.rows.empty() ? 0 : grid.rows.back().row + 1;
-  for (; next < row; ++next) grid.rows.push_back(GridRow{next, {}});
+  for (; next < row; ++next)
+    grid.rows.push_back(GridRow{next, {}});
 }
 
-void write_row(const GridRow& row, std::span<const std::size_t> widths, bool markdown, std::string& out) {
+void write_row(const GridRow& row, std::span<const std::size_t> widths, bool markdown,
+               std::string& out) {
   static const std::string kEmpty;
-  if (markdown) out += "| ";
+  if (markdown)
+    out += "| ";
   for (std::size_t slot = 0; slot < widths.size(); ++slot) {
-    if (slot > 0) out += " | ";
+    if (slot > 0)
+      out += " | ";
     text_ops::append_padded(out, slot < row.cells.size() ? row.cells[slot] : kEmpty, widths[slot]);
   }
   out += markdown ? " |\n" : "\n";
 }
 
 void write_rule(std::span<const std::size_t> widths, bool markdown, std::string& out) {
-  if (markdown) out += "| ";
+  if (markdown)
+    out += "| ";
   for (std::size_t slot = 0; slot < widths.size(); ++slot) {
-    if (slot > 0) out += markdown ? " | " : "-+-";
+    if (slot > 0)
+      out += markdown ? " | " : "-+-";
     out.append(widths[slot], '-');
   }
   out += markdown ? " |\n" : "\n";
@@ -70,14 +78,17 @@ void write_rule(std::span<const std::size_t> widths, bool markdown, std::string&
 }  // namespace
 
 bool fits_dense(std::uint64_t rows, std::uint64_t cols, std::uint64_t cell_count) {
-  if (rows != 0 && cols > kMaxDenseCells / rows) return false;  // also keeps the product from overflowing
+  if (rows != 0 && cols > kMaxDenseCells / rows)
+    return false;  // also keeps the product from overflowing
   const std::uint64_t area = rows * cols;
-  return area <= kMaxDenseCells && area <= kDenseSlackCells + kDenseFactor * std::min(cell_count, kMaxDenseCells);
+  return area <= kMaxDenseCells &&
+         area <= kDenseSlackCells + kDenseFactor * std::min(cell_count, kMaxDenseCells);
 }
 
 TableGrid build_table_grid(std::span<const blocks::Block> cell_blocks) {
   TableGrid grid;
-  if (cell_blocks.empty()) return grid;
+  if (cell_blocks.empty())
+    return grid;
   std::uint64_t max_row = 0;
   std::uint64_t max_col = 0;
   for (const blocks::Block& block : cell_blocks) {
@@ -90,11 +101,13 @@ TableGrid build_table_grid(std::span<const blocks::Block> cell_blocks) {
     const blocks::Block& block = cell_blocks[block_idx];
     const blocks::CellPosition position = *block.cell;
     if (grid.rows.empty() || grid.rows.back().row != position.row) {
-      if (dense) fill_empty_rows(grid, position.row);
+      if (dense)
+        fill_empty_rows(grid, position.row);
       grid.rows.push_back(GridRow{position.row, std::vector<std::string>(grid.columns.size())});
     }
     std::string& cell_text = grid.rows.back().cells[column_slot(grid.columns, position.col)];
-    if (!cell_text.empty()) cell_text += ' ';
+    if (!cell_text.empty())
+      cell_text += ' ';
     cell_text += block.text;
   }
   return grid;
@@ -109,7 +122,8 @@ void write_table(const TableGrid& grid, bool markdown, std::string& out) {
   }
   for (std::size_t row_idx = 0; row_idx < grid.rows.size(); ++row_idx) {
     write_row(grid.rows[row_idx], widths, markdown, out);
-    if (row_idx == 0) write_rule(widths, markdown, out);
+    if (row_idx == 0)
+      write_rule(widths, markdown, out);
   }
 }
 

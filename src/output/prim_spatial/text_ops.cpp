@@ -5,12 +5,15 @@
 
 namespace kivo::output::prim_spatial::text_ops {
 
-void trim_end_in_place(std::string& text) { text.resize(model::trim_end(text).size()); }
+void trim_end_in_place(std::string& text) {
+  text.resize(model::trim_end(text).size());
+}
 
 void append_padded(std::string& out, std::string_view text, std::size_t width) {
   out += text;
   const std::size_t chars = model::utf8_char_count(text);
-  if (chars < width) out.append(width - chars, ' ');
+  if (chars < width)
+    out.append(width - chars, ' ');
 }
 
 std::string to_valid_utf8(std::string_view text) {
@@ -31,7 +34,8 @@ std::string to_valid_utf8(std::string_view text) {
 }
 
 void ensure_blank_line(std::string& out) {
-  if (out.empty() || out.ends_with("\n\n")) return;
+  if (out.empty() || out.ends_with("\n\n"))
+    return;
   out += out.ends_with('\n') ? "\n" : "\n\n";
 }
 

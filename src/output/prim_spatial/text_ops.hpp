@@ -9,18 +9,18 @@
 
 namespace kivo::output::prim_spatial::text_ops {
 
-//! Removes Unicode white space from the end of `text` in place.
+// Removes Unicode white space from the end of `text` in place.
 void trim_end_in_place(std::string& text);
 
-//! Appends `text` and then spaces up to `width` characters (nothing when it is already wider).
+// Appends `text` and then spaces up to `width` characters (nothing when it is already wider).
 void append_padded(std::string& out, std::string_view text, std::size_t width);
 
-//! A copy of `text` in which every ill-formed UTF-8 sequence is replaced by U+FFFD, one per byte
-//! that cannot start or continue a character; valid text is copied unchanged.
+// A copy of `text` in which every ill-formed UTF-8 sequence is replaced by U+FFFD, one per byte
+// that cannot start or continue a character; valid text is copied unchanged.
 std::string to_valid_utf8(std::string_view text);
 
-//! Blank-line rule: nothing when `out` is empty or ends with "\n\n"; one "\n" when it ends with a
-//! single "\n"; otherwise "\n\n".
+// Blank-line rule: nothing when `out` is empty or ends with "\n\n"; one "\n" when it ends with a
+// single "\n"; otherwise "\n\n".
 void ensure_blank_line(std::string& out);
 
 }  // namespace kivo::output::prim_spatial::text_ops

@@ -16,6 +16,7 @@ using TextRowMap = std::unordered_map<std::size_t, float>;
 // one is taken); it is dropped when it lies exactly at the text or both neighbours are taken or outside the grid.
 // A vertical rule whose end lay within 0.501 rows of a kept horizontal rule follows that rule's final row; a vertical
 // rule whose ends then meet or cross is removed. The kept rules keep their relative order.
-std::vector<GridRule> adjust_rules(std::vector<GridRule> rules, const TextRowMap& text_rows, std::size_t rows);
+std::vector<GridRule> adjust_rules(std::vector<GridRule> rules, const TextRowMap& text_rows,
+                                   std::size_t rows);
 
 }  // namespace kivo::output::rules::adjust

@@ -21,6 +21,7 @@ struct Drawing {
 
 // Segments in page units: one per stroked line of positive width, in order, then the four edges (bottom, top, left,
 // right) of every stroked rectangle of positive width. Filled-only drawings and width-0 strokes give nothing.
-std::vector<RuleSegment> extract_pdf_segments(std::span<const Drawing> lines, std::span<const Drawing> rects);
+std::vector<RuleSegment> extract_pdf_segments(std::span<const Drawing> lines,
+                                              std::span<const Drawing> rects);
 
 }  // namespace kivo::output::rules::pdf_segments

@@ -20,9 +20,13 @@ constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 std::string show(const std::vector<GridRule>& rules) {
   std::string out;
   for (const GridRule& r : rules) {
-    if (!out.empty()) out += ", ";
+    if (!out.empty())
+      out += ", ";
     if (const auto* h = std::get_if<GridRule::Horizontal>(&r.rule)) {
-      out.append("H").append(std::to_string(h->row)).append(" ").append(std::to_string(h->col_start));
+      out.append("H")
+          .append(std::to_string(h->row))
+          .append(" ")
+          .append(std::to_string(h->col_start));
       out.append("-").append(std::to_string(h->col_end));
     } else {
       const auto& v = std::get<GridRule::Vertical>(r.rule);
@@ -36,14 +40,13 @@ std::string show(const std::vector<GridRule>& rules) {
 TEST(PdfSegments, StrokedDrawingsOnly) {
   using pdf_segments::Drawing;
   const std::vector<Drawing> lines = {
-      {10, 20, 100, 0, 1.0f, true},   // horizontal line
-      {10, 20, 0, 50, 0.0f, true},    // width 0
-      {10, 20, 0, 50, kNan, true},    // NaN width
-      {10, 20, 0, 50, 1.0f, false},   // not stroked
+      {10, 20, 100, 0, 1.0f, true},  // horizontal line
+      {10, 20, 0, 50, 0.0f, true},   // width 0
+      {10, 20, 0, 50, kNan, true},   // NaN width
+      {10, 20, 0, 50, 1.0f, false},  // not stroked
   };
   const std::vector<Drawing> rects = {
-      {0, 0, 10, 5, 0.5f, true},
-      {0, 0, 10, 5, 1.0f, false},  // filled only
+      {0, 0, 10, 5, 0.5f, true}, {0, 0, 10, 5, 1.0f, false},  // filled only
   };
   const std::vector<RuleSegment> want = {
       {10, 20, 110, 20}, {0, 0, 10, 0}, {0, 5, 10, 5}, {0, 0, 0, 5}, {10, 0, 10, 5},
@@ -69,10 +72,14 @@ TEST(SnapToGrid, Cases) {
   };
   // A 2x2 table frame on an 11x11 grid: rows and columns at 0, 0.5 and 1.
   const std::vector<RuleSegment> table = {
-      {0, 0, 1, 0}, {0, 1, 1, 1}, {0, 0, 0, 1}, {1, 0, 1, 1},
+      {0, 0, 1, 0},
+      {0, 1, 1, 1},
+      {0, 0, 0, 1},
+      {1, 0, 1, 1},
   };
   const Case kCases[] = {
-      {"rectangle gives two horizontals and two verticals", table, 11, 11, "H0 0-10, H10 0-10, V0 0-10, V10 0-10"},
+      {"rectangle gives two horizontals and two verticals", table, 11, 11,
+       "H0 0-10, H10 0-10, V0 0-10, V10 0-10"},
       {"cols 0", table, 0, 11, ""},
       {"rows 0", table, 11, 0, ""},
       {"cols 1 drops horizontals", table, 1, 11, "V0 0-10"},
@@ -93,7 +100,9 @@ TEST(SnapToGrid, Cases) {
   }
 }
 
-GridRule horizontal(float y, std::size_t row) { return {GridRule::Horizontal{y, row, 0, 5}}; }
+GridRule horizontal(float y, std::size_t row) {
+  return {GridRule::Horizontal{y, row, 0, 5}};
+}
 GridRule vertical(float y_top, float y_bottom, std::size_t r0, std::size_t r1) {
   return {GridRule::Vertical{2.0f, y_top, y_bottom, 2, r0, r1}};
 }
@@ -119,7 +128,10 @@ TEST(AdjustRules, Cases) {
        {horizontal(2.8f, 3), vertical(2.8f, 7.0f, 3, 7), horizontal(7.0f, 7)},
        {{3, 3.1f}},
        "H2 0-5, V2 2-7, H7 0-5"},
-      {"vertical end beyond 0.501 stays", {horizontal(2.8f, 3), vertical(2.29f, 7.0f, 2, 7)}, {{3, 3.1f}}, "H2 0-5, V2 2-7"},
+      {"vertical end beyond 0.501 stays",
+       {horizontal(2.8f, 3), vertical(2.29f, 7.0f, 2, 7)},
+       {{3, 3.1f}},
+       "H2 0-5, V2 2-7"},
       {"an end takes the first noted rule within reach",  // 3.3 is within 0.501 of 2.8, so both ends go to row 2
        {horizontal(2.8f, 3), horizontal(3.3f, 3), vertical(2.8f, 3.3f, 3, 4)},
        {{3, 3.0f}},

@@ -21,10 +21,12 @@ std::vector<std::filesystem::path> corpus_pdfs() {
   // KIVO_CORPUS_DIR in the environment overrides the build's location (worktrees sit elsewhere).
   const char* override_dir = std::getenv("KIVO_CORPUS_DIR");
   const std::filesystem::path dir =
-      std::filesystem::path(override_dir != nullptr ? override_dir : KIVO_CORPUS_DIR) / "pdf-pdfplumber";
+      std::filesystem::path(override_dir != nullptr ? override_dir : KIVO_CORPUS_DIR) /
+      "pdf-pdfplumber";
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
-    if (entry.path().extension() == ".pdf") out.push_back(entry.path());
+    if (entry.path().extension() == ".pdf")
+      out.push_back(entry.path());
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -34,7 +36,8 @@ using testing::read_bytes;
 
 TEST(SpatialCorpus, EveryPdfRendersInBothModes) {
   const std::vector<std::filesystem::path> files = corpus_pdfs();
-  if (files.empty()) GTEST_SKIP() << "no corpus";
+  if (files.empty())
+    GTEST_SKIP() << "no corpus";
   for (const auto& path : files) {
     const std::vector<std::byte> bytes = read_bytes(path);
     const std::vector<SpatialPage> text = render_from_bytes(bytes, {});

@@ -15,21 +15,27 @@ using rules::pdf_segments::Drawing;
 
 // Quarter turns (0..3) nearest to a baseline direction in degrees, counter-clockwise.
 std::uint8_t quarter_turns_of(float degrees) {
-  if (!std::isfinite(degrees)) return 0;
+  if (!std::isfinite(degrees))
+    return 0;
   const float turns = std::round(degrees / 90.0f);
   const auto k = model::saturating_cast<std::int64_t>(std::fmod(turns, 4.0f));
   return static_cast<std::uint8_t>(((k % 4) + 4) % 4);
 }
 
 Drawing drawing_of(const engine::Drawing& d) {
-  return {static_cast<float>(d.box.x), static_cast<float>(d.box.y), static_cast<float>(d.box.width),
-          static_cast<float>(d.box.height), d.line_width, d.stroked};
+  return {static_cast<float>(d.box.x),
+          static_cast<float>(d.box.y),
+          static_cast<float>(d.box.width),
+          static_cast<float>(d.box.height),
+          d.line_width,
+          d.stroked};
 }
 
 std::vector<Drawing> drawings_of(const std::vector<engine::Drawing>& drawings) {
   std::vector<Drawing> out;
   out.reserve(drawings.size());
-  for (const engine::Drawing& d : drawings) out.push_back(drawing_of(d));
+  for (const engine::Drawing& d : drawings)
+    out.push_back(drawing_of(d));
   return out;
 }
 
@@ -42,8 +48,10 @@ class EngineSource final : public PageSource {
   std::optional<std::size_t> page_count() override { return document_.page_count(); }
 
   std::optional<std::vector<PdfChar>> chars(std::size_t page, FontTable& fonts) override {
-    engine::Outcome<engine::PageContent> content = document_.capture_page(page, engine::CaptureOptions{true, true, false});
-    if (!content) return std::nullopt;
+    engine::Outcome<engine::PageContent> content =
+        document_.capture_page(page, engine::CaptureOptions{true, true, false});
+    if (!content)
+      return std::nullopt;
     std::vector<std::uint32_t> font_ids;
     font_ids.reserve(content->fonts.size());
     std::vector<std::uint16_t> weights;
@@ -56,11 +64,8 @@ class EngineSource final : public PageSource {
     std::vector<PdfChar> out;
     out.reserve(content->chars.size());
     for (const engine::TextChar& c : content->chars) {
-      PdfChar pc{c.unicode,
-                 static_cast<float>(c.box.x),
-                 static_cast<float>(c.box.y),
-                 static_cast<float>(c.box.width),
-                 static_cast<float>(c.box.height)};
+      PdfChar pc{c.unicode, static_cast<float>(c.box.x), static_cast<float>(c.box.y),
+                 static_cast<float>(c.box.width), static_cast<float>(c.box.height)};
       if (c.font < font_ids.size()) {
         pc.font = font_ids[c.font];
         pc.weight = weights[c.font];
@@ -79,17 +84,19 @@ class EngineSource final : public PageSource {
 
   std::optional<std::vector<PageAnnotation>> annotations(std::size_t page) override {
     engine::Outcome<std::vector<engine::Annotation>> annotations = document_.page_annotations(page);
-    if (!annotations) return std::nullopt;
+    if (!annotations)
+      return std::nullopt;
     std::vector<PageAnnotation> out;
     out.reserve(annotations->size());
     for (engine::Annotation& a : *annotations) {
       PageAnnotation pa;
       if (a.rect) {
         const auto& r = *a.rect;
-        pa.rect = std::array<float, 4>{static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2]),
-                                       static_cast<float>(r[3])};
+        pa.rect = std::array<float, 4>{static_cast<float>(r[0]), static_cast<float>(r[1]),
+                                       static_cast<float>(r[2]), static_cast<float>(r[3])};
       }
-      if (a.action_type == "URI" && a.action_uri) pa.uri = std::move(*a.action_uri);
+      if (a.action_type == "URI" && a.action_uri)
+        pa.uri = std::move(*a.action_uri);
       out.push_back(std::move(pa));
     }
     return out;
@@ -97,13 +104,15 @@ class EngineSource final : public PageSource {
 
   std::optional<std::vector<Drawing>> lines(std::size_t page) override {
     const auto it = drawings_.find(page);
-    if (it == drawings_.end()) return std::nullopt;
+    if (it == drawings_.end())
+      return std::nullopt;
     return std::move(it->second.first);
   }
 
   std::optional<std::vector<Drawing>> rects(std::size_t page) override {
     const auto it = drawings_.find(page);
-    if (it == drawings_.end()) return std::nullopt;
+    if (it == drawings_.end())
+      return std::nullopt;
     std::vector<Drawing> out = std::move(it->second.second);
     drawings_.erase(it);  // lines are asked for first; the page's rulings are done
     return out;
@@ -117,8 +126,10 @@ class EngineSource final : public PageSource {
 }  // namespace
 
 std::unique_ptr<PageSource> open_engine_source(std::span<const std::byte> bytes) {
-  engine::Outcome<engine::Document> document = engine::Document::open(std::vector<std::byte>(bytes.begin(), bytes.end()));
-  if (!document) return nullptr;
+  engine::Outcome<engine::Document> document =
+      engine::Document::open(std::vector<std::byte>(bytes.begin(), bytes.end()));
+  if (!document)
+    return nullptr;
   return std::make_unique<EngineSource>(std::move(document).value());
 }
 

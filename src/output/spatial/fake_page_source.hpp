@@ -16,7 +16,8 @@ struct FakeChar {
 };
 
 struct FakePage {
-  std::optional<std::vector<FakeChar>> chars = std::vector<FakeChar>{};  // nothing: extraction fails
+  std::optional<std::vector<FakeChar>> chars =
+      std::vector<FakeChar>{};  // nothing: extraction fails
   std::optional<std::vector<PageAnnotation>> annotations = std::vector<PageAnnotation>{};
   std::vector<rules::pdf_segments::Drawing> lines;
   std::vector<rules::pdf_segments::Drawing> rects;
@@ -28,11 +29,13 @@ class FakePageSource : public PageSource {
       : pages_(std::move(pages)), count_fails_(count_fails) {}
 
   std::optional<std::size_t> page_count() override {
-    if (count_fails_) return std::nullopt;
+    if (count_fails_)
+      return std::nullopt;
     return pages_.size();
   }
   std::optional<std::vector<PdfChar>> chars(std::size_t page, FontTable& fonts) override {
-    if (!pages_[page].chars) return std::nullopt;
+    if (!pages_[page].chars)
+      return std::nullopt;
     std::vector<PdfChar> out;
     for (const FakeChar& fc : *pages_[page].chars) {
       PdfChar c = fc.c;
@@ -41,9 +44,15 @@ class FakePageSource : public PageSource {
     }
     return out;
   }
-  std::optional<std::vector<PageAnnotation>> annotations(std::size_t page) override { return pages_[page].annotations; }
-  std::optional<std::vector<rules::pdf_segments::Drawing>> lines(std::size_t page) override { return pages_[page].lines; }
-  std::optional<std::vector<rules::pdf_segments::Drawing>> rects(std::size_t page) override { return pages_[page].rects; }
+  std::optional<std::vector<PageAnnotation>> annotations(std::size_t page) override {
+    return pages_[page].annotations;
+  }
+  std::optional<std::vector<rules::pdf_segments::Drawing>> lines(std::size_t page) override {
+    return pages_[page].lines;
+  }
+  std::optional<std::vector<rules::pdf_segments::Drawing>> rects(std::size_t page) override {
+    return pages_[page].rects;
+  }
 
  private:
   std::vector<FakePage> pages_;
@@ -51,8 +60,8 @@ class FakePageSource : public PageSource {
 };
 
 // Characters of text from (x, y), each 6 wide and 10 high, in font; quarter_turns 0.
-inline std::vector<FakeChar> text_at(std::u32string_view text, float x, float y, std::string font = "Helvetica",
-                                     std::uint16_t weight = 400) {
+inline std::vector<FakeChar> text_at(std::u32string_view text, float x, float y,
+                                     std::string font = "Helvetica", std::uint16_t weight = 400) {
   std::vector<FakeChar> out;
   for (char32_t ch : text) {
     out.push_back({PdfChar{ch, x, y, 6.0f, 10.0f, 0, weight, false, 0}, font});
@@ -63,7 +72,8 @@ inline std::vector<FakeChar> text_at(std::u32string_view text, float x, float y,
 
 inline std::vector<FakeChar> join(std::initializer_list<std::vector<FakeChar>> parts) {
   std::vector<FakeChar> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  for (const auto& p : parts)
+    out.insert(out.end(), p.begin(), p.end());
   return out;
 }
 

@@ -27,13 +27,15 @@ std::string show(const std::vector<SpatialPage>& pages) {
   std::string out;
   for (const SpatialPage& page : pages) {
     out.append("=== page ").append(std::to_string(page.page)).append("\n");
-    for (const std::string& line : page.lines) out.append(line).append("\n");
+    for (const std::string& line : page.lines)
+      out.append(line).append("\n");
   }
   return out;
 }
 
 void check_golden(const std::filesystem::path& golden, const std::string& got) {
-  if (const char* update = std::getenv("KIVO_UPDATE_GOLDENS"); update != nullptr && std::string(update) == "1") {
+  if (const char* update = std::getenv("KIVO_UPDATE_GOLDENS");
+      update != nullptr && std::string(update) == "1") {
     std::ofstream(golden, std::ios::binary) << got;
     return;
   }
@@ -46,7 +48,8 @@ void check_golden(const std::filesystem::path& golden, const std::string& got) {
 std::vector<std::filesystem::path> fixtures() {
   std::vector<std::filesystem::path> out;
   for (const auto& entry : std::filesystem::directory_iterator(kDir)) {
-    if (entry.path().extension() == ".pdf") out.push_back(entry.path());
+    if (entry.path().extension() == ".pdf")
+      out.push_back(entry.path());
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -57,14 +60,18 @@ TEST(SpatialFixtures, MatchGoldens) {
   ASSERT_FALSE(files.empty());
   for (const auto& pdf : files) {
     const std::vector<std::byte> bytes = read_bytes(pdf);
-    check_golden(std::filesystem::path(pdf).replace_extension(".txt"), show(render_from_bytes(bytes, {})));
-    check_golden(std::filesystem::path(pdf).replace_extension(".md"), show(markdown::render_from_bytes(bytes, {})));
+    check_golden(std::filesystem::path(pdf).replace_extension(".txt"),
+                 show(render_from_bytes(bytes, {})));
+    check_golden(std::filesystem::path(pdf).replace_extension(".md"),
+                 show(markdown::render_from_bytes(bytes, {})));
   }
 }
 
 TEST(SpatialFixtures, WhatUsersSee) {
   const auto text = [](const char* name) { return render_from_bytes(read_bytes(kDir / name), {}); };
-  const auto md = [](const char* name) { return markdown::render_from_bytes(read_bytes(kDir / name), {}); };
+  const auto md = [](const char* name) {
+    return markdown::render_from_bytes(read_bytes(kDir / name), {});
+  };
 
   // Two columns: every right-column line starts in the same column.
   const std::vector<SpatialPage> columns = text("two_column.pdf");
@@ -79,7 +86,8 @@ TEST(SpatialFixtures, WhatUsersSee) {
   ASSERT_EQ(table.size(), 1u);
   const std::vector<std::string>& rows = table[0].lines;
   const auto row_with = [&](const std::string& word) {
-    return *std::find_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.find(word) != std::string::npos; });
+    return *std::find_if(rows.begin(), rows.end(),
+                         [&](const std::string& r) { return r.find(word) != std::string::npos; });
   };
   EXPECT_EQ(row_with("Qty").find("Qty"), row_with("Apples").find("12"));
   EXPECT_EQ(row_with("Price").find("Price"), row_with("Pears").find("12.00"));
@@ -99,7 +107,8 @@ TEST(SpatialFixtures, WhatUsersSee) {
   ASSERT_EQ(turned.size(), 3u);
   EXPECT_EQ(turned[0].lines.front(), "Turned page heading");
   EXPECT_EQ(turned[1].lines.front(), "Upright text on a page shown turned");
-  EXPECT_EQ(turned[2].lines, (std::vector<std::string>{"Upside down heading", "and its second line"}));
+  EXPECT_EQ(turned[2].lines,
+            (std::vector<std::string>{"Upside down heading", "and its second line"}));
 
   // A page without characters is absent.
   const std::vector<SpatialPage> blank = text("blank_page.pdf");
@@ -139,7 +148,8 @@ TEST(SpatialFixtures, ProfileTableOnlyWhenAsked) {
 TEST(SpatialFixtures, TruncatedFileNeverCrashes) {
   const std::vector<std::byte> whole = read_bytes(kDir / "ruled_table.pdf");
   for (std::size_t keep : {whole.size() / 4, whole.size() / 2, whole.size() - 40}) {
-    const std::vector<std::byte> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
+    const std::vector<std::byte> cut(whole.begin(),
+                                     whole.begin() + static_cast<std::ptrdiff_t>(keep));
     const std::vector<SpatialPage> pages = render_from_bytes(cut, {});
     const std::vector<SpatialPage> md_pages = markdown::render_from_bytes(cut, {});
     EXPECT_LE(pages.size(), 1u);

@@ -15,7 +15,8 @@ template <class Records>
 std::vector<grid_layout::WordShape> shapes_of(const Records& records) {
   std::vector<grid_layout::WordShape> out;
   out.reserve(records.size());
-  for (const auto& r : records) out.push_back({r.x, r.y, r.width, lm::count_scalars(r.text)});
+  for (const auto& r : records)
+    out.push_back({r.x, r.y, r.width, lm::count_scalars(r.text)});
   return out;
 }
 
@@ -24,7 +25,8 @@ std::string line_of(std::u32string_view trimmed, const std::vector<const std::st
   std::string line = lm::to_utf8(trimmed);
   std::vector<const std::string*> seen;
   for (const std::string* url : urls) {
-    if (std::any_of(seen.begin(), seen.end(), [url](const std::string* s) { return *s == *url; })) continue;
+    if (std::any_of(seen.begin(), seen.end(), [url](const std::string* s) { return *s == *url; }))
+      continue;
     seen.push_back(url);
     line.append("  <").append(*url).append(">");
   }
@@ -34,23 +36,27 @@ std::string line_of(std::u32string_view trimmed, const std::vector<const std::st
 }  // namespace
 
 std::vector<std::string> render_page(std::span<const placement::PlacedText> placed,
-                                     std::span<const rules::RuleSegment> segments, const SpatialOptions& options,
-                                     float aspect) {
+                                     std::span<const rules::RuleSegment> segments,
+                                     const SpatialOptions& options, float aspect) {
   std::vector<std::string> lines;
-  if (placed.empty()) return lines;
+  if (placed.empty())
+    return lines;
   const std::size_t cols = grid_layout::column_count(options.cols, shapes_of(placed));
-  const std::vector<placement::PlacedText> merged =
-      words::merge_cross_font_adjacent_placed(std::vector<placement::PlacedText>(placed.begin(), placed.end()), cols);
+  const std::vector<placement::PlacedText> merged = words::merge_cross_font_adjacent_placed(
+      std::vector<placement::PlacedText>(placed.begin(), placed.end()), cols);
   grid_layout::CharGrid grid = grid_layout::lay_out(shapes_of(merged), segments, cols, aspect);
 
   std::vector<std::vector<const std::string*>> row_links(grid.rows);
   for (std::size_t idx = 0; idx < merged.size(); ++idx) {
-    grid_layout::write_text(grid.cells[grid.word_rows[idx]], grid.word_cols[idx], lm::to_u32(merged[idx].text));
-    if (merged[idx].link) row_links[grid.word_rows[idx]].push_back(&*merged[idx].link);
+    grid_layout::write_text(grid.cells[grid.word_rows[idx]], grid.word_cols[idx],
+                            lm::to_u32(merged[idx].text));
+    if (merged[idx].link)
+      row_links[grid.word_rows[idx]].push_back(&*merged[idx].link);
   }
   for (std::size_t row = 0; row < grid.rows; ++row) {
     const std::u32string_view trimmed = lm::trim_end(grid.cells[row]);
-    if (!trimmed.empty()) lines.push_back(line_of(trimmed, row_links[row]));
+    if (!trimmed.empty())
+      lines.push_back(line_of(trimmed, row_links[row]));
   }
   return lines;
 }

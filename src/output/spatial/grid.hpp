@@ -15,7 +15,7 @@ namespace kivo::output::spatial::grid {
 // holding only blanks vanish, and a row with linked words ends with "  <url>" once per distinct URL. segments are
 // in the unit frame; aspect is the content's height / width. No words gives no lines, even with rulings.
 std::vector<std::string> render_page(std::span<const placement::PlacedText> placed,
-                                     std::span<const rules::RuleSegment> segments, const SpatialOptions& options,
-                                     float aspect);
+                                     std::span<const rules::RuleSegment> segments,
+                                     const SpatialOptions& options, float aspect);
 
 }  // namespace kivo::output::spatial::grid

@@ -32,14 +32,15 @@ std::size_t column_count(std::size_t requested, std::span<const WordShape> words
 struct CharGrid {
   std::size_t cols = 0;
   std::size_t rows = 0;
-  std::vector<std::u32string> cells;  // rows rows; a row grows past cols when something is written beyond its end
+  std::vector<std::u32string>
+      cells;  // rows rows; a row grows past cols when something is written beyond its end
   std::vector<std::size_t> word_rows;
   std::vector<std::size_t> word_cols;
 };
 
 // Lays out merged words and unit-frame segments on a grid cols wide; aspect is content height / content width.
-CharGrid lay_out(std::span<const WordShape> words, std::span<const rules::RuleSegment> segments, std::size_t cols,
-                 float aspect);
+CharGrid lay_out(std::span<const WordShape> words, std::span<const rules::RuleSegment> segments,
+                 std::size_t cols, float aspect);
 
 // Writes text into row from column col on, growing the row with spaces as needed.
 void write_text(std::u32string& row, std::size_t col, std::u32string_view text);

@@ -25,11 +25,20 @@ TEST(SpatialGrid, AutomaticColumnCount) {
       {"ratio 400 gives the ceiling", {{0, 0, 0.02f, 8}}, 250},
       {"ratio 80.5 rounds up", {{0, 0, 2.0f, 161}}, 81},
       {"ten ratios take the largest",
-       {{0, 0, 1, 70}, {0, 0, 1, 71}, {0, 0, 1, 72}, {0, 0, 1, 73}, {0, 0, 1, 74},
-        {0, 0, 1, 75}, {0, 0, 1, 76}, {0, 0, 1, 77}, {0, 0, 1, 78}, {0, 0, 1, 99}},
+       {{0, 0, 1, 70},
+        {0, 0, 1, 71},
+        {0, 0, 1, 72},
+        {0, 0, 1, 73},
+        {0, 0, 1, 74},
+        {0, 0, 1, 75},
+        {0, 0, 1, 76},
+        {0, 0, 1, 77},
+        {0, 0, 1, 78},
+        {0, 0, 1, 99}},
        99},
   };
-  for (const Case& c : kCases) EXPECT_EQ(grid_layout::column_count(0, c.words), c.want) << c.name;
+  for (const Case& c : kCases)
+    EXPECT_EQ(grid_layout::column_count(0, c.words), c.want) << c.name;
   EXPECT_EQ(grid_layout::column_count(37, {}), 37u);
   EXPECT_EQ(grid_layout::column_count(1'000'000'000, {}), grid_layout::kMaxColumns);
 }
@@ -57,14 +66,16 @@ TEST(SpatialGrid, RowCount) {
 }
 
 TEST(SpatialGrid, DesiredColumnsAndRows) {
-  const std::vector<WordShape> words = {{0.5f, 0.0f, 0.01f, 1}, {1.0f, 0.02f, 0.01f, 1}, {0.0f, 1.0f, 0.01f, 1}};
+  const std::vector<WordShape> words = {
+      {0.5f, 0.0f, 0.01f, 1}, {1.0f, 0.02f, 0.01f, 1}, {0.0f, 1.0f, 0.01f, 1}};
   const grid_layout::CharGrid grid = grid_layout::lay_out(words, {}, 100, 1.0f);
   EXPECT_EQ(grid.word_cols, (std::vector<std::size_t>{50, 99, 0}));
   ASSERT_EQ(grid.rows, 52u);
   EXPECT_EQ(grid.word_rows, (std::vector<std::size_t>{0, 1, 51}));
 }
 
-placement::PlacedText text(std::string t, float x, float y, std::optional<std::string> link = std::nullopt) {
+placement::PlacedText text(std::string t, float x, float y,
+                           std::optional<std::string> link = std::nullopt) {
   return {std::move(t), std::move(link), x, y, 0.01f, 0.01f, false, false};
 }
 
@@ -82,24 +93,36 @@ TEST(SpatialGrid, RenderPage) {
       {"blank rows vanish", {text("top", 0, 0), text("bottom", 0, 1.0f)}, {}, {"top", "bottom"}},
       {"same row shares a line", {text("a", 0, 0.5f), text("b", 0.5f, 0.52f)}, {}, {"a         b"}},
       {"word past the last column lengthens its row",
-       {text("abcdefghij", 0.9f, 0)}, {}, {"                 abcdefghij"}},
+       {text("abcdefghij", 0.9f, 0)},
+       {},
+       {"                 abcdefghij"}},
       {"neighbours pushed apart", {text("abcdef", 0, 0), text("x", 0.1f, 0)}, {}, {"abcdef x"}},
       {"horizontal ruling between text rows",
-       {text("top", 0, 0), text("bottom", 0, 1.0f)}, {{0, 0.5f, 1, 0.5f}}, {"top", "--------------------", "bottom"}},
+       {text("top", 0, 0), text("bottom", 0, 1.0f)},
+       {{0, 0.5f, 1, 0.5f}},
+       {"top", "--------------------", "bottom"}},
       {"row with only a ruling keeps its leading spaces",
-       {text("top", 0, 0), text("bottom", 0, 1.0f)}, {{0.5f, 0.5f, 1, 0.5f}}, {"top", "          ----------", "bottom"}},
+       {text("top", 0, 0), text("bottom", 0, 1.0f)},
+       {{0.5f, 0.5f, 1, 0.5f}},
+       {"top", "          ----------", "bottom"}},
       {"vertical ruling beside text",
-       {text("top", 0, 0), text("bottom", 0, 1.0f)}, {{0.5f, 0, 0.5f, 1}},
-       {"top       |", "          |", "          |", "          |", "          |", "          |", "          |",
-        "          |", "          |", "          |", "bottom    |"}},
+       {text("top", 0, 0), text("bottom", 0, 1.0f)},
+       {{0.5f, 0, 0.5f, 1}},
+       {"top       |", "          |", "          |", "          |", "          |", "          |",
+        "          |", "          |", "          |", "          |", "bottom    |"}},
       {"word written over a ruling replaces it",
-       {text("top", 0.5f, 0), text("bottom", 0, 1.0f)}, {{0.5f, 0, 0.5f, 1}},
-       {"          top", "          |", "          |", "          |", "          |", "          |", "          |",
-        "          |", "          |", "          |", "bottom    |"}},
+       {text("top", 0.5f, 0), text("bottom", 0, 1.0f)},
+       {{0.5f, 0, 0.5f, 1}},
+       {"          top", "          |", "          |", "          |", "          |", "          |",
+        "          |", "          |", "          |", "          |", "bottom    |"}},
       {"vertical ruling beyond the row's end lengthens the row",
-       {text("top", 0, 0), text("bottom", 0, 1.0f)}, {{1.5f, 0, 1.5f, 1}}, {"top", "bottom"}},
+       {text("top", 0, 0), text("bottom", 0, 1.0f)},
+       {{1.5f, 0, 1.5f, 1}},
+       {"top", "bottom"}},
       {"URLs appended once each, in order",
-       {text("a", 0, 0, "A"), text("b", 0.3f, 0, "B"), text("c", 0.6f, 0, "A")}, {}, {"a     b    c  <A>  <B>"}},
+       {text("a", 0, 0, "A"), text("b", 0.3f, 0, "B"), text("c", 0.6f, 0, "A")},
+       {},
+       {"a     b    c  <A>  <B>"}},
       {"white-space-only row gives no line", {text("\u00A0", 0, 0), text("x", 0, 1.0f)}, {}, {"x"}},
   };
   const SpatialOptions options{20, false};

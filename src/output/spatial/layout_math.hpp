@@ -22,21 +22,27 @@ inline std::int32_t total_order_key(float x) {
 }
 
 // x rounded half away from zero, as a grid index: negative values and NaN give 0, too large values the largest index.
-inline std::size_t round_index(float x) { return model::saturating_round<std::size_t>(x); }
+inline std::size_t round_index(float x) {
+  return model::saturating_round<std::size_t>(x);
+}
 
 // x rounded half away from zero as a signed 64-bit integer: NaN gives 0, out-of-range values the nearest limit.
-inline std::int64_t round_i64(float x) { return model::saturating_round<std::int64_t>(x); }
+inline std::int64_t round_i64(float x) {
+  return model::saturating_round<std::int64_t>(x);
+}
 
 // The Unicode White_Space property.
 inline bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 inline std::string to_utf8(std::u32string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char32_t c : text) model::append_utf8(out, c);
+  for (char32_t c : text)
+    model::append_utf8(out, c);
   return out;
 }
 
@@ -46,14 +52,19 @@ inline std::u32string to_u32(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    const std::size_t len = lead < 0x80    ? 1
+                            : lead >= 0xF0 ? 4
+                            : lead >= 0xE0 ? 3
+                            : lead >= 0xC0 ? 2
+                                           : 0;
     if (len == 0 || i + len > text.size()) {
       out.push_back(U'\uFFFD');
       ++i;
       continue;
     }
     char32_t c = len == 1 ? lead : lead & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    for (std::size_t k = 1; k < len; ++k)
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     out.push_back(c);
     i += len;
   }
@@ -61,11 +72,14 @@ inline std::u32string to_u32(std::string_view text) {
 }
 
 // Number of Unicode scalar values in well-formed UTF-8.
-inline std::size_t count_scalars(std::string_view text) { return model::utf8_char_count(text); }
+inline std::size_t count_scalars(std::string_view text) {
+  return model::utf8_char_count(text);
+}
 
 // text with Unicode White_Space removed from its end.
 inline std::u32string_view trim_end(std::u32string_view text) {
-  while (!text.empty() && is_white_space(text.back())) text.remove_suffix(1);
+  while (!text.empty() && is_white_space(text.back()))
+    text.remove_suffix(1);
   return text;
 }
 

@@ -9,7 +9,8 @@
 namespace kivo::output::spatial {
 
 struct SpatialOptions {
-  std::size_t cols = 0;  // grid width in columns; 0 derives it from each page's words (60..250, 100 without evidence)
+  std::size_t cols =
+      0;  // grid width in columns; 0 derives it from each page's words (60..250, 100 without evidence)
   bool profile = false;  // print the phase-timing table to standard error after the last page
 };
 

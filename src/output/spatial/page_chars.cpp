@@ -6,7 +6,8 @@ namespace kivo::output::spatial {
 
 std::uint32_t FontTable::intern(std::string_view name) {
   namespace fonts = formats::pdf::pages::fonts;
-  auto [it, added] = index_.try_emplace(std::string(name), static_cast<std::uint32_t>(fonts_.size()));
+  auto [it, added] =
+      index_.try_emplace(std::string(name), static_cast<std::uint32_t>(fonts_.size()));
   if (added) {
     FontInfo info{std::string(name), fonts::clean_font_name(name)};
     if (styled_) {

@@ -8,7 +8,8 @@
 namespace kivo::output::spatial::page_steps {
 namespace {
 
-constexpr float kMinSpan = 1.0f;  // page units; keeps the frame from collapsing on a page whose words sit at a point
+constexpr float kMinSpan =
+    1.0f;  // page units; keeps the frame from collapsing on a page whose words sit at a point
 
 struct Point {
   float x = 0.0f;
@@ -18,14 +19,10 @@ struct Point {
 // Turning clockwise by a quarter turn maps (x, y) to (y, -x).
 Point turn(Point p, std::uint8_t turns) {
   switch (turns & 3u) {
-    case 1:
-      return {p.y, -p.x};
-    case 2:
-      return {-p.x, -p.y};
-    case 3:
-      return {-p.y, p.x};
-    default:
-      return p;
+    case 1: return {p.y, -p.x};
+    case 2: return {-p.x, -p.y};
+    case 3: return {-p.y, p.x};
+    default: return p;
   }
 }
 
@@ -47,18 +44,21 @@ Box turn_box(float x, float y, float width, float height, std::uint8_t turns) {
 std::uint8_t upright_turns(std::span<const PdfChar> chars) {
   std::array<std::size_t, 4> votes{};
   for (const PdfChar& c : chars) {
-    if (c.ch <= 0x20 || (c.ch >= 0x7F && c.ch <= 0x9F)) continue;
+    if (c.ch <= 0x20 || (c.ch >= 0x7F && c.ch <= 0x9F))
+      continue;
     ++votes[c.quarter_turns & 3u];
   }
   std::uint8_t best = 0;
   for (std::uint8_t k = 1; k < 4; ++k) {
-    if (votes[k] > votes[best]) best = k;
+    if (votes[k] > votes[best])
+      best = k;
   }
   return best;
 }
 
 void turn_chars(std::vector<PdfChar>& chars, std::uint8_t turns) {
-  if ((turns & 3u) == 0) return;
+  if ((turns & 3u) == 0)
+    return;
   for (PdfChar& c : chars) {
     const Box b = turn_box(c.x, c.y, c.width, c.height, turns);
     c.x = b.x;
@@ -70,12 +70,15 @@ void turn_chars(std::vector<PdfChar>& chars, std::uint8_t turns) {
 }
 
 void turn_annotations(std::vector<PageAnnotation>& annotations, std::uint8_t turns) {
-  if ((turns & 3u) == 0) return;
+  if ((turns & 3u) == 0)
+    return;
   constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
   for (PageAnnotation& a : annotations) {
-    if (!a.rect) continue;
+    if (!a.rect)
+      continue;
     auto& r = *a.rect;
-    if (!(r[0] <= r[2] && r[1] <= r[3])) {  // reversed or NaN: it matched nothing and still matches nothing
+    if (!(r[0] <= r[2] &&
+          r[1] <= r[3])) {  // reversed or NaN: it matched nothing and still matches nothing
       r = {kNan, kNan, kNan, kNan};
       continue;
     }
@@ -84,8 +87,10 @@ void turn_annotations(std::vector<PageAnnotation>& annotations, std::uint8_t tur
   }
 }
 
-void turn_drawings(std::vector<rules::pdf_segments::Drawing>& drawings, std::uint8_t turns, bool are_lines) {
-  if ((turns & 3u) == 0) return;
+void turn_drawings(std::vector<rules::pdf_segments::Drawing>& drawings, std::uint8_t turns,
+                   bool are_lines) {
+  if ((turns & 3u) == 0)
+    return;
   for (rules::pdf_segments::Drawing& d : drawings) {
     if (are_lines) {  // keep the line's direction: start point and offset
       const Point start = turn({d.x, d.y}, turns);
@@ -104,7 +109,8 @@ void turn_drawings(std::vector<rules::pdf_segments::Drawing>& drawings, std::uin
   }
 }
 
-std::vector<rules::RuleSegment> page_segments(PageSource& source, std::size_t page, std::uint8_t turns) {
+std::vector<rules::RuleSegment> page_segments(PageSource& source, std::size_t page,
+                                              std::uint8_t turns) {
   auto lines = source.lines(page).value_or(std::vector<rules::pdf_segments::Drawing>{});
   auto rects = source.rects(page).value_or(std::vector<rules::pdf_segments::Drawing>{});
   turn_drawings(lines, turns, /*are_lines=*/true);
@@ -115,7 +121,8 @@ std::vector<rules::RuleSegment> page_segments(PageSource& source, std::size_t pa
 std::vector<LinkRect> link_rects(std::vector<PageAnnotation> annotations) {
   std::vector<LinkRect> out;
   for (PageAnnotation& a : annotations) {
-    if (!a.rect || !a.uri) continue;
+    if (!a.rect || !a.uri)
+      continue;
     out.push_back({(*a.rect)[0], (*a.rect)[1], (*a.rect)[2], (*a.rect)[3], std::move(*a.uri)});
   }
   return out;
@@ -133,7 +140,8 @@ PageFrame page_frame(std::span<const Extent> words, std::span<const rules::RuleS
     max_y = std::fmax(max_y, w.y + w.height);
   }
   const auto add_point = [&](float x, float y) {
-    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    if (!std::isfinite(x) || !std::isfinite(y))
+      return;
     min_x = std::fmin(min_x, x);
     max_x = std::fmax(max_x, x);
     min_y = std::fmin(min_y, y);

@@ -22,10 +22,12 @@ std::uint8_t upright_turns(std::span<const PdfChar> chars);
 // runs left to right with y still upward. Boxes stay boxes (x, y the lower-left corner).
 void turn_chars(std::vector<PdfChar>& chars, std::uint8_t turns);
 void turn_annotations(std::vector<PageAnnotation>& annotations, std::uint8_t turns);
-void turn_drawings(std::vector<rules::pdf_segments::Drawing>& drawings, std::uint8_t turns, bool are_lines);
+void turn_drawings(std::vector<rules::pdf_segments::Drawing>& drawings, std::uint8_t turns,
+                   bool are_lines);
 
 // The page's ruling segments in page units, turned with the page; a source that fails gives no segments.
-std::vector<rules::RuleSegment> page_segments(PageSource& source, std::size_t page, std::uint8_t turns);
+std::vector<rules::RuleSegment> page_segments(PageSource& source, std::size_t page,
+                                              std::uint8_t turns);
 
 // A URI link's rectangle: corners as given (a reversed rectangle matches nothing).
 struct LinkRect {
@@ -42,7 +44,8 @@ std::vector<LinkRect> link_rects(std::vector<PageAnnotation> annotations);
 // Each word whose centre lies in a link rectangle (edges included) takes the first such rectangle's URI.
 template <class Word>
 void match_links(std::vector<Word>& words, std::span<const LinkRect> links) {
-  if (links.empty()) return;
+  if (links.empty())
+    return;
   for (Word& w : words) {
     const float cx = w.x + w.width * 0.5f;
     const float cy = w.y + w.height * 0.5f;
@@ -76,7 +79,8 @@ template <class Word>
 PageFrame frame_of(const std::vector<Word>& words, std::span<const rules::RuleSegment> segments) {
   std::vector<Extent> extents;
   extents.reserve(words.size());
-  for (const Word& w : words) extents.push_back({w.x, w.y, w.width, w.height});
+  for (const Word& w : words)
+    extents.push_back({w.x, w.y, w.width, w.height});
   return page_frame(extents, segments);
 }
 

@@ -2,14 +2,15 @@
 
 namespace kivo::output::spatial::placement {
 
-std::vector<PlacedText> place_words(std::span<const words::RawWord> words, float min_x, float x_span, float min_y,
-                                   float y_span) {
+std::vector<PlacedText> place_words(std::span<const words::RawWord> words, float min_x,
+                                    float x_span, float min_y, float y_span) {
   std::vector<PlacedText> out;
   out.reserve(words.size());
   for (const words::RawWord& w : words) {
-    if (w.text.empty()) continue;
-    out.push_back({w.text, w.link, (w.x - min_x) / x_span, 1.0f - (w.y - min_y) / y_span, w.width / x_span,
-                   w.height / x_span, w.leading_space, w.trailing_space});
+    if (w.text.empty())
+      continue;
+    out.push_back({w.text, w.link, (w.x - min_x) / x_span, 1.0f - (w.y - min_y) / y_span,
+                   w.width / x_span, w.height / x_span, w.leading_space, w.trailing_space});
   }
   return out;
 }

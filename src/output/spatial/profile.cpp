@@ -19,19 +19,35 @@ std::string printf_text(const char* format, double value) {
 
 }  // namespace
 
-std::string format_table(std::string_view title, std::size_t page_count, std::span<const Phase> phases) {
+std::string format_table(std::string_view title, std::size_t page_count,
+                         std::span<const Phase> phases) {
   double total = 0.0;
-  for (const Phase& p : phases) total += static_cast<double>(p.micros);
+  for (const Phase& p : phases)
+    total += static_cast<double>(p.micros);
   std::string out;
-  out.append("  ").append(kMagenta).append("┌─ Profile (").append(title).append(")").append(kReset).append("  ");
-  out.append(std::to_string(page_count)).append(" pages, ").append(printf_text("%.1f", total / 1000.0)).append("ms total\n");
+  out.append("  ")
+      .append(kMagenta)
+      .append("┌─ Profile (")
+      .append(title)
+      .append(")")
+      .append(kReset)
+      .append("  ");
+  out.append(std::to_string(page_count))
+      .append(" pages, ")
+      .append(printf_text("%.1f", total / 1000.0))
+      .append("ms total\n");
   for (std::size_t idx = 0; idx < phases.size(); ++idx) {
     const Phase& p = phases[idx];
     const double micros = static_cast<double>(p.micros);
     const double share = total == 0.0 ? 0.0 : micros / total * 100.0;
-    out.append("  ").append(kMagenta).append(idx + 1 == phases.size() ? "└" : "│").append(kReset).append("  ");
+    out.append("  ")
+        .append(kMagenta)
+        .append(idx + 1 == phases.size() ? "└" : "│")
+        .append(kReset)
+        .append("  ");
     out.append(p.label).append(" ");
-    for (std::size_t dot = p.label.size() + 1; dot < kLabelField; ++dot) out.append("·");
+    for (std::size_t dot = p.label.size() + 1; dot < kLabelField; ++dot)
+      out.append("·");
     out.append(" ").append(printf_text("%8.1f", micros / 1000.0)).append("ms  (");
     out.append(printf_text("%5.1f", share)).append("%)\n");
   }
@@ -39,7 +55,8 @@ std::string format_table(std::string_view title, std::size_t page_count, std::sp
 }
 
 void write_stderr(const std::string& table) {
-  std::fwrite(table.data(), 1, table.size(), stderr);  // a failed write is ignored: the table is diagnostics only
+  std::fwrite(table.data(), 1, table.size(),
+              stderr);  // a failed write is ignored: the table is diagnostics only
   std::fflush(stderr);
 }
 
@@ -61,6 +78,8 @@ std::string SpatialProfile::table() const {
   return profile::format_table("spatial", page_count, phases);
 }
 
-void SpatialProfile::print_stderr() const { profile::write_stderr(table()); }
+void SpatialProfile::print_stderr() const {
+  profile::write_stderr(table());
+}
 
 }  // namespace kivo::output::spatial

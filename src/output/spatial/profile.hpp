@@ -37,14 +37,16 @@ struct Phase {
 };
 
 // Header "┌─ Profile (<title>)" with the page count and total, then one line per phase with its milliseconds and share.
-std::string format_table(std::string_view title, std::size_t page_count, std::span<const Phase> phases);
+std::string format_table(std::string_view title, std::size_t page_count,
+                         std::span<const Phase> phases);
 
 void write_stderr(const std::string& table);
 
 // Adds the time since start, in whole microseconds, to micros.
 inline void add_elapsed(std::uint64_t& micros, std::chrono::steady_clock::time_point start) {
-  micros += static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+  micros += static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                           std::chrono::steady_clock::now() - start)
+                                           .count());
 }
 
 }  // namespace profile

@@ -15,8 +15,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using profile::add_elapsed;
 
-std::vector<std::string> render_page(PageSource& source, std::size_t page, std::vector<PdfChar> chars,
-                                     const FontTable& fonts, const SpatialOptions& options, SpatialProfile& prof) {
+std::vector<std::string> render_page(PageSource& source, std::size_t page,
+                                     std::vector<PdfChar> chars, const FontTable& fonts,
+                                     const SpatialOptions& options, SpatialProfile& prof) {
   const std::uint8_t turns = page_steps::upright_turns(chars);
   page_steps::turn_chars(chars, turns);
 
@@ -49,19 +50,21 @@ std::vector<std::string> render_page(PageSource& source, std::size_t page, std::
   add_elapsed(prof.placement, start);
 
   start = Clock::now();
-  const std::vector<rules::RuleSegment> unit_segments =
-      rules::normalize::normalize_segments(segments, frame.min_x, frame.min_y, frame.x_span, frame.y_span);
+  const std::vector<rules::RuleSegment> unit_segments = rules::normalize::normalize_segments(
+      segments, frame.min_x, frame.min_y, frame.x_span, frame.y_span);
   add_elapsed(prof.rules_extract, start);
 
   start = Clock::now();
-  std::vector<std::string> lines = grid::render_page(placed, unit_segments, options, frame.y_span / frame.x_span);
+  std::vector<std::string> lines =
+      grid::render_page(placed, unit_segments, options, frame.y_span / frame.x_span);
   add_elapsed(prof.grid_render, start);
   return lines;
 }
 
 }  // namespace
 
-std::vector<SpatialPage> render_document(PageSource& source, const SpatialOptions& options, SpatialProfile& prof) {
+std::vector<SpatialPage> render_document(PageSource& source, const SpatialOptions& options,
+                                         SpatialProfile& prof) {
   auto start = Clock::now();
   const std::size_t count = source.page_count().value_or(0);
   prof.page_count = count;
@@ -72,23 +75,29 @@ std::vector<SpatialPage> render_document(PageSource& source, const SpatialOption
     start = Clock::now();
     FontTable fonts(/*styled=*/false);
     std::optional<std::vector<PdfChar>> chars = source.chars(page, fonts);
-    if (!chars) continue;
+    if (!chars)
+      continue;
     add_elapsed(prof.extract_chars, start);
-    if (chars->empty()) continue;
-    std::vector<std::string> lines = render_page(source, page, std::move(*chars), fonts, options, prof);
+    if (chars->empty())
+      continue;
+    std::vector<std::string> lines =
+        render_page(source, page, std::move(*chars), fonts, options, prof);
     pages.push_back({std::move(lines), static_cast<std::uint32_t>(page)});
   }
   return pages;
 }
 
-std::vector<SpatialPage> render_from_bytes(std::span<const std::byte> bytes, const SpatialOptions& options) {
+std::vector<SpatialPage> render_from_bytes(std::span<const std::byte> bytes,
+                                           const SpatialOptions& options) {
   SpatialProfile prof;
   const auto start = Clock::now();
   std::unique_ptr<PageSource> source = open_engine_source(bytes);
-  if (!source) return {};
+  if (!source)
+    return {};
   add_elapsed(prof.pdf_parse, start);
   std::vector<SpatialPage> pages = render_document(*source, options, prof);
-  if (options.profile) prof.print_stderr();
+  if (options.profile)
+    prof.print_stderr();
   return pages;
 }
 

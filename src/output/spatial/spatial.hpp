@@ -20,9 +20,11 @@ namespace kivo::output::spatial {
 // the PDF library cannot open give an empty list; a page whose characters cannot be extracted is absent. Never fails.
 // With options.profile the phase-timing table goes to standard error after the last page. Safe to call from several
 // threads at once.
-std::vector<SpatialPage> render_from_bytes(std::span<const std::byte> bytes, const SpatialOptions& options);
+std::vector<SpatialPage> render_from_bytes(std::span<const std::byte> bytes,
+                                           const SpatialOptions& options);
 
 // The same over an opened page source; timings are added to profile (pdf_parse is the caller's).
-std::vector<SpatialPage> render_document(PageSource& source, const SpatialOptions& options, SpatialProfile& profile);
+std::vector<SpatialPage> render_document(PageSource& source, const SpatialOptions& options,
+                                         SpatialProfile& profile);
 
 }  // namespace kivo::output::spatial

@@ -54,7 +54,9 @@ PageAnnotation link(float x0, float y0, float x1, float y1, std::string uri) {
   return {std::array<float, 4>{x0, y0, x1, y1}, std::move(uri)};
 }
 
-float pick_safe(std::mt19937& random) { return static_cast<float>(random() % 100); }
+float pick_safe(std::mt19937& random) {
+  return static_cast<float>(random() % 100);
+}
 
 TEST(SpatialPipeline, LinkMatching) {
   // "Go" spans x 0..12 and y 0..10: its centre is (6, 5).
@@ -65,7 +67,9 @@ TEST(SpatialPipeline, LinkMatching) {
   };
   const Case kCases[] = {
       {"centre on the edge matches", {link(6, 5, 20, 20, "edge")}, "Go  <edge>"},
-      {"earlier annotation wins", {link(0, 0, 20, 20, "first"), link(0, 0, 20, 20, "second")}, "Go  <first>"},
+      {"earlier annotation wins",
+       {link(0, 0, 20, 20, "first"), link(0, 0, 20, 20, "second")},
+       "Go  <first>"},
       {"reversed rectangle never matches", {link(20, 20, 0, 0, "rev")}, "Go"},
       {"no rectangle", {{std::nullopt, std::string("x")}}, "Go"},
       {"not a URI action", {{std::array<float, 4>{0, 0, 20, 20}, std::nullopt}}, "Go"},
@@ -105,8 +109,8 @@ TEST(SpatialPipeline, PageFrame) {
 
 TEST(SpatialPipeline, TwoColumnsAndTwoLines) {
   FakePage page;
-  page.chars = join({text_at(U"Left one", 0, 100), text_at(U"Right one", 300, 100), text_at(U"Left two", 0, 80),
-                     text_at(U"Right two", 300, 80)});
+  page.chars = join({text_at(U"Left one", 0, 100), text_at(U"Right one", 300, 100),
+                     text_at(U"Left two", 0, 80), text_at(U"Right two", 300, 80)});
   const auto pages = render({page}, SpatialOptions{60, false});
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(pages[0].lines.size(), 2u);
@@ -128,7 +132,8 @@ TEST(SpatialPipeline, TurnedTextIsRenderedUpright) {
   FakePage page;
   // Read with the head tilted left, the next line lies to the right.
   page.chars = join({upward(U"First line", 100, 0), upward(U"Second", 120, 0)});
-  page.annotations = std::vector<PageAnnotation>{link(85, 0, 100, 30, "u")};  // over "First", in unturned space
+  page.annotations =
+      std::vector<PageAnnotation>{link(85, 0, 100, 30, "u")};  // over "First", in unturned space
   const auto pages = render({page});
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].lines, (std::vector<std::string>{"First line  <u>", "Second"}));
@@ -141,11 +146,15 @@ TEST(SpatialPipeline, UprightTurnsVote) {
     std::uint8_t want;
   };
   const Case kCases[] = {
-      {"no characters", {}, 0}, {"upright", {0, 0, 1}, 0}, {"turned majority", {3, 3, 0}, 3}, {"tie keeps fewer", {2, 1}, 1},
+      {"no characters", {}, 0},
+      {"upright", {0, 0, 1}, 0},
+      {"turned majority", {3, 3, 0}, 3},
+      {"tie keeps fewer", {2, 1}, 1},
   };
   for (const Case& c : kCases) {
     std::vector<PdfChar> chars;
-    for (std::uint8_t t : c.turns) chars.push_back(PdfChar{U'a', 0, 0, 1, 1, 0, 400, false, t});
+    for (std::uint8_t t : c.turns)
+      chars.push_back(PdfChar{U'a', 0, 0, 1, 1, 0, 400, false, t});
     chars.push_back(PdfChar{U' ', 0, 0, 1, 1, 0, 400, false, 2});  // spaces do not vote
     EXPECT_EQ(page_steps::upright_turns(chars), c.want) << c.name;
   }
@@ -162,8 +171,8 @@ TEST(SpatialPipeline, DegenerateGeometryStaysBounded) {
     std::vector<testing::FakeChar> chars;
     for (int idx = 0; idx < 40; ++idx) {
       const auto pick = [&] { return odd[random() % std::size(odd)]; };
-      chars.push_back({PdfChar{static_cast<char32_t>(U'a' + random() % 3), pick(), pick(), pick(), pick(), 0, 700,
-                               false, static_cast<std::uint8_t>(random() % 4)},
+      chars.push_back({PdfChar{static_cast<char32_t>(U'a' + random() % 3), pick(), pick(), pick(),
+                               pick(), 0, 700, false, static_cast<std::uint8_t>(random() % 4)},
                        random() % 2 ? "F-Bold" : "ABCDEF+G"});
     }
     page.chars = std::move(chars);
@@ -177,7 +186,8 @@ TEST(SpatialPipeline, DegenerateGeometryStaysBounded) {
     EXPECT_EQ(result.size(), pages.size());
     for (const SpatialPage& p : result) {
       EXPECT_LE(p.lines.size(), 500u);
-      for (const std::string& line : p.lines) EXPECT_LT(line.size(), 100'000u);
+      for (const std::string& line : p.lines)
+        EXPECT_LT(line.size(), 100'000u);
     }
   }
 }
@@ -186,16 +196,26 @@ TEST(SpatialProfileTable, Layout) {
   SpatialProfile prof;
   std::string want =
       "  \x1b[35m┌─ Profile (spatial)\x1b[0m  0 pages, 0.0ms total\n"
-      "  \x1b[35m│\x1b[0m  pdf_parse ········· " "     0.0ms  (  0.0%)\n"
-      "  \x1b[35m│\x1b[0m  page_count ········ " "     0.0ms  (  0.0%)\n"
-      "  \x1b[35m│\x1b[0m  extract_chars ····· " "     0.0ms  (  0.0%)\n"
-      "  \x1b[35m│\x1b[0m  annotations ······· " "     0.0ms  (  0.0%)\n"
-      "  \x1b[35m│\x1b[0m  word_grouping ····· " "     0.0ms  (  0.0%)\n"
-      "  \x1b[35m│\x1b[0m  link_matching ····· " "     0.0ms  (  0.0%)\n"
-      "  \x1b[35m│\x1b[0m  coord_normalize ··· " "     0.0ms  (  0.0%)\n"
-      "  \x1b[35m│\x1b[0m  placement ········· " "     0.0ms  (  0.0%)\n"
-      "  \x1b[35m│\x1b[0m  rules_extract ····· " "     0.0ms  (  0.0%)\n"
-      "  \x1b[35m└\x1b[0m  grid_render ······· " "     0.0ms  (  0.0%)\n";
+      "  \x1b[35m│\x1b[0m  pdf_parse ········· "
+      "     0.0ms  (  0.0%)\n"
+      "  \x1b[35m│\x1b[0m  page_count ········ "
+      "     0.0ms  (  0.0%)\n"
+      "  \x1b[35m│\x1b[0m  extract_chars ····· "
+      "     0.0ms  (  0.0%)\n"
+      "  \x1b[35m│\x1b[0m  annotations ······· "
+      "     0.0ms  (  0.0%)\n"
+      "  \x1b[35m│\x1b[0m  word_grouping ····· "
+      "     0.0ms  (  0.0%)\n"
+      "  \x1b[35m│\x1b[0m  link_matching ····· "
+      "     0.0ms  (  0.0%)\n"
+      "  \x1b[35m│\x1b[0m  coord_normalize ··· "
+      "     0.0ms  (  0.0%)\n"
+      "  \x1b[35m│\x1b[0m  placement ········· "
+      "     0.0ms  (  0.0%)\n"
+      "  \x1b[35m│\x1b[0m  rules_extract ····· "
+      "     0.0ms  (  0.0%)\n"
+      "  \x1b[35m└\x1b[0m  grid_render ······· "
+      "     0.0ms  (  0.0%)\n";
   EXPECT_EQ(prof.table(), want);
 
   prof.pdf_parse = 1500;
@@ -203,8 +223,12 @@ TEST(SpatialProfileTable, Layout) {
   prof.page_count = 3;
   const std::string table = prof.table();
   EXPECT_NE(table.find("  3 pages, 6.0ms total\n"), std::string::npos);
-  EXPECT_NE(table.find("pdf_parse ········· " "     1.5ms  ( 25.0%)\n"), std::string::npos);
-  EXPECT_NE(table.find("grid_render ······· " "     4.5ms  ( 75.0%)\n"), std::string::npos);
+  EXPECT_NE(table.find("pdf_parse ········· "
+                       "     1.5ms  ( 25.0%)\n"),
+            std::string::npos);
+  EXPECT_NE(table.find("grid_render ······· "
+                       "     4.5ms  ( 75.0%)\n"),
+            std::string::npos);
 }
 
 }  // namespace

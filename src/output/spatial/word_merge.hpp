@@ -19,11 +19,13 @@ namespace kivo::output::spatial::word_merge {
 template <class Record, bool kStyled>
 std::vector<Record> merge_adjacent(std::vector<Record> records, std::size_t columns) {
   namespace lm = layout_math;
-  if (records.size() < 2) return records;
+  if (records.size() < 2)
+    return records;
   std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
     const std::int32_t ya = lm::total_order_key(a.y);
     const std::int32_t yb = lm::total_order_key(b.y);
-    if (ya != yb) return ya < yb;
+    if (ya != yb)
+      return ya < yb;
     return lm::total_order_key(a.x) < lm::total_order_key(b.x);
   });
   const float scale = std::max(static_cast<float>(columns > 0 ? columns - 1 : 0), 1.0f);
@@ -47,12 +49,14 @@ std::vector<Record> merge_adjacent(std::vector<Record> records, std::size_t colu
       Entry& p = entries.back();
       const float size = std::fmax(p.record.height, w.height);
       const float gap = w.x - (p.record.x + p.record.width);
-      const bool adjacent = -0.3f * size <= gap && gap <= 0.3f * size && std::fabs(p.record.y - w.y) < 0.5f * size;
+      const bool adjacent =
+          -0.3f * size <= gap && gap <= 0.3f * size && std::fabs(p.record.y - w.y) < 0.5f * size;
       if (adjacent) {
         std::size_t spaces = 1;
         if (!p.record.trailing_space && !w.leading_space) {
-          const long double n = static_cast<long double>(column(w.x)) -
-                                (static_cast<long double>(column(p.record.x)) + static_cast<long double>(p.span));
+          const long double n =
+              static_cast<long double>(column(w.x)) -
+              (static_cast<long double>(column(p.record.x)) + static_cast<long double>(p.span));
           spaces = n < 1.0L ? 1 : static_cast<std::size_t>(std::min(n, max_spaces));
         }
         p.record.text.append(spaces, ' ');
@@ -61,11 +65,14 @@ std::vector<Record> merge_adjacent(std::vector<Record> records, std::size_t colu
         p.record.width = w.x + w.width - p.record.x;
         p.record.height = std::fmax(p.record.height, w.height);
         p.record.trailing_space = w.trailing_space;
-        if (!p.record.link) p.record.link = std::move(w.link);
+        if (!p.record.link)
+          p.record.link = std::move(w.link);
         p.chars += w_chars;
         if constexpr (kStyled) {
-          if (w.bold) p.bold_chars += w_chars;
-          if (w.italic) p.italic_chars += w_chars;
+          if (w.bold)
+            p.bold_chars += w_chars;
+          if (w.italic)
+            p.italic_chars += w_chars;
           p.record.bold = p.chars <= 2 * p.bold_chars;
           p.record.italic = p.chars <= 2 * p.italic_chars;
         }
@@ -81,7 +88,8 @@ std::vector<Record> merge_adjacent(std::vector<Record> records, std::size_t colu
   }
   std::vector<Record> out;
   out.reserve(entries.size());
-  for (Entry& e : entries) out.push_back(std::move(e.record));
+  for (Entry& e : entries)
+    out.push_back(std::move(e.record));
   return out;
 }
 

@@ -14,31 +14,41 @@ namespace lm = layout_math;
 
 constexpr float kSameLine = 0.5f;  // of the larger height: vertical tolerance of one line
 constexpr float kMaxGap = 0.3f;    // of the run's height: horizontal gap tolerance inside a run
-constexpr float kMinSize = 1.0f;   // floor of a character's size when spaces take a neighbour's font
+constexpr float kMinSize = 1.0f;  // floor of a character's size when spaces take a neighbour's font
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool is_control(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
 
-bool is_bold_weight(std::uint16_t weight) { return weight == 600 || weight == 700 || weight == 800 || weight == 900; }
+bool is_bold_weight(std::uint16_t weight) {
+  return weight == 600 || weight == 700 || weight == 800 || weight == 900;
+}
 
 // Rank of each font's cleaned name among the fonts the characters use (equal names share a rank), so the sort
 // compares integers instead of texts.
 std::vector<std::uint32_t> cleaned_name_ranks(std::span<const FontInfo> fonts) {
   std::vector<std::uint32_t> order(fonts.size());
   std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return fonts[a].cleaned < fonts[b].cleaned; });
-  std::vector<std::uint32_t> rank(fonts.size() + 1, 0);  // the extra slot ranks an out-of-table index (empty name)
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return fonts[a].cleaned < fonts[b].cleaned; });
+  std::vector<std::uint32_t> rank(fonts.size() + 1,
+                                  0);  // the extra slot ranks an out-of-table index (empty name)
   std::uint32_t next = 1;
   for (std::size_t pos = 0; pos < order.size(); ++pos) {
-    if (pos > 0 && fonts[order[pos]].cleaned != fonts[order[pos - 1]].cleaned) ++next;
+    if (pos > 0 && fonts[order[pos]].cleaned != fonts[order[pos - 1]].cleaned)
+      ++next;
     rank[order[pos]] = fonts[order[pos]].cleaned.empty() ? 0 : next;
   }
   return rank;
 }
 
 // Grouping font rank per character: its own, or for a space on the line of the last non-space character, that one's.
-std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars, std::span<const FontInfo> fonts) {
+std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
+                                          std::span<const FontInfo> fonts) {
   const std::vector<std::uint32_t> rank = cleaned_name_ranks(fonts);
-  const auto rank_of = [&](const PdfChar& c) { return rank[std::min<std::size_t>(c.font, fonts.size())]; };
+  const auto rank_of = [&](const PdfChar& c) {
+    return rank[std::min<std::size_t>(c.font, fonts.size())];
+  };
   std::vector<std::uint32_t> out(chars.size());
   const PdfChar* last = nullptr;
   for (std::size_t idx = 0; idx < chars.size(); ++idx) {
@@ -49,21 +59,26 @@ std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars, std::s
       continue;
     }
     if (last != nullptr) {
-      const float size = std::fmax(std::fmax(c.height, kMinSize), std::fmax(last->height, kMinSize));
-      if (std::fabs(c.y - last->y) < kSameLine * size) out[idx] = rank_of(*last);
+      const float size =
+          std::fmax(std::fmax(c.height, kMinSize), std::fmax(last->height, kMinSize));
+      if (std::fabs(c.y - last->y) < kSameLine * size)
+        out[idx] = rank_of(*last);
     }
   }
   return out;
 }
 
-std::vector<std::uint32_t> reading_order(std::span<const PdfChar> chars, std::span<const std::uint32_t> group) {
+std::vector<std::uint32_t> reading_order(std::span<const PdfChar> chars,
+                                         std::span<const std::uint32_t> group) {
   std::vector<std::uint32_t> order(chars.size());
   std::iota(order.begin(), order.end(), 0u);
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
     const std::int32_t ya = lm::total_order_key(chars[a].y);
     const std::int32_t yb = lm::total_order_key(chars[b].y);
-    if (ya != yb) return ya > yb;
-    if (group[a] != group[b]) return group[a] < group[b];
+    if (ya != yb)
+      return ya > yb;
+    if (group[a] != group[b])
+      return group[a] < group[b];
     return lm::total_order_key(chars[a].x) < lm::total_order_key(chars[b].x);
   });
   return order;
@@ -81,7 +96,8 @@ struct OpenRun {
   std::size_t italic = 0;
 
   bool accepts(const PdfChar& c) const {
-    if (!(std::fabs(c.y - y0) < kSameLine * std::fmax(c.height, size))) return false;
+    if (!(std::fabs(c.y - y0) < kSameLine * std::fmax(c.height, size)))
+      return false;
     const float gap = c.x - right;
     return !(gap > kMaxGap * size || gap < -kMaxGap * size);  // a NaN gap is not refused
   }
@@ -109,26 +125,33 @@ void emit(const OpenRun& run, std::vector<Run>& out) {
   std::u32string_view text = run.text;
   const bool leading = !text.empty() && text.front() == U' ';
   const bool trailing = !text.empty() && text.back() == U' ';
-  while (!text.empty() && lm::is_white_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && lm::is_white_space(text.front()))
+    text.remove_prefix(1);
   text = lm::trim_end(text);
-  if (text.empty()) return;
-  out.push_back({lm::to_utf8(text), run.x0, run.y0, run.right - run.x0, run.size, 2 * run.bold >= run.count,
-                 2 * run.italic >= run.count, leading, trailing});
+  if (text.empty())
+    return;
+  out.push_back({lm::to_utf8(text), run.x0, run.y0, run.right - run.x0, run.size,
+                 2 * run.bold >= run.count, 2 * run.italic >= run.count, leading, trailing});
 }
 
 }  // namespace
 
-std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const FontInfo> fonts, bool styled) {
+std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const FontInfo> fonts,
+                            bool styled) {
   std::vector<Run> out;
-  if (chars.empty()) return out;
+  if (chars.empty())
+    return out;
   out.reserve(chars.size() / 5 + 1);
   const std::vector<std::uint32_t> group = grouping_fonts(chars, fonts);
   const std::vector<std::uint32_t> order = reading_order(chars, group);
-  const auto font_of = [&](const PdfChar& c) -> const FontInfo* { return c.font < fonts.size() ? &fonts[c.font] : nullptr; };
+  const auto font_of = [&](const PdfChar& c) -> const FontInfo* {
+    return c.font < fonts.size() ? &fonts[c.font] : nullptr;
+  };
   OpenRun run;
   for (std::size_t pos = 0; pos < order.size(); ++pos) {
     const PdfChar& c = chars[order[pos]];
-    if (is_control(c.ch)) continue;
+    if (is_control(c.ch))
+      continue;
     bool is_bold = false;
     bool is_italic = false;
     if (styled) {
@@ -140,7 +163,8 @@ std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const Font
       run.add(c, is_bold, is_italic);
       continue;
     }
-    if (pos > 0) emit(run, out);
+    if (pos > 0)
+      emit(run, out);
     run.restart(c, is_bold, is_italic);
   }
   emit(run, out);

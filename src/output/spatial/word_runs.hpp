@@ -25,6 +25,7 @@ struct Run {
 // The page's runs: characters sorted by y descending, grouping font, x ascending (stable), cut where a character
 // leaves the run's line or its gap exceeds 0.3 of the run's height; control characters are skipped. styled computes
 // bold and italic by majority of the run's characters (weight or font name; italic flag or font name).
-std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const FontInfo> fonts, bool styled);
+std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const FontInfo> fonts,
+                            bool styled);
 
 }  // namespace kivo::output::spatial::word_runs

@@ -6,18 +6,20 @@
 
 namespace kivo::output::spatial::words {
 
-std::vector<RawWord> group_chars_into_words(std::span<const PdfChar> chars, std::span<const FontInfo> fonts) {
+std::vector<RawWord> group_chars_into_words(std::span<const PdfChar> chars,
+                                            std::span<const FontInfo> fonts) {
   std::vector<word_runs::Run> runs = word_runs::build_runs(chars, fonts, /*styled=*/false);
   std::vector<RawWord> out;
   out.reserve(runs.size());
   for (word_runs::Run& r : runs) {
-    out.push_back({std::move(r.text), std::nullopt, r.x, r.y, r.width, r.height, r.leading_space, r.trailing_space});
+    out.push_back({std::move(r.text), std::nullopt, r.x, r.y, r.width, r.height, r.leading_space,
+                   r.trailing_space});
   }
   return out;
 }
 
-std::vector<placement::PlacedText> merge_cross_font_adjacent_placed(std::vector<placement::PlacedText> placed,
-                                                                    std::size_t columns) {
+std::vector<placement::PlacedText> merge_cross_font_adjacent_placed(
+    std::vector<placement::PlacedText> placed, std::size_t columns) {
   return word_merge::merge_adjacent<placement::PlacedText, false>(std::move(placed), columns);
 }
 

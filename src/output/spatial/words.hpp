@@ -30,11 +30,12 @@ struct RawWord {
 
 // Words of one page from its characters in extraction order; fonts is the table the characters' font indices refer
 // to. Order: top line first; within one exact y, grouping font by grouping font, each left to right.
-std::vector<RawWord> group_chars_into_words(std::span<const PdfChar> chars, std::span<const FontInfo> fonts);
+std::vector<RawWord> group_chars_into_words(std::span<const PdfChar> chars,
+                                            std::span<const FontInfo> fonts);
 
 // Joins neighbouring placed words of one line (gap within 0.3 of the larger height, y within half of it), left to
 // right, with at least one space between them. columns is the width of the page grid.
-std::vector<placement::PlacedText> merge_cross_font_adjacent_placed(std::vector<placement::PlacedText> placed,
-                                                                    std::size_t columns);
+std::vector<placement::PlacedText> merge_cross_font_adjacent_placed(
+    std::vector<placement::PlacedText> placed, std::size_t columns);
 
 }  // namespace kivo::output::spatial::words

@@ -15,7 +15,8 @@ namespace {
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
 // A character of height 10 and width 5 in font 0 unless told otherwise.
-PdfChar ch(char32_t c, float x, float y, std::uint32_t font = 0, float height = 10.0f, float width = 5.0f) {
+PdfChar ch(char32_t c, float x, float y, std::uint32_t font = 0, float height = 10.0f,
+           float width = 5.0f) {
   return PdfChar{c, x, y, width, height, font, 400, false};
 }
 
@@ -31,7 +32,8 @@ std::vector<PdfChar> line(std::u32string_view text, float x, float y, std::uint3
 
 std::vector<PdfChar> concat(std::initializer_list<std::vector<PdfChar>> parts) {
   std::vector<PdfChar> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  for (const auto& p : parts)
+    out.insert(out.end(), p.begin(), p.end());
   return out;
 }
 
@@ -39,10 +41,13 @@ std::vector<PdfChar> concat(std::initializer_list<std::vector<PdfChar>> parts) {
 std::string show(const std::vector<words::RawWord>& words) {
   std::string out;
   for (const auto& w : words) {
-    if (!out.empty()) out += "|";
-    if (w.leading_space) out += "<";
+    if (!out.empty())
+      out += "|";
+    if (w.leading_space)
+      out += "<";
     out += w.text;
-    if (w.trailing_space) out += ">";
+    if (w.trailing_space)
+      out += ">";
   }
   return out;
 }
@@ -73,17 +78,25 @@ TEST(SpatialWords, GroupCharsIntoWords) {
       {"no-break space trimmed without a flag", line(U"ab\u00A0", 0, 0), "ab"},
       {"gap of exactly 0.3 of the height joins", {ch(U'a', 0, 0), ch(U'b', 8, 0)}, "ab"},
       {"gap above 0.3 of the height splits", {ch(U'a', 0, 0), ch(U'b', 8.1f, 0)}, "a|b"},
-      {"overlap beyond 0.3 of the height splits", {ch(U'a', 10, 0), ch(U'b', 11.9f, 0, 0, 10, 0.1f)}, "a|b"},
+      {"overlap beyond 0.3 of the height splits",
+       {ch(U'a', 10, 0), ch(U'b', 11.9f, 0, 0, 10, 0.1f)},
+       "a|b"},
       {"dy of exactly half the height splits", {ch(U'a', 0, 0), ch(U'b', 5, 5)}, "b|a"},
       {"top line first", concat({line(U"low", 0, 0), line(U"high", 0, 100)}), "high|low"},
       {"a font group that starts left of the previous one's end is separate",
        concat({line(U"ab", 0, 0, 1), line(U"cd", 10, 0, 0)}), "cd|ab"},
       {"a font group that continues the previous one's end joins it",
        concat({line(U"ab", 0, 0, 0), line(U"cd", 10, 0, 1)}), "abcd"},
-      {"y differing in the last digit separates", concat({line(U"ab", 0, 0), line(U"cd", 10, 0.00001f)}), "cd|ab"},
-      {"equal keys keep extraction order", {ch(U'x', 0, 0, 0, 10, 0.5f), ch(U'y', 0, 0, 0, 10, 0.5f)}, "xy"},
-      {"equal keys keep extraction order, reversed", {ch(U'y', 0, 0, 0, 10, 0.5f), ch(U'x', 0, 0, 0, 10, 0.5f)}, "yx"},
-      {"control sorted first is skipped", concat({{ch(U'\x02', 0, 100)}, line(U"ab", 10, 50)}), "ab"},
+      {"y differing in the last digit separates",
+       concat({line(U"ab", 0, 0), line(U"cd", 10, 0.00001f)}), "cd|ab"},
+      {"equal keys keep extraction order",
+       {ch(U'x', 0, 0, 0, 10, 0.5f), ch(U'y', 0, 0, 0, 10, 0.5f)},
+       "xy"},
+      {"equal keys keep extraction order, reversed",
+       {ch(U'y', 0, 0, 0, 10, 0.5f), ch(U'x', 0, 0, 0, 10, 0.5f)},
+       "yx"},
+      {"control sorted first is skipped", concat({{ch(U'\x02', 0, 100)}, line(U"ab", 10, 50)}),
+       "ab"},
       {"after a skipped first control, a char at x 0 joins the zero state",
        concat({{ch(U'\x02', 0, 100)}, {ch(U'a', 0, 2), ch(U'b', 5, 2)}}), "ab"},
   };
@@ -111,7 +124,8 @@ TEST(SpatialWords, WordGeometryAndZeroStateOrigin) {
   EXPECT_EQ(words[0].y, 0.0f);
 }
 
-placement::PlacedText placed(std::string text, float x, float width, bool leading = false, bool trailing = false,
+placement::PlacedText placed(std::string text, float x, float width, bool leading = false,
+                             bool trailing = false,
                              std::optional<std::string> link = std::nullopt) {
   return {std::move(text), std::move(link), x, 0.5f, width, 0.05f, leading, trailing};
 }
@@ -119,9 +133,11 @@ placement::PlacedText placed(std::string text, float x, float width, bool leadin
 std::string show(const std::vector<placement::PlacedText>& records) {
   std::string out;
   for (const auto& r : records) {
-    if (!out.empty()) out += "|";
+    if (!out.empty())
+      out += "|";
     out += r.text;
-    if (r.link) out += "@" + *r.link;
+    if (r.link)
+      out += "@" + *r.link;
   }
   return out;
 }
@@ -136,20 +152,34 @@ TEST(SpatialWords, MergeCrossFontAdjacentPlaced) {
   const Case kCases[] = {
       {"empty", {}, ""},
       {"single record untouched", {placed("ab", 0.9f, 0.01f)}, "ab"},
-      {"spaces by column distance", {placed("ab", 0.0f, 0.05f), placed("cd", 0.06f, 0.02f)}, "ab    cd"},
+      {"spaces by column distance",
+       {placed("ab", 0.0f, 0.05f), placed("cd", 0.06f, 0.02f)},
+       "ab    cd"},
       {"trailing space flag gives exactly one space",
-       {placed("ab", 0.0f, 0.05f, false, true), placed("cd", 0.06f, 0.02f)}, "ab cd"},
+       {placed("ab", 0.0f, 0.05f, false, true), placed("cd", 0.06f, 0.02f)},
+       "ab cd"},
       {"leading space flag gives exactly one space",
-       {placed("ab", 0.0f, 0.05f), placed("cd", 0.06f, 0.02f, true)}, "ab cd"},
-      {"at least one space", {placed("abcdef", 0.0f, 0.02f), placed("gh", 0.02f, 0.02f)}, "abcdef gh"},
-      {"sorted by x before joining", {placed("cd", 0.06f, 0.02f), placed("ab", 0.0f, 0.05f)}, "ab    cd"},
-      {"gap beyond 0.3 of the height stays apart", {placed("ab", 0.0f, 0.05f), placed("cd", 0.066f, 0.02f)}, "ab|cd"},
+       {placed("ab", 0.0f, 0.05f), placed("cd", 0.06f, 0.02f, true)},
+       "ab cd"},
+      {"at least one space",
+       {placed("abcdef", 0.0f, 0.02f), placed("gh", 0.02f, 0.02f)},
+       "abcdef gh"},
+      {"sorted by x before joining",
+       {placed("cd", 0.06f, 0.02f), placed("ab", 0.0f, 0.05f)},
+       "ab    cd"},
+      {"gap beyond 0.3 of the height stays apart",
+       {placed("ab", 0.0f, 0.05f), placed("cd", 0.066f, 0.02f)},
+       "ab|cd"},
       {"chain joins left to right",
-       {placed("a", 0.0f, 0.01f), placed("b", 0.02f, 0.01f), placed("c", 0.04f, 0.01f)}, "a b c"},
+       {placed("a", 0.0f, 0.01f), placed("b", 0.02f, 0.01f), placed("c", 0.04f, 0.01f)},
+       "a b c"},
       {"first link wins",
-       {placed("ab", 0.0f, 0.05f, false, true, "u1"), placed("cd", 0.06f, 0.02f, false, false, "u2")}, "ab cd@u1"},
+       {placed("ab", 0.0f, 0.05f, false, true, "u1"),
+        placed("cd", 0.06f, 0.02f, false, false, "u2")},
+       "ab cd@u1"},
       {"link taken from the joined record",
-       {placed("ab", 0.0f, 0.05f, false, true), placed("cd", 0.06f, 0.02f, false, false, "u2")}, "ab cd@u2"},
+       {placed("ab", 0.0f, 0.05f, false, true), placed("cd", 0.06f, 0.02f, false, false, "u2")},
+       "ab cd@u2"},
       {"NaN x never joins", {placed("ab", 0.0f, 0.05f), placed("cd", kNan, 0.02f)}, "ab|cd"},
       {"NaN width never joins", {placed("ab", 0.0f, kNan), placed("cd", 0.06f, 0.02f)}, "ab|cd"},
   };

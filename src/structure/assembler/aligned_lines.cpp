@@ -31,7 +31,8 @@ bool has_wide_gap(const visual_lines::VisualLine& line) {
   for (std::size_t span_idx = 1; span_idx < line.spans.size(); ++span_idx) {
     const model::BoundingBox& left = line.spans[span_idx - 1].bbox;
     const model::BoundingBox& right = line.spans[span_idx].bbox;
-    if (right.x - (left.x + left.width) > kMaxHeadingRunGap) return true;
+    if (right.x - (left.x + left.width) > kMaxHeadingRunGap)
+      return true;
   }
   return false;
 }
@@ -45,27 +46,32 @@ struct HeadingRow {
   std::string text;                   // the runs joined by single spaces
 };
 
-HeadingRow read_heading_row(const visual_lines::VisualLine& line, std::span<const model::Primitive> primitives) {
+HeadingRow read_heading_row(const visual_lines::VisualLine& line,
+                            std::span<const model::Primitive> primitives) {
   HeadingRow row;
   for (const visual_lines::AlignedSpan& span : line.spans) {
     const model::Primitive* primitive = span_primitive(span, primitives);
-    if (primitive == nullptr) continue;
+    if (primitive == nullptr)
+      continue;
     const AssemblerRole assigned = classify(*primitive);
     const std::size_t chars = model::utf8_char_count(span.text);
     row.all_chars += chars;
     if (const auto* heading = std::get_if<roles::Heading>(&assigned)) {
       row.heading_chars += chars;
-      if (!row.level) row.level = heading->level;
+      if (!row.level)
+        row.level = heading->level;
     } else {
       ++row.other_spans;
     }
-    if (!row.text.empty()) row.text += ' ';
+    if (!row.text.empty())
+      row.text += ' ';
     row.text += span.text;
   }
   return row;
 }
 
-model::DocumentNode line_node(model::NodeKind kind, const visual_lines::VisualLine& line, std::uint32_t page) {
+model::DocumentNode line_node(model::NodeKind kind, const visual_lines::VisualLine& line,
+                              std::uint32_t page) {
   model::DocumentNode node;
   node.kind = std::move(kind);
   node.bbox = line.bbox;
@@ -79,16 +85,20 @@ model::DocumentNode line_node(model::NodeKind kind, const visual_lines::VisualLi
 }  // namespace
 
 bool Assembler::aligned_line_step(std::size_t line_idx, const visual_lines::VisualLine& line,
-                                  std::span<const model::Primitive> primitives, std::vector<LineState>& line_states) {
+                                  std::span<const model::Primitive> primitives,
+                                  std::vector<LineState>& line_states) {
   LineState& state = line_states[line_idx];
-  if (state.emitted) return true;
+  if (state.emitted)
+    return true;
   if (!state.scanned) {
     // Roles do not change while the page is read, so the line's runs are classified once.
     for (const visual_lines::AlignedSpan& span : line.spans) {
       const model::Primitive* primitive = span_primitive(span, primitives);
-      if (primitive == nullptr) continue;
+      if (primitive == nullptr)
+        continue;
       const AssemblerRole assigned = classify(*primitive);
-      if (std::holds_alternative<roles::Heading>(assigned)) state.heading_runs.push_back(primitive);
+      if (std::holds_alternative<roles::Heading>(assigned))
+        state.heading_runs.push_back(primitive);
       state.has_cell = state.has_cell || std::holds_alternative<roles::TableCell>(assigned) ||
                        std::holds_alternative<roles::InTableCell>(assigned) ||
                        std::holds_alternative<roles::CellContinuation>(assigned);
@@ -96,42 +106,50 @@ bool Assembler::aligned_line_step(std::size_t line_idx, const visual_lines::Visu
     state.scanned = true;
   }
   // Demotion reads the running histogram, which grows while the line's runs are dispatched.
-  const bool has_heading = std::any_of(state.heading_runs.begin(), state.heading_runs.end(),
-                                       [this](const model::Primitive* run) { return !should_demote_heading(*run); });
+  const bool has_heading =
+      std::any_of(state.heading_runs.begin(), state.heading_runs.end(),
+                  [this](const model::Primitive* run) { return !should_demote_heading(*run); });
   if (has_heading) {
     state.emitted = true;
     take_heading_line(line, primitives);
     return true;
   }
-  if (state.has_cell) return false;  // every run of a table row goes through the ordinary dispatch
+  if (state.has_cell)
+    return false;  // every run of a table row goes through the ordinary dispatch
   state.emitted = true;
   emit_aligned_line(line, primitives);
   return true;
 }
 
-void Assembler::take_heading_line(const visual_lines::VisualLine& line, std::span<const model::Primitive> primitives) {
+void Assembler::take_heading_line(const visual_lines::VisualLine& line,
+                                  std::span<const model::Primitive> primitives) {
   close_open(true, true, true);
   if (has_wide_gap(line)) {
     emit_aligned_line(line, primitives);
     return;
   }
   const HeadingRow row = read_heading_row(line, primitives);
-  const bool form_row = row.text.find(':') != std::string::npos && row.all_chars != 0 &&
-                        static_cast<double>(row.heading_chars) / static_cast<double>(row.all_chars) <
-                            kMinHeadingCharShare &&
-                        row.other_spans >= kMinOtherSpans;
+  const bool form_row =
+      row.text.find(':') != std::string::npos && row.all_chars != 0 &&
+      static_cast<double>(row.heading_chars) / static_cast<double>(row.all_chars) <
+          kMinHeadingCharShare &&
+      row.other_spans >= kMinOtherSpans;
   if (form_row) {
     emit_aligned_line(line, primitives);
     return;
   }
   std::string text(model::trim(row.text));
-  if (text.empty()) return;
-  emit_node(line_node(model::NodeKind::Heading{row.level.value_or(1), std::move(text)}, line, page()));
+  if (text.empty())
+    return;
+  emit_node(
+      line_node(model::NodeKind::Heading{row.level.value_or(1), std::move(text)}, line, page()));
 }
 
-void Assembler::emit_aligned_line(const visual_lines::VisualLine& line, std::span<const model::Primitive> primitives) {
+void Assembler::emit_aligned_line(const visual_lines::VisualLine& line,
+                                  std::span<const model::Primitive> primitives) {
   close_open(true, true, true);
-  if (line.spans.empty()) return;
+  if (line.spans.empty())
+    return;
   model::NodeKind::AlignedLine payload;
   payload.spans.reserve(line.spans.size());
   for (const visual_lines::AlignedSpan& span : line.spans) {

@@ -15,13 +15,14 @@ struct LineRef {
 };
 
 // Primitive index -> its visual line; a later line naming the same primitive replaces an earlier one.
-std::vector<std::optional<LineRef>> index_visual_lines(std::span<const visual_lines::VisualLine> lines,
-                                                       std::size_t primitive_count) {
+std::vector<std::optional<LineRef>> index_visual_lines(
+    std::span<const visual_lines::VisualLine> lines, std::size_t primitive_count) {
   std::vector<std::optional<LineRef>> index(primitive_count);
   for (std::size_t line_idx = 0; line_idx < lines.size(); ++line_idx) {
     const bool multi_span = lines[line_idx].spans.size() >= 2;
     for (const visual_lines::AlignedSpan& span : lines[line_idx].spans) {
-      if (span.primitive_index < primitive_count) index[span.primitive_index] = LineRef{line_idx, multi_span};
+      if (span.primitive_index < primitive_count)
+        index[span.primitive_index] = LineRef{line_idx, multi_span};
     }
   }
   return index;
@@ -31,40 +32,49 @@ std::vector<std::optional<LineRef>> index_visual_lines(std::span<const visual_li
 std::optional<AssemblerRole> first_content_role(std::span<const model::Primitive> primitives) {
   for (const model::Primitive& primitive : primitives) {
     AssemblerRole assigned = classify(primitive);
-    if (!is_page_furniture(assigned)) return assigned;
+    if (!is_page_furniture(assigned))
+      return assigned;
   }
   return std::nullopt;
 }
 
 void count_text_size(const model::Primitive& primitive, FontSizeHistogram& histogram) {
-  if (const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>()) histogram.record(text->font_size);
+  if (const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>())
+    histogram.record(text->font_size);
 }
 
 }  // namespace
 
 Assembler::Assembler(engine::StructureConfig config) : config_(config) {}
 
-Assembler Assembler::with_defaults() { return Assembler(engine::StructureConfig{}); }
+Assembler Assembler::with_defaults() {
+  return Assembler(engine::StructureConfig{});
+}
 
 bool Assembler::should_demote_heading(const model::Primitive& primitive) const {
   return assembler::should_demote_heading(font_sizes_, primitive);
 }
 
-void Assembler::warn(model::WarningKind kind, std::string message, std::optional<std::uint32_t> page) {
+void Assembler::warn(model::WarningKind kind, std::string message,
+                     std::optional<std::uint32_t> page) {
   warnings_.push_back(model::Warning{std::move(message), page, kind});
 }
 
 void Assembler::close_open(bool text, bool table, bool list) {
-  if (text) flush_text_acc();
-  if (table) close_table();
-  if (list) close_list();
+  if (text)
+    flush_text_acc();
+  if (table)
+    close_table();
+  if (list)
+    close_list();
 }
 
 void Assembler::process_page(const engine::PageFlush& flush) {
   const std::span<const model::Primitive> primitives(flush.primitives);
   const bool page_changed = current_page_.has_value() && *current_page_ != flush.page;
   current_page_ = flush.page;
-  if (page_changed) on_page_change(primitives);
+  if (page_changed)
+    on_page_change(primitives);
 
   const std::span<const visual_lines::VisualLine> lines =
       flush.visual_lines ? std::span<const visual_lines::VisualLine>(*flush.visual_lines)
@@ -73,7 +83,8 @@ void Assembler::process_page(const engine::PageFlush& flush) {
   std::vector<LineState> line_states(lines.size());
   std::size_t last_single_line = kNoLine;  // one-span line of the previous primitive
 
-  for (const model::Primitive& primitive : primitives) count_text_size(primitive, font_sizes_);
+  for (const model::Primitive& primitive : primitives)
+    count_text_size(primitive, font_sizes_);
 
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
     const model::Primitive& primitive = primitives[prim_idx];
@@ -81,11 +92,14 @@ void Assembler::process_page(const engine::PageFlush& flush) {
       const std::optional<LineRef>& where = line_index[prim_idx];
       if (where && !where->multi_span) {
         // A primitive alone on a new line never joins the block of the previous line.
-        if (last_single_line != kNoLine && last_single_line != where->line_idx) flush_text_acc();
+        if (last_single_line != kNoLine && last_single_line != where->line_idx)
+          flush_text_acc();
         last_single_line = where->line_idx;
       } else {
         last_single_line = kNoLine;
-        if (where && aligned_line_step(where->line_idx, lines[where->line_idx], primitives, line_states)) continue;
+        if (where &&
+            aligned_line_step(where->line_idx, lines[where->line_idx], primitives, line_states))
+          continue;
       }
     }
     count_text_size(primitive, font_sizes_);
@@ -95,9 +109,12 @@ void Assembler::process_page(const engine::PageFlush& flush) {
 
 void Assembler::on_page_change(std::span<const model::Primitive> primitives) {
   const std::optional<AssemblerRole> first_role = first_content_role(primitives);
-  if (open_table_) table_page_boundary(primitives, first_role);
-  if (open_list_) list_page_boundary(first_role);
-  if (!text_acc_) return;
+  if (open_table_)
+    table_page_boundary(primitives, first_role);
+  if (open_list_)
+    list_page_boundary(first_role);
+  if (!text_acc_)
+    return;
   if (text_acc_->mode == TextMode::Paragraph && !primitives.empty() && !text_acc_->text.empty()) {
     continue_or_flush_paragraph(primitives);
   } else {
@@ -106,87 +123,86 @@ void Assembler::on_page_change(std::span<const model::Primitive> primitives) {
 }
 
 void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole& assigned) {
-  std::visit(
-      model::Overloaded{
-          [&](const roles::SectionStart& r) {
-            close_open(true, true, true);
-            open_section(r);
-          },
-          [&](const roles::SectionEnd&) {
-            close_open(true, true, true);
-            end_section();
-          },
-          [&](const roles::Heading& r) {
-            if (should_demote_heading(primitive)) {
-              close_open(true, true, true);
-              text_step(primitive, TextMode::Paragraph, 0, 0.8f * r.confidence);
-            } else {
-              close_open(false, true, true);
-              text_step(primitive, TextMode::Heading, r.level, r.confidence);
-            }
-          },
-          [&](const roles::Paragraph& r) {
-            close_open(true, true, true);
-            text_step(primitive, TextMode::Paragraph, 0, r.confidence);
-          },
-          [&](const roles::TableCell& r) {
-            close_open(true, false, true);
-            table_cell_step(primitive, r);
-          },
-          [&](const roles::ListItem& r) {
-            close_open(true, true, false);
-            list_item_step(primitive, r);
-          },
-          [&](const roles::PageHeader& r) {
-            flush_text_acc();
-            emit_page_furniture(primitive, true, r.confidence);
-          },
-          [&](const roles::PageFooter& r) {
-            flush_text_acc();
-            emit_page_furniture(primitive, false, r.confidence);
-          },
-          [&](const roles::CodeBlock& r) {
-            close_open(false, true, true);
-            text_step(primitive, TextMode::CodeBlock, 0, r.confidence);
-          },
-          [&](const roles::BlockQuote& r) {
-            close_open(false, true, true);
-            text_step(primitive, TextMode::BlockQuote, 0, r.confidence);
-          },
-          [&](const roles::Footnote& r) {
-            flush_text_acc();
-            emit_footnote(primitive, r);
-          },
-          [&](const roles::DocumentTitle&) {
-            close_open(false, true, true);
-            text_step(primitive, TextMode::Heading, 1, 1.0f);
-          },
-          [&](const roles::Sidebar& r) {
-            close_open(true, true, true);
-            emit_sidebar(primitive, r.confidence);
-          },
-          [&](const roles::Image&) {
-            close_open(true, true, true);
-            emit_image(primitive);
-          },
-          [&](const roles::Decoration&) { flush_text_acc(); },
-          [&](const roles::PlainText&) {
-            close_open(false, true, true);
-            text_step(primitive, TextMode::Paragraph, 0, 1.0f);
-          },
-          [&](const roles::InTableCell& r) {
-            if (open_table_) {
-              add_cell(primitive, roles::TableCell{false, r.row, r.col, 1, 1, r.confidence});
-            } else {
-              text_step(primitive, TextMode::Paragraph, 0, r.confidence);
-            }
-          },
-          [&](const roles::CellContinuation& r) {
-            close_open(true, false, true);
-            continuation_cell_step(primitive, r);
-          },
-      },
-      assigned);
+  std::visit(model::Overloaded{
+                 [&](const roles::SectionStart& r) {
+                   close_open(true, true, true);
+                   open_section(r);
+                 },
+                 [&](const roles::SectionEnd&) {
+                   close_open(true, true, true);
+                   end_section();
+                 },
+                 [&](const roles::Heading& r) {
+                   if (should_demote_heading(primitive)) {
+                     close_open(true, true, true);
+                     text_step(primitive, TextMode::Paragraph, 0, 0.8f * r.confidence);
+                   } else {
+                     close_open(false, true, true);
+                     text_step(primitive, TextMode::Heading, r.level, r.confidence);
+                   }
+                 },
+                 [&](const roles::Paragraph& r) {
+                   close_open(true, true, true);
+                   text_step(primitive, TextMode::Paragraph, 0, r.confidence);
+                 },
+                 [&](const roles::TableCell& r) {
+                   close_open(true, false, true);
+                   table_cell_step(primitive, r);
+                 },
+                 [&](const roles::ListItem& r) {
+                   close_open(true, true, false);
+                   list_item_step(primitive, r);
+                 },
+                 [&](const roles::PageHeader& r) {
+                   flush_text_acc();
+                   emit_page_furniture(primitive, true, r.confidence);
+                 },
+                 [&](const roles::PageFooter& r) {
+                   flush_text_acc();
+                   emit_page_furniture(primitive, false, r.confidence);
+                 },
+                 [&](const roles::CodeBlock& r) {
+                   close_open(false, true, true);
+                   text_step(primitive, TextMode::CodeBlock, 0, r.confidence);
+                 },
+                 [&](const roles::BlockQuote& r) {
+                   close_open(false, true, true);
+                   text_step(primitive, TextMode::BlockQuote, 0, r.confidence);
+                 },
+                 [&](const roles::Footnote& r) {
+                   flush_text_acc();
+                   emit_footnote(primitive, r);
+                 },
+                 [&](const roles::DocumentTitle&) {
+                   close_open(false, true, true);
+                   text_step(primitive, TextMode::Heading, 1, 1.0f);
+                 },
+                 [&](const roles::Sidebar& r) {
+                   close_open(true, true, true);
+                   emit_sidebar(primitive, r.confidence);
+                 },
+                 [&](const roles::Image&) {
+                   close_open(true, true, true);
+                   emit_image(primitive);
+                 },
+                 [&](const roles::Decoration&) { flush_text_acc(); },
+                 [&](const roles::PlainText&) {
+                   close_open(false, true, true);
+                   text_step(primitive, TextMode::Paragraph, 0, 1.0f);
+                 },
+                 [&](const roles::InTableCell& r) {
+                   if (open_table_) {
+                     add_cell(primitive, roles::TableCell{false, r.row, r.col, 1, 1, r.confidence});
+                   } else {
+                     text_step(primitive, TextMode::Paragraph, 0, r.confidence);
+                   }
+                 },
+                 [&](const roles::CellContinuation& r) {
+                   close_open(true, false, true);
+                   continuation_cell_step(primitive, r);
+                 },
+             },
+             assigned);
 }
 
 }  // namespace kivo::structure::assembler

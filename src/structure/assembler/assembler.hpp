@@ -26,9 +26,10 @@ namespace kivo::structure::assembler {
 
 // What the assembler hands back at the end of a run.
 struct AssemblyResult {
-  model::DocumentNode root;                  // kind Document; its children are the top-level nodes
-  std::vector<model::DocumentNode> artifacts;  // page headers and footers set apart, in the order met
-  std::vector<model::Warning> warnings;        // in the order raised
+  model::DocumentNode root;  // kind Document; its children are the top-level nodes
+  std::vector<model::DocumentNode>
+      artifacts;                         // page headers and footers set apart, in the order met
+  std::vector<model::Warning> warnings;  // in the order raised
 };
 
 // One assembler serves one structuring run: fed every page flush once, in increasing page order,
@@ -80,7 +81,8 @@ class Assembler {
   void emit_image(const model::Primitive& primitive);
 
   // Text blocks (text_blocks.cpp).
-  void text_step(const model::Primitive& primitive, TextMode mode, std::uint8_t level, float confidence);
+  void text_step(const model::Primitive& primitive, TextMode mode, std::uint8_t level,
+                 float confidence);
   void flush_text_acc();
   void continue_or_flush_paragraph(std::span<const model::Primitive> primitives);
 
@@ -91,24 +93,30 @@ class Assembler {
 
   // Tables (tables.cpp).
   void table_cell_step(const model::Primitive& primitive, const roles::TableCell& cell);
-  void continuation_cell_step(const model::Primitive& primitive, const roles::CellContinuation& cell);
+  void continuation_cell_step(const model::Primitive& primitive,
+                              const roles::CellContinuation& cell);
   void add_cell(const model::Primitive& primitive, const roles::TableCell& cell);
-  void table_page_boundary(std::span<const model::Primitive> primitives, const std::optional<AssemblerRole>& first_role);
+  void table_page_boundary(std::span<const model::Primitive> primitives,
+                           const std::optional<AssemblerRole>& first_role);
   void close_table();
 
   // What the page being read knows about one of its visual lines.
   struct LineState {
-    bool emitted = false;  // turned into a node already
-    bool scanned = false;  // the fields below are filled
+    bool emitted = false;   // turned into a node already
+    bool scanned = false;   // the fields below are filled
     bool has_cell = false;  // some run has a table-cell role
-    std::vector<const model::Primitive*> heading_runs;  // runs with a heading role; borrow the flush
+    std::vector<const model::Primitive*>
+        heading_runs;  // runs with a heading role; borrow the flush
   };
 
   // Aligned lines (aligned_lines.cpp). Returns true when the primitive is consumed.
   bool aligned_line_step(std::size_t line_idx, const visual_lines::VisualLine& line,
-                         std::span<const model::Primitive> primitives, std::vector<LineState>& line_states);
-  void take_heading_line(const visual_lines::VisualLine& line, std::span<const model::Primitive> primitives);
-  void emit_aligned_line(const visual_lines::VisualLine& line, std::span<const model::Primitive> primitives);
+                         std::span<const model::Primitive> primitives,
+                         std::vector<LineState>& line_states);
+  void take_heading_line(const visual_lines::VisualLine& line,
+                         std::span<const model::Primitive> primitives);
+  void emit_aligned_line(const visual_lines::VisualLine& line,
+                         std::span<const model::Primitive> primitives);
 
   std::vector<model::DocumentNode> nodes_;      // finished top-level nodes
   std::vector<OpenSection> sections_;           // innermost last

@@ -13,7 +13,8 @@ namespace {
 using namespace testing;
 
 BoundingBox row_box(int row, int col = 0) {
-  return {0.1f + 0.3f * static_cast<float>(col), 0.1f + 0.02f * static_cast<float>(row), 0.25f, 0.015f};
+  return {0.1f + 0.3f * static_cast<float>(col), 0.1f + 0.02f * static_cast<float>(row), 0.25f,
+          0.015f};
 }
 
 Primitive item(std::string content, std::uint8_t depth = 0, bool ordered = false,
@@ -39,31 +40,44 @@ TEST(AssemblerLists, ItemsAndMerging) {
     std::string want;
   };
   const Case cases[] = {
-      {"three bullets", {item("\u2022 One"), item("\u2022 Two"), item("\u2022 Three")},
+      {"three bullets",
+       {item("\u2022 One"), item("\u2022 Two"), item("\u2022 Three")},
        "UList p0\n  LI(\u2022 One) p0\n  LI(\u2022 Two) p0\n  LI(\u2022 Three) p0\n"},
-      {"wrapped line joins its item", {item("1. Apply the coating evenly", 0, true, 0), item("across the surface.", 0, true, 0, 0.6f)},
+      {"wrapped line joins its item",
+       {item("1. Apply the coating evenly", 0, true, 0),
+        item("across the surface.", 0, true, 0, 0.6f)},
        "OList p0 (60%)\n  LI(1. Apply the coating evenly ac\u2026) p0 (60%)\n"},
-      {"a one-word line ending in a full stop reads as a label", {item("1. Apply", 0, true, 0), item("across.", 0, true, 0)},
+      {"a one-word line ending in a full stop reads as a label",
+       {item("1. Apply", 0, true, 0), item("across.", 0, true, 0)},
        "OList p0\n  LI(1. Apply) p0\n  LI(across.) p0\n"},
-      {"wrapped line at another depth", {item("1. Apply", 0, true, 0), item("across it", 1, true, 0)},
+      {"wrapped line at another depth",
+       {item("1. Apply", 0, true, 0), item("across it", 1, true, 0)},
        "OList p0\n  LI(1. Apply) p0\n  LI(across it) p0 {depth=1}\n"},
-      {"no group, a new item each time", {item("1. Apply", 0, true, std::nullopt), item("across it", 0, true, std::nullopt)},
+      {"no group, a new item each time",
+       {item("1. Apply", 0, true, std::nullopt), item("across it", 0, true, std::nullopt)},
        "OList p0\n  LI(1. Apply) p0\n  LI(across it) p0\n"},
-      {"ordered item closes an unordered list", {item("- a"), item("1. b", 0, true)},
+      {"ordered item closes an unordered list",
+       {item("- a"), item("1. b", 0, true)},
        "UList p0\n  LI(- a) p0\nOList p0\n  LI(1. b) p0\n"},
-      {"other group closes the list", {item("- a", 0, false, 0), item("- b", 0, false, 1)},
+      {"other group closes the list",
+       {item("- a", 0, false, 0), item("- b", 0, false, 1)},
        "UList p0\n  LI(- a) p0\nUList p0\n  LI(- b) p0\n"},
       {"depth attribute", {item("- deep", 3)}, "UList p0\n  LI(- deep) p0 {depth=3}\n"},
-      {"a decoration leaves the list open", {item("- a"), rect(), item("- b")}, "UList p0\n  LI(- a) p0\n  LI(- b) p0\n"},
-      {"a paragraph closes it", {item("- a"), hinted(text("p"), HintKind::Paragraph{}), item("- b")},
+      {"a decoration leaves the list open",
+       {item("- a"), rect(), item("- b")},
+       "UList p0\n  LI(- a) p0\n  LI(- b) p0\n"},
+      {"a paragraph closes it",
+       {item("- a"), hinted(text("p"), HintKind::Paragraph{}), item("- b")},
        "UList p0\n  LI(- a) p0\nPara(p) p0\nUList p0\n  LI(- b) p0\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(dump(assemble({page(0, c.primitives)})), c.want) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(dump(assemble({page(0, c.primitives)})), c.want) << c.name;
 
-  const AssemblyResult wrapped =
-      assemble({page(0, {item("1. Apply the coating evenly", 0, true, 0), item("across the surface.", 0, true, 0)})});
+  const AssemblyResult wrapped = assemble({page(0, {item("1. Apply the coating evenly", 0, true, 0),
+                                                    item("across the surface.", 0, true, 0)})});
   const model::DocumentNode& first = wrapped.root.children.at(0).children.at(0);
-  EXPECT_EQ(first.kind.get_if<model::NodeKind::ListItem>()->text, "1. Apply the coating evenly across the surface.");
+  EXPECT_EQ(first.kind.get_if<model::NodeKind::ListItem>()->text,
+            "1. Apply the coating evenly across the surface.");
 }
 
 TEST(AssemblerLists, AcrossPages) {
@@ -74,20 +88,25 @@ TEST(AssemblerLists, AcrossPages) {
   };
   const Case cases[] = {
       {"continued after a running header",
-       {page(2, {item("- a")}), page(3, {hinted(text("Head"), HintKind::PageHeader{}), item("- b")}),
+       {page(2, {item("- a")}),
+        page(3, {hinted(text("Head"), HintKind::PageHeader{}), item("- b")}),
         page(4, {item("- c")})},
        "UList p2-4\n  LI(- a) p2\n  LI(- b) p3\n  LI(- c) p4\nartifact PgHdr p3\n"},
       {"depth jump warns and keeps the list",
        {page(4, {item("- a")}), page(5, {item("- deeper", 2)})},
        "UList p4-5\n  LI(- a) p4\n  LI(- deeper) p5 {depth=2}\n"
-       "warning [p5] HeuristicInference: List depth jumped from 0 to 2 at page boundary (page 5)\n"},
-      {"one level deeper is no jump", {page(4, {item("- a")}), page(5, {item("- b", 1)})},
+       "warning [p5] HeuristicInference: List depth jumped from 0 to 2 at page boundary (page "
+       "5)\n"},
+      {"one level deeper is no jump",
+       {page(4, {item("- a")}), page(5, {item("- b", 1)})},
        "UList p4-5\n  LI(- a) p4\n  LI(- b) p5 {depth=1}\n"},
       {"page of furniture only closes the list",
-       {page(0, {item("- a")}), page(1, {hinted(text("H"), HintKind::PageHeader{}), rect()}), page(2, {item("- b")})},
+       {page(0, {item("- a")}), page(1, {hinted(text("H"), HintKind::PageHeader{}), rect()}),
+        page(2, {item("- b")})},
        "UList p0\n  LI(- a) p0\nUList p2\n  LI(- b) p2\nartifact PgHdr p1\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(dump(assemble(c.pages)), c.want) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(dump(assemble(c.pages)), c.want) << c.name;
 }
 
 TEST(AssemblerTables, CellsAndSpans) {
@@ -97,37 +116,51 @@ TEST(AssemblerTables, CellsAndSpans) {
     std::string want;
   };
   const Case cases[] = {
-      {"two by two", {td("Name", 0, 0), td("Qty", 0, 1), td("Bolt", 1, 0), td("4", 1, 1)},
-       "Table(2x2) p0\n  TR p0\n    TD(0,0: Name) p0\n    TD(0,1: Qty) p0\n  TR p0\n    TD(1,0: Bolt) p0\n"
+      {"two by two",
+       {td("Name", 0, 0), td("Qty", 0, 1), td("Bolt", 1, 0), td("4", 1, 1)},
+       "Table(2x2) p0\n  TR p0\n    TD(0,0: Name) p0\n    TD(0,1: Qty) p0\n  TR p0\n    TD(1,0: "
+       "Bolt) p0\n"
        "    TD(1,1: 4) p0\n"},
-      {"span mismatch keeps the first spans", {td("A", 0, 0), td("B", 0, 1), td("x", 1, 1), td("y", 1, 1, 1, 2)},
-       "Table(2x2) p0\n  TR p0\n    TD(0,0: A) p0\n    TD(0,1: B) p0\n  TR p0\n    TD(1,1: x y) p0\n"
-       "warning [p0] PartialExtraction: Table cell (1,1): span mismatch \u2014 existing (1,1) vs new (1,2). "
+      {"span mismatch keeps the first spans",
+       {td("A", 0, 0), td("B", 0, 1), td("x", 1, 1), td("y", 1, 1, 1, 2)},
+       "Table(2x2) p0\n  TR p0\n    TD(0,0: A) p0\n    TD(0,1: B) p0\n  TR p0\n    TD(1,1: x y) "
+       "p0\n"
+       "warning [p0] PartialExtraction: Table cell (1,1): span mismatch \u2014 existing (1,1) vs "
+       "new (1,2). "
        "Keeping original span values.\n"},
       {"colspan clamped to the grid",
-       {td("a", 0, 0), td("b", 0, 1, 1, 4), td("c", 0, 2), td("d", 1, 0), td("e", 1, 1), td("f", 1, 2)},
+       {td("a", 0, 0), td("b", 0, 1, 1, 4), td("c", 0, 2), td("d", 1, 0), td("e", 1, 1),
+        td("f", 1, 2)},
        "Table(2x3) p0\n  TR p0\n    TD(0,0: a) p0\n    TD(0,1: b) p0\n    TD(0,2: c) p0\n  TR p0\n"
        "    TD(1,0: d) p0\n    TD(1,1: e) p0\n    TD(1,2: f) p0\n"
        "warning [p0] HeuristicInference: Clamped colspan from 4 to 2 at cell (0, 1)\n"},
-      {"one-row table is never clamped", {td("a", 0, 0, 9, 9), td("b", 0, 1)},
+      {"one-row table is never clamped",
+       {td("a", 0, 0, 9, 9), td("b", 0, 1)},
        "Table(1x2) p0\n  TR p0\n    TD(0,0: a) p0\n    TD(0,1: b) p0\n"},
-      {"a second origin cell starts a new table", {td("a", 0, 0), td("b", 0, 1), td("c", 0, 0)},
-       "Table(1x2) p0\n  TR p0\n    TD(0,0: a) p0\n    TD(0,1: b) p0\nTable(1x1) p0\n  TR p0\n    TD(0,0: c) p0\n"},
+      {"a second origin cell starts a new table",
+       {td("a", 0, 0), td("b", 0, 1), td("c", 0, 0)},
+       "Table(1x2) p0\n  TR p0\n    TD(0,0: a) p0\n    TD(0,1: b) p0\nTable(1x1) p0\n  TR p0\n    "
+       "TD(0,0: c) p0\n"},
       {"header flag from any primitive",
-       {td("Name", 0, 0), td("Qty", 0, 1), hinted(text("units", row_box(0, 1)), HintKind::TableHeader{1}), td("x", 1, 0)},
-       "Table(2x2) p0\n  TR p0\n    TD(0,0: Name) p0\n    TD(0,1: Qty units) p0 {role=header}\n  TR p0\n"
+       {td("Name", 0, 0), td("Qty", 0, 1),
+        hinted(text("units", row_box(0, 1)), HintKind::TableHeader{1}), td("x", 1, 0)},
+       "Table(2x2) p0\n  TR p0\n    TD(0,0: Name) p0\n    TD(0,1: Qty units) p0 {role=header}\n  "
+       "TR p0\n"
        "    TD(1,0: x) p0\n"},
       {"a header cell of column 0 is a new origin",
        {td("Name", 0, 0), hinted(text("Name", row_box(0)), HintKind::TableHeader{0})},
-       "Table(1x1) p0\n  TR p0\n    TD(0,0: Name) p0\nTable(1x1) p0\n  TR p0\n    TD(0,0: Name) p0 {role=header}\n"},
+       "Table(1x1) p0\n  TR p0\n    TD(0,0: Name) p0\nTable(1x1) p0\n  TR p0\n    TD(0,0: Name) p0 "
+       "{role=header}\n"},
       {"footnote inside a table leaves it open",
        {td("a", 0, 0), hinted(text("n"), HintKind::Footnote{"1"}), td("b", 1, 0)},
        "Fn(1) p0\nTable(2x1) p0\n  TR p0\n    TD(0,0: a) p0\n  TR p0\n    TD(1,0: b) p0\n"},
       {"contained text joins its cell",
-       {td("a", 0, 0), hinted(text("more", row_box(0)), HintKind::ContainedInTableCell{0, 0, 1}, 0.5f)},
+       {td("a", 0, 0),
+        hinted(text("more", row_box(0)), HintKind::ContainedInTableCell{0, 0, 1}, 0.5f)},
        "Table(1x1) p0 (50%)\n  TR p0 (50%)\n    TD(0,0: a more) p0 (50%)\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(dump(assemble({page(0, c.primitives)})), c.want) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(dump(assemble({page(0, c.primitives)})), c.want) << c.name;
 }
 
 // Rows numbered 0 and 2 (an empty row 1 gave no cell hint): the span bound follows the largest
@@ -135,11 +168,12 @@ TEST(AssemblerTables, CellsAndSpans) {
 TEST(AssemblerTables, RowNumberGapKeepsValidRowspans) {
   const AssemblyResult result =
       assemble({page(0, {td("a", 0, 0, 5, 1), td("b", 0, 1), td("c", 2, 0), td("d", 2, 1, 2, 1)})});
-  EXPECT_EQ(dump(result),
-            "Table(2x2) p0\n  TR p0\n    TD(0,0: a) p0\n    TD(0,1: b) p0\n  TR p0\n    TD(2,0: c) p0\n"
-            "    TD(2,1: d) p0\n"
-            "warning [p0] HeuristicInference: Clamped rowspan from 5 to 3 at cell (0, 0)\n"
-            "warning [p0] HeuristicInference: Clamped rowspan from 2 to 1 at cell (2, 1)\n");
+  EXPECT_EQ(
+      dump(result),
+      "Table(2x2) p0\n  TR p0\n    TD(0,0: a) p0\n    TD(0,1: b) p0\n  TR p0\n    TD(2,0: c) p0\n"
+      "    TD(2,1: d) p0\n"
+      "warning [p0] HeuristicInference: Clamped rowspan from 5 to 3 at cell (0, 0)\n"
+      "warning [p0] HeuristicInference: Clamped rowspan from 2 to 1 at cell (2, 1)\n");
   const model::DocumentNode& row2 = result.root.children.at(0).children.at(1);
   for (const model::DocumentNode& cell_node : row2.children) {
     EXPECT_EQ(cell_node.kind.get_if<model::NodeKind::TableCell>()->rowspan, 1u);
@@ -157,35 +191,44 @@ TEST(AssemblerTables, AcrossPages) {
       // dropped, whatever its row: "Qty" in row 3 goes too.
       {"repeated header on the next page",
        {page(3, {td("Name", 0, 0), td("Qty", 0, 1), td("Bolt", 1, 0), td("4", 1, 1)}),
-        page(4, {hinted(text("Head"), HintKind::PageHeader{}), td("Name", 0, 0), td("Qty", 0, 1), td("Nut", 2, 0),
-                 td("7", 2, 1), td("Pin", 3, 0), td("Qty", 3, 1)})},
-       "Table(4x2) p3-4 {repeated_header_pages=4}\n  TR p3\n    TD(0,0: Name) p3\n    TD(0,1: Qty) p3\n"
-       "  TR p3\n    TD(1,0: Bolt) p3\n    TD(1,1: 4) p3\n  TR p4\n    TD(2,0: Nut) p4\n    TD(2,1: 7) p4\n"
+        page(4, {hinted(text("Head"), HintKind::PageHeader{}), td("Name", 0, 0), td("Qty", 0, 1),
+                 td("Nut", 2, 0), td("7", 2, 1), td("Pin", 3, 0), td("Qty", 3, 1)})},
+       "Table(4x2) p3-4 {repeated_header_pages=4}\n  TR p3\n    TD(0,0: Name) p3\n    TD(0,1: Qty) "
+       "p3\n"
+       "  TR p3\n    TD(1,0: Bolt) p3\n    TD(1,1: 4) p3\n  TR p4\n    TD(2,0: Nut) p4\n    "
+       "TD(2,1: 7) p4\n"
        "  TR p4\n    TD(3,0: Pin) p4\nartifact PgHdr p4\n"},
       {"a repeated header after continuation rows is not recognised",
-       {page(3, {td("Name", 0, 0), td("Bolt", 1, 0)}), page(4, {td("Name", 0, 0), cont("Nut", 0, 0)})},
+       {page(3, {td("Name", 0, 0), td("Bolt", 1, 0)}),
+        page(4, {td("Name", 0, 0), cont("Nut", 0, 0)})},
        "Table(2x1) p3\n  TR p3\n    TD(0,0: Name) p3\n  TR p3\n    TD(1,0: Bolt) p3\n"
        "Table(2x1) p4\n  TR p4\n    TD(0,0: Name) p4\n  TR p4\n    TD(1,0: Nut) p4\n"},
       {"continuation offsets are computed per page",
        {page(3, {td("A", 0, 0), td("B", 1, 0)}), page(4, {cont("C", 0, 0), cont("D", 1, 0)}),
         page(5, {cont("E", 0, 0)})},
-       "Table(5x1) p3-5\n  TR p3\n    TD(0,0: A) p3\n  TR p3\n    TD(1,0: B) p3\n  TR p4\n    TD(2,0: C) p4\n"
+       "Table(5x1) p3-5\n  TR p3\n    TD(0,0: A) p3\n  TR p3\n    TD(1,0: B) p3\n  TR p4\n    "
+       "TD(2,0: C) p4\n"
        "  TR p4\n    TD(3,0: D) p4\n  TR p5\n    TD(4,0: E) p5\n"},
       {"a changed header is no repetition and starts a new table",
-       {page(3, {td("Name", 0, 0), td("Qty", 0, 1)}), page(4, {td("Name", 0, 0), td("Quantity", 0, 1)})},
+       {page(3, {td("Name", 0, 0), td("Qty", 0, 1)}),
+        page(4, {td("Name", 0, 0), td("Quantity", 0, 1)})},
        "Table(1x2) p3\n  TR p3\n    TD(0,0: Name) p3\n    TD(0,1: Qty) p3\n"
        "Table(1x2) p4\n  TR p4\n    TD(0,0: Name) p4\n    TD(0,1: Quantity) p4\n"},
       {"a paragraph first closes the table",
        {page(3, {td("A", 0, 0)}), page(4, {text("Prose"), cont("B", 0, 0)})},
-       "Table(1x1) p3\n  TR p3\n    TD(0,0: A) p3\nPara(Prose) p4\nTable(1x1) p4\n  TR p4\n    TD(0,0: B) p4\n"},
+       "Table(1x1) p3\n  TR p3\n    TD(0,0: A) p3\nPara(Prose) p4\nTable(1x1) p4\n  TR p4\n    "
+       "TD(0,0: B) p4\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(dump(assemble(c.pages)), c.want) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(dump(assemble(c.pages)), c.want) << c.name;
 }
 
 TEST(AssemblerTables, OpenColumnPositions) {
   Assembler assembler = Assembler::with_defaults();
   EXPECT_FALSE(assembler.open_table_column_positions());
-  auto at = [](std::uint32_t col, float x) { return hinted(text("v", {x, 0.1f, 0.05f, 0.01f}), cell(0, col)); };
+  auto at = [](std::uint32_t col, float x) {
+    return hinted(text("v", {x, 0.1f, 0.05f, 0.01f}), cell(0, col));
+  };
   assembler.process_page(page(0, {at(0, 0.400f), at(1, 0.110f), at(2, 0.100f), at(3, 0.1149f)}));
   EXPECT_EQ(assembler.open_table_column_positions(), (std::vector<float>{0.110f, 0.400f}));
 
@@ -194,13 +237,15 @@ TEST(AssemblerTables, OpenColumnPositions) {
   EXPECT_FALSE(narrow.open_table_column_positions());
 }
 
-visual_lines::AlignedSpan span_of(const std::vector<Primitive>& primitives, std::size_t index, std::size_t column) {
+visual_lines::AlignedSpan span_of(const std::vector<Primitive>& primitives, std::size_t index,
+                                  std::size_t column) {
   const auto* payload = primitives[index].kind.get_if<model::PrimitiveKind::Text>();
   return {payload ? payload->content : "", column, index, primitives[index].bbox};
 }
 
-engine::PageFlush lined_page(std::uint32_t number, std::vector<Primitive> primitives,
-                             const std::vector<std::vector<std::pair<std::size_t, std::size_t>>>& rows) {
+engine::PageFlush lined_page(
+    std::uint32_t number, std::vector<Primitive> primitives,
+    const std::vector<std::vector<std::pair<std::size_t, std::size_t>>>& rows) {
   engine::PageFlush flush = page(number, std::move(primitives));
   std::vector<visual_lines::VisualLine> lines;
   for (const auto& row : rows) {
@@ -208,7 +253,8 @@ engine::PageFlush lined_page(std::uint32_t number, std::vector<Primitive> primit
     for (const auto& [index, column] : row) {
       line.spans.push_back(span_of(flush.primitives, index, column));
       line.primitive_indices.push_back(index);
-      line.bbox = line.spans.size() == 1 ? line.spans.back().bbox : box_union(line.bbox, line.spans.back().bbox);
+      line.bbox = line.spans.size() == 1 ? line.spans.back().bbox
+                                         : box_union(line.bbox, line.spans.back().bbox);
     }
     lines.push_back(std::move(line));
   }
@@ -231,28 +277,38 @@ TEST(AssemblerAlignedLines, RowsOfRuns) {
   };
   const Case cases[] = {
       {"form row",
-       lined_page(1, {text("Invoice no.", left), hinted(hinted(text("A-1043", far), HintKind::Strong{}), HintKind::Link{"u"})},
+       lined_page(1,
+                  {text("Invoice no.", left),
+                   hinted(hinted(text("A-1043", far), HintKind::Strong{}), HintKind::Link{"u"})},
                   {{{0, 10}, {1, 60}}}),
        "Aligned(2spans) p1 (90%) [10:Invoice no.] [60:A-1043 +b ->u]\n"},
-      {"close heading runs", lined_page(1, {heading("Chapter", left), heading("3", near)}, {{{0, 10}, {1, 22}}}),
+      {"close heading runs",
+       lined_page(1, {heading("Chapter", left), heading("3", near)}, {{{0, 10}, {1, 22}}}),
        "H2(Chapter 3) p1 (90%)\n"},
-      {"distant heading runs", lined_page(1, {heading("Chapter", left), heading("3", far)}, {{{0, 10}, {1, 60}}}),
+      {"distant heading runs",
+       lined_page(1, {heading("Chapter", left), heading("3", far)}, {{{0, 10}, {1, 60}}}),
        "Aligned(2spans) p1 (90%) [10:Chapter] [60:3]\n"},
       {"label heading holding most characters",
-       lined_page(1, {heading("Total:", left), text("12", near), text("EUR", next)}, {{{0, 10}, {1, 22}, {2, 28}}}),
+       lined_page(1, {heading("Total:", left), text("12", near), text("EUR", next)},
+                  {{{0, 10}, {1, 22}, {2, 28}}}),
        "H2(Total: 12 EUR) p1 (90%)\n"},
       {"short label heading in a form row",
-       lined_page(1, {heading("Sum:", left), text("12", near), text("EUR", next)}, {{{0, 10}, {1, 22}, {2, 28}}}),
+       lined_page(1, {heading("Sum:", left), text("12", near), text("EUR", next)},
+                  {{{0, 10}, {1, 22}, {2, 28}}}),
        "Aligned(3spans) p1 (90%) [10:Sum:] [22:12] [28:EUR]\n"},
       {"table row passes through",
-       lined_page(1, {hinted(text("a", left), cell(0, 0)), hinted(text("b", far), cell(0, 1))}, {{{0, 10}, {1, 60}}}),
+       lined_page(1, {hinted(text("a", left), cell(0, 0)), hinted(text("b", far), cell(0, 1))},
+                  {{{0, 10}, {1, 60}}}),
        "Table(1x2) p1\n  TR p1\n    TD(0,0: a) p1\n    TD(0,1: b) p1\n"},
       {"one-span lines split a paragraph",
-       lined_page(1, {text("first", {0.1f, 0.1f, 0.5f, 0.012f}), text("second", {0.1f, 0.114f, 0.5f, 0.012f})},
+       lined_page(1,
+                  {text("first", {0.1f, 0.1f, 0.5f, 0.012f}),
+                   text("second", {0.1f, 0.114f, 0.5f, 0.012f})},
                   {{{0, 10}}, {{1, 10}}}),
        "Para(first) p1\nPara(second) p1\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(dump(assemble({c.flush})), c.want) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(dump(assemble({c.flush})), c.want) << c.name;
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ namespace {
 using namespace testing;
 
 // Boxes of consecutive lines of one paragraph: 0.012 high, 0.004 apart.
-BoundingBox line_box(int line) { return {0.1f, 0.1f + 0.016f * static_cast<float>(line), 0.6f, 0.012f}; }
+BoundingBox line_box(int line) {
+  return {0.1f, 0.1f + 0.016f * static_cast<float>(line), 0.6f, 0.012f};
+}
 
 TEST(AssemblerRoot, EmptyDocument) {
   const AssemblyResult result = assemble({});
@@ -32,13 +34,16 @@ TEST(AssemblerSections, NestingAndWarnings) {
   const Case cases[] = {
       {"section around a paragraph on page 2",
        {page(1, {hinted(text(""), HintKind::SectionStart{"Intro"})}),
-        page(2, {hinted(text("Body"), HintKind::Paragraph{}), hinted(text(""), HintKind::SectionEnd{})})},
+        page(2, {hinted(text("Body"), HintKind::Paragraph{}),
+                 hinted(text(""), HintKind::SectionEnd{})})},
        "Section(L1) p1-2 {title=Intro}\n"
        "  Para(Body) p2\n"},
       {"nested sections, the outer auto-closed",
-       {page(0, {hinted(text(""), HintKind::SectionStart{std::nullopt}), hinted(text("A"), HintKind::Paragraph{}),
-                 hinted(text(""), HintKind::SectionStart{""}), hinted(text("B"), HintKind::Paragraph{}),
-                 hinted(text(""), HintKind::SectionEnd{}), hinted(text("C"), HintKind::Paragraph{})})},
+       {page(0, {hinted(text(""), HintKind::SectionStart{std::nullopt}),
+                 hinted(text("A"), HintKind::Paragraph{}),
+                 hinted(text(""), HintKind::SectionStart{""}),
+                 hinted(text("B"), HintKind::Paragraph{}), hinted(text(""), HintKind::SectionEnd{}),
+                 hinted(text("C"), HintKind::Paragraph{})})},
        "Section(L1) p0\n"
        "  Para(A) p0\n"
        "  Section(L2) p0\n"
@@ -46,7 +51,8 @@ TEST(AssemblerSections, NestingAndWarnings) {
        "  Para(C) p0\n"
        "warning PartialExtraction: 1 section(s) still open at end of document (auto-closed)\n"},
       {"empty section",
-       {page(4, {hinted(text(""), HintKind::SectionStart{"Empty"}), hinted(text(""), HintKind::SectionEnd{})})},
+       {page(4, {hinted(text(""), HintKind::SectionStart{"Empty"}),
+                 hinted(text(""), HintKind::SectionEnd{})})},
        "Section(L1) p4 {title=Empty}\n"},
       {"section end without start",
        {page(3, {hinted(text("x"), HintKind::SectionEnd{})})},
@@ -57,10 +63,11 @@ TEST(AssemblerSections, NestingAndWarnings) {
        "H1(Title) p0\n"
        "Para(Body) p0\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(dump(assemble(c.pages)), c.want) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(dump(assemble(c.pages)), c.want) << c.name;
 
-  const AssemblyResult empty = assemble(
-      {page(4, {hinted(text(""), HintKind::SectionStart{"Empty"}), hinted(text(""), HintKind::SectionEnd{})})});
+  const AssemblyResult empty = assemble({page(4, {hinted(text(""), HintKind::SectionStart{"Empty"}),
+                                                  hinted(text(""), HintKind::SectionEnd{})})});
   EXPECT_EQ(empty.root.children.at(0).bbox, (BoundingBox{0, 0, 1, 1}));
 }
 
@@ -74,43 +81,59 @@ TEST(AssemblerText, JoiningAndSplitting) {
       {"lines 0.012 apart join with a space",
        {text("Hello", {0.1f, 0.1f, 0.5f, 0.012f}), text("world", {0.1f, 0.124f, 0.5f, 0.012f})},
        "Para(Hello world) p0\n"},
-      {"lines 0.03 apart split", {text("One", {0.1f, 0.1f, 0.5f, 0.012f}), text("Two", {0.1f, 0.142f, 0.5f, 0.012f})},
+      {"lines 0.03 apart split",
+       {text("One", {0.1f, 0.1f, 0.5f, 0.012f}), text("Two", {0.1f, 0.142f, 0.5f, 0.012f})},
        "Para(One) p0\nPara(Two) p0\n"},
-      {"size 10 then 11.5 splits", {text("Small", line_box(0), 10.0f), text("Large", line_box(1), 11.5f)},
+      {"size 10 then 11.5 splits",
+       {text("Small", line_box(0), 10.0f), text("Large", line_box(1), 11.5f)},
        "Para(Small) p0\nPara(Large) p0\n"},
-      {"size 10 then 10.5 joins", {text("Small", line_box(0), 10.0f), text("larger", line_box(1), 10.5f)},
+      {"size 10 then 10.5 joins",
+       {text("Small", line_box(0), 10.0f), text("larger", line_box(1), 10.5f)},
        "Para(Small larger) p0\n"},
-      {"no doubled space", {text("Hello ", line_box(0)), text("world", line_box(1))}, "Para(Hello world) p0\n"},
+      {"no doubled space",
+       {text("Hello ", line_box(0)), text("world", line_box(1))},
+       "Para(Hello world) p0\n"},
       {"code joins with line breaks",
-       {hinted(text("a", line_box(0)), HintKind::CodeBlock{}), hinted(text("b", line_box(1)), HintKind::CodeBlock{})},
+       {hinted(text("a", line_box(0)), HintKind::CodeBlock{}),
+        hinted(text("b", line_box(1)), HintKind::CodeBlock{})},
        "Code(plain) p0\n"},
       {"heading levels never join",
-       {hinted(text("Part", line_box(0)), HintKind::Heading{2}), hinted(text("One", line_box(1)), HintKind::Heading{3})},
+       {hinted(text("Part", line_box(0)), HintKind::Heading{2}),
+        hinted(text("One", line_box(1)), HintKind::Heading{3})},
        "H2(Part) p0\nH3(One) p0\n"},
       {"same-level headings join",
-       {hinted(text("Part", line_box(0)), HintKind::Heading{2}), hinted(text("One", line_box(1)), HintKind::Heading{2})},
+       {hinted(text("Part", line_box(0)), HintKind::Heading{2}),
+        hinted(text("One", line_box(1)), HintKind::Heading{2})},
        "H2(Part One) p0\n"},
       {"paragraph hints always split",
-       {hinted(text("A", line_box(0)), HintKind::Paragraph{}), hinted(text("B", line_box(1)), HintKind::Paragraph{})},
+       {hinted(text("A", line_box(0)), HintKind::Paragraph{}),
+        hinted(text("B", line_box(1)), HintKind::Paragraph{})},
        "Para(A) p0\nPara(B) p0\n"},
       {"paragraph then block quote",
-       {text("Said", line_box(0)), hinted(text("quoted", line_box(1)), HintKind::BlockQuote{}, 0.9f)},
+       {text("Said", line_box(0)),
+        hinted(text("quoted", line_box(1)), HintKind::BlockQuote{}, 0.9f)},
        "Para(Said) p0\nBQ p0 (90%)\n"},
       {"empty pieces give no node", {text("", line_box(0)), text("", line_box(1))}, ""},
-      {"a rule ends the paragraph", {text("Above", line_box(0)), rect(line_box(1)), text("below", line_box(1))},
+      {"a rule ends the paragraph",
+       {text("Above", line_box(0)), rect(line_box(1)), text("below", line_box(1))},
        "Para(Above) p0\nPara(below) p0\n"},
-      {"document title is a level-1 heading", {hinted(text("Report", line_box(0)), HintKind::DocumentTitle{}, 0.5f)},
+      {"document title is a level-1 heading",
+       {hinted(text("Report", line_box(0)), HintKind::DocumentTitle{}, 0.5f)},
        "H1(Report) p0\n"},
       {"cell content outside a table is text",
-       {hinted(text("loose", line_box(0)), HintKind::ContainedInTableCell{1, 1, 0}, 0.7f)}, "Para(loose) p0 (70%)\n"},
+       {hinted(text("loose", line_box(0)), HintKind::ContainedInTableCell{1, 1, 0}, 0.7f)},
+       "Para(loose) p0 (70%)\n"},
       {"emphasis then strong keeps italic",
-       {hinted(hinted(hinted(text("both", line_box(0)), HintKind::Emphasis{}), HintKind::Strong{}), HintKind::Link{"u"})},
+       {hinted(hinted(hinted(text("both", line_box(0)), HintKind::Emphasis{}), HintKind::Strong{}),
+               HintKind::Link{"u"})},
        "Para(both) p0 {emphasis=italic} {link_url=u}\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(dump(assemble({page(0, c.primitives)})), c.want) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(dump(assemble({page(0, c.primitives)})), c.want) << c.name;
 
-  const AssemblyResult code = assemble({page(0, {hinted(text("a", line_box(0)), HintKind::CodeBlock{}),
-                                                 hinted(text("b", line_box(1)), HintKind::CodeBlock{})})});
+  const AssemblyResult code =
+      assemble({page(0, {hinted(text("a", line_box(0)), HintKind::CodeBlock{}),
+                         hinted(text("b", line_box(1)), HintKind::CodeBlock{})})});
   EXPECT_EQ(code.root.children.at(0).kind.get_if<model::NodeKind::CodeBlock>()->text, "a\nb");
 }
 
@@ -118,18 +141,22 @@ TEST(AssemblerText, HeadingDemotion) {
   // Ten body lines of 12 points count twice each: the histogram holds 20 at 12.0 before the
   // heading is dispatched (the heading itself adds its own counts at its own size).
   std::vector<Primitive> body;
-  for (int i = 0; i < 10; ++i) body.push_back(hinted(text("body", line_box(2 * i + 4), 12.0f), HintKind::Paragraph{}));
+  for (int i = 0; i < 10; ++i)
+    body.push_back(hinted(text("body", line_box(2 * i + 4), 12.0f), HintKind::Paragraph{}));
   struct Case {
     const char* name;
     Primitive heading;
     std::string want_first;
   };
   const Case cases[] = {
-      {"heading in body size", hinted(text("Scope", line_box(40), 12.0f), HintKind::Heading{2}, 0.9f),
+      {"heading in body size",
+       hinted(text("Scope", line_box(40), 12.0f), HintKind::Heading{2}, 0.9f),
        "Para(Scope) p0 (72%)\n"},
-      {"heading in a larger size", hinted(text("Scope", line_box(40), 16.0f), HintKind::Heading{2}, 0.9f),
+      {"heading in a larger size",
+       hinted(text("Scope", line_box(40), 16.0f), HintKind::Heading{2}, 0.9f),
        "H2(Scope) p0 (90%)\n"},
-      {"sentence as heading", hinted(text("This is a sentence.", line_box(40), 16.0f), HintKind::Heading{2}),
+      {"sentence as heading",
+       hinted(text("This is a sentence.", line_box(40), 16.0f), HintKind::Heading{2}),
        "Para(This is a sentence.) p0 (80%)\n"},
   };
   for (const Case& c : cases) {
@@ -159,28 +186,32 @@ TEST(AssemblerText, ParagraphAcrossPages) {
        "Para(the following items are listed) p3-4\n"},
       {"sentence end and capital start", "the end of the matter.", text("Next part", line_box(0)),
        "Para(the end of the matter.) p3\nPara(Next part) p4\n"},
-      {"abbreviation, same geometry", "see p.", text("Twelve", line_box(0)), "Para(see p. Twelve) p3-4\n"},
+      {"abbreviation, same geometry", "see p.", text("Twelve", line_box(0)),
+       "Para(see p. Twelve) p3-4\n"},
       {"abbreviation, other left edge", "see p.", text("Twelve", {0.3f, 0.1f, 0.6f, 0.012f}),
        "Para(see p.) p3\nPara(Twelve) p4\n"},
       {"abbreviation, other size", "see p.", text("Twelve", line_box(0), 11.0f),
        "Para(see p.) p3\nPara(Twelve) p4\n"},
       {"hinted paragraph never continues", "the following",
-       hinted(text("items", line_box(0)), HintKind::Paragraph{}), "Para(the following) p3\nPara(items) p4\n"},
+       hinted(text("items", line_box(0)), HintKind::Paragraph{}),
+       "Para(the following) p3\nPara(items) p4\n"},
   };
   // The page footer comes after the first content: the continuation test looks past page
   // furniture, but dispatching a header or footer flushes the open text.
   for (const Case& c : cases) {
-    const AssemblyResult result =
-        assemble({page(3, {text(c.last_on_page, line_box(40))}),
-                  page(4, {c.first_on_next, hinted(text("4", line_box(60)), HintKind::PageFooter{})})});
+    const AssemblyResult result = assemble(
+        {page(3, {text(c.last_on_page, line_box(40))}),
+         page(4, {c.first_on_next, hinted(text("4", line_box(60)), HintKind::PageFooter{})})});
     std::string got;
-    for (const auto& child : result.root.children) dump_node(child, 0, got);
+    for (const auto& child : result.root.children)
+      dump_node(child, 0, got);
     EXPECT_EQ(got, c.want) << c.name;
     EXPECT_EQ(result.artifacts.size(), 1u) << c.name;
   }
   const AssemblyResult headed =
       assemble({page(3, {text("the following", line_box(40))}),
-                page(4, {hinted(text("Running head", line_box(0)), HintKind::PageHeader{}), text("items", line_box(2))})});
+                page(4, {hinted(text("Running head", line_box(0)), HintKind::PageHeader{}),
+                         text("items", line_box(2))})});
   EXPECT_EQ(dump(headed), "Para(the following) p3\nPara(items) p4\nartifact PgHdr p4\n")
       << "a running header before the first line ends the paragraph";
 }
@@ -193,9 +224,9 @@ TEST(AssemblerLeaves, ArtifactsFootnotesSidebarsImages) {
                hinted(text("See note", line_box(20)), HintKind::Footnote{"1"}),
                hinted(rect(), HintKind::Footnote{"2"}),
                hinted(text("Aside", line_box(30)), HintKind::Sidebar{}),
-               hinted(text(""), HintKind::Sidebar{}),
-               hinted(rect(), HintKind::Sidebar{}),
-               hinted(image({std::byte{0x0A}, std::byte{0xFF}, std::byte{0x00}}, "Logo"), HintKind::Link{"https://x"}),
+               hinted(text(""), HintKind::Sidebar{}), hinted(rect(), HintKind::Sidebar{}),
+               hinted(image({std::byte{0x0A}, std::byte{0xFF}, std::byte{0x00}}, "Logo"),
+                      HintKind::Link{"https://x"}),
                image({}, std::nullopt, model::ImageFormat::Jpeg),
                hinted(text("Footer", {0.1f, 0.97f, 0.8f, 0.02f}), HintKind::PageFooter{}),
                hinted(text(""), HintKind::SectionEnd{})}),
@@ -227,9 +258,10 @@ TEST(AssemblerLeaves, ArtifactsFootnotesSidebarsImages) {
 
 TEST(AssemblerPages, SamePageTwiceRunsNoPageChange) {
   // A second flush of page 0 keeps the open list although it starts with a paragraph.
-  const AssemblyResult result = assemble({page(0, {hinted(text("\u2022 One"), HintKind::ListItem{0, false, 0})}),
-                                          page(0, {hinted(text("Footnote text"), HintKind::Footnote{"1"}),
-                                                   hinted(text("\u2022 Two"), HintKind::ListItem{0, false, 0})})});
+  const AssemblyResult result =
+      assemble({page(0, {hinted(text("\u2022 One"), HintKind::ListItem{0, false, 0})}),
+                page(0, {hinted(text("Footnote text"), HintKind::Footnote{"1"}),
+                         hinted(text("\u2022 Two"), HintKind::ListItem{0, false, 0})})});
   EXPECT_EQ(dump(result), "Fn(1) p0\nUList p0\n  LI(\u2022 One) p0\n  LI(\u2022 Two) p0\n");
 }
 

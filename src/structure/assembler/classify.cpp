@@ -21,36 +21,67 @@ Ranked rank_hint(const SemanticHint& hint) {
   return hint.kind.visit(model::Overloaded{
       [](const HintKind::SectionStart& k) {
         std::optional<std::string_view> title;
-        if (k.title) title = std::string_view(*k.title);
+        if (k.title)
+          title = std::string_view(*k.title);
         return Ranked{0, roles::SectionStart{title}};
       },
-      [](const HintKind::SectionEnd&) { return Ranked{0, roles::SectionEnd{}}; },
+      [](const HintKind::SectionEnd&) {
+        return Ranked{0, roles::SectionEnd{}};
+      },
       [&](const HintKind::TableCell& k) {
         return Ranked{1, roles::TableCell{false, k.row, k.col, k.rowspan, k.colspan, conf}};
       },
-      [&](const HintKind::TableHeader& k) { return Ranked{1, roles::TableCell{true, 0, k.col, 1, 1, conf}}; },
+      [&](const HintKind::TableHeader& k) {
+        return Ranked{1, roles::TableCell{true, 0, k.col, 1, 1, conf}};
+      },
       [&](const HintKind::TableCellContinuation& k) {
         return Ranked{1, roles::CellContinuation{k.row, k.col, k.rowspan, k.colspan, conf}};
       },
-      [&](const HintKind::ListItem& k) { return Ranked{2, roles::ListItem{k.depth, k.ordered, k.group, conf}}; },
-      [&](const HintKind::PageHeader&) { return Ranked{3, roles::PageHeader{conf}}; },
-      [&](const HintKind::PageFooter&) { return Ranked{3, roles::PageFooter{conf}}; },
-      [&](const HintKind::Heading& k) { return Ranked{4, roles::Heading{k.level, conf}}; },
-      [&](const HintKind::Paragraph&) { return Ranked{5, roles::Paragraph{conf}}; },
-      [&](const HintKind::BlockQuote&) { return Ranked{6, roles::BlockQuote{conf}}; },
-      [&](const HintKind::CodeBlock&) { return Ranked{6, roles::CodeBlock{conf}}; },
-      [&](const HintKind::Footnote& k) { return Ranked{6, roles::Footnote{k.label, conf}}; },
-      [](const HintKind::DocumentTitle&) { return Ranked{6, roles::DocumentTitle{}}; },
-      [&](const HintKind::ContainedInTableCell& k) { return Ranked{7, roles::InTableCell{k.row, k.col, conf}}; },
-      [&](const HintKind::FlattenedFromTableCell& k) { return Ranked{7, roles::InTableCell{k.row, k.col, conf}}; },
-      [&](const HintKind::Sidebar&) { return Ranked{8, roles::Sidebar{conf}}; },
+      [&](const HintKind::ListItem& k) {
+        return Ranked{2, roles::ListItem{k.depth, k.ordered, k.group, conf}};
+      },
+      [&](const HintKind::PageHeader&) {
+        return Ranked{3, roles::PageHeader{conf}};
+      },
+      [&](const HintKind::PageFooter&) {
+        return Ranked{3, roles::PageFooter{conf}};
+      },
+      [&](const HintKind::Heading& k) {
+        return Ranked{4, roles::Heading{k.level, conf}};
+      },
+      [&](const HintKind::Paragraph&) {
+        return Ranked{5, roles::Paragraph{conf}};
+      },
+      [&](const HintKind::BlockQuote&) {
+        return Ranked{6, roles::BlockQuote{conf}};
+      },
+      [&](const HintKind::CodeBlock&) {
+        return Ranked{6, roles::CodeBlock{conf}};
+      },
+      [&](const HintKind::Footnote& k) {
+        return Ranked{6, roles::Footnote{k.label, conf}};
+      },
+      [](const HintKind::DocumentTitle&) {
+        return Ranked{6, roles::DocumentTitle{}};
+      },
+      [&](const HintKind::ContainedInTableCell& k) {
+        return Ranked{7, roles::InTableCell{k.row, k.col, conf}};
+      },
+      [&](const HintKind::FlattenedFromTableCell& k) {
+        return Ranked{7, roles::InTableCell{k.row, k.col, conf}};
+      },
+      [&](const HintKind::Sidebar&) {
+        return Ranked{8, roles::Sidebar{conf}};
+      },
       [](const auto&) { return Ranked{}; },
   });
 }
 
 AssemblerRole role_from_kind(const model::Primitive& primitive) {
-  if (primitive.kind.is<model::PrimitiveKind::Text>()) return roles::PlainText{};
-  if (primitive.kind.is<model::PrimitiveKind::Image>()) return roles::Image{};
+  if (primitive.kind.is<model::PrimitiveKind::Text>())
+    return roles::PlainText{};
+  if (primitive.kind.is<model::PrimitiveKind::Image>())
+    return roles::Image{};
   return roles::Decoration{};
 }
 
@@ -60,14 +91,17 @@ AssemblerRole classify(const model::Primitive& primitive) {
   Ranked best;
   for (const SemanticHint& hint : primitive.hints) {
     Ranked candidate = rank_hint(hint);
-    if (candidate.rank < best.rank) best = std::move(candidate);
+    if (candidate.rank < best.rank)
+      best = std::move(candidate);
   }
-  if (best.rank == kNoRank) return role_from_kind(primitive);
+  if (best.rank == kNoRank)
+    return role_from_kind(primitive);
   return best.role;
 }
 
 bool is_page_furniture(const AssemblerRole& assigned) {
-  return std::holds_alternative<roles::PageHeader>(assigned) || std::holds_alternative<roles::PageFooter>(assigned) ||
+  return std::holds_alternative<roles::PageHeader>(assigned) ||
+         std::holds_alternative<roles::PageFooter>(assigned) ||
          std::holds_alternative<roles::Decoration>(assigned);
 }
 

@@ -77,10 +77,11 @@ struct CellContinuation {
 
 // The eighteen roles, numbered 0 to 17 in this order.
 using AssemblerRole =
-    std::variant<roles::SectionStart, roles::SectionEnd, roles::Heading, roles::Paragraph, roles::TableCell,
-                 roles::ListItem, roles::PageHeader, roles::PageFooter, roles::CodeBlock, roles::BlockQuote,
-                 roles::Footnote, roles::DocumentTitle, roles::Sidebar, roles::Image, roles::Decoration,
-                 roles::PlainText, roles::InTableCell, roles::CellContinuation>;
+    std::variant<roles::SectionStart, roles::SectionEnd, roles::Heading, roles::Paragraph,
+                 roles::TableCell, roles::ListItem, roles::PageHeader, roles::PageFooter,
+                 roles::CodeBlock, roles::BlockQuote, roles::Footnote, roles::DocumentTitle,
+                 roles::Sidebar, roles::Image, roles::Decoration, roles::PlainText,
+                 roles::InTableCell, roles::CellContinuation>;
 
 // The role of the role-bearing hint of lowest rank (the first of equal rank wins); source and
 // confidence play no part. Without such a hint the primitive's kind decides: text gives

@@ -16,11 +16,17 @@ using namespace testing;
 std::string describe(const AssemblerRole& assigned) {
   return std::visit(
       model::Overloaded{
-          [](const roles::SectionStart& r) { return "SectionStart(" + std::string(r.title.value_or("-")) + ")"; },
-          [](const roles::Heading& r) { return "Heading(" + std::to_string(r.level) + "," + model::float_text(r.confidence) + ")"; },
+          [](const roles::SectionStart& r) {
+            return "SectionStart(" + std::string(r.title.value_or("-")) + ")";
+          },
+          [](const roles::Heading& r) {
+            return "Heading(" + std::to_string(r.level) + "," + model::float_text(r.confidence) +
+                   ")";
+          },
           [](const roles::TableCell& r) {
             return "TableCell(" + std::string(r.header ? "th," : "") + std::to_string(r.row) + "," +
-                   std::to_string(r.col) + "," + std::to_string(r.rowspan) + "x" + std::to_string(r.colspan) + ")";
+                   std::to_string(r.col) + "," + std::to_string(r.rowspan) + "x" +
+                   std::to_string(r.colspan) + ")";
           },
           [](const roles::Footnote& r) { return "Footnote(" + std::string(r.label) + ")"; },
           [](const roles::Paragraph&) { return std::string("Paragraph"); },
@@ -29,8 +35,12 @@ std::string describe(const AssemblerRole& assigned) {
           [](const roles::PlainText&) { return std::string("PlainText"); },
           [](const roles::Image&) { return std::string("Image"); },
           [](const roles::Decoration&) { return std::string("Decoration"); },
-          [](const roles::InTableCell& r) { return "InTableCell(" + std::to_string(r.row) + "," + std::to_string(r.col) + ")"; },
-          [](const roles::CellContinuation& r) { return "CellContinuation(" + std::to_string(r.row) + ")"; },
+          [](const roles::InTableCell& r) {
+            return "InTableCell(" + std::to_string(r.row) + "," + std::to_string(r.col) + ")";
+          },
+          [](const roles::CellContinuation& r) {
+            return "CellContinuation(" + std::to_string(r.row) + ")";
+          },
           [](const auto&) { return std::string("other"); },
       },
       assigned);
@@ -43,37 +53,47 @@ TEST(Classify, GoverningHintByRank) {
     std::string want;
   };
   const Case cases[] = {
-      {"heading beats paragraph", hinted(hinted(text("x"), HintKind::Paragraph{}), HintKind::Heading{2}, 0.7f),
+      {"heading beats paragraph",
+       hinted(hinted(text("x"), HintKind::Paragraph{}), HintKind::Heading{2}, 0.7f),
        "Heading(2,0.7)"},
-      {"first of two headings", hinted(hinted(text("x"), HintKind::Heading{3}, 0.5f), HintKind::Heading{1}),
+      {"first of two headings",
+       hinted(hinted(text("x"), HintKind::Heading{3}, 0.5f), HintKind::Heading{1}),
        "Heading(3,0.5)"},
       {"heuristic heading beats format paragraph",
-       guessed(hinted(text("x"), HintKind::Paragraph{}), HintKind::Heading{1}, 0.6f, "HeadingDetector"),
+       guessed(hinted(text("x"), HintKind::Paragraph{}), HintKind::Heading{1}, 0.6f,
+               "HeadingDetector"),
        "Heading(1,0.6)"},
-      {"sidebar yields to any other role", hinted(hinted(text("x"), HintKind::Sidebar{}), HintKind::Footnote{"3"}),
-       "Footnote(3)"},
+      {"sidebar yields to any other role",
+       hinted(hinted(text("x"), HintKind::Sidebar{}), HintKind::Footnote{"3"}), "Footnote(3)"},
       {"sidebar alone", hinted(text("x"), HintKind::Sidebar{}), "Sidebar"},
-      {"table header is a header cell of row 0", hinted(text("x"), HintKind::TableHeader{3}), "TableCell(th,0,3,1x1)"},
-      {"cell beats list item", hinted(hinted(text("x"), HintKind::ListItem{0, false, 0}), cell(2, 1, 1, 2)),
+      {"table header is a header cell of row 0", hinted(text("x"), HintKind::TableHeader{3}),
+       "TableCell(th,0,3,1x1)"},
+      {"cell beats list item",
+       hinted(hinted(text("x"), HintKind::ListItem{0, false, 0}), cell(2, 1, 1, 2)),
        "TableCell(2,1,1x2)"},
-      {"section start beats everything", hinted(hinted(text("x"), cell(0, 0)), HintKind::SectionStart{"Intro"}),
+      {"section start beats everything",
+       hinted(hinted(text("x"), cell(0, 0)), HintKind::SectionStart{"Intro"}),
        "SectionStart(Intro)"},
-      {"flattened cell", hinted(text("x"), HintKind::FlattenedFromTableCell{4, 2, 1}), "InTableCell(4,2)"},
-      {"continuation", hinted(text("x"), HintKind::TableCellContinuation{1, 0, 1, 1}), "CellContinuation(1)"},
-      {"link and strong only", hinted(hinted(text("x"), HintKind::Link{"u"}), HintKind::Strong{}), "PlainText"},
+      {"flattened cell", hinted(text("x"), HintKind::FlattenedFromTableCell{4, 2, 1}),
+       "InTableCell(4,2)"},
+      {"continuation", hinted(text("x"), HintKind::TableCellContinuation{1, 0, 1, 1}),
+       "CellContinuation(1)"},
+      {"link and strong only", hinted(hinted(text("x"), HintKind::Link{"u"}), HintKind::Strong{}),
+       "PlainText"},
       {"image with a link", hinted(image({}, std::nullopt), HintKind::Link{"u"}), "Image"},
       {"image with a role", hinted(image({}, std::nullopt), HintKind::Paragraph{}), "Paragraph"},
       {"bare rectangle", rect(), "Decoration"},
   };
-  for (const Case& c : cases) EXPECT_EQ(describe(classify(c.primitive)), c.want) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(describe(classify(c.primitive)), c.want) << c.name;
 }
 
 TEST(PrimitiveSource, FirstHintDecides) {
-  const Primitive format_first =
-      guessed(hinted(text("x"), HintKind::Paragraph{}), HintKind::Heading{1}, 0.8f, "HeadingDetector");
+  const Primitive format_first = guessed(hinted(text("x"), HintKind::Paragraph{}),
+                                         HintKind::Heading{1}, 0.8f, "HeadingDetector");
   EXPECT_EQ(model::to_string(primitive_source(format_first)), "hint-assembled");
-  const Primitive heuristic_first =
-      hinted(guessed(text("x"), HintKind::Heading{1}, 0.8f, "HeadingDetector"), HintKind::Paragraph{});
+  const Primitive heuristic_first = hinted(
+      guessed(text("x"), HintKind::Heading{1}, 0.8f, "HeadingDetector"), HintKind::Paragraph{});
   EXPECT_EQ(model::to_string(primitive_source(heuristic_first)), "heuristic(HeadingDetector, 80%)");
   EXPECT_EQ(model::to_string(primitive_source(rect())), "hint-assembled");
 }
@@ -87,7 +107,8 @@ TEST(PrimitiveText, ByKind) {
 
 TEST(ShouldDemoteHeading, TextAndBodySize) {
   FontSizeHistogram nineteen;
-  for (int i = 0; i < 19; ++i) nineteen.record(12.0f);
+  for (int i = 0; i < 19; ++i)
+    nineteen.record(12.0f);
   FontSizeHistogram twenty = nineteen;
   twenty.record(12.0f);
   struct Case {
@@ -104,10 +125,12 @@ TEST(ShouldDemoteHeading, TextAndBodySize) {
       {"invalid text always demotes", nineteen, text("Introduction.", {}, 20.0f), true},
       {"not a text primitive", twenty, hinted(image({}, "Scope"), HintKind::Heading{1}), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(should_demote_heading(c.histogram, c.primitive), c.want) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(should_demote_heading(c.histogram, c.primitive), c.want) << c.name;
 
   FontSizeHistogram small;
-  for (int i = 0; i < 30; ++i) small.record(3.0f);
+  for (int i = 0; i < 30; ++i)
+    small.record(3.0f);
   EXPECT_FALSE(should_demote_heading(small, text("Tiny", {}, 3.0f))) << "sizes of 3 points or less";
 }
 

@@ -19,8 +19,10 @@ constexpr float kBodySizeTolerance = 0.05f;
 }  // namespace
 
 std::string primitive_text(const model::Primitive& primitive) {
-  if (const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>()) return text->content;
-  if (const auto* image = primitive.kind.get_if<model::PrimitiveKind::Image>()) return image->alt_text.value_or("");
+  if (const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>())
+    return text->content;
+  if (const auto* image = primitive.kind.get_if<model::PrimitiveKind::Image>())
+    return image->alt_text.value_or("");
   return {};
 }
 
@@ -42,12 +44,15 @@ model::BoundingBox box_union(const model::BoundingBox& a, const model::BoundingB
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-std::uint32_t FontSizeHistogram::key(float size_pt) { return model::saturating_round<std::uint32_t>(size_pt * 10.0f); }
+std::uint32_t FontSizeHistogram::key(float size_pt) {
+  return model::saturating_round<std::uint32_t>(size_pt * 10.0f);
+}
 
 void FontSizeHistogram::record(float size_pt) {
   const std::uint32_t size_key = key(size_pt);
   std::uint32_t& count = counts_[size_key];
-  if (count == std::numeric_limits<std::uint32_t>::max()) return;  // saturated: total stays the sum
+  if (count == std::numeric_limits<std::uint32_t>::max())
+    return;  // saturated: total stays the sum
   ++count;
   ++total_;
   // Counts only grow, so the most frequent key can be kept up to date here.
@@ -62,16 +67,22 @@ std::uint32_t FontSizeHistogram::count(float size_pt) const {
   return found == counts_.end() ? 0 : found->second;
 }
 
-float FontSizeHistogram::body_size() const { return static_cast<float>(best_key_) / 10.0f; }
+float FontSizeHistogram::body_size() const {
+  return static_cast<float>(best_key_) / 10.0f;
+}
 
 bool should_demote_heading(const FontSizeHistogram& histogram, const model::Primitive& primitive) {
   const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>();
-  if (text == nullptr) return false;
-  if (!heading_text_looks_valid(text->content)) return true;
-  if (histogram.total() < kMinHistogramTotal) return false;
+  if (text == nullptr)
+    return false;
+  if (!heading_text_looks_valid(text->content))
+    return true;
+  if (histogram.total() < kMinHistogramTotal)
+    return false;
   const float body = histogram.body_size();
   const float size = text->font_size;
-  return size > kMinComparableSize && body > kMinComparableSize && std::fabs(size / body - 1.0f) < kBodySizeTolerance;
+  return size > kMinComparableSize && body > kMinComparableSize &&
+         std::fabs(size / body - 1.0f) < kBodySizeTolerance;
 }
 
 }  // namespace kivo::structure::assembler

@@ -6,32 +6,43 @@ namespace {
 using model::HintKind;
 
 // The attribute of one hint, or nothing for hints that carry no inline formatting.
-std::optional<std::pair<std::string, std::string>> inline_attribute(const model::SemanticHint& hint) {
+std::optional<std::pair<std::string, std::string>> inline_attribute(
+    const model::SemanticHint& hint) {
   using Pair = std::optional<std::pair<std::string, std::string>>;
   return hint.kind.visit(model::Overloaded{
-      [](const HintKind::Link& k) -> Pair { return std::pair<std::string, std::string>{"link_url", k.url}; },
+      [](const HintKind::Link& k) -> Pair {
+        return std::pair<std::string, std::string>{"link_url", k.url};
+      },
       [](const HintKind::ExpandedText& k) -> Pair {
         return std::pair<std::string, std::string>{"expanded_text", k.text};
       },
-      [](const HintKind::Emphasis&) -> Pair { return std::pair<std::string, std::string>{"emphasis", "italic"}; },
-      [](const HintKind::Strong&) -> Pair { return std::pair<std::string, std::string>{"emphasis", "bold"}; },
+      [](const HintKind::Emphasis&) -> Pair {
+        return std::pair<std::string, std::string>{"emphasis", "italic"};
+      },
+      [](const HintKind::Strong&) -> Pair {
+        return std::pair<std::string, std::string>{"emphasis", "bold"};
+      },
       [](const auto&) -> Pair { return std::nullopt; },
   });
 }
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> inline_attribute_pairs(std::span<const model::SemanticHint> hints) {
+std::vector<std::pair<std::string, std::string>> inline_attribute_pairs(
+    std::span<const model::SemanticHint> hints) {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const model::SemanticHint& hint : hints) {
-    if (auto attribute = inline_attribute(hint)) pairs.push_back(std::move(*attribute));
+    if (auto attribute = inline_attribute(hint))
+      pairs.push_back(std::move(*attribute));
   }
   return pairs;
 }
 
-void propagate_inline_metadata(std::span<const model::SemanticHint> hints, model::DocumentNode& node) {
+void propagate_inline_metadata(std::span<const model::SemanticHint> hints,
+                               model::DocumentNode& node) {
   for (const model::SemanticHint& hint : hints) {
-    if (auto attribute = inline_attribute(hint)) node.attributes.try_emplace(attribute->first, attribute->second);
+    if (auto attribute = inline_attribute(hint))
+      node.attributes.try_emplace(attribute->first, attribute->second);
   }
 }
 
@@ -42,9 +53,12 @@ InlineFormat extract_inline_format(const model::Primitive& primitive) {
     format.italic = text->italic;
   }
   for (const model::SemanticHint& hint : primitive.hints) {
-    if (hint.kind.is<HintKind::Strong>()) format.bold = true;
-    if (hint.kind.is<HintKind::Emphasis>()) format.italic = true;
-    if (const auto* link = hint.kind.get_if<HintKind::Link>()) format.link = link->url;
+    if (hint.kind.is<HintKind::Strong>())
+      format.bold = true;
+    if (hint.kind.is<HintKind::Emphasis>())
+      format.italic = true;
+    if (const auto* link = hint.kind.get_if<HintKind::Link>())
+      format.link = link->url;
   }
   return format;
 }

@@ -15,10 +15,12 @@ namespace kivo::structure::assembler {
 
 // (key, value) attribute pairs of the hints in hint order, duplicates kept: "link_url" = URL,
 // "expanded_text" = text, "emphasis" = "italic" (Emphasis) or "bold" (Strong).
-std::vector<std::pair<std::string, std::string>> inline_attribute_pairs(std::span<const model::SemanticHint> hints);
+std::vector<std::pair<std::string, std::string>> inline_attribute_pairs(
+    std::span<const model::SemanticHint> hints);
 
 // Adds the inline attributes of the hints to the node, keeping a value already present.
-void propagate_inline_metadata(std::span<const model::SemanticHint> hints, model::DocumentNode& node);
+void propagate_inline_metadata(std::span<const model::SemanticHint> hints,
+                               model::DocumentNode& node);
 
 // Styling of one aligned-line run.
 struct InlineFormat {

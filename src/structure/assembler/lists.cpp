@@ -14,7 +14,8 @@ namespace {
 
 constexpr model::BoundingBox kWholePage{0.0f, 0.0f, 1.0f, 1.0f};
 
-ListItemAcc new_item(const model::Primitive& primitive, const roles::ListItem& item, std::uint32_t page) {
+ListItemAcc new_item(const model::Primitive& primitive, const roles::ListItem& item,
+                     std::uint32_t page) {
   ListItemAcc acc;
   acc.text = primitive_text(primitive);
   acc.source = primitive_source(primitive);
@@ -26,9 +27,12 @@ ListItemAcc new_item(const model::Primitive& primitive, const roles::ListItem& i
 }
 
 // True when the grouped primitive continues the last item: no marker of its own, same depth.
-bool continues_item(const OpenList& list, const model::Primitive& primitive, const roles::ListItem& item) {
-  if (list.items.empty()) return false;
-  if (has_item_marker(primitive_text(primitive))) return false;
+bool continues_item(const OpenList& list, const model::Primitive& primitive,
+                    const roles::ListItem& item) {
+  if (list.items.empty())
+    return false;
+  if (has_item_marker(primitive_text(primitive)))
+    return false;
   return item.depth == list.items.back().depth;
 }
 
@@ -40,7 +44,8 @@ model::DocumentNode item_node(ListItemAcc& item) {
   node.confidence = item.confidence;
   node.page = item.page;
   node.page_end = item.page + 1;
-  if (item.depth != 0) node.attributes.emplace("depth", std::to_string(item.depth));
+  if (item.depth != 0)
+    node.attributes.emplace("depth", std::to_string(item.depth));
   return node;
 }
 
@@ -62,17 +67,20 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
   } else {
     open_list_->last_page = page();
     open_list_->confidence = std::fmin(open_list_->confidence, item.confidence);
-    open_list_->bbox = open_list_->bbox ? box_union(*open_list_->bbox, primitive.bbox) : primitive.bbox;
+    open_list_->bbox =
+        open_list_->bbox ? box_union(*open_list_->bbox, primitive.bbox) : primitive.bbox;
   }
   OpenList& list = *open_list_;
-  if (item.group) list.group = item.group;
+  if (item.group)
+    list.group = item.group;
   if (!item.group || !continues_item(list, primitive, item)) {
     list.items.push_back(new_item(primitive, item, page()));
     return;
   }
   ListItemAcc& last = list.items.back();
   const std::string text = primitive_text(primitive);
-  if (!last.text.empty() && !text.empty()) last.text += ' ';
+  if (!last.text.empty() && !text.empty())
+    last.text += ' ';
   last.text += text;
   last.bbox = box_union(last.bbox, primitive.bbox);
   last.confidence = std::fmin(last.confidence, item.confidence);
@@ -85,20 +93,24 @@ void Assembler::list_page_boundary(const std::optional<AssemblerRole>& first_rol
     return;
   }
   unsigned deepest = 0;
-  for (const ListItemAcc& existing : open_list_->items) deepest = std::max<unsigned>(deepest, existing.depth);
+  for (const ListItemAcc& existing : open_list_->items)
+    deepest = std::max<unsigned>(deepest, existing.depth);
   if (deepest + 1 < item->depth) {
     warn(model::WarningKind::HeuristicInference,
-         "List depth jumped from " + std::to_string(deepest) + " to " + std::to_string(item->depth) +
-             " at page boundary (page " + std::to_string(page()) + ")",
+         "List depth jumped from " + std::to_string(deepest) + " to " +
+             std::to_string(item->depth) + " at page boundary (page " + std::to_string(page()) +
+             ")",
          page());
   }
 }
 
 void Assembler::close_list() {
-  if (!open_list_) return;
+  if (!open_list_)
+    return;
   OpenList list = std::move(*open_list_);
   open_list_.reset();
-  if (list.items.empty()) return;
+  if (list.items.empty())
+    return;
   model::DocumentNode node;
   node.kind = model::NodeKind::List{list.ordered};
   node.source = list.items.front().source;
@@ -107,7 +119,8 @@ void Assembler::close_list() {
   node.page_end = list.last_page + 1;
   node.confidence = list.confidence;
   node.children.reserve(list.items.size());
-  for (ListItemAcc& item : list.items) node.children.push_back(item_node(item));
+  for (ListItemAcc& item : list.items)
+    node.children.push_back(item_node(item));
   emit_node(std::move(node));
 }
 

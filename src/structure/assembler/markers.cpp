@@ -14,17 +14,23 @@ namespace kivo::structure::assembler {
 namespace {
 
 // The bullets the list detector recognises.
-constexpr std::array<char32_t, 13> kBullets = {U'\u2013', U'\u2014', U'\u2022', U'\u2023', U'\u25A0',
-                                               U'\u25A1', U'\u25AA', U'\u25B8', U'\u25B9', U'\u25BA',
-                                               U'\u25CB', U'\u25CF', U'\u25E6'};
-constexpr std::array<std::string_view, 9> kRomanLabels = {"ii", "iv", "vi", "ix", "xi", "iii", "vii", "xii", "viii"};
+constexpr std::array<char32_t, 13> kBullets = {
+    U'\u2013', U'\u2014', U'\u2022', U'\u2023', U'\u25A0', U'\u25A1', U'\u25AA',
+    U'\u25B8', U'\u25B9', U'\u25BA', U'\u25CB', U'\u25CF', U'\u25E6'};
+constexpr std::array<std::string_view, 9> kRomanLabels = {"ii",  "iv",  "vi",  "ix",  "xi",
+                                                          "iii", "vii", "xii", "viii"};
 constexpr std::size_t kMinSentenceWordBytes = 5;
 
-bool is_ascii_alnum(char byte) { return std::isalnum(static_cast<unsigned char>(byte)) != 0; }
-bool is_ascii_digit(char byte) { return byte >= '0' && byte <= '9'; }
+bool is_ascii_alnum(char byte) {
+  return std::isalnum(static_cast<unsigned char>(byte)) != 0;
+}
+bool is_ascii_digit(char byte) {
+  return byte >= '0' && byte <= '9';
+}
 
 bool has_bullet(std::string_view t) {
-  if (t.empty()) return false;
+  if (t.empty())
+    return false;
   const model::DecodedChar first = model::decode_char(t, 0);
   if (std::find(kBullets.begin(), kBullets.end(), first.code_point) != kBullets.end()) {
     const std::string_view rest = t.substr(first.length);
@@ -34,27 +40,36 @@ bool has_bullet(std::string_view t) {
 }
 
 bool accepted_paren_label(std::string_view label) {
-  if (label.size() == 1) return is_ascii_alnum(label[0]);
-  if (label.size() == 2 && is_ascii_digit(label[0]) && is_ascii_digit(label[1])) return true;
+  if (label.size() == 1)
+    return is_ascii_alnum(label[0]);
+  if (label.size() == 2 && is_ascii_digit(label[0]) && is_ascii_digit(label[1]))
+    return true;
   const std::string lower = model::ascii_lower(label);
   return std::find(kRomanLabels.begin(), kRomanLabels.end(), lower) != kRomanLabels.end();
 }
 
-bool ends_label(std::string_view t, std::size_t pos) { return pos == t.size() || t[pos] == ' '; }
+bool ends_label(std::string_view t, std::size_t pos) {
+  return pos == t.size() || t[pos] == ' ';
+}
 
 bool has_paren_label(std::string_view t) {
-  if (t.empty() || t[0] != '(') return false;
+  if (t.empty() || t[0] != '(')
+    return false;
   const std::size_t close = t.find(')');
-  if (close == std::string_view::npos) return false;
+  if (close == std::string_view::npos)
+    return false;
   const std::string_view label = t.substr(1, close - 1);
-  if (label.empty() || label.size() > 4) return false;
+  if (label.empty() || label.size() > 4)
+    return false;
   return accepted_paren_label(label) && ends_label(t, close + 1);
 }
 
 bool has_plain_label(std::string_view t) {
   std::size_t length = 0;
-  while (length < t.size() && length < 7 && is_ascii_alnum(t[length])) ++length;
-  if (length < 1 || length > 6 || length >= t.size()) return false;
+  while (length < t.size() && length < 7 && is_ascii_alnum(t[length]))
+    ++length;
+  if (length < 1 || length > 6 || length >= t.size())
+    return false;
   return (t[length] == '.' || t[length] == ')') && ends_label(t, length + 1);
 }
 
@@ -62,23 +77,28 @@ bool has_plain_label(std::string_view t) {
 
 bool has_item_marker(std::string_view text) {
   const std::string_view t = model::trim_start(text);
-  if (t.empty()) return false;
+  if (t.empty())
+    return false;
   return has_bullet(t) || has_paren_label(t) || has_plain_label(t);
 }
 
 bool starts_with_continuation(std::string_view text) {
   const auto first = first_char(text);
-  if (!first) return false;
+  if (!first)
+    return false;
   const char32_t ch = *first;
-  if ((ch >= U'a' && ch <= U'z') || is_lowercase_char(ch)) return true;
+  if ((ch >= U'a' && ch <= U'z') || is_lowercase_char(ch))
+    return true;
   constexpr std::u32string_view kPunctuation = U"!),-.:;?]\u2013\u2014\u2026";
   return kPunctuation.find(ch) != std::u32string_view::npos;
 }
 
 bool ends_sentence(std::string_view text) {
   const std::string_view t = model::trim_end(text);
-  if (t.empty()) return false;
-  if (t.back() == '!' || t.back() == '?') return true;
+  if (t.empty())
+    return false;
+  if (t.back() == '!' || t.back() == '?')
+    return true;
   return t.back() == '.' && last_word(t).size() >= kMinSentenceWordBytes;
 }
 

@@ -14,14 +14,16 @@ constexpr model::BoundingBox kWholePage{0.0f, 0.0f, 1.0f, 1.0f};
 // Union of the nodes' boxes, or nothing for no nodes.
 std::optional<model::BoundingBox> union_of(std::span<const model::DocumentNode> nodes) {
   std::optional<model::BoundingBox> box;
-  for (const model::DocumentNode& node : nodes) box = box ? box_union(*box, node.bbox) : node.bbox;
+  for (const model::DocumentNode& node : nodes)
+    box = box ? box_union(*box, node.bbox) : node.bbox;
   return box;
 }
 
 // Largest page_end among the nodes, or nothing for no nodes.
 std::optional<std::uint32_t> last_page_end(std::span<const model::DocumentNode> nodes) {
   std::optional<std::uint32_t> end;
-  for (const model::DocumentNode& node : nodes) end = std::max(end.value_or(0), node.page_end);
+  for (const model::DocumentNode& node : nodes)
+    end = std::max(end.value_or(0), node.page_end);
   return end;
 }
 
@@ -40,9 +42,11 @@ void Assembler::emit_node(model::DocumentNode node) {
 void Assembler::open_section(const roles::SectionStart& start) {
   const unsigned depth = static_cast<unsigned>(sections_.size() & 0xFFu);
   const auto level = static_cast<std::uint8_t>(std::min(depth + 1u, 255u));
-  while (!sections_.empty() && sections_.back().level >= level) close_top_section();
+  while (!sections_.empty() && sections_.back().level >= level)
+    close_top_section();
   OpenSection section;
-  if (start.title) section.title = std::string(*start.title);
+  if (start.title)
+    section.title = std::string(*start.title);
   section.start_page = page();
   section.level = level;
   sections_.push_back(std::move(section));
@@ -50,14 +54,16 @@ void Assembler::open_section(const roles::SectionStart& start) {
 
 void Assembler::end_section() {
   if (sections_.empty()) {
-    warn(model::WarningKind::UnexpectedStructure, "SectionEnd without matching SectionStart", page());
+    warn(model::WarningKind::UnexpectedStructure, "SectionEnd without matching SectionStart",
+         page());
     return;
   }
   close_top_section();
 }
 
 void Assembler::close_top_section() {
-  if (sections_.empty()) return;
+  if (sections_.empty())
+    return;
   OpenSection section = std::move(sections_.back());
   sections_.pop_back();
   model::DocumentNode node;
@@ -67,7 +73,8 @@ void Assembler::close_top_section() {
   node.page_end = last_page_end(section.children).value_or(section.start_page + 1);
   node.confidence = 1.0f;
   node.source = model::StructureSource::hint_assembled();
-  if (section.title && !section.title->empty()) node.attributes.emplace("title", *section.title);
+  if (section.title && !section.title->empty())
+    node.attributes.emplace("title", *section.title);
   node.children = std::move(section.children);
   emit_node(std::move(node));
 }
@@ -76,9 +83,12 @@ AssemblyResult Assembler::finish() && {
   close_open(true, true, true);
   if (!sections_.empty()) {
     warn(model::WarningKind::PartialExtraction,
-         std::to_string(sections_.size()) + " section(s) still open at end of document (auto-closed)", std::nullopt);
+         std::to_string(sections_.size()) +
+             " section(s) still open at end of document (auto-closed)",
+         std::nullopt);
   }
-  while (!sections_.empty()) close_top_section();
+  while (!sections_.empty())
+    close_top_section();
 
   AssemblyResult result;
   model::DocumentNode& root = result.root;

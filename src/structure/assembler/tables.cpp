@@ -22,41 +22,52 @@ constexpr model::BoundingBox kWholePage{0.0f, 0.0f, 1.0f, 1.0f};
 constexpr float kColumnEdgeTolerance = 0.015f;
 constexpr std::uint64_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 
-bool same_trimmed(std::string_view a, std::string_view b) { return model::trim(a) == model::trim(b); }
+bool same_trimmed(std::string_view a, std::string_view b) {
+  return model::trim(a) == model::trim(b);
+}
 
 // True when the new page starts with a row whose texts repeat row 0 of the table, cell for cell.
 bool repeats_header(const OpenTable& table, std::span<const model::Primitive> primitives) {
   const auto row0 = table.rows.find(0);
-  if (row0 == table.rows.end() || row0->second.empty()) return false;
+  if (row0 == table.rows.end() || row0->second.empty())
+    return false;
   std::vector<std::string> run;
   std::optional<std::uint32_t> run_row;
   for (const model::Primitive& primitive : primitives) {
     const AssemblerRole assigned = classify(primitive);
-    if (is_page_furniture(assigned)) continue;
+    if (is_page_furniture(assigned))
+      continue;
     std::optional<std::uint32_t> row;
-    if (const auto* cell = std::get_if<roles::TableCell>(&assigned)) row = cell->row;
-    if (const auto* cell = std::get_if<roles::CellContinuation>(&assigned)) row = cell->row;
-    if (!row || (run_row && *run_row != *row)) break;
+    if (const auto* cell = std::get_if<roles::TableCell>(&assigned))
+      row = cell->row;
+    if (const auto* cell = std::get_if<roles::CellContinuation>(&assigned))
+      row = cell->row;
+    if (!row || (run_row && *run_row != *row))
+      break;
     run_row = row;
     run.push_back(primitive_text(primitive));
   }
-  if (run.size() != row0->second.size()) return false;
+  if (run.size() != row0->second.size())
+    return false;
   std::size_t cell_idx = 0;
   for (const auto& [col, cell] : row0->second) {
-    if (!same_trimmed(run[cell_idx++], cell.text)) return false;
+    if (!same_trimmed(run[cell_idx++], cell.text))
+      return false;
   }
   return true;
 }
 
 model::DocumentNode cell_node(std::uint32_t row, std::uint32_t col, CellAccumulator& cell) {
   model::DocumentNode node;
-  node.kind = model::NodeKind::TableCell{row, col, cell.rowspan, cell.colspan, std::move(cell.text)};
+  node.kind =
+      model::NodeKind::TableCell{row, col, cell.rowspan, cell.colspan, std::move(cell.text)};
   node.source = std::move(cell.source);
   node.bbox = cell.bbox;
   node.confidence = cell.confidence;
   node.page = cell.page;
   node.page_end = cell.page + 1;
-  if (cell.header) node.attributes.emplace("role", "header");
+  if (cell.header)
+    node.attributes.emplace("role", "header");
   return node;
 }
 
@@ -82,7 +93,8 @@ model::DocumentNode row_node(std::vector<model::DocumentNode> cells) {
 std::string join_pages(const std::vector<std::uint32_t>& pages) {
   std::string out;
   for (const std::uint32_t page : pages) {
-    if (!out.empty()) out += ',';
+    if (!out.empty())
+      out += ',';
     out += std::to_string(page);
   }
   return out;
@@ -95,21 +107,25 @@ void Assembler::table_cell_step(const model::Primitive& primitive, const roles::
     const auto row0 = open_table_->rows.find(0);
     const bool has_origin = row0 != open_table_->rows.end() && row0->second.contains(0);
     const auto& repeated = open_table_->repeated_header_pages;
-    if (has_origin && std::find(repeated.begin(), repeated.end(), page()) == repeated.end()) close_table();
+    if (has_origin && std::find(repeated.begin(), repeated.end(), page()) == repeated.end())
+      close_table();
   }
   add_cell(primitive, cell);
 }
 
-void Assembler::continuation_cell_step(const model::Primitive& primitive, const roles::CellContinuation& cell) {
+void Assembler::continuation_cell_step(const model::Primitive& primitive,
+                                       const roles::CellContinuation& cell) {
   std::uint32_t row = cell.row;
   if (open_table_) {
     if (!open_table_->continuation_offset) {
       const auto& rows = open_table_->rows;
-      open_table_->continuation_offset = rows.empty() ? 0 : model::saturating_add(rows.rbegin()->first, 1);
+      open_table_->continuation_offset =
+          rows.empty() ? 0 : model::saturating_add(rows.rbegin()->first, 1);
     }
     row = model::saturating_add(*open_table_->continuation_offset, cell.row);
   }
-  add_cell(primitive, roles::TableCell{false, row, cell.col, cell.rowspan, cell.colspan, cell.confidence});
+  add_cell(primitive,
+           roles::TableCell{false, row, cell.col, cell.rowspan, cell.colspan, cell.confidence});
 }
 
 void Assembler::add_cell(const model::Primitive& primitive, const roles::TableCell& cell) {
@@ -127,7 +143,8 @@ void Assembler::add_cell(const model::Primitive& primitive, const roles::TableCe
     const auto row0 = table.rows.find(0);
     if (row0 != table.rows.end()) {
       const auto header = row0->second.find(cell.col);
-      if (header != row0->second.end() && same_trimmed(header->second.text, text)) return;
+      if (header != row0->second.end() && same_trimmed(header->second.text, text))
+        return;
     }
   }
   table.last_page = p;
@@ -136,12 +153,14 @@ void Assembler::add_cell(const model::Primitive& primitive, const roles::TableCe
 
   auto& row = table.rows[cell.row];
   auto found = row.find(cell.col);
-  if (found != row.end() && (found->second.rowspan != cell.rowspan || found->second.colspan != cell.colspan)) {
+  if (found != row.end() &&
+      (found->second.rowspan != cell.rowspan || found->second.colspan != cell.colspan)) {
     const CellAccumulator& existing = found->second;
     warn(model::WarningKind::PartialExtraction,
-         "Table cell (" + std::to_string(cell.row) + "," + std::to_string(cell.col) + "): span mismatch \u2014 existing (" +
-             std::to_string(existing.rowspan) + "," + std::to_string(existing.colspan) + ") vs new (" +
-             std::to_string(cell.rowspan) + "," + std::to_string(cell.colspan) + "). Keeping original span values.",
+         "Table cell (" + std::to_string(cell.row) + "," + std::to_string(cell.col) +
+             "): span mismatch \u2014 existing (" + std::to_string(existing.rowspan) + "," +
+             std::to_string(existing.colspan) + ") vs new (" + std::to_string(cell.rowspan) + "," +
+             std::to_string(cell.colspan) + "). Keeping original span values.",
          p);
   }
   if (found == row.end()) {
@@ -155,8 +174,10 @@ void Assembler::add_cell(const model::Primitive& primitive, const roles::TableCe
     found = row.emplace(cell.col, std::move(fresh)).first;
   }
   CellAccumulator& target = found->second;
-  if (cell.header) target.header = true;
-  if (!target.text.empty() && !text.empty()) target.text += ' ';
+  if (cell.header)
+    target.header = true;
+  if (!target.text.empty() && !text.empty())
+    target.text += ' ';
   target.text += text;
   target.bbox = box_union(target.bbox, primitive.bbox);
   target.confidence = std::fmin(target.confidence, cell.confidence);
@@ -164,19 +185,22 @@ void Assembler::add_cell(const model::Primitive& primitive, const roles::TableCe
 
 void Assembler::table_page_boundary(std::span<const model::Primitive> primitives,
                                     const std::optional<AssemblerRole>& first_role) {
-  const bool table_content = first_role && (std::holds_alternative<roles::TableCell>(*first_role) ||
-                                            std::holds_alternative<roles::InTableCell>(*first_role) ||
-                                            std::holds_alternative<roles::CellContinuation>(*first_role));
+  const bool table_content =
+      first_role && (std::holds_alternative<roles::TableCell>(*first_role) ||
+                     std::holds_alternative<roles::InTableCell>(*first_role) ||
+                     std::holds_alternative<roles::CellContinuation>(*first_role));
   if (!table_content) {
     close_table();
     return;
   }
-  if (repeats_header(*open_table_, primitives)) open_table_->repeated_header_pages.push_back(page());
+  if (repeats_header(*open_table_, primitives))
+    open_table_->repeated_header_pages.push_back(page());
   open_table_->continuation_offset.reset();
 }
 
 void Assembler::close_table() {
-  if (!open_table_) return;
+  if (!open_table_)
+    return;
   OpenTable table = std::move(*open_table_);
   open_table_.reset();
 
@@ -184,23 +208,29 @@ void Assembler::close_table() {
   std::uint64_t cols = 0;
   bool some_row_has_two = false;
   for (const auto& [row_idx, row] : table.rows) {
-    if (!row.empty()) cols = std::max<std::uint64_t>(cols, std::uint64_t{row.rbegin()->first} + 1);
+    if (!row.empty())
+      cols = std::max<std::uint64_t>(cols, std::uint64_t{row.rbegin()->first} + 1);
     some_row_has_two = some_row_has_two || row.size() >= 2;
   }
   // Spans are bounded by the grid the row and column numbers describe. A row number may be
   // missing (an empty row yields no cell hint), so the row bound uses the largest row number,
   // not the count of rows present, and never falls below 1.
-  const std::uint64_t row_limit = table.rows.empty() ? 0 : std::uint64_t{table.rows.rbegin()->first} + 1;
+  const std::uint64_t row_limit =
+      table.rows.empty() ? 0 : std::uint64_t{table.rows.rbegin()->first} + 1;
   if (rows >= 2 && some_row_has_two) {
     // Clamps one span ("colspan" or "rowspan") to the cells left before `limit` from `index`
     // (at least 1), warning with the cell's row and column.
-    const auto clamp_span = [this](const char* which, std::uint32_t& span, std::uint64_t limit, std::uint64_t index,
-                                   std::uint32_t row_idx, std::uint32_t col_idx, std::uint32_t page) {
-      const auto max_span = static_cast<std::uint32_t>(std::min(limit > index ? limit - index : 1, kMaxU32));
-      if (span <= max_span) return;
+    const auto clamp_span = [this](const char* which, std::uint32_t& span, std::uint64_t limit,
+                                   std::uint64_t index, std::uint32_t row_idx,
+                                   std::uint32_t col_idx, std::uint32_t page) {
+      const auto max_span =
+          static_cast<std::uint32_t>(std::min(limit > index ? limit - index : 1, kMaxU32));
+      if (span <= max_span)
+        return;
       warn(model::WarningKind::HeuristicInference,
-           "Clamped " + std::string(which) + " from " + std::to_string(span) + " to " + std::to_string(max_span) +
-               " at cell (" + std::to_string(row_idx) + ", " + std::to_string(col_idx) + ")",
+           "Clamped " + std::string(which) + " from " + std::to_string(span) + " to " +
+               std::to_string(max_span) + " at cell (" + std::to_string(row_idx) + ", " +
+               std::to_string(col_idx) + ")",
            page);
       span = max_span;
     };
@@ -221,9 +251,12 @@ void Assembler::close_table() {
   bool first_cell = true;
   for (auto& [row_idx, row] : table.rows) {
     std::vector<model::DocumentNode> cells;
-    for (auto& [col_idx, cell] : row) cells.push_back(cell_node(row_idx, col_idx, cell));
-    if (cells.empty()) continue;
-    if (first_cell) node.source = cells.front().source;
+    for (auto& [col_idx, cell] : row)
+      cells.push_back(cell_node(row_idx, col_idx, cell));
+    if (cells.empty())
+      continue;
+    if (first_cell)
+      node.source = cells.front().source;
     first_cell = false;
     node.children.push_back(row_node(std::move(cells)));
   }
@@ -234,7 +267,8 @@ void Assembler::close_table() {
 }
 
 std::optional<std::vector<float>> Assembler::open_table_column_positions() const {
-  if (!open_table_) return std::nullopt;
+  if (!open_table_)
+    return std::nullopt;
   // Accepted edges in ascending total order; the nearest accepted edges of a new x are its
   // neighbours in this order, so one lookup replaces a scan over every accepted edge.
   std::multiset<float, model::FloatTotalLess> edges;
@@ -245,10 +279,12 @@ std::optional<std::vector<float>> Assembler::open_table_column_positions() const
       const auto above = edges.lower_bound(x);
       const bool near_known = (above != edges.end() && near(*above, x)) ||
                               (above != edges.begin() && near(*std::prev(above), x));
-      if (!near_known) edges.insert(above, x);
+      if (!near_known)
+        edges.insert(above, x);
     }
   }
-  if (edges.size() < 2) return std::nullopt;
+  if (edges.size() < 2)
+    return std::nullopt;
   return std::vector<float>(edges.begin(), edges.end());
 }
 

@@ -29,29 +29,28 @@ constexpr float kMaxSizeChange = 0.1f;   // points
 // True when the primitive cannot join the block: too far below it, or in a different size.
 bool ends_block(const TextAccumulator& acc, const model::Primitive& primitive) {
   const float gap = primitive.bbox.y - (acc.bbox.y + acc.bbox.height);
-  if (gap > kMinBlockGap && gap > std::max(acc.bbox.height, kMinGapHeight) * kGapHeightFactor) return true;
+  if (gap > kMinBlockGap && gap > std::max(acc.bbox.height, kMinGapHeight) * kGapHeightFactor)
+    return true;
   const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>();
-  if (text == nullptr || !acc.font_size) return false;
+  if (text == nullptr || !acc.font_size)
+    return false;
   const float larger = std::max(text->font_size, *acc.font_size);
   const float smaller = std::min(text->font_size, *acc.font_size);
   return larger / std::max(smaller, kMinRatioDivisor) > kMaxSizeRatio;
 }
 
 std::optional<float> text_size(const model::Primitive& primitive) {
-  if (const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>()) return text->font_size;
+  if (const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>())
+    return text->font_size;
   return std::nullopt;
 }
 
 model::NodeKind block_kind(TextAccumulator& acc) {
   switch (acc.mode) {
-    case TextMode::Heading:
-      return model::NodeKind::Heading{acc.level, std::move(acc.text)};
-    case TextMode::CodeBlock:
-      return model::NodeKind::CodeBlock{std::nullopt, std::move(acc.text)};
-    case TextMode::BlockQuote:
-      return model::NodeKind::BlockQuote{std::move(acc.text)};
-    case TextMode::Paragraph:
-      break;
+    case TextMode::Heading: return model::NodeKind::Heading{acc.level, std::move(acc.text)};
+    case TextMode::CodeBlock: return model::NodeKind::CodeBlock{std::nullopt, std::move(acc.text)};
+    case TextMode::BlockQuote: return model::NodeKind::BlockQuote{std::move(acc.text)};
+    case TextMode::Paragraph: break;
   }
   return model::NodeKind::Paragraph{std::move(acc.text)};
 }
@@ -59,25 +58,30 @@ model::NodeKind block_kind(TextAccumulator& acc) {
 // True when the first line of the next page reads as the rest of the open paragraph.
 bool continues_paragraph(const TextAccumulator& acc, const model::Primitive& first) {
   const std::string text = primitive_text(first);
-  if (!text.empty() && starts_with_continuation(text)) return true;
-  if (ends_sentence(acc.text)) return false;
+  if (!text.empty() && starts_with_continuation(text))
+    return true;
+  if (ends_sentence(acc.text))
+    return false;
   const float larger_width = std::max(acc.bbox.width, first.bbox.width);
   if (std::fabs(acc.bbox.x - first.bbox.x) > kMaxLeftShift ||
       std::fabs(acc.bbox.width - first.bbox.width) > kMaxWidthChange * larger_width) {
     return false;
   }
   const std::optional<float> size = text_size(first);
-  if (!size || !acc.font_size) return false;
+  if (!size || !acc.font_size)
+    return false;
   return !(std::fabs(*size - *acc.font_size) >= kMaxSizeChange);
 }
 
 }  // namespace
 
-void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std::uint8_t level, float confidence) {
+void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std::uint8_t level,
+                          float confidence) {
   std::string text = primitive_text(primitive);
   auto attributes = inline_attribute_pairs(primitive.hints);
   const bool level_must_match = mode == TextMode::Heading;
-  const bool same_block = text_acc_ && text_acc_->mode == mode && !(level_must_match && text_acc_->level != level) &&
+  const bool same_block = text_acc_ && text_acc_->mode == mode &&
+                          !(level_must_match && text_acc_->level != level) &&
                           !ends_block(*text_acc_, primitive);
   if (!same_block) {
     flush_text_acc();
@@ -107,21 +111,25 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
   acc.last_page = page();
   acc.confidence = std::fmin(acc.confidence, confidence);
   std::move(attributes.begin(), attributes.end(), std::back_inserter(acc.attributes));
-  if (const std::optional<float> size = text_size(primitive)) acc.font_size = size;
+  if (const std::optional<float> size = text_size(primitive))
+    acc.font_size = size;
 }
 
 void Assembler::flush_text_acc() {
-  if (!text_acc_) return;
+  if (!text_acc_)
+    return;
   TextAccumulator acc = std::move(*text_acc_);
   text_acc_.reset();
-  if (acc.text.empty()) return;
+  if (acc.text.empty())
+    return;
   model::DocumentNode node;
   node.source = std::move(acc.source);
   node.bbox = acc.bbox;
   node.confidence = acc.confidence;
   node.page = acc.first_page;
   node.page_end = acc.last_page + 1;
-  for (auto& [key, value] : acc.attributes) node.attributes.try_emplace(std::move(key), std::move(value));
+  for (auto& [key, value] : acc.attributes)
+    node.attributes.try_emplace(std::move(key), std::move(value));
   node.kind = block_kind(acc);
   emit_node(std::move(node));
 }
@@ -129,8 +137,10 @@ void Assembler::flush_text_acc() {
 void Assembler::continue_or_flush_paragraph(std::span<const model::Primitive> primitives) {
   for (const model::Primitive& primitive : primitives) {
     const AssemblerRole assigned = classify(primitive);
-    if (is_page_furniture(assigned)) continue;
-    if (!std::holds_alternative<roles::PlainText>(assigned) || !continues_paragraph(*text_acc_, primitive)) {
+    if (is_page_furniture(assigned))
+      continue;
+    if (!std::holds_alternative<roles::PlainText>(assigned) ||
+        !continues_paragraph(*text_acc_, primitive)) {
       flush_text_acc();
     }
     return;

@@ -7,10 +7,13 @@
 
 namespace kivo::structure::assembler {
 
-bool is_lowercase_char(char32_t ch) { return u_isULowercase(static_cast<UChar32>(ch)) != 0; }
+bool is_lowercase_char(char32_t ch) {
+  return u_isULowercase(static_cast<UChar32>(ch)) != 0;
+}
 
 std::optional<char32_t> first_char(std::string_view text) {
-  if (text.empty()) return std::nullopt;
+  if (text.empty())
+    return std::nullopt;
   return model::decode_char(text, 0).code_point;
 }
 
@@ -20,7 +23,8 @@ bool starts_with_white(std::string_view text) {
 
 bool ends_with_white(std::string_view text) {
   return !text.empty() &&
-         model::is_white_space(model::decode_char(text, model::previous_char_start(text, text.size())).code_point);
+         model::is_white_space(
+             model::decode_char(text, model::previous_char_start(text, text.size())).code_point);
 }
 
 std::string_view last_word(std::string_view text) {
@@ -28,7 +32,8 @@ std::string_view last_word(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     const model::DecodedChar decoded = model::decode_char(text, pos);
     pos += decoded.length;
-    if (model::is_white_space(decoded.code_point)) word_start = pos;
+    if (model::is_white_space(decoded.code_point))
+      word_start = pos;
   }
   return text.substr(word_start);
 }

@@ -19,9 +19,9 @@ namespace kivo::structure::assembler {
 struct OpenSection {
   std::vector<model::DocumentNode> children;  // in emission order
   std::optional<std::string> title;           // from the section-start hint
-  std::optional<model::BoundingBox> bbox;     // union of the children's boxes; none before the first
-  std::uint32_t start_page = 0;               // 0-based page on which the section opened
-  std::uint8_t level = 1;                     // nesting level, 1 for an outermost section
+  std::optional<model::BoundingBox> bbox;  // union of the children's boxes; none before the first
+  std::uint32_t start_page = 0;            // 0-based page on which the section opened
+  std::uint8_t level = 1;                  // nesting level, 1 for an outermost section
 };
 
 // What a text block becomes when flushed.
@@ -30,9 +30,10 @@ enum class TextMode : std::uint8_t { Paragraph = 0, Heading = 1, CodeBlock = 2, 
 // The paragraph, heading, code block or block quote being built.
 struct TextAccumulator {
   std::string text;
-  std::vector<std::pair<std::string, std::string>> attributes;  // inline attributes in order, duplicates kept
-  model::StructureSource source;                                 // of the block's first primitive
-  std::optional<float> font_size;                                // of the last text primitive added, points
+  std::vector<std::pair<std::string, std::string>>
+      attributes;                  // inline attributes in order, duplicates kept
+  model::StructureSource source;   // of the block's first primitive
+  std::optional<float> font_size;  // of the last text primitive added, points
   model::BoundingBox bbox;
   std::uint32_t first_page = 0;
   std::uint32_t last_page = 0;
@@ -77,7 +78,8 @@ struct CellAccumulator {
 // The table being built, possibly across pages.
 struct OpenTable {
   std::vector<std::uint32_t> repeated_header_pages;  // pages whose first row repeats row 0
-  std::optional<std::uint32_t> continuation_offset;  // added to continuation rows; reset at each page change
+  std::optional<std::uint32_t>
+      continuation_offset;  // added to continuation rows; reset at each page change
   std::map<std::uint32_t, std::map<std::uint32_t, CellAccumulator>> rows;  // row -> column -> cell
   std::optional<model::BoundingBox> bbox;
   std::uint32_t first_page = 0;

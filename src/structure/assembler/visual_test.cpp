@@ -17,12 +17,14 @@ struct TextCase {
 
 std::string repeat(const std::string& piece, int times) {
   std::string out;
-  for (int i = 0; i < times; ++i) out += piece;
+  for (int i = 0; i < times; ++i)
+    out += piece;
   return out;
 }
 
 TEST(HeadingTextLooksValid, TableOfCases) {
-  const std::string sixty_with_comma = "Results of the survey, broken down by region and by quarters";
+  const std::string sixty_with_comma =
+      "Results of the survey, broken down by region and by quarters";
   std::string sixty_plain = sixty_with_comma;
   sixty_plain[21] = ' ';
   const TextCase cases[] = {
@@ -51,7 +53,8 @@ TEST(HeadingTextLooksValid, TableOfCases) {
       {"surrounding white space", "  Overview \n", true},
   };
   ASSERT_EQ(sixty_with_comma.size(), 60u);
-  for (const TextCase& c : cases) EXPECT_EQ(heading_text_looks_valid(c.text), c.want) << c.name;
+  for (const TextCase& c : cases)
+    EXPECT_EQ(heading_text_looks_valid(c.text), c.want) << c.name;
 }
 
 TEST(HasItemMarker, TableOfCases) {
@@ -79,7 +82,8 @@ TEST(HasItemMarker, TableOfCases) {
       {"wrapped line", "across the surface.", false},
       {"empty", "", false},
   };
-  for (const TextCase& c : cases) EXPECT_EQ(has_item_marker(c.text), c.want) << c.name;
+  for (const TextCase& c : cases)
+    EXPECT_EQ(has_item_marker(c.text), c.want) << c.name;
 }
 
 TEST(ParagraphContinuationText, StartsAndEnds) {
@@ -92,16 +96,15 @@ TEST(ParagraphContinuationText, StartsAndEnds) {
       {"digit", "3 more", false},
       {"empty", "", false},
   };
-  for (const TextCase& c : starts) EXPECT_EQ(starts_with_continuation(c.text), c.want) << c.name;
+  for (const TextCase& c : starts)
+    EXPECT_EQ(starts_with_continuation(c.text), c.want) << c.name;
   const TextCase ends[] = {
-      {"open phrase", "the following", false},
-      {"sentence", "the end of the matter.", true},
-      {"abbreviation", "see p.", false},
-      {"question with trailing space", "why? ", true},
-      {"five-byte word", "at last.", true},
-      {"empty", "", false},
+      {"open phrase", "the following", false}, {"sentence", "the end of the matter.", true},
+      {"abbreviation", "see p.", false},       {"question with trailing space", "why? ", true},
+      {"five-byte word", "at last.", true},    {"empty", "", false},
   };
-  for (const TextCase& c : ends) EXPECT_EQ(ends_sentence(c.text), c.want) << c.name;
+  for (const TextCase& c : ends)
+    EXPECT_EQ(ends_sentence(c.text), c.want) << c.name;
 }
 
 }  // namespace

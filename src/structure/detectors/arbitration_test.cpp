@@ -23,9 +23,11 @@ class FixedDetector final : public StructureDetector {
   FixedDetector(std::string detector, std::vector<std::pair<std::size_t, float>> proposals)
       : detector_(std::move(detector)), proposals_(std::move(proposals)) {}
   std::string_view name() const override { return "fixed"; }
-  std::vector<DetectedHint> detect(std::span<const model::Primitive>, const DetectionContext&) const override {
+  std::vector<DetectedHint> detect(std::span<const model::Primitive>,
+                                   const DetectionContext&) const override {
     std::vector<DetectedHint> out;
-    for (const auto& [index, confidence] : proposals_) out.push_back({heuristic_hint(confidence, detector_), index});
+    for (const auto& [index, confidence] : proposals_)
+      out.push_back({heuristic_hint(confidence, detector_), index});
     return out;
   }
 
@@ -41,7 +43,8 @@ class SpyDetector final : public StructureDetector {
   std::string_view name() const override { return "spy"; }
   std::vector<DetectedHint> detect(std::span<const model::Primitive> primitives,
                                    const DetectionContext& context) const override {
-    for (const model::Primitive& primitive : primitives) hint_counts_->push_back(primitive.hints.size());
+    for (const model::Primitive& primitive : primitives)
+      hint_counts_->push_back(primitive.hints.size());
     hint_counts_->push_back(context.page);
     return {};
   }
@@ -58,8 +61,10 @@ std::vector<std::string> hint_sources(const std::vector<model::Primitive>& primi
   for (const model::Primitive& primitive : primitives) {
     std::string sources;
     for (const model::SemanticHint& hint : primitive.hints) {
-      if (!sources.empty()) sources += ",";
-      sources += hint.source.is_format_derived() ? std::string("format") : std::string(hint.source.detector());
+      if (!sources.empty())
+        sources += ",";
+      sources += hint.source.is_format_derived() ? std::string("format")
+                                                 : std::string(hint.source.detector());
     }
     out.push_back(sources);
   }
@@ -68,21 +73,25 @@ std::vector<std::string> hint_sources(const std::vector<model::Primitive>& primi
 
 std::vector<model::Primitive> page_of(std::size_t count) {
   std::vector<model::Primitive> page;
-  for (std::size_t idx = 0; idx < count; ++idx) page.push_back(text("p", box(0.1f, 0.1f, 0.1f, 0.02f)));
+  for (std::size_t idx = 0; idx < count; ++idx)
+    page.push_back(text("p", box(0.1f, 0.1f, 0.1f, 0.02f)));
   return page;
 }
 
 TEST(DetectorArbitration, PicksOneWinnerPerPrimitive) {
   struct Case {
     const char* name;
-    std::vector<std::vector<std::pair<std::size_t, float>>> detectors;  // detector i is named "d<i>"
+    std::vector<std::vector<std::pair<std::size_t, float>>>
+        detectors;  // detector i is named "d<i>"
     std::vector<std::string> want;
   };
   const Case cases[] = {
       {"equal confidence: the first detector wins", {{{0, 0.7f}}, {{0, 0.7f}}}, {"d0", ""}},
       {"higher confidence wins", {{{0, 0.6f}}, {{0, 0.8f}}}, {"d1", ""}},
       {"lower later proposal is dropped", {{{1, 0.9f}}, {{1, 0.5f}}}, {"", "d0"}},
-      {"within one detector the earlier of equals wins", {{{0, 0.5f}, {0, 0.5f}}, {{1, 0.4f}}}, {"d0", "d1"}},
+      {"within one detector the earlier of equals wins",
+       {{{0, 0.5f}, {0, 0.5f}}, {{1, 0.4f}}},
+       {"d0", "d1"}},
       {"index equal to the count is ignored", {{{2, 0.9f}, {0, 0.3f}}}, {"d0", ""}},
       {"NaN confidence never replaces", {{{0, 0.2f}}, {{0, std::nanf("")}}}, {"d0", ""}},
       {"no proposals", {{}}, {"", ""}},
@@ -90,7 +99,8 @@ TEST(DetectorArbitration, PicksOneWinnerPerPrimitive) {
   for (const Case& c : cases) {
     Detectors detectors;
     for (std::size_t idx = 0; idx < c.detectors.size(); ++idx) {
-      detectors.push_back(std::make_unique<FixedDetector>("d" + std::to_string(idx), c.detectors[idx]));
+      detectors.push_back(
+          std::make_unique<FixedDetector>("d" + std::to_string(idx), c.detectors[idx]));
     }
     std::vector<model::Primitive> page = page_of(2);
     apply_detectors(page, detectors, DetectionContext{});
@@ -100,20 +110,24 @@ TEST(DetectorArbitration, PicksOneWinnerPerPrimitive) {
 
 TEST(DetectorArbitration, FormatHintsBlockHeuristicOnesDoNot) {
   std::vector<model::Primitive> page = page_of(3);
-  page[0] = std::move(page[0]).with_hint(heuristic_hint(0.8f, "page_number")).with_hint(testing::format_hint());
+  page[0] = std::move(page[0])
+                .with_hint(heuristic_hint(0.8f, "page_number"))
+                .with_hint(testing::format_hint());
   page[1] = std::move(page[1]).with_hint(heuristic_hint(0.8f, "page_number"));
   Detectors detectors;
-  detectors.push_back(std::make_unique<FixedDetector>("d0", std::vector<std::pair<std::size_t, float>>{
-                                                                {0, 1.0f}, {1, 0.5f}, {2, 0.5f}}));
+  detectors.push_back(std::make_unique<FixedDetector>(
+      "d0", std::vector<std::pair<std::size_t, float>>{{0, 1.0f}, {1, 0.5f}, {2, 0.5f}}));
   apply_detectors(page, detectors, DetectionContext{});
-  EXPECT_EQ(hint_sources(page), (std::vector<std::string>{"page_number,format", "page_number,d0", "d0"}));
+  EXPECT_EQ(hint_sources(page),
+            (std::vector<std::string>{"page_number,format", "page_number,d0", "d0"}));
   EXPECT_FLOAT_EQ(page[1].hints.back().confidence, 0.5f);
 }
 
 TEST(DetectorArbitration, DetectorsSeeUnchangedPageAndContext) {
   std::vector<std::size_t> seen;
   Detectors detectors;
-  detectors.push_back(std::make_unique<FixedDetector>("d0", std::vector<std::pair<std::size_t, float>>{{0, 0.9f}}));
+  detectors.push_back(
+      std::make_unique<FixedDetector>("d0", std::vector<std::pair<std::size_t, float>>{{0, 0.9f}}));
   detectors.push_back(std::make_unique<SpyDetector>(&seen));
   std::vector<model::Primitive> page = page_of(2);
   DetectionContext context;

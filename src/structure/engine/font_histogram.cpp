@@ -15,12 +15,14 @@ void FontHistogram::record(float size_pt) {
 
 void FontHistogram::record_page(std::span<const model::Primitive> primitives) {
   for (const model::Primitive& primitive : primitives) {
-    if (const auto* text = primitive.kind.get_if<model::primitive_kind::Text>()) record(text->font_size);
+    if (const auto* text = primitive.kind.get_if<model::primitive_kind::Text>())
+      record(text->font_size);
   }
 }
 
 std::optional<float> FontHistogram::body_font_size() const {
-  if (counts.empty()) return std::nullopt;
+  if (counts.empty())
+    return std::nullopt;
   // Deterministic among ties (the map's iteration order is unspecified): the smallest key wins.
   std::uint32_t best_key = 0;
   std::uint64_t best_count = 0;
@@ -36,13 +38,16 @@ std::optional<float> FontHistogram::body_font_size() const {
 }
 
 bool FontHistogram::is_in_top_percentile(float size_pt, float percentile) const {
-  if (total == 0) return false;
+  if (total == 0)
+    return false;
   const std::uint32_t threshold_key = size_key(size_pt);
   std::uint64_t at_or_above = 0;
   for (const auto& [key, count] : counts) {
-    if (key >= threshold_key) at_or_above += count;
+    if (key >= threshold_key)
+      at_or_above += count;
   }
-  return static_cast<double>(percentile) >= static_cast<double>(at_or_above) / static_cast<double>(total);
+  return static_cast<double>(percentile) >=
+         static_cast<double>(at_or_above) / static_cast<double>(total);
 }
 
 }  // namespace kivo::structure::engine

@@ -13,21 +13,25 @@ namespace {
 // The buffer's logger, looked up by name so a caller may install its own; created with level off (and
 // registered) on first use, so nothing is printed unless a caller raises the level.
 std::shared_ptr<spdlog::logger> buffer_logger() {
-  if (auto existing = spdlog::get(kBufferLoggerName)) return existing;
-  auto logger = std::make_shared<spdlog::logger>(kBufferLoggerName, std::make_shared<spdlog::sinks::stderr_sink_mt>());
+  if (auto existing = spdlog::get(kBufferLoggerName))
+    return existing;
+  auto logger = std::make_shared<spdlog::logger>(kBufferLoggerName,
+                                                 std::make_shared<spdlog::sinks::stderr_sink_mt>());
   logger->set_level(spdlog::level::off);
   try {
     spdlog::register_logger(logger);
   } catch (const spdlog::spdlog_ex&) {
     // Registered concurrently by another caller: use that one.
-    if (auto existing = spdlog::get(kBufferLoggerName)) return existing;
+    if (auto existing = spdlog::get(kBufferLoggerName))
+      return existing;
   }
   return logger;
 }
 
 void log_warning(const std::string& message, int line, const char* function) {
   const auto logger = buffer_logger();
-  if (!logger->should_log(spdlog::level::warn)) return;
+  if (!logger->should_log(spdlog::level::warn))
+    return;
   logger->log(spdlog::source_loc{__FILE__, line, function}, spdlog::level::warn, "{}", message);
 }
 
@@ -35,7 +39,9 @@ void log_warning(const std::string& message, int line, const char* function) {
 
 PageBuffer::PageBuffer(StructureConfig config) : config_(config) {}
 
-PageBuffer PageBuffer::with_defaults() { return PageBuffer(StructureConfig{}); }
+PageBuffer PageBuffer::with_defaults() {
+  return PageBuffer(StructureConfig{});
+}
 
 std::optional<PageFlush> PageBuffer::ingest(model::Primitive primitive) {
   const std::uint32_t page = primitive.page;
@@ -60,8 +66,9 @@ std::optional<PageFlush> PageBuffer::ingest(model::Primitive primitive) {
   log_warning("PageBuffer: out-of-order page " + got + " after page " + current +
                   " \xE2\x80\x94 buffering to current page",
               __LINE__, SPDLOG_FUNCTION);
-  warnings_.push_back(model::Warning{"Out-of-order page number: got page " + got + " while buffering page " + current,
-                                     page, model::WarningKind::UnexpectedStructure});
+  warnings_.push_back(model::Warning{
+      "Out-of-order page number: got page " + got + " while buffering page " + current, page,
+      model::WarningKind::UnexpectedStructure});
   push(std::move(primitive));
   return std::nullopt;
 }
@@ -71,7 +78,8 @@ void PageBuffer::push(model::Primitive primitive) {
     const std::string tail = std::to_string(current_page_) + " exceeds max_primitives_per_page (" +
                              std::to_string(config_.max_primitives_per_page) + ")";
     log_warning("PageBuffer: page " + tail, __LINE__, SPDLOG_FUNCTION);
-    warnings_.push_back(model::Warning{"Page " + tail, current_page_, model::WarningKind::TruncatedContent});
+    warnings_.push_back(
+        model::Warning{"Page " + tail, current_page_, model::WarningKind::TruncatedContent});
   }
   if (const auto* text = primitive.kind.get_if<model::primitive_kind::Text>()) {
     font_histogram_.record(text->font_size);
@@ -81,16 +89,20 @@ void PageBuffer::push(model::Primitive primitive) {
 }
 
 std::optional<PageFlush> PageBuffer::finish() && {
-  if (!started_ || primitives_.empty()) return std::nullopt;
+  if (!started_ || primitives_.empty())
+    return std::nullopt;
   return flush_current();
 }
 
-std::vector<model::Warning> PageBuffer::take_warnings() { return std::exchange(warnings_, {}); }
+std::vector<model::Warning> PageBuffer::take_warnings() {
+  return std::exchange(warnings_, {});
+}
 
 PageFlush PageBuffer::flush_current() {
   ++pages_flushed_;
   const std::size_t count = primitives_.size();
-  if (count > largest_page_) largest_page_ = count;
+  if (count > largest_page_)
+    largest_page_ = count;
   PageFlush flush;
   flush.primitives = std::exchange(primitives_, {});
   primitives_.reserve(count);

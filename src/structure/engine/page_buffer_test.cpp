@@ -25,23 +25,28 @@ struct BufferRun {
 BufferRun feed(PageBuffer buffer, const std::vector<std::uint32_t>& pages) {
   BufferRun run;
   for (std::size_t idx = 0; idx < pages.size(); ++idx) {
-    auto flush = buffer.ingest(text("t" + std::to_string(idx), box(0.1f, 0.1f, 0.1f, 0.02f), pages[idx]));
-    if (flush) run.flushes.push_back(std::move(*flush));
+    auto flush =
+        buffer.ingest(text("t" + std::to_string(idx), box(0.1f, 0.1f, 0.1f, 0.02f), pages[idx]));
+    if (flush)
+      run.flushes.push_back(std::move(*flush));
   }
   run.warnings = buffer.take_warnings();
-  if (auto last = std::move(buffer).finish()) run.flushes.push_back(std::move(*last));
+  if (auto last = std::move(buffer).finish())
+    run.flushes.push_back(std::move(*last));
   return run;
 }
 
 std::vector<std::uint32_t> flushed_pages(const BufferRun& run) {
   std::vector<std::uint32_t> pages;
-  for (const PageFlush& flush : run.flushes) pages.push_back(flush.page);
+  for (const PageFlush& flush : run.flushes)
+    pages.push_back(flush.page);
   return pages;
 }
 
 std::vector<std::size_t> flush_sizes(const BufferRun& run) {
   std::vector<std::size_t> sizes;
-  for (const PageFlush& flush : run.flushes) sizes.push_back(flush.primitives.size());
+  for (const PageFlush& flush : run.flushes)
+    sizes.push_back(flush.primitives.size());
   return sizes;
 }
 
@@ -121,7 +126,8 @@ TEST(PageBuffer, CountsAndHistogram) {
 class PageBufferLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    PageBuffer probe = PageBuffer::with_defaults();  // creates and registers the logger on first warning
+    PageBuffer probe =
+        PageBuffer::with_defaults();  // creates and registers the logger on first warning
     probe.ingest(text("a", box(0, 0, 0, 0), 1));
     probe.ingest(text("b", box(0, 0, 0, 0), 0));
     logger_ = spdlog::get(kBufferLoggerName);
@@ -161,24 +167,27 @@ TEST(FontHistogram, SizeKeys) {
     std::uint32_t key;
   };
   const Case cases[] = {
-      {10.05f, 101}, {10.04f, 100}, {9.96f, 100}, {-3.0f, 0}, {NAN, 0}, {INFINITY, 4294967295u}, {1e12f, 4294967295u},
-      {0.04f, 0},    {0.05f, 1},
+      {10.05f, 101},           {10.04f, 100},        {9.96f, 100}, {-3.0f, 0}, {NAN, 0},
+      {INFINITY, 4294967295u}, {1e12f, 4294967295u}, {0.04f, 0},   {0.05f, 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(FontHistogram::size_key(c.size), c.key) << "size " << c.size;
+  for (const Case& c : cases)
+    EXPECT_EQ(FontHistogram::size_key(c.size), c.key) << "size " << c.size;
 }
 
 TEST(FontHistogram, BodySizeAndTopPercentile) {
   FontHistogram histogram;
   EXPECT_FALSE(histogram.body_font_size().has_value());
   EXPECT_FALSE(histogram.is_in_top_percentile(12.0f, 1.0f));
-  for (int idx = 0; idx < 9; ++idx) histogram.record(10.0f);
+  for (int idx = 0; idx < 9; ++idx)
+    histogram.record(10.0f);
   histogram.record(12.0f);
   EXPECT_EQ(histogram.body_font_size(), std::optional<float>(10.0f));
   EXPECT_TRUE(histogram.is_in_top_percentile(12.0f, 0.1f));   // 1 of 10
   EXPECT_FALSE(histogram.is_in_top_percentile(10.0f, 0.5f));  // 10 of 10
 
   FontHistogram two_large;
-  for (int idx = 0; idx < 8; ++idx) two_large.record(10.0f);
+  for (int idx = 0; idx < 8; ++idx)
+    two_large.record(10.0f);
   two_large.record(12.0f);
   two_large.record(12.0f);
   EXPECT_FALSE(two_large.is_in_top_percentile(12.0f, 0.1f));  // 2 of 10
@@ -191,8 +200,8 @@ TEST(FontHistogram, BodySizeAndTopPercentile) {
 
 TEST(FontHistogram, RecordPageSkipsOtherKinds) {
   FontHistogram histogram;
-  const std::vector<model::Primitive> page = {testing::sized_text(11.0f), testing::line(box(0, 0, 1, 0)),
-                                              testing::sized_text(11.0f)};
+  const std::vector<model::Primitive> page = {
+      testing::sized_text(11.0f), testing::line(box(0, 0, 1, 0)), testing::sized_text(11.0f)};
   histogram.record_page(page);
   EXPECT_EQ(histogram.total, 2u);
   EXPECT_EQ(histogram.counts.at(110), 2u);

@@ -14,9 +14,11 @@ namespace kivo::structure::engine {
 namespace {
 
 bool is_short_number(std::string_view text) {
-  if (text.empty() || text.size() > 3) return false;
+  if (text.empty() || text.size() > 3)
+    return false;
   for (const char ch : text) {
-    if (ch < '0' || ch > '9') return false;
+    if (ch < '0' || ch > '9')
+      return false;
   }
   return true;
 }
@@ -39,8 +41,9 @@ std::vector<EdgeCluster> left_edge_clusters(std::span<const visual_lines::Visual
     if (!clusters.empty() && std::fabs(position - clusters.back().position) < 0.05f) {
       EdgeCluster& last = clusters.back();
       const float merged_count = static_cast<float>(last.count + count);
-      last.position = (last.position * static_cast<float>(last.count) + position * static_cast<float>(count)) /
-                      merged_count;
+      last.position =
+          (last.position * static_cast<float>(last.count) + position * static_cast<float>(count)) /
+          merged_count;
       last.count += count;
     } else {
       clusters.push_back(EdgeCluster{position, count});
@@ -54,23 +57,31 @@ std::vector<EdgeCluster> left_edge_clusters(std::span<const visual_lines::Visual
 void tag_page_numbers(std::span<model::Primitive> primitives) {
   for (model::Primitive& primitive : primitives) {
     const auto* text = primitive.kind.get_if<model::primitive_kind::Text>();
-    if (text == nullptr || !is_short_number(model::trim(text->content))) continue;
-    if (!primitive.hints.empty()) continue;
+    if (text == nullptr || !is_short_number(model::trim(text->content)))
+      continue;
+    if (!primitive.hints.empty())
+      continue;
     const float bottom = primitive.bbox.y + primitive.bbox.height;
-    if (bottom < 0.88f) continue;
-    primitive.hints.push_back(model::SemanticHint::from_heuristic(model::hint_kind::PageFooter{}, 0.8f, "page_number"));
+    if (bottom < 0.88f)
+      continue;
+    primitive.hints.push_back(
+        model::SemanticHint::from_heuristic(model::hint_kind::PageFooter{}, 0.8f, "page_number"));
   }
 }
 
 bool looks_like_multicolumn(std::span<const visual_lines::VisualLine> lines) {
-  if (lines.size() < 4) return false;
-  const auto threshold = model::saturating_cast<std::size_t>(std::ceil(static_cast<float>(lines.size()) * 0.15f));
+  if (lines.size() < 4)
+    return false;
+  const auto threshold =
+      model::saturating_cast<std::size_t>(std::ceil(static_cast<float>(lines.size()) * 0.15f));
   std::vector<float> kept;
   for (const EdgeCluster& cluster : left_edge_clusters(lines)) {
-    if (cluster.count >= threshold) kept.push_back(cluster.position);
+    if (cluster.count >= threshold)
+      kept.push_back(cluster.position);
   }
   for (std::size_t idx = 1; idx < kept.size(); ++idx) {
-    if (kept[idx] - kept[idx - 1] > 0.15f) return true;
+    if (kept[idx] - kept[idx - 1] > 0.15f)
+      return true;
   }
   return false;
 }

@@ -33,7 +33,8 @@ TEST(PageHelpers, TagsLonePageNumbers) {
       {"mid-page", text("12", box(0.5f, 0.5f, 0.02f, 0.02f)), false},
       {"bottom exactly at 0.88", text("3", box(0.5f, 0.88f, 0.02f, 0.0f)), true},
       {"bottom just above 0.88", text("3", box(0.5f, 0.87f, 0.02f, 0.0f)), false},
-      {"already hinted (heuristic)", text("12", foot).with_hint(testing::heuristic_hint(0.5f)), false},
+      {"already hinted (heuristic)", text("12", foot).with_hint(testing::heuristic_hint(0.5f)),
+       false},
       {"not text", testing::line(foot), false},
   };
   for (const Case& c : cases) {
@@ -41,7 +42,8 @@ TEST(PageHelpers, TagsLonePageNumbers) {
     const std::size_t before = page[0].hints.size();
     tag_page_numbers(page);
     ASSERT_EQ(page[0].hints.size(), before + (c.want_footer ? 1 : 0)) << c.name;
-    if (!c.want_footer) continue;
+    if (!c.want_footer)
+      continue;
     const model::SemanticHint& hint = page[0].hints.back();
     EXPECT_TRUE(hint.kind.is<model::hint_kind::PageFooter>()) << c.name;
     EXPECT_FLOAT_EQ(hint.confidence, 0.8f) << c.name;
@@ -79,10 +81,13 @@ TEST(PageHelpers, LooksLikeMulticolumn) {
       {"near edges merge into one cluster", {{0.10f, 3}, {0.14f, 3}, {0.16f, 3}, {0.30f, 3}}, true},
       // With 0.18 the third key is 0.06 from the merged 0.12 and starts a cluster of its own, which leaves
       // no neighbouring pair more than 0.15 apart.
-      {"an edge 0.06 away starts a new cluster", {{0.10f, 3}, {0.14f, 3}, {0.18f, 3}, {0.30f, 3}}, false},
+      {"an edge 0.06 away starts a new cluster",
+       {{0.10f, 3}, {0.14f, 3}, {0.18f, 3}, {0.30f, 3}},
+       false},
       {"NaN and negative edges are key 0", {{std::nanf(""), 3}, {-0.0f, 3}, {0.5f, 3}}, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(looks_like_multicolumn(rows_at(c.edges)), c.want) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(looks_like_multicolumn(rows_at(c.edges)), c.want) << c.name;
 }
 
 }  // namespace

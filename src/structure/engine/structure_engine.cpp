@@ -27,15 +27,18 @@ constexpr float kTableTolerance = 0.02f;
 constexpr float kWeakTableHintConfidence = 0.7f;
 
 bool is_table_hint(const model::HintKind& kind) {
-  return kind.is<model::HintKind::TableCell>() || kind.is<model::HintKind::TableCellContinuation>() ||
-         kind.is<model::HintKind::ContainedInTableCell>() || kind.is<model::HintKind::FlattenedFromTableCell>() ||
+  return kind.is<model::HintKind::TableCell>() ||
+         kind.is<model::HintKind::TableCellContinuation>() ||
+         kind.is<model::HintKind::ContainedInTableCell>() ||
+         kind.is<model::HintKind::FlattenedFromTableCell>() ||
          kind.is<model::HintKind::TableHeader>();
 }
 
 void drop_weak_table_hints(std::span<model::Primitive> primitives) {
   for (model::Primitive& primitive : primitives) {
     std::erase_if(primitive.hints, [](const model::SemanticHint& hint) {
-      return is_table_hint(hint.kind) && !(hint.confidence > kWeakTableHintConfidence);  // NaN counts as weak
+      return is_table_hint(hint.kind) &&
+             !(hint.confidence > kWeakTableHintConfidence);  // NaN counts as weak
     });
   }
 }
@@ -43,32 +46,42 @@ void drop_weak_table_hints(std::span<model::Primitive> primitives) {
 // Share of the page's primitives that carry at least one hint (NaN for an empty page, which then
 // counts as covered since no comparison with NaN holds).
 float hint_coverage(std::span<const model::Primitive> primitives) {
-  const auto hinted = std::count_if(primitives.begin(), primitives.end(),
-                                    [](const model::Primitive& primitive) { return !primitive.hints.empty(); });
+  const auto hinted =
+      std::count_if(primitives.begin(), primitives.end(),
+                    [](const model::Primitive& primitive) { return !primitive.hints.empty(); });
   return static_cast<float>(hinted) / static_cast<float>(primitives.size());
 }
 
 // The per-page pipeline of one structuring run; lives in structure()'s frame.
 class PageSteps {
  public:
-  PageSteps(const StructureConfig& config, std::span<const std::unique_ptr<detectors::StructureDetector>> detectors,
+  PageSteps(const StructureConfig& config,
+            std::span<const std::unique_ptr<detectors::StructureDetector>> detectors,
             const layout::LayoutAnalyzer* layout, assembler::Assembler& assembler,
             std::vector<std::uint32_t>& heuristic_pages)
-      : config_(config), detectors_(detectors), layout_(layout), assembler_(assembler), heuristic_pages_(heuristic_pages) {}
+      : config_(config),
+        detectors_(detectors),
+        layout_(layout),
+        assembler_(assembler),
+        heuristic_pages_(heuristic_pages) {}
 
   // Runs the page steps and hands the page to the assembler. `histogram` is the buffer's
   // histogram at this moment; `final_page` marks the page returned by PageBuffer::finish.
   void process(PageFlush& flush, const FontHistogram& histogram, bool final_page) {
     std::vector<model::Primitive>& primitives = flush.primitives;
-    select_resolver(primitives, config_.hint_coverage_threshold, config_.min_column_gap)->reorder(primitives);
+    select_resolver(primitives, config_.hint_coverage_threshold, config_.min_column_gap)
+        ->reorder(primitives);
     std::optional<std::vector<layout::TextBox>> boxes;
     if (layout_ != nullptr) {
       std::vector<layout::TextBox> found = layout_->analyze(primitives);
-      if (!found.empty()) boxes = std::move(found);
+      if (!found.empty())
+        boxes = std::move(found);
     }
     const bool sparse = hint_coverage(primitives) < config_.hint_coverage_threshold;
-    if (sparse && !detectors_.empty()) detect(flush, std::move(boxes), histogram);
-    if (sparse) add_visual_lines(flush);
+    if (sparse && !detectors_.empty())
+      detect(flush, std::move(boxes), histogram);
+    if (sparse)
+      add_visual_lines(flush);
     if (flush.page == 0 && flush.visual_lines &&
         (final_page || engine::looks_like_multicolumn(*flush.visual_lines))) {
       flush.visual_lines.reset();
@@ -77,7 +90,8 @@ class PageSteps {
   }
 
  private:
-  void detect(PageFlush& flush, std::optional<std::vector<layout::TextBox>> boxes, const FontHistogram& histogram) {
+  void detect(PageFlush& flush, std::optional<std::vector<layout::TextBox>> boxes,
+              const FontHistogram& histogram) {
     detectors::DetectionContext context;
     context.text_boxes = std::move(boxes);
     context.open_table_columns = assembler_.open_table_column_positions();
@@ -90,8 +104,10 @@ class PageSteps {
 
   void add_visual_lines(PageFlush& flush) {
     const auto metrics = visual_lines::PageMetrics::from_primitives(flush.primitives);
-    std::vector<visual_lines::VisualLine> lines = visual_lines::group_visual_lines(flush.primitives, metrics);
-    if (!visual_lines::looks_like_table(lines, kTableMinLines, kTableTolerance)) drop_weak_table_hints(flush.primitives);
+    std::vector<visual_lines::VisualLine> lines =
+        visual_lines::group_visual_lines(flush.primitives, metrics);
+    if (!visual_lines::looks_like_table(lines, kTableMinLines, kTableTolerance))
+      drop_weak_table_hints(flush.primitives);
     flush.visual_lines = std::move(lines);
     tag_page_numbers(flush.primitives);
   }
@@ -105,12 +121,15 @@ class PageSteps {
 
 }  // namespace
 
-StructureEngine StructureEngine::with_detector(std::unique_ptr<detectors::StructureDetector> detector) && {
-  if (detector) detectors_.push_back(std::move(detector));
+StructureEngine StructureEngine::with_detector(
+    std::unique_ptr<detectors::StructureDetector> detector) && {
+  if (detector)
+    detectors_.push_back(std::move(detector));
   return std::move(*this);
 }
 
-StructureEngine StructureEngine::with_layout_analyzer(std::unique_ptr<layout::LayoutAnalyzer> analyzer) && {
+StructureEngine StructureEngine::with_layout_analyzer(
+    std::unique_ptr<layout::LayoutAnalyzer> analyzer) && {
   layout_ = std::move(analyzer);
   return std::move(*this);
 }
@@ -137,13 +156,15 @@ StructureResult StructureEngine::structure(model::DecodeResult decoded) const {
   decoded.primitives.clear();
   const FontHistogram final_histogram = buffer.font_histogram();
   std::vector<model::Warning> buffer_warnings = buffer.take_warnings();
-  if (std::optional<PageFlush> last = std::move(buffer).finish()) steps.process(*last, final_histogram, true);
+  if (std::optional<PageFlush> last = std::move(buffer).finish())
+    steps.process(*last, final_histogram, true);
   std::move(buffer_warnings.begin(), buffer_warnings.end(), std::back_inserter(result.warnings));
 
   assembler::AssemblyResult assembled = std::move(assembler).finish();
   result.root = std::move(assembled.root);
   result.artifacts = std::move(assembled.artifacts);
-  std::move(assembled.warnings.begin(), assembled.warnings.end(), std::back_inserter(result.warnings));
+  std::move(assembled.warnings.begin(), assembled.warnings.end(),
+            std::back_inserter(result.warnings));
   return result;
 }
 

@@ -21,11 +21,11 @@ namespace kivo::structure::engine {
 
 // What structure() returns. The decode result's extracted images are not carried.
 struct StructureResult {
-  model::DocumentMetadata metadata;             // the decode result's, moved
-  model::DocumentNode root;                     // kind Document
-  std::vector<model::DocumentNode> artifacts;   // page headers and footers set apart
-  std::vector<model::Warning> warnings;         // decoder's, then the page buffer's, then the assembler's
-  std::vector<std::uint32_t> heuristic_pages;   // 0-based pages on which the detectors ran, in order
+  model::DocumentMetadata metadata;            // the decode result's, moved
+  model::DocumentNode root;                    // kind Document
+  std::vector<model::DocumentNode> artifacts;  // page headers and footers set apart
+  std::vector<model::Warning> warnings;  // decoder's, then the page buffer's, then the assembler's
+  std::vector<std::uint32_t> heuristic_pages;  // 0-based pages on which the detectors ran, in order
 };
 
 // Holds only its settings, detectors and layout analyser; structure() keeps all per-document

@@ -17,17 +17,21 @@ Primitive on_page(Primitive primitive, std::uint32_t page_number) {
   return primitive;
 }
 
-BoundingBox at(float x, float y, float width = 0.2f) { return {x, y, width, 0.015f}; }
+BoundingBox at(float x, float y, float width = 0.2f) {
+  return {x, y, width, 0.015f};
+}
 
 // Records the pages it was asked about and proposes one heuristic heading for the first primitive.
 class RecordingDetector final : public detectors::StructureDetector {
  public:
   explicit RecordingDetector(std::vector<std::uint32_t>& pages) : pages_(pages) {}
   std::string_view name() const override { return "recording"; }
-  std::vector<detectors::DetectedHint> detect(std::span<const model::Primitive> primitives,
-                                              const detectors::DetectionContext& context) const override {
+  std::vector<detectors::DetectedHint> detect(
+      std::span<const model::Primitive> primitives,
+      const detectors::DetectionContext& context) const override {
     pages_.push_back(context.page);
-    if (primitives.empty()) return {};
+    if (primitives.empty())
+      return {};
     return {{SemanticHint::from_heuristic(HintKind::Heading{1}, 0.8f, "Recorder"), 0}};
   }
 
@@ -78,15 +82,19 @@ TEST(StructureEngine, HintedDocumentBecomesItsTree) {
   ASSERT_EQ(result.artifacts.size(), 1u);
   EXPECT_EQ(dump(result.artifacts[0]), "PgFtr p1\n");
   std::vector<std::string> warnings;
-  for (const model::Warning& warning : result.warnings) warnings.push_back(model::to_string(warning));
-  EXPECT_EQ(warnings, (std::vector<std::string>{
-                          "MissingMedia: decoder note",
-                          "[p1] UnexpectedStructure: Out-of-order page number: got page 1 while buffering page 2",
-                          "PartialExtraction: 1 section(s) still open at end of document (auto-closed)",
-                      }));
+  for (const model::Warning& warning : result.warnings)
+    warnings.push_back(model::to_string(warning));
+  EXPECT_EQ(
+      warnings,
+      (std::vector<std::string>{
+          "MissingMedia: decoder note",
+          "[p1] UnexpectedStructure: Out-of-order page number: got page 1 while buffering page 2",
+          "PartialExtraction: 1 section(s) still open at end of document (auto-closed)",
+      }));
   EXPECT_EQ(result.metadata, decoded({}).metadata);
   EXPECT_TRUE(result.heuristic_pages.empty());
-  EXPECT_EQ(dump(engine.structure(decoded(primitives)).root), dump(result.root)) << "the engine is unchanged";
+  EXPECT_EQ(dump(engine.structure(decoded(primitives)).root), dump(result.root))
+      << "the engine is unchanged";
 }
 
 TEST(StructureEngine, EmptyDocument) {
@@ -98,10 +106,13 @@ TEST(StructureEngine, EmptyDocument) {
 
 // A fully hinted page 0, then five primitives on page 1 of which the first `hinted_count` are paragraphs.
 std::vector<Primitive> coverage_page(int hinted_count) {
-  std::vector<Primitive> page_primitives = {on_page(hinted(text("Intro", at(0.1f, 0.1f)), HintKind::Paragraph{}), 0)};
+  std::vector<Primitive> page_primitives = {
+      on_page(hinted(text("Intro", at(0.1f, 0.1f)), HintKind::Paragraph{}), 0)};
   for (int i = 0; i < 5; ++i) {
-    Primitive line = on_page(text("Line " + std::to_string(i), at(0.1f, 0.2f + 0.1f * static_cast<float>(i))), 1);
-    if (i < hinted_count) line = hinted(std::move(line), HintKind::Paragraph{});
+    Primitive line = on_page(
+        text("Line " + std::to_string(i), at(0.1f, 0.2f + 0.1f * static_cast<float>(i))), 1);
+    if (i < hinted_count)
+      line = hinted(std::move(line), HintKind::Paragraph{});
     page_primitives.push_back(std::move(line));
   }
   return page_primitives;
@@ -122,7 +133,8 @@ TEST(StructureEngine, CoverageGatesDetection) {
   for (const Case& c : cases) {
     std::vector<std::uint32_t> asked;
     StructureEngine engine;
-    if (c.with_detector) engine = std::move(engine).with_detector(std::make_unique<RecordingDetector>(asked));
+    if (c.with_detector)
+      engine = std::move(engine).with_detector(std::make_unique<RecordingDetector>(asked));
     const StructureResult result = engine.structure(decoded(coverage_page(c.hinted_count)));
     EXPECT_EQ(result.heuristic_pages, c.want_heuristic_pages) << c.name;
     EXPECT_EQ(asked, c.want_heuristic_pages) << c.name;
@@ -136,8 +148,12 @@ TEST(StructureEngine, SparsePagesGetVisualLinesAndPageNumbers) {
       on_page(text("2026", at(0.6f, 0.1f, 0.1f)), 0),
       on_page(text("Invoice no.", at(0.1f, 0.2f, 0.1f)), 1),
       on_page(text("A-1043", at(0.6f, 0.2f, 0.1f)), 1),
-      on_page(guessed(text("weak cell", at(0.1f, 0.4f)), HintKind::TableCell{0, 0, 1, 1}, 0.65f, "reader-guess"), 1),
-      on_page(guessed(text("strong cell", at(0.1f, 0.6f)), HintKind::TableCell{0, 0, 1, 1}, 0.85f, "reader-guess"), 1),
+      on_page(guessed(text("weak cell", at(0.1f, 0.4f)), HintKind::TableCell{0, 0, 1, 1}, 0.65f,
+                      "reader-guess"),
+              1),
+      on_page(guessed(text("strong cell", at(0.1f, 0.6f)), HintKind::TableCell{0, 0, 1, 1}, 0.85f,
+                      "reader-guess"),
+              1),
       on_page(text("7", at(0.5f, 0.95f, 0.02f)), 1),
   };
   const StructureResult result = StructureEngine().structure(decoded(primitives));

@@ -37,7 +37,8 @@ template <class Joinable, class TextOf>
 std::string join(const std::vector<Joinable>& items, std::string_view separator, TextOf text_of) {
   std::string out;
   for (std::size_t idx = 0; idx < items.size(); ++idx) {
-    if (idx > 0) out += separator;
+    if (idx > 0)
+      out += separator;
     out += text_of(items[idx]);
   }
   return out;
@@ -47,8 +48,9 @@ std::string join(const std::vector<Joinable>& items, std::string_view separator,
 
 TextLine TextLine::from_spans(std::vector<TextSpan> spans) {
   assert(!spans.empty() && "TextLine must have at least one span");
-  std::stable_sort(spans.begin(), spans.end(),
-                   [](const TextSpan& a, const TextSpan& b) { return model::float_total_less(a.bbox.x, b.bbox.x); });
+  std::stable_sort(spans.begin(), spans.end(), [](const TextSpan& a, const TextSpan& b) {
+    return model::float_total_less(a.bbox.x, b.bbox.x);
+  });
   TextLine line;
   UnionBox bounds;
   float size_sum = 0.0f;
@@ -72,14 +74,16 @@ std::string TextLine::text() const {
 std::vector<std::size_t> TextLine::primitive_indices() const {
   std::vector<std::size_t> indices;
   indices.reserve(spans.size());
-  for (const TextSpan& span : spans) indices.push_back(span.primitive_index);
+  for (const TextSpan& span : spans)
+    indices.push_back(span.primitive_index);
   return indices;
 }
 
 TextBox TextBox::from_lines(std::vector<TextLine> lines) {
   assert(!lines.empty() && "TextBox must have at least one line");
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const TextLine& a, const TextLine& b) { return model::float_total_less(a.bbox.y, b.bbox.y); });
+  std::stable_sort(lines.begin(), lines.end(), [](const TextLine& a, const TextLine& b) {
+    return model::float_total_less(a.bbox.y, b.bbox.y);
+  });
   TextBox box;
   UnionBox bounds;
   float size_sum = 0.0f;
@@ -90,11 +94,14 @@ TextBox TextBox::from_lines(std::vector<TextLine> lines) {
     for (const TextSpan& span : line.spans) {
       size_sum += span.font_size;
       ++span_count;
-      if (span.bold) ++bold_count;
+      if (span.bold)
+        ++bold_count;
     }
   }
-  if (!lines.empty()) box.bbox = bounds.box();
-  if (span_count > 0) box.font_size = size_sum / static_cast<float>(span_count);
+  if (!lines.empty())
+    box.bbox = bounds.box();
+  if (span_count > 0)
+    box.font_size = size_sum / static_cast<float>(span_count);
   box.is_bold = 2 * bold_count > span_count;
   box.lines = std::move(lines);
   return box;
@@ -107,7 +114,8 @@ std::string TextBox::text() const {
 std::vector<std::size_t> TextBox::primitive_indices() const {
   std::vector<std::size_t> indices;
   for (const TextLine& line : lines) {
-    for (const TextSpan& span : line.spans) indices.push_back(span.primitive_index);
+    for (const TextSpan& span : line.spans)
+      indices.push_back(span.primitive_index);
   }
   return indices;
 }

@@ -27,7 +27,7 @@ struct TextSpan {
   std::string text;                 // copy of the primitive's content, untrimmed
   std::size_t primitive_index = 0;  // index into the primitive list given to the analyser
   model::BoundingBox bbox;
-  float font_size = 0.0f;           // the primitive's font size when > 0, else its box height
+  float font_size = 0.0f;  // the primitive's font size when > 0, else its box height
   bool bold = false;
   bool italic = false;
 };

@@ -39,32 +39,41 @@ bool joins_line(const OpenLine& line, const TextSpan& span, float overlap_tolera
   const float span_height = span.bbox.height;
   const float line_height = line.bottom - line.top;
   // A zero, negative or NaN height on either side never shares a line.
-  if (!(span_height > 0.0f) || !(line_height > 0.0f)) return false;
+  if (!(span_height > 0.0f) || !(line_height > 0.0f))
+    return false;
   const float smaller = std::min(span_height, line_height);
   const float span_bottom = span.bbox.y + span_height;
   float overlap = std::min(span_bottom, line.bottom) - std::max(span.bbox.y, line.top);
-  if (overlap < 0.0f) overlap = 0.0f;
-  if (smaller * (1.0f - overlap_tolerance) > overlap) return false;
+  if (overlap < 0.0f)
+    overlap = 0.0f;
+  if (smaller * (1.0f - overlap_tolerance) > overlap)
+    return false;
   const float gap = span.bbox.x - line.right;
   return !(gap > 0.0f && gap > 5.0f * line.mean_height());
 }
 
 bool y_then_x_less(const model::BoundingBox& a, const model::BoundingBox& b) {
-  if (model::float_total_less(a.y, b.y)) return true;
-  if (model::float_total_less(b.y, a.y)) return false;
+  if (model::float_total_less(a.y, b.y))
+    return true;
+  if (model::float_total_less(b.y, a.y))
+    return false;
   return model::float_total_less(a.x, b.x);
 }
 
 }  // namespace
 
-std::vector<TextLine> group_spans_into_lines(std::span<const TextSpan> spans, const LayoutSettings& settings) {
+std::vector<TextLine> group_spans_into_lines(std::span<const TextSpan> spans,
+                                             const LayoutSettings& settings) {
   std::vector<TextLine> lines;
-  if (spans.empty()) return lines;
+  if (spans.empty())
+    return lines;
   // Sweep order by position; positions are sorted so each span is copied once, into its line.
   std::vector<std::size_t> order(spans.size());
-  for (std::size_t idx = 0; idx < order.size(); ++idx) order[idx] = idx;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return y_then_x_less(spans[a].bbox, spans[b].bbox); });
+  for (std::size_t idx = 0; idx < order.size(); ++idx)
+    order[idx] = idx;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return y_then_x_less(spans[a].bbox, spans[b].bbox);
+  });
   OpenLine current;
   current.start(spans[order.front()]);
   for (std::size_t rank = 1; rank < order.size(); ++rank) {
@@ -77,8 +86,9 @@ std::vector<TextLine> group_spans_into_lines(std::span<const TextSpan> spans, co
     }
   }
   lines.push_back(TextLine::from_spans(std::move(current.spans)));
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const TextLine& a, const TextLine& b) { return model::float_total_less(a.bbox.y, b.bbox.y); });
+  std::stable_sort(lines.begin(), lines.end(), [](const TextLine& a, const TextLine& b) {
+    return model::float_total_less(a.bbox.y, b.bbox.y);
+  });
   return lines;
 }
 

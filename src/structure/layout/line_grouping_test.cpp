@@ -13,7 +13,8 @@ namespace {
 
 using testing::box;
 
-TextSpan span(std::string text, model::BoundingBox bbox, bool bold = false, float font_size = 10.0f) {
+TextSpan span(std::string text, model::BoundingBox bbox, bool bold = false,
+              float font_size = 10.0f) {
   static std::size_t next_index = 0;
   TextSpan out;
   out.text = std::move(text);
@@ -26,7 +27,8 @@ TextSpan span(std::string text, model::BoundingBox bbox, bool bold = false, floa
 
 std::vector<std::string> line_texts(const std::vector<TextLine>& lines) {
   std::vector<std::string> out;
-  for (const TextLine& line : lines) out.push_back(line.text());
+  for (const TextLine& line : lines)
+    out.push_back(line.text());
   return out;
 }
 
@@ -37,9 +39,11 @@ TEST(LineGrouping, GroupsSpansIntoLines) {
     std::vector<std::string> want;
   };
   const Case cases[] = {
-      {"gap 0.02 is not above 5 heights", {span("a", box(0.1f, 0.1f, 0.1f, 0.012f)), span("b", box(0.22f, 0.1f, 0.1f, 0.012f))},
+      {"gap 0.02 is not above 5 heights",
+       {span("a", box(0.1f, 0.1f, 0.1f, 0.012f)), span("b", box(0.22f, 0.1f, 0.1f, 0.012f))},
        {"a b"}},
-      {"gap 0.07 is above 5 heights", {span("a", box(0.1f, 0.1f, 0.1f, 0.012f)), span("b", box(0.27f, 0.1f, 0.1f, 0.012f))},
+      {"gap 0.07 is above 5 heights",
+       {span("a", box(0.1f, 0.1f, 0.1f, 0.012f)), span("b", box(0.27f, 0.1f, 0.1f, 0.012f))},
        {"a", "b"}},
       {"zero height stands alone",
        {span("z", box(0.1f, 0.1f, 0.1f, 0.0f)), span("a", box(0.3f, 0.1f, 0.1f, 0.02f)),
@@ -49,9 +53,11 @@ TEST(LineGrouping, GroupsSpansIntoLines) {
        {span("a", box(0.1f, 0.1f, 0.1f, 0.02f)), span("z", box(0.3f, 0.1f, 0.1f, 0.0f))},
        {"a", "z"}},
       // Heights 0.25 and 0.5 (exact in binary): overlap 0.125 is exactly half of the smaller one.
-      {"exactly half overlap joins", {span("a", box(0.1f, 0.25f, 0.1f, 0.25f)), span("b", box(0.25f, 0.375f, 0.1f, 0.5f))},
+      {"exactly half overlap joins",
+       {span("a", box(0.1f, 0.25f, 0.1f, 0.25f)), span("b", box(0.25f, 0.375f, 0.1f, 0.5f))},
        {"a b"}},
-      {"below half overlap splits", {span("a", box(0.1f, 0.25f, 0.1f, 0.25f)), span("b", box(0.25f, 0.376f, 0.1f, 0.5f))},
+      {"below half overlap splits",
+       {span("a", box(0.1f, 0.25f, 0.1f, 0.25f)), span("b", box(0.25f, 0.376f, 0.1f, 0.5f))},
        {"a", "b"}},
       {"sweep in (y, x) order, spans sorted by x",
        {span("c", box(0.1f, 0.3f, 0.1f, 0.02f)), span("b", box(0.25f, 0.1f, 0.1f, 0.02f)),
@@ -59,14 +65,17 @@ TEST(LineGrouping, GroupsSpansIntoLines) {
        {"a b", "c"}},
       {"no spans", {}, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(line_texts(group_spans_into_lines(c.spans, LayoutSettings{})), c.want) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(line_texts(group_spans_into_lines(c.spans, LayoutSettings{})), c.want) << c.name;
 }
 
 TEST(LineGrouping, NanAndNegativeZeroCoordinates) {
   const float nan = std::nanf("");
   const std::vector<TextSpan> spans = {
-      span("nan", box(0.1f, nan, 0.1f, 0.02f)), span("pos", box(0.25f, 0.0f, 0.1f, 0.02f)),
-      span("neg", box(0.1f, -0.0f, 0.1f, 0.02f)), span("next", box(0.1f, 0.5f, 0.1f, 0.02f)),
+      span("nan", box(0.1f, nan, 0.1f, 0.02f)),
+      span("pos", box(0.25f, 0.0f, 0.1f, 0.02f)),
+      span("neg", box(0.1f, -0.0f, 0.1f, 0.02f)),
+      span("next", box(0.1f, 0.5f, 0.1f, 0.02f)),
   };
   const std::vector<TextLine> lines = group_spans_into_lines(spans, LayoutSettings{});
   // -0 sorts before +0; the NaN-y span sorts last and, comparing false everywhere, joins the last line.
@@ -74,10 +83,12 @@ TEST(LineGrouping, NanAndNegativeZeroCoordinates) {
 }
 
 TEST(LineGrouping, LineRecord) {
-  const TextLine line = TextLine::from_spans(
-      {span("b", box(0.5f, 0.12f, 0.2f, 0.02f), false, 12.0f), span("a", box(0.1f, 0.1f, 0.1f, 0.03f), false, 8.0f)});
+  const TextLine line =
+      TextLine::from_spans({span("b", box(0.5f, 0.12f, 0.2f, 0.02f), false, 12.0f),
+                            span("a", box(0.1f, 0.1f, 0.1f, 0.03f), false, 8.0f)});
   EXPECT_EQ(line.text(), "a b");
-  EXPECT_EQ(line.primitive_indices(), (std::vector<std::size_t>{line.spans[0].primitive_index, line.spans[1].primitive_index}));
+  EXPECT_EQ(line.primitive_indices(), (std::vector<std::size_t>{line.spans[0].primitive_index,
+                                                                line.spans[1].primitive_index}));
   EXPECT_EQ(line.spans[0].text, "a");
   EXPECT_FLOAT_EQ(line.bbox.x, 0.1f);
   EXPECT_FLOAT_EQ(line.bbox.y, 0.1f);
@@ -100,12 +111,15 @@ TEST(LineGrouping, BoxRecord) {
     std::vector<TextLine> lines;
     for (std::size_t idx = 0; idx < c.bold.size(); ++idx) {
       const float y = 0.5f - 0.1f * static_cast<float>(idx);  // handed in bottom to top
-      lines.push_back(TextLine::from_spans({span("l" + std::to_string(idx), box(0.1f, y, 0.2f, 0.02f), c.bold[idx],
-                                                 static_cast<float>(idx + 1))}));
+      lines.push_back(
+          TextLine::from_spans({span("l" + std::to_string(idx), box(0.1f, y, 0.2f, 0.02f),
+                                     c.bold[idx], static_cast<float>(idx + 1))}));
     }
     const TextBox text_box = TextBox::from_lines(std::move(lines));
     EXPECT_EQ(text_box.is_bold, c.want_bold) << c.name;
-    EXPECT_FLOAT_EQ(text_box.lines.front().bbox.y, 0.5f - 0.1f * static_cast<float>(c.bold.size() - 1)) << c.name;
+    EXPECT_FLOAT_EQ(text_box.lines.front().bbox.y,
+                    0.5f - 0.1f * static_cast<float>(c.bold.size() - 1))
+        << c.name;
   }
   // The box's font size is a mean over spans, not over lines; text joins lines with one newline.
   TextBox text_box = TextBox::from_lines(

@@ -27,7 +27,8 @@ std::vector<VisualLine> rows_with_counts(const std::vector<std::size_t>& counts)
   std::vector<VisualLine> lines;
   for (std::size_t count : counts) {
     std::vector<float> starts;
-    for (std::size_t idx = 0; idx < count; ++idx) starts.push_back(0.1f + 0.2f * static_cast<float>(idx));
+    for (std::size_t idx = 0; idx < count; ++idx)
+      starts.push_back(0.1f + 0.2f * static_cast<float>(idx));
     lines.push_back(row(starts));
   }
   return lines;
@@ -47,7 +48,8 @@ TEST(TableLikeness, SpanCountPatterns) {
       {"single-run rows never count", {1, 1, 1, 1}, false},
       {"a run of two is shorter than three", {3, 3, 1, 3}, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(looks_like_table(rows_with_counts(c.counts), 3, 0.02f), c.want) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(looks_like_table(rows_with_counts(c.counts), 3, 0.02f), c.want) << c.name;
 }
 
 TEST(TableLikeness, AlignmentAgainstTheFirstRow) {
@@ -65,16 +67,19 @@ TEST(TableLikeness, AlignmentAgainstTheFirstRow) {
   };
   for (const Case& c : cases) {
     std::vector<VisualLine> lines;
-    for (const std::vector<float>& starts : c.rows) lines.push_back(row(starts));
+    for (const std::vector<float>& starts : c.rows)
+      lines.push_back(row(starts));
     EXPECT_EQ(looks_like_table(lines, 3, 0.02f), c.want) << c.name;
   }
   // Offsets of exactly the tolerance (0.25, exact in binary) are aligned; one step beyond is not.
   const std::vector<VisualLine> exact = {row({0.5f, 0.75f}), row({0.5f, 1.0f}), row({0.5f, 1.0f})};
   EXPECT_TRUE(looks_like_table(exact, 3, 0.25f)) << "tolerance inclusive";
   const float beyond = std::nextafter(1.0f, 2.0f);
-  const std::vector<VisualLine> wide = {row({0.5f, 0.75f}), row({0.5f, beyond}), row({0.5f, beyond})};
+  const std::vector<VisualLine> wide = {row({0.5f, 0.75f}), row({0.5f, beyond}),
+                                        row({0.5f, beyond})};
   EXPECT_FALSE(looks_like_table(wide, 3, 0.25f)) << "beyond the tolerance";
-  std::vector<VisualLine> nan_rows = {row({0.1f, 0.5f}), row({0.1f, std::nanf("")}), row({0.1f, std::nanf("")})};
+  std::vector<VisualLine> nan_rows = {row({0.1f, 0.5f}), row({0.1f, std::nanf("")}),
+                                      row({0.1f, std::nanf("")})};
   EXPECT_FALSE(looks_like_table(nan_rows, 3, 0.02f)) << "NaN offsets are not aligned";
 }
 

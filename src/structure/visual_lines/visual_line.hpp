@@ -29,15 +29,16 @@ struct AlignedSpan {
 
 // One row of text runs that sit side by side at the same height.
 struct VisualLine {
-  std::vector<AlignedSpan> spans;                // at least one; sorted by x; columns strictly increasing
-  std::vector<std::size_t> primitive_indices;    // spans' primitive indices in joining order (not re-sorted)
-  model::BoundingBox bbox;                       // union of the spans' boxes
+  std::vector<AlignedSpan> spans;  // at least one; sorted by x; columns strictly increasing
+  std::vector<std::size_t>
+      primitive_indices;    // spans' primitive indices in joining order (not re-sorted)
+  model::BoundingBox bbox;  // union of the spans' boxes
 };
 
 // A vertical rule (tall thin line or rectangle) that keeps runs on either side of it in separate rows.
 struct VerticalBarrier {
-  float x = 0.0f;       // horizontal centre, page fractions
-  float top = 0.0f;     // page fractions, y downward
+  float x = 0.0f;    // horizontal centre, page fractions
+  float top = 0.0f;  // page fractions, y downward
   float bottom = 0.0f;
 };
 

@@ -14,13 +14,17 @@
 namespace kivo::structure::visual_lines {
 namespace {
 
-
-
 // Grid column of a quotient: nearest integer, halves away from zero; negative and NaN give 0.
-std::size_t grid_column(float quotient) { return model::saturating_round<std::size_t>(quotient); }
+std::size_t grid_column(float quotient) {
+  return model::saturating_round<std::size_t>(quotient);
+}
 
-float bottom_of(const model::BoundingBox& box) { return box.y + box.height; }
-float right_of(const model::BoundingBox& box) { return box.x + box.width; }
+float bottom_of(const model::BoundingBox& box) {
+  return box.y + box.height;
+}
+float right_of(const model::BoundingBox& box) {
+  return box.x + box.width;
+}
 
 model::BoundingBox union_of(const model::BoundingBox& a, const model::BoundingBox& b) {
   const float left = std::fmin(a.x, b.x);
@@ -34,8 +38,10 @@ model::BoundingBox union_of(const model::BoundingBox& a, const model::BoundingBo
 }
 
 bool y_then_x_less(const model::BoundingBox& a, const model::BoundingBox& b) {
-  if (model::float_total_less(a.y, b.y)) return true;
-  if (model::float_total_less(b.y, a.y)) return false;
+  if (model::float_total_less(a.y, b.y))
+    return true;
+  if (model::float_total_less(b.y, a.y))
+    return false;
   return model::float_total_less(a.x, b.x);
 }
 
@@ -49,17 +55,20 @@ struct Candidate {
 class BarrierIndex {
  public:
   explicit BarrierIndex(std::vector<VerticalBarrier> barriers) : barriers_(std::move(barriers)) {
-    std::stable_sort(barriers_.begin(), barriers_.end(), [](const VerticalBarrier& a, const VerticalBarrier& b) {
-      return model::float_total_less(a.x, b.x);
-    });
+    std::stable_sort(barriers_.begin(), barriers_.end(),
+                     [](const VerticalBarrier& a, const VerticalBarrier& b) {
+                       return model::float_total_less(a.x, b.x);
+                     });
   }
 
   // True when a barrier lies strictly between `left` and `right` and spans `center_y` (inclusive).
   bool separates(float left, float right, float center_y) const {
-    auto first = std::upper_bound(barriers_.begin(), barriers_.end(), left,
-                                  [](float value, const VerticalBarrier& b) { return model::float_total_less(value, b.x); });
+    auto first = std::upper_bound(
+        barriers_.begin(), barriers_.end(), left,
+        [](float value, const VerticalBarrier& b) { return model::float_total_less(value, b.x); });
     for (auto it = first; it != barriers_.end() && model::float_total_less(it->x, right); ++it) {
-      if (it->x > left && it->x < right && it->top <= center_y && center_y <= it->bottom) return true;
+      if (it->x > left && it->x < right && it->top <= center_y && center_y <= it->bottom)
+        return true;
     }
     return false;
   }
@@ -69,34 +78,42 @@ class BarrierIndex {
 };
 
 // The row p joins, searching back from the most recent row, or nothing.
-std::optional<std::size_t> matching_row(const std::vector<VisualLine>& rows, const model::BoundingBox& box) {
+std::optional<std::size_t> matching_row(const std::vector<VisualLine>& rows,
+                                        const model::BoundingBox& box) {
   for (std::size_t offset = rows.size(); offset > 0; --offset) {
     const std::size_t row_idx = offset - 1;
     const model::BoundingBox& row = rows[row_idx].bbox;
     const float smaller = std::min(box.height, row.height);
     float overlap = std::min(bottom_of(box), bottom_of(row)) - std::max(box.y, row.y);
-    if (!(overlap > 0.0f)) overlap = 0.0f;
-    if (smaller > 0.0f && overlap / smaller > 0.5f) return row_idx;
-    if (box.y > row.y + 2.0f * row.height) return std::nullopt;
+    if (!(overlap > 0.0f))
+      overlap = 0.0f;
+    if (smaller > 0.0f && overlap / smaller > 0.5f)
+      return row_idx;
+    if (box.y > row.y + 2.0f * row.height)
+      return std::nullopt;
   }
   return std::nullopt;
 }
 
 // `right`: the right edge of the row's rightmost span (kept as the row grows, so a long row is not
 // walked again for every span it takes).
-bool barrier_refuses(const VisualLine& row, float right, const model::BoundingBox& box, const BarrierIndex& barriers) {
-  if (!(right < box.x)) return false;
+bool barrier_refuses(const VisualLine& row, float right, const model::BoundingBox& box,
+                     const BarrierIndex& barriers) {
+  if (!(right < box.x))
+    return false;
   return barriers.separates(right, box.x, row.bbox.y + row.bbox.height / 2.0f);
 }
 
 void assign_columns(VisualLine& row, float char_width) {
-  std::stable_sort(row.spans.begin(), row.spans.end(), [](const AlignedSpan& a, const AlignedSpan& b) {
-    return model::float_total_less(a.bbox.x, b.bbox.x);
-  });
+  std::stable_sort(row.spans.begin(), row.spans.end(),
+                   [](const AlignedSpan& a, const AlignedSpan& b) {
+                     return model::float_total_less(a.bbox.x, b.bbox.x);
+                   });
   std::size_t next = 0;
   for (AlignedSpan& span : row.spans) {
     span.column = std::max(grid_column(span.bbox.x / char_width), next);
-    const std::size_t extent = std::max(grid_column(span.bbox.width / char_width), model::utf8_char_count(span.text));
+    const std::size_t extent =
+        std::max(grid_column(span.bbox.width / char_width), model::utf8_char_count(span.text));
     next = model::saturating_add(model::saturating_add(span.column, extent), 1);
   }
 }
@@ -107,22 +124,27 @@ PageMetrics PageMetrics::from_primitives(std::span<const model::Primitive> primi
   std::vector<float> samples;
   for (const model::Primitive& primitive : primitives) {
     const auto* text = primitive.kind.get_if<model::primitive_kind::Text>();
-    if (text == nullptr) continue;
+    if (text == nullptr)
+      continue;
     const std::size_t chars = model::utf8_char_count(text->content);
-    if (chars == 0 || !(primitive.bbox.width > 0.0f)) continue;
+    if (chars == 0 || !(primitive.bbox.width > 0.0f))
+      continue;
     samples.push_back(primitive.bbox.width / static_cast<float>(chars));
   }
   PageMetrics metrics;
-  if (samples.empty()) return metrics;
+  if (samples.empty())
+    return metrics;
   std::stable_sort(samples.begin(), samples.end(), model::FloatTotalLess{});
   metrics.char_width = samples[samples.size() / 2];
   return metrics;
 }
 
-std::vector<VerticalBarrier> collect_vertical_barriers(std::span<const model::Primitive> primitives) {
+std::vector<VerticalBarrier> collect_vertical_barriers(
+    std::span<const model::Primitive> primitives) {
   std::vector<VerticalBarrier> barriers;
   for (const model::Primitive& primitive : primitives) {
-    if (!primitive.kind.is<model::primitive_kind::Line>() && !primitive.kind.is<model::primitive_kind::Rectangle>()) {
+    if (!primitive.kind.is<model::primitive_kind::Line>() &&
+        !primitive.kind.is<model::primitive_kind::Rectangle>()) {
       continue;
     }
     const model::BoundingBox& box = primitive.bbox;
@@ -133,17 +155,21 @@ std::vector<VerticalBarrier> collect_vertical_barriers(std::span<const model::Pr
   return barriers;
 }
 
-std::vector<VisualLine> group_visual_lines(std::span<const model::Primitive> primitives, const PageMetrics& metrics) {
+std::vector<VisualLine> group_visual_lines(std::span<const model::Primitive> primitives,
+                                           const PageMetrics& metrics) {
   std::vector<Candidate> candidates;
   for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
     const auto* text = primitives[idx].kind.get_if<model::primitive_kind::Text>();
-    if (text != nullptr && !model::is_blank(text->content)) candidates.push_back({idx, &primitives[idx], &text->content});
+    if (text != nullptr && !model::is_blank(text->content))
+      candidates.push_back({idx, &primitives[idx], &text->content});
   }
-  if (candidates.empty()) return {};
+  if (candidates.empty())
+    return {};
   const BarrierIndex barriers(collect_vertical_barriers(primitives));
-  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-    return y_then_x_less(a.primitive->bbox, b.primitive->bbox);
-  });
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) {
+                     return y_then_x_less(a.primitive->bbox, b.primitive->bbox);
+                   });
 
   std::vector<VisualLine> rows;
   std::vector<float> row_rights;  // parallel to rows
@@ -166,7 +192,8 @@ std::vector<VisualLine> group_visual_lines(std::span<const model::Primitive> pri
       row_rights.push_back(std::max(0.0f, right_of(box)));
     }
   }
-  for (VisualLine& row : rows) assign_columns(row, metrics.char_width);
+  for (VisualLine& row : rows)
+    assign_columns(row, metrics.char_width);
   std::stable_sort(rows.begin(), rows.end(), [](const VisualLine& a, const VisualLine& b) {
     return model::float_total_less(a.bbox.y, b.bbox.y);
   });
@@ -177,7 +204,8 @@ std::string render_line(const VisualLine& line) {
   std::string out;
   std::size_t cursor = 0;
   for (const AlignedSpan& span : line.spans) {
-    if (cursor < span.column) out.append(std::min(span.column - cursor, kMaxRenderPadding), ' ');
+    if (cursor < span.column)
+      out.append(std::min(span.column - cursor, kMaxRenderPadding), ' ');
     out += span.text;
     cursor = model::saturating_add(span.column, model::utf8_char_count(span.text));
   }

@@ -10,7 +10,8 @@
 namespace kivo::structure::visual_lines {
 
 // Lines and rectangles taller than 0.02 and more than three times as tall as wide, in primitive order.
-std::vector<VerticalBarrier> collect_vertical_barriers(std::span<const model::Primitive> primitives);
+std::vector<VerticalBarrier> collect_vertical_barriers(
+    std::span<const model::Primitive> primitives);
 
 // Groups the page's non-blank text primitives into rows with grid columns; rows sorted by the y of their
 // box (stable, total order). Empty when the page has no non-blank text.

@@ -19,7 +19,8 @@ std::vector<std::string> rows_of(const std::vector<VisualLine>& lines) {
   std::vector<std::string> out;
   for (const VisualLine& line : lines) {
     std::string row;
-    for (const AlignedSpan& span : line.spans) row += (row.empty() ? "" : "|") + span.text;
+    for (const AlignedSpan& span : line.spans)
+      row += (row.empty() ? "" : "|") + span.text;
     out.push_back(row);
   }
   return out;
@@ -43,7 +44,8 @@ TEST(VisualLines, CharWidth) {
   };
   for (const Case& c : cases) {
     std::vector<model::Primitive> page = {testing::line(box(0.1f, 0.1f, 0.5f, 0.0f))};
-    for (float width : c.widths) page.push_back(text("abcde", box(0.1f, 0.1f, width, 0.02f)));
+    for (float width : c.widths)
+      page.push_back(text("abcde", box(0.1f, 0.1f, width, 0.02f)));
     EXPECT_FLOAT_EQ(PageMetrics::from_primitives(page).char_width, c.want) << c.name;
   }
 }
@@ -58,24 +60,36 @@ TEST(VisualLines, RowsAndBarriers) {
   const model::Primitive right = text("right", box(0.4f, 0.5f, 0.1f, 0.02f));
   const Case cases[] = {
       {"one baseline, one row", {left, right}, {"left|right"}},
-      {"a vertical line between splits the row", {left, right, testing::line(box(0.3f, 0.4f, 0.0f, 0.2f))},
+      {"a vertical line between splits the row",
+       {left, right, testing::line(box(0.3f, 0.4f, 0.0f, 0.2f))},
        {"left", "right"}},
-      {"a thin tall rectangle splits too", {testing::rectangle(box(0.3f, 0.4f, 0.005f, 0.2f)), left, right},
+      {"a thin tall rectangle splits too",
+       {testing::rectangle(box(0.3f, 0.4f, 0.005f, 0.2f)), left, right},
        {"left", "right"}},
-      {"a barrier ending above the row's centre does not split", {left, right, testing::line(box(0.3f, 0.4f, 0.0f, 0.1f))},
+      {"a barrier ending above the row's centre does not split",
+       {left, right, testing::line(box(0.3f, 0.4f, 0.0f, 0.1f))},
        {"left|right"}},
-      {"a short rule is no barrier", {left, right, testing::line(box(0.3f, 0.5f, 0.0f, 0.02f))}, {"left|right"}},
+      {"a short rule is no barrier",
+       {left, right, testing::line(box(0.3f, 0.5f, 0.0f, 0.02f))},
+       {"left|right"}},
       {"a barrier does not keep a run left of the row's end away",
-       {left, text("right", box(0.4f, 0.499f, 0.1f, 0.02f)), testing::line(box(0.3f, 0.4f, 0.0f, 0.2f))},
+       {left, text("right", box(0.4f, 0.499f, 0.1f, 0.02f)),
+        testing::line(box(0.3f, 0.4f, 0.0f, 0.2f))},
        {"left|right"}},
       // Heights 0.25 (exact in binary): overlap 0.125 is exactly half of the smaller height.
       {"overlap of exactly half does not share a row",
-       {text("a", box(0.1f, 0.25f, 0.1f, 0.25f)), text("b", box(0.4f, 0.375f, 0.1f, 0.25f))}, {"a", "b"}},
-      {"blank text is skipped", {left, text(" \t\xC2\xA0", box(0.3f, 0.5f, 0.1f, 0.02f)), right}, {"left|right"}},
+       {text("a", box(0.1f, 0.25f, 0.1f, 0.25f)), text("b", box(0.4f, 0.375f, 0.1f, 0.25f))},
+       {"a", "b"}},
+      {"blank text is skipped",
+       {left, text(" \t\xC2\xA0", box(0.3f, 0.5f, 0.1f, 0.02f)), right},
+       {"left|right"}},
       {"no text, no rows", {testing::line(box(0.3f, 0.4f, 0.0f, 0.2f))}, {}},
-      {"rows sorted top to bottom", {text("low", box(0.1f, 0.8f, 0.1f, 0.02f)), left}, {"left", "low"}},
+      {"rows sorted top to bottom",
+       {text("low", box(0.1f, 0.8f, 0.1f, 0.02f)), left},
+       {"left", "low"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(group(c.page), c.want) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(group(c.page), c.want) << c.name;
 }
 
 TEST(VisualLines, SpansSortedIndicesInJoiningOrder) {
@@ -100,9 +114,12 @@ TEST(VisualLines, GridColumns) {
   };
   const Case cases[] = {
       {"a run never starts before the previous end plus one",
-       {text("abcde", box(0.10f, 0.5f, 0.05f, 0.02f)), text("xy", box(0.13f, 0.5f, 0.02f, 0.02f))}, {10, 16}},
+       {text("abcde", box(0.10f, 0.5f, 0.05f, 0.02f)), text("xy", box(0.13f, 0.5f, 0.02f, 0.02f))},
+       {10, 16}},
       {"character count wins over a narrow box",
-       {text("abcdefgh", box(0.10f, 0.5f, 0.02f, 0.02f)), text("z", box(0.15f, 0.5f, 0.01f, 0.02f))}, {10, 19}},
+       {text("abcdefgh", box(0.10f, 0.5f, 0.02f, 0.02f)),
+        text("z", box(0.15f, 0.5f, 0.01f, 0.02f))},
+       {10, 19}},
       {"negative x gives column 0", {text("a", box(-0.05f, 0.5f, 0.01f, 0.02f))}, {0}},
       {"NaN x gives column 0", {text("a", box(std::nanf(""), 0.5f, 0.01f, 0.02f))}, {0}},
   };
@@ -110,7 +127,8 @@ TEST(VisualLines, GridColumns) {
     const std::vector<VisualLine> lines = group_visual_lines(c.page, PageMetrics{0.01f});
     ASSERT_EQ(lines.size(), 1u) << c.name;
     std::vector<std::size_t> columns;
-    for (const AlignedSpan& span : lines[0].spans) columns.push_back(span.column);
+    for (const AlignedSpan& span : lines[0].spans)
+      columns.push_back(span.column);
     EXPECT_EQ(columns, c.want) << c.name;
   }
 }
@@ -118,8 +136,10 @@ TEST(VisualLines, GridColumns) {
 TEST(VisualLines, TotalOrderOnOddCoordinates) {
   const float nan = std::nanf("");
   const std::vector<model::Primitive> page = {
-      text("nan", box(0.1f, nan, 0.1f, 0.02f)), text("pos", box(0.1f, 0.0f, 0.1f, 0.0f)),
-      text("neg", box(0.1f, -0.0f, 0.1f, 0.0f)), text("mid", box(0.1f, 0.5f, 0.1f, 0.02f)),
+      text("nan", box(0.1f, nan, 0.1f, 0.02f)),
+      text("pos", box(0.1f, 0.0f, 0.1f, 0.0f)),
+      text("neg", box(0.1f, -0.0f, 0.1f, 0.0f)),
+      text("mid", box(0.1f, 0.5f, 0.1f, 0.02f)),
   };
   // Zero-height runs never share a row; -0 sorts before +0 and NaN after every number.
   EXPECT_EQ(group(page), (std::vector<std::string>{"neg", "pos", "mid", "nan"}));
@@ -129,7 +149,8 @@ TEST(VisualLines, RenderLine) {
   VisualLine line;
   line.spans = {AlignedSpan{"ab", 2, 0, {}}, AlignedSpan{"cd ", 6, 1, {}}};
   EXPECT_EQ(render_line(line), "  ab  cd");
-  line.spans = {AlignedSpan{"\xC3\xA9t\xC3\xA9", 0, 0, {}}, AlignedSpan{"x", 4, 1, {}}};  // counts characters
+  line.spans = {AlignedSpan{"\xC3\xA9t\xC3\xA9", 0, 0, {}},
+                AlignedSpan{"x", 4, 1, {}}};  // counts characters
   EXPECT_EQ(render_line(line), "\xC3\xA9t\xC3\xA9 x");
   line.spans = {AlignedSpan{"far", std::size_t{1} << 40, 0, {}}};  // padding is bounded
   EXPECT_EQ(render_line(line).size(), kMaxRenderPadding + 3);

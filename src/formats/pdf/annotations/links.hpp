@@ -13,21 +13,22 @@
 namespace kivo::formats::pdf::engine {
 class Document;
 class Object;
-}
+}  // namespace kivo::formats::pdf::engine
 
 namespace kivo::formats::pdf::annotations {
 
-//! For every Text primitive of the page without a Link hint and with a positive width, the
-//! link covering at least half its width and overlapping it vertically, best score first (later
-//! annotation on a tie), becomes a Link hint (0.95, format-derived). An unreadable /Annots gives a
-//! PartialExtraction warning unless the page simply has none. `page_dict` is the cached page
-//! dictionary, or nullptr.
-void apply_link_annotations(const engine::Document& document, std::size_t page_index, const model::PageDimensions& dims,
-                            std::span<model::Primitive> primitives, std::vector<model::Warning>& warnings,
-                            const engine::Object* page_dict);
+// For every Text primitive of the page without a Link hint and with a positive width, the
+// link covering at least half its width and overlapping it vertically, best score first (later
+// annotation on a tie), becomes a Link hint (0.95, format-derived). An unreadable /Annots gives a
+// PartialExtraction warning unless the page simply has none. `page_dict` is the cached page
+// dictionary, or nullptr.
+void apply_link_annotations(const engine::Document& document, std::size_t page_index,
+                            const model::PageDimensions& dims,
+                            std::span<model::Primitive> primitives,
+                            std::vector<model::Warning>& warnings, const engine::Object* page_dict);
 
-//! The hint step alone: each eligible Text primitive of the page takes the Link hint of its best
-//! covering link, as described above.
+// The hint step alone: each eligible Text primitive of the page takes the Link hint of its best
+// covering link, as described above.
 void attach_link_hints(std::span<model::Primitive> primitives, std::size_t page_index,
                        std::span<const extract::LinkAnnotation> links);
 

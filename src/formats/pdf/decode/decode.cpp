@@ -38,7 +38,8 @@ constexpr size_t kMaxReservedPages = 1000;
 void apply_inferred_language(std::vector<model::Primitive>& primitives, const std::string& tag) {
   for (model::Primitive& primitive : primitives) {
     model::PrimitiveKind::Text* text = primitive.text();
-    if (text == nullptr || text->language) continue;
+    if (text == nullptr || text->language)
+      continue;
     text->language = tag;
     text->language_origin = model::ValueOrigin::Estimated;
   }
@@ -48,28 +49,32 @@ void apply_inferred_language(std::vector<model::Primitive>& primitives, const st
 std::vector<decode::paths::PdfPathItem> page_path_items(const engine::PageContent& content) {
   std::vector<decode::paths::PdfPathItem> rectangles;
   rectangles.reserve(content.rectangles.size());
-  for (const engine::Drawing& rectangle : content.rectangles) rectangles.push_back(decode::paths::rectangle_item(rectangle));
+  for (const engine::Drawing& rectangle : content.rectangles)
+    rectangles.push_back(decode::paths::rectangle_item(rectangle));
   std::vector<decode::paths::PdfPathItem> lines;
   lines.reserve(content.lines.size());
-  for (const engine::Drawing& line : content.lines) lines.push_back(decode::paths::line_item(line));
-  return decode::paths::merge_path_items(decode::paths::paths_to_path_items(content.paths), std::move(rectangles),
-                                         std::move(lines));
+  for (const engine::Drawing& line : content.lines)
+    lines.push_back(decode::paths::line_item(line));
+  return decode::paths::merge_path_items(decode::paths::paths_to_path_items(content.paths),
+                                         std::move(rectangles), std::move(lines));
 }
 
 model::ImageFormat image_format(engine::ImageEncoding encoding) {
-  return encoding == engine::ImageEncoding::Jpeg ? model::ImageFormat::Jpeg : model::ImageFormat::Png;
+  return encoding == engine::ImageEncoding::Jpeg ? model::ImageFormat::Jpeg
+                                                 : model::ImageFormat::Png;
 }
 
 // The page's images as ExtractedImages (no Image primitives), boxes in page fractions.
-void append_page_images(engine::PageContent& content, const model::PageDimensions& dims, std::uint32_t page,
-                        std::vector<model::ExtractedImage>& images) {
+void append_page_images(engine::PageContent& content, const model::PageDimensions& dims,
+                        std::uint32_t page, std::vector<model::ExtractedImage>& images) {
   for (engine::ImageRecord& image : content.images) {
     model::ExtractedImage extracted;
     extracted.data = std::move(image.bytes);
     extracted.format = image_format(image.encoding);
     extracted.page = page;
-    extracted.bbox = dims.normalize_bbox(true, static_cast<float>(image.box.x), static_cast<float>(image.box.y),
-                                         static_cast<float>(image.box.width), static_cast<float>(image.box.height));
+    extracted.bbox = dims.normalize_bbox(
+        true, static_cast<float>(image.box.x), static_cast<float>(image.box.y),
+        static_cast<float>(image.box.width), static_cast<float>(image.box.height));
     images.push_back(std::move(extracted));
   }
 }
@@ -96,20 +101,23 @@ Result<model::DecodeResult> PdfDecoder::decode(std::vector<std::byte> bytes) con
   std::uint64_t order_counter = 0;
   std::vector<char32_t> chars;
 
-  const std::optional<std::string> declared_language = language::extract_declared_document_language(document, warnings);
+  const std::optional<std::string> declared_language =
+      language::extract_declared_document_language(document, warnings);
 
   engine::CaptureOptions capture_options;
   capture_options.text = true;
   capture_options.paths = true;
   capture_options.images = true;
   // A page tree the engine cannot serve by index leaves every page to look itself up.
-  engine::Outcome<std::vector<resources::CachedPageData>> page_cache = resources::build_page_cache(document);
+  engine::Outcome<std::vector<resources::CachedPageData>> page_cache =
+      resources::build_page_cache(document);
 
   for (size_t page_index = 0; page_index < page_count; ++page_index) {
     const auto page = static_cast<std::uint32_t>(std::min<size_t>(page_index, UINT32_MAX));
     const model::PageDimensions dims = metadata::extract_page_dims(document, page_index, warnings);
     dimensions.push_back(dims);
-    engine::Outcome<engine::PageContent> content = document.capture_page(page_index, capture_options);
+    engine::Outcome<engine::PageContent> content =
+        document.capture_page(page_index, capture_options);
     const size_t first_of_page = primitives.size();
 
     decode::text::PageTextContext text_context;
@@ -130,13 +138,17 @@ Result<model::DecodeResult> PdfDecoder::decode(std::vector<std::byte> bytes) con
       decode::paths::paths_to_primitives(items, dims, page, order_counter, primitives);
     }
 
-    const engine::Object* page_dict = page_cache.ok() && page_index < page_cache->size() ? &(*page_cache)[page_index].page : nullptr;
-    annotations::apply_link_annotations(document, page_index, dims,
-                                        std::span<model::Primitive>(primitives).subspan(first_of_page), warnings, page_dict);
+    const engine::Object* page_dict = page_cache.ok() && page_index < page_cache->size()
+                                          ? &(*page_cache)[page_index].page
+                                          : nullptr;
+    annotations::apply_link_annotations(
+        document, page_index, dims, std::span<model::Primitive>(primitives).subspan(first_of_page),
+        warnings, page_dict);
 
     if (!content.ok()) {
-      warnings.push_back(model::Warning{"Failed to extract images on this page: " + content.error().message, page,
-                                        model::WarningKind::PartialExtraction});
+      warnings.push_back(
+          model::Warning{"Failed to extract images on this page: " + content.error().message, page,
+                         model::WarningKind::PartialExtraction});
       continue;
     }
     append_capture_warnings(*content, page, warnings);
@@ -144,7 +156,8 @@ Result<model::DecodeResult> PdfDecoder::decode(std::vector<std::byte> bytes) con
   }
 
   if (!declared_language) {
-    if (std::optional<std::string> tag = pages::text::language::infer_document_language_tag(chars)) {
+    if (std::optional<std::string> tag =
+            pages::text::language::infer_document_language_tag(chars)) {
       apply_inferred_language(primitives, *tag);
     }
   }

@@ -8,7 +8,9 @@
 namespace kivo::formats::pdf {
 namespace {
 
-std::vector<std::byte> fixture(const std::string& name) { return engine::testing::read_fixture(name, "pdf_decode"); }
+std::vector<std::byte> fixture(const std::string& name) {
+  return engine::testing::read_fixture(name, "pdf_decode");
+}
 
 model::DecodeResult decode_fixture(const std::string& name) {
   Result<model::DecodeResult> result = PdfDecoder().decode(fixture(name));
@@ -16,24 +18,28 @@ model::DecodeResult decode_fixture(const std::string& name) {
   return result.ok() ? std::move(result).value() : model::DecodeResult{};
 }
 
-std::vector<const model::Primitive*> texts_of_page(const model::DecodeResult& result, std::uint32_t page) {
+std::vector<const model::Primitive*> texts_of_page(const model::DecodeResult& result,
+                                                   std::uint32_t page) {
   std::vector<const model::Primitive*> out;
   for (const model::Primitive& primitive : result.primitives) {
-    if (primitive.page == page && primitive.text() != nullptr) out.push_back(&primitive);
+    if (primitive.page == page && primitive.text() != nullptr)
+      out.push_back(&primitive);
   }
   return out;
 }
 
 std::vector<std::string> contents(const std::vector<const model::Primitive*>& primitives) {
   std::vector<std::string> out;
-  for (const model::Primitive* primitive : primitives) out.push_back(primitive->text()->content);
+  for (const model::Primitive* primitive : primitives)
+    out.push_back(primitive->text()->content);
   return out;
 }
 
 std::vector<std::string> link_urls(const model::Primitive& primitive) {
   std::vector<std::string> urls;
   for (const model::SemanticHint& hint : primitive.hints) {
-    if (const auto* link = hint.kind.get_if<model::HintKind::Link>()) urls.push_back(link->url);
+    if (const auto* link = hint.kind.get_if<model::HintKind::Link>())
+      urls.push_back(link->url);
   }
   return urls;
 }
@@ -59,11 +65,13 @@ TEST(PdfDecode, FontsStylesColoursOnBothTextPaths) {
   // Page 0 comes from the library's spans, page 1 from its characters; both read the same.
   for (std::uint32_t page = 0; page < 2; ++page) {
     const std::vector<const model::Primitive*> texts = texts_of_page(result, page);
-    EXPECT_EQ(contents(texts), (Strings{"Bold Title", "Plain text here", "Red italic", "Blue mono", "Visit", "example.com"}))
+    EXPECT_EQ(contents(texts), (Strings{"Bold Title", "Plain text here", "Red italic", "Blue mono",
+                                        "Visit", "example.com"}))
         << "page " << page;
     for (const Case& c : cases) {
-      const auto found = std::find_if(texts.begin(), texts.end(),
-                                      [&](const model::Primitive* p) { return p->text()->content == c.content; });
+      const auto found = std::find_if(texts.begin(), texts.end(), [&](const model::Primitive* p) {
+        return p->text()->content == c.content;
+      });
       ASSERT_NE(found, texts.end()) << c.content;
       const model::PrimitiveKind::Text& text = *(*found)->text();
       EXPECT_EQ(text.font_name, c.font) << c.content;
@@ -91,13 +99,15 @@ TEST(PdfDecode, OneEmissionCounterTextThenVectorsPerPage) {
   for (std::size_t idx = 0; idx < result.primitives.size(); ++idx) {
     const model::Primitive& primitive = result.primitives[idx];
     EXPECT_EQ(primitive.emission_order, idx);
-    kinds.push_back(std::to_string(primitive.page) + (primitive.text() != nullptr ? "T"
-                                                      : primitive.kind.is<model::PrimitiveKind::Line>() ? "L"
-                                                                                                          : "R"));
+    kinds.push_back(std::to_string(primitive.page) +
+                    (primitive.text() != nullptr                       ? "T"
+                     : primitive.kind.is<model::PrimitiveKind::Line>() ? "L"
+                                                                       : "R"));
   }
   // Per page: six texts, then the path classified from the stroke (a line), the filled
   // rectangle; the library's own copy of the line repeats the path exactly and is dropped.
-  EXPECT_EQ(kinds, (Strings{"0T", "0T", "0T", "0T", "0T", "0T", "0L", "0R", "1T", "1T", "1T", "1T", "1T", "1T", "1L", "1R"}));
+  EXPECT_EQ(kinds, (Strings{"0T", "0T", "0T", "0T", "0T", "0T", "0L", "0R", "1T", "1T", "1T", "1T",
+                            "1T", "1T", "1L", "1R"}));
   const model::Primitive& line = result.primitives[6];
   const auto* payload = line.kind.get_if<model::PrimitiveKind::Line>();
   ASSERT_NE(payload, nullptr);
@@ -113,7 +123,8 @@ TEST(PdfDecode, LinkHintOnTheCoveredTextOnly) {
   const model::DecodeResult result = decode_fixture("styles.pdf");
   for (std::uint32_t page = 0; page < 2; ++page) {
     for (const model::Primitive* primitive : texts_of_page(result, page)) {
-      const Strings expected = primitive->text()->content == "example.com" ? Strings{"https://example.com/"} : Strings{};
+      const Strings expected =
+          primitive->text()->content == "example.com" ? Strings{"https://example.com/"} : Strings{};
       EXPECT_EQ(link_urls(*primitive), expected) << primitive->text()->content;
     }
   }
@@ -127,7 +138,8 @@ TEST(PdfDecode, LinkHintOnTheCoveredTextOnly) {
 TEST(PdfDecode, TwoColumnPageReadsRowByRow) {
   // Both text paths order a page by visual lines, left to right; columns are left to the engine.
   const model::DecodeResult result = decode_fixture("two_column.pdf");
-  const Strings expected = {"Left line 1", "Right line 1", "Left line 2", "Right line 2", "Left line 3", "Right line 3"};
+  const Strings expected = {"Left line 1",  "Right line 1", "Left line 2",
+                            "Right line 2", "Left line 3",  "Right line 3"};
   EXPECT_EQ(contents(texts_of_page(result, 0)), expected);
   EXPECT_EQ(contents(texts_of_page(result, 1)), expected);
 }
@@ -161,7 +173,8 @@ TEST(PdfDecode, DirectionsAndInferredLanguage) {
   EXPECT_EQ(page0[0]->text()->direction, model::TextDirection::Rtl);
   // No declared language: ten Arabic letters outnumber eight Hebrew ones, so every text is "ar".
   for (const model::Primitive& primitive : result.primitives) {
-    if (primitive.text() == nullptr) continue;
+    if (primitive.text() == nullptr)
+      continue;
     EXPECT_EQ(primitive.text()->language, "ar");
     EXPECT_EQ(primitive.text()->language_origin, model::ValueOrigin::Estimated);
   }
@@ -175,14 +188,22 @@ TEST(PdfDecode, DeclaredLanguage) {
     model::TextDirection direction;
   };
   const Case cases[] = {
-      {"lang_direct.pdf", "en-US", {}, model::TextDirection::Ltr},          // trimmed
-      {"lang_indirect.pdf", "de-DE", {}, model::TextDirection::Ltr},        // a reference is followed
-      {"lang_utf16.pdf", "fr-CA", {}, model::TextDirection::Ltr},           // UTF-16BE text string
-      {"lang_name.pdf", std::nullopt, {"MalformedContent: PDF catalog /Lang entry is not a string"}, model::TextDirection::Ltr},
-      {"lang_hebrew_digits.pdf", "he-IL", {}, model::TextDirection::Rtl},  // digits take the declared direction
-      {"lang_xmp.pdf", "en-GB", {}, model::TextDirection::Ltr},            // XMP dc:language, trimmed
-      {"lang_conflict.pdf", "en",
-       {"PartialExtraction: Conflicting PDF language declarations: catalog /Lang='en' vs XMP dc:language='EN'; using "
+      {"lang_direct.pdf", "en-US", {}, model::TextDirection::Ltr},    // trimmed
+      {"lang_indirect.pdf", "de-DE", {}, model::TextDirection::Ltr},  // a reference is followed
+      {"lang_utf16.pdf", "fr-CA", {}, model::TextDirection::Ltr},     // UTF-16BE text string
+      {"lang_name.pdf",
+       std::nullopt,
+       {"MalformedContent: PDF catalog /Lang entry is not a string"},
+       model::TextDirection::Ltr},
+      {"lang_hebrew_digits.pdf",
+       "he-IL",
+       {},
+       model::TextDirection::Rtl},  // digits take the declared direction
+      {"lang_xmp.pdf", "en-GB", {}, model::TextDirection::Ltr},  // XMP dc:language, trimmed
+      {"lang_conflict.pdf",
+       "en",
+       {"PartialExtraction: Conflicting PDF language declarations: catalog /Lang='en' vs XMP "
+        "dc:language='EN'; using "
         "catalog /Lang"},
        model::TextDirection::Ltr},
   };
@@ -191,10 +212,13 @@ TEST(PdfDecode, DeclaredLanguage) {
     ASSERT_EQ(result.primitives.size(), 1U) << c.file;
     const model::PrimitiveKind::Text& text = *result.primitives[0].text();
     EXPECT_EQ(text.language, c.language) << c.file;
-    EXPECT_EQ(text.language_origin, c.language ? std::optional(model::ValueOrigin::Reconstructed) : std::nullopt) << c.file;
+    EXPECT_EQ(text.language_origin,
+              c.language ? std::optional(model::ValueOrigin::Reconstructed) : std::nullopt)
+        << c.file;
     EXPECT_EQ(text.direction, c.direction) << c.file;
     Strings warnings;
-    for (const model::Warning& warning : result.warnings) warnings.push_back(to_string(warning));
+    for (const model::Warning& warning : result.warnings)
+      warnings.push_back(to_string(warning));
     EXPECT_EQ(warnings, c.warnings) << c.file;
   }
 }
@@ -216,18 +240,25 @@ TEST(PdfDecode, UnreadablePagesAndDimensionsBecomeWarnings) {
   const model::DecodeResult encrypted = decode_fixture("encrypted_user.pdf");
   EXPECT_TRUE(encrypted.primitives.empty());
   Strings warnings;
-  for (const model::Warning& warning : encrypted.warnings) warnings.push_back(to_string(warning));
-  EXPECT_EQ(warnings, (Strings{"[p0] MalformedContent: Failed to extract text from page 0: document needs a password",
-                               "[p0] PartialExtraction: Failed to extract images on this page: document needs a password",
-                               "[p1] MalformedContent: Failed to extract text from page 1: document needs a password",
-                               "[p1] PartialExtraction: Failed to extract images on this page: document needs a password"}));
+  for (const model::Warning& warning : encrypted.warnings)
+    warnings.push_back(to_string(warning));
+  EXPECT_EQ(
+      warnings,
+      (Strings{
+          "[p0] MalformedContent: Failed to extract text from page 0: document needs a password",
+          "[p0] PartialExtraction: Failed to extract images on this page: document needs a "
+          "password",
+          "[p1] MalformedContent: Failed to extract text from page 1: document needs a password",
+          "[p1] PartialExtraction: Failed to extract images on this page: document needs a "
+          "password"}));
   EXPECT_TRUE(encrypted.metadata.encrypted);
   EXPECT_FALSE(encrypted.metadata.text_extraction_allowed);
 
   const model::DecodeResult no_box = decode_fixture("no_mediabox.pdf");
   ASSERT_EQ(no_box.warnings.size(), 1U);
   EXPECT_EQ(to_string(no_box.warnings[0]),
-            "[p0] MalformedContent: Page 0: failed to read page dimensions, falling back to US Letter (612x792 pt)");
+            "[p0] MalformedContent: Page 0: failed to read page dimensions, falling back to US "
+            "Letter (612x792 pt)");
   ASSERT_EQ(no_box.metadata.page_dimensions.size(), 1U);
   EXPECT_EQ(no_box.metadata.page_dimensions[0].effective_height, 792.0f);
 }
@@ -253,10 +284,12 @@ TEST(PdfDecode, ZeroPagesGiveEmptyLists) {
 TEST(PdfDecode, BytesThatAreNoPdfFail) {
   const std::string junk = "%PDF-1.7 nothing else";
   std::vector<std::byte> bytes(junk.size());
-  for (std::size_t idx = 0; idx < junk.size(); ++idx) bytes[idx] = static_cast<std::byte>(junk[idx]);
+  for (std::size_t idx = 0; idx < junk.size(); ++idx)
+    bytes[idx] = static_cast<std::byte>(junk[idx]);
   Result<model::DecodeResult> result = PdfDecoder().decode(bytes);
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().message().rfind("Unsupported format: Failed to open PDF: ", 0), 0U) << result.error().message();
+  EXPECT_EQ(result.error().message().rfind("Unsupported format: Failed to open PDF: ", 0), 0U)
+      << result.error().message();
 }
 
 }  // namespace

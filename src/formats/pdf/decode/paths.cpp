@@ -20,18 +20,22 @@ constexpr Rgb8 kBlack{0, 0, 0};
 constexpr float kSameEnvelope = 0.01f;
 
 Rgb8 to_rgb8(const engine::Rgb& rgb) {
-  return Rgb8{pages::text::channel_byte(rgb.r), pages::text::channel_byte(rgb.g), pages::text::channel_byte(rgb.b)};
+  return Rgb8{pages::text::channel_byte(rgb.r), pages::text::channel_byte(rgb.g),
+              pages::text::channel_byte(rgb.b)};
 }
 
 std::optional<Rgb8> to_rgb8(const std::optional<engine::Rgb>& rgb) {
-  if (!rgb) return std::nullopt;
+  if (!rgb)
+    return std::nullopt;
   return to_rgb8(*rgb);
 }
 
 // Larger of two values where a NaN operand yields the other one.
 float max_ignoring_nan(float a, float b) {
-  if (std::isnan(a)) return b;
-  if (std::isnan(b)) return a;
+  if (std::isnan(a))
+    return b;
+  if (std::isnan(b))
+    return a;
   return a > b ? a : b;
 }
 
@@ -41,14 +45,16 @@ struct Envelope {
 
 Envelope envelope_of(const PdfPathItem& item) {
   if (const auto* line = std::get_if<LineItem>(&item)) {
-    return Envelope{std::min(line->x0, line->x1), std::min(line->y0, line->y1), std::max(line->x0, line->x1),
-                    std::max(line->y0, line->y1)};
+    return Envelope{std::min(line->x0, line->x1), std::min(line->y0, line->y1),
+                    std::max(line->x0, line->x1), std::max(line->y0, line->y1)};
   }
   const auto& rect = std::get<RectItem>(item);
   return Envelope{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
 }
 
-float non_negative(float value) { return value > 0.0f ? value : 0.0f; }  // NaN gives 0
+float non_negative(float value) {
+  return value > 0.0f ? value : 0.0f;
+}  // NaN gives 0
 
 bool same_envelope(const Envelope& a, const Envelope& b) {
   return std::fabs(a.x0 - b.x0) <= kSameEnvelope && std::fabs(a.y0 - b.y0) <= kSameEnvelope &&
@@ -60,26 +66,33 @@ bool same_envelope(const Envelope& a, const Envelope& b) {
 bool is_covered(const Envelope& item, const std::vector<Envelope>& kept) {
   const float area = std::max((item.x1 - item.x0) * (item.y1 - item.y0), kMinArea);
   for (const Envelope& box : kept) {
-    if (same_envelope(item, box)) return true;
-    if (box.y0 > item.y1 || box.y1 < item.y0) continue;
+    if (same_envelope(item, box))
+      return true;
+    if (box.y0 > item.y1 || box.y1 < item.y0)
+      continue;
     const float overlap = non_negative(std::min(item.x1, box.x1) - std::max(item.x0, box.x0)) *
                           non_negative(std::min(item.y1, box.y1) - std::max(item.y0, box.y0));
-    if (overlap / area > kMaxCoveredShare) return true;
+    if (overlap / area > kMaxCoveredShare)
+      return true;
   }
   return false;
 }
 
-model::Color opaque(const Rgb8& rgb) { return model::Color{rgb[0], rgb[1], rgb[2], 255}; }
+model::Color opaque(const Rgb8& rgb) {
+  return model::Color{rgb[0], rgb[1], rgb[2], 255};
+}
 
 // Appends a vector primitive in place (observed, physical-page geometry, no hints).
-void append_primitive(std::vector<model::Primitive>& primitives, model::PrimitiveKind kind, const model::BoundingBox& bbox,
-                      std::uint64_t emission_order, std::uint32_t page) {
+void append_primitive(std::vector<model::Primitive>& primitives, model::PrimitiveKind kind,
+                      const model::BoundingBox& bbox, std::uint64_t emission_order,
+                      std::uint32_t page) {
   model::Primitive& primitive = primitives.emplace_back();
   primitive.kind = std::move(kind);
   primitive.bbox = bbox;
   primitive.emission_order = emission_order;
   primitive.page = page;
-  primitive.geometry = model::GeometryProvenance{model::ValueOrigin::Observed, model::GeometrySpace::PhysicalPage};
+  primitive.geometry =
+      model::GeometryProvenance{model::ValueOrigin::Observed, model::GeometrySpace::PhysicalPage};
 }
 
 }  // namespace
@@ -91,43 +104,65 @@ std::optional<PdfPathItem> classify_path_record(const engine::PathRecord& path) 
   const auto height = static_cast<float>(path.box.height);
   float w = std::fabs(width);
   float h = std::fabs(height);
-  if (std::isnan(w)) w = h;
-  if (std::isnan(h)) h = w;
+  if (std::isnan(w))
+    w = h;
+  if (std::isnan(h))
+    h = w;
   const float long_side = std::max(w, h);
   const float short_side = std::min(w, h);
-  if (!(long_side >= kMinLongSide)) return std::nullopt;
+  if (!(long_side >= kMinLongSide))
+    return std::nullopt;
   if (short_side < kMaxLineShortSide || short_side / std::max(long_side, 0.001f) < kMaxLineAspect) {
-    const float line_width = max_ignoring_nan(max_ignoring_nan(path.line_width, short_side), kMinLineWidth);
-    return LineItem{x, y, x + width, y + height, line_width, path.stroke ? to_rgb8(*path.stroke) : kBlack};
+    const float line_width =
+        max_ignoring_nan(max_ignoring_nan(path.line_width, short_side), kMinLineWidth);
+    return LineItem{x,          y,          x + width,
+                    y + height, line_width, path.stroke ? to_rgb8(*path.stroke) : kBlack};
   }
-  return RectItem{x, y, w, h, path.line_width, to_rgb8(path.fill), path.stroke ? to_rgb8(*path.stroke) : kBlack};
+  return RectItem{x,
+                  y,
+                  w,
+                  h,
+                  path.line_width,
+                  to_rgb8(path.fill),
+                  path.stroke ? to_rgb8(*path.stroke) : kBlack};
 }
 
 std::vector<PdfPathItem> paths_to_path_items(std::span<const engine::PathRecord> paths) {
   std::vector<PdfPathItem> items;
   items.reserve(paths.size());
   for (const engine::PathRecord& path : paths) {
-    if (std::optional<PdfPathItem> item = classify_path_record(path)) items.push_back(*item);
+    if (std::optional<PdfPathItem> item = classify_path_record(path))
+      items.push_back(*item);
   }
   return items;
 }
 
 PdfPathItem rectangle_item(const engine::Drawing& rectangle) {
-  return RectItem{static_cast<float>(rectangle.box.x), static_cast<float>(rectangle.box.y),
-                  static_cast<float>(rectangle.box.width), static_cast<float>(rectangle.box.height),
-                  rectangle.line_width, to_rgb8(rectangle.fill), to_rgb8(rectangle.stroke)};
+  return RectItem{static_cast<float>(rectangle.box.x),
+                  static_cast<float>(rectangle.box.y),
+                  static_cast<float>(rectangle.box.width),
+                  static_cast<float>(rectangle.box.height),
+                  rectangle.line_width,
+                  to_rgb8(rectangle.fill),
+                  to_rgb8(rectangle.stroke)};
 }
 
 PdfPathItem line_item(const engine::Drawing& line) {
   const auto x = static_cast<float>(line.box.x);
   const auto y = static_cast<float>(line.box.y);
-  return LineItem{x, y, x + static_cast<float>(line.box.width), y + static_cast<float>(line.box.height), line.line_width,
+  return LineItem{x,
+                  y,
+                  x + static_cast<float>(line.box.width),
+                  y + static_cast<float>(line.box.height),
+                  line.line_width,
                   line.stroke ? to_rgb8(*line.stroke) : kBlack};
 }
 
-std::vector<PdfPathItem> merge_path_items(std::vector<PdfPathItem> kept, std::vector<PdfPathItem> rectangles,
+std::vector<PdfPathItem> merge_path_items(std::vector<PdfPathItem> kept,
+                                          std::vector<PdfPathItem> rectangles,
                                           std::vector<PdfPathItem> lines) {
-  if (rectangles.empty() && lines.empty()) return kept;
+  if (rectangles.empty() && lines.empty())
+    return kept;
   std::vector<PdfPathItem> merged;
   merged.reserve(kept.size() + rectangles.size() + lines.size());
   if (kept.empty()) {
@@ -137,18 +172,21 @@ std::vector<PdfPathItem> merge_path_items(std::vector<PdfPathItem> kept, std::ve
   }
   std::vector<Envelope> kept_boxes;
   kept_boxes.reserve(kept.size());
-  for (const PdfPathItem& item : kept) kept_boxes.push_back(envelope_of(item));
+  for (const PdfPathItem& item : kept)
+    kept_boxes.push_back(envelope_of(item));
   merged = std::move(kept);
   for (std::vector<PdfPathItem>* extra : {&rectangles, &lines}) {
     for (PdfPathItem& item : *extra) {
-      if (!is_covered(envelope_of(item), kept_boxes)) merged.push_back(std::move(item));
+      if (!is_covered(envelope_of(item), kept_boxes))
+        merged.push_back(std::move(item));
     }
   }
   return merged;
 }
 
-void paths_to_primitives(std::span<const PdfPathItem> items, const model::PageDimensions& dims, std::uint32_t page,
-                         std::uint64_t& emission_order, std::vector<model::Primitive>& primitives) {
+void paths_to_primitives(std::span<const PdfPathItem> items, const model::PageDimensions& dims,
+                         std::uint32_t page, std::uint64_t& emission_order,
+                         std::vector<model::Primitive>& primitives) {
   const float width_divisor = dims.effective_width > 1.0f ? dims.effective_width : 1.0f;
   for (const PdfPathItem& item : items) {
     if (const auto* line = std::get_if<LineItem>(&item)) {
@@ -157,7 +195,8 @@ void paths_to_primitives(std::span<const PdfPathItem> items, const model::PageDi
       out.end = dims.normalize_point(true, line->x1, line->y1);
       out.width = line->width / width_divisor;
       out.color = opaque(line->color);
-      const model::BoundingBox bbox{std::min(out.start.x, out.end.x), std::min(out.start.y, out.end.y),
+      const model::BoundingBox bbox{std::min(out.start.x, out.end.x),
+                                    std::min(out.start.y, out.end.y),
                                     std::max(out.width, std::fabs(out.end.x - out.start.x)),
                                     std::max(out.width, std::fabs(out.end.y - out.start.y))};
       append_primitive(primitives, model::PrimitiveKind(out), bbox, emission_order++, page);
@@ -166,9 +205,12 @@ void paths_to_primitives(std::span<const PdfPathItem> items, const model::PageDi
     const auto& rect = std::get<RectItem>(item);
     model::PrimitiveKind::Rectangle out;
     out.stroke_width = rect.stroke_width / width_divisor;
-    if (rect.fill) out.fill = opaque(*rect.fill);
-    if (rect.stroke) out.stroke = opaque(*rect.stroke);
-    const model::BoundingBox bbox = dims.normalize_bbox(true, rect.x, rect.y, rect.width, rect.height);
+    if (rect.fill)
+      out.fill = opaque(*rect.fill);
+    if (rect.stroke)
+      out.stroke = opaque(*rect.stroke);
+    const model::BoundingBox bbox =
+        dims.normalize_bbox(true, rect.x, rect.y, rect.width, rect.height);
     append_primitive(primitives, model::PrimitiveKind(out), bbox, emission_order++, page);
   }
 }

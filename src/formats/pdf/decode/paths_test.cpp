@@ -31,11 +31,14 @@ TEST(PdfPathItems, ClassificationByBox) {
   };
   for (const Case& c : cases) {
     const std::optional<PdfPathItem> item = classify_path_record(record(c.width, c.height));
-    const std::string kind = !item ? "none" : std::holds_alternative<LineItem>(*item) ? "line" : "rect";
+    const std::string kind = !item                                     ? "none"
+                             : std::holds_alternative<LineItem>(*item) ? "line"
+                                                                       : "rect";
     EXPECT_EQ(kind, c.kind) << c.name;
     if (item && std::holds_alternative<LineItem>(*item)) {
       EXPECT_FLOAT_EQ(std::get<LineItem>(*item).width, c.line_width) << c.name;
-      EXPECT_FLOAT_EQ(std::get<LineItem>(*item).y1, 200.0f + static_cast<float>(c.height)) << c.name;
+      EXPECT_FLOAT_EQ(std::get<LineItem>(*item).y1, 200.0f + static_cast<float>(c.height))
+          << c.name;
     }
   }
   // A filled path without stroke: a rectangle with a black stroke; the same drawing from the
@@ -79,8 +82,9 @@ TEST(PdfPathItems, MergeDropsCoveredAndRepeatedItems) {
 
 TEST(PdfPathItems, PrimitivesInPageFractions) {
   const model::PageDimensions letter{{0, 0, 612, 792}, {0, 0, 612, 792}, 0, 612, 792};
-  const std::vector<PdfPathItem> items = {LineItem{0, 396, 612, 396, 6.12f, Rgb8{0, 0, 255}},
-                                          RectItem{0, 0, 306, 396, 1.0f, Rgb8{255, 0, 0}, std::nullopt}};
+  const std::vector<PdfPathItem> items = {
+      LineItem{0, 396, 612, 396, 6.12f, Rgb8{0, 0, 255}},
+      RectItem{0, 0, 306, 396, 1.0f, Rgb8{255, 0, 0}, std::nullopt}};
   std::uint64_t order = 7;
   std::vector<model::Primitive> primitives;
   paths_to_primitives(items, letter, 2, order, primitives);

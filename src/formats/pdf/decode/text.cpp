@@ -14,18 +14,23 @@
 namespace kivo::formats::pdf::decode::text {
 namespace {
 
-constexpr std::array<std::string_view, 9> kRtlLanguages = {"ar", "fa", "he", "iw", "ps", "sd", "ug", "ur", "yi"};
+constexpr std::array<std::string_view, 9> kRtlLanguages = {"ar", "fa", "he", "iw", "ps",
+                                                           "sd", "ug", "ur", "yi"};
 
 void bind_and_emit(PageTextContext& context, std::vector<types::TextSpan> spans) {
-  emit_tagged_text_primitives(build_untagged_text_result(std::move(spans)), context.page, *context.declared_language,
-                              *context.order_counter, *context.warnings, *context.primitives);
+  emit_tagged_text_primitives(build_untagged_text_result(std::move(spans)), context.page,
+                              *context.declared_language, *context.order_counter, *context.warnings,
+                              *context.primitives);
 }
 
 // The span path of the first page; false when it gives no span and the character path must run.
 bool try_span_path(PageTextContext& context, const engine::PageContent& content) {
-  if (content.spans.empty()) return false;
-  std::vector<types::TextSpan> spans = pages::text::layout_path::layout_spans_to_text_spans(content, context.page_dims);
-  if (spans.empty()) return false;
+  if (content.spans.empty())
+    return false;
+  std::vector<types::TextSpan> spans =
+      pages::text::layout_path::layout_spans_to_text_spans(content, context.page_dims);
+  if (spans.empty())
+    return false;
   pages::text::reorder::reorder_spans(spans);
   for (const types::TextSpan& span : spans) {
     const std::vector<char32_t> scalars = pages::text::decode_utf8(span.text);
@@ -40,30 +45,35 @@ bool try_span_path(PageTextContext& context, const engine::PageContent& content)
 bool is_rtl_language(std::string_view tag) noexcept {
   const std::size_t cut = tag.find_first_of("-_");
   const std::string_view primary = tag.substr(0, cut);
-  if (primary.size() != 2) return false;
+  if (primary.size() != 2)
+    return false;
   std::array<char, 2> lower{};
   for (std::size_t idx = 0; idx < 2; ++idx) {
     lower[idx] = model::ascii_lower(primary[idx]);
   }
   const std::string_view key(lower.data(), 2);
   for (const std::string_view rtl : kRtlLanguages) {
-    if (key == rtl) return true;
+    if (key == rtl)
+      return true;
   }
   return false;
 }
 
 void extract_page_text(PageTextContext& context) {
   const engine::Outcome<engine::PageContent>& capture = *context.content;
-  if (context.page_index == 0 && capture.ok() && try_span_path(context, *capture)) return;
+  if (context.page_index == 0 && capture.ok() && try_span_path(context, *capture))
+    return;
   if (!capture.ok()) {
     context.warnings->push_back(model::Warning{
-        model::str_cat("Failed to extract text from page ", std::to_string(context.page_index), ": ", capture.error().message),
+        model::str_cat("Failed to extract text from page ", std::to_string(context.page_index),
+                       ": ", capture.error().message),
         context.page, model::WarningKind::MalformedContent});
     return;
   }
   const std::vector<types::RawChar> raw = pages::text::grouping::to_raw_chars(*capture);
   context.chars->reserve(context.chars->size() + raw.size());
-  for (const types::RawChar& ch : raw) context.chars->push_back(ch.ch);
+  for (const types::RawChar& ch : raw)
+    context.chars->push_back(ch.ch);
   bind_and_emit(context, pages::text::grouping::group_chars_into_spans(raw, context.page_dims));
 }
 
@@ -71,38 +81,51 @@ TaggedTextResult build_untagged_text_result(std::vector<types::TextSpan> spans) 
   TaggedTextResult result;
   result.spans.reserve(spans.size());
   for (types::TextSpan& span : spans) {
-    result.spans.push_back(TaggedTextSpan{std::move(span), {}, std::nullopt, std::nullopt,
-                                          model::GeometryProvenance{model::ValueOrigin::Observed, model::GeometrySpace::PhysicalPage}});
+    result.spans.push_back(
+        TaggedTextSpan{std::move(span),
+                       {},
+                       std::nullopt,
+                       std::nullopt,
+                       model::GeometryProvenance{model::ValueOrigin::Observed,
+                                                 model::GeometrySpace::PhysicalPage}});
   }
   return result;
 }
 
 void emit_tagged_text_primitives(TaggedTextResult result, std::uint32_t page,
-                                 const std::optional<std::string>& declared_language, std::uint64_t& emission_order,
-                                 std::vector<model::Warning>& warnings, std::vector<model::Primitive>& primitives) {
+                                 const std::optional<std::string>& declared_language,
+                                 std::uint64_t& emission_order,
+                                 std::vector<model::Warning>& warnings,
+                                 std::vector<model::Primitive>& primitives) {
   const std::string page_text = std::to_string(page);
   const auto warn = [&](std::string message) {
-    warnings.push_back(model::Warning{std::move(message), page, model::WarningKind::PartialExtraction});
+    warnings.push_back(
+        model::Warning{std::move(message), page, model::WarningKind::PartialExtraction});
   };
   if (result.unmatched_items > 0) {
-    warn(model::str_cat("Tagged PDF structure tree on page ", page_text, " referenced ", std::to_string(result.unmatched_items),
+    warn(model::str_cat("Tagged PDF structure tree on page ", page_text, " referenced ",
+                        std::to_string(result.unmatched_items),
                         " text item(s) that could not be matched to extracted spans"));
   }
   if (result.fallback_spans > 0) {
-    warn(model::str_cat("Tagged PDF page ", page_text, " emitted ", std::to_string(result.fallback_spans),
-                        " text span(s) in physical fallback order because they were not bound into the structure tree"));
+    warn(model::str_cat("Tagged PDF page ", page_text, " emitted ",
+                        std::to_string(result.fallback_spans),
+                        " text span(s) in physical fallback order because they were not bound into "
+                        "the structure tree"));
   }
   if (result.fallback_spans > 0 || result.unmatched_items > 0) {
     const std::size_t total = result.spans.size();
     const std::size_t bound = total > result.fallback_spans ? total - result.fallback_spans : 0;
-    warn(model::str_cat("Tagged PDF page ", page_text, " structure coverage: ", std::to_string(bound), " of ",
-                        std::to_string(total), " emitted text span(s) were bound to the structure tree, with ",
-                        std::to_string(result.fallback_spans), " fallback span(s) and ",
-                        std::to_string(result.unmatched_items), " unmatched structure item(s)"));
+    warn(model::str_cat(
+        "Tagged PDF page ", page_text, " structure coverage: ", std::to_string(bound), " of ",
+        std::to_string(total), " emitted text span(s) were bound to the structure tree, with ",
+        std::to_string(result.fallback_spans), " fallback span(s) and ",
+        std::to_string(result.unmatched_items), " unmatched structure item(s)"));
   }
   if (result.unanchored_hints > 0) {
-    warn(model::str_cat("Tagged PDF page ", page_text, " emitted ", std::to_string(result.unanchored_hints),
-                        " structural boundary hint(s) that could not be anchored to text spans on this page"));
+    warn(model::str_cat(
+        "Tagged PDF page ", page_text, " emitted ", std::to_string(result.unanchored_hints),
+        " structural boundary hint(s) that could not be anchored to text spans on this page"));
   }
 
   pipeline::VectorSink sink(primitives);
@@ -116,14 +139,16 @@ void emit_tagged_text_primitives(TaggedTextResult result, std::uint32_t page,
       text.language = declared_language;
       text.language_origin = model::ValueOrigin::Reconstructed;
     }
-    if (span.direction == model::TextDirection::Ltr && span.direction_origin == model::ValueOrigin::Estimated &&
-        text.language && is_rtl_language(*text.language)) {
+    if (span.direction == model::TextDirection::Ltr &&
+        span.direction_origin == model::ValueOrigin::Estimated && text.language &&
+        is_rtl_language(*text.language)) {
       span.direction = model::TextDirection::Rtl;
       span.direction_origin = model::ValueOrigin::Reconstructed;
     }
     text.content = std::move(span.text);
     text.font_name = std::move(span.font_name);
-    if (!span.char_positions.empty()) text.char_positions = std::move(span.char_positions);
+    if (!span.char_positions.empty())
+      text.char_positions = std::move(span.char_positions);
     text.font_size = span.font_size;
     text.bold = span.bold;
     text.italic = span.italic;

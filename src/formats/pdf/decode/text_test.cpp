@@ -5,7 +5,8 @@
 namespace kivo::formats::pdf::decode::text {
 namespace {
 
-types::TextSpan span_of(const char* text, model::TextDirection direction, model::ValueOrigin origin) {
+types::TextSpan span_of(const char* text, model::TextDirection direction,
+                        model::ValueOrigin origin) {
   types::TextSpan span;
   span.text = text;
   span.font_name = "Helvetica";
@@ -28,18 +29,27 @@ TEST(PdfTextEmission, LanguageAndRightToLeftOverride) {
     TextDirection direction;
   };
   const Case cases[] = {
-      {"declared applies", "en", std::nullopt, ValueOrigin::Reconstructed, "en", ValueOrigin::Reconstructed, TextDirection::Ltr},
-      {"own language kept", "en", "fr", ValueOrigin::Reconstructed, "fr", ValueOrigin::Observed, TextDirection::Ltr},
-      {"no language", std::nullopt, std::nullopt, ValueOrigin::Estimated, std::nullopt, std::nullopt, TextDirection::Ltr},
-      {"digits under he-IL", "he-IL", std::nullopt, ValueOrigin::Estimated, "he-IL", ValueOrigin::Reconstructed, TextDirection::Rtl},
-      {"digits under AR_eg", "AR_eg", std::nullopt, ValueOrigin::Estimated, "AR_eg", ValueOrigin::Reconstructed, TextDirection::Rtl},
-      {"three-letter subtag", "heb", std::nullopt, ValueOrigin::Estimated, "heb", ValueOrigin::Reconstructed, TextDirection::Ltr},
-      {"letters are never overridden", "he", std::nullopt, ValueOrigin::Reconstructed, "he", ValueOrigin::Reconstructed, TextDirection::Ltr},
+      {"declared applies", "en", std::nullopt, ValueOrigin::Reconstructed, "en",
+       ValueOrigin::Reconstructed, TextDirection::Ltr},
+      {"own language kept", "en", "fr", ValueOrigin::Reconstructed, "fr", ValueOrigin::Observed,
+       TextDirection::Ltr},
+      {"no language", std::nullopt, std::nullopt, ValueOrigin::Estimated, std::nullopt,
+       std::nullopt, TextDirection::Ltr},
+      {"digits under he-IL", "he-IL", std::nullopt, ValueOrigin::Estimated, "he-IL",
+       ValueOrigin::Reconstructed, TextDirection::Rtl},
+      {"digits under AR_eg", "AR_eg", std::nullopt, ValueOrigin::Estimated, "AR_eg",
+       ValueOrigin::Reconstructed, TextDirection::Rtl},
+      {"three-letter subtag", "heb", std::nullopt, ValueOrigin::Estimated, "heb",
+       ValueOrigin::Reconstructed, TextDirection::Ltr},
+      {"letters are never overridden", "he", std::nullopt, ValueOrigin::Reconstructed, "he",
+       ValueOrigin::Reconstructed, TextDirection::Ltr},
   };
   for (const Case& c : cases) {
     TaggedTextResult result;
-    TaggedTextSpan tagged{span_of("12", TextDirection::Ltr, c.direction_origin), {}, c.own, std::nullopt, {}};
-    if (c.own) tagged.language_origin = ValueOrigin::Observed;
+    TaggedTextSpan tagged{
+        span_of("12", TextDirection::Ltr, c.direction_origin), {}, c.own, std::nullopt, {}};
+    if (c.own)
+      tagged.language_origin = ValueOrigin::Observed;
     result.spans.push_back(tagged);
     std::uint64_t order = 0;
     std::vector<model::Warning> warnings;
@@ -62,17 +72,21 @@ TEST(PdfTextEmission, CountersAndPrimitiveFields) {
   std::vector<model::Primitive> primitives;
   for (std::uint32_t page = 0; page < 2; ++page) {
     std::vector<types::TextSpan> spans;
-    for (int idx = 0; idx < 3; ++idx) spans.push_back(span_of("a", model::TextDirection::Ltr, model::ValueOrigin::Reconstructed));
+    for (int idx = 0; idx < 3; ++idx)
+      spans.push_back(span_of("a", model::TextDirection::Ltr, model::ValueOrigin::Reconstructed));
     spans[1].char_positions.clear();
     spans[2].color = model::Color{255, 0, 0, 255};
-    emit_tagged_text_primitives(build_untagged_text_result(std::move(spans)), page, std::nullopt, order, warnings, primitives);
+    emit_tagged_text_primitives(build_untagged_text_result(std::move(spans)), page, std::nullopt,
+                                order, warnings, primitives);
   }
   ASSERT_EQ(primitives.size(), 6U);
   for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
     EXPECT_EQ(primitives[idx].emission_order, idx);
     EXPECT_EQ(primitives[idx].page, idx / 3);
     EXPECT_TRUE(primitives[idx].hints.empty());
-    EXPECT_EQ(primitives[idx].geometry, (model::GeometryProvenance{model::ValueOrigin::Observed, model::GeometrySpace::PhysicalPage}));
+    EXPECT_EQ(primitives[idx].geometry,
+              (model::GeometryProvenance{model::ValueOrigin::Observed,
+                                         model::GeometrySpace::PhysicalPage}));
   }
   EXPECT_TRUE(primitives[0].text()->char_positions.has_value());
   EXPECT_FALSE(primitives[1].text()->char_positions.has_value());  // none rather than an empty list
@@ -83,7 +97,8 @@ TEST(PdfTextEmission, CountersAndPrimitiveFields) {
 TEST(PdfTextEmission, CoverageWarningsInOrder) {
   TaggedTextResult result;
   for (int idx = 0; idx < 10; ++idx) {
-    result.spans.push_back(TaggedTextSpan{span_of("a", model::TextDirection::Ltr, model::ValueOrigin::Reconstructed)});
+    result.spans.push_back(
+        TaggedTextSpan{span_of("a", model::TextDirection::Ltr, model::ValueOrigin::Reconstructed)});
   }
   result.fallback_spans = 3;
   result.unmatched_items = 1;
@@ -94,15 +109,19 @@ TEST(PdfTextEmission, CoverageWarningsInOrder) {
   emit_tagged_text_primitives(result, 4, std::nullopt, order, warnings, primitives);
   ASSERT_EQ(warnings.size(), 4U);
   EXPECT_EQ(warnings[0].message,
-            "Tagged PDF structure tree on page 4 referenced 1 text item(s) that could not be matched to extracted spans");
+            "Tagged PDF structure tree on page 4 referenced 1 text item(s) that could not be "
+            "matched to extracted spans");
   EXPECT_EQ(warnings[1].message,
-            "Tagged PDF page 4 emitted 3 text span(s) in physical fallback order because they were not bound into the "
+            "Tagged PDF page 4 emitted 3 text span(s) in physical fallback order because they were "
+            "not bound into the "
             "structure tree");
   EXPECT_EQ(warnings[2].message,
-            "Tagged PDF page 4 structure coverage: 7 of 10 emitted text span(s) were bound to the structure tree, with 3 "
+            "Tagged PDF page 4 structure coverage: 7 of 10 emitted text span(s) were bound to the "
+            "structure tree, with 3 "
             "fallback span(s) and 1 unmatched structure item(s)");
   EXPECT_EQ(warnings[3].message,
-            "Tagged PDF page 4 emitted 2 structural boundary hint(s) that could not be anchored to text spans on this page");
+            "Tagged PDF page 4 emitted 2 structural boundary hint(s) that could not be anchored to "
+            "text spans on this page");
   for (const model::Warning& warning : warnings) {
     EXPECT_EQ(warning.page, 4U);
     EXPECT_EQ(warning.kind, model::WarningKind::PartialExtraction);

@@ -15,17 +15,17 @@
 namespace kivo::formats::pdf::engine {
 
 struct Annotation {
-    std::optional<Ref> ref;                       //!< the annotation object, when /Annots refers to it
-    std::string subtype;                          //!< /Subtype name ("Link", "Widget", ...)
-    std::optional<std::array<double, 4>> rect;   //!< first four /Rect entries, when all four are numbers
-    std::string action_type;                      //!< /A /S name ("URI", "GoTo", ...) or ""
-    std::optional<std::string> action_uri;        //!< /A /URI string, decoded as a PDF text string
-    std::optional<std::string> own_uri;           //!< the annotation's own /URI string, decoded
-    std::optional<std::int64_t> struct_parent;    //!< /StructParent
+  std::optional<Ref> ref;                     // the annotation object, when /Annots refers to it
+  std::string subtype;                        // /Subtype name ("Link", "Widget", ...)
+  std::optional<std::array<double, 4>> rect;  // first four /Rect entries, when all four are numbers
+  std::string action_type;                    // /A /S name ("URI", "GoTo", ...) or ""
+  std::optional<std::string> action_uri;      // /A /URI string, decoded as a PDF text string
+  std::optional<std::string> own_uri;         // the annotation's own /URI string, decoded
+  std::optional<std::int64_t> struct_parent;  // /StructParent
 };
 
-//! The annotations of a page object. Entries that cannot be loaded or are not dictionaries are
-//! skipped; a page without /Annots gives an empty list.
+// The annotations of a page object. Entries that cannot be loaded or are not dictionaries are
+// skipped; a page without /Annots gives an empty list.
 std::vector<Annotation> read_annotations(const Object& page, const ObjectLoader& load);
 
 }  // namespace kivo::formats::pdf::engine

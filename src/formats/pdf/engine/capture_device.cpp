@@ -15,570 +15,640 @@ constexpr std::uint64_t kMaxImagePixels = 100'000'000;
 constexpr double kRadToDeg = 57.29577951308232;
 
 struct CaptureDevice {
-    fz_device super;
-    CaptureState* state;
+  fz_device super;
+  CaptureState* state;
 };
 
-CaptureState& state_of(fz_device* dev) { return *reinterpret_cast<CaptureDevice*>(dev)->state; }
+CaptureState& state_of(fz_device* dev) {
+  return *reinterpret_cast<CaptureDevice*>(dev)->state;
+}
 
 // Raises a pending C++ failure as a MuPDF error; call only when no C++ object is alive.
 void raise_if_failed(fz_context* ctx, const CaptureState& state) {
-    if (state.failed) fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
+  if (state.failed)
+    fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
 }
 
 // Stops the run once the page's item budget is spent; call only when no C++ object is alive.
 void raise_if_over_budget(fz_context* ctx, CaptureState& state) {
-    if (budget_spent(state)) fz_throw(ctx, FZ_ERROR_ABORT, "page content budget exceeded");
+  if (budget_spent(state))
+    fz_throw(ctx, FZ_ERROR_ABORT, "page content budget exceeded");
 }
 
-bool to_rgb(fz_context* ctx, fz_colorspace* cs, const float* color, fz_color_params params, Rgb& out) {
-    if (cs == nullptr || color == nullptr) return false;
-    float rgb[3] = {0.0F, 0.0F, 0.0F};
-    fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, params);
-    out = Rgb{std::fmin(std::fmax(rgb[0], 0.0F), 1.0F), std::fmin(std::fmax(rgb[1], 0.0F), 1.0F),
-              std::fmin(std::fmax(rgb[2], 0.0F), 1.0F)};
-    return true;
+bool to_rgb(fz_context* ctx, fz_colorspace* cs, const float* color, fz_color_params params,
+            Rgb& out) {
+  if (cs == nullptr || color == nullptr)
+    return false;
+  float rgb[3] = {0.0F, 0.0F, 0.0F};
+  fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, params);
+  out = Rgb{std::fmin(std::fmax(rgb[0], 0.0F), 1.0F), std::fmin(std::fmax(rgb[1], 0.0F), 1.0F),
+            std::fmin(std::fmax(rgb[2], 0.0F), 1.0F)};
+  return true;
 }
 
 Box to_box(fz_rect rect) {
-    return Box{rect.x0, rect.y0, static_cast<double>(rect.x1) - rect.x0, static_cast<double>(rect.y1) - rect.y0};
+  return Box{rect.x0, rect.y0, static_cast<double>(rect.x1) - rect.x0,
+             static_cast<double>(rect.y1) - rect.y0};
 }
 
 // Bounds of a transformed rectangle. Unlike fz_transform_rect this also maps degenerate
 // (zero-width or zero-height) rectangles, which the library passes through untransformed.
 Box transform_box(float x0, float y0, float x1, float y1, fz_matrix m) {
-    const fz_point corners[4] = {fz_transform_point_xy(x0, y0, m), fz_transform_point_xy(x1, y0, m),
-                                 fz_transform_point_xy(x0, y1, m), fz_transform_point_xy(x1, y1, m)};
-    float min_x = corners[0].x, min_y = corners[0].y, max_x = corners[0].x, max_y = corners[0].y;
-    for (const fz_point& corner : corners) {
-        min_x = std::fmin(min_x, corner.x);
-        min_y = std::fmin(min_y, corner.y);
-        max_x = std::fmax(max_x, corner.x);
-        max_y = std::fmax(max_y, corner.y);
-    }
-    return to_box(fz_make_rect(min_x, min_y, max_x, max_y));
+  const fz_point corners[4] = {fz_transform_point_xy(x0, y0, m), fz_transform_point_xy(x1, y0, m),
+                               fz_transform_point_xy(x0, y1, m), fz_transform_point_xy(x1, y1, m)};
+  float min_x = corners[0].x, min_y = corners[0].y, max_x = corners[0].x, max_y = corners[0].y;
+  for (const fz_point& corner : corners) {
+    min_x = std::fmin(min_x, corner.x);
+    min_y = std::fmin(min_y, corner.y);
+    max_x = std::fmax(max_x, corner.x);
+    max_y = std::fmax(max_y, corner.y);
+  }
+  return to_box(fz_make_rect(min_x, min_y, max_x, max_y));
 }
 
 char32_t valid_scalar(int ucs) {
-    if (ucs < 0 || ucs > 0x10FFFF || (ucs >= 0xD800 && ucs <= 0xDFFF)) return 0xFFFD;
-    return static_cast<char32_t>(ucs);
+  if (ucs < 0 || ucs > 0x10FFFF || (ucs >= 0xD800 && ucs <= 0xDFFF))
+    return 0xFFFD;
+  return static_cast<char32_t>(ucs);
 }
 
 // ---- text ----
 
 bool already_captured(const CaptureState& state, const fz_text* text) {
-    if (text != state.last_text || text->head != state.last_text_head) return false;
-    const fz_text_span* head = text->head;
-    if (head == nullptr) return state.last_text_len == 0;
-    if (head->len != state.last_text_len || head->font != state.last_text_font) return false;
-    return head->len == 0 || (head->items[0].gid == state.last_text_gid && head->items[0].x == state.last_text_x &&
-                              head->items[0].y == state.last_text_y);
+  if (text != state.last_text || text->head != state.last_text_head)
+    return false;
+  const fz_text_span* head = text->head;
+  if (head == nullptr)
+    return state.last_text_len == 0;
+  if (head->len != state.last_text_len || head->font != state.last_text_font)
+    return false;
+  return head->len == 0 ||
+         (head->items[0].gid == state.last_text_gid && head->items[0].x == state.last_text_x &&
+          head->items[0].y == state.last_text_y);
 }
 
 void remember_text(CaptureState& state, const fz_text* text) {
-    const fz_text_span* head = text->head;
-    state.last_text = text;
-    state.last_text_head = head;
-    state.last_text_len = head == nullptr ? 0 : head->len;
-    state.last_text_font = head == nullptr ? nullptr : head->font;
-    const bool has_glyph = head != nullptr && head->len > 0;
-    state.last_text_gid = has_glyph ? head->items[0].gid : 0;
-    state.last_text_x = has_glyph ? head->items[0].x : 0.0F;
-    state.last_text_y = has_glyph ? head->items[0].y : 0.0F;
-    state.last_fill_path = nullptr;
+  const fz_text_span* head = text->head;
+  state.last_text = text;
+  state.last_text_head = head;
+  state.last_text_len = head == nullptr ? 0 : head->len;
+  state.last_text_font = head == nullptr ? nullptr : head->font;
+  const bool has_glyph = head != nullptr && head->len > 0;
+  state.last_text_gid = has_glyph ? head->items[0].gid : 0;
+  state.last_text_x = has_glyph ? head->items[0].x : 0.0F;
+  state.last_text_y = has_glyph ? head->items[0].y : 0.0F;
+  state.last_fill_path = nullptr;
 }
 
 std::uint32_t font_for(fz_context* ctx, CaptureState& state, fz_font* font) noexcept {
-    try {
-        const auto found = state.font_index.find(font);
-        if (found != state.font_index.end()) return found->second;
-    } catch (...) {
-        state.failed = true;
-        return 0;
-    }
-    const bool bold = fz_font_is_bold(ctx, font) != 0;
-    register_font(state, font, fz_font_name(ctx, font), bold ? 700 : 400, bold, fz_font_is_italic(ctx, font) != 0,
-                  fz_font_is_monospaced(ctx, font) != 0);
-    try {
-        const auto found = state.font_index.find(font);
-        return found != state.font_index.end() ? found->second : 0;
-    } catch (...) {
-        state.failed = true;
-        return 0;
-    }
+  try {
+    const auto found = state.font_index.find(font);
+    if (found != state.font_index.end())
+      return found->second;
+  } catch (...) {
+    state.failed = true;
+    return 0;
+  }
+  const bool bold = fz_font_is_bold(ctx, font) != 0;
+  register_font(state, font, fz_font_name(ctx, font), bold ? 700 : 400, bold,
+                fz_font_is_italic(ctx, font) != 0, fz_font_is_monospaced(ctx, font) != 0);
+  try {
+    const auto found = state.font_index.find(font);
+    return found != state.font_index.end() ? found->second : 0;
+  } catch (...) {
+    state.failed = true;
+    return 0;
+  }
 }
 
 // What is constant over one span: its glyphs differ only by their origin, so the linear part
 // of the glyph matrix, and with it size, angle and the box extents, is computed once.
 struct GlyphFrame {
-    fz_point dir;        // user-space vector of one unit of advance
-    fz_point low;        // user-space offset of the box's lower edge (descender) or left edge
-    fz_point high;       // ... upper edge (ascender) or right edge
-    float font_size;
-    float rotation;
-    float advance_scale;
-    std::uint32_t font;
-    std::uint32_t marked;
-    bool has_fill;
-    Rgb fill;
-    bool invisible;
+  fz_point dir;   // user-space vector of one unit of advance
+  fz_point low;   // user-space offset of the box's lower edge (descender) or left edge
+  fz_point high;  // ... upper edge (ascender) or right edge
+  float font_size;
+  float rotation;
+  float advance_scale;
+  std::uint32_t font;
+  std::uint32_t marked;
+  bool has_fill;
+  Rgb fill;
+  bool invisible;
 };
 
-fz_point scaled(fz_point v, float by) { return fz_make_point(v.x * by, v.y * by); }
-fz_point plus(fz_point a, fz_point b) { return fz_make_point(a.x + b.x, a.y + b.y); }
+fz_point scaled(fz_point v, float by) {
+  return fz_make_point(v.x * by, v.y * by);
+}
+fz_point plus(fz_point a, fz_point b) {
+  return fz_make_point(a.x + b.x, a.y + b.y);
+}
 
-void push_char(CaptureState& state, const GlyphFrame& frame, int ucs, fz_point glyph_origin, float start, float share) noexcept {
-    const fz_point origin = plus(glyph_origin, scaled(frame.dir, start));
-    const fz_point end = plus(origin, scaled(frame.dir, share));
-    const fz_point corners[4] = {plus(origin, frame.low), plus(origin, frame.high), plus(end, frame.low), plus(end, frame.high)};
-    float min_x = corners[0].x, min_y = corners[0].y, max_x = corners[0].x, max_y = corners[0].y;
-    for (const fz_point& corner : corners) {
-        min_x = std::fmin(min_x, corner.x);
-        min_y = std::fmin(min_y, corner.y);
-        max_x = std::fmax(max_x, corner.x);
-        max_y = std::fmax(max_y, corner.y);
-    }
-    TextChar ch;
-    ch.unicode = valid_scalar(ucs);
-    ch.origin_x = origin.x;
-    ch.origin_y = origin.y;
-    ch.box = to_box(fz_make_rect(min_x, min_y, max_x, max_y));
-    ch.font_size = frame.font_size;
-    ch.rotation = frame.rotation;
-    ch.advance = share * frame.advance_scale;
-    ch.font = frame.font;
-    if (frame.has_fill) ch.fill = frame.fill;
-    ch.marked_content = frame.marked;
-    ch.invisible = frame.invisible;
-    try {
-        state.out->chars.push_back(ch);
-    } catch (...) {
-        state.failed = true;
-    }
+void push_char(CaptureState& state, const GlyphFrame& frame, int ucs, fz_point glyph_origin,
+               float start, float share) noexcept {
+  const fz_point origin = plus(glyph_origin, scaled(frame.dir, start));
+  const fz_point end = plus(origin, scaled(frame.dir, share));
+  const fz_point corners[4] = {plus(origin, frame.low), plus(origin, frame.high),
+                               plus(end, frame.low), plus(end, frame.high)};
+  float min_x = corners[0].x, min_y = corners[0].y, max_x = corners[0].x, max_y = corners[0].y;
+  for (const fz_point& corner : corners) {
+    min_x = std::fmin(min_x, corner.x);
+    min_y = std::fmin(min_y, corner.y);
+    max_x = std::fmax(max_x, corner.x);
+    max_y = std::fmax(max_y, corner.y);
+  }
+  TextChar ch;
+  ch.unicode = valid_scalar(ucs);
+  ch.origin_x = origin.x;
+  ch.origin_y = origin.y;
+  ch.box = to_box(fz_make_rect(min_x, min_y, max_x, max_y));
+  ch.font_size = frame.font_size;
+  ch.rotation = frame.rotation;
+  ch.advance = share * frame.advance_scale;
+  ch.font = frame.font;
+  if (frame.has_fill)
+    ch.fill = frame.fill;
+  ch.marked_content = frame.marked;
+  ch.invisible = frame.invisible;
+  try {
+    state.out->chars.push_back(ch);
+  } catch (...) {
+    state.failed = true;
+  }
 }
 
 void prepare_span(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, GlyphFrame& frame) {
-    float ascender = fz_font_ascender(ctx, span->font);
-    float descender = fz_font_descender(ctx, span->font);
-    if (!(ascender - descender > 0.1F)) {  // fonts without usable metrics (some Type3)
-        ascender = 0.8F;
-        descender = -0.2F;
-    }
-    fz_matrix linear = span->trm;
-    linear.e = 0;
-    linear.f = 0;
-    linear = fz_concat(linear, fz_make_matrix(ctm.a, ctm.b, ctm.c, ctm.d, 0, 0));
-    const auto map = [&linear](float x, float y) { return fz_transform_vector(fz_make_point(x, y), linear); };
-    if (span->wmode == 0) {
-        frame.dir = map(1, 0);
-        frame.low = map(0, descender);
-        frame.high = map(0, ascender);
-    } else {  // vertical writing: advance runs down, the glyph box is centred on the origin
-        frame.dir = map(0, -1);
-        frame.low = map(-0.5F, 0);
-        frame.high = map(0.5F, 0);
-    }
-    frame.font_size = fz_matrix_expansion(linear);
-    frame.rotation = static_cast<float>(std::atan2(linear.b, linear.a) * kRadToDeg);
-    frame.advance_scale = std::hypot(frame.dir.x, frame.dir.y);
+  float ascender = fz_font_ascender(ctx, span->font);
+  float descender = fz_font_descender(ctx, span->font);
+  if (!(ascender - descender > 0.1F)) {  // fonts without usable metrics (some Type3)
+    ascender = 0.8F;
+    descender = -0.2F;
+  }
+  fz_matrix linear = span->trm;
+  linear.e = 0;
+  linear.f = 0;
+  linear = fz_concat(linear, fz_make_matrix(ctm.a, ctm.b, ctm.c, ctm.d, 0, 0));
+  const auto map = [&linear](float x, float y) {
+    return fz_transform_vector(fz_make_point(x, y), linear);
+  };
+  if (span->wmode == 0) {
+    frame.dir = map(1, 0);
+    frame.low = map(0, descender);
+    frame.high = map(0, ascender);
+  } else {  // vertical writing: advance runs down, the glyph box is centred on the origin
+    frame.dir = map(0, -1);
+    frame.low = map(-0.5F, 0);
+    frame.high = map(0.5F, 0);
+  }
+  frame.font_size = fz_matrix_expansion(linear);
+  frame.rotation = static_cast<float>(std::atan2(linear.b, linear.a) * kRadToDeg);
+  frame.advance_scale = std::hypot(frame.dir.x, frame.dir.y);
 }
 
-void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span, fz_matrix ctm, GlyphFrame frame) {
-    frame.font = font_for(ctx, state, span->font);
-    prepare_span(ctx, span, ctm, frame);
-    for (int idx = 0; idx < span->len && !state.failed; ++idx) {
-        const fz_text_item& item = span->items[idx];
-        if (item.ucs < 0 && item.gid >= 0) continue;  // a further glyph of one character
-        int extra = 0;                                 // further characters of this glyph (ligature)
-        while (idx + extra + 1 < span->len && span->items[idx + extra + 1].gid < 0 && span->items[idx + extra + 1].ucs >= 0) ++extra;
-        const float advance = item.gid >= 0 ? fz_advance_glyph(ctx, span->font, item.gid, span->wmode) : 0.0F;
-        const fz_point glyph_origin = fz_transform_point_xy(item.x, item.y, ctm);
-        const float share = advance / static_cast<float>(extra + 1);
-        for (int part = 0; part <= extra; ++part) {
-            push_char(state, frame, span->items[idx + part].ucs, glyph_origin, share * static_cast<float>(part), share);
-        }
-        idx += extra;
+void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span, fz_matrix ctm,
+                  GlyphFrame frame) {
+  frame.font = font_for(ctx, state, span->font);
+  prepare_span(ctx, span, ctm, frame);
+  for (int idx = 0; idx < span->len && !state.failed; ++idx) {
+    const fz_text_item& item = span->items[idx];
+    if (item.ucs < 0 && item.gid >= 0)
+      continue;     // a further glyph of one character
+    int extra = 0;  // further characters of this glyph (ligature)
+    while (idx + extra + 1 < span->len && span->items[idx + extra + 1].gid < 0 &&
+           span->items[idx + extra + 1].ucs >= 0)
+      ++extra;
+    const float advance =
+        item.gid >= 0 ? fz_advance_glyph(ctx, span->font, item.gid, span->wmode) : 0.0F;
+    const fz_point glyph_origin = fz_transform_point_xy(item.x, item.y, ctm);
+    const float share = advance / static_cast<float>(extra + 1);
+    for (int part = 0; part <= extra; ++part) {
+      push_char(state, frame, span->items[idx + part].ucs, glyph_origin,
+                share * static_cast<float>(part), share);
     }
+    idx += extra;
+  }
 }
 
 // Grows the character list geometrically ahead of a text object, so appends never reallocate
 // inside the glyph loop.
 void reserve_chars(CaptureState& state, std::size_t more) noexcept {
-    std::vector<TextChar>& chars = state.out->chars;
-    if (chars.size() + more <= chars.capacity()) return;
-    try {
-        chars.reserve(std::max(chars.size() + more, chars.capacity() * 2));
-    } catch (...) {
-        state.failed = true;
-    }
+  std::vector<TextChar>& chars = state.out->chars;
+  if (chars.size() + more <= chars.capacity())
+    return;
+  try {
+    chars.reserve(std::max(chars.size() + more, chars.capacity() * 2));
+  } catch (...) {
+    state.failed = true;
+  }
 }
 
-void capture_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
-                  const float* color, fz_color_params params, bool invisible) {
-    CaptureState& state = state_of(dev);
-    if (!state.options.text || already_captured(state, text)) return;
-    raise_if_over_budget(ctx, state);
-    remember_text(state, text);
-    GlyphFrame frame{};
-    frame.invisible = invisible;
-    frame.has_fill = !invisible && to_rgb(ctx, cs, color, params, frame.fill);
-    frame.marked = current_marked_content(state);
-    std::size_t glyphs = 0;
-    for (const fz_text_span* span = text->head; span != nullptr; span = span->next) glyphs += static_cast<std::size_t>(span->len);
-    reserve_chars(state, glyphs);
-    for (const fz_text_span* span = text->head; span != nullptr && !state.failed; span = span->next) {
-        capture_span(ctx, state, span, ctm, frame);
-    }
-    raise_if_failed(ctx, state);
+void capture_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+                  fz_colorspace* cs, const float* color, fz_color_params params, bool invisible) {
+  CaptureState& state = state_of(dev);
+  if (!state.options.text || already_captured(state, text))
+    return;
+  raise_if_over_budget(ctx, state);
+  remember_text(state, text);
+  GlyphFrame frame{};
+  frame.invisible = invisible;
+  frame.has_fill = !invisible && to_rgb(ctx, cs, color, params, frame.fill);
+  frame.marked = current_marked_content(state);
+  std::size_t glyphs = 0;
+  for (const fz_text_span* span = text->head; span != nullptr; span = span->next)
+    glyphs += static_cast<std::size_t>(span->len);
+  reserve_chars(state, glyphs);
+  for (const fz_text_span* span = text->head; span != nullptr && !state.failed; span = span->next) {
+    capture_span(ctx, state, span, ctm, frame);
+  }
+  raise_if_failed(ctx, state);
 }
 
-void on_fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
-                  const float* color, float /*alpha*/, fz_color_params params) {
-    capture_text(ctx, dev, text, ctm, cs, color, params, false);
+void on_fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+                  fz_colorspace* cs, const float* color, float /*alpha*/, fz_color_params params) {
+  capture_text(ctx, dev, text, ctm, cs, color, params, false);
 }
 
-void on_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* /*stroke*/,
-                    fz_matrix ctm, fz_colorspace* cs, const float* color, float /*alpha*/, fz_color_params params) {
-    capture_text(ctx, dev, text, ctm, cs, color, params, false);
+void on_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text,
+                    const fz_stroke_state* /*stroke*/, fz_matrix ctm, fz_colorspace* cs,
+                    const float* color, float /*alpha*/, fz_color_params params) {
+  capture_text(ctx, dev, text, ctm, cs, color, params, false);
 }
 
-void on_clip_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect /*scissor*/) {
-    // Modes 4-6 paint the same glyphs through fill/stroke first; only mode 7 is clip-only text.
-    if (state_of(dev).render_mode == 7) capture_text(ctx, dev, text, ctm, nullptr, nullptr, fz_default_color_params, true);
+void on_clip_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+                  fz_rect /*scissor*/) {
+  // Modes 4-6 paint the same glyphs through fill/stroke first; only mode 7 is clip-only text.
+  if (state_of(dev).render_mode == 7)
+    capture_text(ctx, dev, text, ctm, nullptr, nullptr, fz_default_color_params, true);
 }
 
-void on_clip_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* /*stroke*/,
-                         fz_matrix ctm, fz_rect scissor) {
-    on_clip_text(ctx, dev, text, ctm, scissor);
+void on_clip_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text,
+                         const fz_stroke_state* /*stroke*/, fz_matrix ctm, fz_rect scissor) {
+  on_clip_text(ctx, dev, text, ctm, scissor);
 }
 
 void on_ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
-    capture_text(ctx, dev, text, ctm, nullptr, nullptr, fz_default_color_params, true);
+  capture_text(ctx, dev, text, ctm, nullptr, nullptr, fz_default_color_params, true);
 }
 
 // ---- paths ----
 
 void push_drawing(CaptureState& state, Drawing drawing) noexcept {
-    try {
-        (drawing.kind == Drawing::Kind::Line ? state.out->lines : state.out->rectangles).push_back(drawing);
-    } catch (...) {
-        state.failed = true;
-    }
+  try {
+    (drawing.kind == Drawing::Kind::Line ? state.out->lines : state.out->rectangles)
+        .push_back(drawing);
+  } catch (...) {
+    state.failed = true;
+  }
 }
 
-bool same_point(fz_point a, fz_point b) { return std::fabs(a.x - b.x) < 1e-3F && std::fabs(a.y - b.y) < 1e-3F; }
+bool same_point(fz_point a, fz_point b) {
+  return std::fabs(a.x - b.x) < 1e-3F && std::fabs(a.y - b.y) < 1e-3F;
+}
 
 // Closed four-corner polygon whose edges alternate horizontal and vertical (the last point may
 // repeat the first).
 bool axis_rectangle(const std::vector<fz_point>& pts, bool closed) {
-    if (!(pts.size() == 5 && same_point(pts[0], pts[4])) && !(pts.size() == 4 && closed)) return false;
-    bool previous_horizontal = false;
-    for (std::size_t idx = 0; idx < 4; ++idx) {
-        const fz_point a = pts[idx];
-        const fz_point b = pts[(idx + 1) % 4];
-        const bool horizontal = std::fabs(a.y - b.y) < 1e-3F;
-        const bool vertical = std::fabs(a.x - b.x) < 1e-3F;
-        if (horizontal == vertical) return false;  // diagonal, or a zero-length edge
-        if (idx > 0 && horizontal == previous_horizontal) return false;
-        previous_horizontal = horizontal;
-    }
-    return true;
+  if (!(pts.size() == 5 && same_point(pts[0], pts[4])) && !(pts.size() == 4 && closed))
+    return false;
+  bool previous_horizontal = false;
+  for (std::size_t idx = 0; idx < 4; ++idx) {
+    const fz_point a = pts[idx];
+    const fz_point b = pts[(idx + 1) % 4];
+    const bool horizontal = std::fabs(a.y - b.y) < 1e-3F;
+    const bool vertical = std::fabs(a.x - b.x) < 1e-3F;
+    if (horizontal == vertical)
+      return false;  // diagonal, or a zero-length edge
+    if (idx > 0 && horizontal == previous_horizontal)
+      return false;
+    previous_horizontal = horizontal;
+  }
+  return true;
 }
 
 void finish_subpath(CaptureState& state) noexcept {
-    const std::vector<fz_point>& pts = state.subpath;
-    if (!state.subpath_curved && pts.size() == 2 && !same_point(pts[0], pts[1])) {
-        Drawing line = state.walk_template;
-        line.kind = Drawing::Kind::Line;
-        line.box = Box{pts[0].x, pts[0].y, static_cast<double>(pts[1].x) - pts[0].x, static_cast<double>(pts[1].y) - pts[0].y};
-        push_drawing(state, line);
-    } else if (!state.subpath_curved && axis_rectangle(pts, state.subpath_closed)) {
-        float x0 = pts[0].x, y0 = pts[0].y, x1 = pts[0].x, y1 = pts[0].y;
-        for (std::size_t idx = 1; idx < 4; ++idx) {
-            x0 = std::fmin(x0, pts[idx].x); y0 = std::fmin(y0, pts[idx].y);
-            x1 = std::fmax(x1, pts[idx].x); y1 = std::fmax(y1, pts[idx].y);
-        }
-        Drawing rect = state.walk_template;
-        rect.kind = Drawing::Kind::Rectangle;
-        rect.box = to_box(fz_make_rect(x0, y0, x1, y1));
-        push_drawing(state, rect);
+  const std::vector<fz_point>& pts = state.subpath;
+  if (!state.subpath_curved && pts.size() == 2 && !same_point(pts[0], pts[1])) {
+    Drawing line = state.walk_template;
+    line.kind = Drawing::Kind::Line;
+    line.box = Box{pts[0].x, pts[0].y, static_cast<double>(pts[1].x) - pts[0].x,
+                   static_cast<double>(pts[1].y) - pts[0].y};
+    push_drawing(state, line);
+  } else if (!state.subpath_curved && axis_rectangle(pts, state.subpath_closed)) {
+    float x0 = pts[0].x, y0 = pts[0].y, x1 = pts[0].x, y1 = pts[0].y;
+    for (std::size_t idx = 1; idx < 4; ++idx) {
+      x0 = std::fmin(x0, pts[idx].x);
+      y0 = std::fmin(y0, pts[idx].y);
+      x1 = std::fmax(x1, pts[idx].x);
+      y1 = std::fmax(y1, pts[idx].y);
     }
-    state.subpath.clear();
-    state.subpath_curved = false;
-    state.subpath_closed = false;
+    Drawing rect = state.walk_template;
+    rect.kind = Drawing::Kind::Rectangle;
+    rect.box = to_box(fz_make_rect(x0, y0, x1, y1));
+    push_drawing(state, rect);
+  }
+  state.subpath.clear();
+  state.subpath_curved = false;
+  state.subpath_closed = false;
 }
 
 void add_point(CaptureState& state, float x, float y) noexcept {
-    try {
-        state.subpath.push_back(fz_transform_point(fz_make_point(x, y), state.walk_ctm));
-    } catch (...) {
-        state.failed = true;
-    }
+  try {
+    state.subpath.push_back(fz_transform_point(fz_make_point(x, y), state.walk_ctm));
+  } catch (...) {
+    state.failed = true;
+  }
 }
 
 void walk_moveto(fz_context*, void* arg, float x, float y) {
-    auto& state = *static_cast<CaptureState*>(arg);
-    finish_subpath(state);
-    add_point(state, x, y);
+  auto& state = *static_cast<CaptureState*>(arg);
+  finish_subpath(state);
+  add_point(state, x, y);
 }
 
 void walk_lineto(fz_context*, void* arg, float x, float y) {
-    auto& state = *static_cast<CaptureState*>(arg);
-    if (state.subpath_closed) {  // drawing on after h starts again at the subpath's first point
-        const fz_point start = state.subpath.empty() ? fz_make_point(0, 0) : state.subpath.front();
-        finish_subpath(state);
-        try { state.subpath.push_back(start); } catch (...) { state.failed = true; }
+  auto& state = *static_cast<CaptureState*>(arg);
+  if (state.subpath_closed) {  // drawing on after h starts again at the subpath's first point
+    const fz_point start = state.subpath.empty() ? fz_make_point(0, 0) : state.subpath.front();
+    finish_subpath(state);
+    try {
+      state.subpath.push_back(start);
+    } catch (...) {
+      state.failed = true;
     }
-    add_point(state, x, y);
+  }
+  add_point(state, x, y);
 }
 
 void walk_curveto(fz_context* ctx, void* arg, float, float, float, float, float x3, float y3) {
-    walk_lineto(ctx, arg, x3, y3);
-    static_cast<CaptureState*>(arg)->subpath_curved = true;
+  walk_lineto(ctx, arg, x3, y3);
+  static_cast<CaptureState*>(arg)->subpath_curved = true;
 }
 
 void walk_quadto(fz_context* ctx, void* arg, float, float, float x2, float y2) {
-    walk_lineto(ctx, arg, x2, y2);
-    static_cast<CaptureState*>(arg)->subpath_curved = true;
+  walk_lineto(ctx, arg, x2, y2);
+  static_cast<CaptureState*>(arg)->subpath_curved = true;
 }
 
-void walk_closepath(fz_context*, void* arg) { static_cast<CaptureState*>(arg)->subpath_closed = true; }
+void walk_closepath(fz_context*, void* arg) {
+  static_cast<CaptureState*>(arg)->subpath_closed = true;
+}
 
 // A `re` arrives whole; a degenerate one (zero height or width) is a common way to draw a rule,
 // so it is kept. Under a rotating matrix it is no longer axis-aligned and gives no rectangle.
 void walk_rectto(fz_context*, void* arg, float x0, float y0, float x1, float y1) {
-    auto& state = *static_cast<CaptureState*>(arg);
-    finish_subpath(state);
-    if (!fz_is_rectilinear(state.walk_ctm)) return;
-    Drawing rect = state.walk_template;
-    rect.kind = Drawing::Kind::Rectangle;
-    rect.box = transform_box(x0, y0, x1, y1, state.walk_ctm);
-    push_drawing(state, rect);
+  auto& state = *static_cast<CaptureState*>(arg);
+  finish_subpath(state);
+  if (!fz_is_rectilinear(state.walk_ctm))
+    return;
+  Drawing rect = state.walk_template;
+  rect.kind = Drawing::Kind::Rectangle;
+  rect.box = transform_box(x0, y0, x1, y1, state.walk_ctm);
+  push_drawing(state, rect);
 }
 
-void capture_path(fz_context* ctx, CaptureState& state, const fz_path* path, fz_matrix ctm, const Rgb* fill,
-                  const Rgb* stroke, float line_width, bool even_odd) {
-    PathRecord record;
-    record.box = to_box(fz_bound_path(ctx, path, nullptr, ctm));
-    record.line_width = line_width;
-    if (fill != nullptr) record.fill = *fill;
-    if (stroke != nullptr) record.stroke = *stroke;
-    record.even_odd = even_odd;
-    record.marked_content = current_marked_content(state);
-    try {
-        state.out->paths.push_back(record);
-    } catch (...) {
-        state.failed = true;
-        return;
-    }
-    state.last_lines_begin = state.out->lines.size();
-    state.last_rects_begin = state.out->rectangles.size();
-    Drawing& tmpl = state.walk_template;
-    tmpl = Drawing{};
-    tmpl.line_width = line_width;
-    tmpl.stroked = stroke != nullptr;
-    tmpl.filled = fill != nullptr;
-    tmpl.stroke = record.stroke;
-    tmpl.fill = record.fill;
-    tmpl.path = static_cast<std::uint32_t>(state.out->paths.size() - 1);
-    static const fz_path_walker walker = {walk_moveto, walk_lineto, walk_curveto, walk_closepath,
-                                          walk_quadto, nullptr,     nullptr,       walk_rectto};
-    state.walk_ctm = ctm;
-    state.subpath.clear();
-    state.subpath_curved = false;
-    state.subpath_closed = false;
-    fz_walk_path(ctx, path, &walker, &state);
-    finish_subpath(state);
+void capture_path(fz_context* ctx, CaptureState& state, const fz_path* path, fz_matrix ctm,
+                  const Rgb* fill, const Rgb* stroke, float line_width, bool even_odd) {
+  PathRecord record;
+  record.box = to_box(fz_bound_path(ctx, path, nullptr, ctm));
+  record.line_width = line_width;
+  if (fill != nullptr)
+    record.fill = *fill;
+  if (stroke != nullptr)
+    record.stroke = *stroke;
+  record.even_odd = even_odd;
+  record.marked_content = current_marked_content(state);
+  try {
+    state.out->paths.push_back(record);
+  } catch (...) {
+    state.failed = true;
+    return;
+  }
+  state.last_lines_begin = state.out->lines.size();
+  state.last_rects_begin = state.out->rectangles.size();
+  Drawing& tmpl = state.walk_template;
+  tmpl = Drawing{};
+  tmpl.line_width = line_width;
+  tmpl.stroked = stroke != nullptr;
+  tmpl.filled = fill != nullptr;
+  tmpl.stroke = record.stroke;
+  tmpl.fill = record.fill;
+  tmpl.path = static_cast<std::uint32_t>(state.out->paths.size() - 1);
+  static const fz_path_walker walker = {walk_moveto, walk_lineto, walk_curveto, walk_closepath,
+                                        walk_quadto, nullptr,     nullptr,      walk_rectto};
+  state.walk_ctm = ctm;
+  state.subpath.clear();
+  state.subpath_curved = false;
+  state.subpath_closed = false;
+  fz_walk_path(ctx, path, &walker, &state);
+  finish_subpath(state);
 }
 
-void on_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm, fz_colorspace* cs,
-                  const float* color, float /*alpha*/, fz_color_params params) {
-    CaptureState& state = state_of(dev);
-    state.last_text = nullptr;
-    if (!state.options.paths) return;
-    raise_if_over_budget(ctx, state);
-    Rgb fill;
-    const bool has_fill = to_rgb(ctx, cs, color, params, fill);
-    if (!has_fill) fill = Rgb{};  // an uncolourable fill still fills: keep it black
-    capture_path(ctx, state, path, ctm, &fill, nullptr, 0.0F, even_odd != 0);
-    state.last_fill_path = path;
-    state.last_fill_bounds = fz_bound_path(ctx, path, nullptr, ctm);
-    raise_if_failed(ctx, state);
+void on_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
+                  fz_colorspace* cs, const float* color, float /*alpha*/, fz_color_params params) {
+  CaptureState& state = state_of(dev);
+  state.last_text = nullptr;
+  if (!state.options.paths)
+    return;
+  raise_if_over_budget(ctx, state);
+  Rgb fill;
+  const bool has_fill = to_rgb(ctx, cs, color, params, fill);
+  if (!has_fill)
+    fill = Rgb{};  // an uncolourable fill still fills: keep it black
+  capture_path(ctx, state, path, ctm, &fill, nullptr, 0.0F, even_odd != 0);
+  state.last_fill_path = path;
+  state.last_fill_bounds = fz_bound_path(ctx, path, nullptr, ctm);
+  raise_if_failed(ctx, state);
 }
 
 // B and b arrive as fill_path then stroke_path of the same path: merge them into one record.
 void merge_stroke(CaptureState& state, const Rgb& stroke, float width) {
-    PathRecord& record = state.out->paths.back();
-    record.stroke = stroke;
-    record.line_width = width;
-    for (std::size_t idx = state.last_lines_begin; idx < state.out->lines.size(); ++idx) {
-        state.out->lines[idx].stroked = true;
-        state.out->lines[idx].stroke = stroke;
-        state.out->lines[idx].line_width = width;
-    }
-    for (std::size_t idx = state.last_rects_begin; idx < state.out->rectangles.size(); ++idx) {
-        state.out->rectangles[idx].stroked = true;
-        state.out->rectangles[idx].stroke = stroke;
-        state.out->rectangles[idx].line_width = width;
-    }
+  PathRecord& record = state.out->paths.back();
+  record.stroke = stroke;
+  record.line_width = width;
+  for (std::size_t idx = state.last_lines_begin; idx < state.out->lines.size(); ++idx) {
+    state.out->lines[idx].stroked = true;
+    state.out->lines[idx].stroke = stroke;
+    state.out->lines[idx].line_width = width;
+  }
+  for (std::size_t idx = state.last_rects_begin; idx < state.out->rectangles.size(); ++idx) {
+    state.out->rectangles[idx].stroked = true;
+    state.out->rectangles[idx].stroke = stroke;
+    state.out->rectangles[idx].line_width = width;
+  }
 }
 
-void on_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke_state,
-                    fz_matrix ctm, fz_colorspace* cs, const float* color, float /*alpha*/, fz_color_params params) {
-    CaptureState& state = state_of(dev);
-    state.last_text = nullptr;
-    if (!state.options.paths) return;
-    raise_if_over_budget(ctx, state);
-    Rgb stroke;
-    if (!to_rgb(ctx, cs, color, params, stroke)) stroke = Rgb{};
-    const float width = (stroke_state != nullptr ? stroke_state->linewidth : 1.0F) * fz_matrix_expansion(ctm);
-    const fz_rect bounds = fz_bound_path(ctx, path, nullptr, ctm);
-    const bool same_bounds = bounds.x0 == state.last_fill_bounds.x0 && bounds.y0 == state.last_fill_bounds.y0 &&
-                             bounds.x1 == state.last_fill_bounds.x1 && bounds.y1 == state.last_fill_bounds.y1;
-    if (state.last_fill_path == path && same_bounds && !state.out->paths.empty()) {
-        merge_stroke(state, stroke, width);
-    } else {
-        capture_path(ctx, state, path, ctm, nullptr, &stroke, width, false);
-    }
-    state.last_fill_path = nullptr;
-    raise_if_failed(ctx, state);
+void on_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path,
+                    const fz_stroke_state* stroke_state, fz_matrix ctm, fz_colorspace* cs,
+                    const float* color, float /*alpha*/, fz_color_params params) {
+  CaptureState& state = state_of(dev);
+  state.last_text = nullptr;
+  if (!state.options.paths)
+    return;
+  raise_if_over_budget(ctx, state);
+  Rgb stroke;
+  if (!to_rgb(ctx, cs, color, params, stroke))
+    stroke = Rgb{};
+  const float width =
+      (stroke_state != nullptr ? stroke_state->linewidth : 1.0F) * fz_matrix_expansion(ctm);
+  const fz_rect bounds = fz_bound_path(ctx, path, nullptr, ctm);
+  const bool same_bounds =
+      bounds.x0 == state.last_fill_bounds.x0 && bounds.y0 == state.last_fill_bounds.y0 &&
+      bounds.x1 == state.last_fill_bounds.x1 && bounds.y1 == state.last_fill_bounds.y1;
+  if (state.last_fill_path == path && same_bounds && !state.out->paths.empty()) {
+    merge_stroke(state, stroke, width);
+  } else {
+    capture_path(ctx, state, path, ctm, nullptr, &stroke, width, false);
+  }
+  state.last_fill_path = nullptr;
+  raise_if_failed(ctx, state);
 }
 
 // ---- images ----
 
 // Gray PNG of a stencil mask: ink (mask set) black, the rest white.
 fz_pixmap* mask_to_gray(fz_context* ctx, fz_pixmap* mask) {
-    const int width = fz_pixmap_width(ctx, mask);
-    const int height = fz_pixmap_height(ctx, mask);
-    fz_pixmap* gray = fz_new_pixmap(ctx, fz_device_gray(ctx), width, height, nullptr, 0);
-    const int comps = fz_pixmap_components(ctx, mask);
-    for (int row = 0; row < height; ++row) {
-        const unsigned char* src = fz_pixmap_samples(ctx, mask) + static_cast<std::ptrdiff_t>(row) * fz_pixmap_stride(ctx, mask);
-        unsigned char* dst = fz_pixmap_samples(ctx, gray) + static_cast<std::ptrdiff_t>(row) * fz_pixmap_stride(ctx, gray);
-        for (int col = 0; col < width; ++col) dst[col] = static_cast<unsigned char>(255 - src[col * comps + comps - 1]);
-    }
-    return gray;
+  const int width = fz_pixmap_width(ctx, mask);
+  const int height = fz_pixmap_height(ctx, mask);
+  fz_pixmap* gray = fz_new_pixmap(ctx, fz_device_gray(ctx), width, height, nullptr, 0);
+  const int comps = fz_pixmap_components(ctx, mask);
+  for (int row = 0; row < height; ++row) {
+    const unsigned char* src = fz_pixmap_samples(ctx, mask) +
+                               static_cast<std::ptrdiff_t>(row) * fz_pixmap_stride(ctx, mask);
+    unsigned char* dst = fz_pixmap_samples(ctx, gray) +
+                         static_cast<std::ptrdiff_t>(row) * fz_pixmap_stride(ctx, gray);
+    for (int col = 0; col < width; ++col)
+      dst[col] = static_cast<unsigned char>(255 - src[col * comps + comps - 1]);
+  }
+  return gray;
 }
 
 // PNG bytes of an image, or nullptr with the error text. Shim: only plain locals.
 fz_buffer* encode_png(fz_context* ctx, fz_image* image, bool is_mask, ErrorText& error) {
-    fz_pixmap* pix = nullptr;
-    fz_pixmap* converted = nullptr;
-    fz_buffer* png = nullptr;
-    fz_var(pix);
-    fz_var(converted);
-    fz_var(png);
-    fz_try(ctx) {
-        pix = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
-        fz_colorspace* cs = fz_pixmap_colorspace(ctx, pix);
-        if (is_mask || cs == nullptr) {
-            converted = mask_to_gray(ctx, pix);
-        } else if (cs != fz_device_gray(ctx) && cs != fz_device_rgb(ctx)) {
-            converted = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr, fz_default_color_params, 1);
-        }
-        png = fz_new_buffer_from_pixmap_as_png(ctx, converted != nullptr ? converted : pix, fz_default_color_params);
+  fz_pixmap* pix = nullptr;
+  fz_pixmap* converted = nullptr;
+  fz_buffer* png = nullptr;
+  fz_var(pix);
+  fz_var(converted);
+  fz_var(png);
+  fz_try(ctx) {
+    pix = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
+    fz_colorspace* cs = fz_pixmap_colorspace(ctx, pix);
+    if (is_mask || cs == nullptr) {
+      converted = mask_to_gray(ctx, pix);
+    } else if (cs != fz_device_gray(ctx) && cs != fz_device_rgb(ctx)) {
+      converted = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr,
+                                    fz_default_color_params, 1);
     }
-    fz_always(ctx) {
-        fz_drop_pixmap(ctx, converted);
-        fz_drop_pixmap(ctx, pix);
-    }
-    fz_catch(ctx) {
-        error.set(fz_caught_message(ctx));
-        png = nullptr;
-    }
-    return png;
+    png = fz_new_buffer_from_pixmap_as_png(ctx, converted != nullptr ? converted : pix,
+                                           fz_default_color_params);
+  }
+  fz_always(ctx) {
+    fz_drop_pixmap(ctx, converted);
+    fz_drop_pixmap(ctx, pix);
+  }
+  fz_catch(ctx) {
+    error.set(fz_caught_message(ctx));
+    png = nullptr;
+  }
+  return png;
 }
 
-void push_image(CaptureState& state, fz_context* ctx, fz_buffer* data, ImageEncoding encoding, fz_image* image,
-                fz_matrix ctm, bool is_mask, std::uint32_t marked) noexcept {
-    unsigned char* bytes = nullptr;
-    const std::size_t len = fz_buffer_storage(ctx, data, &bytes);
-    try {
-        ImageRecord record;
-        record.box = transform_box(0.0F, 0.0F, 1.0F, 1.0F, ctm);
-        const auto* first = reinterpret_cast<const std::byte*>(bytes);
-        record.bytes.assign(first, first + len);
-        record.encoding = encoding;
-        record.width_px = static_cast<std::uint32_t>(image->w);
-        record.height_px = static_cast<std::uint32_t>(image->h);
-        record.is_mask = is_mask;
-        record.marked_content = marked;
-        state.out->images.push_back(std::move(record));
-    } catch (...) {
-        state.failed = true;
-    }
+void push_image(CaptureState& state, fz_context* ctx, fz_buffer* data, ImageEncoding encoding,
+                fz_image* image, fz_matrix ctm, bool is_mask, std::uint32_t marked) noexcept {
+  unsigned char* bytes = nullptr;
+  const std::size_t len = fz_buffer_storage(ctx, data, &bytes);
+  try {
+    ImageRecord record;
+    record.box = transform_box(0.0F, 0.0F, 1.0F, 1.0F, ctm);
+    const auto* first = reinterpret_cast<const std::byte*>(bytes);
+    record.bytes.assign(first, first + len);
+    record.encoding = encoding;
+    record.width_px = static_cast<std::uint32_t>(image->w);
+    record.height_px = static_cast<std::uint32_t>(image->h);
+    record.is_mask = is_mask;
+    record.marked_content = marked;
+    state.out->images.push_back(std::move(record));
+  } catch (...) {
+    state.failed = true;
+  }
 }
 
 void push_warning(CaptureState& state, const char* prefix, const char* detail) noexcept {
-    try {
-        state.out->warnings.push_back(std::string(prefix) + detail);
-    } catch (...) {
-        state.failed = true;
-    }
+  try {
+    state.out->warnings.push_back(std::string(prefix) + detail);
+  } catch (...) {
+    state.failed = true;
+  }
 }
 
 void capture_image(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, bool is_mask) {
-    CaptureState& state = state_of(dev);
-    state.last_text = nullptr;
-    state.last_fill_path = nullptr;
-    if (!state.options.images) return;
-    raise_if_over_budget(ctx, state);
-    const std::uint32_t marked = current_marked_content(state);
-    const std::uint64_t pixels = static_cast<std::uint64_t>(image->w > 0 ? image->w : 0) * static_cast<std::uint64_t>(image->h > 0 ? image->h : 0);
-    if (pixels > kMaxImagePixels) {
-        char size[64];
-        std::snprintf(size, sizeof(size), "%d x %d pixels", image->w, image->h);
-        push_warning(state, "Image skipped, larger than 100 megapixels: ", size);
-        raise_if_failed(ctx, state);
-        return;
-    }
-    fz_compressed_buffer* compressed = fz_compressed_image_buffer(ctx, image);
-    if (!is_mask && compressed != nullptr && compressed->params.type == FZ_IMAGE_JPEG && compressed->buffer != nullptr) {
-        push_image(state, ctx, compressed->buffer, ImageEncoding::Jpeg, image, ctm, false, marked);
-    } else {
-        ErrorText error;
-        fz_buffer* png = encode_png(ctx, image, is_mask, error);
-        if (png == nullptr) {
-            push_warning(state, "Image could not be decoded: ", error.text);
-        } else {
-            push_image(state, ctx, png, ImageEncoding::Png, image, ctm, is_mask, marked);
-            fz_drop_buffer(ctx, png);
-        }
-    }
+  CaptureState& state = state_of(dev);
+  state.last_text = nullptr;
+  state.last_fill_path = nullptr;
+  if (!state.options.images)
+    return;
+  raise_if_over_budget(ctx, state);
+  const std::uint32_t marked = current_marked_content(state);
+  const std::uint64_t pixels = static_cast<std::uint64_t>(image->w > 0 ? image->w : 0) *
+                               static_cast<std::uint64_t>(image->h > 0 ? image->h : 0);
+  if (pixels > kMaxImagePixels) {
+    char size[64];
+    std::snprintf(size, sizeof(size), "%d x %d pixels", image->w, image->h);
+    push_warning(state, "Image skipped, larger than 100 megapixels: ", size);
     raise_if_failed(ctx, state);
+    return;
+  }
+  fz_compressed_buffer* compressed = fz_compressed_image_buffer(ctx, image);
+  if (!is_mask && compressed != nullptr && compressed->params.type == FZ_IMAGE_JPEG &&
+      compressed->buffer != nullptr) {
+    push_image(state, ctx, compressed->buffer, ImageEncoding::Jpeg, image, ctm, false, marked);
+  } else {
+    ErrorText error;
+    fz_buffer* png = encode_png(ctx, image, is_mask, error);
+    if (png == nullptr) {
+      push_warning(state, "Image could not be decoded: ", error.text);
+    } else {
+      push_image(state, ctx, png, ImageEncoding::Png, image, ctm, is_mask, marked);
+      fz_drop_buffer(ctx, png);
+    }
+  }
+  raise_if_failed(ctx, state);
 }
 
-void on_fill_image(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float /*alpha*/, fz_color_params) {
-    capture_image(ctx, dev, image, ctm, false);
+void on_fill_image(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float /*alpha*/,
+                   fz_color_params) {
+  capture_image(ctx, dev, image, ctm, false);
 }
 
-void on_fill_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, fz_colorspace*, const float*,
-                        float, fz_color_params) {
-    capture_image(ctx, dev, image, ctm, true);
+void on_fill_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
+                        fz_colorspace*, const float*, float, fz_color_params) {
+  capture_image(ctx, dev, image, ctm, true);
 }
 
 }  // namespace
 
 bool budget_spent(CaptureState& state) noexcept {
-    const PageContent& out = *state.out;
-    const std::size_t items = out.chars.size() + out.paths.size() + out.lines.size() + out.rectangles.size() + out.images.size();
-    if (items >= kMaxPageItems || state.forms_run > kMaxPageForms) state.over_budget = true;
-    return state.over_budget;
+  const PageContent& out = *state.out;
+  const std::size_t items = out.chars.size() + out.paths.size() + out.lines.size() +
+                            out.rectangles.size() + out.images.size();
+  if (items >= kMaxPageItems || state.forms_run > kMaxPageForms)
+    state.over_budget = true;
+  return state.over_budget;
 }
 
 fz_device* new_capture_device(fz_context* ctx, CaptureState* state) {
-    CaptureDevice* dev = fz_new_derived_device(ctx, CaptureDevice);
-    dev->state = state;
-    dev->super.fill_text = on_fill_text;
-    dev->super.stroke_text = on_stroke_text;
-    dev->super.clip_text = on_clip_text;
-    dev->super.clip_stroke_text = on_clip_stroke_text;
-    dev->super.ignore_text = on_ignore_text;
-    dev->super.fill_path = on_fill_path;
-    dev->super.stroke_path = on_stroke_path;
-    dev->super.fill_image = on_fill_image;
-    dev->super.fill_image_mask = on_fill_image_mask;
-    return &dev->super;
+  CaptureDevice* dev = fz_new_derived_device(ctx, CaptureDevice);
+  dev->state = state;
+  dev->super.fill_text = on_fill_text;
+  dev->super.stroke_text = on_stroke_text;
+  dev->super.clip_text = on_clip_text;
+  dev->super.clip_stroke_text = on_clip_stroke_text;
+  dev->super.ignore_text = on_ignore_text;
+  dev->super.fill_path = on_fill_path;
+  dev->super.stroke_path = on_stroke_path;
+  dev->super.fill_image = on_fill_image;
+  dev->super.fill_image_mask = on_fill_image_mask;
+  return &dev->super;
 }
 
 }  // namespace kivo::formats::pdf::engine::detail

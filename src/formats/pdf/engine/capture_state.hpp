@@ -18,12 +18,12 @@
 namespace kivo::formats::pdf::engine::detail {
 
 struct MarkedFrame {
-    std::string tag;
-    std::optional<std::uint32_t> mcid;
-    bool artifact = false;
-    std::string artifact_type;
-    std::string artifact_subtype;
-    std::optional<std::string> actual_text;
+  std::string tag;
+  std::optional<std::uint32_t> mcid;
+  bool artifact = false;
+  std::string artifact_type;
+  std::string artifact_subtype;
+  std::optional<std::string> actual_text;
 };
 
 using BdcOp = void (*)(fz_context*, pdf_processor*, const char*, pdf_obj*, pdf_obj*);
@@ -34,79 +34,79 @@ using TrOp = void (*)(fz_context*, pdf_processor*, int);
 using DoFormOp = void (*)(fz_context*, pdf_processor*, const char*, pdf_obj*, pdf_obj*);
 
 struct CaptureState {
-    CaptureOptions options;
-    PageContent* out = nullptr;
+  CaptureOptions options;
+  PageContent* out = nullptr;
 
-    // The run processor's own handlers, called by our wrappers.
-    BdcOp orig_bdc = nullptr;
-    BmcOp orig_bmc = nullptr;
-    PlainOp orig_emc = nullptr;
-    PlainOp orig_et = nullptr;
-    TfOp orig_tf = nullptr;
-    TrOp orig_tr = nullptr;
-    DoFormOp orig_do_form = nullptr;
+  // The run processor's own handlers, called by our wrappers.
+  BdcOp orig_bdc = nullptr;
+  BmcOp orig_bmc = nullptr;
+  PlainOp orig_emc = nullptr;
+  PlainOp orig_et = nullptr;
+  TfOp orig_tf = nullptr;
+  TrOp orig_tr = nullptr;
+  DoFormOp orig_do_form = nullptr;
 
-    // Marked content: the open BMC/BDC sequences and the context index text is tagged with.
-    std::vector<MarkedFrame> marked_stack;
-    std::uint32_t marked_current = kNoMarkedContent;
-    bool marked_dirty = false;
+  // Marked content: the open BMC/BDC sequences and the context index text is tagged with.
+  std::vector<MarkedFrame> marked_stack;
+  std::uint32_t marked_current = kNoMarkedContent;
+  bool marked_dirty = false;
 
-    // Resources in scope for font lookups: the page's, then each Form XObject's.
-    pdf_obj* page_resources = nullptr;
-    std::vector<pdf_obj*> resource_stack;
-    std::unordered_map<const fz_font*, std::uint32_t> font_index;
-    int render_mode = 0;
+  // Resources in scope for font lookups: the page's, then each Form XObject's.
+  pdf_obj* page_resources = nullptr;
+  std::vector<pdf_obj*> resource_stack;
+  std::unordered_map<const fz_font*, std::uint32_t> font_index;
+  int render_mode = 0;
 
-    // The last text object captured, so fill+stroke (Tr 2) does not capture twice. The library frees each text
-    // object after painting it and often allocates the next one at the same address, so the first glyph (font,
-    // glyph, position) is compared too: without it a following text of the same length was dropped.
-    const fz_text* last_text = nullptr;
-    const fz_text_span* last_text_head = nullptr;
-    int last_text_len = 0;
-    const fz_font* last_text_font = nullptr;
-    int last_text_gid = 0;
-    float last_text_x = 0.0F;
-    float last_text_y = 0.0F;
+  // The last text object captured, so fill+stroke (Tr 2) does not capture twice. The library frees each text
+  // object after painting it and often allocates the next one at the same address, so the first glyph (font,
+  // glyph, position) is compared too: without it a following text of the same length was dropped.
+  const fz_text* last_text = nullptr;
+  const fz_text_span* last_text_head = nullptr;
+  int last_text_len = 0;
+  const fz_font* last_text_font = nullptr;
+  int last_text_gid = 0;
+  float last_text_x = 0.0F;
+  float last_text_y = 0.0F;
 
-    // The last filled path, so fill+stroke (B, b) becomes one record. As with text, a freed path's address is
-    // reused, so its bounds must match too.
-    const fz_path* last_fill_path = nullptr;
-    fz_rect last_fill_bounds = fz_empty_rect;
-    std::size_t last_lines_begin = 0;
-    std::size_t last_rects_begin = 0;
+  // The last filled path, so fill+stroke (B, b) becomes one record. As with text, a freed path's address is
+  // reused, so its bounds must match too.
+  const fz_path* last_fill_path = nullptr;
+  fz_rect last_fill_bounds = fz_empty_rect;
+  std::size_t last_lines_begin = 0;
+  std::size_t last_rects_begin = 0;
 
-    // Scratch for walking one path into lines and rectangles.
-    fz_matrix walk_ctm = fz_identity;
-    std::vector<fz_point> subpath;
-    bool subpath_curved = false;
-    bool subpath_closed = false;
-    Drawing walk_template;
+  // Scratch for walking one path into lines and rectangles.
+  fz_matrix walk_ctm = fz_identity;
+  std::vector<fz_point> subpath;
+  bool subpath_curved = false;
+  bool subpath_closed = false;
+  Drawing walk_template;
 
-    bool failed = false;  // a C++ failure (out of memory) inside a callback
+  bool failed = false;  // a C++ failure (out of memory) inside a callback
 
-    // Work budget of one page: Form XObjects run and items captured. Once spent, the capture stops
-    // (the run is aborted) and the page keeps what was captured, with a warning.
-    std::size_t forms_run = 0;
-    bool over_budget = false;
+  // Work budget of one page: Form XObjects run and items captured. Once spent, the capture stops
+  // (the run is aborted) and the page keeps what was captured, with a warning.
+  std::size_t forms_run = 0;
+  bool over_budget = false;
 };
 
-//! Items (characters, path records, lines, rectangles, images) one page may capture.
+// Items (characters, path records, lines, rectangles, images) one page may capture.
 inline constexpr std::size_t kMaxPageItems = 2'000'000;
-//! Form XObjects one page may run, all nesting levels together (repeated Do of nested forms
-//! otherwise grows exponentially with the depth).
+// Form XObjects one page may run, all nesting levels together (repeated Do of nested forms
+// otherwise grows exponentially with the depth).
 inline constexpr std::size_t kMaxPageForms = 10'000;
 
-//! Whether the page's item budget is spent; sets `over_budget` when it is.
+// Whether the page's item budget is spent; sets `over_budget` when it is.
 bool budget_spent(CaptureState& state) noexcept;
 
-//! The capture device writing into `state` (dropped by the caller).
+// The capture device writing into `state` (dropped by the caller).
 fz_device* new_capture_device(fz_context* ctx, CaptureState* state);
 
-//! Index of the current marked-content context (kNoMarkedContent outside any), creating it.
+// Index of the current marked-content context (kNoMarkedContent outside any), creating it.
 std::uint32_t current_marked_content(CaptureState& state);
 
-//! Records the facts of a font set by Tf; returns nothing, failures set state.failed.
-void register_font(CaptureState& state, const fz_font* font, const char* name, std::uint16_t weight, bool bold,
-                   bool italic, bool monospaced) noexcept;
+// Records the facts of a font set by Tf; returns nothing, failures set state.failed.
+void register_font(CaptureState& state, const fz_font* font, const char* name, std::uint16_t weight,
+                   bool bold, bool italic, bool monospaced) noexcept;
 
 }  // namespace kivo::formats::pdf::engine::detail

@@ -13,147 +13,149 @@ using testing::read_fixture;
 using testing::span_texts;
 
 struct Expected {
-    const char* text;
-    std::optional<std::uint32_t> mcid;
-    const char* tag;
-    bool artifact;
-    std::optional<std::string> actual_text;
+  const char* text;
+  std::optional<std::uint32_t> mcid;
+  const char* tag;
+  bool artifact;
+  std::optional<std::string> actual_text;
 };
 
 void expect_spans(const PageContent& page, std::span<const Expected> expected, const char* file) {
-    ASSERT_EQ(page.spans.size(), expected.size()) << file << ": " << span_texts(page);
-    for (std::size_t idx = 0; idx < expected.size(); ++idx) {
-        const TextSpan& span = page.spans[idx];
-        const Expected& want = expected[idx];
-        EXPECT_EQ(span.text, want.text) << file << " span " << idx;
-        const MarkedContent* mc = page.marked_content_of(span.marked_content);
-        if (want.tag == nullptr) {
-            EXPECT_EQ(mc, nullptr) << file << " " << want.text;
-            continue;
-        }
-        ASSERT_NE(mc, nullptr) << file << " " << want.text;
-        EXPECT_EQ(mc->mcid, want.mcid) << file << " " << want.text;
-        EXPECT_EQ(mc->tag, want.tag) << file << " " << want.text;
-        EXPECT_EQ(mc->artifact, want.artifact) << file << " " << want.text;
-        EXPECT_EQ(mc->actual_text, want.actual_text) << file << " " << want.text;
-        for (const TextChar& ch : page.chars_of(span)) EXPECT_EQ(ch.marked_content, span.marked_content);
+  ASSERT_EQ(page.spans.size(), expected.size()) << file << ": " << span_texts(page);
+  for (std::size_t idx = 0; idx < expected.size(); ++idx) {
+    const TextSpan& span = page.spans[idx];
+    const Expected& want = expected[idx];
+    EXPECT_EQ(span.text, want.text) << file << " span " << idx;
+    const MarkedContent* mc = page.marked_content_of(span.marked_content);
+    if (want.tag == nullptr) {
+      EXPECT_EQ(mc, nullptr) << file << " " << want.text;
+      continue;
     }
+    ASSERT_NE(mc, nullptr) << file << " " << want.text;
+    EXPECT_EQ(mc->mcid, want.mcid) << file << " " << want.text;
+    EXPECT_EQ(mc->tag, want.tag) << file << " " << want.text;
+    EXPECT_EQ(mc->artifact, want.artifact) << file << " " << want.text;
+    EXPECT_EQ(mc->actual_text, want.actual_text) << file << " " << want.text;
+    for (const TextChar& ch : page.chars_of(span))
+      EXPECT_EQ(ch.marked_content, span.marked_content);
+  }
 }
 
 // Regression: BDC/EMC inside one BT...ET. The library buffers the glyphs of a text object, so
 // without flushing at each marked-content operator every glyph would get the last context.
 TEST(PdfEngineCapture, MarkedContentInsideOneTextObject) {
-    Outcome<Document> doc = open_fixture("mc_in_bt.pdf");
-    ASSERT_TRUE(doc.ok());
-    Outcome<PageContent> page = doc->capture_page(0);
-    ASSERT_TRUE(page.ok()) << page.error().message;
-    const Expected expected[] = {
-        {"First sentence.", 0, "P", false, std::nullopt},
-        {" Second", 1, "P", false, std::nullopt},
-        {" nested", 2, "Span", false, "ACTUAL"},  // UTF-16BE ActualText
-        {" tail", 1, "P", false, std::nullopt},
-        {" artifact", std::nullopt, "Artifact", true, std::nullopt},
-        {"Next", 3, "P", false, std::nullopt},   // the TJ gap of 0.25 em splits the span
-        {"line", 3, "P", false, std::nullopt},
-    };
-    expect_spans(*page, expected, "mc_in_bt.pdf");
+  Outcome<Document> doc = open_fixture("mc_in_bt.pdf");
+  ASSERT_TRUE(doc.ok());
+  Outcome<PageContent> page = doc->capture_page(0);
+  ASSERT_TRUE(page.ok()) << page.error().message;
+  const Expected expected[] = {
+      {"First sentence.", 0, "P", false, std::nullopt},
+      {" Second", 1, "P", false, std::nullopt},
+      {" nested", 2, "Span", false, "ACTUAL"},  // UTF-16BE ActualText
+      {" tail", 1, "P", false, std::nullopt},
+      {" artifact", std::nullopt, "Artifact", true, std::nullopt},
+      {"Next", 3, "P", false, std::nullopt},  // the TJ gap of 0.25 em splits the span
+      {"line", 3, "P", false, std::nullopt},
+  };
+  expect_spans(*page, expected, "mc_in_bt.pdf");
 }
 
 TEST(PdfEngineCapture, TaggedDocumentContexts) {
-    Outcome<Document> doc = open_fixture("tagged.pdf");
-    ASSERT_TRUE(doc.ok());
-    ASSERT_EQ(doc->page_count(), 2U);
-    Outcome<PageContent> first = doc->capture_page(0);
-    ASSERT_TRUE(first.ok()) << first.error().message;
-    const Expected page_one[] = {
-        {"Page 1 footer", std::nullopt, "Artifact", true, std::nullopt},
-        {"Title Heading", 0, "H1", false, std::nullopt},
-        {"Hello", 1, "Para", false, std::nullopt},
-        {"World", 1, "Para", false, std::nullopt},
-        {"abc", 2, "Span", false, "Replacement"},
-        {"Click here", 3, "Link", false, std::nullopt},
-        {"Named props", 4, "P", false, std::nullopt},  // /Props1 from /Resources /Properties
-        {"Invisible layer", std::nullopt, nullptr, false, std::nullopt},
-    };
-    expect_spans(*first, page_one, "tagged.pdf");
-    const MarkedContent* footer = first->marked_content_of(first->spans[0].marked_content);
-    ASSERT_NE(footer, nullptr);
-    EXPECT_EQ(footer->artifact_type, "Pagination");
-    EXPECT_EQ(footer->artifact_subtype, "Footer");
-    EXPECT_TRUE(first->spans.back().invisible);
-    EXPECT_FALSE(first->spans.back().fill.has_value());
-    // Fonts come from resources inherited from the root /Pages node.
-    EXPECT_EQ(first->fonts.at(first->spans[1].font).name, "Helvetica-Bold");
+  Outcome<Document> doc = open_fixture("tagged.pdf");
+  ASSERT_TRUE(doc.ok());
+  ASSERT_EQ(doc->page_count(), 2U);
+  Outcome<PageContent> first = doc->capture_page(0);
+  ASSERT_TRUE(first.ok()) << first.error().message;
+  const Expected page_one[] = {
+      {"Page 1 footer", std::nullopt, "Artifact", true, std::nullopt},
+      {"Title Heading", 0, "H1", false, std::nullopt},
+      {"Hello", 1, "Para", false, std::nullopt},
+      {"World", 1, "Para", false, std::nullopt},
+      {"abc", 2, "Span", false, "Replacement"},
+      {"Click here", 3, "Link", false, std::nullopt},
+      {"Named props", 4, "P", false, std::nullopt},  // /Props1 from /Resources /Properties
+      {"Invisible layer", std::nullopt, nullptr, false, std::nullopt},
+  };
+  expect_spans(*first, page_one, "tagged.pdf");
+  const MarkedContent* footer = first->marked_content_of(first->spans[0].marked_content);
+  ASSERT_NE(footer, nullptr);
+  EXPECT_EQ(footer->artifact_type, "Pagination");
+  EXPECT_EQ(footer->artifact_subtype, "Footer");
+  EXPECT_TRUE(first->spans.back().invisible);
+  EXPECT_FALSE(first->spans.back().fill.has_value());
+  // Fonts come from resources inherited from the root /Pages node.
+  EXPECT_EQ(first->fonts.at(first->spans[1].font).name, "Helvetica-Bold");
 
-    Outcome<PageContent> second = doc->capture_page(1);
-    ASSERT_TRUE(second.ok());
-    const Expected page_two[] = {
-        {"Page two text", 0, "P", false, std::nullopt},
-        {"Inside form", 2, "P", false, std::nullopt},  // marked content inside a Form XObject
-    };
-    expect_spans(*second, page_two, "tagged.pdf");
+  Outcome<PageContent> second = doc->capture_page(1);
+  ASSERT_TRUE(second.ok());
+  const Expected page_two[] = {
+      {"Page two text", 0, "P", false, std::nullopt},
+      {"Inside form", 2, "P", false, std::nullopt},  // marked content inside a Form XObject
+  };
+  expect_spans(*second, page_two, "tagged.pdf");
 }
 
 TEST(PdfEngineCapture, ImagesOnlyWhenAsked) {
-    Outcome<Document> doc = open_fixture("images.pdf");
-    ASSERT_TRUE(doc.ok());
-    Outcome<PageContent> without = doc->capture_page(0);
-    ASSERT_TRUE(without.ok());
-    EXPECT_TRUE(without->images.empty());
+  Outcome<Document> doc = open_fixture("images.pdf");
+  ASSERT_TRUE(doc.ok());
+  Outcome<PageContent> without = doc->capture_page(0);
+  ASSERT_TRUE(without.ok());
+  EXPECT_TRUE(without->images.empty());
 
-    CaptureOptions options;
-    options.images = true;
-    Outcome<PageContent> page = doc->capture_page(0, options);
-    ASSERT_TRUE(page.ok()) << page.error().message;
-    ASSERT_EQ(page->images.size(), 2U);
-    const ImageRecord& jpeg = page->images[0];
-    EXPECT_EQ(jpeg.encoding, ImageEncoding::Jpeg);
-    EXPECT_EQ(jpeg.bytes, read_fixture("../pdf/sample.jpg"));  // passed through unchanged
-    EXPECT_EQ(jpeg.width_px, 16U);
-    EXPECT_NEAR(jpeg.box.x, 72.0, 0.01);
-    EXPECT_NEAR(jpeg.box.y, 600.0, 0.01);
-    EXPECT_NEAR(jpeg.box.width, 160.0, 0.01);
-    EXPECT_NEAR(jpeg.box.height, 80.0, 0.01);
-    const ImageRecord& png = page->images[1];
-    EXPECT_EQ(png.encoding, ImageEncoding::Png);
-    ASSERT_GE(png.bytes.size(), 8U);
-    EXPECT_EQ(png.bytes[1], std::byte{'P'});
-    EXPECT_EQ(png.bytes[2], std::byte{'N'});
-    EXPECT_EQ(png.width_px, 4U);
+  CaptureOptions options;
+  options.images = true;
+  Outcome<PageContent> page = doc->capture_page(0, options);
+  ASSERT_TRUE(page.ok()) << page.error().message;
+  ASSERT_EQ(page->images.size(), 2U);
+  const ImageRecord& jpeg = page->images[0];
+  EXPECT_EQ(jpeg.encoding, ImageEncoding::Jpeg);
+  EXPECT_EQ(jpeg.bytes, read_fixture("../pdf/sample.jpg"));  // passed through unchanged
+  EXPECT_EQ(jpeg.width_px, 16U);
+  EXPECT_NEAR(jpeg.box.x, 72.0, 0.01);
+  EXPECT_NEAR(jpeg.box.y, 600.0, 0.01);
+  EXPECT_NEAR(jpeg.box.width, 160.0, 0.01);
+  EXPECT_NEAR(jpeg.box.height, 80.0, 0.01);
+  const ImageRecord& png = page->images[1];
+  EXPECT_EQ(png.encoding, ImageEncoding::Png);
+  ASSERT_GE(png.bytes.size(), 8U);
+  EXPECT_EQ(png.bytes[1], std::byte{'P'});
+  EXPECT_EQ(png.bytes[2], std::byte{'N'});
+  EXPECT_EQ(png.width_px, 4U);
 }
 
 TEST(PdfEngineCapture, InlineImageAndHugeImage) {
-    CaptureOptions options;
-    options.images = true;
-    Outcome<Document> tagged = open_fixture("tagged.pdf");
-    ASSERT_TRUE(tagged.ok());
-    Outcome<PageContent> page = tagged->capture_page(1, options);
-    ASSERT_TRUE(page.ok());
-    ASSERT_EQ(page->images.size(), 1U);
-    EXPECT_EQ(page->images[0].encoding, ImageEncoding::Png);
-    EXPECT_EQ(page->images[0].width_px, 2U);
-    EXPECT_NEAR(page->images[0].box.width, 100.0, 0.01);
+  CaptureOptions options;
+  options.images = true;
+  Outcome<Document> tagged = open_fixture("tagged.pdf");
+  ASSERT_TRUE(tagged.ok());
+  Outcome<PageContent> page = tagged->capture_page(1, options);
+  ASSERT_TRUE(page.ok());
+  ASSERT_EQ(page->images.size(), 1U);
+  EXPECT_EQ(page->images[0].encoding, ImageEncoding::Png);
+  EXPECT_EQ(page->images[0].width_px, 2U);
+  EXPECT_NEAR(page->images[0].box.width, 100.0, 0.01);
 
-    Outcome<Document> huge = open_fixture("huge_image.pdf");
-    ASSERT_TRUE(huge.ok());
-    Outcome<PageContent> skipped = huge->capture_page(0, options);
-    ASSERT_TRUE(skipped.ok());
-    EXPECT_TRUE(skipped->images.empty());
-    ASSERT_EQ(skipped->warnings.size(), 1U);
-    EXPECT_EQ(skipped->warnings[0], "Image skipped, larger than 100 megapixels: 20000 x 10000 pixels");
+  Outcome<Document> huge = open_fixture("huge_image.pdf");
+  ASSERT_TRUE(huge.ok());
+  Outcome<PageContent> skipped = huge->capture_page(0, options);
+  ASSERT_TRUE(skipped.ok());
+  EXPECT_TRUE(skipped->images.empty());
+  ASSERT_EQ(skipped->warnings.size(), 1U);
+  EXPECT_EQ(skipped->warnings[0],
+            "Image skipped, larger than 100 megapixels: 20000 x 10000 pixels");
 }
 
 TEST(PdfEngineCapture, DegenerateRectangleIsARule) {
-    Outcome<Document> doc = open_fixture("tagged.pdf");
-    ASSERT_TRUE(doc.ok());
-    Outcome<PageContent> page = doc->capture_page(1);
-    ASSERT_TRUE(page.ok());
-    ASSERT_EQ(page->rectangles.size(), 1U);  // "20 90 80 0 re S" inside the form
-    EXPECT_NEAR(page->rectangles[0].box.x, 20.0, 0.01);
-    EXPECT_NEAR(page->rectangles[0].box.y, 90.0, 0.01);
-    EXPECT_NEAR(page->rectangles[0].box.width, 80.0, 0.01);
-    EXPECT_NEAR(page->rectangles[0].box.height, 0.0, 0.01);
-    EXPECT_TRUE(page->rectangles[0].stroked);
+  Outcome<Document> doc = open_fixture("tagged.pdf");
+  ASSERT_TRUE(doc.ok());
+  Outcome<PageContent> page = doc->capture_page(1);
+  ASSERT_TRUE(page.ok());
+  ASSERT_EQ(page->rectangles.size(), 1U);  // "20 90 80 0 re S" inside the form
+  EXPECT_NEAR(page->rectangles[0].box.x, 20.0, 0.01);
+  EXPECT_NEAR(page->rectangles[0].box.y, 90.0, 0.01);
+  EXPECT_NEAR(page->rectangles[0].box.width, 80.0, 0.01);
+  EXPECT_NEAR(page->rectangles[0].box.height, 0.0, 0.01);
+  EXPECT_TRUE(page->rectangles[0].stroked);
 }
 
 }  // namespace

@@ -12,17 +12,17 @@
 namespace kivo::formats::pdf::engine {
 
 struct MarkInfo {
-    bool marked = false;           //!< /Marked true: the document claims to be tagged
-    bool suspects = false;         //!< /Suspects true: the producer was unsure of its tagging
-    bool user_properties = false;  //!< /UserProperties true
+  bool marked = false;           // /Marked true: the document claims to be tagged
+  bool suspects = false;         // /Suspects true: the producer was unsure of its tagging
+  bool user_properties = false;  // /UserProperties true
 };
 
-//! The catalog's /MarkInfo; all false when absent or not a dictionary. Fails only when it is a
-//! reference that cannot be loaded.
+// The catalog's /MarkInfo; all false when absent or not a dictionary. Fails only when it is a
+// reference that cannot be loaded.
 Outcome<MarkInfo> read_mark_info(const Object& catalog, const ObjectLoader& load);
 
-//! The dc:language of an XMP packet: the first rdf:li of its bag, or its direct text; entities
-//! decoded, white space trimmed. Nullopt when there is none or it is empty.
+// The dc:language of an XMP packet: the first rdf:li of its bag, or its direct text; entities
+// decoded, white space trimmed. Nullopt when there is none or it is empty.
 std::optional<std::string> xmp_dc_language(std::string_view xml);
 
 }  // namespace kivo::formats::pdf::engine

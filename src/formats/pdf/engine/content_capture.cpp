@@ -24,303 +24,340 @@ thread_local CaptureState* tls_capture = nullptr;
 constexpr std::size_t kMaxFormDepth = 32;
 
 class CaptureScope {
-public:
-    explicit CaptureScope(CaptureState* state) : saved_(tls_capture) { tls_capture = state; }
-    ~CaptureScope() { tls_capture = saved_; }
-    CaptureScope(const CaptureScope&) = delete;
-    CaptureScope& operator=(const CaptureScope&) = delete;
+ public:
+  explicit CaptureScope(CaptureState* state) : saved_(tls_capture) { tls_capture = state; }
+  ~CaptureScope() { tls_capture = saved_; }
+  CaptureScope(const CaptureScope&) = delete;
+  CaptureScope& operator=(const CaptureScope&) = delete;
 
-private:
-    CaptureState* saved_;
+ private:
+  CaptureState* saved_;
 };
 
-void push_frame(CaptureState& state, const char* tag, pdf_obj* mcid_obj, const char* actual, std::size_t actual_len,
-                bool has_actual, const char* type, const char* subtype, fz_context* ctx) noexcept {
-    // MCIDs are non-negative integers; anything else does not identify marked content.
-    const bool has_mcid = mcid_obj != nullptr && pdf_is_int(ctx, mcid_obj) != 0;
-    const std::int64_t mcid = has_mcid ? pdf_to_int64(ctx, mcid_obj) : -1;
-    try {
-        MarkedFrame frame;
-        frame.tag = tag != nullptr ? tag : "";
-        if (mcid >= 0 && mcid <= 0xFFFFFFFFLL) frame.mcid = static_cast<std::uint32_t>(mcid);
-        frame.artifact = frame.tag == "Artifact";
-        if (frame.artifact) {
-            frame.artifact_type = type != nullptr ? type : "";
-            frame.artifact_subtype = subtype != nullptr ? subtype : "";
-        }
-        if (has_actual) frame.actual_text = decode_text_string(std::string_view(actual, actual_len));
-        state.marked_stack.push_back(std::move(frame));
-    } catch (...) {
-        state.failed = true;
+void push_frame(CaptureState& state, const char* tag, pdf_obj* mcid_obj, const char* actual,
+                std::size_t actual_len, bool has_actual, const char* type, const char* subtype,
+                fz_context* ctx) noexcept {
+  // MCIDs are non-negative integers; anything else does not identify marked content.
+  const bool has_mcid = mcid_obj != nullptr && pdf_is_int(ctx, mcid_obj) != 0;
+  const std::int64_t mcid = has_mcid ? pdf_to_int64(ctx, mcid_obj) : -1;
+  try {
+    MarkedFrame frame;
+    frame.tag = tag != nullptr ? tag : "";
+    if (mcid >= 0 && mcid <= 0xFFFFFFFFLL)
+      frame.mcid = static_cast<std::uint32_t>(mcid);
+    frame.artifact = frame.tag == "Artifact";
+    if (frame.artifact) {
+      frame.artifact_type = type != nullptr ? type : "";
+      frame.artifact_subtype = subtype != nullptr ? subtype : "";
     }
-    state.marked_dirty = true;
+    if (has_actual)
+      frame.actual_text = decode_text_string(std::string_view(actual, actual_len));
+    state.marked_stack.push_back(std::move(frame));
+  } catch (...) {
+    state.failed = true;
+  }
+  state.marked_dirty = true;
 }
 
-void wrap_bdc(fz_context* ctx, pdf_processor* proc, const char* tag, pdf_obj* raw, pdf_obj* cooked) {
-    CaptureState& state = *tls_capture;
-    state.orig_et(ctx, proc);
-    pdf_obj* actual = pdf_dict_get(ctx, cooked, PDF_NAME(ActualText));
-    const bool has_actual = pdf_is_string(ctx, actual) != 0;
-    pdf_obj* type = pdf_dict_get(ctx, cooked, PDF_NAME(Type));
-    pdf_obj* subtype = pdf_dict_get(ctx, cooked, PDF_NAME(Subtype));
-    push_frame(state, tag, pdf_dict_get(ctx, cooked, PDF_NAME(MCID)), has_actual ? pdf_to_str_buf(ctx, actual) : nullptr,
-               has_actual ? pdf_to_str_len(ctx, actual) : 0, has_actual, pdf_is_name(ctx, type) ? pdf_to_name(ctx, type) : nullptr,
-               pdf_is_name(ctx, subtype) ? pdf_to_name(ctx, subtype) : nullptr, ctx);
-    if (state.failed) fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
-    state.orig_bdc(ctx, proc, tag, raw, cooked);
+void wrap_bdc(fz_context* ctx, pdf_processor* proc, const char* tag, pdf_obj* raw,
+              pdf_obj* cooked) {
+  CaptureState& state = *tls_capture;
+  state.orig_et(ctx, proc);
+  pdf_obj* actual = pdf_dict_get(ctx, cooked, PDF_NAME(ActualText));
+  const bool has_actual = pdf_is_string(ctx, actual) != 0;
+  pdf_obj* type = pdf_dict_get(ctx, cooked, PDF_NAME(Type));
+  pdf_obj* subtype = pdf_dict_get(ctx, cooked, PDF_NAME(Subtype));
+  push_frame(state, tag, pdf_dict_get(ctx, cooked, PDF_NAME(MCID)),
+             has_actual ? pdf_to_str_buf(ctx, actual) : nullptr,
+             has_actual ? pdf_to_str_len(ctx, actual) : 0, has_actual,
+             pdf_is_name(ctx, type) ? pdf_to_name(ctx, type) : nullptr,
+             pdf_is_name(ctx, subtype) ? pdf_to_name(ctx, subtype) : nullptr, ctx);
+  if (state.failed)
+    fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
+  state.orig_bdc(ctx, proc, tag, raw, cooked);
 }
 
 void wrap_bmc(fz_context* ctx, pdf_processor* proc, const char* tag) {
-    CaptureState& state = *tls_capture;
-    state.orig_et(ctx, proc);
-    push_frame(state, tag, nullptr, nullptr, 0, false, nullptr, nullptr, ctx);
-    if (state.failed) fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
-    state.orig_bmc(ctx, proc, tag);
+  CaptureState& state = *tls_capture;
+  state.orig_et(ctx, proc);
+  push_frame(state, tag, nullptr, nullptr, 0, false, nullptr, nullptr, ctx);
+  if (state.failed)
+    fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
+  state.orig_bmc(ctx, proc, tag);
 }
 
 void wrap_emc(fz_context* ctx, pdf_processor* proc) {
-    CaptureState& state = *tls_capture;
-    state.orig_et(ctx, proc);
-    if (!state.marked_stack.empty()) state.marked_stack.pop_back();
-    state.marked_dirty = true;
-    state.orig_emc(ctx, proc);
+  CaptureState& state = *tls_capture;
+  state.orig_et(ctx, proc);
+  if (!state.marked_stack.empty())
+    state.marked_stack.pop_back();
+  state.marked_dirty = true;
+  state.orig_emc(ctx, proc);
 }
 
 void wrap_tr(fz_context* ctx, pdf_processor* proc, int render) {
-    CaptureState& state = *tls_capture;
-    state.render_mode = render;
-    state.orig_tr(ctx, proc, render);
+  CaptureState& state = *tls_capture;
+  state.render_mode = render;
+  state.orig_tr(ctx, proc, render);
 }
 
 // The font dictionary's /FontDescriptor; for a composite font, its descendant's.
 pdf_obj* font_descriptor(fz_context* ctx, pdf_obj* font_dict) {
-    pdf_obj* descriptor = pdf_dict_get(ctx, font_dict, PDF_NAME(FontDescriptor));
-    if (descriptor != nullptr) return descriptor;
-    pdf_obj* descendant = pdf_array_get(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(DescendantFonts)), 0);
-    return pdf_dict_get(ctx, descendant, PDF_NAME(FontDescriptor));
+  pdf_obj* descriptor = pdf_dict_get(ctx, font_dict, PDF_NAME(FontDescriptor));
+  if (descriptor != nullptr)
+    return descriptor;
+  pdf_obj* descendant =
+      pdf_array_get(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(DescendantFonts)), 0);
+  return pdf_dict_get(ctx, descendant, PDF_NAME(FontDescriptor));
 }
 
-void wrap_tf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_desc* font, float size) {
-    CaptureState& state = *tls_capture;
-    state.orig_tf(ctx, proc, name, font, size);
-    if (font == nullptr || font->font == nullptr) return;
-    pdf_obj* resources = state.resource_stack.empty() ? state.page_resources : state.resource_stack.back();
-    pdf_obj* font_dict = pdf_dict_gets(ctx, pdf_dict_get(ctx, resources, PDF_NAME(Font)), name);
-    pdf_obj* base = pdf_dict_get(ctx, font_dict, PDF_NAME(BaseFont));
-    pdf_obj* weight_obj = pdf_dict_gets(ctx, font_descriptor(ctx, font_dict), "FontWeight");
-    const float declared = pdf_is_number(ctx, weight_obj) ? pdf_to_real(ctx, weight_obj) : 0.0F;
-    const bool program_bold = fz_font_is_bold(ctx, font->font) != 0;
-    const bool force_bold = (font->flags & PDF_FD_FORCE_BOLD) != 0;
-    std::uint16_t weight = program_bold || force_bold ? 700 : 400;
-    if (declared >= 100.0F && declared <= 1000.0F) weight = static_cast<std::uint16_t>(declared);
-    const bool bold = weight >= 600 || force_bold || program_bold;
-    const bool italic = (font->flags & PDF_FD_ITALIC) != 0 || fz_font_is_italic(ctx, font->font) != 0;
-    const bool mono = (font->flags & PDF_FD_FIXED_PITCH) != 0 || fz_font_is_monospaced(ctx, font->font) != 0;
-    const char* font_name = pdf_is_name(ctx, base) ? pdf_to_name(ctx, base) : fz_font_name(ctx, font->font);
-    register_font(state, font->font, font_name, weight, bold, italic, mono);
-    if (state.failed) fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
+void wrap_tf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_desc* font,
+             float size) {
+  CaptureState& state = *tls_capture;
+  state.orig_tf(ctx, proc, name, font, size);
+  if (font == nullptr || font->font == nullptr)
+    return;
+  pdf_obj* resources =
+      state.resource_stack.empty() ? state.page_resources : state.resource_stack.back();
+  pdf_obj* font_dict = pdf_dict_gets(ctx, pdf_dict_get(ctx, resources, PDF_NAME(Font)), name);
+  pdf_obj* base = pdf_dict_get(ctx, font_dict, PDF_NAME(BaseFont));
+  pdf_obj* weight_obj = pdf_dict_gets(ctx, font_descriptor(ctx, font_dict), "FontWeight");
+  const float declared = pdf_is_number(ctx, weight_obj) ? pdf_to_real(ctx, weight_obj) : 0.0F;
+  const bool program_bold = fz_font_is_bold(ctx, font->font) != 0;
+  const bool force_bold = (font->flags & PDF_FD_FORCE_BOLD) != 0;
+  std::uint16_t weight = program_bold || force_bold ? 700 : 400;
+  if (declared >= 100.0F && declared <= 1000.0F)
+    weight = static_cast<std::uint16_t>(declared);
+  const bool bold = weight >= 600 || force_bold || program_bold;
+  const bool italic = (font->flags & PDF_FD_ITALIC) != 0 || fz_font_is_italic(ctx, font->font) != 0;
+  const bool mono =
+      (font->flags & PDF_FD_FIXED_PITCH) != 0 || fz_font_is_monospaced(ctx, font->font) != 0;
+  const char* font_name =
+      pdf_is_name(ctx, base) ? pdf_to_name(ctx, base) : fz_font_name(ctx, font->font);
+  register_font(state, font->font, font_name, weight, bold, italic, mono);
+  if (state.failed)
+    fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
 }
 
 void push_resources(CaptureState& state, pdf_obj* resources) noexcept {
-    try {
-        state.resource_stack.push_back(resources);
-    } catch (...) {
-        state.failed = true;
-    }
+  try {
+    state.resource_stack.push_back(resources);
+  } catch (...) {
+    state.failed = true;
+  }
 }
 
 // Shim: pops what it pushed even when the form fails, since the interpreter may catch the error
 // and continue with the next operator.
-void wrap_do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_obj* form, pdf_obj* page_resources) {
-    CaptureState* state = tls_capture;
-    if (state->resource_stack.size() >= kMaxFormDepth) fz_throw(ctx, FZ_ERROR_GENERIC, "Form XObjects nested too deeply");
-    ++state->forms_run;
-    if (budget_spent(*state)) fz_throw(ctx, FZ_ERROR_ABORT, "page content budget exceeded");
-    pdf_obj* resources = pdf_dict_get(ctx, form, PDF_NAME(Resources));
-    push_resources(*state, resources != nullptr ? resources : page_resources);
-    if (state->failed) fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
-    const std::size_t marked_depth = state->marked_stack.size();
-    fz_try(ctx) {
-        state->orig_do_form(ctx, proc, name, form, page_resources);
+void wrap_do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_obj* form,
+                  pdf_obj* page_resources) {
+  CaptureState* state = tls_capture;
+  if (state->resource_stack.size() >= kMaxFormDepth)
+    fz_throw(ctx, FZ_ERROR_GENERIC, "Form XObjects nested too deeply");
+  ++state->forms_run;
+  if (budget_spent(*state))
+    fz_throw(ctx, FZ_ERROR_ABORT, "page content budget exceeded");
+  pdf_obj* resources = pdf_dict_get(ctx, form, PDF_NAME(Resources));
+  push_resources(*state, resources != nullptr ? resources : page_resources);
+  if (state->failed)
+    fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
+  const std::size_t marked_depth = state->marked_stack.size();
+  fz_try(ctx) {
+    state->orig_do_form(ctx, proc, name, form, page_resources);
+  }
+  fz_always(ctx) {
+    state->resource_stack.pop_back();
+    if (state->marked_stack.size() > marked_depth) {  // marked content cannot span a form's end
+      state->marked_stack.resize(marked_depth);
+      state->marked_dirty = true;
     }
-    fz_always(ctx) {
-        state->resource_stack.pop_back();
-        if (state->marked_stack.size() > marked_depth) {  // marked content cannot span a form's end
-            state->marked_stack.resize(marked_depth);
-            state->marked_dirty = true;
-        }
-    }
-    fz_catch(ctx) {
-        fz_rethrow(ctx);
-    }
+  }
+  fz_catch(ctx) {
+    fz_rethrow(ctx);
+  }
 }
 
 void install_wrappers(pdf_processor* proc, CaptureState* state) {
-    state->orig_bdc = proc->op_BDC;
-    state->orig_bmc = proc->op_BMC;
-    state->orig_emc = proc->op_EMC;
-    state->orig_et = proc->op_ET;
-    state->orig_tf = proc->op_Tf;
-    state->orig_tr = proc->op_Tr;
-    state->orig_do_form = proc->op_Do_form;
-    proc->op_BDC = wrap_bdc;
-    proc->op_BMC = wrap_bmc;
-    proc->op_EMC = wrap_emc;
-    proc->op_Tf = wrap_tf;
-    proc->op_Tr = wrap_tr;
-    proc->op_Do_form = wrap_do_form;
+  state->orig_bdc = proc->op_BDC;
+  state->orig_bmc = proc->op_BMC;
+  state->orig_emc = proc->op_EMC;
+  state->orig_et = proc->op_ET;
+  state->orig_tf = proc->op_Tf;
+  state->orig_tr = proc->op_Tr;
+  state->orig_do_form = proc->op_Do_form;
+  proc->op_BDC = wrap_bdc;
+  proc->op_BMC = wrap_bmc;
+  proc->op_EMC = wrap_emc;
+  proc->op_Tf = wrap_tf;
+  proc->op_Tr = wrap_tr;
+  proc->op_Do_form = wrap_do_form;
 }
 
-pdf_processor* new_run_processor(fz_context* ctx, pdf_document* doc, fz_device* dev, fz_default_colorspaces* colorspaces) {
+pdf_processor* new_run_processor(fz_context* ctx, pdf_document* doc, fz_device* dev,
+                                 fz_default_colorspaces* colorspaces) {
 #if FZ_VERSION_MAJOR > 1 || (FZ_VERSION_MAJOR == 1 && FZ_VERSION_MINOR >= 24)
-    return pdf_new_run_processor(ctx, doc, dev, fz_identity, -1, "View", nullptr, colorspaces, nullptr, nullptr, nullptr);
+  return pdf_new_run_processor(ctx, doc, dev, fz_identity, -1, "View", nullptr, colorspaces,
+                               nullptr, nullptr, nullptr);
 #elif FZ_VERSION_MAJOR == 1 && FZ_VERSION_MINOR >= 23
-    return pdf_new_run_processor(ctx, doc, dev, fz_identity, -1, "View", nullptr, colorspaces, nullptr);
+  return pdf_new_run_processor(ctx, doc, dev, fz_identity, -1, "View", nullptr, colorspaces,
+                               nullptr);
 #elif FZ_VERSION_MAJOR == 1 && FZ_VERSION_MINOR == 22
-    (void)doc;
-    return pdf_new_run_processor(ctx, dev, fz_identity, -1, "View", nullptr, colorspaces, nullptr);
+  (void)doc;
+  return pdf_new_run_processor(ctx, dev, fz_identity, -1, "View", nullptr, colorspaces, nullptr);
 #else
-    (void)doc;
-    return pdf_new_run_processor(ctx, dev, fz_identity, "View", nullptr, colorspaces, nullptr);
+  (void)doc;
+  return pdf_new_run_processor(ctx, dev, fz_identity, "View", nullptr, colorspaces, nullptr);
 #endif
 }
 
-void process_contents(fz_context* ctx, pdf_processor* proc, pdf_document* doc, pdf_obj* resources, pdf_obj* contents) {
+void process_contents(fz_context* ctx, pdf_processor* proc, pdf_document* doc, pdf_obj* resources,
+                      pdf_obj* contents) {
 #if FZ_VERSION_MAJOR > 1 || (FZ_VERSION_MAJOR == 1 && FZ_VERSION_MINOR >= 23)
-    pdf_process_contents(ctx, proc, doc, resources, contents, nullptr, nullptr);
+  pdf_process_contents(ctx, proc, doc, resources, contents, nullptr, nullptr);
 #else
-    pdf_process_contents(ctx, proc, doc, resources, contents, nullptr);
+  pdf_process_contents(ctx, proc, doc, resources, contents, nullptr);
 #endif
 }
 
 // Shim: runs the page through the wrapped run processor. Only plain locals.
-bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_num, CaptureState* state, ErrorText& error) {
-    pdf_obj* page = nullptr;
-    pdf_obj* owner = nullptr;
-    fz_device* dev = nullptr;
-    pdf_processor* proc = nullptr;
-    fz_default_colorspaces* base_colorspaces = nullptr;
-    fz_default_colorspaces* colorspaces = nullptr;
-    bool ok = true;
-    fz_var(page);
-    fz_var(owner);
-    fz_var(dev);
-    fz_var(proc);
-    fz_var(base_colorspaces);
-    fz_var(colorspaces);
-    fz_var(ok);
-    fz_try(ctx) {
-        page = pdf_load_object(ctx, doc, page_num);
-        owner = owner_num > 0 ? pdf_load_object(ctx, doc, owner_num) : nullptr;
-        pdf_obj* resources = pdf_dict_get(ctx, owner, PDF_NAME(Resources));
-        pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
-        state->page_resources = resources;
-        dev = new_capture_device(ctx, state);
-        base_colorspaces = fz_new_default_colorspaces(ctx);
-        colorspaces = pdf_update_default_colorspaces(ctx, base_colorspaces, resources);
-        fz_set_default_colorspaces(ctx, dev, colorspaces);
-        proc = new_run_processor(ctx, doc, dev, colorspaces);
-        install_wrappers(proc, state);
-        if (contents != nullptr) process_contents(ctx, proc, doc, resources, contents);
-        pdf_close_processor(ctx, proc);
-        fz_close_device(ctx, dev);
+bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_num,
+                   CaptureState* state, ErrorText& error) {
+  pdf_obj* page = nullptr;
+  pdf_obj* owner = nullptr;
+  fz_device* dev = nullptr;
+  pdf_processor* proc = nullptr;
+  fz_default_colorspaces* base_colorspaces = nullptr;
+  fz_default_colorspaces* colorspaces = nullptr;
+  bool ok = true;
+  fz_var(page);
+  fz_var(owner);
+  fz_var(dev);
+  fz_var(proc);
+  fz_var(base_colorspaces);
+  fz_var(colorspaces);
+  fz_var(ok);
+  fz_try(ctx) {
+    page = pdf_load_object(ctx, doc, page_num);
+    owner = owner_num > 0 ? pdf_load_object(ctx, doc, owner_num) : nullptr;
+    pdf_obj* resources = pdf_dict_get(ctx, owner, PDF_NAME(Resources));
+    pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
+    state->page_resources = resources;
+    dev = new_capture_device(ctx, state);
+    base_colorspaces = fz_new_default_colorspaces(ctx);
+    colorspaces = pdf_update_default_colorspaces(ctx, base_colorspaces, resources);
+    fz_set_default_colorspaces(ctx, dev, colorspaces);
+    proc = new_run_processor(ctx, doc, dev, colorspaces);
+    install_wrappers(proc, state);
+    if (contents != nullptr)
+      process_contents(ctx, proc, doc, resources, contents);
+    pdf_close_processor(ctx, proc);
+    fz_close_device(ctx, dev);
+  }
+  fz_always(ctx) {
+    pdf_drop_processor(ctx, proc);
+    fz_drop_device(ctx, dev);
+    fz_drop_default_colorspaces(ctx, colorspaces);
+    fz_drop_default_colorspaces(ctx, base_colorspaces);
+    pdf_drop_obj(ctx, owner);
+    pdf_drop_obj(ctx, page);
+  }
+  fz_catch(ctx) {
+    // A spent budget stopped the run on purpose: the page keeps what was captured.
+    if (!state->over_budget) {
+      error.set(fz_caught_message(ctx));
+      ok = false;
     }
-    fz_always(ctx) {
-        pdf_drop_processor(ctx, proc);
-        fz_drop_device(ctx, dev);
-        fz_drop_default_colorspaces(ctx, colorspaces);
-        fz_drop_default_colorspaces(ctx, base_colorspaces);
-        pdf_drop_obj(ctx, owner);
-        pdf_drop_obj(ctx, page);
-    }
-    fz_catch(ctx) {
-        // A spent budget stopped the run on purpose: the page keeps what was captured.
-        if (!state->over_budget) {
-            error.set(fz_caught_message(ctx));
-            ok = false;
-        }
-    }
-    return ok;
+  }
+  return ok;
 }
 
 }  // namespace
 
 std::uint32_t current_marked_content(CaptureState& state) {
-    if (!state.marked_dirty) return state.marked_current;
-    state.marked_dirty = false;
-    state.marked_current = kNoMarkedContent;
-    if (state.marked_stack.empty()) return kNoMarkedContent;
-    try {
-        MarkedContent context;
-        context.tag = state.marked_stack.back().tag;
-        for (auto frame = state.marked_stack.rbegin(); frame != state.marked_stack.rend(); ++frame) {
-            if (!context.mcid && frame->mcid) context.mcid = frame->mcid;
-            if (!context.actual_text && frame->actual_text) context.actual_text = frame->actual_text;
-            if (!context.artifact && frame->artifact) {
-                context.artifact = true;
-                context.artifact_type = frame->artifact_type;
-                context.artifact_subtype = frame->artifact_subtype;
-            }
-        }
-        std::vector<MarkedContent>& table = state.out->marked_contents;
-        if (table.empty() || !(table.back() == context)) table.push_back(std::move(context));
-        state.marked_current = static_cast<std::uint32_t>(table.size() - 1);
-    } catch (...) {
-        state.failed = true;
-    }
+  if (!state.marked_dirty)
     return state.marked_current;
+  state.marked_dirty = false;
+  state.marked_current = kNoMarkedContent;
+  if (state.marked_stack.empty())
+    return kNoMarkedContent;
+  try {
+    MarkedContent context;
+    context.tag = state.marked_stack.back().tag;
+    for (auto frame = state.marked_stack.rbegin(); frame != state.marked_stack.rend(); ++frame) {
+      if (!context.mcid && frame->mcid)
+        context.mcid = frame->mcid;
+      if (!context.actual_text && frame->actual_text)
+        context.actual_text = frame->actual_text;
+      if (!context.artifact && frame->artifact) {
+        context.artifact = true;
+        context.artifact_type = frame->artifact_type;
+        context.artifact_subtype = frame->artifact_subtype;
+      }
+    }
+    std::vector<MarkedContent>& table = state.out->marked_contents;
+    if (table.empty() || !(table.back() == context))
+      table.push_back(std::move(context));
+    state.marked_current = static_cast<std::uint32_t>(table.size() - 1);
+  } catch (...) {
+    state.failed = true;
+  }
+  return state.marked_current;
 }
 
-void register_font(CaptureState& state, const fz_font* font, const char* name, std::uint16_t weight, bool bold,
-                   bool italic, bool monospaced) noexcept {
+void register_font(CaptureState& state, const fz_font* font, const char* name, std::uint16_t weight,
+                   bool bold, bool italic, bool monospaced) noexcept {
+  try {
+    FontInfo info{name != nullptr ? name : "", weight, bold, italic, monospaced};
+    const auto found = state.font_index.find(font);
+    if (found != state.font_index.end()) {
+      FontInfo& known = state.out->fonts[found->second];
+      if (known.name == info.name && known.weight == info.weight && known.italic == info.italic)
+        return;
+    }
+    state.out->fonts.push_back(std::move(info));
+    state.font_index[font] = static_cast<std::uint32_t>(state.out->fonts.size() - 1);
+  } catch (...) {
+    state.failed = true;
+  }
+}
+
+bool capture_content(Session& session, Ref page, std::optional<Ref> resources_owner,
+                     const CaptureOptions& options, PageContent& out, std::string& error) {
+  if (page.num == 0 || page.num > 0x7FFFFFFFU) {
+    error = "object number out of range: " + to_string(page);
+    return false;
+  }
+  CaptureState state;
+  state.options = options;
+  state.out = &out;
+  const int owner_num = resources_owner && resources_owner->num <= 0x7FFFFFFFU
+                            ? static_cast<int>(resources_owner->num)
+                            : 0;
+  ErrorText text;
+  bool ok = false;
+  {
+    CaptureScope scope(&state);
+    ok = run_page_shim(session.ctx, session.doc, static_cast<int>(page.num), owner_num, &state,
+                       text);
+  }
+  if (state.failed) {
+    error = "out of memory while capturing page content";
+    return false;
+  }
+  if (!ok) {
+    error = text.text;
+    return false;
+  }
+  if (state.over_budget) {
     try {
-        FontInfo info{name != nullptr ? name : "", weight, bold, italic, monospaced};
-        const auto found = state.font_index.find(font);
-        if (found != state.font_index.end()) {
-            FontInfo& known = state.out->fonts[found->second];
-            if (known.name == info.name && known.weight == info.weight && known.italic == info.italic) return;
-        }
-        state.out->fonts.push_back(std::move(info));
-        state.font_index[font] = static_cast<std::uint32_t>(state.out->fonts.size() - 1);
+      out.warnings.push_back("Page content truncated: more than " + std::to_string(kMaxPageItems) +
+                             " items or " + std::to_string(kMaxPageForms) + " Form XObjects");
     } catch (...) {
-        state.failed = true;
+      error = "out of memory while capturing page content";
+      return false;
     }
-}
-
-bool capture_content(Session& session, Ref page, std::optional<Ref> resources_owner, const CaptureOptions& options,
-                     PageContent& out, std::string& error) {
-    if (page.num == 0 || page.num > 0x7FFFFFFFU) {
-        error = "object number out of range: " + to_string(page);
-        return false;
-    }
-    CaptureState state;
-    state.options = options;
-    state.out = &out;
-    const int owner_num = resources_owner && resources_owner->num <= 0x7FFFFFFFU ? static_cast<int>(resources_owner->num) : 0;
-    ErrorText text;
-    bool ok = false;
-    {
-        CaptureScope scope(&state);
-        ok = run_page_shim(session.ctx, session.doc, static_cast<int>(page.num), owner_num, &state, text);
-    }
-    if (state.failed) {
-        error = "out of memory while capturing page content";
-        return false;
-    }
-    if (!ok) {
-        error = text.text;
-        return false;
-    }
-    if (state.over_budget) {
-        try {
-            out.warnings.push_back("Page content truncated: more than " + std::to_string(kMaxPageItems) + " items or " +
-                                   std::to_string(kMaxPageForms) + " Form XObjects");
-        } catch (...) {
-            error = "out of memory while capturing page content";
-            return false;
-        }
-    }
-    return true;
+  }
+  return true;
 }
 
 }  // namespace kivo::formats::pdf::engine::detail

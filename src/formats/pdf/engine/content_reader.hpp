@@ -17,56 +17,58 @@
 
 namespace kivo::formats::pdf::engine {
 
-//! One operator with its operands, in stream order.
+// One operator with its operands, in stream order.
 struct Operation {
-    std::string op;                 //!< "BDC", "re", "Do", ...; "BI" for an inline image
-    std::vector<Object> operands;   //!< for "BI": the image dictionary, then its data as a String
-    std::size_t offset = 0;         //!< byte offset of the operator in the content
+  std::string op;                // "BDC", "re", "Do", ...; "BI" for an inline image
+  std::vector<Object> operands;  // for "BI": the image dictionary, then its data as a String
+  std::size_t offset = 0;        // byte offset of the operator in the content
 };
 
-//! Nesting of arrays and dictionaries in operands beyond this is a parse error.
+// Nesting of arrays and dictionaries in operands beyond this is a parse error.
 inline constexpr int kMaxOperandNesting = 64;
 
-//! Splits decoded content-stream bytes into operations. Fails with a message naming the byte
-//! offset for an unterminated string, array, dictionary or inline image, a stray closing
-//! delimiter, or nesting deeper than kMaxOperandNesting. Never reads past the input.
+// Splits decoded content-stream bytes into operations. Fails with a message naming the byte
+// offset for an unterminated string, array, dictionary or inline image, a stray closing
+// delimiter, or nesting deeper than kMaxOperandNesting. Never reads past the input.
 Outcome<std::vector<Operation>> parse_content(std::span<const std::byte> content);
 
-//! A named resource found in a resource dictionary.
+// A named resource found in a resource dictionary.
 struct NamedResource {
-    Object object;            //!< the entry, loaded when it was an indirect reference
-    std::optional<Ref> ref;   //!< set when the entry was reached through an indirect reference
+  Object object;           // the entry, loaded when it was an indirect reference
+  std::optional<Ref> ref;  // set when the entry was reached through an indirect reference
 };
 
-//! Looks `name` up in `resources`/`category` (e.g. "XObject", "Properties", "Font"). The
-//! resources must be a non-empty dictionary or stream dictionary; the category entry and the named
-//! entry may each be references, which are loaded. Anything missing or unloadable: nullopt.
-std::optional<NamedResource> resolve_named_resource_entry(const Object& resources, std::string_view category,
-                                                          std::string_view name, const ObjectLoader& load);
+// Looks `name` up in `resources`/`category` (e.g. "XObject", "Properties", "Font"). The
+// resources must be a non-empty dictionary or stream dictionary; the category entry and the named
+// entry may each be references, which are loaded. Anything missing or unloadable: nullopt.
+std::optional<NamedResource> resolve_named_resource_entry(const Object& resources,
+                                                          std::string_view category,
+                                                          std::string_view name,
+                                                          const ObjectLoader& load);
 
-//! Affine matrix [a b c d e f] as in PDF: x' = a x + c y + e, y' = b x + d y + f.
+// Affine matrix [a b c d e f] as in PDF: x' = a x + c y + e, y' = b x + d y + f.
 struct Matrix {
-    double a = 1.0, b = 0.0, c = 0.0, d = 1.0, e = 0.0, f = 0.0;
-    //! This matrix applied first, then `then` (PDF's "cm": new CTM = M x CTM is m.then(ctm)).
-    Matrix then(const Matrix& next) const;
-    void apply(double& x, double& y) const;
-    friend bool operator==(const Matrix&, const Matrix&) = default;
+  double a = 1.0, b = 0.0, c = 0.0, d = 1.0, e = 0.0, f = 0.0;
+  // This matrix applied first, then `then` (PDF's "cm": new CTM = M x CTM is m.then(ctm)).
+  Matrix then(const Matrix& next) const;
+  void apply(double& x, double& y) const;
+  friend bool operator==(const Matrix&, const Matrix&) = default;
 };
 
-//! The six numbers of an array or operand list as a matrix, or nullopt.
+// The six numbers of an array or operand list as a matrix, or nullopt.
 std::optional<Matrix> matrix_from(std::span<const Object> numbers);
 
-//! Keeps a Form XObject from being entered inside itself or nested without bound.
+// Keeps a Form XObject from being entered inside itself or nested without bound.
 class FormGuard {
-public:
-    static constexpr std::size_t kMaxDepth = 32;
-    //! False (enter nothing) when `form` is already open or the depth cap is reached.
-    bool enter(Ref form);
-    void leave(Ref form);
-    std::size_t depth() const { return open_.size(); }
+ public:
+  static constexpr std::size_t kMaxDepth = 32;
+  // False (enter nothing) when `form` is already open or the depth cap is reached.
+  bool enter(Ref form);
+  void leave(Ref form);
+  std::size_t depth() const { return open_.size(); }
 
-private:
-    std::vector<Ref> open_;
+ private:
+  std::vector<Ref> open_;
 };
 
 }  // namespace kivo::formats::pdf::engine

@@ -13,100 +13,113 @@ namespace {
 constexpr std::size_t kMaxIdleSessions = 4;
 
 Outcome<Object> load_with(detail::Session& session, Ref ref) {
-    std::string error;
-    pdf_obj* obj = detail::load_object(session, ref, error);
-    if (obj == nullptr) return EngineError{error};
-    // Neither call throws: the object is loaded, and the xref entry is already parsed.
-    const bool is_stream = pdf_obj_num_is_stream(session.ctx, session.doc, static_cast<int>(ref.num)) != 0;
-    Object copy;
-    try {
-        copy = detail::copy_object(session.ctx, obj);
-    } catch (...) {
-        pdf_drop_obj(session.ctx, obj);
-        throw;
-    }
+  std::string error;
+  pdf_obj* obj = detail::load_object(session, ref, error);
+  if (obj == nullptr)
+    return EngineError{error};
+  // Neither call throws: the object is loaded, and the xref entry is already parsed.
+  const bool is_stream =
+      pdf_obj_num_is_stream(session.ctx, session.doc, static_cast<int>(ref.num)) != 0;
+  Object copy;
+  try {
+    copy = detail::copy_object(session.ctx, obj);
+  } catch (...) {
     pdf_drop_obj(session.ctx, obj);
-    if (is_stream && copy.is_dict()) return Object::stream(copy.keys(), copy.values(), ref);
-    return copy;
+    throw;
+  }
+  pdf_drop_obj(session.ctx, obj);
+  if (is_stream && copy.is_dict())
+    return Object::stream(copy.keys(), copy.values(), ref);
+  return copy;
 }
 
 bool needs_password_shim(fz_context* ctx, pdf_document* doc) {
-    int needs = 0;
-    fz_var(needs);
-    fz_try(ctx) {
-        needs = pdf_needs_password(ctx, doc);
-    }
-    fz_catch(ctx) {
-        needs = 1;
-    }
-    return needs != 0;
+  int needs = 0;
+  fz_var(needs);
+  fz_try(ctx) {
+    needs = pdf_needs_password(ctx, doc);
+  }
+  fz_catch(ctx) {
+    needs = 1;
+  }
+  return needs != 0;
 }
 
 // Fills `tree` from the catalog's page tree; returns the error text when there is none.
-std::optional<std::string> walk_pages(detail::Session& session, const Object& trailer, PageTree& tree) {
-    const Object* root = trailer.get("Root");
-    if (root == nullptr || !root->is_ref()) return "cannot find document catalog";
-    Outcome<Object> catalog = load_with(session, root->ref());
-    if (!catalog.ok()) return catalog.error().message;
-    Outcome<PageTree> walked = walk_page_tree(*catalog, [&session](Ref ref) { return load_with(session, ref); });
-    if (!walked.ok()) return walked.error().message;
-    tree = std::move(*walked);
-    return std::nullopt;
+std::optional<std::string> walk_pages(detail::Session& session, const Object& trailer,
+                                      PageTree& tree) {
+  const Object* root = trailer.get("Root");
+  if (root == nullptr || !root->is_ref())
+    return "cannot find document catalog";
+  Outcome<Object> catalog = load_with(session, root->ref());
+  if (!catalog.ok())
+    return catalog.error().message;
+  Outcome<PageTree> walked =
+      walk_page_tree(*catalog, [&session](Ref ref) { return load_with(session, ref); });
+  if (!walked.ok())
+    return walked.error().message;
+  tree = std::move(*walked);
+  return std::nullopt;
 }
 
 }  // namespace
 
 struct Document::Impl {
-    std::vector<std::byte> bytes;  // read in place by every session
-    Object trailer;
-    PageTree tree;
-    std::unordered_map<std::uint32_t, std::size_t> page_index;  // page object number -> index
-    std::optional<std::string> tree_error;                      // why there are no pages, if so
-    bool encrypted = false;
-    bool needs_password = false;
-    bool repaired = false;
+  std::vector<std::byte> bytes;  // read in place by every session
+  Object trailer;
+  PageTree tree;
+  std::unordered_map<std::uint32_t, std::size_t> page_index;  // page object number -> index
+  std::optional<std::string> tree_error;                      // why there are no pages, if so
+  bool encrypted = false;
+  bool needs_password = false;
+  bool repaired = false;
 
-    mutable std::mutex pool_mutex;
-    mutable std::vector<std::unique_ptr<detail::Session>> idle;
+  mutable std::mutex pool_mutex;
+  mutable std::vector<std::unique_ptr<detail::Session>> idle;
 
-    // A session for the length of one call, returned to the pool afterwards.
-    class Lease {
-    public:
-        Lease(const Impl& owner, std::unique_ptr<detail::Session> session) : owner_(owner), session_(std::move(session)) {}
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
-        ~Lease() {
-            if (!session_) return;
-            std::lock_guard lock(owner_.pool_mutex);
-            if (owner_.idle.size() < kMaxIdleSessions) owner_.idle.push_back(std::move(session_));
-        }
-        detail::Session& operator*() const { return *session_; }
+  // A session for the length of one call, returned to the pool afterwards.
+  class Lease {
+   public:
+    Lease(const Impl& owner, std::unique_ptr<detail::Session> session)
+        : owner_(owner), session_(std::move(session)) {}
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() {
+      if (!session_)
+        return;
+      std::lock_guard lock(owner_.pool_mutex);
+      if (owner_.idle.size() < kMaxIdleSessions)
+        owner_.idle.push_back(std::move(session_));
+    }
+    detail::Session& operator*() const { return *session_; }
 
-    private:
-        const Impl& owner_;
-        std::unique_ptr<detail::Session> session_;
-    };
+   private:
+    const Impl& owner_;
+    std::unique_ptr<detail::Session> session_;
+  };
 
-    Outcome<std::unique_ptr<Lease>> lease() const {
-        {
-            std::lock_guard lock(pool_mutex);
-            if (!idle.empty()) {
-                auto session = std::move(idle.back());
-                idle.pop_back();
-                return std::make_unique<Lease>(*this, std::move(session));
-            }
-        }
-        std::string error;
-        auto session = detail::open_session(bytes, error);
-        if (!session) return EngineError{error};
+  Outcome<std::unique_ptr<Lease>> lease() const {
+    {
+      std::lock_guard lock(pool_mutex);
+      if (!idle.empty()) {
+        auto session = std::move(idle.back());
+        idle.pop_back();
         return std::make_unique<Lease>(*this, std::move(session));
+      }
     }
+    std::string error;
+    auto session = detail::open_session(bytes, error);
+    if (!session)
+      return EngineError{error};
+    return std::make_unique<Lease>(*this, std::move(session));
+  }
 
-    Outcome<Object> load(Ref ref) const {
-        Outcome<std::unique_ptr<Lease>> held = lease();
-        if (!held.ok()) return held.error();
-        return load_with(***held, ref);
-    }
+  Outcome<Object> load(Ref ref) const {
+    Outcome<std::unique_ptr<Lease>> held = lease();
+    if (!held.ok())
+      return held.error();
+    return load_with(***held, ref);
+  }
 };
 
 Document::Document(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -115,147 +128,195 @@ Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
 
 Outcome<Document> Document::open(std::vector<std::byte> bytes) {
-    auto impl = std::make_unique<Impl>();
-    impl->bytes = std::move(bytes);
-    std::string error;
-    std::unique_ptr<detail::Session> session = detail::open_session(impl->bytes, error);
-    if (!session) return EngineError{error};
-    impl->trailer = detail::copy_object(session->ctx, pdf_trailer(session->ctx, session->doc));
-    const Object* encrypt = impl->trailer.get("Encrypt");
-    impl->encrypted = encrypt != nullptr && !encrypt->is_null();
-    impl->needs_password = needs_password_shim(session->ctx, session->doc);
-    impl->repaired = pdf_was_repaired(session->ctx, session->doc) != 0;
+  auto impl = std::make_unique<Impl>();
+  impl->bytes = std::move(bytes);
+  std::string error;
+  std::unique_ptr<detail::Session> session = detail::open_session(impl->bytes, error);
+  if (!session)
+    return EngineError{error};
+  impl->trailer = detail::copy_object(session->ctx, pdf_trailer(session->ctx, session->doc));
+  const Object* encrypt = impl->trailer.get("Encrypt");
+  impl->encrypted = encrypt != nullptr && !encrypt->is_null();
+  impl->needs_password = needs_password_shim(session->ctx, session->doc);
+  impl->repaired = pdf_was_repaired(session->ctx, session->doc) != 0;
 
-    impl->tree_error = walk_pages(*session, impl->trailer, impl->tree);
-    for (std::size_t idx = 0; idx < impl->tree.pages.size(); ++idx) impl->page_index.emplace(impl->tree.pages[idx].ref.num, idx);
-    impl->idle.push_back(std::move(session));
-    return Document(std::move(impl));
+  impl->tree_error = walk_pages(*session, impl->trailer, impl->tree);
+  for (std::size_t idx = 0; idx < impl->tree.pages.size(); ++idx)
+    impl->page_index.emplace(impl->tree.pages[idx].ref.num, idx);
+  impl->idle.push_back(std::move(session));
+  return Document(std::move(impl));
 }
 
-std::size_t Document::page_count() const { return impl_->tree.pages.size(); }
+std::size_t Document::page_count() const {
+  return impl_->tree.pages.size();
+}
 
 Outcome<std::size_t> Document::count_pages() const {
-    if (impl_->tree_error) return EngineError{*impl_->tree_error};
-    return page_count();
+  if (impl_->tree_error)
+    return EngineError{*impl_->tree_error};
+  return page_count();
 }
-std::optional<std::int64_t> Document::declared_page_count() const { return impl_->tree.declared_count; }
-bool Document::is_encrypted() const { return impl_->encrypted; }
-bool Document::needs_password() const { return impl_->needs_password; }
-bool Document::was_repaired() const { return impl_->repaired; }
-const std::vector<std::string>& Document::warnings() const { return impl_->tree.warnings; }
-const std::vector<PageEntry>& Document::pages() const { return impl_->tree.pages; }
-Object Document::trailer() const { return impl_->trailer; }
+std::optional<std::int64_t> Document::declared_page_count() const {
+  return impl_->tree.declared_count;
+}
+bool Document::is_encrypted() const {
+  return impl_->encrypted;
+}
+bool Document::needs_password() const {
+  return impl_->needs_password;
+}
+bool Document::was_repaired() const {
+  return impl_->repaired;
+}
+const std::vector<std::string>& Document::warnings() const {
+  return impl_->tree.warnings;
+}
+const std::vector<PageEntry>& Document::pages() const {
+  return impl_->tree.pages;
+}
+Object Document::trailer() const {
+  return impl_->trailer;
+}
 
 Outcome<Object> Document::catalog() const {
-    const Object* root = impl_->trailer.get("Root");
-    if (root == nullptr || !root->is_ref()) return EngineError{"cannot find document catalog"};
-    return impl_->load(root->ref());
+  const Object* root = impl_->trailer.get("Root");
+  if (root == nullptr || !root->is_ref())
+    return EngineError{"cannot find document catalog"};
+  return impl_->load(root->ref());
 }
 
-Outcome<Object> Document::load(Ref ref) const { return impl_->load(ref); }
+Outcome<Object> Document::load(Ref ref) const {
+  return impl_->load(ref);
+}
 
 Outcome<Object> Document::resolve(const Object& object) const {
-    if (object.is_ref()) return impl_->load(object.ref());
-    return object;
+  if (object.is_ref())
+    return impl_->load(object.ref());
+  return object;
 }
 
 Outcome<std::vector<std::byte>> Document::stream_data(Ref ref) const {
-    auto held = impl_->lease();
-    if (!held.ok()) return held.error();
-    std::vector<std::byte> data;
-    std::string error;
-    if (!detail::load_stream(***held, ref, data, error)) return EngineError{error};
-    return data;
+  auto held = impl_->lease();
+  if (!held.ok())
+    return held.error();
+  std::vector<std::byte> data;
+  std::string error;
+  if (!detail::load_stream(***held, ref, data, error))
+    return EngineError{error};
+  return data;
 }
 
 ObjectLoader Document::loader() const {
-    const Impl* impl = impl_.get();
-    return [impl](Ref ref) { return impl->load(ref); };
+  const Impl* impl = impl_.get();
+  return [impl](Ref ref) { return impl->load(ref); };
 }
 
 std::optional<std::size_t> Document::page_index_of(Ref page) const {
-    const auto found = impl_->page_index.find(page.num);
-    if (found == impl_->page_index.end()) return std::nullopt;
-    return found->second;
+  const auto found = impl_->page_index.find(page.num);
+  if (found == impl_->page_index.end())
+    return std::nullopt;
+  return found->second;
 }
 
 Outcome<std::vector<std::byte>> Document::page_content(std::size_t page_index) const {
-    if (page_index >= page_count()) return EngineError{"page " + std::to_string(page_index) + " not found in page tree"};
-    Outcome<Object> page = impl_->load(impl_->tree.pages[page_index].ref);
-    if (!page.ok()) return page.error();
-    std::vector<std::byte> content;
-    const Object* contents = page->get("Contents");
-    if (contents == nullptr || contents->is_null()) return content;
-    std::vector<Ref> streams;
-    Outcome<Object> resolved = resolve(*contents);
-    if (!resolved.ok()) return resolved.error();
-    if (resolved->is_stream()) {
-        streams.push_back(resolved->ref());
-    } else if (resolved->is_array()) {
-        for (const Object& item : resolved->items()) {
-            if (item.is_ref()) streams.push_back(item.ref());
-        }
-    } else {
-        return EngineError{"page contents are not a stream or an array"};
-    }
-    for (std::size_t idx = 0; idx < streams.size(); ++idx) {
-        Outcome<std::vector<std::byte>> data = stream_data(streams[idx]);
-        if (!data.ok()) return data.error();
-        if (idx > 0) content.push_back(std::byte{'\n'});
-        content.insert(content.end(), data->begin(), data->end());
-    }
+  if (page_index >= page_count())
+    return EngineError{"page " + std::to_string(page_index) + " not found in page tree"};
+  Outcome<Object> page = impl_->load(impl_->tree.pages[page_index].ref);
+  if (!page.ok())
+    return page.error();
+  std::vector<std::byte> content;
+  const Object* contents = page->get("Contents");
+  if (contents == nullptr || contents->is_null())
     return content;
+  std::vector<Ref> streams;
+  Outcome<Object> resolved = resolve(*contents);
+  if (!resolved.ok())
+    return resolved.error();
+  if (resolved->is_stream()) {
+    streams.push_back(resolved->ref());
+  } else if (resolved->is_array()) {
+    for (const Object& item : resolved->items()) {
+      if (item.is_ref())
+        streams.push_back(item.ref());
+    }
+  } else {
+    return EngineError{"page contents are not a stream or an array"};
+  }
+  for (std::size_t idx = 0; idx < streams.size(); ++idx) {
+    Outcome<std::vector<std::byte>> data = stream_data(streams[idx]);
+    if (!data.ok())
+      return data.error();
+    if (idx > 0)
+      content.push_back(std::byte{'\n'});
+    content.insert(content.end(), data->begin(), data->end());
+  }
+  return content;
 }
 
 Outcome<MarkInfo> Document::mark_info() const {
-    Outcome<Object> root = catalog();
-    if (!root.ok()) return root.error();
-    return read_mark_info(*root, loader());
+  Outcome<Object> root = catalog();
+  if (!root.ok())
+    return root.error();
+  return read_mark_info(*root, loader());
 }
 
 Outcome<std::optional<StructTree>> Document::structure_tree() const {
-    Outcome<Object> root = catalog();
-    if (!root.ok()) return root.error();
-    return load_structure_tree(*root, loader(), [this](Ref page) { return page_index_of(page); });
+  Outcome<Object> root = catalog();
+  if (!root.ok())
+    return root.error();
+  return load_structure_tree(*root, loader(), [this](Ref page) { return page_index_of(page); });
 }
 
 Outcome<std::optional<std::vector<std::byte>>> Document::xmp_metadata() const {
-    Outcome<Object> root = catalog();
-    if (!root.ok()) return root.error();
-    const Object* metadata = root->get("Metadata");
-    if (metadata == nullptr || !metadata->is_ref()) return std::optional<std::vector<std::byte>>();
-    Outcome<std::vector<std::byte>> data = stream_data(metadata->ref());
-    if (!data.ok()) return data.error();
-    return std::optional<std::vector<std::byte>>(std::move(*data));
+  Outcome<Object> root = catalog();
+  if (!root.ok())
+    return root.error();
+  const Object* metadata = root->get("Metadata");
+  if (metadata == nullptr || !metadata->is_ref())
+    return std::optional<std::vector<std::byte>>();
+  Outcome<std::vector<std::byte>> data = stream_data(metadata->ref());
+  if (!data.ok())
+    return data.error();
+  return std::optional<std::vector<std::byte>>(std::move(*data));
 }
 
 Outcome<std::array<double, 4>> Document::media_box(std::size_t page_index) const {
-    if (page_index >= page_count()) return EngineError{"page " + std::to_string(page_index) + " not found in page tree"};
-    std::optional<std::array<double, 4>> numbers = box_numbers(impl_->tree.pages[page_index].media_box, loader());
-    if (!numbers) return EngineError{"page " + std::to_string(page_index) + " has no readable /MediaBox"};
-    return *numbers;
+  if (page_index >= page_count())
+    return EngineError{"page " + std::to_string(page_index) + " not found in page tree"};
+  std::optional<std::array<double, 4>> numbers =
+      box_numbers(impl_->tree.pages[page_index].media_box, loader());
+  if (!numbers)
+    return EngineError{"page " + std::to_string(page_index) + " has no readable /MediaBox"};
+  return *numbers;
 }
 
 Outcome<std::vector<Annotation>> Document::page_annotations(std::size_t page_index) const {
-    if (page_index >= page_count()) return EngineError{"page " + std::to_string(page_index) + " not found in page tree"};
-    Outcome<Object> page = impl_->load(impl_->tree.pages[page_index].ref);
-    if (!page.ok()) return page.error();
-    return read_annotations(*page, loader());
+  if (page_index >= page_count())
+    return EngineError{"page " + std::to_string(page_index) + " not found in page tree"};
+  Outcome<Object> page = impl_->load(impl_->tree.pages[page_index].ref);
+  if (!page.ok())
+    return page.error();
+  return read_annotations(*page, loader());
 }
 
-Outcome<PageContent> Document::capture_page(std::size_t page_index, const CaptureOptions& options) const {
-    if (page_index >= page_count()) return EngineError{"page " + std::to_string(page_index) + " not found in page tree"};
-    if (impl_->needs_password) return EngineError{"document needs a password"};
-    auto held = impl_->lease();
-    if (!held.ok()) return held.error();
-    const PageEntry& entry = impl_->tree.pages[page_index];
-    PageContent content;
-    std::string error;
-    if (!detail::capture_content(***held, entry.ref, entry.resources_owner, options, content, error)) {
-        return EngineError{error};
-    }
-    content.spans = group_spans(content.chars);
-    return content;
+Outcome<PageContent> Document::capture_page(std::size_t page_index,
+                                            const CaptureOptions& options) const {
+  if (page_index >= page_count())
+    return EngineError{"page " + std::to_string(page_index) + " not found in page tree"};
+  if (impl_->needs_password)
+    return EngineError{"document needs a password"};
+  auto held = impl_->lease();
+  if (!held.ok())
+    return held.error();
+  const PageEntry& entry = impl_->tree.pages[page_index];
+  PageContent content;
+  std::string error;
+  if (!detail::capture_content(***held, entry.ref, entry.resources_owner, options, content,
+                               error)) {
+    return EngineError{error};
+  }
+  content.spans = group_spans(content.chars);
+  return content;
 }
 
 }  // namespace kivo::formats::pdf::engine

@@ -28,68 +28,69 @@
 namespace kivo::formats::pdf::engine {
 
 class Document {
-public:
-    //! Opens a PDF held in memory; the document keeps the bytes. Fails with the library's text
-    //! ("no objects found", ...) when the bytes are not a PDF it can read.
-    static Outcome<Document> open(std::vector<std::byte> bytes);
+ public:
+  // Opens a PDF held in memory; the document keeps the bytes. Fails with the library's text
+  // ("no objects found", ...) when the bytes are not a PDF it can read.
+  static Outcome<Document> open(std::vector<std::byte> bytes);
 
-    Document(Document&&) noexcept;
-    Document& operator=(Document&&) noexcept;
-    ~Document();
+  Document(Document&&) noexcept;
+  Document& operator=(Document&&) noexcept;
+  ~Document();
 
-    //! Leaf pages found by walking the page tree (never the bare /Count claim); 0 without a tree.
-    std::size_t page_count() const;
-    //! The page count, or the error text when the catalog or its page tree cannot be read
-    //! ("cannot find page tree", ...).
-    Outcome<std::size_t> count_pages() const;
-    //! The root /Count as stored, when it is an integer.
-    std::optional<std::int64_t> declared_page_count() const;
-    //! The trailer has /Encrypt (true also for an empty user password, which reads normally).
-    bool is_encrypted() const;
-    //! A non-empty user password is required; page content then cannot be read.
-    bool needs_password() const;
-    //! The library rebuilt a broken cross-reference table when opening.
-    bool was_repaired() const;
-    //! Problems found while opening (page-tree cycles, /Count mismatch, unreadable nodes).
-    const std::vector<std::string>& warnings() const;
-    //! The leaf pages, index = 0-based page number.
-    const std::vector<PageEntry>& pages() const;
+  // Leaf pages found by walking the page tree (never the bare /Count claim); 0 without a tree.
+  std::size_t page_count() const;
+  // The page count, or the error text when the catalog or its page tree cannot be read
+  // ("cannot find page tree", ...).
+  Outcome<std::size_t> count_pages() const;
+  // The root /Count as stored, when it is an integer.
+  std::optional<std::int64_t> declared_page_count() const;
+  // The trailer has /Encrypt (true also for an empty user password, which reads normally).
+  bool is_encrypted() const;
+  // A non-empty user password is required; page content then cannot be read.
+  bool needs_password() const;
+  // The library rebuilt a broken cross-reference table when opening.
+  bool was_repaired() const;
+  // Problems found while opening (page-tree cycles, /Count mismatch, unreadable nodes).
+  const std::vector<std::string>& warnings() const;
+  // The leaf pages, index = 0-based page number.
+  const std::vector<PageEntry>& pages() const;
 
-    //! The trailer dictionary (its /Root is a Reference).
-    Object trailer() const;
-    //! The catalog (trailer /Root), loaded.
-    Outcome<Object> catalog() const;
-    //! Loads an indirect object; a stream comes back as kind Stream with its dictionary.
-    Outcome<Object> load(Ref ref) const;
-    //! A Reference loaded, anything else copied.
-    Outcome<Object> resolve(const Object& object) const;
-    //! The decoded data of a stream object.
-    Outcome<std::vector<std::byte>> stream_data(Ref ref) const;
-    //! A loader bound to this document, for the walks in page_tree.hpp and others.
-    ObjectLoader loader() const;
+  // The trailer dictionary (its /Root is a Reference).
+  Object trailer() const;
+  // The catalog (trailer /Root), loaded.
+  Outcome<Object> catalog() const;
+  // Loads an indirect object; a stream comes back as kind Stream with its dictionary.
+  Outcome<Object> load(Ref ref) const;
+  // A Reference loaded, anything else copied.
+  Outcome<Object> resolve(const Object& object) const;
+  // The decoded data of a stream object.
+  Outcome<std::vector<std::byte>> stream_data(Ref ref) const;
+  // A loader bound to this document, for the walks in page_tree.hpp and others.
+  ObjectLoader loader() const;
 
-    //! The 0-based index of a page object, or nullopt when it is not a leaf of the page tree.
-    std::optional<std::size_t> page_index_of(Ref page) const;
-    //! The page's decoded /Contents; the streams of a /Contents array joined with a newline.
-    Outcome<std::vector<std::byte>> page_content(std::size_t page_index) const;
-    //! The catalog's /MarkInfo flags.
-    Outcome<MarkInfo> mark_info() const;
-    //! The logical structure tree, or nullopt when the document has none.
-    Outcome<std::optional<StructTree>> structure_tree() const;
-    //! The catalog's /Metadata stream (XMP), or nullopt when there is none.
-    Outcome<std::optional<std::vector<std::byte>>> xmp_metadata() const;
+  // The 0-based index of a page object, or nullopt when it is not a leaf of the page tree.
+  std::optional<std::size_t> page_index_of(Ref page) const;
+  // The page's decoded /Contents; the streams of a /Contents array joined with a newline.
+  Outcome<std::vector<std::byte>> page_content(std::size_t page_index) const;
+  // The catalog's /MarkInfo flags.
+  Outcome<MarkInfo> mark_info() const;
+  // The logical structure tree, or nullopt when the document has none.
+  Outcome<std::optional<StructTree>> structure_tree() const;
+  // The catalog's /Metadata stream (XMP), or nullopt when there is none.
+  Outcome<std::optional<std::vector<std::byte>>> xmp_metadata() const;
 
-    //! The page's /MediaBox numbers [x0 y0 x1 y1] as stored (inherited), or an error.
-    Outcome<std::array<double, 4>> media_box(std::size_t page_index) const;
-    //! The page's annotations in /Annots order.
-    Outcome<std::vector<Annotation>> page_annotations(std::size_t page_index) const;
-    //! One pass over the page's own content stream (annotations are not run).
-    Outcome<PageContent> capture_page(std::size_t page_index, const CaptureOptions& options = {}) const;
+  // The page's /MediaBox numbers [x0 y0 x1 y1] as stored (inherited), or an error.
+  Outcome<std::array<double, 4>> media_box(std::size_t page_index) const;
+  // The page's annotations in /Annots order.
+  Outcome<std::vector<Annotation>> page_annotations(std::size_t page_index) const;
+  // One pass over the page's own content stream (annotations are not run).
+  Outcome<PageContent> capture_page(std::size_t page_index,
+                                    const CaptureOptions& options = {}) const;
 
-private:
-    struct Impl;
-    explicit Document(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl_;
+ private:
+  struct Impl;
+  explicit Document(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace kivo::formats::pdf::engine

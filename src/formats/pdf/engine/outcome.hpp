@@ -10,33 +10,34 @@
 
 namespace kivo::formats::pdf::engine {
 
-//! A failure reported by the engine: the library's (or the engine's) own English message.
+// A failure reported by the engine: the library's (or the engine's) own English message.
 struct EngineError {
-    std::string message;
+  std::string message;
 };
 
-//! Holds a T or an EngineError. Accessing the wrong alternative is a programming error (asserts).
+// Holds a T or an EngineError. Accessing the wrong alternative is a programming error (asserts).
 template <typename T>
 class Outcome {
-public:
-    Outcome(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
-    Outcome(EngineError error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+ public:
+  Outcome(T value)
+      : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Outcome(EngineError error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
-    bool ok() const { return state_.index() == 0; }
-    explicit operator bool() const { return ok(); }
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
 
-    T& value() & { return std::get<0>(state_); }
-    const T& value() const& { return std::get<0>(state_); }
-    T&& value() && { return std::get<0>(std::move(state_)); }
-    T* operator->() { return &std::get<0>(state_); }
-    const T* operator->() const { return &std::get<0>(state_); }
-    T& operator*() & { return std::get<0>(state_); }
-    const T& operator*() const& { return std::get<0>(state_); }
+  T& value() & { return std::get<0>(state_); }
+  const T& value() const& { return std::get<0>(state_); }
+  T&& value() && { return std::get<0>(std::move(state_)); }
+  T* operator->() { return &std::get<0>(state_); }
+  const T* operator->() const { return &std::get<0>(state_); }
+  T& operator*() & { return std::get<0>(state_); }
+  const T& operator*() const& { return std::get<0>(state_); }
 
-    const EngineError& error() const { return std::get<1>(state_); }
+  const EngineError& error() const { return std::get<1>(state_); }
 
-private:
-    std::variant<T, EngineError> state_;
+ private:
+  std::variant<T, EngineError> state_;
 };
 
 }  // namespace kivo::formats::pdf::engine

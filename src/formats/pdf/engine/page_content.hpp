@@ -23,143 +23,145 @@
 
 namespace kivo::formats::pdf::engine {
 
-//! Axis-aligned box: lower-left corner (x, y), width and height, user-space points, y up.
+// Axis-aligned box: lower-left corner (x, y), width and height, user-space points, y up.
 struct Box {
-    double x = 0.0;
-    double y = 0.0;
-    double width = 0.0;
-    double height = 0.0;
+  double x = 0.0;
+  double y = 0.0;
+  double width = 0.0;
+  double height = 0.0;
 };
 
-//! A colour as red, green and blue channels in 0..1.
+// A colour as red, green and blue channels in 0..1.
 struct Rgb {
-    float r = 0.0F;
-    float g = 0.0F;
-    float b = 0.0F;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
+  float r = 0.0F;
+  float g = 0.0F;
+  float b = 0.0F;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 inline constexpr std::uint32_t kNoMarkedContent = 0xFFFFFFFFU;
 
-//! The marked-content context a character, path or image was painted in (innermost facts).
+// The marked-content context a character, path or image was painted in (innermost facts).
 struct MarkedContent {
-    std::optional<std::uint32_t> mcid;        //!< innermost /MCID of the BDC stack
-    std::string tag;                          //!< tag of the innermost BMC/BDC
-    bool artifact = false;                    //!< inside an /Artifact sequence
-    std::string artifact_type;                //!< that artifact's /Type name ("Pagination", ...) or ""
-    std::string artifact_subtype;             //!< that artifact's /Subtype name ("Header", ...) or ""
-    std::optional<std::string> actual_text;   //!< innermost /ActualText, decoded to UTF-8
-    friend bool operator==(const MarkedContent&, const MarkedContent&) = default;
+  std::optional<std::uint32_t> mcid;       // innermost /MCID of the BDC stack
+  std::string tag;                         // tag of the innermost BMC/BDC
+  bool artifact = false;                   // inside an /Artifact sequence
+  std::string artifact_type;               // that artifact's /Type name ("Pagination", ...) or ""
+  std::string artifact_subtype;            // that artifact's /Subtype name ("Header", ...) or ""
+  std::optional<std::string> actual_text;  // innermost /ActualText, decoded to UTF-8
+  friend bool operator==(const MarkedContent&, const MarkedContent&) = default;
 };
 
-//! Facts of one font used on the page.
+// Facts of one font used on the page.
 struct FontInfo {
-    std::string name;          //!< /BaseFont as stored in the file (subset prefix kept), else the library's name
-    std::uint16_t weight = 400;  //!< /FontDescriptor /FontWeight, else 700 for bold fonts, else 400
-    bool bold = false;         //!< weight >= 600, /ForceBold, or the font program says bold
-    bool italic = false;       //!< /Flags italic bit, or the font program says italic
-    bool monospaced = false;
+  std::string
+      name;  // /BaseFont as stored in the file (subset prefix kept), else the library's name
+  std::uint16_t weight = 400;  // /FontDescriptor /FontWeight, else 700 for bold fonts, else 400
+  bool bold = false;           // weight >= 600, /ForceBold, or the font program says bold
+  bool italic = false;         // /Flags italic bit, or the font program says italic
+  bool monospaced = false;
 };
 
-//! One character as painted. A glyph that maps to several characters (a ligature) gives one
-//! TextChar per character, splitting the glyph's advance evenly.
+// One character as painted. A glyph that maps to several characters (a ligature) gives one
+// TextChar per character, splitting the glyph's advance evenly.
 struct TextChar {
-    char32_t unicode = 0xFFFD;   //!< Unicode scalar value; unmapped or invalid values become U+FFFD
-    double origin_x = 0.0;       //!< baseline origin of the glyph
-    double origin_y = 0.0;
-    Box box;                     //!< advance x (font ascender .. descender), axis-aligned
-    float font_size = 0.0F;      //!< effective size in points (text size x matrices)
-    float rotation = 0.0F;       //!< baseline direction in degrees
-    float advance = 0.0F;        //!< advance along the baseline, points
-    std::uint32_t font = 0;      //!< index into PageContent::fonts
-    std::optional<Rgb> fill;     //!< painted colour (stroke colour for stroke-only text); none if invisible
-    std::uint32_t marked_content = kNoMarkedContent;  //!< index into PageContent::marked_contents
-    bool invisible = false;      //!< render mode 3 (e.g. an OCR layer) or clip-only text
+  char32_t unicode = 0xFFFD;  // Unicode scalar value; unmapped or invalid values become U+FFFD
+  double origin_x = 0.0;      // baseline origin of the glyph
+  double origin_y = 0.0;
+  Box box;                 // advance x (font ascender .. descender), axis-aligned
+  float font_size = 0.0F;  // effective size in points (text size x matrices)
+  float rotation = 0.0F;   // baseline direction in degrees
+  float advance = 0.0F;    // advance along the baseline, points
+  std::uint32_t font = 0;  // index into PageContent::fonts
+  std::optional<Rgb>
+      fill;  // painted colour (stroke colour for stroke-only text); none if invisible
+  std::uint32_t marked_content = kNoMarkedContent;  // index into PageContent::marked_contents
+  bool invisible = false;  // render mode 3 (e.g. an OCR layer) or clip-only text
 };
 
-//! A run of characters of one font, size, colour and marked-content context on one baseline, with
-//! no gap wider than a fifth of the font size. Spans never insert characters.
+// A run of characters of one font, size, colour and marked-content context on one baseline, with
+// no gap wider than a fifth of the font size. Spans never insert characters.
 struct TextSpan {
-    std::uint32_t first_char = 0;  //!< index into PageContent::chars
-    std::uint32_t char_count = 0;
-    std::string text;              //!< UTF-8 of its characters
-    Box box;                       //!< union of the character boxes
-    float font_size = 0.0F;
-    float rotation = 0.0F;
-    std::uint32_t font = 0;
-    std::optional<Rgb> fill;
-    std::uint32_t marked_content = kNoMarkedContent;
-    bool invisible = false;
+  std::uint32_t first_char = 0;  // index into PageContent::chars
+  std::uint32_t char_count = 0;
+  std::string text;  // UTF-8 of its characters
+  Box box;           // union of the character boxes
+  float font_size = 0.0F;
+  float rotation = 0.0F;
+  std::uint32_t font = 0;
+  std::optional<Rgb> fill;
+  std::uint32_t marked_content = kNoMarkedContent;
+  bool invisible = false;
 };
 
-//! One painted path (S, s, f, F, f*, B, B*, b, b*). Clipping-only paths (W n) are not included.
+// One painted path (S, s, f, F, f*, B, B*, b, b*). Clipping-only paths (W n) are not included.
 struct PathRecord {
-    Box box;                        //!< bounds of the path geometry (stroke width not added)
-    float line_width = 0.0F;        //!< stroke width in points (0 when not stroked)
-    std::optional<Rgb> stroke;      //!< present iff stroked
-    std::optional<Rgb> fill;        //!< present iff filled
-    bool even_odd = false;
-    std::uint32_t marked_content = kNoMarkedContent;
+  Box box;                    // bounds of the path geometry (stroke width not added)
+  float line_width = 0.0F;    // stroke width in points (0 when not stroked)
+  std::optional<Rgb> stroke;  // present iff stroked
+  std::optional<Rgb> fill;    // present iff filled
+  bool even_odd = false;
+  std::uint32_t marked_content = kNoMarkedContent;
 };
 
-//! A straight line or an axis-aligned rectangle taken from a painted path: a two-point subpath
-//! is a line from (x, y) to (x + width, y + height); a `re` or a closed four-corner axis-aligned
-//! polygon is a rectangle with width, height >= 0.
+// A straight line or an axis-aligned rectangle taken from a painted path: a two-point subpath
+// is a line from (x, y) to (x + width, y + height); a `re` or a closed four-corner axis-aligned
+// polygon is a rectangle with width, height >= 0.
 struct Drawing {
-    enum class Kind : std::uint8_t { Line, Rectangle };
-    Kind kind = Kind::Line;
-    Box box;
-    float line_width = 0.0F;
-    bool stroked = false;
-    bool filled = false;
-    std::optional<Rgb> stroke;
-    std::optional<Rgb> fill;
-    std::uint32_t path = 0;  //!< index of the PathRecord it came from
+  enum class Kind : std::uint8_t { Line, Rectangle };
+  Kind kind = Kind::Line;
+  Box box;
+  float line_width = 0.0F;
+  bool stroked = false;
+  bool filled = false;
+  std::optional<Rgb> stroke;
+  std::optional<Rgb> fill;
+  std::uint32_t path = 0;  // index of the PathRecord it came from
 };
 
 enum class ImageEncoding : std::uint8_t { Jpeg, Png };
 
-//! One image placement (XObject, inline image or stencil mask), in content order.
+// One image placement (XObject, inline image or stencil mask), in content order.
 struct ImageRecord {
-    Box box;                        //!< the placement's bounds in user space
-    std::vector<std::byte> bytes;   //!< JPEG file as stored, or a PNG we encoded
-    ImageEncoding encoding = ImageEncoding::Png;
-    std::uint32_t width_px = 0;
-    std::uint32_t height_px = 0;
-    bool is_mask = false;           //!< stencil mask (painted in the fill colour); PNG gray, ink black
-    std::uint32_t marked_content = kNoMarkedContent;
+  Box box;                       // the placement's bounds in user space
+  std::vector<std::byte> bytes;  // JPEG file as stored, or a PNG we encoded
+  ImageEncoding encoding = ImageEncoding::Png;
+  std::uint32_t width_px = 0;
+  std::uint32_t height_px = 0;
+  bool is_mask = false;  // stencil mask (painted in the fill colour); PNG gray, ink black
+  std::uint32_t marked_content = kNoMarkedContent;
 };
 
-//! What to capture; text and paths are cheap, decoding images is not.
+// What to capture; text and paths are cheap, decoding images is not.
 struct CaptureOptions {
-    bool text = true;
-    bool paths = true;
-    bool images = false;
+  bool text = true;
+  bool paths = true;
+  bool images = false;
 };
 
-//! The capture of one page. Records keep content order within each list.
+// The capture of one page. Records keep content order within each list.
 struct PageContent {
-    std::vector<TextChar> chars;
-    std::vector<TextSpan> spans;
-    std::vector<FontInfo> fonts;
-    std::vector<MarkedContent> marked_contents;
-    std::vector<PathRecord> paths;
-    std::vector<Drawing> lines;
-    std::vector<Drawing> rectangles;
-    std::vector<ImageRecord> images;
-    std::vector<std::string> warnings;  //!< recoverable problems (skipped image, broken font, ...)
+  std::vector<TextChar> chars;
+  std::vector<TextSpan> spans;
+  std::vector<FontInfo> fonts;
+  std::vector<MarkedContent> marked_contents;
+  std::vector<PathRecord> paths;
+  std::vector<Drawing> lines;
+  std::vector<Drawing> rectangles;
+  std::vector<ImageRecord> images;
+  std::vector<std::string> warnings;  // recoverable problems (skipped image, broken font, ...)
 
-    //! The characters a span expands into.
-    std::span<const TextChar> chars_of(const TextSpan& span) const {
-        return std::span<const TextChar>(chars).subspan(span.first_char, span.char_count);
-    }
-    //! The marked-content context of a record, or nullptr.
-    const MarkedContent* marked_content_of(std::uint32_t index) const {
-        return index < marked_contents.size() ? &marked_contents[index] : nullptr;
-    }
+  // The characters a span expands into.
+  std::span<const TextChar> chars_of(const TextSpan& span) const {
+    return std::span<const TextChar>(chars).subspan(span.first_char, span.char_count);
+  }
+  // The marked-content context of a record, or nullptr.
+  const MarkedContent* marked_content_of(std::uint32_t index) const {
+    return index < marked_contents.size() ? &marked_contents[index] : nullptr;
+  }
 };
 
-//! Groups captured characters into spans (run after the capture; exposed for tests).
+// Groups captured characters into spans (run after the capture; exposed for tests).
 std::vector<TextSpan> group_spans(std::span<const TextChar> chars);
 
 }  // namespace kivo::formats::pdf::engine

@@ -11,108 +11,126 @@ namespace kivo::formats::pdf::engine {
 namespace {
 
 Object dict(std::vector<std::pair<std::string, Object>> entries) {
-    std::vector<std::string> keys;
-    std::vector<Object> values;
-    for (auto& [key, value] : entries) {
-        keys.push_back(key);
-        values.push_back(std::move(value));
-    }
-    return Object::dictionary(std::move(keys), std::move(values));
+  std::vector<std::string> keys;
+  std::vector<Object> values;
+  for (auto& [key, value] : entries) {
+    keys.push_back(key);
+    values.push_back(std::move(value));
+  }
+  return Object::dictionary(std::move(keys), std::move(values));
 }
 
-Object ref(std::uint32_t num) { return Object::reference(Ref{num, 0}); }
+Object ref(std::uint32_t num) {
+  return Object::reference(Ref{num, 0});
+}
 
 Object numbers(std::vector<double> values) {
-    std::vector<Object> items;
-    for (double value : values) items.push_back(Object::real(value));
-    return Object::array(std::move(items));
+  std::vector<Object> items;
+  for (double value : values)
+    items.push_back(Object::real(value));
+  return Object::array(std::move(items));
 }
 
 struct Table {
-    std::map<std::uint32_t, Object> objects;
-    ObjectLoader loader() const {
-        return [this](Ref r) -> Outcome<Object> {
-            const auto found = objects.find(r.num);
-            if (found == objects.end()) return EngineError{"object " + to_string(r) + " not found"};
-            return found->second;
-        };
-    }
+  std::map<std::uint32_t, Object> objects;
+  ObjectLoader loader() const {
+    return [this](Ref r) -> Outcome<Object> {
+      const auto found = objects.find(r.num);
+      if (found == objects.end())
+        return EngineError{"object " + to_string(r) + " not found"};
+      return found->second;
+    };
+  }
 };
 
 TEST(PdfEnginePageTree, InheritsAndOrdersPages) {
-    Table table;
-    table.objects[2] = dict({{"Type", Object::name("Pages")}, {"Kids", Object::array({ref(3), ref(4)})},
-                             {"Count", Object::integer(3)}, {"MediaBox", numbers({0, 0, 100, 200})},
-                             {"Resources", ref(9)}, {"Rotate", Object::integer(90)}});
-    table.objects[3] = dict({{"Type", Object::name("Page")}});
-    table.objects[4] = dict({{"Type", Object::name("Pages")}, {"Kids", Object::array({ref(5), ref(6)})},
-                             {"MediaBox", numbers({0, 0, 300, 400})}});
-    table.objects[5] = dict({{"Type", Object::name("Page")}, {"Resources", dict({})}});
-    table.objects[6] = dict({{"Kids", Object::array({})}});  // an empty intermediate node without /Type
-    const Object catalog = dict({{"Pages", ref(2)}});
-    Outcome<PageTree> tree = walk_page_tree(catalog, table.loader());
-    ASSERT_TRUE(tree.ok()) << tree.error().message;
-    ASSERT_EQ(tree->pages.size(), 2U);
-    EXPECT_EQ(tree->pages[0].ref.num, 3U);
-    EXPECT_EQ(tree->pages[0].resources_owner, (Ref{2, 0}));
-    EXPECT_TRUE(tree->pages[0].resources.is_ref());
-    EXPECT_EQ(tree->pages[0].rotate, 90);
-    EXPECT_EQ(box_numbers(tree->pages[0].media_box, table.loader()), (std::array<double, 4>{0, 0, 100, 200}));
-    EXPECT_EQ(tree->pages[1].resources_owner, (Ref{5, 0}));
-    EXPECT_EQ(box_numbers(tree->pages[1].media_box, table.loader()), (std::array<double, 4>{0, 0, 300, 400}));
-    EXPECT_EQ(tree->declared_count, 3);
-    EXPECT_EQ(tree->warnings.size(), 1U);  // /Count 3 against 2 pages
+  Table table;
+  table.objects[2] = dict({{"Type", Object::name("Pages")},
+                           {"Kids", Object::array({ref(3), ref(4)})},
+                           {"Count", Object::integer(3)},
+                           {"MediaBox", numbers({0, 0, 100, 200})},
+                           {"Resources", ref(9)},
+                           {"Rotate", Object::integer(90)}});
+  table.objects[3] = dict({{"Type", Object::name("Page")}});
+  table.objects[4] = dict({{"Type", Object::name("Pages")},
+                           {"Kids", Object::array({ref(5), ref(6)})},
+                           {"MediaBox", numbers({0, 0, 300, 400})}});
+  table.objects[5] = dict({{"Type", Object::name("Page")}, {"Resources", dict({})}});
+  table.objects[6] =
+      dict({{"Kids", Object::array({})}});  // an empty intermediate node without /Type
+  const Object catalog = dict({{"Pages", ref(2)}});
+  Outcome<PageTree> tree = walk_page_tree(catalog, table.loader());
+  ASSERT_TRUE(tree.ok()) << tree.error().message;
+  ASSERT_EQ(tree->pages.size(), 2U);
+  EXPECT_EQ(tree->pages[0].ref.num, 3U);
+  EXPECT_EQ(tree->pages[0].resources_owner, (Ref{2, 0}));
+  EXPECT_TRUE(tree->pages[0].resources.is_ref());
+  EXPECT_EQ(tree->pages[0].rotate, 90);
+  EXPECT_EQ(box_numbers(tree->pages[0].media_box, table.loader()),
+            (std::array<double, 4>{0, 0, 100, 200}));
+  EXPECT_EQ(tree->pages[1].resources_owner, (Ref{5, 0}));
+  EXPECT_EQ(box_numbers(tree->pages[1].media_box, table.loader()),
+            (std::array<double, 4>{0, 0, 300, 400}));
+  EXPECT_EQ(tree->declared_count, 3);
+  EXPECT_EQ(tree->warnings.size(), 1U);  // /Count 3 against 2 pages
 }
 
 TEST(PdfEnginePageTree, BoundsAndFailures) {
-    // A chain of 100 nested /Pages nodes: the walk stops at the depth cap with a warning.
-    Table deep;
-    for (std::uint32_t num = 2; num < 102; ++num) {
-        deep.objects[num] = dict({{"Type", Object::name("Pages")}, {"Kids", Object::array({ref(num + 1)})}});
-    }
-    deep.objects[102] = dict({{"Type", Object::name("Page")}});
-    Outcome<PageTree> tree = walk_page_tree(dict({{"Pages", ref(2)}}), deep.loader());
-    ASSERT_TRUE(tree.ok());
-    EXPECT_TRUE(tree->pages.empty());
-    EXPECT_FALSE(tree->warnings.empty());
+  // A chain of 100 nested /Pages nodes: the walk stops at the depth cap with a warning.
+  Table deep;
+  for (std::uint32_t num = 2; num < 102; ++num) {
+    deep.objects[num] =
+        dict({{"Type", Object::name("Pages")}, {"Kids", Object::array({ref(num + 1)})}});
+  }
+  deep.objects[102] = dict({{"Type", Object::name("Page")}});
+  Outcome<PageTree> tree = walk_page_tree(dict({{"Pages", ref(2)}}), deep.loader());
+  ASSERT_TRUE(tree.ok());
+  EXPECT_TRUE(tree->pages.empty());
+  EXPECT_FALSE(tree->warnings.empty());
 
-    Table broken;
-    broken.objects[2] = dict({{"Type", Object::name("Pages")}, {"Kids", Object::array({ref(3), ref(77), dict({})})}});
-    broken.objects[3] = dict({{"Type", Object::name("Page")}});
-    tree = walk_page_tree(dict({{"Pages", ref(2)}}), broken.loader());
-    ASSERT_TRUE(tree.ok());
-    EXPECT_EQ(tree->pages.size(), 1U);
-    EXPECT_EQ(tree->warnings.size(), 2U);  // unloadable kid, kid that is not a reference
+  Table broken;
+  broken.objects[2] =
+      dict({{"Type", Object::name("Pages")}, {"Kids", Object::array({ref(3), ref(77), dict({})})}});
+  broken.objects[3] = dict({{"Type", Object::name("Page")}});
+  tree = walk_page_tree(dict({{"Pages", ref(2)}}), broken.loader());
+  ASSERT_TRUE(tree.ok());
+  EXPECT_EQ(tree->pages.size(), 1U);
+  EXPECT_EQ(tree->warnings.size(), 2U);  // unloadable kid, kid that is not a reference
 
-    EXPECT_FALSE(walk_page_tree(dict({}), broken.loader()).ok());
-    EXPECT_FALSE(walk_page_tree(dict({{"Pages", ref(50)}}), broken.loader()).ok());
-    EXPECT_FALSE(box_numbers(Object::array({Object::integer(1), Object::name("x"), Object::integer(2), Object::integer(3)}),
-                             broken.loader()).has_value());
+  EXPECT_FALSE(walk_page_tree(dict({}), broken.loader()).ok());
+  EXPECT_FALSE(walk_page_tree(dict({{"Pages", ref(50)}}), broken.loader()).ok());
+  EXPECT_FALSE(box_numbers(Object::array({Object::integer(1), Object::name("x"), Object::integer(2),
+                                          Object::integer(3)}),
+                           broken.loader())
+                   .has_value());
 }
 
 TEST(PdfEngineAnnotations, ReadsLinkFacts) {
-    Table table;
-    table.objects[10] = dict({{"Subtype", Object::name("Link")},
-                              {"Rect", Object::array({Object::integer(10), Object::real(20.5), Object::integer(5),
-                                                      Object::integer(40), Object::integer(99)})},
-                              {"A", ref(11)},
-                              {"StructParent", Object::integer(7)}});
-    table.objects[11] = dict({{"S", Object::name("URI")}, {"URI", Object::string("https://a.example/")}});
-    const Object own_uri = dict({{"Subtype", Object::name("Link")},
-                                 {"Rect", Object::array({Object::integer(1), Object::integer(2)})},
-                                 {"URI", Object::string(std::string("\xFE\xFF\x00h\x00t", 6))}});
-    const Object page = dict({{"Annots", Object::array({ref(10), own_uri, ref(12), Object::integer(3)})}});
-    const std::vector<Annotation> annots = read_annotations(page, table.loader());
-    ASSERT_EQ(annots.size(), 2U);  // the unloadable 12 0 R and the integer are skipped
-    EXPECT_EQ(annots[0].ref, (Ref{10, 0}));
-    EXPECT_EQ(annots[0].action_type, "URI");
-    EXPECT_EQ(annots[0].action_uri, "https://a.example/");
-    EXPECT_EQ(annots[0].rect, (std::array<double, 4>{10, 20.5, 5, 40}));  // as stored, even reversed
-    EXPECT_EQ(annots[0].struct_parent, 7);
-    EXPECT_FALSE(annots[1].rect.has_value());  // fewer than four numbers
-    EXPECT_FALSE(annots[1].action_uri.has_value());
-    EXPECT_EQ(annots[1].own_uri, "ht");
-    EXPECT_TRUE(read_annotations(dict({}), table.loader()).empty());
+  Table table;
+  table.objects[10] =
+      dict({{"Subtype", Object::name("Link")},
+            {"Rect", Object::array({Object::integer(10), Object::real(20.5), Object::integer(5),
+                                    Object::integer(40), Object::integer(99)})},
+            {"A", ref(11)},
+            {"StructParent", Object::integer(7)}});
+  table.objects[11] =
+      dict({{"S", Object::name("URI")}, {"URI", Object::string("https://a.example/")}});
+  const Object own_uri = dict({{"Subtype", Object::name("Link")},
+                               {"Rect", Object::array({Object::integer(1), Object::integer(2)})},
+                               {"URI", Object::string(std::string("\xFE\xFF\x00h\x00t", 6))}});
+  const Object page =
+      dict({{"Annots", Object::array({ref(10), own_uri, ref(12), Object::integer(3)})}});
+  const std::vector<Annotation> annots = read_annotations(page, table.loader());
+  ASSERT_EQ(annots.size(), 2U);  // the unloadable 12 0 R and the integer are skipped
+  EXPECT_EQ(annots[0].ref, (Ref{10, 0}));
+  EXPECT_EQ(annots[0].action_type, "URI");
+  EXPECT_EQ(annots[0].action_uri, "https://a.example/");
+  EXPECT_EQ(annots[0].rect, (std::array<double, 4>{10, 20.5, 5, 40}));  // as stored, even reversed
+  EXPECT_EQ(annots[0].struct_parent, 7);
+  EXPECT_FALSE(annots[1].rect.has_value());  // fewer than four numbers
+  EXPECT_FALSE(annots[1].action_uri.has_value());
+  EXPECT_EQ(annots[1].own_uri, "ht");
+  EXPECT_TRUE(read_annotations(dict({}), table.loader()).empty());
 }
 
 }  // namespace

@@ -16,164 +16,180 @@ constexpr std::size_t kStoreBytes = std::size_t{64} << 20;
 constexpr int kMaxCopyDepth = 64;
 
 Object copy_object_at(fz_context* ctx, pdf_obj* obj, int depth) {
-    if (obj == nullptr) return Object::null();
-    if (pdf_is_indirect(ctx, obj)) {
-        const int num = pdf_to_num(ctx, obj);
-        const int gen = pdf_to_gen(ctx, obj);
-        if (num <= 0 || gen < 0 || gen > 0xFFFF) return Object::null();
-        return Object::reference(Ref{static_cast<std::uint32_t>(num), static_cast<std::uint16_t>(gen)});
-    }
-    if (pdf_is_bool(ctx, obj)) return Object::boolean(pdf_to_bool(ctx, obj) != 0);
-    if (pdf_is_int(ctx, obj)) return Object::integer(pdf_to_int64(ctx, obj));
-    if (pdf_is_real(ctx, obj)) return Object::real(pdf_to_real(ctx, obj));
-    if (pdf_is_name(ctx, obj)) return Object::name(pdf_to_name(ctx, obj));
-    if (pdf_is_string(ctx, obj)) {
-        return Object::string(std::string(pdf_to_str_buf(ctx, obj), pdf_to_str_len(ctx, obj)));
-    }
-    if (depth >= kMaxCopyDepth) return Object::null();
-    if (pdf_is_array(ctx, obj)) {
-        const int len = pdf_array_len(ctx, obj);
-        std::vector<Object> items;
-        items.reserve(static_cast<std::size_t>(len > 0 ? len : 0));
-        for (int idx = 0; idx < len; ++idx) items.push_back(copy_object_at(ctx, pdf_array_get(ctx, obj, idx), depth + 1));
-        return Object::array(std::move(items));
-    }
-    if (pdf_is_dict(ctx, obj)) {
-        const int len = pdf_dict_len(ctx, obj);
-        std::vector<std::string> keys;
-        std::vector<Object> values;
-        keys.reserve(static_cast<std::size_t>(len > 0 ? len : 0));
-        values.reserve(keys.capacity());
-        for (int idx = 0; idx < len; ++idx) {
-            pdf_obj* key = pdf_dict_get_key(ctx, obj, idx);
-            if (!pdf_is_name(ctx, key)) continue;
-            keys.emplace_back(pdf_to_name(ctx, key));
-            values.push_back(copy_object_at(ctx, pdf_dict_get_val(ctx, obj, idx), depth + 1));
-        }
-        return Object::dictionary(std::move(keys), std::move(values));
-    }
+  if (obj == nullptr)
     return Object::null();
+  if (pdf_is_indirect(ctx, obj)) {
+    const int num = pdf_to_num(ctx, obj);
+    const int gen = pdf_to_gen(ctx, obj);
+    if (num <= 0 || gen < 0 || gen > 0xFFFF)
+      return Object::null();
+    return Object::reference(Ref{static_cast<std::uint32_t>(num), static_cast<std::uint16_t>(gen)});
+  }
+  if (pdf_is_bool(ctx, obj))
+    return Object::boolean(pdf_to_bool(ctx, obj) != 0);
+  if (pdf_is_int(ctx, obj))
+    return Object::integer(pdf_to_int64(ctx, obj));
+  if (pdf_is_real(ctx, obj))
+    return Object::real(pdf_to_real(ctx, obj));
+  if (pdf_is_name(ctx, obj))
+    return Object::name(pdf_to_name(ctx, obj));
+  if (pdf_is_string(ctx, obj)) {
+    return Object::string(std::string(pdf_to_str_buf(ctx, obj), pdf_to_str_len(ctx, obj)));
+  }
+  if (depth >= kMaxCopyDepth)
+    return Object::null();
+  if (pdf_is_array(ctx, obj)) {
+    const int len = pdf_array_len(ctx, obj);
+    std::vector<Object> items;
+    items.reserve(static_cast<std::size_t>(len > 0 ? len : 0));
+    for (int idx = 0; idx < len; ++idx)
+      items.push_back(copy_object_at(ctx, pdf_array_get(ctx, obj, idx), depth + 1));
+    return Object::array(std::move(items));
+  }
+  if (pdf_is_dict(ctx, obj)) {
+    const int len = pdf_dict_len(ctx, obj);
+    std::vector<std::string> keys;
+    std::vector<Object> values;
+    keys.reserve(static_cast<std::size_t>(len > 0 ? len : 0));
+    values.reserve(keys.capacity());
+    for (int idx = 0; idx < len; ++idx) {
+      pdf_obj* key = pdf_dict_get_key(ctx, obj, idx);
+      if (!pdf_is_name(ctx, key))
+        continue;
+      keys.emplace_back(pdf_to_name(ctx, key));
+      values.push_back(copy_object_at(ctx, pdf_dict_get_val(ctx, obj, idx), depth + 1));
+    }
+    return Object::dictionary(std::move(keys), std::move(values));
+  }
+  return Object::null();
 }
 
 fz_context* new_quiet_context() {
-    fz_context* ctx = fz_new_context(nullptr, nullptr, kStoreBytes);
-    if (ctx == nullptr) return nullptr;
-    fz_set_warning_callback(ctx, ignore_message, nullptr);
-    fz_set_error_callback(ctx, ignore_message, nullptr);
-    // Without colour management, CMYK 0 0 0 1 converts to pure black rather than a "rich black".
-    fz_disable_icc(ctx);
-    return ctx;
+  fz_context* ctx = fz_new_context(nullptr, nullptr, kStoreBytes);
+  if (ctx == nullptr)
+    return nullptr;
+  fz_set_warning_callback(ctx, ignore_message, nullptr);
+  fz_set_error_callback(ctx, ignore_message, nullptr);
+  // Without colour management, CMYK 0 0 0 1 converts to pure black rather than a "rich black".
+  fz_disable_icc(ctx);
+  return ctx;
 }
 
-pdf_document* open_shim(fz_context* ctx, const unsigned char* data, std::size_t len, ErrorText& error) {
-    fz_stream* stream = nullptr;
-    pdf_document* doc = nullptr;
-    fz_var(stream);
-    fz_var(doc);
-    fz_try(ctx) {
-        stream = fz_open_memory(ctx, data, len);
-        doc = pdf_open_document_with_stream(ctx, stream);
-    }
-    fz_always(ctx) {
-        fz_drop_stream(ctx, stream);
-    }
-    fz_catch(ctx) {
-        error.set(fz_caught_message(ctx));
-        doc = nullptr;
-    }
-    return doc;
+pdf_document* open_shim(fz_context* ctx, const unsigned char* data, std::size_t len,
+                        ErrorText& error) {
+  fz_stream* stream = nullptr;
+  pdf_document* doc = nullptr;
+  fz_var(stream);
+  fz_var(doc);
+  fz_try(ctx) {
+    stream = fz_open_memory(ctx, data, len);
+    doc = pdf_open_document_with_stream(ctx, stream);
+  }
+  fz_always(ctx) {
+    fz_drop_stream(ctx, stream);
+  }
+  fz_catch(ctx) {
+    error.set(fz_caught_message(ctx));
+    doc = nullptr;
+  }
+  return doc;
 }
 
 pdf_obj* load_object_shim(fz_context* ctx, pdf_document* doc, int num, ErrorText& error) {
-    pdf_obj* obj = nullptr;
-    fz_var(obj);
-    fz_try(ctx) {
-        obj = pdf_load_object(ctx, doc, num);
-    }
-    fz_catch(ctx) {
-        error.set(fz_caught_message(ctx));
-        obj = nullptr;
-    }
-    return obj;
+  pdf_obj* obj = nullptr;
+  fz_var(obj);
+  fz_try(ctx) {
+    obj = pdf_load_object(ctx, doc, num);
+  }
+  fz_catch(ctx) {
+    error.set(fz_caught_message(ctx));
+    obj = nullptr;
+  }
+  return obj;
 }
 
 fz_buffer* load_stream_shim(fz_context* ctx, pdf_document* doc, int num, ErrorText& error) {
-    fz_buffer* buffer = nullptr;
-    fz_var(buffer);
-    fz_try(ctx) {
-        buffer = pdf_load_stream_number(ctx, doc, num);
-    }
-    fz_catch(ctx) {
-        error.set(fz_caught_message(ctx));
-        buffer = nullptr;
-    }
-    return buffer;
+  fz_buffer* buffer = nullptr;
+  fz_var(buffer);
+  fz_try(ctx) {
+    buffer = pdf_load_stream_number(ctx, doc, num);
+  }
+  fz_catch(ctx) {
+    error.set(fz_caught_message(ctx));
+    buffer = nullptr;
+  }
+  return buffer;
 }
 
 }  // namespace
 
 void ErrorText::set(const char* message) {
-    std::strncpy(text, message != nullptr ? message : "unknown error", sizeof(text) - 1);
-    text[sizeof(text) - 1] = '\0';
+  std::strncpy(text, message != nullptr ? message : "unknown error", sizeof(text) - 1);
+  text[sizeof(text) - 1] = '\0';
 }
 
 Session::~Session() {
-    if (ctx == nullptr) return;
-    pdf_drop_document(ctx, doc);  // dropping never throws
-    fz_drop_context(ctx);
+  if (ctx == nullptr)
+    return;
+  pdf_drop_document(ctx, doc);  // dropping never throws
+  fz_drop_context(ctx);
 }
 
 std::unique_ptr<Session> open_session(std::span<const std::byte> bytes, std::string& error) {
-    auto session = std::make_unique<Session>();
-    session->ctx = new_quiet_context();
-    if (session->ctx == nullptr) {
-        error = "cannot create the PDF library context";
-        return nullptr;
-    }
-    ErrorText text;
-    session->doc = open_shim(session->ctx, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text);
-    if (session->doc == nullptr) {
-        error = text.text;
-        return nullptr;
-    }
-    return session;
+  auto session = std::make_unique<Session>();
+  session->ctx = new_quiet_context();
+  if (session->ctx == nullptr) {
+    error = "cannot create the PDF library context";
+    return nullptr;
+  }
+  ErrorText text;
+  session->doc = open_shim(session->ctx, reinterpret_cast<const unsigned char*>(bytes.data()),
+                           bytes.size(), text);
+  if (session->doc == nullptr) {
+    error = text.text;
+    return nullptr;
+  }
+  return session;
 }
 
-Object copy_object(fz_context* ctx, pdf_obj* obj) { return copy_object_at(ctx, obj, 0); }
+Object copy_object(fz_context* ctx, pdf_obj* obj) {
+  return copy_object_at(ctx, obj, 0);
+}
 
 pdf_obj* load_object(Session& session, Ref ref, std::string& error) {
-    if (ref.num == 0 || ref.num > 0x7FFFFFFFU) {
-        error = "object number out of range: " + to_string(ref);
-        return nullptr;
-    }
-    ErrorText text;
-    pdf_obj* obj = load_object_shim(session.ctx, session.doc, static_cast<int>(ref.num), text);
-    if (obj == nullptr) error = text.text;
-    return obj;
+  if (ref.num == 0 || ref.num > 0x7FFFFFFFU) {
+    error = "object number out of range: " + to_string(ref);
+    return nullptr;
+  }
+  ErrorText text;
+  pdf_obj* obj = load_object_shim(session.ctx, session.doc, static_cast<int>(ref.num), text);
+  if (obj == nullptr)
+    error = text.text;
+  return obj;
 }
 
 bool load_stream(Session& session, Ref ref, std::vector<std::byte>& out, std::string& error) {
-    if (ref.num == 0 || ref.num > 0x7FFFFFFFU) {
-        error = "object number out of range: " + to_string(ref);
-        return false;
-    }
-    ErrorText text;
-    fz_buffer* buffer = load_stream_shim(session.ctx, session.doc, static_cast<int>(ref.num), text);
-    if (buffer == nullptr) {
-        error = text.text;
-        return false;
-    }
-    unsigned char* data = nullptr;
-    const std::size_t len = fz_buffer_storage(session.ctx, buffer, &data);
-    const auto* first = reinterpret_cast<const std::byte*>(data);
-    try {
-        out.assign(first, first + len);
-    } catch (...) {
-        fz_drop_buffer(session.ctx, buffer);
-        throw;
-    }
+  if (ref.num == 0 || ref.num > 0x7FFFFFFFU) {
+    error = "object number out of range: " + to_string(ref);
+    return false;
+  }
+  ErrorText text;
+  fz_buffer* buffer = load_stream_shim(session.ctx, session.doc, static_cast<int>(ref.num), text);
+  if (buffer == nullptr) {
+    error = text.text;
+    return false;
+  }
+  unsigned char* data = nullptr;
+  const std::size_t len = fz_buffer_storage(session.ctx, buffer, &data);
+  const auto* first = reinterpret_cast<const std::byte*>(data);
+  try {
+    out.assign(first, first + len);
+  } catch (...) {
     fz_drop_buffer(session.ctx, buffer);
-    return true;
+    throw;
+  }
+  fz_drop_buffer(session.ctx, buffer);
+  return true;
 }
 
 }  // namespace kivo::formats::pdf::engine::detail

@@ -23,32 +23,32 @@ extern "C" {
 namespace kivo::formats::pdf::engine::detail {
 
 struct Session {
-    fz_context* ctx = nullptr;
-    pdf_document* doc = nullptr;
+  fz_context* ctx = nullptr;
+  pdf_document* doc = nullptr;
 
-    Session() = default;
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-    ~Session();
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session();
 };
 
-//! A fresh context (stderr silenced, ICC off) with the document opened over `bytes`, which must
-//! outlive the session. On failure returns nullptr and sets `error`.
+// A fresh context (stderr silenced, ICC off) with the document opened over `bytes`, which must
+// outlive the session. On failure returns nullptr and sets `error`.
 std::unique_ptr<Session> open_session(std::span<const std::byte> bytes, std::string& error);
 
-//! Copies a MuPDF object into our value tree. References are not followed.
+// Copies a MuPDF object into our value tree. References are not followed.
 Object copy_object(fz_context* ctx, pdf_obj* obj);
 
-//! Loads an object by number (caller drops it), or nullptr with the error text in `error`.
+// Loads an object by number (caller drops it), or nullptr with the error text in `error`.
 pdf_obj* load_object(Session& session, Ref ref, std::string& error);
 
-//! Decoded data of a stream object.
+// Decoded data of a stream object.
 bool load_stream(Session& session, Ref ref, std::vector<std::byte>& out, std::string& error);
 
-//! Fixed-size buffer for an error text copied inside fz_catch (no allocation there).
+// Fixed-size buffer for an error text copied inside fz_catch (no allocation there).
 struct ErrorText {
-    char text[256] = {};
-    void set(const char* message);
+  char text[256] = {};
+  void set(const char* message);
 };
 
 }  // namespace kivo::formats::pdf::engine::detail

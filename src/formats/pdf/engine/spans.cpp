@@ -18,60 +18,61 @@ constexpr double kMaxBaselineShiftEm = 0.2;
 constexpr double kPi = 3.14159265358979323846;
 
 bool same_style(const TextChar& prev, const TextChar& next) {
-    return prev.font == next.font && std::fabs(prev.font_size - next.font_size) < 0.01F && prev.fill == next.fill &&
-           prev.marked_content == next.marked_content && prev.invisible == next.invisible &&
-           std::fabs(prev.rotation - next.rotation) < 0.5F;
+  return prev.font == next.font && std::fabs(prev.font_size - next.font_size) < 0.01F &&
+         prev.fill == next.fill && prev.marked_content == next.marked_content &&
+         prev.invisible == next.invisible && std::fabs(prev.rotation - next.rotation) < 0.5F;
 }
 
 bool continues_line(const TextChar& prev, const TextChar& next) {
-    const double angle = static_cast<double>(prev.rotation) * kPi / 180.0;
-    const double dir_x = std::cos(angle);
-    const double dir_y = std::sin(angle);
-    const double dx = next.origin_x - prev.origin_x;
-    const double dy = next.origin_y - prev.origin_y;
-    const double along = dx * dir_x + dy * dir_y - prev.advance;
-    const double across = -dx * dir_y + dy * dir_x;
-    const double em = std::max(static_cast<double>(prev.font_size), 1.0);
-    return along <= kMaxGapEm * em && along >= -kMaxBackEm * em && std::fabs(across) <= kMaxBaselineShiftEm * em;
+  const double angle = static_cast<double>(prev.rotation) * kPi / 180.0;
+  const double dir_x = std::cos(angle);
+  const double dir_y = std::sin(angle);
+  const double dx = next.origin_x - prev.origin_x;
+  const double dy = next.origin_y - prev.origin_y;
+  const double along = dx * dir_x + dy * dir_y - prev.advance;
+  const double across = -dx * dir_y + dy * dir_x;
+  const double em = std::max(static_cast<double>(prev.font_size), 1.0);
+  return along <= kMaxGapEm * em && along >= -kMaxBackEm * em &&
+         std::fabs(across) <= kMaxBaselineShiftEm * em;
 }
 
 void extend_box(Box& box, const Box& add) {
-    const double x0 = std::min(box.x, add.x);
-    const double y0 = std::min(box.y, add.y);
-    const double x1 = std::max(box.x + box.width, add.x + add.width);
-    const double y1 = std::max(box.y + box.height, add.y + add.height);
-    box = Box{x0, y0, x1 - x0, y1 - y0};
+  const double x0 = std::min(box.x, add.x);
+  const double y0 = std::min(box.y, add.y);
+  const double x1 = std::max(box.x + box.width, add.x + add.width);
+  const double y1 = std::max(box.y + box.height, add.y + add.height);
+  box = Box{x0, y0, x1 - x0, y1 - y0};
 }
 
 TextSpan start_span(const TextChar& ch, std::uint32_t idx) {
-    TextSpan span;
-    span.first_char = idx;
-    span.box = ch.box;
-    span.font_size = ch.font_size;
-    span.rotation = ch.rotation;
-    span.font = ch.font;
-    span.fill = ch.fill;
-    span.marked_content = ch.marked_content;
-    span.invisible = ch.invisible;
-    return span;
+  TextSpan span;
+  span.first_char = idx;
+  span.box = ch.box;
+  span.font_size = ch.font_size;
+  span.rotation = ch.rotation;
+  span.font = ch.font;
+  span.fill = ch.fill;
+  span.marked_content = ch.marked_content;
+  span.invisible = ch.invisible;
+  return span;
 }
 
 }  // namespace
 
 std::vector<TextSpan> group_spans(std::span<const TextChar> chars) {
-    std::vector<TextSpan> spans;
-    for (std::uint32_t idx = 0; idx < chars.size(); ++idx) {
-        const TextChar& ch = chars[idx];
-        if (spans.empty() || !same_style(chars[idx - 1], ch) || !continues_line(chars[idx - 1], ch)) {
-            spans.push_back(start_span(ch, idx));
-        } else {
-            extend_box(spans.back().box, ch.box);
-        }
-        TextSpan& span = spans.back();
-        ++span.char_count;
-        model::append_utf8(span.text, ch.unicode);
+  std::vector<TextSpan> spans;
+  for (std::uint32_t idx = 0; idx < chars.size(); ++idx) {
+    const TextChar& ch = chars[idx];
+    if (spans.empty() || !same_style(chars[idx - 1], ch) || !continues_line(chars[idx - 1], ch)) {
+      spans.push_back(start_span(ch, idx));
+    } else {
+      extend_box(spans.back().box, ch.box);
     }
-    return spans;
+    TextSpan& span = spans.back();
+    ++span.char_count;
+    model::append_utf8(span.text, ch.unicode);
+  }
+  return spans;
 }
 
 }  // namespace kivo::formats::pdf::engine

@@ -13,39 +13,47 @@
 
 namespace kivo::formats::pdf::engine::testing {
 
-//! The bytes of tests/fixtures/<folder>/<name>; empty when the file cannot be read.
-inline std::vector<std::byte> read_fixture(const std::string& name, std::string_view folder = "pdf") {
-    std::ifstream in(std::string(KIVO_FIXTURES_DIR) + "/" + std::string(folder) + "/" + name, std::ios::binary);
-    const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::byte> bytes(raw.size());
-    for (std::size_t idx = 0; idx < raw.size(); ++idx) bytes[idx] = static_cast<std::byte>(raw[idx]);
-    return bytes;
+// The bytes of tests/fixtures/<folder>/<name>; empty when the file cannot be read.
+inline std::vector<std::byte> read_fixture(const std::string& name,
+                                           std::string_view folder = "pdf") {
+  std::ifstream in(std::string(KIVO_FIXTURES_DIR) + "/" + std::string(folder) + "/" + name,
+                   std::ios::binary);
+  const std::vector<char> raw((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+  std::vector<std::byte> bytes(raw.size());
+  for (std::size_t idx = 0; idx < raw.size(); ++idx)
+    bytes[idx] = static_cast<std::byte>(raw[idx]);
+  return bytes;
 }
 
-inline Outcome<Document> open_fixture(const std::string& name) { return Document::open(read_fixture(name)); }
+inline Outcome<Document> open_fixture(const std::string& name) {
+  return Document::open(read_fixture(name));
+}
 
-//! A fixture that must open; a failure to open fails the running test.
+// A fixture that must open; a failure to open fails the running test.
 inline Document expect_open(const std::string& name, std::string_view folder) {
-    Outcome<Document> document = Document::open(read_fixture(name, folder));
-    EXPECT_TRUE(document.ok());
-    return std::move(document).value();
+  Outcome<Document> document = Document::open(read_fixture(name, folder));
+  EXPECT_TRUE(document.ok());
+  return std::move(document).value();
 }
 
-//! The text of all spans of a page, joined with "|".
+// The text of all spans of a page, joined with "|".
 inline std::string span_texts(const PageContent& page) {
-    std::string out;
-    for (const TextSpan& span : page.spans) {
-        if (!out.empty()) out += "|";
-        out += span.text;
-    }
-    return out;
+  std::string out;
+  for (const TextSpan& span : page.spans) {
+    if (!out.empty())
+      out += "|";
+    out += span.text;
+  }
+  return out;
 }
 
 inline const TextSpan* find_span(const PageContent& page, const std::string& text) {
-    for (const TextSpan& span : page.spans) {
-        if (span.text == text) return &span;
-    }
-    return nullptr;
+  for (const TextSpan& span : page.spans) {
+    if (span.text == text)
+      return &span;
+  }
+  return nullptr;
 }
 
 }  // namespace kivo::formats::pdf::engine::testing

@@ -7,8 +7,8 @@
 
 namespace kivo::formats::pdf::engine {
 
-//! Raw string bytes to UTF-8. Never fails: unpaired surrogates, invalid UTF-8 and undefined
-//! PDFDocEncoding codes become U+FFFD; UTF-16 language escapes (ESC ... ESC) are dropped.
+// Raw string bytes to UTF-8. Never fails: unpaired surrogates, invalid UTF-8 and undefined
+// PDFDocEncoding codes become U+FFFD; UTF-16 language escapes (ESC ... ESC) are dropped.
 std::string decode_text_string(std::string_view raw);
 
 }  // namespace kivo::formats::pdf::engine

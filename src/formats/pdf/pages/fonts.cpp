@@ -14,7 +14,8 @@ namespace {
 constexpr std::size_t kSubsetTagBytes = 7;  // six capitals and the plus sign
 
 bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Full Unicode lower-casing (root locale, so "İ" becomes "i̇"); plain ASCII takes the short road.
@@ -22,7 +23,8 @@ std::string lower(std::string_view name) {
   if (is_ascii(name)) {
     return model::ascii_lower(name);
   }
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+  icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
   text.toLower(icu::Locale::getRoot());
   std::string out;
   text.toUTF8String(out);
@@ -30,14 +32,16 @@ std::string lower(std::string_view name) {
 }
 
 bool contains_any(std::string_view text, std::initializer_list<std::string_view> words) {
-  return std::any_of(words.begin(), words.end(), [text](std::string_view w) { return text.find(w) != std::string_view::npos; });
+  return std::any_of(words.begin(), words.end(),
+                     [text](std::string_view w) { return text.find(w) != std::string_view::npos; });
 }
 
 }  // namespace
 
 std::string clean_font_name(std::string_view name) {
   if (name.size() > kSubsetTagBytes && name[kSubsetTagBytes - 1] == '+' &&
-      std::all_of(name.begin(), name.begin() + (kSubsetTagBytes - 1), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      std::all_of(name.begin(), name.begin() + (kSubsetTagBytes - 1),
+                  [](char c) { return c >= 'A' && c <= 'Z'; })) {
     return std::string(name.substr(kSubsetTagBytes));
   }
   return std::string(name);

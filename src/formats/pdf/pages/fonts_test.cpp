@@ -21,7 +21,8 @@ TEST(FontNames, CleanFontNameStripsOnlyAWellFormedSubsetTag) {
       {"", ""},
       {"Helvetica", "Helvetica"},
   };
-  for (const Case& c : kCases) EXPECT_EQ(clean_font_name(c.name), c.want) << "for " << c.name;
+  for (const Case& c : kCases)
+    EXPECT_EQ(clean_font_name(c.name), c.want) << "for " << c.name;
 }
 
 TEST(FontNames, StylePredicates) {

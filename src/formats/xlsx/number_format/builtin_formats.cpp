@@ -42,7 +42,8 @@ constexpr std::array<std::pair<std::uint32_t, std::string_view>, 28> kBuiltinCod
 
 std::optional<std::string_view> builtin_num_fmt_code(std::uint32_t id) {
   for (const auto& [code_id, code] : kBuiltinCodes) {
-    if (code_id == id) return code;
+    if (code_id == id)
+      return code;
   }
   return std::nullopt;
 }

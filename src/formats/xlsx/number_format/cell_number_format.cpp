@@ -14,8 +14,8 @@ using text_scan::next_char;
 
 // Dollar, cent, pound, yen, won, euro, rupee and ruble signs.
 bool is_currency_symbol(char32_t ch) {
-  return ch == U'$' || ch == 0x00A2 || ch == 0x00A3 || ch == 0x00A5 || ch == 0x20A9 || ch == 0x20AC ||
-         ch == 0x20B9 || ch == 0x20BD;
+  return ch == U'$' || ch == 0x00A2 || ch == 0x00A3 || ch == 0x00A5 || ch == 0x20A9 ||
+         ch == 0x20AC || ch == 0x20B9 || ch == 0x20BD;
 }
 
 bool is_body_char(char32_t ch) {
@@ -33,13 +33,16 @@ std::string date_skeleton(std::string_view code) {
     if (ch == U'"') {
       in_quote = !in_quote;
     } else if (ch == U'\\') {
-      if (pos < code.size()) next_char(code, pos);
+      if (pos < code.size())
+        next_char(code, pos);
     } else if (in_quote) {
       continue;
     } else if (ch == U'*' || ch == U'_') {
-      if (pos < code.size()) next_char(code, pos);
+      if (pos < code.size())
+        next_char(code, pos);
     } else {
-      for (std::size_t idx = start; idx < pos; ++idx) skeleton += text_scan::ascii_lower(code[idx]);
+      for (std::size_t idx = start; idx < pos; ++idx)
+        skeleton += text_scan::ascii_lower(code[idx]);
     }
   }
   return skeleton;
@@ -50,11 +53,14 @@ bool has_date_letter(std::string_view skeleton) {
 }
 
 bool has_elapsed_marker(std::string_view skeleton) {
-  return skeleton.find("[h]") != std::string_view::npos || skeleton.find("[m]") != std::string_view::npos ||
+  return skeleton.find("[h]") != std::string_view::npos ||
+         skeleton.find("[m]") != std::string_view::npos ||
          skeleton.find("[s]") != std::string_view::npos;
 }
 
-std::string trimmed(std::string_view text) { return std::string(model::trim(text)); }
+std::string trimmed(std::string_view text) {
+  return std::string(model::trim(text));
+}
 
 // Appends the text of a quoted literal whose opening quote ends before pos; returns false when the
 // closing quote is missing (the rest of the section has then been appended).
@@ -78,7 +84,8 @@ void append_char(std::string& out, std::string_view text, std::size_t start, std
 std::string suffix_after_body(std::string_view section, std::size_t pos) {
   while (pos < section.size()) {
     std::size_t next = pos;
-    if (!is_body_char(next_char(section, next))) break;
+    if (!is_body_char(next_char(section, next)))
+      break;
     pos = next;
   }
   std::string suffix;
@@ -88,7 +95,8 @@ std::string suffix_after_body(std::string_view section, std::size_t pos) {
     if (ch == U' ' || ch == U')' || is_currency_symbol(ch)) {
       append_char(suffix, section, start, pos);
     } else if (ch == U'"') {
-      if (!append_quoted(suffix, section, pos)) break;
+      if (!append_quoted(suffix, section, pos))
+        break;
     } else if (ch == U'\\' && pos < section.size()) {
       const std::size_t escaped = pos;
       next_char(section, pos);
@@ -107,7 +115,8 @@ CellNumberFormat of_kind(CellNumberFormat::Kind kind) {
 }  // namespace
 
 bool needs_number_formatter(const CellNumberFormat& format) {
-  return format.kind != CellNumberFormat::Kind::General && format.kind != CellNumberFormat::Kind::Text;
+  return format.kind != CellNumberFormat::Kind::General &&
+         format.kind != CellNumberFormat::Kind::Text;
 }
 
 std::vector<std::string_view> split_sections(std::string_view code) {
@@ -124,9 +133,11 @@ std::vector<std::string_view> split_sections(std::string_view code) {
     } else if (in_quote) {
       continue;
     } else if (ch == '[') {
-      if (depth < std::numeric_limits<std::uint32_t>::max()) ++depth;
+      if (depth < std::numeric_limits<std::uint32_t>::max())
+        ++depth;
     } else if (ch == ']') {
-      if (depth > 0) --depth;
+      if (depth > 0)
+        --depth;
     } else if (ch == ';' && depth == 0) {
       sections.push_back(code.substr(start, pos - start));
       start = pos + 1;
@@ -147,9 +158,11 @@ std::string strip_brackets(std::string_view text) {
     if (ch == U'"') {
       in_quote = !in_quote;
     } else if (ch == U'\\') {
-      if (pos < text.size()) next_char(text, pos);
+      if (pos < text.size())
+        next_char(text, pos);
     } else if (ch == U'[' && !in_quote) {
-      if (depth < std::numeric_limits<std::uint32_t>::max()) ++depth;
+      if (depth < std::numeric_limits<std::uint32_t>::max())
+        ++depth;
     } else if (ch == U']' && !in_quote && depth > 0) {
       --depth;
     } else if (depth == 0) {
@@ -169,14 +182,17 @@ std::pair<std::string, std::string> extract_currency_affixes(std::string_view se
     if (ch == U' ' || ch == U'(' || is_currency_symbol(ch)) {
       append_char(prefix, section, start, pos);
     } else if (ch == U'"') {
-      if (!append_quoted(prefix, section, pos)) break;
+      if (!append_quoted(prefix, section, pos))
+        break;
     } else if (ch == U'\\') {
       const std::size_t escaped = pos;
-      if (pos < section.size()) next_char(section, pos);
+      if (pos < section.size())
+        next_char(section, pos);
       append_char(prefix, section, escaped, pos);
     } else if (ch == U'[') {
       const std::size_t close = section.find(']', pos);
-      if (close == std::string_view::npos) continue;
+      if (close == std::string_view::npos)
+        continue;
       const std::string_view inner = section.substr(pos, close - pos);
       if (inner.starts_with('$')) {
         const std::string_view tag = inner.substr(1);
@@ -190,13 +206,16 @@ std::pair<std::string, std::string> extract_currency_affixes(std::string_view se
       return {};
     }
   }
-  if (section.find('%') != std::string_view::npos) return {};
+  if (section.find('%') != std::string_view::npos)
+    return {};
   return {trimmed(prefix), trimmed(suffix)};
 }
 
-std::string strip_affixes(std::string_view section, std::string_view prefix, std::string_view suffix) {
+std::string strip_affixes(std::string_view section, std::string_view prefix,
+                          std::string_view suffix) {
   std::string body = trimmed(strip_brackets(section));
-  if (!prefix.empty() && std::string_view(body).starts_with(prefix)) body = trimmed(std::string_view(body).substr(prefix.size()));
+  if (!prefix.empty() && std::string_view(body).starts_with(prefix))
+    body = trimmed(std::string_view(body).substr(prefix.size()));
   if (!suffix.empty() && std::string_view(body).ends_with(suffix)) {
     body = trimmed(std::string_view(body).substr(0, body.size() - suffix.size()));
   }
@@ -205,12 +224,15 @@ std::string strip_affixes(std::string_view section, std::string_view prefix, std
 
 std::uint8_t count_fraction_digits(std::string_view body) {
   const std::size_t point = body.find('.');
-  if (point == std::string_view::npos) return 0;
+  if (point == std::string_view::npos)
+    return 0;
   std::uint8_t count = 0;
   for (std::size_t pos = point + 1; pos < body.size(); ++pos) {
     const char ch = body[pos];
-    if (ch != '0' && ch != '#' && ch != '?') break;
-    if (count < std::numeric_limits<std::uint8_t>::max()) ++count;
+    if (ch != '0' && ch != '#' && ch != '?')
+      break;
+    if (count < std::numeric_limits<std::uint8_t>::max())
+      ++count;
   }
   return count;
 }
@@ -219,7 +241,8 @@ bool has_negative_paren_section(std::string_view code) {
   const std::vector<std::string_view> sections = split_sections(model::trim(code));
   for (std::size_t idx = 1; idx < sections.size(); ++idx) {
     const std::string body = trimmed(strip_brackets(sections[idx]));
-    if (!body.empty() && body.front() == '(' && body.back() == ')') return true;
+    if (!body.empty() && body.front() == '(' && body.back() == ')')
+      return true;
   }
   return false;
 }
@@ -227,10 +250,13 @@ bool has_negative_paren_section(std::string_view code) {
 CellNumberFormat parse_excel_number_format(std::string_view input) {
   using Kind = CellNumberFormat::Kind;
   const std::string_view code = model::trim(input);
-  if (code.empty() || text_scan::equals_ascii_ci(code, "general")) return {};
-  if (code == "@") return of_kind(Kind::Text);
+  if (code.empty() || text_scan::equals_ascii_ci(code, "general"))
+    return {};
+  if (code == "@")
+    return of_kind(Kind::Text);
   const std::string skeleton = date_skeleton(code);
-  if (skeleton.find("am/pm") != std::string::npos || has_date_letter(skeleton) || has_elapsed_marker(skeleton)) {
+  if (skeleton.find("am/pm") != std::string::npos || has_date_letter(skeleton) ||
+      has_elapsed_marker(skeleton)) {
     return of_kind(Kind::DateTime);
   }
   const std::string_view section = split_sections(code).front();
@@ -251,7 +277,8 @@ CellNumberFormat parse_excel_number_format(std::string_view input) {
     format.suffix = std::move(suffix);
     return format;
   }
-  if (body.find_first_of("0#") == std::string::npos) return {};
+  if (body.find_first_of("0#") == std::string::npos)
+    return {};
   format.kind = Kind::Number;
   format.negative_paren = false;
   return format;

@@ -12,8 +12,9 @@ namespace {
 
 using Kind = CellNumberFormat::Kind;
 
-CellNumberFormat make(Kind kind, bool thousands = false, std::uint8_t decimals = 0, std::string prefix = {},
-                      std::string suffix = {}, bool negative_paren = false) {
+CellNumberFormat make(Kind kind, bool thousands = false, std::uint8_t decimals = 0,
+                      std::string prefix = {}, std::string suffix = {},
+                      bool negative_paren = false) {
   CellNumberFormat format;
   format.kind = kind;
   format.thousands = thousands;
@@ -50,7 +51,8 @@ TEST(CellNumberFormat, BuiltinCodesClassify) {
     EXPECT_EQ(parse_excel_number_format(*code), c.want) << "id " << c.id << " code " << *code;
   }
   for (std::uint32_t id : {14U, 15U, 16U, 17U, 18U, 19U, 20U, 21U, 22U, 38U, 40U, 45U, 46U, 47U}) {
-    EXPECT_EQ(parse_excel_number_format(*builtin_num_fmt_code(id)).kind, Kind::DateTime) << "id " << id;
+    EXPECT_EQ(parse_excel_number_format(*builtin_num_fmt_code(id)).kind, Kind::DateTime)
+        << "id " << id;
   }
 }
 
@@ -81,21 +83,29 @@ TEST(CellNumberFormat, Classification) {
       {"bracketed mm", "[mm]", make(Kind::General)},
       {"elapsed minutes", "[m]", make(Kind::DateTime)},
       {"am/pm alone", "AM/PM", make(Kind::DateTime)},
-      {"quoted date letter does not count", "0 \"days\"", make(Kind::Currency, false, 0, "", "days")},
+      {"quoted date letter does not count", "0 \"days\"",
+       make(Kind::Currency, false, 0, "", "days")},
       {"escaped date letter does not count", "0\\d", make(Kind::Currency, false, 0, "", "d")},
       {"dollar prefix", "$#,##0.00", make(Kind::Currency, true, 2, "$")},
-      {"dollar with parenthesised negatives", "$#,##0.00;($#,##0)", make(Kind::Currency, true, 2, "$", "", true)},
+      {"dollar with parenthesised negatives", "$#,##0.00;($#,##0)",
+       make(Kind::Currency, true, 2, "$", "", true)},
       {"euro suffix", "#,##0.00 \xE2\x82\xAC", make(Kind::Currency, true, 2, "", "\xE2\x82\xAC")},
-      {"locale block prefix", "[$\xE2\x82\xAC-407] #,##0.00", make(Kind::Currency, true, 2, "\xE2\x82\xAC")},
-      {"locale block suffix", "#,##0.00 [$\xE2\x82\xAC-407]", make(Kind::Currency, true, 2, "", "$\xE2\x82\xAC")},
+      {"locale block prefix", "[$\xE2\x82\xAC-407] #,##0.00",
+       make(Kind::Currency, true, 2, "\xE2\x82\xAC")},
+      {"locale block suffix", "#,##0.00 [$\xE2\x82\xAC-407]",
+       make(Kind::Currency, true, 2, "", "$\xE2\x82\xAC")},
       {"quoted percent sign", "0.0\"%\"", make(Kind::Percent, false, 1)},
       {"accounting layout", "_(#,##0.00_)", make(Kind::Number, true, 2)},
-      {"pound prefix escaped", "\\\xC2\xA3" "0", make(Kind::Currency, false, 0, "\xC2\xA3")},
+      {"pound prefix escaped",
+       "\\\xC2\xA3"
+       "0",
+       make(Kind::Currency, false, 0, "\xC2\xA3")},
       {"text before the body", "x0", make(Kind::Number)},
       {"decimals saturate", "0." + std::string(300, '0'), make(Kind::Number, false, 255)},
       {"red colour makes a date", "0;[Red]0", make(Kind::DateTime)},
   };
-  for (const auto& c : cases) EXPECT_EQ(parse_excel_number_format(c.code), c.want) << "case: " << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(parse_excel_number_format(c.code), c.want) << "case: " << c.name;
 }
 
 TEST(CellNumberFormat, Steps) {

@@ -13,9 +13,9 @@
 namespace kivo::formats::xlsx::number_format {
 
 struct CompiledFormat::Plan {
-  std::string code;                        // the sections' bodies view this text
-  bool general = false;                    // empty or "General": the General text
-  std::optional<FormatWarning> problem;    // a parse problem: General text with this warning
+  std::string code;                      // the sections' bodies view this text
+  bool general = false;                  // empty or "General": the General text
+  std::optional<FormatWarning> problem;  // a parse problem: General text with this warning
   section::ParsedFormat parsed;
   std::vector<section_render::BodyPlan> bodies;  // one per section
 };
@@ -47,10 +47,13 @@ CompiledFormat::CompiledFormat(CompiledFormat&&) noexcept = default;
 CompiledFormat& CompiledFormat::operator=(CompiledFormat&&) noexcept = default;
 
 FormattedValue CompiledFormat::format(double value, bool date1904) const {
-  if (plan_->general) return section_render::general_value(value);
-  if (plan_->problem) return FormattedValue::with_warning(section_render::general_value(value).text, *plan_->problem);
+  if (plan_->general)
+    return section_render::general_value(value);
+  if (plan_->problem)
+    return FormattedValue::with_warning(section_render::general_value(value).text, *plan_->problem);
   const std::size_t chosen = section::choose_section(plan_->parsed, value);
-  return section_render::render_section(plan_->parsed.sections[chosen], plan_->bodies[chosen], value, date1904);
+  return section_render::render_section(plan_->parsed.sections[chosen], plan_->bodies[chosen],
+                                        value, date1904);
 }
 
 }  // namespace kivo::formats::xlsx::number_format

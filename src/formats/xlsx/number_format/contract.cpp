@@ -8,8 +8,9 @@ namespace kivo::formats::xlsx::number_format::contract {
 namespace {
 
 constexpr std::array<std::string_view, 7> kCodeNames = {
-    "unhandled_number_format", "malformed_format_code", "feature_fraction", "feature_conditional",
-    "feature_fill",            "feature_locale",        "feature_color",
+    "unhandled_number_format", "malformed_format_code", "feature_fraction",
+    "feature_conditional",     "feature_fill",          "feature_locale",
+    "feature_color",
 };
 
 }  // namespace
@@ -21,11 +22,11 @@ std::string_view format_warning_code_name(FormatWarningCode code) {
 
 model::WarningKind format_warning_code_kind(FormatWarningCode code) {
   return code == FormatWarningCode::MalformedFormatCode ? model::WarningKind::MalformedContent
-                                                         : model::WarningKind::PartialExtraction;
+                                                        : model::WarningKind::PartialExtraction;
 }
 
-FormatWarning make_format_warning(FormatWarningCode code, std::string_view format_code, std::string value,
-                                  std::string_view message) {
+FormatWarning make_format_warning(FormatWarningCode code, std::string_view format_code,
+                                  std::string value, std::string_view message) {
   return FormatWarning{std::string(format_code), std::move(value), std::string(message), code};
 }
 

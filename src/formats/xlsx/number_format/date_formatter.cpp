@@ -30,25 +30,29 @@ constexpr std::int64_t kJdnBase1900Late = 2415019;
 constexpr std::int64_t kJdnBase1904 = 2416481;
 constexpr std::int64_t kFictitiousLeapDay = 60;
 
-constexpr std::array<std::string_view, 12> kMonthAbbrev = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::array<std::string_view, 12> kMonthName = {"January", "February", "March",     "April",
-                                                         "May",     "June",     "July",      "August",
-                                                         "September", "October", "November", "December"};
+constexpr std::array<std::string_view, 12> kMonthAbbrev = {
+    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<std::string_view, 12> kMonthName = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
 constexpr std::array<std::string_view, 12> kMonthInitial = {"J", "F", "M", "A", "M", "J",
                                                             "J", "A", "S", "O", "N", "D"};
-constexpr std::array<std::string_view, 7> kDayAbbrev = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr std::array<std::string_view, 7> kDayAbbrev = {"Sun", "Mon", "Tue", "Wed",
+                                                        "Thu", "Fri", "Sat"};
 constexpr std::array<std::string_view, 7> kDayName = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                       "Thursday", "Friday", "Saturday"};
 constexpr std::array<std::array<std::string_view, 2>, 4> kMeridiem = {
     {{"AM", "PM"}, {"am", "pm"}, {"A", "P"}, {"a", "p"}}};
 
-contract::FormatWarning malformed(std::string_view format_code, std::string value, std::string_view message) {
-  return contract::make_format_warning(FormatWarningCode::MalformedFormatCode, format_code, std::move(value), message);
+contract::FormatWarning malformed(std::string_view format_code, std::string value,
+                                  std::string_view message) {
+  return contract::make_format_warning(FormatWarningCode::MalformedFormatCode, format_code,
+                                       std::move(value), message);
 }
 
 void push_literal(std::vector<RawToken>& tokens, std::string_view text) {
-  if (text.empty()) return;
+  if (text.empty())
+    return;
   if (!tokens.empty() && tokens.back().kind == RawKind::Literal) {
     tokens.back().text += text;
     return;
@@ -74,22 +78,29 @@ std::optional<RawKind> letter_kind(char ch) {
 // Style of the meridiem marker at body[pos], if one starts there.
 std::optional<std::size_t> meridiem_style(std::string_view body, std::size_t pos) {
   const std::string_view rest = body.substr(pos);
-  if (rest.starts_with("am/pm")) return 1;
-  if (rest.starts_with("AM/PM")) return 0;
-  if (rest.starts_with("a/p")) return 3;
-  if (rest.starts_with("A/P")) return 2;
+  if (rest.starts_with("am/pm"))
+    return 1;
+  if (rest.starts_with("AM/PM"))
+    return 0;
+  if (rest.starts_with("a/p"))
+    return 3;
+  if (rest.starts_with("A/P"))
+    return 2;
   return std::nullopt;
 }
 
 // Reads "[...]" at body[pos]; returns the position after ']' or nothing when there is none.
-std::optional<std::size_t> lex_bracket(std::vector<RawToken>& tokens, std::string_view body, std::size_t pos) {
+std::optional<std::size_t> lex_bracket(std::vector<RawToken>& tokens, std::string_view body,
+                                       std::size_t pos) {
   const std::size_t close = body.find(']', pos + 1);
-  if (close == std::string_view::npos) return std::nullopt;
+  if (close == std::string_view::npos)
+    return std::nullopt;
   const std::string_view inner = body.substr(pos + 1, close - pos - 1);
-  const bool doubled = inner.size() == 2 && text_scan::ascii_lower(inner[0]) == text_scan::ascii_lower(inner[1]);
+  const bool doubled =
+      inner.size() == 2 && text_scan::ascii_lower(inner[0]) == text_scan::ascii_lower(inner[1]);
   const char letter = inner.empty() ? '\0' : text_scan::ascii_lower(inner[0]);
   if ((inner.size() == 1 || doubled) && (letter == 'h' || letter == 'm' || letter == 's')) {
-    const RawKind kind = letter == 'h' ? RawKind::ElapsedHours
+    const RawKind kind = letter == 'h'   ? RawKind::ElapsedHours
                          : letter == 'm' ? RawKind::ElapsedMinutes
                                          : RawKind::ElapsedSeconds;
     push(tokens, kind, inner.size());
@@ -100,10 +111,13 @@ std::optional<std::size_t> lex_bracket(std::vector<RawToken>& tokens, std::strin
 }
 
 bool last_is_seconds(const std::vector<RawToken>& tokens) {
-  return !tokens.empty() && (tokens.back().kind == RawKind::Second || tokens.back().kind == RawKind::ElapsedSeconds);
+  return !tokens.empty() &&
+         (tokens.back().kind == RawKind::Second || tokens.back().kind == RawKind::ElapsedSeconds);
 }
 
-bool is_filler(RawKind kind) { return kind == RawKind::Literal || kind == RawKind::Underscore || kind == RawKind::Fill; }
+bool is_filler(RawKind kind) {
+  return kind == RawKind::Literal || kind == RawKind::Underscore || kind == RawKind::Fill;
+}
 
 bool marks_minute_after(RawKind kind) {
   return kind == RawKind::Second || kind == RawKind::ElapsedSeconds || kind == RawKind::AmPm ||
@@ -111,7 +125,8 @@ bool marks_minute_after(RawKind kind) {
 }
 
 Token resolve_month_or_minute(std::size_t count, bool minute) {
-  if (minute) return Token{Kind::Minute, count >= 2 ? 2U : 1U, {}};
+  if (minute)
+    return Token{Kind::Minute, count >= 2 ? 2U : 1U, {}};
   switch (count) {
     case 1: return Token{Kind::MonthNumber, 1, {}};
     case 2: return Token{Kind::MonthNumber, 2, {}};
@@ -126,7 +141,8 @@ Token resolve_plain(const RawToken& raw) {
   switch (raw.kind) {
     case RawKind::Year: return Token{Kind::Year, raw.count, {}};
     case RawKind::Day:
-      if (raw.count <= 2) return Token{Kind::Day, raw.count, {}};
+      if (raw.count <= 2)
+        return Token{Kind::Day, raw.count, {}};
       return Token{raw.count == 3 ? Kind::DayNameShort : Kind::DayNameLong, 0, {}};
     case RawKind::Hour: return Token{Kind::Hour, width, {}};
     case RawKind::Second: return Token{Kind::Second, width, {}};
@@ -151,7 +167,8 @@ struct Clock {
 // The digits of the first fraction-of-second token, 0 without one.
 std::size_t first_frac_digits(const std::vector<Token>& tokens) {
   for (const Token& token : tokens) {
-    if (token.kind == Kind::FracSeconds) return token.count;
+    if (token.kind == Kind::FracSeconds)
+      return token.count;
   }
   return 0;
 }
@@ -161,9 +178,11 @@ Clock to_clock(double magnitude, std::size_t frac_digits) {
   const double raw_seconds = magnitude * static_cast<double>(kSecondsPerDay);
   const double scaled = numeric_text::scale_pow10(raw_seconds, places);
   // Where seconds * 10^f is not finite the double has no digits left to round at that precision.
-  const double total = std::isfinite(scaled) ? numeric_text::scale_pow10(std::round(scaled), -places) : raw_seconds;
+  const double total =
+      std::isfinite(scaled) ? numeric_text::scale_pow10(std::round(scaled), -places) : raw_seconds;
   Clock clock;
-  clock.seconds = std::max<std::int64_t>(model::saturating_cast<std::int64_t>(std::floor(total)), 0);
+  clock.seconds =
+      std::max<std::int64_t>(model::saturating_cast<std::int64_t>(std::floor(total)), 0);
   const double fraction = total - static_cast<double>(clock.seconds);
   clock.fraction = (fraction > 0.0 && fraction < 1.0) ? fraction : 0.0;
   return clock;
@@ -171,8 +190,8 @@ Clock to_clock(double magnitude, std::size_t frac_digits) {
 
 struct CalendarDate {
   std::int64_t year = 0;
-  std::int64_t month = 1;  // 1..12
-  std::int64_t day = 1;    // 1..31
+  std::int64_t month = 1;    // 1..12
+  std::int64_t day = 1;      // 1..31
   std::int64_t weekday = 0;  // 0 = Sunday
 };
 
@@ -194,12 +213,16 @@ CalendarDate from_jdn(std::int64_t jdn) {
 }
 
 CalendarDate calendar_date(std::int64_t day, bool date1904) {
-  if (date1904) return from_jdn(day + kJdnBase1904);
-  if (day == kFictitiousLeapDay) return CalendarDate{1900, 2, 29, 4};
+  if (date1904)
+    return from_jdn(day + kJdnBase1904);
+  if (day == kFictitiousLeapDay)
+    return CalendarDate{1900, 2, 29, 4};
   return from_jdn(day + (day < kFictitiousLeapDay ? kJdnBase1900Early : kJdnBase1900Late));
 }
 
-std::size_t to_index(std::int64_t value) { return static_cast<std::size_t>(value); }
+std::size_t to_index(std::int64_t value) {
+  return static_cast<std::size_t>(value);
+}
 
 void append_number(std::string& out, std::int64_t value, std::size_t width) {
   numeric_text::append_padded_signed(out, value, width);
@@ -211,25 +234,29 @@ std::string_view meridiem(std::size_t style, std::int64_t hour) {
 
 bool has_am_pm(const std::vector<Token>& tokens) {
   for (const Token& token : tokens) {
-    if (token.kind == Kind::AmPm) return true;
+    if (token.kind == Kind::AmPm)
+      return true;
   }
   return false;
 }
 
 struct TimeOfDay {
-  std::int64_t hour = 0;    // 0..23
+  std::int64_t hour = 0;  // 0..23
   std::int64_t minute = 0;
   std::int64_t second = 0;
 };
 
-void write_date_token(std::string& out, const Token& token, const CalendarDate& date, const TimeOfDay& time,
-                      const Clock& clock, bool twelve_hour) {
+void write_date_token(std::string& out, const Token& token, const CalendarDate& date,
+                      const TimeOfDay& time, const Clock& clock, bool twelve_hour) {
   std::int64_t shown_hour = time.hour;
-  if (twelve_hour) shown_hour = time.hour == 0 ? 12 : (time.hour > 12 ? time.hour - 12 : time.hour);
+  if (twelve_hour)
+    shown_hour = time.hour == 0 ? 12 : (time.hour > 12 ? time.hour - 12 : time.hour);
   switch (token.kind) {
     case Kind::Year:
-      if (token.count >= 3) append_number(out, date.year, 4);
-      else append_number(out, ((date.year % 100) + 100) % 100, 2);
+      if (token.count >= 3)
+        append_number(out, date.year, 4);
+      else
+        append_number(out, ((date.year % 100) + 100) % 100, 2);
       break;
     case Kind::MonthNumber: append_number(out, date.month, token.count); break;
     case Kind::MonthAbbrev: out += kMonthAbbrev[to_index(date.month - 1)]; break;
@@ -252,7 +279,8 @@ void write_date_token(std::string& out, const Token& token, const CalendarDate& 
   }
 }
 
-void write_elapsed_token(std::string& out, const Token& token, const TimeOfDay& time, const Clock& clock) {
+void write_elapsed_token(std::string& out, const Token& token, const TimeOfDay& time,
+                         const Clock& clock) {
   switch (token.kind) {
     case Kind::ElapsedHours: append_number(out, clock.seconds / 3600, token.count); break;
     case Kind::ElapsedMinutes: append_number(out, clock.seconds / 60, token.count); break;
@@ -268,7 +296,9 @@ void write_elapsed_token(std::string& out, const Token& token, const TimeOfDay& 
   }
 }
 
-std::string non_finite_text(double magnitude) { return std::isnan(magnitude) ? "NaN" : "inf"; }
+std::string non_finite_text(double magnitude) {
+  return std::isnan(magnitude) ? "NaN" : "inf";
+}
 
 }  // namespace
 
@@ -280,20 +310,24 @@ std::variant<std::vector<RawToken>, contract::FormatWarning> tokenize(std::strin
     const char ch = body[pos];
     if (ch == '"') {
       const std::size_t close = body.find('"', pos + 1);
-      if (close == std::string_view::npos) return malformed(body, {}, "unterminated quoted literal in date body");
+      if (close == std::string_view::npos)
+        return malformed(body, {}, "unterminated quoted literal in date body");
       push_literal(tokens, body.substr(pos + 1, close - pos - 1));
       pos = close + 1;
     } else if (ch == '\\') {
-      if (pos + 1 >= body.size()) return malformed(body, {}, "trailing backslash in date body");
+      if (pos + 1 >= body.size())
+        return malformed(body, {}, "trailing backslash in date body");
       const std::size_t length = text_scan::char_length(body, pos + 1);
       push_literal(tokens, body.substr(pos + 1, length));
       pos += 1 + length;
     } else if (ch == '*' || ch == '_') {
       push(tokens, ch == '*' ? RawKind::Fill : RawKind::Underscore, 0);
       pos += 1 + text_scan::char_length(body, pos + 1);
-    } else if (ch == '.' && last_is_seconds(tokens) && pos + 1 < body.size() && body[pos + 1] == '0') {
+    } else if (ch == '.' && last_is_seconds(tokens) && pos + 1 < body.size() &&
+               body[pos + 1] == '0') {
       std::size_t end = pos + 1;
-      while (end < body.size() && body[end] == '0') ++end;
+      while (end < body.size() && body[end] == '0')
+        ++end;
       push(tokens, RawKind::FracSeconds, end - pos - 1);
       pos = end;
     } else if ((ch == 'a' || ch == 'A') && meridiem_style(body, pos)) {
@@ -302,12 +336,14 @@ std::variant<std::vector<RawToken>, contract::FormatWarning> tokenize(std::strin
       pos += style <= 1 ? 5 : 3;
     } else if (const std::optional<RawKind> kind = letter_kind(ch)) {
       std::size_t end = pos + 1;
-      while (end < body.size() && text_scan::ascii_lower(body[end]) == text_scan::ascii_lower(ch)) ++end;
+      while (end < body.size() && text_scan::ascii_lower(body[end]) == text_scan::ascii_lower(ch))
+        ++end;
       push(tokens, *kind, end - pos);
       pos = end;
     } else if (ch == '[') {
       const std::optional<std::size_t> next = lex_bracket(tokens, body, pos);
-      if (!next) return malformed(body, {}, "unterminated bracket in date body");
+      if (!next)
+        return malformed(body, {}, "unterminated bracket in date body");
       pos = *next;
     } else {
       const std::size_t length = text_scan::char_length(body, pos);
@@ -332,7 +368,8 @@ std::vector<Token> resolve_tokens(const std::vector<RawToken>& raw) {
     if (token.kind != RawKind::MonthOrMinute) {
       tokens.push_back(resolve_plain(token));
     } else {
-      const bool after_hour = previous_marker == RawKind::Hour || previous_marker == RawKind::ElapsedHours;
+      const bool after_hour =
+          previous_marker == RawKind::Hour || previous_marker == RawKind::ElapsedHours;
       bool before_seconds = false;
       if (idx + 1 < raw.size()) {
         const RawKind next = raw[idx + 1].kind;
@@ -343,7 +380,8 @@ std::vector<Token> resolve_tokens(const std::vector<RawToken>& raw) {
       }
       tokens.push_back(resolve_month_or_minute(token.count, after_hour || before_seconds));
     }
-    if (!is_filler(token.kind)) previous_marker = token.kind;
+    if (!is_filler(token.kind))
+      previous_marker = token.kind;
   }
   return tokens;
 }
@@ -369,24 +407,30 @@ DateBodyPlan plan_date_body(std::string_view body) {
 }
 
 BodyResult render_date_body(const DateBodyPlan& plan, bool date1904, double magnitude) {
-  if (plan.problem) return *plan.problem;
-  if (!std::isfinite(magnitude)) return malformed({}, non_finite_text(magnitude), "non-finite date serial");
+  if (plan.problem)
+    return *plan.problem;
+  if (!std::isfinite(magnitude))
+    return malformed({}, non_finite_text(magnitude), "non-finite date serial");
   const Clock clock = to_clock(magnitude, plan.frac_digits);
   const std::int64_t second_of_day = clock.seconds % kSecondsPerDay;
   const TimeOfDay time{second_of_day / 3600, second_of_day % 3600 / 60, second_of_day % 60};
   const CalendarDate date = calendar_date(clock.seconds / kSecondsPerDay, date1904);
   std::string out;
-  for (const Token& token : plan.tokens) write_date_token(out, token, date, time, clock, plan.twelve_hour);
+  for (const Token& token : plan.tokens)
+    write_date_token(out, token, date, time, clock, plan.twelve_hour);
   return out;
 }
 
 BodyResult render_elapsed_body(const DateBodyPlan& plan, double magnitude) {
-  if (plan.problem) return *plan.problem;
-  if (!std::isfinite(magnitude)) return malformed({}, non_finite_text(magnitude), "non-finite elapsed serial");
+  if (plan.problem)
+    return *plan.problem;
+  if (!std::isfinite(magnitude))
+    return malformed({}, non_finite_text(magnitude), "non-finite elapsed serial");
   const Clock clock = to_clock(magnitude, plan.frac_digits);
   const TimeOfDay time{clock.seconds / 3600 % 24, clock.seconds / 60 % 60, clock.seconds % 60};
   std::string out;
-  for (const Token& token : plan.tokens) write_elapsed_token(out, token, time, clock);
+  for (const Token& token : plan.tokens)
+    write_elapsed_token(out, token, time, clock);
   return out;
 }
 
@@ -401,9 +445,11 @@ BodyResult format_elapsed_body(std::string_view body, double magnitude) {
 void emit_frac_second(std::size_t digits, std::string& out, double fraction) {
   out += '.';
   const std::size_t exact = std::min(digits, kExactFracDigits);
-  const double scaled = std::round(numeric_text::scale_pow10(fraction, static_cast<std::int64_t>(exact)));
+  const double scaled =
+      std::round(numeric_text::scale_pow10(fraction, static_cast<std::int64_t>(exact)));
   numeric_text::append_padded_signed(out, model::saturating_cast<std::int64_t>(scaled), exact);
-  if (digits > exact) out.append(digits - exact, '0');
+  if (digits > exact)
+    out.append(digits - exact, '0');
 }
 
 }  // namespace kivo::formats::xlsx::number_format::date_formatter

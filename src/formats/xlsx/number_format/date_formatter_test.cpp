@@ -10,7 +10,9 @@ namespace kivo::formats::xlsx::number_format::date_formatter {
 namespace {
 
 // Serial of a time of day given in seconds.
-constexpr double at_seconds(double seconds) { return seconds / 86400.0; }
+constexpr double at_seconds(double seconds) {
+  return seconds / 86400.0;
+}
 
 struct Case {
   const char* name;
@@ -21,13 +23,15 @@ struct Case {
 };
 
 std::string text_or_message(const contract::BodyResult& got) {
-  if (const auto* text = std::get_if<std::string>(&got)) return *text;
+  if (const auto* text = std::get_if<std::string>(&got))
+    return *text;
   return "warning: " + std::get<FormatWarning>(got).message;
 }
 
 void check_date_cases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    EXPECT_EQ(text_or_message(format_date_body(c.body, c.date1904, c.serial)), c.want) << "case: " << c.name;
+    EXPECT_EQ(text_or_message(format_date_body(c.body, c.date1904, c.serial)), c.want)
+        << "case: " << c.name;
   }
 }
 
@@ -117,7 +121,8 @@ TEST(DateBody, LexingFailures) {
   };
   for (const auto& c : cases) {
     for (const bool elapsed : {false, true}) {
-      const contract::BodyResult got = elapsed ? format_elapsed_body(c.body, 1) : format_date_body(c.body, false, 1);
+      const contract::BodyResult got =
+          elapsed ? format_elapsed_body(c.body, 1) : format_date_body(c.body, false, 1);
       ASSERT_TRUE(std::holds_alternative<FormatWarning>(got)) << "body: " << c.body;
       const FormatWarning& problem = std::get<FormatWarning>(got);
       EXPECT_EQ(problem.message, c.message) << "body: " << c.body;
@@ -137,7 +142,8 @@ TEST(DateBody, HostileBodiesAreBounded) {
   EXPECT_EQ(text_or_message(format_date_body("yyyy", false, 1e300)), "292277026526");
   // A long run of alternating m and literals resolves in one pass.
   std::string alternating;
-  for (int idx = 0; idx < 20000; ++idx) alternating += "m ";
+  for (int idx = 0; idx < 20000; ++idx)
+    alternating += "m ";
   const std::string got = text_or_message(format_date_body(alternating + "s", false, 0));
   EXPECT_EQ(got.substr(0, 6), "12 12 ");
   EXPECT_EQ(got.substr(got.size() - 6), "12 0 0");
@@ -148,10 +154,11 @@ TEST(DateTokens, Resolution) {
   ASSERT_TRUE(std::holds_alternative<std::vector<RawToken>>(raw));
   const std::vector<Token> tokens = resolve_tokens(std::get<std::vector<RawToken>>(raw));
   using K = Token::Kind;
-  const std::vector<K> want = {K::ElapsedHours, K::Literal,     K::Minute, K::Literal,
+  const std::vector<K> want = {K::ElapsedHours, K::Literal,     K::Minute,  K::Literal,
                                K::Second,       K::FracSeconds, K::Literal, K::AmPm};
   ASSERT_EQ(tokens.size(), want.size());
-  for (std::size_t idx = 0; idx < want.size(); ++idx) EXPECT_EQ(tokens[idx].kind, want[idx]) << "token " << idx;
+  for (std::size_t idx = 0; idx < want.size(); ++idx)
+    EXPECT_EQ(tokens[idx].kind, want[idx]) << "token " << idx;
   EXPECT_EQ(tokens[0].count, 2U);
   EXPECT_EQ(tokens[5].count, 2U);
   EXPECT_EQ(tokens[7].count, 1U);

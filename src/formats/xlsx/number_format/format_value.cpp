@@ -18,9 +18,9 @@ namespace {
 // invisible format characters and spaces other than U+0020.
 bool is_non_printable(char32_t ch) {
   return ch < 0x20 || (ch >= 0x7F && ch <= 0xA0) || ch == 0xAD || (ch >= 0x2000 && ch <= 0x200F) ||
-         (ch >= 0x2028 && ch <= 0x202F) || (ch >= 0x205F && ch <= 0x206F) || ch == 0x1680 || ch == 0x3000 ||
-         ch == 0xFEFF || (ch >= 0xFFF9 && ch <= 0xFFFB) || (ch >= 0xE000 && ch <= 0xF8FF) ||
-         (ch & 0xFFFE) == 0xFFFE;
+         (ch >= 0x2028 && ch <= 0x202F) || (ch >= 0x205F && ch <= 0x206F) || ch == 0x1680 ||
+         ch == 0x3000 || ch == 0xFEFF || (ch >= 0xFFF9 && ch <= 0xFFFB) ||
+         (ch >= 0xE000 && ch <= 0xF8FF) || (ch & 0xFFFE) == 0xFFFE;
 }
 
 void append_escaped(std::string& out, char32_t ch) {
@@ -38,7 +38,8 @@ void append_escaped(std::string& out, char32_t ch) {
     return;
   }
   char buffer[8];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint32_t>(ch), 16);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint32_t>(ch), 16);
   out += "\\u{";
   out.append(buffer, result.ptr);
   out += '}';
@@ -48,20 +49,24 @@ void append_escaped(std::string& out, char32_t ch) {
 
 FormattedValue format_value(std::string_view format_code, double value, bool date1904) {
   const std::string_view trimmed = model::trim(format_code);
-  if (trimmed.empty() || text_scan::equals_ascii_ci(trimmed, "general")) return section_render::general_value(value);
+  if (trimmed.empty() || text_scan::equals_ascii_ci(trimmed, "general"))
+    return section_render::general_value(value);
   auto parsed = section::parse_format(format_code);
   if (auto* problem = std::get_if<FormatWarning>(&parsed)) {
-    return FormattedValue::with_warning(general_formatter::format_general(value), std::move(*problem));
+    return FormattedValue::with_warning(general_formatter::format_general(value),
+                                        std::move(*problem));
   }
   const section::ParsedFormat& format = std::get<section::ParsedFormat>(parsed);
   const section::FormatSection& chosen = format.sections[section::choose_section(format, value)];
-  return section_render::render_section(chosen, section_render::plan_section_body(chosen), value, date1904);
+  return section_render::render_section(chosen, section_render::plan_section_body(chosen), value,
+                                        date1904);
 }
 
 void push_format_warnings_into(const FormattedValue& formatted, std::optional<std::uint32_t> page,
                                std::vector<model::Warning>& out) {
   for (const FormatWarning& warning : formatted.warnings) {
-    out.push_back(model::Warning{format_warning_message(warning), page, contract::format_warning_code_kind(warning.code)});
+    out.push_back(model::Warning{format_warning_message(warning), page,
+                                 contract::format_warning_code_kind(warning.code)});
   }
 }
 
@@ -81,7 +86,8 @@ std::string format_warning_message(const FormatWarning& warning) {
 std::string debug_quote(std::string_view text) {
   std::string out = "\"";
   std::size_t pos = 0;
-  while (pos < text.size()) append_escaped(out, text_scan::next_char(text, pos));
+  while (pos < text.size())
+    append_escaped(out, text_scan::next_char(text, pos));
   out += '"';
   return out;
 }

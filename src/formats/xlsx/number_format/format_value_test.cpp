@@ -87,7 +87,8 @@ TEST(FormatValue, ConditionsAndPrefixes) {
       {"colour then condition both consumed", "[Red][>0]0;0", 5.0, "5"},
       {"colour then failed condition", "[Red][>0]0.0;0", -5.0, "-5"},
       {"a space ends the prefixes", "[Red] [>0]0", 5.0, " [>05]"},
-      {"currency tag consumed, symbol not shown", "[$\xE2\x82\xAC-407]#,##0.00", 1234.5, "1,234.50"},
+      {"currency tag consumed, symbol not shown", "[$\xE2\x82\xAC-407]#,##0.00", 1234.5,
+       "1,234.50"},
       {"locale tag consumed", "[-409]0.0", 2.25, "2.3"},
       {"colour without space stays in the body", "[Color5]0", 5.0, "[Color5]5"},
       {"colour with space consumed", "[color 5]0", 5.0, "5"},
@@ -103,32 +104,41 @@ TEST(FormatValue, ConditionsAndPrefixes) {
 TEST(FormatValue, MalformedCodesFallBackToGeneral) {
   check_cases({
       {"bracket left open", "0.0[", 2.5, "2.5",
-       "xlsx number format [malformed_format_code]: unterminated bracket in format code (format_code=\"0.0[\", value=\"\")"},
+       "xlsx number format [malformed_format_code]: unterminated bracket in format code "
+       "(format_code=\"0.0[\", value=\"\")"},
       // The escaped quote closes nothing while splitting, but opens a quote inside the prefix scan.
       {"prefix closed only inside quotes", "0;[a\\\"]0", -2.0, "-2",
        "xlsx number format [malformed_format_code]: unterminated bracket prefix in format section "
        "(format_code=\"[a\\\\\\\"]0\", value=\"\")"},
       {"lone bracket prefix", " [", 1.0, "1",
-       "xlsx number format [malformed_format_code]: unterminated bracket in format code (format_code=\" [\", value=\"\")"},
+       "xlsx number format [malformed_format_code]: unterminated bracket in format code "
+       "(format_code=\" [\", value=\"\")"},
       {"trailing backslash in number body", "0\\", 3.0, "3",
-       "xlsx number format [malformed_format_code]: trailing backslash in number body (format_code=\"0\\\\\", value=\"\")"},
+       "xlsx number format [malformed_format_code]: trailing backslash in number body "
+       "(format_code=\"0\\\\\", value=\"\")"},
       {"fraction without numerator", "/?", 1.5, "1.5",
-       "xlsx number format [feature_fraction]: fraction body lacks a numerator placeholder or a valid denominator "
+       "xlsx number format [feature_fraction]: fraction body lacks a numerator placeholder or a "
+       "valid denominator "
        "(format_code=\"/?\", value=\"1.5\")"},
       {"fraction without denominator", "#/", -3.0, "-3",
-       "xlsx number format [feature_fraction]: fraction body lacks a numerator placeholder or a valid denominator "
+       "xlsx number format [feature_fraction]: fraction body lacks a numerator placeholder or a "
+       "valid denominator "
        "(format_code=\"#/\", value=\"3\")"},
       {"unterminated quote in date body", "yyyy \"x", 45000.0, "45000",
        "xlsx number format [malformed_format_code]: unterminated quoted literal in date body "
        "(format_code=\"yyyy \\\"x\", value=\"\")"},
       {"trailing backslash in date body", "yyyy\\", 45000.0, "45000",
-       "xlsx number format [malformed_format_code]: trailing backslash in date body (format_code=\"yyyy\\\\\", value=\"\")"},
+       "xlsx number format [malformed_format_code]: trailing backslash in date body "
+       "(format_code=\"yyyy\\\\\", value=\"\")"},
       {"infinite date", "yyyy-mm-dd", kInf, "#NUM!",
-       "xlsx number format [malformed_format_code]: non-finite date serial (format_code=\"\", value=\"inf\")"},
+       "xlsx number format [malformed_format_code]: non-finite date serial (format_code=\"\", "
+       "value=\"inf\")"},
       {"NaN date", "yyyy-mm-dd", kNaN, "#NUM!",
-       "xlsx number format [malformed_format_code]: non-finite date serial (format_code=\"\", value=\"NaN\")"},
+       "xlsx number format [malformed_format_code]: non-finite date serial (format_code=\"\", "
+       "value=\"NaN\")"},
       {"infinite duration", "[h]:mm", -kInf, "#NUM!",
-       "xlsx number format [malformed_format_code]: non-finite elapsed serial (format_code=\"\", value=\"inf\")"},
+       "xlsx number format [malformed_format_code]: non-finite elapsed serial (format_code=\"\", "
+       "value=\"inf\")"},
   });
 }
 
@@ -147,7 +157,8 @@ TEST(FormatValue, CommonCodesMatchSpreadsheetApplication) {
       {"two-digit fraction of pi", "# ?\?/?\?", 3.14159265358979, "3 14/99"},
       {"three-digit fraction of pi", "# ??\?/??\?", 3.14159265358979, "3 16/113"},
       {"scientific", "0.00E+00", 123456.0, "1.23E+05"},
-      {"accounting layout", "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)", -1234.5, " (1,234.50)"},
+      {"accounting layout", "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)", -1234.5,
+       " (1,234.50)"},
       {"currency with red negatives", "$#,##0.00_);[Red]($#,##0.00)", -12.5, "($12.50)"},
       {"built-in 47", "mmss.0", 61.2 / 86400.0, "0101.2"},
   });
@@ -171,13 +182,16 @@ TEST(SectionParse, BodyKinds) {
   };
   using K = section::SectionKind;
   const KindCase cases[] = {
-      {"[h]:mm:ss", K::Elapsed}, {"[MM]", K::Elapsed},       {"[hm]", K::Elapsed},   {"[sss]", K::Elapsed},
-      {"\"[h]\"0", K::Number},   {"\\[h]", K::Elapsed},      {"0 @", K::Text},       {"\"@\"0", K::Number},
-      {"", K::General},          {" General ", K::General},  {"mm:ss", K::Date},     {"0.00 \"m\"", K::Number},
-      {"m 0", K::Number},        {"mmm", K::Date},           {"0 a/p", K::Date},     {"\"a/p\"", K::Date},
-      {"0 \\d", K::Number},      {"0[Red]", K::Date},        {"0.00E+00", K::Number}, {"yy", K::Date},
+      {"[h]:mm:ss", K::Elapsed}, {"[MM]", K::Elapsed},    {"[hm]", K::Elapsed},
+      {"[sss]", K::Elapsed},     {"\"[h]\"0", K::Number}, {"\\[h]", K::Elapsed},
+      {"0 @", K::Text},          {"\"@\"0", K::Number},   {"", K::General},
+      {" General ", K::General}, {"mm:ss", K::Date},      {"0.00 \"m\"", K::Number},
+      {"m 0", K::Number},        {"mmm", K::Date},        {"0 a/p", K::Date},
+      {"\"a/p\"", K::Date},      {"0 \\d", K::Number},    {"0[Red]", K::Date},
+      {"0.00E+00", K::Number},   {"yy", K::Date},
   };
-  for (const KindCase& c : cases) EXPECT_EQ(section::classify_body(c.body), c.want) << "body: " << c.body;
+  for (const KindCase& c : cases)
+    EXPECT_EQ(section::classify_body(c.body), c.want) << "body: " << c.body;
 }
 
 TEST(SectionParse, SignLiteral) {
@@ -186,10 +200,11 @@ TEST(SectionParse, SignLiteral) {
     bool want;
   };
   const SignCase cases[] = {
-      {"(0)", true},      {"0-", true},         {"\\-0", true},     {"\"-\"0", false},
-      {"[<-1]0", false},  {"[\\(]0", true},     {"0\\", false},     {"0", false},
+      {"(0)", true},     {"0-", true},     {"\\-0", true}, {"\"-\"0", false},
+      {"[<-1]0", false}, {"[\\(]0", true}, {"0\\", false}, {"0", false},
   };
-  for (const SignCase& c : cases) EXPECT_EQ(section::body_has_sign_literal(c.body), c.want) << "body: " << c.body;
+  for (const SignCase& c : cases)
+    EXPECT_EQ(section::body_has_sign_literal(c.body), c.want) << "body: " << c.body;
 }
 
 TEST(SectionParse, Conditions) {
@@ -201,19 +216,28 @@ TEST(SectionParse, Conditions) {
     double operand = 0.0;
   };
   const ConditionCase cases[] = {
-      {">=1E3", true, Op::GreaterOrEqual, 1000.0}, {"> 5 ", true, Op::GreaterThan, 5.0},
-      {"<=-2.5", true, Op::LessOrEqual, -2.5},     {"<>0", true, Op::NotEqual, 0.0},
-      {"<.5", true, Op::LessThan, 0.5},            {"=5.", true, Op::Equal, 5.0},
-      {">1e999", true, Op::GreaterThan, kInf},      {">1e-999", true, Op::GreaterThan, 0.0},
-      {">-Infinity", true, Op::GreaterThan, -kInf}, {">5kg", false},
-      {">", false},                                 {"5", false},
-      {">e5", false},                               {">nan(1)", false},
-      {">0x10", false},                             {"> 1 2", false},
+      {">=1E3", true, Op::GreaterOrEqual, 1000.0},
+      {"> 5 ", true, Op::GreaterThan, 5.0},
+      {"<=-2.5", true, Op::LessOrEqual, -2.5},
+      {"<>0", true, Op::NotEqual, 0.0},
+      {"<.5", true, Op::LessThan, 0.5},
+      {"=5.", true, Op::Equal, 5.0},
+      {">1e999", true, Op::GreaterThan, kInf},
+      {">1e-999", true, Op::GreaterThan, 0.0},
+      {">-Infinity", true, Op::GreaterThan, -kInf},
+      {">5kg", false},
+      {">", false},
+      {"5", false},
+      {">e5", false},
+      {">nan(1)", false},
+      {">0x10", false},
+      {"> 1 2", false},
   };
   for (const ConditionCase& c : cases) {
     const std::optional<section::Condition> got = section::try_parse_condition(c.text);
     ASSERT_EQ(got.has_value(), c.parses) << "condition: " << c.text;
-    if (!got) continue;
+    if (!got)
+      continue;
     EXPECT_EQ(got->op, c.op) << "condition: " << c.text;
     EXPECT_EQ(got->operand, c.operand) << "condition: " << c.text;
   }
@@ -237,11 +261,13 @@ TEST(FormatWarningText, DebugQuoting) {
       {"\x7f\xC2\xA0", "\"\\u{7f}\\u{a0}\""},
       {"\xE2\x82\xAC", "\"\xE2\x82\xAC\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(debug_quote(c.text), c.want) << "text: " << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(debug_quote(c.text), c.want) << "text: " << c.text;
 }
 
 TEST(FormatWarningText, PushedAsDocumentWarnings) {
-  std::vector<model::Warning> out = {model::Warning{"earlier", std::nullopt, model::WarningKind::MissingPart}};
+  std::vector<model::Warning> out = {
+      model::Warning{"earlier", std::nullopt, model::WarningKind::MissingPart}};
   push_format_warnings_into(format_value("0.00", 1.5, false), 3, out);
   EXPECT_EQ(out.size(), 1U);  // a clean value adds nothing
   push_format_warnings_into(format_value("0.0[", 1.5, false), 3, out);
@@ -250,7 +276,8 @@ TEST(FormatWarningText, PushedAsDocumentWarnings) {
   EXPECT_EQ(out[1].kind, model::WarningKind::MalformedContent);
   EXPECT_EQ(out[1].page, 3U);
   EXPECT_EQ(model::to_string(out[1]),
-            "[p3] MalformedContent: xlsx number format [malformed_format_code]: unterminated bracket in format code "
+            "[p3] MalformedContent: xlsx number format [malformed_format_code]: unterminated "
+            "bracket in format code "
             "(format_code=\"0.0[\", value=\"\")");
   EXPECT_EQ(out[2].kind, model::WarningKind::PartialExtraction);
   EXPECT_FALSE(out[2].page.has_value());
@@ -264,10 +291,14 @@ TEST(FormatWarningText, CodeTables) {
     const char* name;
     model::WarningKind kind;
   } cases[] = {
-      {FormatWarningCode::UnhandledNumberFormat, "unhandled_number_format", model::WarningKind::PartialExtraction},
-      {FormatWarningCode::MalformedFormatCode, "malformed_format_code", model::WarningKind::MalformedContent},
-      {FormatWarningCode::FeatureFraction, "feature_fraction", model::WarningKind::PartialExtraction},
-      {FormatWarningCode::FeatureConditional, "feature_conditional", model::WarningKind::PartialExtraction},
+      {FormatWarningCode::UnhandledNumberFormat, "unhandled_number_format",
+       model::WarningKind::PartialExtraction},
+      {FormatWarningCode::MalformedFormatCode, "malformed_format_code",
+       model::WarningKind::MalformedContent},
+      {FormatWarningCode::FeatureFraction, "feature_fraction",
+       model::WarningKind::PartialExtraction},
+      {FormatWarningCode::FeatureConditional, "feature_conditional",
+       model::WarningKind::PartialExtraction},
       {FormatWarningCode::FeatureFill, "feature_fill", model::WarningKind::PartialExtraction},
       {FormatWarningCode::FeatureLocale, "feature_locale", model::WarningKind::PartialExtraction},
       {FormatWarningCode::FeatureColor, "feature_color", model::WarningKind::PartialExtraction},

@@ -22,8 +22,8 @@ struct Candidates {
   std::array<Fraction, 2> items{};
   int count = 0;
   void add(u128 numerator, u128 denominator) {
-    items[static_cast<std::size_t>(count++)] =
-        Fraction{static_cast<std::uint64_t>(numerator), static_cast<std::uint64_t>(denominator), false};
+    items[static_cast<std::size_t>(count++)] = Fraction{
+        static_cast<std::uint64_t>(numerator), static_cast<std::uint64_t>(denominator), false};
   }
 };
 
@@ -33,11 +33,14 @@ struct Candidates {
 Candidates neighbours(double fraction, std::uint64_t bound) {
   Candidates found;
   int exponent = 0;
-  const double significand = std::frexp(fraction, &exponent);  // fraction = significand * 2^exponent
+  const double significand =
+      std::frexp(fraction, &exponent);  // fraction = significand * 2^exponent
   auto numerator = static_cast<u128>(std::ldexp(significand, 53));
   int shift = 53 - exponent;
-  while (shift > 0 && (numerator & 1U) == 0) numerator >>= 1, --shift;
-  if (shift > kMaxShift) return found;
+  while (shift > 0 && (numerator & 1U) == 0)
+    numerator >>= 1, --shift;
+  if (shift > kMaxShift)
+    return found;
   u128 denominator = static_cast<u128>(1) << shift;
   u128 p_before = 0, q_before = 1, p_last = 1, q_last = 0;  // convergents n-2 and n-1
   while (denominator != 0) {
@@ -59,12 +62,15 @@ Candidates neighbours(double fraction, std::uint64_t bound) {
   return found;
 }
 
-Fraction no_fraction(double fraction) { return Fraction{0, 1, fraction > 1.0 - fraction}; }
+Fraction no_fraction(double fraction) {
+  return Fraction{0, 1, fraction > 1.0 - fraction};
+}
 
 // Takes (p, q) when 0 < p < q and it is strictly closer than the best so far.
 void consider(Fraction& best, double& best_error, double fraction, std::uint64_t numerator,
               std::uint64_t denominator) {
-  if (numerator == 0 || numerator >= denominator) return;
+  if (numerator == 0 || numerator >= denominator)
+    return;
   const double error =
       std::fabs(fraction - static_cast<double>(numerator) / static_cast<double>(denominator));
   if (error < best_error) {
@@ -76,7 +82,8 @@ void consider(Fraction& best, double& best_error, double fraction, std::uint64_t
 }  // namespace
 
 Fraction best_fraction(double fraction, std::uint64_t max_denominator) {
-  if (!(fraction > 0.0 && fraction < 1.0)) return Fraction{};
+  if (!(fraction > 0.0 && fraction < 1.0))
+    return Fraction{};
   Fraction best = no_fraction(fraction);
   double best_error = std::min(fraction, 1.0 - fraction);
   Candidates found = neighbours(fraction, std::max<std::uint64_t>(max_denominator, 1));
@@ -91,23 +98,28 @@ Fraction best_fraction(double fraction, std::uint64_t max_denominator) {
 }
 
 Fraction best_fraction_by_trial(double fraction, std::uint64_t max_denominator) {
-  if (!(fraction > 0.0 && fraction < 1.0)) return Fraction{};
+  if (!(fraction > 0.0 && fraction < 1.0))
+    return Fraction{};
   Fraction best = no_fraction(fraction);
   double best_error = std::min(fraction, 1.0 - fraction);
   for (std::uint64_t denominator = 1; denominator <= max_denominator; ++denominator) {
     const double rounded = std::round(fraction * static_cast<double>(denominator));
-    const auto numerator = static_cast<std::uint64_t>(model::saturating_cast<std::int64_t>(rounded));
+    const auto numerator =
+        static_cast<std::uint64_t>(model::saturating_cast<std::int64_t>(rounded));
     consider(best, best_error, fraction, numerator, denominator);
   }
   return best;
 }
 
 Fraction fixed_fraction(double fraction, std::uint32_t denominator) {
-  if (!(fraction > 0.0 && fraction < 1.0) || denominator == 0) return Fraction{};
+  if (!(fraction > 0.0 && fraction < 1.0) || denominator == 0)
+    return Fraction{};
   const std::int64_t rounded = model::saturating_round<std::int64_t>(fraction * denominator);
-  if (rounded <= 0) return Fraction{};
+  if (rounded <= 0)
+    return Fraction{};
   const auto numerator = static_cast<std::uint64_t>(rounded);
-  if (numerator >= denominator) return Fraction{0, 1, true};
+  if (numerator >= denominator)
+    return Fraction{0, 1, true};
   const std::uint64_t divisor = std::gcd(numerator, static_cast<std::uint64_t>(denominator));
   return Fraction{numerator / divisor, denominator / divisor, false};
 }

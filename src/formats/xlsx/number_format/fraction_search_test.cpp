@@ -22,18 +22,39 @@ TEST(FractionSearch, AgreesWithTrialOfEveryDenominator) {
   for (const std::uint64_t bound : bounds) {
     for (int sample = 0; sample < 300; ++sample) {
       const double fraction = uniform(generator);
-      expect_same(best_fraction(fraction, bound), best_fraction_by_trial(fraction, bound), fraction, bound);
+      expect_same(best_fraction(fraction, bound), best_fraction_by_trial(fraction, bound), fraction,
+                  bound);
     }
   }
 }
 
 TEST(FractionSearch, AgreesOnEdgeValues) {
-  const double edges[] = {0.0,  0.5,    0.25,   0.75,    0.99,    0.01, 1.0 / 3.0, 2.0 / 3.0, 0.3333,
-                          0.05, 0.0555, 0.9999, 0.00001, 0.99999, 1e-300, 0.1,     0.142857142857,
-                          0.375, 0.45,  0.55,   0.95,    0.05000000000000001};
+  const double edges[] = {0.0,
+                          0.5,
+                          0.25,
+                          0.75,
+                          0.99,
+                          0.01,
+                          1.0 / 3.0,
+                          2.0 / 3.0,
+                          0.3333,
+                          0.05,
+                          0.0555,
+                          0.9999,
+                          0.00001,
+                          0.99999,
+                          1e-300,
+                          0.1,
+                          0.142857142857,
+                          0.375,
+                          0.45,
+                          0.55,
+                          0.95,
+                          0.05000000000000001};
   for (const double fraction : edges) {
     for (const std::uint64_t bound : {1ULL, 9ULL, 99ULL, 999ULL}) {
-      expect_same(best_fraction(fraction, bound), best_fraction_by_trial(fraction, bound), fraction, bound);
+      expect_same(best_fraction(fraction, bound), best_fraction_by_trial(fraction, bound), fraction,
+                  bound);
     }
   }
 }
@@ -60,7 +81,8 @@ TEST(FractionSearch, FixedDenominator) {
       {0.5, 8, {1, 2, false}},  {0.3125, 16, {5, 16, false}}, {0.9, 4, {0, 1, true}},
       {0.01, 4, {0, 1, false}}, {0.125, 4, {1, 4, false}},    {0.0, 4, {0, 1, false}},
   };
-  for (const auto& c : cases) expect_same(fixed_fraction(c.fraction, c.denominator), c.want, c.fraction, c.denominator);
+  for (const auto& c : cases)
+    expect_same(fixed_fraction(c.fraction, c.denominator), c.want, c.fraction, c.denominator);
 }
 
 }  // namespace

@@ -20,13 +20,17 @@ constexpr std::int32_t kMaxPlainExponent = 10;
 constexpr std::int32_t kPlainDigits = 10;
 
 void trim_in_place(std::string& text) {
-  if (text.find('.') == std::string::npos) return;
-  while (!text.empty() && text.back() == '0') text.pop_back();
-  if (!text.empty() && text.back() == '.') text.pop_back();
+  if (text.find('.') == std::string::npos)
+    return;
+  while (!text.empty() && text.back() == '0')
+    text.pop_back();
+  if (!text.empty() && text.back() == '.')
+    text.pop_back();
 }
 
 std::string format_scientific(double value, std::int32_t exponent) {
-  double mantissa = numeric_text::scale_pow10(std::fabs(value), -static_cast<std::int64_t>(exponent));
+  double mantissa =
+      numeric_text::scale_pow10(std::fabs(value), -static_cast<std::int64_t>(exponent));
   mantissa = std::round(mantissa * 100000.0) / 100000.0;
   std::int64_t shown_exponent = exponent;
   if (mantissa >= 10.0) {
@@ -47,10 +51,13 @@ std::string format_scientific(double value, std::int32_t exponent) {
 }  // namespace
 
 std::string format_general(double value) {
-  if (!std::isfinite(value)) return "#NUM!";
-  if (value == 0.0) return "0";
+  if (!std::isfinite(value))
+    return "#NUM!";
+  if (value == 0.0)
+    return "0";
   const std::int32_t exponent = numeric_text::decimal_exponent(std::fabs(value));
-  if (exponent < kMinPlainExponent || exponent > kMaxPlainExponent) return format_scientific(value, exponent);
+  if (exponent < kMinPlainExponent || exponent > kMaxPlainExponent)
+    return format_scientific(value, exponent);
   std::string text;
   if (value != std::trunc(value)) {
     append_fixed(text, value, static_cast<std::size_t>(kPlainDigits - exponent));

@@ -6,11 +6,11 @@
 
 namespace kivo::formats::xlsx::number_format::general_formatter {
 
-//! General text of a value: "#NUM!" when not finite, "0" for zero, scientific ("1.23457E+11",
-//! "1E-05") outside 1e-4 .. 1e11, else at most 11 significant digits without trailing zeros.
+// General text of a value: "#NUM!" when not finite, "0" for zero, scientific ("1.23457E+11",
+// "1E-05") outside 1e-4 .. 1e11, else at most 11 significant digits without trailing zeros.
 std::string format_general(double value);
 
-//! Removes trailing '0's after a '.', then the '.' if it ends the text; text without '.' is unchanged.
+// Removes trailing '0's after a '.', then the '.' if it ends the text; text without '.' is unchanged.
 std::string trim_trailing_fractional_zeros(std::string_view text);
 
 }  // namespace kivo::formats::xlsx::number_format::general_formatter

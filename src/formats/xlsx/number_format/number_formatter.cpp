@@ -38,10 +38,13 @@ constexpr std::size_t kNone = NumberBodyPlan::kNone;
 constexpr double kExactScaledLimit = 4503599627370496.0;
 constexpr std::size_t kMaxFastDecimals = 22;
 
-bool is_digit_token(const Token& token) { return token.kind == TokenKind::Digit; }
+bool is_digit_token(const Token& token) {
+  return token.kind == TokenKind::Digit;
+}
 
 void push_literal_str(NumberBodyPlan& plan, std::string_view text) {
-  if (text.empty()) return;
+  if (text.empty())
+    return;
   const std::size_t start = plan.literals.size();
   plan.literals += text;
   Tokens& tokens = plan.tokens;
@@ -72,7 +75,8 @@ void push_digit(Tokens& tokens, DigitKind digit) {
 // Reads the digits right after a '/' at body[pos]; returns the position after them.
 std::size_t lex_denominator(Tokens& tokens, std::string_view body, std::size_t pos) {
   std::size_t end = pos;
-  while (end < body.size() && body[end] >= '0' && body[end] <= '9') ++end;
+  while (end < body.size() && body[end] >= '0' && body[end] <= '9')
+    ++end;
   std::uint32_t value = 0;
   const auto result = std::from_chars(body.data() + pos, body.data() + end, value);
   if (end > pos && result.ec == std::errc{} && value != 0) {
@@ -104,7 +108,8 @@ bool tokenize(std::string_view body, NumberBodyPlan& plan) {
         continue;
       }
       case '\\': {
-        if (next >= body.size()) return false;
+        if (next >= body.size())
+          return false;
         const std::size_t length = text_scan::char_length(body, next);
         push_literal_str(plan, body.substr(next, length));
         pos = next + length;
@@ -149,11 +154,15 @@ bool tokenize(std::string_view body, NumberBodyPlan& plan) {
 
 // Literal text, Underscore a space; everything else nothing.
 void write_plain(std::string& out, const NumberBodyPlan& plan, const Token& token) {
-  if (token.kind == TokenKind::Literal) out.append(plan.literals, token.text_begin, token.text_size);
-  if (token.kind == TokenKind::Underscore) out += ' ';
+  if (token.kind == TokenKind::Literal)
+    out.append(plan.literals, token.text_begin, token.text_size);
+  if (token.kind == TokenKind::Underscore)
+    out += ' ';
 }
 
-std::string magnitude_text(double magnitude) { return model::double_text(magnitude); }
+std::string magnitude_text(double magnitude) {
+  return model::double_text(magnitude);
+}
 
 contract::FormatWarning warning(FormatWarningCode code, std::string_view body, std::string value,
                                 std::string_view message) {
@@ -165,28 +174,34 @@ contract::FormatWarning warning(FormatWarningCode code, std::string_view body, s
 //
 
 std::optional<FractionLayout> fraction_layout(const Tokens& tokens, std::size_t slash) {
-  if (slash == 0 || !is_digit_token(tokens[slash - 1]) || slash + 1 >= tokens.size()) return std::nullopt;
+  if (slash == 0 || !is_digit_token(tokens[slash - 1]) || slash + 1 >= tokens.size())
+    return std::nullopt;
   const Token& after = tokens[slash + 1];
-  if (after.kind != TokenKind::Denominator && !is_digit_token(after)) return std::nullopt;
+  if (after.kind != TokenKind::Denominator && !is_digit_token(after))
+    return std::nullopt;
   FractionLayout layout;
   layout.numerator_start = slash;
-  while (layout.numerator_start > 0 && is_digit_token(tokens[layout.numerator_start - 1])) --layout.numerator_start;
+  while (layout.numerator_start > 0 && is_digit_token(tokens[layout.numerator_start - 1]))
+    --layout.numerator_start;
   if (after.kind == TokenKind::Denominator) {
     layout.fixed_denominator = after.denominator;
     layout.suffix_start = slash + 2;
     return layout;
   }
   std::size_t end = slash + 1;
-  while (end < tokens.size() && is_digit_token(tokens[end])) ++end;
+  while (end < tokens.size() && is_digit_token(tokens[end]))
+    ++end;
   layout.denominator_digits = end - slash - 1;
   layout.suffix_start = end;
   return layout;
 }
 
 std::uint64_t searched_bound(std::size_t digits) {
-  if (digits > kMaxDenominatorDigits) return 1;
+  if (digits > kMaxDenominatorDigits)
+    return 1;
   std::uint64_t bound = 1;
-  for (std::size_t idx = 0; idx < digits; ++idx) bound *= 10;
+  for (std::size_t idx = 0; idx < digits; ++idx)
+    bound *= 10;
   return bound > 1 ? bound - 1 : 1;
 }
 
@@ -197,12 +212,14 @@ void append_fraction(std::string& out, const fraction_search::Fraction& fraction
 }
 
 // Writes the prefix tokens with the whole number w at the first digit placeholder.
-void write_prefix(std::string& out, const NumberBodyPlan& plan, std::size_t end, std::int64_t whole) {
+void write_prefix(std::string& out, const NumberBodyPlan& plan, std::size_t end,
+                  std::int64_t whole) {
   const Tokens& tokens = plan.tokens;
   bool written = false;
   for (std::size_t idx = 0; idx < end; ++idx) {
     if (is_digit_token(tokens[idx])) {
-      if (!written) numeric_text::append_padded_signed(out, whole, 1);
+      if (!written)
+        numeric_text::append_padded_signed(out, whole, 1);
       written = true;
     } else {
       write_plain(out, plan, tokens[idx]);
@@ -230,7 +247,8 @@ std::string format_fraction(bool negative, const NumberBodyPlan& plan, double ma
   bool prefix_has_zero = false;
   std::size_t last_prefix_digit = 0;
   for (std::size_t idx = 0; idx < prefix_end; ++idx) {
-    if (!is_digit_token(tokens[idx])) continue;
+    if (!is_digit_token(tokens[idx]))
+      continue;
     prefix_has_digit = true;
     prefix_has_zero = prefix_has_zero || tokens[idx].digit == DigitKind::Zero;
     last_prefix_digit = idx;
@@ -252,8 +270,10 @@ std::string format_fraction(bool negative, const NumberBodyPlan& plan, double ma
       }
     }
   }
-  if (has_numerator) append_fraction(out, chosen);
-  for (std::size_t idx = layout.suffix_start; idx < tokens.size(); ++idx) write_plain(out, plan, tokens[idx]);
+  if (has_numerator)
+    append_fraction(out, chosen);
+  for (std::size_t idx = layout.suffix_start; idx < tokens.size(); ++idx)
+    write_plain(out, plan, tokens[idx]);
   return out;
 }
 
@@ -269,30 +289,39 @@ Desc describe(const Tokens& tokens) {
   Desc desc;
   for (std::size_t idx = 0; idx < tokens.size(); ++idx) {
     const TokenKind kind = tokens[idx].kind;
-    if (kind == TokenKind::DecimalPoint && desc.dot == kNone) desc.dot = idx;
-    if (kind == TokenKind::Exponent && desc.exp == kNone) desc.exp = idx;
-    if (kind == TokenKind::Percent) ++desc.percents;
+    if (kind == TokenKind::DecimalPoint && desc.dot == kNone)
+      desc.dot = idx;
+    if (kind == TokenKind::Exponent && desc.exp == kNone)
+      desc.exp = idx;
+    if (kind == TokenKind::Percent)
+      ++desc.percents;
   }
   desc.integer_end = desc.dot != kNone ? desc.dot : (desc.exp != kNone ? desc.exp : tokens.size());
   desc.fraction_end = desc.exp != kNone ? desc.exp : tokens.size();
   std::size_t last = kNone;
   for (std::size_t idx = 0; idx < desc.integer_end; ++idx) {
-    if (!is_digit_token(tokens[idx])) continue;
+    if (!is_digit_token(tokens[idx]))
+      continue;
     desc.integer_digits += placeholder_char(tokens[idx].digit);
     last = idx;
   }
   for (std::size_t idx = 0; idx < desc.integer_end && last != kNone; ++idx) {
-    if (tokens[idx].kind != TokenKind::Comma) continue;
-    if (idx < last) desc.grouping = true;
-    if (idx > last) ++desc.scaling_commas;
+    if (tokens[idx].kind != TokenKind::Comma)
+      continue;
+    if (idx < last)
+      desc.grouping = true;
+    if (idx > last)
+      ++desc.scaling_commas;
   }
   if (desc.dot != kNone) {
     for (std::size_t idx = desc.dot + 1; idx < desc.fraction_end; ++idx) {
-      if (is_digit_token(tokens[idx])) desc.fraction_digits += placeholder_char(tokens[idx].digit);
+      if (is_digit_token(tokens[idx]))
+        desc.fraction_digits += placeholder_char(tokens[idx].digit);
     }
   }
   if (desc.exp != kNone) {
-    for (std::size_t idx = desc.exp + 1; idx < tokens.size(); ++idx) desc.exponent_digits += is_digit_token(tokens[idx]);
+    for (std::size_t idx = desc.exp + 1; idx < tokens.size(); ++idx)
+      desc.exponent_digits += is_digit_token(tokens[idx]);
   }
   return desc;
 }
@@ -302,15 +331,16 @@ Desc describe(const Tokens& tokens) {
 double round_to_decimals(double value, std::size_t decimals) {
   const auto places = static_cast<std::int64_t>(decimals);
   const double scaled = numeric_text::scale_pow10(value, places);
-  if (!std::isfinite(scaled)) return value;
+  if (!std::isfinite(scaled))
+    return value;
   return numeric_text::scale_pow10(std::round(scaled), -places);
 }
 
 struct Digits {
   std::string integer;
   std::string fraction;
-  std::string exponent;        // zero-padded exponent digits
-  std::string exponent_sign;   // "", "+" or "-"
+  std::string exponent;       // zero-padded exponent digits
+  std::string exponent_sign;  // "", "+" or "-"
 };
 
 void split_fixed(Digits& digits, double value, std::size_t decimals) {
@@ -318,7 +348,8 @@ void split_fixed(Digits& digits, double value, std::size_t decimals) {
   numeric_text::append_fixed(text, value, decimals);
   const std::size_t point = text.find('.');
   digits.integer = text.substr(0, point);
-  if (point != std::string::npos) digits.fraction = text.substr(point + 1);
+  if (point != std::string::npos)
+    digits.fraction = text.substr(point + 1);
 }
 
 // Digits of scaled / 10^decimals when scaled = round(value * 10^decimals) is a whole number below
@@ -326,9 +357,11 @@ void split_fixed(Digits& digits, double value, std::size_t decimals) {
 // decimal, so writing it with `decimals` places gives the whole number's own digits. This is the
 // common case and skips the general fixed-point writer.
 bool split_scaled(Digits& digits, double scaled, std::size_t decimals) {
-  if (!(scaled >= 0.0 && scaled < kExactScaledLimit) || decimals > kMaxFastDecimals) return false;
+  if (!(scaled >= 0.0 && scaled < kExactScaledLimit) || decimals > kMaxFastDecimals)
+    return false;
   char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(scaled));
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(scaled));
   const auto length = static_cast<std::size_t>(result.ptr - buffer);
   if (length > decimals) {
     digits.integer.assign(buffer, length - decimals);
@@ -346,16 +379,19 @@ Digits plain_digits(double value, const Desc& desc) {
   Digits digits;
   const auto places = static_cast<std::int64_t>(decimals);
   const double scaled = numeric_text::scale_pow10(value, places);
-  if (std::isfinite(scaled) && split_scaled(digits, std::round(scaled), decimals)) return digits;
+  if (std::isfinite(scaled) && split_scaled(digits, std::round(scaled), decimals))
+    return digits;
   double rounded = round_to_decimals(value, decimals);
-  if (!(rounded > 0.0)) rounded = 0.0;
+  if (!(rounded > 0.0))
+    rounded = 0.0;
   split_fixed(digits, rounded, decimals);
   return digits;
 }
 
 Digits scientific_digits(double value, const Desc& desc, bool minus_only) {
   const std::size_t decimals = desc.fraction_digits.size();
-  const std::int64_t integer_places = std::max<std::int64_t>(static_cast<std::int64_t>(desc.integer_digits.size()), 1);
+  const std::int64_t integer_places =
+      std::max<std::int64_t>(static_cast<std::int64_t>(desc.integer_digits.size()), 1);
   const std::size_t exponent_width = std::max<std::size_t>(desc.exponent_digits, 1);
   Digits digits;
   if (value == 0.0 || !std::isfinite(value)) {
@@ -381,16 +417,19 @@ Digits scientific_digits(double value, const Desc& desc, bool minus_only) {
     }
   }
   digits.exponent_sign = shown < 0 ? "-" : (minus_only ? "" : "+");
-  const std::uint64_t shown_abs = shown < 0 ? 0 - static_cast<std::uint64_t>(shown) : static_cast<std::uint64_t>(shown);
+  const std::uint64_t shown_abs =
+      shown < 0 ? 0 - static_cast<std::uint64_t>(shown) : static_cast<std::uint64_t>(shown);
   numeric_text::append_padded(digits.exponent, shown_abs, exponent_width);
   return digits;
 }
 
 void insert_group_separators(std::string& text) {
   std::size_t lead = 0;
-  while (lead < text.size() && !(text[lead] >= '0' && text[lead] <= '9')) ++lead;
+  while (lead < text.size() && !(text[lead] >= '0' && text[lead] <= '9'))
+    ++lead;
   const std::size_t count = text.size() - lead;
-  if (count <= 3) return;
+  if (count <= 3)
+    return;
   std::string grouped;
   grouped.reserve(text.size() + count / 3);
   grouped.append(text, 0, lead);
@@ -405,15 +444,19 @@ void insert_group_separators(std::string& text) {
 
 std::string integer_text(const std::string& digits, const Desc& desc) {
   const std::string& places = desc.integer_digits;
-  if (digits == "0" && places == "#") return {};
+  if (digits == "0" && places == "#")
+    return {};
   std::string text;
   text.reserve(places.size() + digits.size());
   for (std::size_t idx = 0; idx + digits.size() < places.size(); ++idx) {
-    if (places[idx] == '0') text += '0';
-    if (places[idx] == '?') text += ' ';
+    if (places[idx] == '0')
+      text += '0';
+    if (places[idx] == '?')
+      text += ' ';
   }
   text += digits;
-  if (desc.grouping) insert_group_separators(text);
+  if (desc.grouping)
+    insert_group_separators(text);
   return text;
 }
 
@@ -421,7 +464,8 @@ std::string fraction_text(const std::string& digits, const Desc& desc) {
   const std::string& places = desc.fraction_digits;
   // zeros_from: the first position from which every digit is '0'.
   std::size_t zeros_from = digits.size();
-  while (zeros_from > 0 && digits[zeros_from - 1] == '0') --zeros_from;
+  while (zeros_from > 0 && digits[zeros_from - 1] == '0')
+    --zeros_from;
   std::string text;
   text.reserve(places.size());
   for (std::size_t idx = 0; idx < places.size(); ++idx) {
@@ -434,7 +478,8 @@ std::string fraction_text(const std::string& digits, const Desc& desc) {
     }
   }
   std::size_t end = text.size();
-  while (end > 0 && text[end - 1] == '0' && places[end - 1] == '#') --end;
+  while (end > 0 && text[end - 1] == '0' && places[end - 1] == '#')
+    --end;
   text.resize(end);
   return text;
 }
@@ -448,7 +493,8 @@ void write_range(std::string& out, const NumberBodyPlan& plan, std::size_t begin
   for (std::size_t idx = begin; idx < end; ++idx) {
     const Token& token = tokens[idx];
     if (is_digit_token(token)) {
-      if (!written) out += digits;
+      if (!written)
+        out += digits;
       written = true;
     } else if (token.kind == TokenKind::Percent) {
       out += '%';
@@ -458,22 +504,26 @@ void write_range(std::string& out, const NumberBodyPlan& plan, std::size_t begin
   }
 }
 
-void write_fraction_range(std::string& out, const NumberBodyPlan& plan, const std::string& fraction) {
+void write_fraction_range(std::string& out, const NumberBodyPlan& plan,
+                          const std::string& fraction) {
   const Tokens& tokens = plan.tokens;
   const Desc& desc = plan.desc;
   bool text_follows_point = false;
   for (std::size_t idx = desc.dot + 1; idx < desc.fraction_end; ++idx) {
     const TokenKind kind = tokens[idx].kind;
-    text_follows_point = text_follows_point || kind == TokenKind::Literal || kind == TokenKind::Underscore;
+    text_follows_point =
+        text_follows_point || kind == TokenKind::Literal || kind == TokenKind::Underscore;
   }
   const bool show_point = !fraction.empty() || text_follows_point;
   bool written = false;
   for (std::size_t idx = desc.dot; idx < desc.fraction_end; ++idx) {
     const Token& token = tokens[idx];
     if (token.kind == TokenKind::DecimalPoint) {
-      if (show_point) out += '.';
+      if (show_point)
+        out += '.';
     } else if (is_digit_token(token)) {
-      if (!written) out += fraction;
+      if (!written)
+        out += fraction;
       written = true;
     } else if (token.kind == TokenKind::Percent) {
       out += '%';
@@ -507,26 +557,36 @@ void write_exponent_range(std::string& out, const NumberBodyPlan& plan, const Di
 std::string format_decimal(bool negative, const NumberBodyPlan& plan, double magnitude) {
   const Desc& desc = plan.desc;
   double value = magnitude;
-  for (std::size_t idx = 0; idx < desc.percents && std::isfinite(value); ++idx) value *= 100.0;
-  for (std::size_t idx = 0; idx < desc.scaling_commas && value != 0.0; ++idx) value /= 1000.0;
-  const Digits digits = desc.exp != kNone ? scientific_digits(value, desc, plan.tokens[desc.exp].minus_only)
-                                          : plain_digits(value, desc);
+  for (std::size_t idx = 0; idx < desc.percents && std::isfinite(value); ++idx)
+    value *= 100.0;
+  for (std::size_t idx = 0; idx < desc.scaling_commas && value != 0.0; ++idx)
+    value /= 1000.0;
+  const Digits digits = desc.exp != kNone
+                            ? scientific_digits(value, desc, plan.tokens[desc.exp].minus_only)
+                            : plain_digits(value, desc);
   std::string out;
-  out.reserve(plan.body.size() + digits.integer.size() + digits.integer.size() / 3 + digits.fraction.size() + 2);
-  if (negative) out += '-';
+  out.reserve(plan.body.size() + digits.integer.size() + digits.integer.size() / 3 +
+              digits.fraction.size() + 2);
+  if (negative)
+    out += '-';
   write_range(out, plan, 0, desc.integer_end, integer_text(digits.integer, desc));
-  if (desc.dot != kNone) write_fraction_range(out, plan, fraction_text(digits.fraction, desc));
-  if (desc.exp != kNone) write_exponent_range(out, plan, digits);
+  if (desc.dot != kNone)
+    write_fraction_range(out, plan, fraction_text(digits.fraction, desc));
+  if (desc.exp != kNone)
+    write_exponent_range(out, plan, digits);
   return out;
 }
 
 // The problem of a decimal body whose layout cannot be written, if any.
 NumberBodyPlan::Problem decimal_problem(const Desc& desc) {
-  const bool mantissa_too_wide = desc.exp != kNone && desc.integer_digits.size() > kMaxMantissaDigits;
-  if (desc.fraction_digits.size() > kMaxPlaceholders || desc.exponent_digits > kMaxPlaceholders || mantissa_too_wide) {
+  const bool mantissa_too_wide =
+      desc.exp != kNone && desc.integer_digits.size() > kMaxMantissaDigits;
+  if (desc.fraction_digits.size() > kMaxPlaceholders || desc.exponent_digits > kMaxPlaceholders ||
+      mantissa_too_wide) {
     return NumberBodyPlan::Problem::TooManyPlaceholders;
   }
-  if (desc.dot != kNone && desc.exp != kNone && desc.dot > desc.exp) return NumberBodyPlan::Problem::PointAfterExponent;
+  if (desc.dot != kNone && desc.exp != kNone && desc.dot > desc.exp)
+    return NumberBodyPlan::Problem::PointAfterExponent;
   return NumberBodyPlan::Problem::None;
 }
 
@@ -542,12 +602,15 @@ NumberBodyPlan plan_number_body(std::string_view body) {
   }
   const Tokens& tokens = plan.tokens;
   for (std::size_t idx = 0; idx < tokens.size() && plan.slash == kNone; ++idx) {
-    if (tokens[idx].kind == TokenKind::Slash) plan.slash = idx;
+    if (tokens[idx].kind == TokenKind::Slash)
+      plan.slash = idx;
   }
   if (plan.slash != kNone) {
     const std::optional<FractionLayout> layout = fraction_layout(tokens, plan.slash);
-    if (layout) plan.fraction = *layout;
-    else plan.problem = Problem::BadFraction;
+    if (layout)
+      plan.fraction = *layout;
+    else
+      plan.problem = Problem::BadFraction;
     return plan;
   }
   plan.desc = describe(tokens);
@@ -560,16 +623,20 @@ BodyResult render_number_body(const NumberBodyPlan& plan, bool negative, double 
   switch (plan.problem) {
     case Problem::None: break;
     case Problem::TrailingBackslash:
-      return warning(FormatWarningCode::MalformedFormatCode, plan.body, {}, "trailing backslash in number body");
+      return warning(FormatWarningCode::MalformedFormatCode, plan.body, {},
+                     "trailing backslash in number body");
     case Problem::TooManyPlaceholders:
-      return warning(FormatWarningCode::MalformedFormatCode, plan.body, {}, "too many digit placeholders in number body");
+      return warning(FormatWarningCode::MalformedFormatCode, plan.body, {},
+                     "too many digit placeholders in number body");
     case Problem::PointAfterExponent:
-      return warning(FormatWarningCode::MalformedFormatCode, plan.body, {}, "decimal point after exponent in number body");
+      return warning(FormatWarningCode::MalformedFormatCode, plan.body, {},
+                     "decimal point after exponent in number body");
     case Problem::BadFraction:
       return warning(FormatWarningCode::FeatureFraction, plan.body, magnitude_text(magnitude),
                      "fraction body lacks a numerator placeholder or a valid denominator");
   }
-  if (plan.slash != kNone) return format_fraction(negative, plan, magnitude);
+  if (plan.slash != kNone)
+    return format_fraction(negative, plan, magnitude);
   return format_decimal(negative, plan, magnitude);
 }
 

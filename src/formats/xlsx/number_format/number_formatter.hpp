@@ -14,14 +14,23 @@
 
 namespace kivo::formats::xlsx::number_format::number_formatter {
 
-//! A numeric body lexed and described once. A plain value: copy or move it freely.
+// A numeric body lexed and described once. A plain value: copy or move it freely.
 struct NumberBodyPlan {
   static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
-  //! One lexical unit of the body.
+  // One lexical unit of the body.
   struct Token {
     enum class Kind : std::uint8_t {
-      Digit, DecimalPoint, Comma, Percent, Exponent, Literal, Underscore, Fill, Slash, Denominator
+      Digit,
+      DecimalPoint,
+      Comma,
+      Percent,
+      Exponent,
+      Literal,
+      Underscore,
+      Fill,
+      Slash,
+      Denominator
     };
     enum class DigitKind : std::uint8_t { Zero, Hash, Question };  // '0', '#', '?'
     Kind kind = Kind::Literal;
@@ -32,30 +41,37 @@ struct NumberBodyPlan {
     std::size_t text_size = 0;
   };
 
-  //! Layout of a body without '/'.
+  // Layout of a body without '/'.
   struct Desc {
-    std::size_t dot = kNone;           // first DecimalPoint
-    std::size_t exp = kNone;           // first Exponent
-    std::size_t integer_end = 0;       // the integer range ends at dot, else exp, else the end
-    std::size_t fraction_end = 0;      // the fraction range ends at exp or the end
-    std::string integer_digits;        // integer placeholder kinds in order, as '0', '#', '?'
-    std::string fraction_digits;       // fraction placeholder kinds in order
+    std::size_t dot = kNone;       // first DecimalPoint
+    std::size_t exp = kNone;       // first Exponent
+    std::size_t integer_end = 0;   // the integer range ends at dot, else exp, else the end
+    std::size_t fraction_end = 0;  // the fraction range ends at exp or the end
+    std::string integer_digits;    // integer placeholder kinds in order, as '0', '#', '?'
+    std::string fraction_digits;   // fraction placeholder kinds in order
     std::size_t exponent_digits = 0;
     bool grouping = false;
     std::size_t scaling_commas = 0;
     std::size_t percents = 0;
   };
 
-  //! Layout of a body with '/'.
+  // Layout of a body with '/'.
   struct FractionLayout {
-    std::size_t numerator_start = 0;      // first numerator placeholder; tokens before it are the prefix
+    std::size_t numerator_start =
+        0;  // first numerator placeholder; tokens before it are the prefix
     std::size_t suffix_start = 0;
     std::uint32_t fixed_denominator = 0;  // 0: the denominator is searched
     std::size_t denominator_digits = 0;
   };
 
-  //! Why the body cannot be rendered; the warning is built when a value is rendered.
-  enum class Problem : std::uint8_t { None, TrailingBackslash, TooManyPlaceholders, PointAfterExponent, BadFraction };
+  // Why the body cannot be rendered; the warning is built when a value is rendered.
+  enum class Problem : std::uint8_t {
+    None,
+    TrailingBackslash,
+    TooManyPlaceholders,
+    PointAfterExponent,
+    BadFraction
+  };
 
   std::string body;      // the body as written, for warnings
   std::string literals;  // the text of every Literal token
@@ -66,17 +82,18 @@ struct NumberBodyPlan {
   Problem problem = Problem::None;
 };
 
-//! Lexes and describes a body; never fails (problems are kept in the plan).
+// Lexes and describes a body; never fails (problems are kept in the plan).
 NumberBodyPlan plan_number_body(std::string_view body);
 
-//! Formats magnitude (the absolute cell value) with a planned body; writes a leading '-' when
-//! negative is set. Problems: a trailing '\' or an unusable layout (more than 65535 fraction or
-//! exponent placeholders, more than 308 integer placeholders before an exponent, a '.' after the
-//! exponent) give malformed_format_code; a fraction without a numerator placeholder or a usable
-//! denominator gives feature_fraction with the magnitude as value.
-contract::BodyResult render_number_body(const NumberBodyPlan& plan, bool negative, double magnitude);
+// Formats magnitude (the absolute cell value) with a planned body; writes a leading '-' when
+// negative is set. Problems: a trailing '\' or an unusable layout (more than 65535 fraction or
+// exponent placeholders, more than 308 integer placeholders before an exponent, a '.' after the
+// exponent) give malformed_format_code; a fraction without a numerator placeholder or a usable
+// denominator gives feature_fraction with the magnitude as value.
+contract::BodyResult render_number_body(const NumberBodyPlan& plan, bool negative,
+                                        double magnitude);
 
-//! plan_number_body and render_number_body in one call.
+// plan_number_body and render_number_body in one call.
 contract::BodyResult format_number_body(bool negative, std::string_view body, double magnitude);
 
 }  // namespace kivo::formats::xlsx::number_format::number_formatter

@@ -30,8 +30,10 @@ void check_cases(const std::vector<Case>& cases) {
 // The warning a body gives, or a note that it gave none.
 FormatWarning warning_of(std::string_view body, double magnitude) {
   const contract::BodyResult got = format_number_body(false, body, magnitude);
-  if (const auto* problem = std::get_if<FormatWarning>(&got)) return *problem;
-  return FormatWarning{{}, {}, "no warning; text " + std::get<std::string>(got), FormatWarningCode::FeatureColor};
+  if (const auto* problem = std::get_if<FormatWarning>(&got))
+    return *problem;
+  return FormatWarning{
+      {}, {}, "no warning; text " + std::get<std::string>(got), FormatWarningCode::FeatureColor};
 }
 
 TEST(NumberBody, PlaceholdersAndDecimals) {
@@ -91,7 +93,8 @@ TEST(NumberBody, Exponents) {
       {"three integer placeholders", "##0.0E+0", 12345, "123.5E+2"},
       {"zero", "0.00E+00", 0, "0.00E+00"},
       {"four significant digits", "0.000E+00", 6.02214076e23, "6.022E+23"},
-      {"seventeen significant digits", "0.0000000000000000E+0", 1.2345678901234567, "1.2345678901234567E+0"},
+      {"seventeen significant digits", "0.0000000000000000E+0", 1.2345678901234567,
+       "1.2345678901234567E+0"},
       {"mantissa rounding carries", "0.00E+00", 9.999, "1.00E+01"},
       {"wide exponent", "0E+000", 1e-300, "1E-300"},
       {"exponent with literal after it", "0.0E+0 \"u\"", 1500, "1.5E+3 u"},
@@ -129,20 +132,21 @@ TEST(NumberBody, Failures) {
     const char* message;
     const char* value;
   } cases[] = {
-      {"/?", FormatWarningCode::FeatureFraction, "fraction body lacks a numerator placeholder or a valid denominator",
-       "1.5"},
-      {"#/", FormatWarningCode::FeatureFraction, "fraction body lacks a numerator placeholder or a valid denominator",
-       "1.5"},
-      {"# ?/x", FormatWarningCode::FeatureFraction, "fraction body lacks a numerator placeholder or a valid denominator",
-       "1.5"},
-      {"# ?/0", FormatWarningCode::FeatureFraction, "fraction body lacks a numerator placeholder or a valid denominator",
-       "1.5"},
+      {"/?", FormatWarningCode::FeatureFraction,
+       "fraction body lacks a numerator placeholder or a valid denominator", "1.5"},
+      {"#/", FormatWarningCode::FeatureFraction,
+       "fraction body lacks a numerator placeholder or a valid denominator", "1.5"},
+      {"# ?/x", FormatWarningCode::FeatureFraction,
+       "fraction body lacks a numerator placeholder or a valid denominator", "1.5"},
+      {"# ?/0", FormatWarningCode::FeatureFraction,
+       "fraction body lacks a numerator placeholder or a valid denominator", "1.5"},
       {"# ?/99999999999", FormatWarningCode::FeatureFraction,
        "fraction body lacks a numerator placeholder or a valid denominator", "1.5"},
       {"\" \"/?", FormatWarningCode::FeatureFraction,
        "fraction body lacks a numerator placeholder or a valid denominator", "1.5"},
       {"0\\", FormatWarningCode::MalformedFormatCode, "trailing backslash in number body", ""},
-      {"0E+0.0", FormatWarningCode::MalformedFormatCode, "decimal point after exponent in number body", ""},
+      {"0E+0.0", FormatWarningCode::MalformedFormatCode,
+       "decimal point after exponent in number body", ""},
   };
   for (const auto& c : cases) {
     const FormatWarning got = warning_of(c.body, 1.5);
@@ -159,7 +163,8 @@ TEST(NumberBody, HostileBodiesAreBounded) {
   EXPECT_EQ(warning_of("0." + many, 1.5).message, "too many digit placeholders in number body");
   EXPECT_EQ(warning_of("0E+" + many, 1.5).message, "too many digit placeholders in number body");
   // A mantissa of 400 integer digits does not fit a double.
-  EXPECT_EQ(warning_of(std::string(400, '0') + "E+0", 1.5).message, "too many digit placeholders in number body");
+  EXPECT_EQ(warning_of(std::string(400, '0') + "E+0", 1.5).message,
+            "too many digit placeholders in number body");
 
   const contract::BodyResult wide = format_number_body(false, many, 5);
   ASSERT_TRUE(std::holds_alternative<std::string>(wide));
@@ -176,12 +181,14 @@ TEST(NumberBody, HostileBodiesAreBounded) {
   // Eighteen: the exact binary fraction of 0.375 is found without trying 10^18 denominators.
   const std::string eighteen(18, '?');
   check_cases({{"eighteen denominator digits", "# " + eighteen + "/" + eighteen, 3.375, "3 3/8"}});
-  const contract::BodyResult pi = format_number_body(false, "# " + eighteen + "/" + eighteen, 3.141592653589793);
+  const contract::BodyResult pi =
+      format_number_body(false, "# " + eighteen + "/" + eighteen, 3.141592653589793);
   ASSERT_TRUE(std::holds_alternative<std::string>(pi));
   EXPECT_EQ(std::get<std::string>(pi).substr(0, 2), "3 ");
 
   check_cases({
-      {"many percent signs overflow to inf", "0" + std::string(200, '%'), 5, "inf" + std::string(200, '%')},
+      {"many percent signs overflow to inf", "0" + std::string(200, '%'), 5,
+       "inf" + std::string(200, '%')},
       {"huge magnitude with fraction saturates", "# ?/?", 1e300, "9223372036854775807"},
   });
 }

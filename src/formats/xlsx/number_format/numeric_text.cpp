@@ -15,12 +15,14 @@ namespace {
 // 10^kStep stays a normal double, and so does its reciprocal.
 constexpr std::int64_t kStep = 300;
 // Every power of ten up to 10^22 is exact in a double.
-constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::int64_t kMaxExactPower = 22;
 
 double pow10(std::int64_t exponent) {
-  if (exponent <= kMaxExactPower) return kExactPowers[exponent];
+  if (exponent <= kMaxExactPower)
+    return kExactPowers[exponent];
   return std::pow(10.0, static_cast<double>(exponent));
 }
 
@@ -42,21 +44,24 @@ double scale_pow10(double value, std::int64_t exponent) {
     value /= 1e300;
     exponent += kStep;
   }
-  if (exponent >= 0) return value * pow10(exponent);
+  if (exponent >= 0)
+    return value * pow10(exponent);
   return value / pow10(-exponent);
 }
 
 void append_fixed(std::string& out, double value, std::size_t decimals) {
   const std::size_t written = std::min(decimals, kModelMaxDecimals);
   model::append_fixed_text(out, value, static_cast<int>(written));
-  if (decimals > written && std::isfinite(value)) out.append(decimals - written, '0');
+  if (decimals > written && std::isfinite(value))
+    out.append(decimals - written, '0');
 }
 
 void append_padded(std::string& out, std::uint64_t value, std::size_t width) {
   char buffer[24];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   const auto length = static_cast<std::size_t>(result.ptr - buffer);
-  if (length < width) out.append(width - length, '0');
+  if (length < width)
+    out.append(width - length, '0');
   out.append(buffer, length);
 }
 

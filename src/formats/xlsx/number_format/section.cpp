@@ -36,7 +36,8 @@ std::size_t section_end(std::string_view code, std::size_t start, std::uint32_t&
     } else if (in_quote) {
       continue;
     } else if (ch == '[') {
-      if (depth < std::numeric_limits<std::uint32_t>::max()) ++depth;
+      if (depth < std::numeric_limits<std::uint32_t>::max())
+        ++depth;
     } else if (ch == ']' && depth > 0) {
       --depth;
     } else if (ch == '\\') {
@@ -57,7 +58,8 @@ std::uint32_t for_each_section(std::string_view code, Visit visit) {
   while (true) {
     const std::size_t end = section_end(code, start, open_brackets);
     visit(code.substr(start, end - start));
-    if (end >= code.size()) return open_brackets;
+    if (end >= code.size())
+      return open_brackets;
     start = end + 1;
   }
 }
@@ -67,16 +69,19 @@ bool is_hex_digit(char ch) {
 }
 
 bool is_locale_tag(std::string_view text) {
-  if (text.size() < 2 || text[0] != '-') return false;
+  if (text.size() < 2 || text[0] != '-')
+    return false;
   for (std::size_t pos = 1; pos < text.size(); ++pos) {
-    if (!is_hex_digit(text[pos])) return false;
+    if (!is_hex_digit(text[pos]))
+      return false;
   }
   return true;
 }
 
 bool is_color_name(std::string_view text) {
   for (std::string_view name : kColorNames) {
-    if (text_scan::equals_ascii_ci(text, name)) return true;
+    if (text_scan::equals_ascii_ci(text, name))
+      return true;
   }
   return text_scan::starts_with_ascii_ci(text, "color ");
 }
@@ -99,10 +104,13 @@ std::size_t find_prefix_close(std::string_view rest) {
   return std::string_view::npos;
 }
 
-bool is_ascii_digit(char ch) { return ch >= '0' && ch <= '9'; }
+bool is_ascii_digit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
 
 std::size_t skip_digits(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && is_ascii_digit(text[pos])) ++pos;
+  while (pos < text.size() && is_ascii_digit(text[pos]))
+    ++pos;
   return pos;
 }
 
@@ -117,12 +125,15 @@ bool is_decimal_syntax(std::string_view text) {
     digit_count += frac_end - pos - 1;
     pos = frac_end;
   }
-  if (digit_count == 0) return false;
+  if (digit_count == 0)
+    return false;
   if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
     ++pos;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+      ++pos;
     const std::size_t exp_end = skip_digits(text, pos);
-    if (exp_end == pos) return false;
+    if (exp_end == pos)
+      return false;
     pos = exp_end;
   }
   return pos == text.size();
@@ -133,21 +144,25 @@ bool is_decimal_syntax(std::string_view text) {
 bool overflows(std::string_view digits) {
   std::int64_t magnitude = 0;
   std::size_t pos = 0;
-  while (pos < digits.size() && digits[pos] == '0') ++pos;
+  while (pos < digits.size() && digits[pos] == '0')
+    ++pos;
   if (pos < digits.size() && is_ascii_digit(digits[pos])) {
     magnitude = static_cast<std::int64_t>(skip_digits(digits, pos) - pos);
   } else if (pos < digits.size() && digits[pos] == '.') {
     ++pos;
-    while (pos < digits.size() && digits[pos] == '0') ++pos, --magnitude;
+    while (pos < digits.size() && digits[pos] == '0')
+      ++pos, --magnitude;
   }
   const std::size_t exp_pos = digits.find_first_of("eE");
   if (exp_pos != std::string_view::npos) {
     std::string_view exponent = digits.substr(exp_pos + 1);
     const bool negative = !exponent.empty() && exponent[0] == '-';
-    if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) exponent.remove_prefix(1);
+    if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+'))
+      exponent.remove_prefix(1);
     // More than 9 exponent digits decide the direction on their own.
     std::int64_t value = exponent.size() > 9 ? 1'000'000'000 : 0;
-    if (exponent.size() <= 9) std::from_chars(exponent.data(), exponent.data() + exponent.size(), value);
+    if (exponent.size() <= 9)
+      std::from_chars(exponent.data(), exponent.data() + exponent.size(), value);
     magnitude += negative ? -value : value;
   }
   return magnitude > 0;
@@ -164,8 +179,10 @@ std::optional<double> parse_decimal(std::string_view text) {
   if (text_scan::equals_ascii_ci(text, "inf") || text_scan::equals_ascii_ci(text, "infinity")) {
     return sign * std::numeric_limits<double>::infinity();
   }
-  if (text_scan::equals_ascii_ci(text, "nan")) return std::numeric_limits<double>::quiet_NaN();
-  if (!is_decimal_syntax(text)) return std::nullopt;
+  if (text_scan::equals_ascii_ci(text, "nan"))
+    return std::numeric_limits<double>::quiet_NaN();
+  if (!is_decimal_syntax(text))
+    return std::nullopt;
   double value = 0.0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
@@ -177,17 +194,25 @@ std::optional<double> parse_decimal(std::string_view text) {
 }
 
 // Lowered byte at pos, or 0 past the end.
-char lower_at(std::string_view text, std::size_t pos) { return pos < text.size() ? ascii_lower(text[pos]) : '\0'; }
+char lower_at(std::string_view text, std::size_t pos) {
+  return pos < text.size() ? ascii_lower(text[pos]) : '\0';
+}
 
-bool is_elapsed_letter(char ch) { return ch == 'h' || ch == 'm' || ch == 's'; }
+bool is_elapsed_letter(char ch) {
+  return ch == 'h' || ch == 'm' || ch == 's';
+}
 
 // "[h]", "[mm]", "[hm]", "[sss]" and the like starting at body[open] == '['.
 bool is_elapsed_bracket(std::string_view body, std::size_t open) {
-  if (!is_elapsed_letter(lower_at(body, open + 1))) return false;
+  if (!is_elapsed_letter(lower_at(body, open + 1)))
+    return false;
   const char second = lower_at(body, open + 2);
-  if (second == ']') return true;
-  if (!is_elapsed_letter(second)) return false;
-  if (lower_at(body, open + 3) == ']') return true;
+  if (second == ']')
+    return true;
+  if (!is_elapsed_letter(second))
+    return false;
+  if (lower_at(body, open + 3) == ']')
+    return true;
   return lower_at(body, open + 3) == second && lower_at(body, open + 4) == ']';
 }
 
@@ -237,7 +262,8 @@ BodyLetters scan_letters(std::string_view body) {
 
 bool contains_ascii_ci(std::string_view text, std::string_view lower_word) {
   for (std::size_t pos = 0; pos + lower_word.size() <= text.size(); ++pos) {
-    if (ascii_lower(text[pos]) == lower_word[0] && text_scan::starts_with_ascii_ci(text.substr(pos), lower_word)) {
+    if (ascii_lower(text[pos]) == lower_word[0] &&
+        text_scan::starts_with_ascii_ci(text.substr(pos), lower_word)) {
       return true;
     }
   }
@@ -252,9 +278,11 @@ struct SectionParse {
 SectionParse parse_section(std::string_view raw) {
   SectionParse parsed;
   std::string_view rest = raw;
-  while (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
+  while (!rest.empty() && rest[0] == ' ')
+    rest.remove_prefix(1);
   for (int prefix_idx = 0; prefix_idx < kMaxPrefixes; ++prefix_idx) {
-    if (rest.empty() || rest[0] != '[') break;
+    if (rest.empty() || rest[0] != '[')
+      break;
     const std::size_t close = find_prefix_close(rest);
     if (close == std::string_view::npos) {
       parsed.ok = false;
@@ -262,9 +290,11 @@ SectionParse parse_section(std::string_view raw) {
     }
     const std::string_view inner = rest.substr(1, close - 1);
     const std::string_view trimmed = model::trim(inner);
-    if (trimmed.empty() || !is_prefix_text(trimmed)) break;
+    if (trimmed.empty() || !is_prefix_text(trimmed))
+      break;
     if (inner[0] != '$' && inner[0] != '-') {
-      if (auto condition = try_parse_condition(inner)) parsed.section.condition = condition;
+      if (auto condition = try_parse_condition(inner))
+        parsed.section.condition = condition;
     }
     rest.remove_prefix(close + 1);
   }
@@ -305,14 +335,17 @@ std::variant<ParsedFormat, contract::FormatWarning> parse_format(std::string_vie
   format.sections.reserve(count);
   std::optional<std::string_view> failed;
   for_each_section(code, [&](std::string_view raw) {
-    if (failed) return;
+    if (failed)
+      return;
     SectionParse parsed = parse_section(raw);
-    if (parsed.ok) format.sections.push_back(parsed.section);
-    else failed = raw;
+    if (parsed.ok)
+      format.sections.push_back(parsed.section);
+    else
+      failed = raw;
   });
   if (failed) {
-    return contract::make_format_warning(contract::FormatWarningCode::MalformedFormatCode, *failed, {},
-                                         "unterminated bracket prefix in format section");
+    return contract::make_format_warning(contract::FormatWarningCode::MalformedFormatCode, *failed,
+                                         {}, "unterminated bracket prefix in format section");
   }
   return format;
 }
@@ -328,7 +361,7 @@ std::optional<Condition> try_parse_condition(std::string_view text) {
   } else if (text.starts_with("<>")) {
     condition.op = Condition::Op::NotEqual;
   } else if (!text.empty() && (text[0] == '<' || text[0] == '=' || text[0] == '>')) {
-    condition.op = text[0] == '<' ? Condition::Op::LessThan
+    condition.op = text[0] == '<'   ? Condition::Op::LessThan
                    : text[0] == '=' ? Condition::Op::Equal
                                     : Condition::Op::GreaterThan;
     consumed = 1;
@@ -336,20 +369,27 @@ std::optional<Condition> try_parse_condition(std::string_view text) {
     return std::nullopt;
   }
   const std::optional<double> operand = parse_decimal(model::trim(text.substr(consumed)));
-  if (!operand) return std::nullopt;
+  if (!operand)
+    return std::nullopt;
   condition.operand = *operand;
   return condition;
 }
 
 SectionKind classify_body(std::string_view body) {
-  if (has_elapsed_token(body)) return SectionKind::Elapsed;
+  if (has_elapsed_token(body))
+    return SectionKind::Elapsed;
   const BodyLetters letters = scan_letters(body);
-  if (letters.at_sign) return SectionKind::Text;
+  if (letters.at_sign)
+    return SectionKind::Text;
   const std::string_view trimmed = model::trim(body);
-  if (trimmed.empty() || text_scan::equals_ascii_ci(trimmed, "general")) return SectionKind::General;
-  if (letters.date_letter) return SectionKind::Date;
-  if (contains_ascii_ci(body, "am/pm") || contains_ascii_ci(body, "a/p")) return SectionKind::Date;
-  if (letters.m) return letters.placeholder ? SectionKind::Number : SectionKind::Date;
+  if (trimmed.empty() || text_scan::equals_ascii_ci(trimmed, "general"))
+    return SectionKind::General;
+  if (letters.date_letter)
+    return SectionKind::Date;
+  if (contains_ascii_ci(body, "am/pm") || contains_ascii_ci(body, "a/p"))
+    return SectionKind::Date;
+  if (letters.m)
+    return letters.placeholder ? SectionKind::Number : SectionKind::Date;
   return SectionKind::Number;
 }
 
@@ -363,13 +403,17 @@ bool body_has_sign_literal(std::string_view body) {
     } else if (in_quote) {
       continue;
     } else if (ch == '\\') {
-      if (pos + 1 >= body.size()) return false;
+      if (pos + 1 >= body.size())
+        return false;
       const char escaped = body[++pos];
-      if (escaped == '(' || escaped == ')' || escaped == '-') return true;
+      if (escaped == '(' || escaped == ')' || escaped == '-')
+        return true;
     } else if (ch == '[') {
-      if (depth < std::numeric_limits<std::uint32_t>::max()) ++depth;
+      if (depth < std::numeric_limits<std::uint32_t>::max())
+        ++depth;
     } else if (ch == ']') {
-      if (depth > 0) --depth;
+      if (depth > 0)
+        --depth;
     } else if ((ch == '(' || ch == ')' || ch == '-') && depth == 0) {
       return true;
     }
@@ -382,19 +426,25 @@ std::size_t choose_section(const ParsedFormat& format, double value) {
   const std::size_t count = sections.size();
   bool any_condition = false;
   for (std::size_t idx = 0; idx < count; ++idx) {
-    if (!sections[idx].condition) continue;
+    if (!sections[idx].condition)
+      continue;
     any_condition = true;
-    if (sections[idx].condition->holds(value)) return idx;
+    if (sections[idx].condition->holds(value))
+      return idx;
   }
   if (any_condition) {
     for (std::size_t idx = count; idx > 0; --idx) {
-      if (!sections[idx - 1].condition) return idx - 1;
+      if (!sections[idx - 1].condition)
+        return idx - 1;
     }
     return count - 1;
   }
-  if (count == 1) return 0;
-  if (count == 2) return value < 0 ? 1 : 0;
-  if (value > 0) return 0;
+  if (count == 1)
+    return 0;
+  if (count == 2)
+    return value < 0 ? 1 : 0;
+  if (value > 0)
+    return 0;
   return value < 0 ? 1 : 2;
 }
 

@@ -13,48 +13,55 @@
 
 namespace kivo::formats::xlsx::number_format::section {
 
-//! A bracketed comparison such as "[>=1000]".
+// A bracketed comparison such as "[>=1000]".
 struct Condition {
-  enum class Op : std::uint8_t { LessThan, LessOrEqual, Equal, NotEqual, GreaterOrEqual, GreaterThan };
+  enum class Op : std::uint8_t {
+    LessThan,
+    LessOrEqual,
+    Equal,
+    NotEqual,
+    GreaterOrEqual,
+    GreaterThan
+  };
   Op op = Op::Equal;
   double operand = 0.0;
 
-  //! Whether value satisfies the comparison; a NaN on either side never does.
+  // Whether value satisfies the comparison; a NaN on either side never does.
   bool holds(double value) const;
 };
 
-//! What a section body renders as.
+// What a section body renders as.
 enum class SectionKind : std::uint8_t { General, Number, Date, Elapsed, Text };
 
-//! One section of a format code.
+// One section of a format code.
 struct FormatSection {
   std::optional<Condition> condition;
-  std::string_view body;           // after the bracket prefixes; a view into the caller's format code
-  bool has_sign_literal = false;   // the body prints its own sign or parentheses
+  std::string_view body;  // after the bracket prefixes; a view into the caller's format code
+  bool has_sign_literal = false;  // the body prints its own sign or parentheses
   SectionKind kind = SectionKind::General;
 };
 
-//! The sections of one format code, at least one. Views into the code: the code must outlive it.
+// The sections of one format code, at least one. Views into the code: the code must outlive it.
 struct ParsedFormat {
   std::vector<FormatSection> sections;
 };
 
-//! Splits and parses a format code; a bracket left open gives a malformed_format_code warning.
+// Splits and parses a format code; a bracket left open gives a malformed_format_code warning.
 std::variant<ParsedFormat, contract::FormatWarning> parse_format(std::string_view code);
 
-//! The sections as split at top-level ';' (quotes, brackets and escapes respected); never empty.
+// The sections as split at top-level ';' (quotes, brackets and escapes respected); never empty.
 std::vector<std::string_view> split_format_sections(std::string_view code);
 
-//! Parses "<5", ">= 1E3", "<>0" and the like; nothing when the text is not exactly a condition.
+// Parses "<5", ">= 1E3", "<>0" and the like; nothing when the text is not exactly a condition.
 std::optional<Condition> try_parse_condition(std::string_view text);
 
-//! The kind of a section body (General, Number, Date, Elapsed or Text).
+// The kind of a section body (General, Number, Date, Elapsed or Text).
 SectionKind classify_body(std::string_view body);
 
-//! True when the body writes '(', ')' or '-' itself, outside quotes and brackets or escaped.
+// True when the body writes '(', ')' or '-' itself, outside quotes and brackets or escaped.
 bool body_has_sign_literal(std::string_view body);
 
-//! Index of the section that renders value.
+// Index of the section that renders value.
 std::size_t choose_section(const ParsedFormat& format, double value);
 
 }  // namespace kivo::formats::xlsx::number_format::section

@@ -14,8 +14,10 @@ using general_formatter::format_general;
 using section::SectionKind;
 
 FormattedValue with_fallback(contract::BodyResult result, double value) {
-  if (auto* text = std::get_if<std::string>(&result)) return FormattedValue{std::move(*text), {}};
-  return FormattedValue::with_warning(format_general(value), std::get<FormatWarning>(std::move(result)));
+  if (auto* text = std::get_if<std::string>(&result))
+    return FormattedValue{std::move(*text), {}};
+  return FormattedValue::with_warning(format_general(value),
+                                      std::get<FormatWarning>(std::move(result)));
 }
 
 }  // namespace
@@ -31,8 +33,8 @@ BodyPlan plan_section_body(const section::FormatSection& section) {
   return std::monostate{};
 }
 
-FormattedValue render_section(const section::FormatSection& section, const BodyPlan& plan, double value,
-                              bool date1904) {
+FormattedValue render_section(const section::FormatSection& section, const BodyPlan& plan,
+                              double value, bool date1904) {
   const double magnitude = std::fabs(value);
   if (const auto* number = std::get_if<number_formatter::NumberBodyPlan>(&plan)) {
     const bool negative = value < 0 && !section.has_sign_literal;
@@ -47,6 +49,8 @@ FormattedValue render_section(const section::FormatSection& section, const BodyP
   return general_value(value);
 }
 
-FormattedValue general_value(double value) { return FormattedValue{format_general(value), {}}; }
+FormattedValue general_value(double value) {
+  return FormattedValue{format_general(value), {}};
+}
 
 }  // namespace kivo::formats::xlsx::number_format::section_render

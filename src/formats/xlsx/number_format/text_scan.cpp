@@ -7,9 +7,11 @@ bool equals_ascii_ci(std::string_view text, std::string_view lower_word) {
 }
 
 bool starts_with_ascii_ci(std::string_view text, std::string_view lower_word) {
-  if (text.size() < lower_word.size()) return false;
+  if (text.size() < lower_word.size())
+    return false;
   for (std::size_t idx = 0; idx < lower_word.size(); ++idx) {
-    if (ascii_lower(text[idx]) != lower_word[idx]) return false;
+    if (ascii_lower(text[idx]) != lower_word[idx])
+      return false;
   }
   return true;
 }

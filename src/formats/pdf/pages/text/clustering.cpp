@@ -17,17 +17,22 @@ constexpr float kLineTolerance = 0.3f;
 
 // IEEE order with every NaN after all numbers (so -0 and +0 tie): a strict weak order.
 bool less_nan_last(float a, float b) {
-  if (std::isnan(a)) return false;
-  if (std::isnan(b)) return true;
+  if (std::isnan(a))
+    return false;
+  if (std::isnan(b))
+    return true;
   return a < b;
 }
 
-float size_of(const types::RawChar& ch) { return ch.font_size >= kMinSize ? ch.font_size : kMinSize; }
+float size_of(const types::RawChar& ch) {
+  return ch.font_size >= kMinSize ? ch.font_size : kMinSize;
+}
 
 // Rotation reduced into [0, 360); NaN stays NaN.
 float normalized_angle(float rotation) {
   float angle = std::fmod(rotation, 360.0f);
-  if (angle < 0.0f) angle += 360.0f;
+  if (angle < 0.0f)
+    angle += 360.0f;
   return angle;
 }
 
@@ -45,32 +50,40 @@ struct Placed {
 
 bool is_vertical_rotation(float rotation_deg) noexcept {
   const float angle = normalized_angle(rotation_deg);
-  return std::fabs(angle - 90.0f) <= kVerticalBandDeg || std::fabs(angle - 270.0f) <= kVerticalBandDeg;
+  return std::fabs(angle - 90.0f) <= kVerticalBandDeg ||
+         std::fabs(angle - 270.0f) <= kVerticalBandDeg;
 }
 
 float median_f32(std::span<const float> values) {
-  if (values.empty()) return 0.0f;
+  if (values.empty())
+    return 0.0f;
   std::vector<float> sorted(values.begin(), values.end());
   std::stable_sort(sorted.begin(), sorted.end(), less_nan_last);
   const std::size_t n = sorted.size();
-  if (n % 2 == 1) return sorted[n / 2];
+  if (n % 2 == 1)
+    return sorted[n / 2];
   return (sorted[n / 2 - 1] + sorted[n / 2]) * 0.5f;
 }
 
-std::vector<const types::RawChar*> order_horizontal_chars_by_line(std::span<const types::RawChar* const> chars) {
+std::vector<const types::RawChar*> order_horizontal_chars_by_line(
+    std::span<const types::RawChar* const> chars) {
   std::vector<float> samples;
   for (const types::RawChar* ch : chars) {
     float angle = normalized_angle(ch->rotation);
-    if (angle > 180.0f) angle -= 360.0f;
-    if (std::fabs(angle) <= kSkewSampleBandDeg) samples.push_back(angle);
+    if (angle > 180.0f)
+      angle -= 360.0f;
+    if (std::fabs(angle) <= kSkewSampleBandDeg)
+      samples.push_back(angle);
   }
   float theta = 0.0f;
   if (samples.size() >= kMinSkewSamples) {
     const float median = median_f32(samples);
     std::vector<float> deviations;
     deviations.reserve(samples.size());
-    for (const float sample : samples) deviations.push_back(std::fabs(sample - median));
-    if (median_f32(deviations) <= kSkewSpreadLimitDeg) theta = median * kDegToRad;
+    for (const float sample : samples)
+      deviations.push_back(std::fabs(sample - median));
+    if (median_f32(deviations) <= kSkewSpreadLimitDeg)
+      theta = median * kDegToRad;
   }
   const bool rotate = std::fabs(theta) >= kNegligibleAngleRad;
   const float cos_t = std::cos(theta);
@@ -92,8 +105,10 @@ std::vector<const types::RawChar*> order_horizontal_chars_by_line(std::span<cons
     }
   }
   std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-    if (less_nan_last(b.y, a.y)) return true;  // y descending: top first
-    if (less_nan_last(a.y, b.y)) return false;
+    if (less_nan_last(b.y, a.y))
+      return true;  // y descending: top first
+    if (less_nan_last(a.y, b.y))
+      return false;
     return less_nan_last(a.x, b.x);
   });
 
@@ -103,10 +118,14 @@ std::vector<const types::RawChar*> order_horizontal_chars_by_line(std::span<cons
   std::size_t line_start = 0;
   for (std::size_t idx = 1; idx <= placed.size(); ++idx) {
     const bool cut = idx == placed.size() ||
-                     !within_tolerance(placed[idx - 1].y, placed[idx].y, size_of(*placed[idx - 1].ch), size_of(*placed[idx].ch));
-    if (!cut) continue;
-    std::stable_sort(placed.begin() + static_cast<std::ptrdiff_t>(line_start), placed.begin() + static_cast<std::ptrdiff_t>(idx), by_x);
-    for (std::size_t pos = line_start; pos < idx; ++pos) out.push_back(placed[pos].ch);
+                     !within_tolerance(placed[idx - 1].y, placed[idx].y,
+                                       size_of(*placed[idx - 1].ch), size_of(*placed[idx].ch));
+    if (!cut)
+      continue;
+    std::stable_sort(placed.begin() + static_cast<std::ptrdiff_t>(line_start),
+                     placed.begin() + static_cast<std::ptrdiff_t>(idx), by_x);
+    for (std::size_t pos = line_start; pos < idx; ++pos)
+      out.push_back(placed[pos].ch);
     line_start = idx;
   }
   return out;
@@ -120,19 +139,29 @@ std::vector<const types::RawChar*> cluster_chars_into_lines(std::span<const type
   }
   std::vector<const types::RawChar*> out;
   out.reserve(chars.size());
-  if (!horizontal.empty()) out = order_horizontal_chars_by_line(horizontal);
-  if (vertical.empty()) return out;
+  if (!horizontal.empty())
+    out = order_horizontal_chars_by_line(horizontal);
+  if (vertical.empty())
+    return out;
 
   std::stable_sort(vertical.begin(), vertical.end(),
-                   [](const types::RawChar* a, const types::RawChar* b) { return less_nan_last(a->bbox.x, b->bbox.x); });
-  const auto top_first = [](const types::RawChar* a, const types::RawChar* b) { return less_nan_last(b->bbox.y, a->bbox.y); };
+                   [](const types::RawChar* a, const types::RawChar* b) {
+                     return less_nan_last(a->bbox.x, b->bbox.x);
+                   });
+  const auto top_first = [](const types::RawChar* a, const types::RawChar* b) {
+    return less_nan_last(b->bbox.y, a->bbox.y);
+  };
   std::size_t column_start = 0;
   for (std::size_t idx = 1; idx <= vertical.size(); ++idx) {
-    const bool cut = idx == vertical.size() || !within_tolerance(vertical[idx - 1]->bbox.x, vertical[idx]->bbox.x,
-                                                                 size_of(*vertical[idx - 1]), size_of(*vertical[idx]));
-    if (!cut) continue;
-    std::stable_sort(vertical.begin() + static_cast<std::ptrdiff_t>(column_start), vertical.begin() + static_cast<std::ptrdiff_t>(idx), top_first);
-    out.insert(out.end(), vertical.begin() + static_cast<std::ptrdiff_t>(column_start), vertical.begin() + static_cast<std::ptrdiff_t>(idx));
+    const bool cut = idx == vertical.size() ||
+                     !within_tolerance(vertical[idx - 1]->bbox.x, vertical[idx]->bbox.x,
+                                       size_of(*vertical[idx - 1]), size_of(*vertical[idx]));
+    if (!cut)
+      continue;
+    std::stable_sort(vertical.begin() + static_cast<std::ptrdiff_t>(column_start),
+                     vertical.begin() + static_cast<std::ptrdiff_t>(idx), top_first);
+    out.insert(out.end(), vertical.begin() + static_cast<std::ptrdiff_t>(column_start),
+               vertical.begin() + static_cast<std::ptrdiff_t>(idx));
     column_start = idx;
   }
   return out;

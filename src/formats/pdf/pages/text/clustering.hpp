@@ -10,16 +10,17 @@
 
 namespace kivo::formats::pdf::pages::text::clustering {
 
-//! Pointers into `chars` in reading order; the same length as `chars`. Never fails.
+// Pointers into `chars` in reading order; the same length as `chars`. Never fails.
 std::vector<const types::RawChar*> cluster_chars_into_lines(std::span<const types::RawChar> chars);
 
-//! The ordering of horizontal characters alone (skew estimate, line cut, left to right).
-std::vector<const types::RawChar*> order_horizontal_chars_by_line(std::span<const types::RawChar* const> chars);
+// The ordering of horizontal characters alone (skew estimate, line cut, left to right).
+std::vector<const types::RawChar*> order_horizontal_chars_by_line(
+    std::span<const types::RawChar* const> chars);
 
-//! Median of the values (mean of the two middle ones for an even count); 0 for none.
+// Median of the values (mean of the two middle ones for an even count); 0 for none.
 float median_f32(std::span<const float> values);
 
-//! True when the rotation, reduced into [0, 360), lies within 20 degrees of 90 or 270.
+// True when the rotation, reduced into [0, 360), lies within 20 degrees of 90 or 270.
 bool is_vertical_rotation(float rotation_deg) noexcept;
 
 }  // namespace kivo::formats::pdf::pages::text::clustering

@@ -23,7 +23,8 @@ types::RawChar at(char32_t ch, float x, float y, float size = 10.0f, float rotat
 
 std::string text_of(const std::vector<const types::RawChar*>& order) {
   std::string out;
-  for (const types::RawChar* ch : order) out.push_back(static_cast<char>(ch->ch));
+  for (const types::RawChar* ch : order)
+    out.push_back(static_cast<char>(ch->ch));
   return out;
 }
 
@@ -40,22 +41,30 @@ TEST(PdfCharClustering, VerticalBand) {
     float rotation;
     bool vertical;
   };
-  const Case cases[] = {{90.0f, true}, {70.0f, true}, {69.9f, false}, {270.0f, true}, {-90.0f, true},
-                        {290.0f, true}, {180.0f, false}, {0.0f, false}, {450.0f, true},
-                        {std::numeric_limits<float>::quiet_NaN(), false}};
-  for (const Case& c : cases) EXPECT_EQ(is_vertical_rotation(c.rotation), c.vertical) << c.rotation;
+  const Case cases[] = {{90.0f, true},   {70.0f, true},
+                        {69.9f, false},  {270.0f, true},
+                        {-90.0f, true},  {290.0f, true},
+                        {180.0f, false}, {0.0f, false},
+                        {450.0f, true},  {std::numeric_limits<float>::quiet_NaN(), false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(is_vertical_rotation(c.rotation), c.vertical) << c.rotation;
 }
 
 TEST(PdfCharClustering, LinesTopDownLeftToRight) {
   // Input in scrambled order: second line first, right to left.
-  const std::vector<types::RawChar> chars = {at('d', 30, 680), at('c', 20, 680), at('b', 20, 700), at('a', 10, 700)};
+  const std::vector<types::RawChar> chars = {at('d', 30, 680), at('c', 20, 680), at('b', 20, 700),
+                                             at('a', 10, 700)};
   EXPECT_EQ(text_of(cluster_chars_into_lines(chars)), "abcd");
 }
 
 TEST(PdfCharClustering, LineToleranceIsInclusiveAndUsesFlooredSize) {
   // 0.3 × 10 = 3: a drop of exactly 3 stays on the line (ordered by x), 3.1 starts a new line.
-  EXPECT_EQ(text_of(cluster_chars_into_lines(std::vector<types::RawChar>{at('b', 20, 700), at('a', 10, 697)})), "ab");
-  EXPECT_EQ(text_of(cluster_chars_into_lines(std::vector<types::RawChar>{at('b', 20, 700), at('a', 10, 696.9f)})), "ba");
+  EXPECT_EQ(text_of(cluster_chars_into_lines(
+                std::vector<types::RawChar>{at('b', 20, 700), at('a', 10, 697)})),
+            "ab");
+  EXPECT_EQ(text_of(cluster_chars_into_lines(
+                std::vector<types::RawChar>{at('b', 20, 700), at('a', 10, 696.9f)})),
+            "ba");
   // Sizes below 1 count as 1: tolerance 0.3.
   EXPECT_EQ(text_of(cluster_chars_into_lines(
                 std::vector<types::RawChar>{at('b', 20, 700, 0.5f), at('a', 10, 699.75f, 0.5f)})),
@@ -73,7 +82,8 @@ TEST(PdfCharClustering, SkewCorrection) {
   const char32_t letters[] = {'a', 'b', 'c', 'd'};
   for (int idx = 0; idx < 4; ++idx) {
     const float dist = 40.0f * static_cast<float>(idx);
-    skewed.push_back(at(letters[idx], 100.0f + dist * std::cos(rad), 500.0f + dist * std::sin(rad), 10.0f, 4.0f + idx % 3));
+    skewed.push_back(at(letters[idx], 100.0f + dist * std::cos(rad), 500.0f + dist * std::sin(rad),
+                        10.0f, 4.0f + idx % 3));
   }
   // Rotations 4, 5, 6, 4: median 4.5 → corrected; the line stays one, read left to right.
   EXPECT_EQ(text_of(cluster_chars_into_lines(skewed)), "abcd");
@@ -88,7 +98,8 @@ TEST(PdfCharClustering, SkewCorrection) {
 
 TEST(PdfCharClustering, SpreadLimitDisablesCorrection) {
   // Samples 0, 5, 10: median 5, spread 5 > 2: no correction, y decides alone.
-  std::vector<types::RawChar> chars = {at('a', 10, 700, 10, 0), at('b', 60, 710, 10, 5), at('c', 110, 720, 10, 10)};
+  std::vector<types::RawChar> chars = {at('a', 10, 700, 10, 0), at('b', 60, 710, 10, 5),
+                                       at('c', 110, 720, 10, 10)};
   EXPECT_EQ(text_of(cluster_chars_into_lines(chars)), "cba");
 }
 
@@ -99,15 +110,18 @@ TEST(PdfCharClustering, OriginZeroFallsBackToBox) {
   a.bbox.x = 10.0f;
   a.bbox.y = 700.0f;
   // Placed at (10, 700) by its box, 'a' is on the line of 'b' and before it.
-  EXPECT_EQ(text_of(cluster_chars_into_lines(std::vector<types::RawChar>{at('b', 20, 700), a})), "ab");
+  EXPECT_EQ(text_of(cluster_chars_into_lines(std::vector<types::RawChar>{at('b', 20, 700), a})),
+            "ab");
 }
 
 TEST(PdfCharClustering, VerticalColumnsComeLastTopDown) {
   const std::vector<types::RawChar> chars = {
-      at('y', 300, 600, 10, 270), at('x', 300, 620, 10, 270),  // column at x = 300, read top down
-      at('h', 10, 700),                                        // horizontal text first
-      at('q', 200, 610, 10, 90), at('p', 201, 640, 10, 90),    // column at x ≈ 200, left of the other
-      at('r', 10, 500, 10, 180)};                              // upside down: horizontal
+      at('y', 300, 600, 10, 270),
+      at('x', 300, 620, 10, 270),  // column at x = 300, read top down
+      at('h', 10, 700),            // horizontal text first
+      at('q', 200, 610, 10, 90),
+      at('p', 201, 640, 10, 90),   // column at x ≈ 200, left of the other
+      at('r', 10, 500, 10, 180)};  // upside down: horizontal
   EXPECT_EQ(text_of(cluster_chars_into_lines(chars)), "hrpqxy");
 }
 
@@ -118,7 +132,8 @@ TEST(PdfCharClustering, OutputIsAPermutation) {
     const float x = static_cast<float>((idx * 37) % 500);
     const float y = static_cast<float>((idx * 53) % 700);
     const float rotation = idx % 7 == 0 ? 90.0f : idx % 11 == 0 ? nan : static_cast<float>(idx % 5);
-    chars.push_back(at(static_cast<char32_t>(idx), idx % 13 == 0 ? nan : x, y, idx % 3 == 0 ? nan : 9.0f, rotation));
+    chars.push_back(at(static_cast<char32_t>(idx), idx % 13 == 0 ? nan : x, y,
+                       idx % 3 == 0 ? nan : 9.0f, rotation));
   }
   std::vector<const types::RawChar*> order = cluster_chars_into_lines(chars);
   ASSERT_EQ(order.size(), chars.size());

@@ -29,17 +29,21 @@ FontFacts font_facts(const engine::FontInfo& font) {
   return facts;
 }
 
-bool is_dropped(char32_t ch) { return (ch < 0x20 && ch != 0x09 && ch != 0x0A) || (ch >= 0x7F && ch <= 0x9F); }
+bool is_dropped(char32_t ch) {
+  return (ch < 0x20 && ch != 0x09 && ch != 0x0A) || (ch >= 0x7F && ch <= 0x9F);
+}
 
-RawChar make_raw_char(const engine::PageContent& page, const engine::TextChar& ch, const FontFacts& facts) {
+RawChar make_raw_char(const engine::PageContent& page, const engine::TextChar& ch,
+                      const FontFacts& facts) {
   RawChar raw;
   raw.font_name = facts.clean_name;
   raw.bold = facts.bold;
   raw.italic = facts.italic;
-  if (const engine::MarkedContent* marked = page.marked_content_of(ch.marked_content)) raw.mcid = marked->mcid;
+  if (const engine::MarkedContent* marked = page.marked_content_of(ch.marked_content))
+    raw.mcid = marked->mcid;
   raw.ch = ch.unicode;
-  raw.bbox = model::RawBox{static_cast<float>(ch.box.x), static_cast<float>(ch.box.y), static_cast<float>(ch.box.width),
-                           static_cast<float>(ch.box.height)};
+  raw.bbox = model::RawBox{static_cast<float>(ch.box.x), static_cast<float>(ch.box.y),
+                           static_cast<float>(ch.box.width), static_cast<float>(ch.box.height)};
   raw.font_size = ch.font_size;
   if (ch.fill) {
     raw.color[0] = ch.fill->r;
@@ -58,44 +62,56 @@ const engine::FontInfo& font_of(const engine::PageContent& page, const engine::T
   return ch.font < page.fonts.size() ? page.fonts[ch.font] : kUnknownFont;
 }
 
-float em_of(float font_size) { return font_size >= 1.0f ? font_size : 1.0f; }
+float em_of(float font_size) {
+  return font_size >= 1.0f ? font_size : 1.0f;
+}
 
 // Horizontal gap from p to c along the baseline: by origin and advance when the advance is known.
 float forward_gap(const RawChar& p, const RawChar& c) {
-  if (p.advance > 0.0f) return c.origin_x - (p.origin_x + p.advance);
+  if (p.advance > 0.0f)
+    return c.origin_x - (p.origin_x + p.advance);
   return c.bbox.x - (p.bbox.x + p.bbox.width);
 }
 
 bool continues_group(const RawChar& p, const RawChar& c) {
-  if (p.font_name != c.font_name || std::fabs(p.font_size - c.font_size) > 0.5f) return false;
-  if (p.bold != c.bold || p.italic != c.italic || p.mcid != c.mcid) return false;
+  if (p.font_name != c.font_name || std::fabs(p.font_size - c.font_size) > 0.5f)
+    return false;
+  if (p.bold != c.bold || p.italic != c.italic || p.mcid != c.mcid)
+    return false;
   const bool p_vertical = clustering::is_vertical_rotation(p.rotation);
-  if (p_vertical != clustering::is_vertical_rotation(c.rotation)) return false;
+  if (p_vertical != clustering::is_vertical_rotation(c.rotation))
+    return false;
   const float h = em_of(p.font_size);
   if (!p_vertical) {
     const float gap = forward_gap(p, c);
-    return gap <= 0.3f * h && std::fabs(c.bbox.y - p.bbox.y) <= 0.2f * h && c.bbox.x >= p.bbox.x - 0.5f * h;
+    return gap <= 0.3f * h && std::fabs(c.bbox.y - p.bbox.y) <= 0.2f * h &&
+           c.bbox.x >= p.bbox.x - 0.5f * h;
   }
   float gap = std::fabs(c.bbox.y - p.bbox.y) - std::max(c.bbox.height, p.bbox.height);
-  if (gap < 0.0f) gap = 0.0f;
+  if (gap < 0.0f)
+    gap = 0.0f;
   return gap <= 0.3f * h && std::fabs(c.bbox.x - p.bbox.x) <= 0.2f * h;
 }
 
 // IEEE order with NaN after every number: a strict weak order for the stable sorts below.
 bool less_nan_last(float a, float b) {
-  if (std::isnan(a)) return false;
-  if (std::isnan(b)) return true;
+  if (std::isnan(a))
+    return false;
+  if (std::isnan(b))
+    return true;
   return a < b;
 }
 
-model::BoundingBox convert(const model::PageDimensions& dims, float x, float y, float width, float height) {
+model::BoundingBox convert(const model::PageDimensions& dims, float x, float y, float width,
+                           float height) {
   return dims.normalize_bbox(true, x, y, width, height);
 }
 
 }  // namespace
 
 std::optional<RawChar> to_raw_char(const engine::PageContent& page, const engine::TextChar& ch) {
-  if (is_dropped(ch.unicode)) return std::nullopt;
+  if (is_dropped(ch.unicode))
+    return std::nullopt;
   return make_raw_char(page, ch, font_facts(font_of(page, ch)));
 }
 
@@ -104,19 +120,24 @@ std::vector<RawChar> to_raw_chars(const engine::PageContent& page) {
   std::vector<RawChar> out;
   out.reserve(page.chars.size());
   for (const engine::TextChar& ch : page.chars) {
-    if (is_dropped(ch.unicode)) continue;
+    if (is_dropped(ch.unicode))
+      continue;
     const std::size_t slot = ch.font < page.fonts.size() ? ch.font : page.fonts.size();
-    if (!facts[slot]) facts[slot] = font_facts(font_of(page, ch));
+    if (!facts[slot])
+      facts[slot] = font_facts(font_of(page, ch));
     out.push_back(make_raw_char(page, ch, *facts[slot]));
   }
   return out;
 }
 
-std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group, const model::PageDimensions& dims) {
-  if (group.empty()) return std::nullopt;
+std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
+                                          const model::PageDimensions& dims) {
+  if (group.empty())
+    return std::nullopt;
   const std::size_t n = group.size();
   std::size_t vertical = 0;
-  for (const RawChar* ch : group) vertical += clustering::is_vertical_rotation(ch->rotation) ? 1 : 0;
+  for (const RawChar* ch : group)
+    vertical += clustering::is_vertical_rotation(ch->rotation) ? 1 : 0;
 
   types::TextSpan span;
   if (2 * vertical >= n) {
@@ -125,7 +146,8 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
   } else {
     std::vector<char32_t> letters;
     letters.reserve(n);
-    for (const RawChar* ch : group) letters.push_back(ch->ch);
+    for (const RawChar* ch : group)
+      letters.push_back(ch->ch);
     const DirectionFacts facts = direction_from_letters(letters);
     span.direction = facts.direction;
     span.direction_origin = facts.origin;
@@ -134,14 +156,18 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
   std::vector<const RawChar*> order(group.begin(), group.end());
   if (span.direction == model::TextDirection::Rtl) {
     std::stable_sort(order.begin(), order.end(), [](const RawChar* a, const RawChar* b) {
-      if (less_nan_last(b->bbox.x, a->bbox.x)) return true;
-      if (less_nan_last(a->bbox.x, b->bbox.x)) return false;
+      if (less_nan_last(b->bbox.x, a->bbox.x))
+        return true;
+      if (less_nan_last(a->bbox.x, b->bbox.x))
+        return false;
       return less_nan_last(b->origin_x, a->origin_x);
     });
   } else if (span.direction == model::TextDirection::Ttb) {
     std::stable_sort(order.begin(), order.end(), [](const RawChar* a, const RawChar* b) {
-      if (less_nan_last(b->bbox.y, a->bbox.y)) return true;
-      if (less_nan_last(a->bbox.y, b->bbox.y)) return false;
+      if (less_nan_last(b->bbox.y, a->bbox.y))
+        return true;
+      if (less_nan_last(a->bbox.y, b->bbox.y))
+        return false;
       return less_nan_last(a->bbox.x, b->bbox.x);
     });
   }
@@ -166,28 +192,35 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
         const float extent = gap > 0.0f ? gap : 0.0f;
         model::BoundingBox box;
         if (span.direction == model::TextDirection::Rtl) {
-          box = convert(dims, cur->bbox.x + cur->bbox.width, cur->bbox.y, extent, std::max(cur->bbox.height, prev->bbox.height));
+          box = convert(dims, cur->bbox.x + cur->bbox.width, cur->bbox.y, extent,
+                        std::max(cur->bbox.height, prev->bbox.height));
         } else if (span.direction == model::TextDirection::Ttb) {
           box = convert(dims, std::min(cur->bbox.x, prev->bbox.x), cur->bbox.y + cur->bbox.height,
                         std::max(cur->bbox.width, prev->bbox.width), extent);
         } else {
-          box = convert(dims, prev->bbox.x + prev->bbox.width, prev->bbox.y, extent, prev->bbox.height);
+          box = convert(dims, prev->bbox.x + prev->bbox.width, prev->bbox.y, extent,
+                        prev->bbox.height);
         }
         scalars.push_back(U' ');
         positions.push_back(model::CharPosition{U' ', box});
       }
     }
     scalars.push_back(cur->ch);
-    positions.push_back(model::CharPosition{cur->ch, convert(dims, cur->bbox.x, cur->bbox.y, cur->bbox.width, cur->bbox.height)});
+    positions.push_back(model::CharPosition{
+        cur->ch, convert(dims, cur->bbox.x, cur->bbox.y, cur->bbox.width, cur->bbox.height)});
     prev = cur;
   }
 
   std::size_t front = 0;
-  while (front < scalars.size() && is_white_space(scalars[front])) ++front;
-  if (front == scalars.size()) return std::nullopt;
+  while (front < scalars.size() && is_white_space(scalars[front]))
+    ++front;
+  if (front == scalars.size())
+    return std::nullopt;
   std::size_t back = scalars.size();
-  while (back > front && is_white_space(scalars[back - 1])) --back;
-  for (std::size_t idx = front; idx < back; ++idx) append_utf8(span.text, scalars[idx]);
+  while (back > front && is_white_space(scalars[back - 1]))
+    --back;
+  for (std::size_t idx = front; idx < back; ++idx)
+    append_utf8(span.text, scalars[idx]);
   span.char_positions.assign(positions.begin() + static_cast<std::ptrdiff_t>(front),
                              positions.begin() + static_cast<std::ptrdiff_t>(back));
 
@@ -210,27 +243,35 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
   span.bold = first.bold;
   span.italic = first.italic;
   const RawChar& collected_first = *group.front();
-  const model::Color color{channel_byte(collected_first.color[0]), channel_byte(collected_first.color[1]),
+  const model::Color color{channel_byte(collected_first.color[0]),
+                           channel_byte(collected_first.color[1]),
                            channel_byte(collected_first.color[2]), 255};
-  if (color.r != 0 || color.g != 0 || color.b != 0) span.color = color;
+  if (color.r != 0 || color.g != 0 || color.b != 0)
+    span.color = color;
   return span;
 }
 
-std::vector<types::TextSpan> group_chars_into_spans(std::span<const RawChar> chars, const model::PageDimensions& dims) {
+std::vector<types::TextSpan> group_chars_into_spans(std::span<const RawChar> chars,
+                                                    const model::PageDimensions& dims) {
   std::vector<types::TextSpan> spans;
-  if (chars.empty()) return spans;
+  if (chars.empty())
+    return spans;
   const std::vector<const RawChar*> order = clustering::cluster_chars_into_lines(chars);
   std::vector<const RawChar*> group;
   const auto flush = [&] {
-    if (auto span = flush_span(group, dims)) spans.push_back(std::move(*span));
+    if (auto span = flush_span(group, dims))
+      spans.push_back(std::move(*span));
     group.clear();
   };
   for (const RawChar* ch : order) {
-    if (is_white_space(ch->ch) && ch->bbox.width <= 0.0f) continue;
-    if (!group.empty() && !continues_group(*group.back(), *ch)) flush();
+    if (is_white_space(ch->ch) && ch->bbox.width <= 0.0f)
+      continue;
+    if (!group.empty() && !continues_group(*group.back(), *ch))
+      flush();
     group.push_back(ch);
   }
-  if (!group.empty()) flush();
+  if (!group.empty())
+    flush();
   return spans;
 }
 

@@ -12,27 +12,28 @@
 namespace kivo::formats::pdf::engine {
 struct PageContent;
 struct TextChar;
-}
+}  // namespace kivo::formats::pdf::engine
 
 namespace kivo::formats::pdf::pages::text::grouping {
 
-//! One library character as a RawChar, or nullopt for a dropped control character (below U+0020
-//! except tab and line feed, and U+007F..U+009F). Bold: not a non-bold name, and a bold name or
-//! weight 700/800/900; the predicates see the uncleaned name.
-std::optional<types::RawChar> to_raw_char(const engine::PageContent& page, const engine::TextChar& ch);
+// One library character as a RawChar, or nullopt for a dropped control character (below U+0020
+// except tab and line feed, and U+007F..U+009F). Bold: not a non-bold name, and a bold name or
+// weight 700/800/900; the predicates see the uncleaned name.
+std::optional<types::RawChar> to_raw_char(const engine::PageContent& page,
+                                          const engine::TextChar& ch);
 
-//! to_raw_char over all characters of the page, in the library's order (font facts worked out
-//! once per font).
+// to_raw_char over all characters of the page, in the library's order (font facts worked out
+// once per font).
 std::vector<types::RawChar> to_raw_chars(const engine::PageContent& page);
 
-//! Spans in reading order: characters ordered by clustering, then cut where font, size (> 0.5),
-//! style, MCID, orientation or position (gap > 0.3 em, baseline shift > 0.2 em, backward jump
-//! > 0.5 em) changes. Zero-width white space is skipped. Never fails.
+// Spans in reading order: characters ordered by clustering, then cut where font, size (> 0.5),
+// style, MCID, orientation or position (gap > 0.3 em, baseline shift > 0.2 em, backward jump
+// > 0.5 em) changes. Zero-width white space is skipped. Never fails.
 std::vector<types::TextSpan> group_chars_into_spans(std::span<const types::RawChar> chars,
                                                     const model::PageDimensions& dims);
 
-//! One group (clustering order) as a span: direction, character order, inserted spaces (gap >
-//! 0.15 em), trimmed text and positions, box and style. Nullopt when the text is only white space.
+// One group (clustering order) as a span: direction, character order, inserted spaces (gap >
+// 0.15 em), trimmed text and positions, box and style. Nullopt when the text is only white space.
 std::optional<types::TextSpan> flush_span(std::span<const types::RawChar* const> group,
                                           const model::PageDimensions& dims);
 

@@ -10,7 +10,8 @@ namespace {
 const model::PageDimensions kLetter{{0, 0, 612, 792}, {0, 0, 612, 792}, 0, 612, 792};
 
 // A character whose box is `width` wide, advancing by its width.
-types::RawChar glyph(char32_t ch, float x, float y = 700.0f, float width = 5.0f, float size = 10.0f) {
+types::RawChar glyph(char32_t ch, float x, float y = 700.0f, float width = 5.0f,
+                     float size = 10.0f) {
   types::RawChar raw;
   raw.font_name = "Helvetica";
   raw.ch = ch;
@@ -24,7 +25,8 @@ types::RawChar glyph(char32_t ch, float x, float y = 700.0f, float width = 5.0f,
 
 std::vector<std::string> texts(const std::vector<types::TextSpan>& spans) {
   std::vector<std::string> out;
-  for (const types::TextSpan& span : spans) out.push_back(span.text);
+  for (const types::TextSpan& span : spans)
+    out.push_back(span.text);
   return out;
 }
 
@@ -44,17 +46,20 @@ TEST(PdfCharGrouping, GapsJoinSplitAndInsertSpaces) {
       {"above 0.3 em split", 3.1f, {"ab", "cd"}},
   };
   for (const Case& c : cases) {
-    const std::vector<types::RawChar> chars = {glyph('a', 100), glyph('b', 105), glyph('c', 110 + c.gap),
-                                               glyph('d', 115 + c.gap)};
+    const std::vector<types::RawChar> chars = {glyph('a', 100), glyph('b', 105),
+                                               glyph('c', 110 + c.gap), glyph('d', 115 + c.gap)};
     EXPECT_EQ(texts(group_chars_into_spans(chars, kLetter)), c.expected) << c.name;
   }
 }
 
 TEST(PdfCharGrouping, ZeroWidthSpaceIsSkippedAndRealSpaceKept) {
-  std::vector<types::RawChar> chars = {glyph('a', 100), glyph(' ', 105, 700, 0.0f), glyph('b', 107)};
-  EXPECT_EQ(texts(group_chars_into_spans(chars, kLetter)), Strings{"a b"});  // gap 2 > 1.5: inserted
+  std::vector<types::RawChar> chars = {glyph('a', 100), glyph(' ', 105, 700, 0.0f),
+                                       glyph('b', 107)};
+  EXPECT_EQ(texts(group_chars_into_spans(chars, kLetter)),
+            Strings{"a b"});  // gap 2 > 1.5: inserted
   chars = {glyph('a', 100), glyph(' ', 105, 700, 2.0f), glyph('b', 107)};
-  EXPECT_EQ(texts(group_chars_into_spans(chars, kLetter)), Strings{"a b"});  // the space itself, none inserted
+  EXPECT_EQ(texts(group_chars_into_spans(chars, kLetter)),
+            Strings{"a b"});  // the space itself, none inserted
 }
 
 TEST(PdfCharGrouping, StyleBreaks) {
@@ -137,7 +142,8 @@ TEST(PdfCharGrouping, ColourAbsentWhenBytesAreZero) {
     ch.color[0] = c.r;
     ch.color[1] = c.g;
     ch.color[2] = c.b;
-    const std::vector<types::TextSpan> spans = group_chars_into_spans(std::vector<types::RawChar>{ch}, kLetter);
+    const std::vector<types::TextSpan> spans =
+        group_chars_into_spans(std::vector<types::RawChar>{ch}, kLetter);
     ASSERT_EQ(spans.size(), 1U);
     EXPECT_EQ(spans[0].color, c.expected) << c.r;
   }
@@ -168,7 +174,7 @@ TEST(PdfCharGrouping, ToRawCharDropsControlsAndDecidesStyle) {
   };
   const Case cases[] = {{0, "Roboto-Medium", false, false},  // a non-bold word vetoes weight 700
                         {1, "Plain", false, false},          // 600 is not bold on this path
-                        {2, "Arial", true, false},           // the tag is part of what the rules see
+                        {2, "Arial", true, false},  // the tag is part of what the rules see
                         {3, "Plain", true, true}};
   for (const Case& c : cases) {
     engine::TextChar ch;

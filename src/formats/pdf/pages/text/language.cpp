@@ -5,16 +5,26 @@
 namespace kivo::formats::pdf::pages::text::language {
 namespace {
 
-bool in(char32_t ch, char32_t first, char32_t last) { return ch >= first && ch <= last; }
-
-bool is_han(char32_t ch) { return in(ch, 0x3400, 0x4DBF) || in(ch, 0x4E00, 0x9FFF) || in(ch, 0x20000, 0x2EBEF); }
-bool is_kana(char32_t ch) { return in(ch, 0x3040, 0x309F) || in(ch, 0x30A0, 0x30FF) || in(ch, 0xFF61, 0xFF9F); }
-bool is_hangul(char32_t ch) { return in(ch, 0xAC00, 0xD7AF); }
-bool is_arabic(char32_t ch) {
-  return in(ch, 0x0600, 0x06FF) || in(ch, 0x0750, 0x077F) || in(ch, 0x08A0, 0x08FF) || in(ch, 0xFB50, 0xFDFF) ||
-         in(ch, 0xFE70, 0xFEFF);
+bool in(char32_t ch, char32_t first, char32_t last) {
+  return ch >= first && ch <= last;
 }
-bool is_hebrew(char32_t ch) { return in(ch, 0x0590, 0x05FF); }
+
+bool is_han(char32_t ch) {
+  return in(ch, 0x3400, 0x4DBF) || in(ch, 0x4E00, 0x9FFF) || in(ch, 0x20000, 0x2EBEF);
+}
+bool is_kana(char32_t ch) {
+  return in(ch, 0x3040, 0x309F) || in(ch, 0x30A0, 0x30FF) || in(ch, 0xFF61, 0xFF9F);
+}
+bool is_hangul(char32_t ch) {
+  return in(ch, 0xAC00, 0xD7AF);
+}
+bool is_arabic(char32_t ch) {
+  return in(ch, 0x0600, 0x06FF) || in(ch, 0x0750, 0x077F) || in(ch, 0x08A0, 0x08FF) ||
+         in(ch, 0xFB50, 0xFDFF) || in(ch, 0xFE70, 0xFEFF);
+}
+bool is_hebrew(char32_t ch) {
+  return in(ch, 0x0590, 0x05FF);
+}
 
 }  // namespace
 
@@ -32,14 +42,21 @@ std::optional<std::string> infer_document_language_tag(std::span<const char32_t>
     } else if (is_hangul(ch)) {
       ++hangul;
     }
-    if (is_arabic(ch)) ++arabic;
-    if (is_hebrew(ch)) ++hebrew;
+    if (is_arabic(ch))
+      ++arabic;
+    if (is_hebrew(ch))
+      ++hebrew;
   }
-  if (kana > 0) return "ja";
-  if (hangul > 0) return "ko";
-  if (han > 0) return "zh";
-  if (arabic > hebrew && arabic > 0) return "ar";
-  if (hebrew > 0) return "he";
+  if (kana > 0)
+    return "ja";
+  if (hangul > 0)
+    return "ko";
+  if (han > 0)
+    return "zh";
+  if (arabic > hebrew && arabic > 0)
+    return "ar";
+  if (hebrew > 0)
+    return "he";
   return std::nullopt;
 }
 

@@ -10,9 +10,11 @@ namespace kivo::formats::pdf::pages::text::layout_path {
 namespace {
 
 bool span_is_bold(const engine::FontInfo& font) {
-  if (fonts::is_non_bold_font(font.name)) return false;
+  if (fonts::is_non_bold_font(font.name))
+    return false;
   const auto weight = font.weight;
-  return fonts::is_bold_font(font.name) || weight == 600 || weight == 700 || weight == 800 || weight == 900;
+  return fonts::is_bold_font(font.name) || weight == 600 || weight == 700 || weight == 800 ||
+         weight == 900;
 }
 
 model::BoundingBox union_box(const std::vector<model::CharPosition>& positions) {
@@ -38,13 +40,17 @@ std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageConten
   out.reserve(page.spans.size());
   for (const engine::TextSpan& span : page.spans) {
     const std::string_view trimmed = trim_white_space(span.text);
-    if (trimmed.empty()) continue;
+    if (trimmed.empty())
+      continue;
     const std::span<const engine::TextChar> chars =
-        span.first_char <= page.chars.size() && span.char_count <= page.chars.size() - span.first_char
+        span.first_char <= page.chars.size() &&
+                span.char_count <= page.chars.size() - span.first_char
             ? page.chars_of(span)
             : std::span<const engine::TextChar>();
-    if (chars.empty()) continue;
-    const engine::FontInfo& font = span.font < page.fonts.size() ? page.fonts[span.font] : kUnknownFont;
+    if (chars.empty())
+      continue;
+    const engine::FontInfo& font =
+        span.font < page.fonts.size() ? page.fonts[span.font] : kUnknownFont;
 
     types::TextSpan out_span;
     out_span.font_name = fonts::clean_font_name(font.name);
@@ -53,12 +59,14 @@ std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageConten
     out_span.char_positions.reserve(chars.size());
     for (const engine::TextChar& ch : chars) {
       out_span.char_positions.push_back(model::CharPosition{
-          ch.unicode, dims.normalize_bbox(true, static_cast<float>(ch.box.x), static_cast<float>(ch.box.y),
-                                          static_cast<float>(ch.box.width), static_cast<float>(ch.box.height))});
+          ch.unicode, dims.normalize_bbox(
+                          true, static_cast<float>(ch.box.x), static_cast<float>(ch.box.y),
+                          static_cast<float>(ch.box.width), static_cast<float>(ch.box.height))});
     }
     out_span.bbox = union_box(out_span.char_positions);
     if (span.fill && !(span.fill->r == 0.0f && span.fill->g == 0.0f && span.fill->b == 0.0f)) {
-      out_span.color = model::Color{channel_byte(span.fill->r), channel_byte(span.fill->g), channel_byte(span.fill->b), 255};
+      out_span.color = model::Color{channel_byte(span.fill->r), channel_byte(span.fill->g),
+                                    channel_byte(span.fill->b), 255};
     }
     const std::vector<char32_t> letters = decode_utf8(trimmed);
     const DirectionFacts direction = direction_from_letters(letters);
@@ -66,7 +74,8 @@ std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageConten
     out_span.direction_origin = direction.origin;
     out_span.text = std::string(trimmed);
     out_span.font_size = span.font_size;
-    if (const engine::MarkedContent* marked = page.marked_content_of(span.marked_content)) out_span.mcid = marked->mcid;
+    if (const engine::MarkedContent* marked = page.marked_content_of(span.marked_content))
+      out_span.mcid = marked->mcid;
     out.push_back(std::move(out_span));
   }
   return out;

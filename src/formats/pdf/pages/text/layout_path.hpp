@@ -12,10 +12,10 @@ struct PageContent;
 
 namespace kivo::formats::pdf::pages::text::layout_path {
 
-//! One TextSpan per library span whose text is not blank, in the library's order. Text is
-//! trimmed of white space; character positions cover every character of the span (trimmed ones
-//! included) and the box encloses them all. Bold: not a non-bold name, and a bold name or weight
-//! 600/700/800/900. Colour absent exactly when all three channels are 0.0. Never fails.
+// One TextSpan per library span whose text is not blank, in the library's order. Text is
+// trimmed of white space; character positions cover every character of the span (trimmed ones
+// included) and the box encloses them all. Bold: not a non-bold name, and a bold name or weight
+// 600/700/800/900. Colour absent exactly when all three channels are 0.0. Never fails.
 std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageContent& page,
                                                         const model::PageDimensions& dims);
 

@@ -7,8 +7,8 @@
 
 namespace kivo::formats::pdf::pages::text::reorder {
 
-//! Sorts by box top, cuts visual lines where the top moves by more than 0.3 of the taller of two
-//! neighbours (heights floored at 0.0001), and sorts each line by x. Every span stays, once.
+// Sorts by box top, cuts visual lines where the top moves by more than 0.3 of the taller of two
+// neighbours (heights floored at 0.0001), and sorts each line by x. Every span stays, once.
 void reorder_spans(std::vector<types::TextSpan>& spans);
 
 }  // namespace kivo::formats::pdf::pages::text::reorder

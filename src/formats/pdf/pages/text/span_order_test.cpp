@@ -19,7 +19,8 @@ TEST(PdfSpanRules, DirectionFromLetters) {
       {"12.50", model::TextDirection::Ltr, model::ValueOrigin::Estimated},
       {"שלום", model::TextDirection::Rtl, model::ValueOrigin::Reconstructed},
       {"مرحبا world", model::TextDirection::BiDi, model::ValueOrigin::Reconstructed},
-      {"\xEF\xAC\xAA", model::TextDirection::Ltr, model::ValueOrigin::Reconstructed},  // U+FB2A is not in the RTL ranges
+      {"\xEF\xAC\xAA", model::TextDirection::Ltr,
+       model::ValueOrigin::Reconstructed},  // U+FB2A is not in the RTL ranges
       {"", model::TextDirection::Ltr, model::ValueOrigin::Estimated},
   };
   for (const Case& c : cases) {
@@ -35,7 +36,8 @@ TEST(PdfSpanRules, ChannelBytesAndTrim) {
   EXPECT_EQ(channel_byte(1.5f), 255);
   EXPECT_EQ(channel_byte(-1.0f), 0);
   EXPECT_EQ(channel_byte(std::numeric_limits<float>::quiet_NaN()), 0);
-  EXPECT_EQ(trim_white_space("\xE3\x80\x80 a b\xC2\xA0\n"), "a b");  // U+3000 and U+00A0 are white space
+  EXPECT_EQ(trim_white_space("\xE3\x80\x80 a b\xC2\xA0\n"),
+            "a b");  // U+3000 and U+00A0 are white space
   EXPECT_EQ(trim_white_space(" \t "), "");
   EXPECT_EQ(decode_utf8("a\xFF"), (std::vector<char32_t>{'a', 0xFFFD}));
 }
@@ -49,7 +51,8 @@ types::TextSpan span_at(const char* text, float x, float y, float height = 0.02f
 
 std::string order_of(const std::vector<types::TextSpan>& spans) {
   std::string out;
-  for (const types::TextSpan& span : spans) out += span.text;
+  for (const types::TextSpan& span : spans)
+    out += span.text;
   return out;
 }
 
@@ -61,8 +64,8 @@ TEST(PdfSpanReorder, SlotsByTopThenX) {
   std::vector<types::TextSpan> apart = {span_at("b", 0.1f, 0.1062f), span_at("a", 0.5f, 0.100f)};
   reorder::reorder_spans(apart);
   EXPECT_EQ(order_of(apart), "ab");
-  std::vector<types::TextSpan> page = {span_at("d", 0.5f, 0.3f), span_at("c", 0.1f, 0.3f), span_at("b", 0.5f, 0.1f),
-                                       span_at("a", 0.1f, 0.1f)};
+  std::vector<types::TextSpan> page = {span_at("d", 0.5f, 0.3f), span_at("c", 0.1f, 0.3f),
+                                       span_at("b", 0.5f, 0.1f), span_at("a", 0.1f, 0.1f)};
   reorder::reorder_spans(page);
   EXPECT_EQ(order_of(page), "abcd");
 }
@@ -79,8 +82,8 @@ TEST(PdfLanguageInference, ScriptsDecide) {
       {"中文の", "ja"},
       {"한국어 漢字", "ko"},
       {"中文", "zh"},
-      {"اب אב", "he"},   // equal counts: Hebrew
-      {"ابت אב", "ar"},  // one more Arabic letter
+      {"اب אב", "he"},                             // equal counts: Hebrew
+      {"ابت אב", "ar"},                            // one more Arabic letter
       {"\xEF\xAC\x9D\xE1\x84\x80", std::nullopt},  // U+FB1D and a Hangul Jamo count for nothing
   };
   for (const Case& c : cases) {

@@ -19,11 +19,13 @@ using model::append_utf8;
 using model::decode_utf8;
 using model::is_white_space;
 
-//! Text with Unicode white space removed at both ends.
-inline std::string_view trim_white_space(std::string_view text) noexcept { return model::trim(text); }
+// Text with Unicode white space removed at both ends.
+inline std::string_view trim_white_space(std::string_view text) noexcept {
+  return model::trim(text);
+}
 
-//! True for letters of the right-to-left ranges (Hebrew, Arabic and their supplements and
-//! presentation forms, without the Hebrew presentation forms U+FB1D..FB4F).
+// True for letters of the right-to-left ranges (Hebrew, Arabic and their supplements and
+// presentation forms, without the Hebrew presentation forms U+FB1D..FB4F).
 bool is_rtl_letter(char32_t ch) noexcept;
 
 struct DirectionFacts {
@@ -31,11 +33,11 @@ struct DirectionFacts {
   model::ValueOrigin origin = model::ValueOrigin::Estimated;
 };
 
-//! Ltr without right-to-left letters, Rtl with only right-to-left letters, BiDi with both;
-//! Reconstructed when any letter was counted, else Estimated (then Ltr).
+// Ltr without right-to-left letters, Rtl with only right-to-left letters, BiDi with both;
+// Reconstructed when any letter was counted, else Estimated (then Ltr).
 DirectionFacts direction_from_letters(std::span<const char32_t> chars);
 
-//! A channel in 0..1 as a byte: v × 255 clamped to 0..255, fraction dropped; NaN gives 0.
+// A channel in 0..1 as a byte: v × 255 clamped to 0..255, fraction dropped; NaN gives 0.
 std::uint8_t channel_byte(float value) noexcept;
 
 }  // namespace kivo::formats::pdf::pages::text
