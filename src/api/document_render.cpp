@@ -2,6 +2,7 @@
 
 #include "api/document.hpp"
 
+#include "api/format_registry.hpp"
 #include "api/text_units.hpp"
 #include "output/markdown/markdown.hpp"
 #include "output/md_tree.hpp"
@@ -12,9 +13,9 @@
 namespace kivo::api::document {
 namespace {
 
-// PDF pages come straight from the bytes: every page the renderer returns is entered, even when
+// Pages laid out again from the bytes (PDF): every page the renderer returns is entered, even when
 // its text is empty, with its lines joined by "\n" and nothing trimmed.
-PageTextMap render_pdf(std::span<const std::byte> bytes, bool markdown) {
+PageTextMap render_spatial(std::span<const std::byte> bytes, bool markdown) {
   const output::spatial::SpatialOptions options{};
   std::vector<output::spatial::SpatialPage> pages =
       markdown ? output::markdown::render_from_bytes(bytes, options)
@@ -55,7 +56,7 @@ PageTextMap render_primitive_pages(const model::DecodeResult& decoded, bool mark
 
 namespace {
 
-// HTML (and any other tree-rendered format) is one page: a fresh engine run rendered as a tree.
+// A tree-rendered format (HTML) is one page: a fresh engine run rendered as a tree.
 PageTextMap render_tree_page(const model::DecodeResult& decoded, bool markdown) {
   const auto structured = run_structure_engine(decoded);
   std::string rendered = markdown ? output::md_tree::render(structured.root)
@@ -83,14 +84,17 @@ structure::engine::StructureResult run_structure_engine(const model::DecodeResul
 }
 
 PageTextMap DocumentInner::render_by_page(bool markdown) const {
-  if (format_.kind == model::FormatKind::Pdf) {
-    return render_pdf(bytes_, markdown);
+  const format::FormatRow* row = format::row_for(format_);
+  const format::PageRenderer renderer =
+      row != nullptr ? row->renderer : format::PageRenderer::TreePage;
+  if (renderer == format::PageRenderer::SpatialFromBytes) {
+    return render_spatial(bytes_, markdown);
   }
   auto decoded = decode();
   if (!decoded) {
     return {};
   }
-  if (format_.kind == model::FormatKind::Docx || format_.kind == model::FormatKind::Xlsx) {
+  if (renderer == format::PageRenderer::PrimitivePages) {
     return render_primitive_pages(*decoded.value(), markdown);
   }
   return render_tree_page(*decoded.value(), markdown);

@@ -1,5 +1,6 @@
 #include "api/format.hpp"
 
+#include "api/format_registry.hpp"
 #include "formats/zip/zip_archive.hpp"
 #include "model/ascii_case.hpp"
 
@@ -11,15 +12,48 @@
 namespace kivo::api::format {
 namespace {
 
-constexpr size_t kHtmlSniffBytes = 2048;
+constexpr std::string_view kZipSignature("PK\x03\x04", 4);
 
 std::string_view as_text(std::span<const std::byte> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// "could not detect ... (expected PDF, DOCX, XLSX, or HTML)": every row's name.
 DazError undetected() {
-  return DazError::unsupported_format(
-      "could not detect format from byte signature (expected PDF, DOCX, XLSX, or HTML)");
+  const std::span<const FormatRow> rows = format_rows();
+  std::string expected;
+  for (size_t row_idx = 0; row_idx < rows.size(); ++row_idx) {
+    if (row_idx > 0) {
+      expected += row_idx + 1 == rows.size() ? ", or " : ", ";
+    }
+    expected += model::to_string(rows[row_idx].format);
+  }
+  return DazError::unsupported_format("could not detect format from byte signature (expected " +
+                                      expected + ")");
+}
+
+// "neither DOCX (word/) nor XLSX (xl/)": every row recognised by a ZIP entry.
+std::string zip_layouts() {
+  std::string layouts;
+  for (const FormatRow& row : format_rows()) {
+    if (row.signature.zip_entry_prefix.empty()) {
+      continue;
+    }
+    layouts += layouts.empty() ? "neither " : " nor ";
+    layouts +=
+        model::to_string(row.format) + " (" + std::string(row.signature.zip_entry_prefix) + ")";
+  }
+  return layouts;
+}
+
+const FormatRow* row_for_entry(std::string_view entry_name) {
+  for (const FormatRow& row : format_rows()) {
+    const std::string_view prefix = row.signature.zip_entry_prefix;
+    if (!prefix.empty() && entry_name.starts_with(prefix)) {
+      return &row;
+    }
+  }
+  return nullptr;
 }
 
 Result<model::DocumentFormat> detect_zip_layout(std::span<const std::byte> bytes) {
@@ -37,15 +71,25 @@ Result<model::DocumentFormat> detect_zip_layout(std::span<const std::byte> bytes
     if (!name) {
       continue;
     }
-    if (name->starts_with("word/")) {
-      return model::DocumentFormat::Docx;
-    }
-    if (name->starts_with("xl/")) {
-      return model::DocumentFormat::Xlsx;
+    if (const FormatRow* row = row_for_entry(*name)) {
+      return row->format;
     }
   }
-  return DazError::unsupported_format(
-      "ZIP archive present but neither DOCX (word/) nor XLSX (xl/) layout detected");
+  return DazError::unsupported_format("ZIP archive present but " + zip_layouts() +
+                                      " layout detected");
+}
+
+std::optional<model::DocumentFormat> detect_by_markers(std::string_view text) {
+  const std::string lowered =
+      model::ascii_lower(text.substr(0, std::min(text.size(), kTextSniffBytes)));
+  for (const FormatRow& row : format_rows()) {
+    for (std::string_view marker : row.signature.text_markers) {
+      if (lowered.find(marker) != std::string::npos) {
+        return row.format;
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 // Full Unicode lower-casing of UTF-8 text.
@@ -61,36 +105,28 @@ std::string unicode_lower(std::string_view text) {
 
 Result<model::DocumentFormat> detect_format(std::span<const std::byte> bytes) {
   const std::string_view text = as_text(bytes);
-  if (text.size() >= 5 && text.starts_with("%PDF-")) {
-    return model::DocumentFormat::Pdf;
+  for (const FormatRow& row : format_rows()) {
+    const std::string_view leading = row.signature.leading_bytes;
+    if (!leading.empty() && text.starts_with(leading)) {
+      return row.format;
+    }
   }
-  if (text.empty()) {
-    return undetected();
-  }
-  if (text.starts_with(std::string_view("PK\x03\x04", 4))) {
+  if (text.starts_with(kZipSignature)) {
     return detect_zip_layout(bytes);
   }
-  const std::string lowered =
-      model::ascii_lower(text.substr(0, std::min(text.size(), kHtmlSniffBytes)));
-  if (lowered.find("<!doctype html") != std::string::npos ||
-      lowered.find("<html") != std::string::npos) {
-    return model::DocumentFormat::Html;
+  if (std::optional<model::DocumentFormat> marked = detect_by_markers(text)) {
+    return *marked;
   }
   return undetected();
 }
 
 Result<model::DocumentFormat> format_from_extension(std::string_view extension) {
   const std::string lowered = unicode_lower(extension);
-  if (lowered == "pdf")
-    return model::DocumentFormat::Pdf;
-  if (lowered == "docx" || lowered == "docm")
-    return model::DocumentFormat::Docx;
-  if (lowered == "xlsx" || lowered == "xls")
-    return model::DocumentFormat::Xlsx;
-  if (lowered == "html" || lowered == "htm")
-    return model::DocumentFormat::Html;
+  if (std::optional<model::DocumentFormat> format = format_for_name(lowered)) {
+    return *format;
+  }
   return DazError::unsupported_format("unknown extension '." + lowered +
-                                      "' (supported: pdf, docx, xlsx, html)");
+                                      "' (supported: " + known_names() + ")");
 }
 
 }  // namespace kivo::api::format

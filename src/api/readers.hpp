@@ -1,5 +1,5 @@
 #pragma once
-// The reader table: one stateless FormatDecoder per supported DocumentFormat.
+// The reader of a DocumentFormat, as its row in the format registry names it.
 
 #include "error/result.hpp"
 #include "model/decoder.hpp"

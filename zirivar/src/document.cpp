@@ -7,6 +7,7 @@
 
 #include "api/debug_quote.hpp"
 #include "api/document.hpp"
+#include "api/format_registry.hpp"
 #include "api/page.hpp"
 #include "model/ascii_case.hpp"
 
@@ -24,19 +25,6 @@ PendingError to_py_err(const kivo::DazError& error) {
 }
 
 PyRef wrap_document(kivo::Result<Document> opened);
-
-// The format hint of open_bytes after its ASCII capitals are made small.
-std::optional<DocumentFormat> format_for_hint(const std::string& hint) {
-  if (hint == "pdf")
-    return DocumentFormat::Pdf;
-  if (hint == "docx" || hint == "docm")
-    return DocumentFormat::Docx;
-  if (hint == "xlsx" || hint == "xls")
-    return DocumentFormat::Xlsx;
-  if (hint == "html" || hint == "htm")
-    return DocumentFormat::Html;
-  return std::nullopt;
-}
 
 PyObject* open(PyObject*, PyObject* args, PyObject* kwargs) {
   return guard([=] {
@@ -62,9 +50,10 @@ PyObject* open_bytes(PyObject*, PyObject* args, PyObject* kwargs) {
     std::optional<DocumentFormat> hinted;
     if (format != Py_None) {
       std::string hint = kivo::model::ascii_lower(utf8_arg(format, "format"));
-      hinted = format_for_hint(hint);
+      hinted = kivo::api::format::format_for_name(hint);
       if (!hinted) {
-        throw kivo_error("unknown format hint '" + hint + "' (expected: pdf, docx, xlsx, html)");
+        throw kivo_error("unknown format hint '" + hint +
+                         "' (expected: " + kivo::api::format::known_names() + ")");
       }
     }
     return wrap_document(Document::open_bytes(std::move(bytes), hinted));
