@@ -19,9 +19,9 @@ std::string outcome(std::optional<model::DocumentFormat> format) {
 
 TEST(FormatRegistry, NamesMapToTheirFormats) {
   const std::pair<const char*, const char*> cases[] = {
-      {"pdf", "PDF"},    {"docx", "DOCX"},  {"docm", "DOCX"}, {"xlsx", "XLSX"},
-      {"xls", "XLSX"},   {"html", "HTML"},  {"htm", "HTML"},  {"PDF", "none"},
-      {"xlsm", "none"},  {"xhtml", "none"}, {"", "none"},     {".pdf", "none"},
+      {"pdf", "PDF"},   {"docx", "DOCX"},  {"docm", "DOCX"}, {"xlsx", "XLSX"},
+      {"xls", "XLSX"},  {"html", "HTML"},  {"htm", "HTML"},  {"PDF", "none"},
+      {"xlsm", "none"}, {"xhtml", "none"}, {"", "none"},     {".pdf", "none"},
   };
   for (const auto& [name, want] : cases) {
     EXPECT_EQ(outcome(format_for_name(name)), want) << "name '" << name << "'";
