@@ -11,7 +11,7 @@
 #include "api/tables.hpp"
 #include "api/once_cell.hpp"
 #include "api/search.hpp"
-#include "error/result.hpp"
+#include "model/result.hpp"
 #include "model/decoder.hpp"
 #include "model/metadata.hpp"
 #include "structure/engine/structure_engine.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // Format detection from a document's leading bytes, and the file-extension fallback.
 
-#include "error/result.hpp"
+#include "model/result.hpp"
 #include "model/metadata.hpp"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 // The reader of a DocumentFormat, as its row in the format registry names it.
 
-#include "error/result.hpp"
+#include "model/result.hpp"
 #include "model/decoder.hpp"
 #include "model/metadata.hpp"
 

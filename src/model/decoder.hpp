@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "error/result.hpp"
+#include "model/result.hpp"
 #include "model/image.hpp"
 #include "model/metadata.hpp"
 #include "model/primitives.hpp"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "error/daz_error.hpp"
-#include "error/result.hpp"
+#include "model/daz_error.hpp"
+#include "model/result.hpp"
 
 namespace kivo::model {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "error/result.hpp"
+#include "model/result.hpp"
 #include "formats/docx/types.hpp"
 #include "formats/zip/zip_archive.hpp"
 #include "model/warning.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // Page dimensions of a PDF from its media boxes, with a US Letter fallback.
 
-#include "error/daz_error.hpp"
+#include "model/daz_error.hpp"
 #include "model/geometry.hpp"
 #include "model/metadata.hpp"
 #include "model/warning.hpp"

@@ -1,4 +1,4 @@
-#include "error/daz_error.hpp"
+#include "model/daz_error.hpp"
 
 #include <ostream>
 
