@@ -4,10 +4,12 @@
 #include "classes.hpp"
 #include "errors.hpp"
 
+#include "api/version.hpp"
+
+#include <string>
+
 namespace zirivar {
 namespace {
-
-constexpr const char* kVersion = "0.1.0";
 
 // Adds a borrowed class object to the module under `name`; false with a Python error set on failure.
 bool add_object(PyObject* module, const char* name, PyObject* object) {
@@ -24,7 +26,8 @@ bool add_object(PyObject* module, const char* name, PyObject* object) {
 
 // Fills the module; the attributes are added in a fixed order and the first failure ends it.
 PyRef kivodoc(PyObject* module) {
-  check_status(PyModule_AddStringConstant(module, "__version__", kVersion));
+  check_status(
+      PyModule_AddStringConstant(module, "__version__", std::string(kivo::api::kVersion).c_str()));
   PyObject* kivo_error = kivo_error_type();
   if (kivo_error == nullptr) {
     throw InternalFault("Failed to initialize new exception type.");

@@ -21,7 +21,8 @@ struct StructureResult;
 
 namespace kivo::output::json {
 
-// Schema version written under "kivo_version".
+// The version of this JSON layout, written under "kivo_version". It names the schema, not the
+// package: it changes when the layout does.
 inline constexpr std::string_view kKivoVersion = "0.1.0";
 
 // The document object of a structured document: one element per child of `root` (ids numbered
