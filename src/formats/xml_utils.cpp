@@ -1,8 +1,5 @@
 #include "formats/xml_utils.hpp"
 
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
-
 #include <climits>
 #include <cstring>
 
@@ -83,14 +80,6 @@ size_t valid_sequence(std::string_view bytes, size_t at, size_t& bad_length) {
     }
   }
   return length;
-}
-
-bool is_ascii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80)
-      return false;
-  }
-  return true;
 }
 
 bool starts_with_bytes(std::span<const std::byte> bytes, std::string_view prefix) {
@@ -290,28 +279,6 @@ std::string utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   append_utf8_lossy(bytes, out);
-  return out;
-}
-
-std::string to_nfc(std::string_view utf8) {
-  if (is_ascii(utf8))
-    return std::string(utf8);
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-  if (U_FAILURE(status) || nfc == nullptr)
-    return std::string(utf8);
-  if (utf8.size() > static_cast<size_t>(INT32_MAX))
-    return std::string(utf8);
-  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-  if (nfc->quickCheck(text, status) == UNORM_YES && U_SUCCESS(status))
-    return std::string(utf8);
-  status = U_ZERO_ERROR;
-  const icu::UnicodeString normalized = nfc->normalize(text, status);
-  if (U_FAILURE(status))
-    return std::string(utf8);
-  std::string out;
-  normalized.toUTF8String(out);
   return out;
 }
 

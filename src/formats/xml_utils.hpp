@@ -14,6 +14,7 @@
 #include "formats/xml/tokenizer.hpp"
 #include "model/image.hpp"
 #include "model/primitives.hpp"
+#include "model/unicode_normalize.hpp"
 
 namespace kivo::formats::xml_utils {
 
@@ -66,7 +67,7 @@ std::optional<uint8_t> parse_decimal_u8(std::string_view text);
 void append_utf8_lossy(std::string_view bytes, std::string& out);
 std::string utf8_lossy(std::string_view bytes);
 
-// Unicode NFC of valid UTF-8 text (ASCII and already-normalised text are copied unchanged).
-std::string to_nfc(std::string_view utf8);
+// Unicode NFC (shared with the other readers).
+using model::to_nfc;
 
 }  // namespace kivo::formats::xml_utils

@@ -153,6 +153,7 @@ class StructWalker {
     if (element.type != written)
       element.source_type = written;
     element.page = own_page(node);
+    element.page_is_own = element.page.has_value();
     if (!element.page)
       element.page = page;
     element.alt = text_entry(node, "Alt", load_);

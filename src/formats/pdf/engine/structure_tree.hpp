@@ -37,6 +37,7 @@ struct StructElement {
   std::string type;                        // /S after /RoleMap resolution
   std::optional<std::string> source_type;  // the /S as written, when the role map changed it
   std::optional<std::size_t> page;         // own /Pg, else the nearest ancestor's
+  bool page_is_own = false;                // `page` came from the element's own /Pg
   std::optional<std::string> alt;          // /Alt, /ActualText, /E, /Lang, /T, /ID decoded to UTF-8
   std::optional<std::string> actual_text;
   std::optional<std::string> expansion;

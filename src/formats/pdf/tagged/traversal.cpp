@@ -1,0 +1,307 @@
+#include "formats/pdf/tagged/traversal.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+
+#include "formats/pdf/tagged/semantics.hpp"
+#include "model/number_text.hpp"
+
+namespace kivo::formats::pdf::tagged::traversal {
+namespace {
+
+using kivo::model::HintKind;
+using model::SemanticHint;
+
+std::optional<std::uint32_t> page_u32(std::optional<std::size_t> page) {
+  if (!page || *page > std::numeric_limits<std::uint32_t>::max())
+    return std::nullopt;
+  return static_cast<std::uint32_t>(*page);
+}
+
+bool is_sectioning(std::string_view type) {
+  return type == "Part" || type == "Art" || type == "Sect" || type == "Div";
+}
+
+bool is_figure_like(std::string_view type) {
+  return type == "Figure" || type == "Formula" || type == "Form";
+}
+
+// The block role an element opens, if any.
+std::optional<model::BlockEntry> block_role(std::string_view type) {
+  if (type == "P")
+    return model::BlockEntry{model::BlockKind::Paragraph, 0};
+  if (type == "H")
+    return model::BlockEntry{model::BlockKind::Heading, 1};
+  if (type.size() == 2 && type[0] == 'H' && type[1] >= '1' && type[1] <= '6')
+    return model::BlockEntry{model::BlockKind::Heading, static_cast<std::uint8_t>(type[1] - '0')};
+  if (type == "Quote")
+    return model::BlockEntry{model::BlockKind::BlockQuote, 0};
+  if (type == "Code")
+    return model::BlockEntry{model::BlockKind::CodeBlock, 0};
+  if (type == "Note" || type == "Annot")
+    return model::BlockEntry{model::BlockKind::Sidebar, 0};
+  return std::nullopt;
+}
+
+// First occurrence of every MCID per page, order kept.
+void drop_repeated_mcids(McidsByPage& map) {
+  for (auto& [page, mcids] : map) {
+    std::unordered_set<std::uint32_t> seen;
+    seen.reserve(mcids.size());
+    std::erase_if(mcids, [&seen](std::uint32_t mcid) { return !seen.insert(mcid).second; });
+  }
+}
+
+std::vector<std::uint32_t> element_pages(const McidsByPage& map,
+                                         std::optional<std::uint32_t> own_page) {
+  std::vector<std::uint32_t> pages;
+  pages.reserve(map.size() + 1);
+  for (const auto& entry : map)
+    pages.push_back(entry.first);
+  if (own_page && !std::binary_search(pages.begin(), pages.end(), *own_page))
+    pages.insert(std::lower_bound(pages.begin(), pages.end(), *own_page), *own_page);
+  return pages;
+}
+
+// What an element changed in the traversal state, so that leaving it restores the state.
+struct Saved {
+  bool block = false;
+  bool list = false;
+  bool link = false;
+  bool table = false;
+  bool row = false;
+  bool cell = false;
+  bool list_item = false;
+  std::optional<model::ListContext> list_item_value;
+  std::optional<model::CellContext> cell_value;
+  model::TableEntry row_value;
+};
+
+Saved enter_element(const engine::StructElement& element, model::TraversalState& state) {
+  Saved saved;
+  const std::string_view type = element.type;
+  if (std::optional<model::BlockEntry> block = block_role(type)) {
+    state.blocks.push_back(*block);
+    saved.block = true;
+  }
+  if (type == "L") {
+    const auto depth = static_cast<std::uint8_t>(std::min<std::size_t>(state.lists.size(), 255));
+    state.lists.push_back(semantics::list_context_for(element, depth));
+    saved.list = true;
+  } else if (type == "LI") {
+    saved.list_item = true;
+    saved.list_item_value = state.list_item;
+    state.list_item =
+        state.lists.empty() ? std::nullopt : std::optional<model::ListContext>(state.lists.back());
+  }
+  if (std::optional<SemanticHint> link = semantics::link_hint_for(element)) {
+    state.links.push_back(std::move(*link));
+    saved.link = true;
+  }
+  if (type == "Table") {
+    state.tables.push_back(model::TableEntry{});
+    saved.table = true;
+  } else if (type == "TR" && !state.tables.empty()) {
+    model::TableEntry& table = state.tables.back();
+    saved.row = true;
+    saved.row_value = table;
+    table.in_row = true;
+    table.row = table.next_row;
+    table.next_column = 0;
+    table.next_row = kivo::model::saturating_add(table.next_row, std::uint32_t{1});
+  } else if (type == "TH" || type == "TD") {
+    saved.cell = true;
+    saved.cell_value = state.cell;
+    state.cell.reset();
+    if (!state.tables.empty() && state.tables.back().in_row) {
+      model::TableEntry& table = state.tables.back();
+      const std::uint32_t colspan = std::max(semantics::attr_u32(element, "ColSpan"), 1U);
+      const std::uint32_t rowspan = std::max(semantics::attr_u32(element, "RowSpan"), 1U);
+      state.cell = model::CellContext{type == "TH", table.row, table.next_column, rowspan, colspan};
+      table.next_column = kivo::model::saturating_add(table.next_column, colspan);
+    }
+  }
+  return saved;
+}
+
+void leave_element(const Saved& saved, model::TraversalState& state) {
+  if (saved.list_item) {
+    state.list_item = saved.list_item_value;
+  } else if (saved.cell) {
+    state.cell = saved.cell_value;
+  } else if (saved.row && !state.tables.empty()) {
+    model::TableEntry& table = state.tables.back();
+    table.in_row = saved.row_value.in_row;
+    table.row = saved.row_value.row;
+    table.next_column = saved.row_value.next_column;
+  }
+  if (saved.table && !state.tables.empty()) {
+    state.tables.pop_back();
+  } else if (saved.list && !state.lists.empty()) {
+    state.lists.pop_back();
+  }
+  if (saved.link && !state.links.empty())
+    state.links.pop_back();
+  if (saved.block && !state.blocks.empty())
+    state.blocks.pop_back();
+}
+
+model::TaggedSemanticNode make_node(const engine::StructElement& element, std::size_t index,
+                                    std::optional<std::size_t> parent,
+                                    std::optional<std::uint32_t> own_page,
+                                    std::vector<std::uint32_t> pages, const McidsByPage& mcids,
+                                    const model::TaggedContentMetadata& metadata,
+                                    const std::optional<std::string>& alt,
+                                    const std::optional<std::string>& expansion,
+                                    const std::optional<std::string>& actual) {
+  model::TaggedSemanticNode node;
+  node.index = index;
+  node.parent = parent;
+  node.type = element.type;
+  node.source_type = element.source_type;
+  node.page = own_page;
+  node.pages = std::move(pages);
+  node.mcids_by_page = mcids;
+  node.hints = metadata.hints;
+  node.language = metadata.language;
+  node.alt_text = alt;
+  node.expansion = expansion;
+  node.actual_text = actual;
+  return node;
+}
+
+void bind_marked_content(PageContexts& pages, std::uint32_t page, std::uint32_t mcid,
+                         const model::TaggedContentMetadata& metadata) {
+  model::TaggedPageContext& context = pages[page];
+  context.merge_metadata(mcid, metadata);
+  context.reading_items.emplace_back(
+      model::ContentItem{metadata.hints, metadata.language, metadata.language_origin, mcid});
+}
+
+}  // namespace
+
+void push_page_scoped_reading_item(PageContexts& pages, const std::vector<std::uint32_t>& page_list,
+                                   model::TaggedReadingItem item, bool first) {
+  if (page_list.empty())
+    return;
+  const std::uint32_t page = first ? page_list.front() : page_list.back();
+  pages[page].reading_items.push_back(std::move(item));
+}
+
+void collect_descendant_mcids_by_page_recursive(const engine::StructTree& tree,
+                                                std::uint32_t element_index, McidsByPage& map) {
+  if (element_index >= tree.elements.size())
+    return;
+  for (const engine::StructChild& child : tree.elements[element_index].children) {
+    if (child.kind == engine::StructChild::Kind::Element) {
+      collect_descendant_mcids_by_page_recursive(tree, child.element, map);
+    } else if (child.kind == engine::StructChild::Kind::MarkedContent) {
+      if (const std::optional<std::uint32_t> page = page_u32(child.page))
+        map[*page].push_back(child.mcid);
+    }
+  }
+}
+
+void traverse_structure_element(const engine::StructTree& tree, std::uint32_t element_index,
+                                model::TraversalState& state,
+                                std::optional<std::string> inherited_language,
+                                std::optional<std::size_t> parent, PageContexts& pages,
+                                std::vector<model::TaggedSemanticNode>& nodes,
+                                model::BindingCounters& counters) {
+  if (element_index >= tree.elements.size())
+    return;
+  const engine::StructElement& element = tree.elements[element_index];
+  const Saved saved = enter_element(element, state);
+
+  std::optional<std::string> language = semantics::extract_language_from_attributes(element);
+  if (!language)
+    language = std::move(inherited_language);
+  const std::optional<std::string> alt =
+      is_figure_like(element.type) ? model::normalize_text_value(element.alt) : std::nullopt;
+  const std::optional<std::string> actual = model::normalize_text_value(element.actual_text);
+  const std::optional<std::string> expansion = model::normalize_text_value(element.expansion);
+
+  McidsByPage mcids;
+  collect_descendant_mcids_by_page_recursive(tree, element_index, mcids);
+  drop_repeated_mcids(mcids);
+  const bool has_mcids = !mcids.empty();
+
+  const model::TaggedContentMetadata metadata =
+      semantics::content_metadata_for(state, language, expansion, element.source_type);
+  const std::optional<std::uint32_t> own_page =
+      element.page_is_own ? page_u32(element.page) : std::nullopt;
+  std::vector<std::uint32_t> page_list = element_pages(mcids, own_page);
+
+  const std::size_t index = nodes.size();
+  nodes.push_back(make_node(element, index, parent, own_page, page_list, mcids, metadata, alt,
+                            expansion, actual));
+  for (const std::uint32_t page : page_list) {
+    std::vector<std::size_t>& listed = pages[page].semantic_nodes;
+    if (std::find(listed.begin(), listed.end(), index) == listed.end())
+      listed.push_back(index);
+  }
+  if (parent && *parent < nodes.size())
+    nodes[*parent].children.push_back(index);
+
+  if (std::optional<SemanticHint> start = semantics::section_start_hint_for(element))
+    push_page_scoped_reading_item(pages, page_list, model::HintItem{std::move(*start)}, true);
+
+  if (expansion && !alt) {
+    if (!actual && !has_mcids)
+      ++counters.expansion;
+  } else if (alt) {
+    if (has_mcids) {
+      for (const auto& [page, page_mcids] : mcids) {
+        model::TaggedPageContext& context = pages[page];
+        for (const std::uint32_t mcid : page_mcids)
+          context.add_alt_text_candidate(mcid, *alt);
+      }
+    } else {
+      ++counters.alt_text;
+      if (expansion)
+        ++counters.expansion;
+    }
+  }
+
+  if (!actual) {
+    for (const engine::StructChild& child : element.children) {
+      switch (child.kind) {
+        case engine::StructChild::Kind::Element:
+          traverse_structure_element(tree, child.element, state, language, index, pages, nodes,
+                                     counters);
+          break;
+        case engine::StructChild::Kind::MarkedContent:
+          if (const std::optional<std::uint32_t> page = page_u32(child.page))
+            bind_marked_content(pages, *page, child.mcid, metadata);
+          break;
+        case engine::StructChild::Kind::ObjectRef:
+          if (child.object)
+            nodes[index].object_refs.emplace_back(child.object->num, child.object->gen);
+          ++counters.object_refs;
+          break;
+      }
+    }
+  } else if (has_mcids) {
+    for (const auto& [page, page_mcids] : mcids) {
+      model::TaggedPageContext& context = pages[page];
+      for (const std::uint32_t mcid : page_mcids)
+        context.merge_metadata(mcid, metadata);
+      context.reading_items.emplace_back(model::ActualTextItem{
+          *actual, page_mcids, metadata.hints, metadata.language, metadata.language_origin});
+    }
+  } else {
+    ++counters.actual_text;
+    if (expansion)
+      ++counters.expansion;
+  }
+
+  if (is_sectioning(element.type)) {
+    push_page_scoped_reading_item(
+        pages, page_list,
+        model::HintForPreviousItem{SemanticHint::from_format(HintKind::SectionEnd{})}, false);
+  }
+  leave_element(saved, state);
+}
+
+}  // namespace kivo::formats::pdf::tagged::traversal
