@@ -1,5 +1,6 @@
 # make demo: set up, build, install into .venv and run the quickstart example.
 # make test: set up, build, install, then run every C++ and Python test.
+# make wheel: a manylinux wheel in dist/; make test-wheel: the Python tests against it, in a fresh venv.
 PY      := .venv/bin/python
 CMAKE   := .venv/bin/cmake
 CTEST   := .venv/bin/ctest
@@ -9,7 +10,7 @@ PIP_BUILD = $(PY) -m pip install -q --no-build-isolation --no-deps \
 	-C build-dir=$(BUILD) -C cmake.define.KIVO_BUILD_TESTS=ON -C cmake.define.KIVO_BUILD_BENCH=ON \
 	-C build.verbose=false .
 
-.PHONY: setup build cpp test test-cpp test-python demo bench clean
+.PHONY: setup build cpp test test-cpp test-python demo bench clean wheel test-wheel
 
 setup:
 	@bash scripts/install_deps.sh
@@ -30,8 +31,14 @@ test-cpp:
 test-python:
 	$(PY) -m pytest -q tests/python
 
+wheel: setup
+	JOBS=$(JOBS) bash scripts/build_wheel.sh
+
+test-wheel: wheel
+	bash scripts/test_wheel.sh
+
 demo: build
 	$(PY) examples/quickstart.py
 
 clean:
-	rm -rf build
+	rm -rf build dist

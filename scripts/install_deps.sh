@@ -28,7 +28,7 @@ if [ ! -x .venv/bin/python ]; then
   "$PYTHON" -m venv .venv
 fi
 stamp=.venv/.requirements-installed
-if [ ! -f "$stamp" ] || [ scripts/requirements-dev.txt -nt "$stamp" ]; then
+if [ ! -f "$stamp" ] || [ scripts/requirements-dev.txt -nt "$stamp" ] || [ scripts/requirements-test.txt -nt "$stamp" ]; then
   .venv/bin/python -m pip install -q --upgrade pip
   .venv/bin/python -m pip install -q -r scripts/requirements-dev.txt
   touch "$stamp"

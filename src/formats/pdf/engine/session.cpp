@@ -1,5 +1,7 @@
 #include "formats/pdf/engine/session.hpp"
 
+#include "formats/pdf/engine/builtin_fonts.hpp"
+
 #include <cstring>
 
 namespace kivo::formats::pdf::engine::detail {
@@ -65,6 +67,8 @@ Object copy_object_at(fz_context* ctx, pdf_obj* obj, int depth) {
 }
 
 fz_context* new_quiet_context() {
+  // Keeps the engine's font table in the link (it replaces the library's much larger one).
+  static_cast<void>(engine_linked_fonts());
   fz_context* ctx = fz_new_context(nullptr, nullptr, kStoreBytes);
   if (ctx == nullptr)
     return nullptr;
