@@ -21,9 +21,18 @@ typedef struct {
 } EmptyPackage;
 
 U_CAPI const EmptyPackage U_ICUDATA_ENTRY_POINT = {
-    32, 0xda, 0x27,
-    {sizeof(UDataInfo), 0, U_IS_BIG_ENDIAN, U_CHARSET_FAMILY, sizeof(UChar), 0,
-     {0x54, 0x6f, 0x43, 0x50} /* "ToCP": a table of contents */, {1, 0, 0, 0}, {0, 0, 0, 0}},
+    32,
+    0xda,
+    0x27,
+    {sizeof(UDataInfo),
+     0,
+     U_IS_BIG_ENDIAN,
+     U_CHARSET_FAMILY,
+     sizeof(UChar),
+     0,
+     {0x54, 0x6f, 0x43, 0x50} /* "ToCP": a table of contents */,
+     {1, 0, 0, 0},
+     {0, 0, 0, 0}},
     {0},
     0, /* no entries */
     0,
