@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "formats/pdf/annotations/links.hpp"
+#include "formats/pdf/artifact_text.hpp"
 #include "formats/pdf/decode/paths.hpp"
 #include "formats/pdf/decode/text.hpp"
 #include "formats/pdf/engine/document.hpp"
@@ -13,6 +14,7 @@
 #include "formats/pdf/metadata.hpp"
 #include "formats/pdf/pages/text/language.hpp"
 #include "formats/pdf/resources.hpp"
+#include "formats/pdf/tagged/load.hpp"
 
 namespace kivo::formats::pdf {
 namespace {
@@ -108,6 +110,14 @@ Result<model::DecodeResult> PdfDecoder::decode(std::vector<std::byte> bytes) con
   capture_options.text = true;
   capture_options.paths = true;
   capture_options.images = true;
+  const tagged::model::TaggedPdfContext tagged_context =
+      tagged::load::load_tagged_pdf_context(document, warnings);
+  artifact_text::TextArtifactSuppressionPlan artifact_plan;
+  if (tagged_context.is_tagged) {
+    artifact_plan = artifact_text::build_text_artifact_suppression_plan(document, tagged_context,
+                                                                        warnings, capture_options);
+  }
+  decode::text::SectionCarry section_carry;
   // A page tree the engine cannot serve by index leaves every page to look itself up.
   engine::Outcome<std::vector<resources::CachedPageData>> page_cache =
       resources::build_page_cache(document);
@@ -116,8 +126,11 @@ Result<model::DecodeResult> PdfDecoder::decode(std::vector<std::byte> bytes) con
     const auto page = static_cast<std::uint32_t>(std::min<size_t>(page_index, UINT32_MAX));
     const model::PageDimensions dims = metadata::extract_page_dims(document, page_index, warnings);
     dimensions.push_back(dims);
+    // The first page was captured while planning; that capture is used, not a second one.
     engine::Outcome<engine::PageContent> content =
-        document.capture_page(page_index, capture_options);
+        page_index == 0 && artifact_plan.first_page_content
+            ? std::move(*artifact_plan.first_page_content)
+            : document.capture_page(page_index, capture_options);
     const size_t first_of_page = primitives.size();
 
     decode::text::PageTextContext text_context;
@@ -130,6 +143,9 @@ Result<model::DecodeResult> PdfDecoder::decode(std::vector<std::byte> bytes) con
     text_context.page_index = page_index;
     text_context.declared_language = &declared_language;
     text_context.page = page;
+    text_context.tagged = &tagged_context;
+    text_context.artifact_plan = artifact_plan.rules_for(page);
+    text_context.section_carry = &section_carry;
     decode::text::extract_page_text(text_context);
 
     // Paths, rectangles and lines that cannot be read contribute nothing, silently.

@@ -1,8 +1,13 @@
 #include "formats/pdf/decode/text.hpp"
 
+#include <algorithm>
 #include <array>
 
+#include "formats/pdf/artifact_text.hpp"
 #include "formats/pdf/engine/page_content.hpp"
+#include "formats/pdf/tagged/model.hpp"
+#include "formats/pdf/tagged/semantics.hpp"
+#include "formats/pdf/tagged/text_apply.hpp"
 #include "formats/pdf/pages/text/grouping.hpp"
 #include "formats/pdf/pages/text/layout_path.hpp"
 #include "formats/pdf/pages/text/reorder.hpp"
@@ -17,10 +22,31 @@ namespace {
 constexpr std::array<std::string_view, 9> kRtlLanguages = {"ar", "fa", "he", "iw", "ps",
                                                            "sd", "ug", "ur", "yi"};
 
+const tagged::model::TaggedPdfContext kUntagged{};
+
+// Carried section starts open on the page's first span.
+void open_carried_sections(TaggedTextResult& result, SectionCarry& carry) {
+  if (result.spans.empty() || carry.starts.empty())
+    return;
+  std::vector<model::SemanticHint> hints = std::move(carry.starts);
+  carry.starts.clear();
+  for (model::SemanticHint& hint : result.spans.front().hints)
+    tagged::semantics::add_hint_if_missing(hints, std::move(hint));
+  result.spans.front().hints = std::move(hints);
+}
+
 void bind_and_emit(PageTextContext& context, std::vector<types::TextSpan> spans) {
-  emit_tagged_text_primitives(build_untagged_text_result(std::move(spans)), context.page,
-                              *context.declared_language, *context.order_counter, *context.warnings,
-                              *context.primitives);
+  const tagged::model::TaggedPdfContext& tagged =
+      context.tagged != nullptr ? *context.tagged : kUntagged;
+  TaggedTextResult result = build_tagged_text_result(std::move(spans), context.page, tagged,
+                                                     context.artifact_plan, *context.warnings);
+  if (context.section_carry != nullptr) {
+    result.unanchored_hints += place_unplaced_boundaries(
+        std::move(result.unplaced_boundaries), *context.section_carry, *context.primitives);
+    open_carried_sections(result, *context.section_carry);
+  }
+  emit_tagged_text_primitives(std::move(result), context.page, *context.declared_language,
+                              *context.order_counter, *context.warnings, *context.primitives);
 }
 
 // The span path of the first page; false when it gives no span and the character path must run.
@@ -75,6 +101,54 @@ void extract_page_text(PageTextContext& context) {
   for (const types::RawChar& ch : raw)
     context.chars->push_back(ch.ch);
   bind_and_emit(context, pages::text::grouping::group_chars_into_spans(raw, context.page_dims));
+}
+
+TaggedTextResult build_tagged_text_result(std::vector<types::TextSpan> spans, std::uint32_t page,
+                                          const tagged::model::TaggedPdfContext& tagged,
+                                          const std::vector<artifact_text::TextArtifactRule>* rules,
+                                          std::vector<model::Warning>& warnings) {
+  if (rules != nullptr && !rules->empty())
+    spans = artifact_text::suppress_text_artifacts(std::move(spans), *rules, page, warnings);
+  const tagged::model::TaggedPageContext* context = tagged.is_tagged ? tagged.page(page) : nullptr;
+  if (context == nullptr)
+    return build_untagged_text_result(std::move(spans));
+  if (spans.empty()) {
+    TaggedTextResult result;
+    for (const tagged::model::TaggedReadingItem& item : context->reading_items) {
+      if (const auto* start = std::get_if<tagged::model::HintItem>(&item))
+        result.unplaced_boundaries.push_back(start->hint);
+      else if (const auto* end = std::get_if<tagged::model::HintForPreviousItem>(&item))
+        result.unplaced_boundaries.push_back(end->hint);
+    }
+    return result;
+  }
+  if (context->reading_items.empty())
+    return tagged::text_apply::bind_spans_by_mcid(std::move(spans), *context);
+  return tagged::text_apply::bind_spans_to_reading_items(std::move(spans), *context);
+}
+
+std::size_t place_unplaced_boundaries(std::vector<model::SemanticHint> boundaries,
+                                      SectionCarry& carry,
+                                      std::vector<model::Primitive>& primitives) {
+  std::size_t unanchored = 0;
+  for (model::SemanticHint& hint : boundaries) {
+    if (!hint.kind.is<model::HintKind::SectionEnd>()) {
+      carry.starts.push_back(std::move(hint));
+      continue;
+    }
+    if (!carry.starts.empty()) {
+      carry.starts.pop_back();  // a section without any text: neither bracket is shown
+      continue;
+    }
+    auto last_text = std::find_if(primitives.rbegin(), primitives.rend(),
+                                  [](const model::Primitive& p) { return p.text() != nullptr; });
+    if (last_text == primitives.rend()) {
+      ++unanchored;
+      continue;
+    }
+    tagged::semantics::add_hint_if_missing(last_text->hints, std::move(hint));
+  }
+  return unanchored;
 }
 
 TaggedTextResult build_untagged_text_result(std::vector<types::TextSpan> spans) {

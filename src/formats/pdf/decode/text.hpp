@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/pdf/engine/outcome.hpp"
+#include "formats/pdf/tagged/text_result.hpp"
 #include "formats/pdf/types.hpp"
 #include "model/geometry.hpp"
 #include "model/hints.hpp"
@@ -19,24 +20,21 @@
 namespace kivo::formats::pdf::engine {
 struct PageContent;
 }
+namespace kivo::formats::pdf::tagged::model {
+struct TaggedPdfContext;
+}
+namespace kivo::formats::pdf::artifact_text {
+struct TextArtifactRule;
+}
 
 namespace kivo::formats::pdf::decode::text {
 
-// One span on its way to becoming a Text primitive, with what the structure says about it.
-struct TaggedTextSpan {
-  types::TextSpan span{};
-  std::vector<model::SemanticHint> hints{};
-  std::optional<std::string> language{};
-  std::optional<model::ValueOrigin> language_origin{};
-  model::GeometryProvenance geometry{};
-};
+using tagged::TaggedTextResult;
+using tagged::TaggedTextSpan;
 
-// A page's spans in output order with the coverage counts of the structure binding.
-struct TaggedTextResult {
-  std::vector<TaggedTextSpan> spans{};
-  std::size_t fallback_spans = 0;
-  std::size_t unmatched_items = 0;
-  std::size_t unanchored_hints = 0;
+// Section starts of pages without text wait here for the next Text primitive of the document.
+struct SectionCarry {
+  std::vector<model::SemanticHint> starts{};
 };
 
 // What the decoder hands to extract_page_text for one page; every field is borrowed.
@@ -51,11 +49,33 @@ struct PageTextContext {
   std::size_t page_index = 0;
   const std::optional<std::string>* declared_language = nullptr;
   std::uint32_t page = 0;
+  // The document's tagged structure; nullptr reads as an untagged document.
+  const tagged::model::TaggedPdfContext* tagged = nullptr;
+  // This page's text artifact rules; nullptr when it has none.
+  const std::vector<artifact_text::TextArtifactRule>* artifact_plan = nullptr;
+  // Section boundaries waiting across pages without text; nullptr drops them.
+  SectionCarry* section_carry = nullptr;
 };
 
 // Extracts, binds and emits the page's text; appends its characters to `chars`. A failed capture
 // gives the warning "Failed to extract text from page N: <error>" (MalformedContent) and no text.
 void extract_page_text(PageTextContext& context);
+
+// Removes the page's text artifacts (when `rules` is given and not empty), then binds the spans to
+// the page's tagged structure; an untagged document or a page the structure does not touch keeps
+// the physical order without hints. A page with reading items but no span keeps its section
+// boundaries in `unplaced_boundaries`.
+TaggedTextResult build_tagged_text_result(std::vector<types::TextSpan> spans, std::uint32_t page,
+                                          const tagged::model::TaggedPdfContext& tagged,
+                                          const std::vector<artifact_text::TextArtifactRule>* rules,
+                                          std::vector<model::Warning>& warnings);
+
+// Places the section boundaries of a page without text: an end closes on the last Text primitive
+// emitted so far (or cancels a start still waiting), a start waits in `carry` for the next Text
+// primitive. Returns the number of ends that had nothing to close on.
+std::size_t place_unplaced_boundaries(std::vector<model::SemanticHint> boundaries,
+                                      SectionCarry& carry,
+                                      std::vector<model::Primitive>& primitives);
 
 // The binding of a page without tagged structure: every span in the given order, without hints
 // or language, observed physical-page geometry, all counts 0.

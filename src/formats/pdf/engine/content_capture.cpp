@@ -45,7 +45,7 @@ void push_frame(CaptureState& state, const char* tag, pdf_obj* mcid_obj, const c
     frame.tag = tag != nullptr ? tag : "";
     if (mcid >= 0 && mcid <= 0xFFFFFFFFLL)
       frame.mcid = static_cast<std::uint32_t>(mcid);
-    frame.artifact = frame.tag == "Artifact";
+    frame.artifact = is_artifact_tag(frame.tag);
     if (frame.artifact) {
       frame.artifact_type = type != nullptr ? type : "";
       frame.artifact_subtype = subtype != nullptr ? subtype : "";
@@ -361,3 +361,20 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
 }
 
 }  // namespace kivo::formats::pdf::engine::detail
+
+namespace kivo::formats::pdf::engine {
+
+bool is_artifact_tag(std::string_view tag) {
+  constexpr std::string_view kArtifact = "artifact";
+  if (tag.size() != kArtifact.size())
+    return false;
+  for (std::size_t idx = 0; idx < tag.size(); ++idx) {
+    const char ch = tag[idx];
+    const char lower = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    if (lower != kArtifact[idx])
+      return false;
+  }
+  return true;
+}
+
+}  // namespace kivo::formats::pdf::engine

@@ -19,6 +19,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kivo::formats::pdf::engine {
@@ -51,6 +52,9 @@ struct MarkedContent {
   std::optional<std::string> actual_text;  // innermost /ActualText, decoded to UTF-8
   friend bool operator==(const MarkedContent&, const MarkedContent&) = default;
 };
+
+// True when a marked-content tag is "Artifact" compared without regard to ASCII case.
+bool is_artifact_tag(std::string_view tag);
 
 // Facts of one font used on the page.
 struct FontInfo {

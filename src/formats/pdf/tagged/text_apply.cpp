@@ -1,0 +1,193 @@
+#include "formats/pdf/tagged/text_apply.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "formats/pdf/tagged/semantics.hpp"
+#include "model/utf8.hpp"
+
+namespace kivo::formats::pdf::tagged::text_apply {
+namespace {
+
+using kivo::model::GeometryProvenance;
+using kivo::model::GeometrySpace;
+using kivo::model::SemanticHint;
+using kivo::model::ValueOrigin;
+
+constexpr GeometryProvenance kObserved{ValueOrigin::Observed, GeometrySpace::PhysicalPage};
+constexpr GeometryProvenance kReconstructed{ValueOrigin::Reconstructed,
+                                            GeometrySpace::PhysicalPage};
+
+bool is_rtl_char(char32_t ch) {
+  return (ch >= 0x0590 && ch <= 0x05FF) || (ch >= 0x0600 && ch <= 0x06FF) ||
+         (ch >= 0x0750 && ch <= 0x077F) || (ch >= 0x08A0 && ch <= 0x08FF) ||
+         (ch >= 0xFB50 && ch <= 0xFDFF) || (ch >= 0xFE70 && ch <= 0xFEFF);
+}
+
+bool has_rtl_char(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const kivo::model::DecodedChar decoded = kivo::model::decode_char(text, pos);
+    if (is_rtl_char(decoded.code_point))
+      return true;
+    pos += decoded.length;
+  }
+  return false;
+}
+
+// The binding of one page in progress.
+class Binder {
+ public:
+  Binder(std::vector<types::TextSpan> spans, const model::TaggedPageContext& page)
+      : spans_(std::move(spans)), page_(page), claimed_(spans_.size(), false) {
+    by_mcid_.reserve(spans_.size());
+    for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
+      if (spans_[idx].mcid)
+        by_mcid_[*spans_[idx].mcid].push_back(idx);
+    }
+    result_.spans.reserve(spans_.size());
+  }
+
+  TaggedTextResult run() {
+    for (const model::TaggedReadingItem& item : page_.reading_items)
+      std::visit([this](const auto& value) { apply(value); }, item);
+    append_unclaimed();
+    result_.unanchored_hints = pending_.size() + unanchored_previous_;
+    return std::move(result_);
+  }
+
+ private:
+  void apply(const model::HintItem& item) { pending_.push_back(item.hint); }
+
+  void apply(const model::HintForPreviousItem& item) {
+    if (result_.spans.empty()) {
+      ++unanchored_previous_;
+      return;
+    }
+    semantics::add_hint_if_missing(result_.spans.back().hints, item.hint);
+  }
+
+  void apply(const model::ContentItem& item) {
+    bool matched = false;
+    const auto found = by_mcid_.find(item.mcid);
+    if (found != by_mcid_.end()) {
+      for (const std::size_t idx : found->second) {
+        if (claimed_[idx])
+          continue;
+        claimed_[idx] = true;
+        matched = true;
+        output(TaggedTextSpan{spans_[idx], item.hints, item.language, item.language_origin,
+                              kObserved});
+      }
+    }
+    if (!matched)
+      ++result_.unmatched_items;
+  }
+
+  void apply(const model::ActualTextItem& item) {
+    std::vector<std::size_t> collected;
+    for (const std::uint32_t mcid : item.mcids) {
+      const auto found = by_mcid_.find(mcid);
+      if (found == by_mcid_.end())
+        continue;
+      for (const std::size_t idx : found->second) {
+        if (!claimed_[idx])
+          collected.push_back(idx);
+      }
+    }
+    std::sort(collected.begin(), collected.end());
+    collected.erase(std::unique(collected.begin(), collected.end()), collected.end());
+    std::optional<std::string> text = model::normalize_text_value(item.text);
+    if (collected.empty() || !text) {
+      ++result_.unmatched_items;
+      return;
+    }
+    for (const std::size_t idx : collected)
+      claimed_[idx] = true;
+    const std::vector<types::TextSpan> gathered = gather_spans(spans_, collected);
+    output(TaggedTextSpan{actual_text_span(std::move(*text), gathered), item.hints, item.language,
+                          item.language_origin, kReconstructed});
+  }
+
+  // Appends a bound span; the hints waiting for the next span go to it.
+  void output(TaggedTextSpan tagged) {
+    for (SemanticHint& hint : pending_)
+      semantics::add_hint_if_missing(tagged.hints, std::move(hint));
+    pending_.clear();
+    result_.spans.push_back(std::move(tagged));
+  }
+
+  void append_unclaimed() {
+    for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
+      if (claimed_[idx])
+        continue;
+      model::TaggedContentMetadata metadata = page_.metadata_for_mcid(spans_[idx].mcid);
+      output(TaggedTextSpan{std::move(spans_[idx]), std::move(metadata.hints),
+                            std::move(metadata.language), metadata.language_origin, kObserved});
+      ++result_.fallback_spans;
+    }
+  }
+
+  std::vector<types::TextSpan> spans_;
+  const model::TaggedPageContext& page_;
+  std::vector<bool> claimed_;
+  std::unordered_map<std::uint32_t, std::vector<std::size_t>> by_mcid_;
+  std::vector<SemanticHint> pending_;
+  std::size_t unanchored_previous_ = 0;
+  TaggedTextResult result_;
+};
+
+}  // namespace
+
+TaggedTextResult bind_spans_to_reading_items(std::vector<types::TextSpan> spans,
+                                             const model::TaggedPageContext& page) {
+  return Binder(std::move(spans), page).run();
+}
+
+TaggedTextResult bind_spans_by_mcid(std::vector<types::TextSpan> spans,
+                                    const model::TaggedPageContext& page) {
+  TaggedTextResult result;
+  result.spans.reserve(spans.size());
+  for (types::TextSpan& span : spans) {
+    model::TaggedContentMetadata metadata = page.metadata_for_mcid(span.mcid);
+    result.spans.push_back(TaggedTextSpan{std::move(span), std::move(metadata.hints),
+                                          std::move(metadata.language), metadata.language_origin,
+                                          kObserved});
+  }
+  return result;
+}
+
+std::vector<types::TextSpan> gather_spans(std::span<const types::TextSpan> spans,
+                                          std::span<const std::size_t> indices) {
+  std::vector<types::TextSpan> gathered;
+  gathered.reserve(indices.size());
+  for (const std::size_t idx : indices)
+    gathered.push_back(spans[idx]);
+  return gathered;
+}
+
+types::TextSpan actual_text_span(std::string text, std::span<const types::TextSpan> collected) {
+  const types::TextSpan& first = collected.front();
+  types::TextSpan span;
+  span.font_name = first.font_name;
+  span.font_size = first.font_size;
+  span.bold = first.bold;
+  span.italic = first.italic;
+  span.color = first.color;
+  float x0 = first.bbox.x;
+  float y0 = first.bbox.y;
+  float x1 = first.bbox.x + first.bbox.width;
+  float y1 = first.bbox.y + first.bbox.height;
+  for (const types::TextSpan& part : collected) {
+    x0 = std::min(x0, part.bbox.x);
+    y0 = std::min(y0, part.bbox.y);
+    x1 = std::max(x1, part.bbox.x + part.bbox.width);
+    y1 = std::max(y1, part.bbox.y + part.bbox.height);
+  }
+  span.bbox = kivo::model::BoundingBox{x0, y0, x1 - x0, y1 - y0};
+  span.direction = has_rtl_char(text) ? kivo::model::TextDirection::Rtl : first.direction;
+  span.direction_origin = ValueOrigin::Reconstructed;
+  span.text = std::move(text);
+  return span;
+}
+
+}  // namespace kivo::formats::pdf::tagged::text_apply

@@ -1,0 +1,31 @@
+#pragma once
+// Binding a page's text spans to its tagged structure: reading items in structure order claim the
+// spans of their MCIDs (found through an index by MCID), /ActualText items replace theirs by one
+// span, section boundaries reach the right spans, and unclaimed spans follow in physical order.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "formats/pdf/tagged/model.hpp"
+#include "formats/pdf/tagged/text_result.hpp"
+#include "formats/pdf/types.hpp"
+
+namespace kivo::formats::pdf::tagged::text_apply {
+
+// Binds `spans` (physical order) to the page's reading items.
+TaggedTextResult bind_spans_to_reading_items(std::vector<types::TextSpan> spans,
+                                             const model::TaggedPageContext& page);
+
+// Each span keeps its order and takes the metadata merged for its MCID; nothing falls back.
+TaggedTextResult bind_spans_by_mcid(std::vector<types::TextSpan> spans,
+                                    const model::TaggedPageContext& page);
+
+// Copies of spans[i] for each index i, in index order; every index is valid.
+std::vector<types::TextSpan> gather_spans(std::span<const types::TextSpan> spans,
+                                          std::span<const std::size_t> indices);
+
+// The span shown for an /ActualText element over `collected` (non-empty).
+types::TextSpan actual_text_span(std::string text, std::span<const types::TextSpan> collected);
+
+}  // namespace kivo::formats::pdf::tagged::text_apply
