@@ -1,5 +1,6 @@
 #include "api/format_registry.hpp"
 
+#include "formats/docx/docx_decoder.hpp"
 #include "formats/pdf/pdf_decoder.hpp"
 
 #include <algorithm>
@@ -9,6 +10,7 @@ namespace {
 
 // Readers hold no per-document state: one instance of each serves every document and thread.
 const formats::pdf::PdfDecoder kPdfDecoder;
+const formats::docx::DocxDecoder kDocxDecoder;
 
 constexpr std::string_view kPdfExtensions[] = {"pdf"};
 constexpr std::string_view kDocxExtensions[] = {"docx", "docm"};
@@ -26,7 +28,7 @@ const FormatRow kRows[] = {
     {.format = model::DocumentFormat::Docx,
      .extensions = kDocxExtensions,
      .signature = {.zip_entry_prefix = "word/"},
-     .decoder = nullptr,
+     .decoder = &kDocxDecoder,
      .renderer = PageRenderer::PrimitivePages},
     {.format = model::DocumentFormat::Xlsx,
      .extensions = kXlsxExtensions,

@@ -1,0 +1,539 @@
+#include "formats/docx/body/events.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "formats/docx/body/media.hpp"
+#include "formats/docx/body/paragraphs.hpp"
+#include "formats/docx/body/tables.hpp"
+#include "formats/docx/body/walk_context.hpp"
+#include "formats/xml/tokenizer.hpp"
+#include "formats/xml_utils.hpp"
+#include "model/number_text.hpp"
+#include "model/str_cat.hpp"
+
+namespace kivo::formats::docx::body {
+
+namespace {
+
+using model::str_cat;
+using model::WarningKind;
+using xml::Event;
+using xml::EventKind;
+using xml_utils::is_w_element;
+using xml_utils::local_name;
+
+constexpr float kParagraphStep = 0.02f;
+constexpr float kDefaultFontSizePt = 11.0f;
+constexpr std::string_view kDefaultFont = "Calibri";
+
+// A subtree read past as a whole: an mc:Choice branch, a tracked deletion or move source, or the
+// former properties of a revision mark.
+enum class SkipKind : uint8_t { Choice, Deletion, PropertyChange };
+
+// The paragraph and run that hold a text box, set aside while the box's own paragraphs are read.
+struct TextBoxHost {
+  std::optional<ParagraphContext> paragraph;
+  std::optional<RunContext> run;
+};
+
+std::optional<std::string> story_id_from_element(const Event& tag) {
+  for (const xml::Attribute& attribute : tag.attributes()) {
+    if (!attribute.malformed() && local_name(attribute.qname) == "id")
+      return xml_utils::attr_value(attribute);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> val(const Event& tag) {
+  return xml_utils::attr_by_local_name(tag, "val");
+}
+
+ParagraphAlignment alignment_from(std::string_view value) {
+  if (value == "center")
+    return ParagraphAlignment::Center;
+  if (value == "right" || value == "end")
+    return ParagraphAlignment::Right;
+  if (value == "both" || value == "distribute")
+    return ParagraphAlignment::Justified;
+  return ParagraphAlignment::Left;
+}
+
+void append_text(std::string_view raw, std::string& out) {
+  bool ascii = true;
+  for (char c : raw) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) {
+    out.append(raw);
+    return;
+  }
+  out += xml_utils::to_nfc(xml_utils::utf8_lossy(raw));
+}
+
+class BodyWalker {
+ public:
+  explicit BodyWalker(WalkContext& walk) : walk_(walk) {}
+
+  bool run(std::span<const std::byte> xml);
+
+ private:
+  void on_start(const Event& event);
+  void on_end(const Event& event);
+  void on_empty(const Event& event);
+  void on_text(std::string_view raw);
+  void on_reference(std::string_view name);
+  void on_error(const std::string& error);
+  bool start_skip_if_needed(const Event& event, std::string_view local, bool w);
+
+  void paragraph_property(std::string_view local, const Event& event);
+  void run_property(std::string_view local, const Event& event);
+  void reference(std::string_view local, const Event& event);
+  void hyperlink_start(const Event& event);
+  void tracked_change(std::string_view action, ScopedIssueKind issue);
+  void end_paragraph();
+  void start_run();
+  void enter_text_box();
+  void leave_text_box();
+  MediaPosition media_position() const { return MediaPosition{story_id_, text_box_depth_ > 0}; }
+
+  WalkContext& walk_;
+  std::optional<ParagraphContext> paragraph_;
+  std::optional<RunContext> run_;
+  std::vector<TextBoxHost> text_box_hosts_;
+  std::optional<std::string> hyperlink_target_;
+  std::optional<std::string> story_id_;
+  std::optional<DrawingContext> drawing_;
+  uint32_t text_box_depth_ = 0;
+  uint32_t drawing_depth_ = 0;
+  uint32_t skip_depth_ = 0;  // > 0 while a skipped subtree is open
+  SkipKind skip_kind_ = SkipKind::Choice;
+  bool in_paragraph_properties_ = false;
+  bool in_run_properties_ = false;
+  bool in_row_properties_ = false;
+  bool in_cell_properties_ = false;
+  bool in_text_ = false;
+};
+
+bool BodyWalker::run(std::span<const std::byte> xml) {
+  xml::XmlTokenizer tokenizer(xml);
+  for (;;) {
+    const Event& event = tokenizer.next();
+    switch (event.kind) {
+      case EventKind::Start: on_start(event); break;
+      case EventKind::End: on_end(event); break;
+      case EventKind::Empty: on_empty(event); break;
+      case EventKind::Text: on_text(event.text); break;
+      case EventKind::Ref: on_reference(event.name); break;
+      case EventKind::CData: break;
+      case EventKind::Eof: return false;
+      case EventKind::Error: on_error(tokenizer.error()); return true;
+    }
+  }
+}
+
+bool BodyWalker::start_skip_if_needed(const Event& event, std::string_view local, bool w) {
+  if (event.name == "mc:Choice") {
+    skip_kind_ = SkipKind::Choice;
+  } else if (w && (local == "del" || local == "moveFrom")) {
+    tracked_change("skipped a deletion (tracked change)", ScopedIssueKind::TrackedDeletionSkipped);
+    skip_kind_ = SkipKind::Deletion;
+  } else if (local.ends_with("PrChange")) {
+    // pPrChange, rPrChange, tcPrChange, ...: the formatting before the revision, not the current.
+    skip_kind_ = SkipKind::PropertyChange;
+  } else {
+    return false;
+  }
+  skip_depth_ = 1;
+  return true;
+}
+
+void BodyWalker::on_start(const Event& event) {
+  if (skip_depth_ > 0) {
+    ++skip_depth_;
+    return;
+  }
+  const std::string_view local = local_name(event.name);
+  const bool w = is_w_element(event.name);
+  if (start_skip_if_needed(event, local, w))
+    return;
+  if (w) {
+    if (local == "p") {
+      paragraph_ = ParagraphContext{};
+      paragraph_->story_id = story_id_;
+      paragraph_->in_text_box = text_box_depth_ > 0;
+      return;
+    }
+    if (local == "r") {
+      if (paragraph_)
+        start_run();
+      return;
+    }
+    if (local == "t") {
+      if (run_)
+        in_text_ = true;
+      return;
+    }
+    if (local == "tbl")
+      return handle_docx_table_start(walk_);
+    if (local == "tr")
+      return handle_docx_row_start(walk_);
+    if (local == "tc")
+      return handle_docx_cell_start(walk_);
+    if (local == "trPr") {
+      in_row_properties_ = true;
+      return;
+    }
+    if (local == "tcPr") {
+      in_cell_properties_ = true;
+      return;
+    }
+    if (local == "tblHeader") {
+      if (in_row_properties_ && walk_.suppressed_table_depth == 0 && !walk_.tables.empty())
+        walk_.tables.back().set_row_is_header(xml_utils::bool_attr(event, true));
+      return;
+    }
+    if (local == "gridSpan" || local == "vMerge") {
+      if (in_cell_properties_)
+        apply_docx_table_property(walk_, local, event);
+      return;
+    }
+    if (local == "ins") {
+      tracked_change("accepted an insertion (tracked change)",
+                     ScopedIssueKind::TrackedInsertionAccepted);
+      return;
+    }
+    if (local == "hyperlink")
+      return hyperlink_start(event);
+    if (local == "drawing") {
+      if (drawing_depth_ == 0)
+        drawing_ = DrawingContext{std::nullopt, hyperlink_target_};
+      drawing_depth_ = model::saturating_add<uint32_t>(drawing_depth_, 1);
+      return;
+    }
+  }
+  if (local == "pPr") {
+    if (paragraph_)
+      in_paragraph_properties_ = true;
+  } else if (local == "rPr") {
+    if (run_)
+      in_run_properties_ = true;
+  } else if (local == "docPr") {
+    if (drawing_depth_ > 0)
+      handle_docx_drawing_alt_text(drawing_, event);
+  } else if (local == "hlinkClick") {
+    if (drawing_depth_ > 0)
+      handle_docx_drawing_hyperlink(drawing_, event, walk_, media_position());
+  } else if (local == "txbxContent") {
+    enter_text_box();
+  } else if (local == "footnote" || local == "endnote" || local == "comment") {
+    if (is_annotation_story(walk_.story))
+      story_id_ = story_id_from_element(event);
+  }
+}
+
+void BodyWalker::on_end(const Event& event) {
+  if (skip_depth_ > 0) {
+    --skip_depth_;
+    return;
+  }
+  const std::string_view local = local_name(event.name);
+  if (is_w_element(event.name)) {
+    if (local == "p") {
+      if (paragraph_)
+        end_paragraph();
+      return;
+    }
+    if (local == "r") {
+      if (paragraph_ && run_ && !run_->text.empty())
+        paragraph_->runs.push_back(std::move(*run_));
+      run_.reset();
+      in_run_properties_ = false;
+      in_text_ = false;
+      return;
+    }
+    if (local == "t") {
+      in_text_ = false;
+      return;
+    }
+    if (local == "trPr") {
+      in_row_properties_ = false;
+      return;
+    }
+    if (local == "tcPr") {
+      finalize_active_table_cell_properties(walk_);
+      in_cell_properties_ = false;
+      return;
+    }
+    if (local == "tc")
+      return handle_docx_cell_end(walk_);
+    if (local == "tr")
+      return handle_docx_row_end(walk_);
+    if (local == "tbl")
+      return handle_docx_table_end(walk_);
+    if (local == "hyperlink") {
+      hyperlink_target_.reset();
+      return;
+    }
+    if (local == "drawing") {
+      if (drawing_depth_ <= 1)
+        drawing_.reset();
+      if (drawing_depth_ > 0)
+        --drawing_depth_;
+      return;
+    }
+  }
+  if (local == "pPr") {
+    in_paragraph_properties_ = false;
+  } else if (local == "rPr") {
+    in_run_properties_ = false;
+  } else if (local == "txbxContent") {
+    leave_text_box();
+  } else if (local == "footnote" || local == "endnote" || local == "comment") {
+    if (is_annotation_story(walk_.story))
+      story_id_.reset();
+  }
+}
+
+void BodyWalker::on_empty(const Event& event) {
+  if (skip_depth_ > 0)
+    return;
+  const std::string_view local = local_name(event.name);
+  const bool w = is_w_element(event.name);
+  if (in_paragraph_properties_ && paragraph_)
+    paragraph_property(local, event);
+  if (w && local == "tblHeader" && in_row_properties_ && walk_.suppressed_table_depth == 0 &&
+      !walk_.tables.empty() && xml_utils::bool_attr(event, true)) {
+    walk_.tables.back().set_row_is_header(true);
+  }
+  if (w && in_cell_properties_)
+    apply_docx_table_property(walk_, local, event);
+  if (drawing_depth_ > 0) {
+    if (local == "docPr")
+      handle_docx_drawing_alt_text(drawing_, event);
+    else if (local == "hlinkClick")
+      handle_docx_drawing_hyperlink(drawing_, event, walk_, media_position());
+  }
+  if (in_run_properties_ && run_)
+    run_property(local, event);
+  if (w && local == "br" && xml_utils::attr_by_local_name(event, "type") == "page") {
+    walk_.page = model::saturating_add<uint32_t>(walk_.page, 1);
+    walk_.y = 0.0f;
+  }
+  if (w && paragraph_)
+    reference(local, event);
+  if (local == "oleObj" || local == "OLEObject") {
+    emit_docx_ole_object(drawing_, paragraph_ ? &*paragraph_ : nullptr, walk_, media_position());
+  } else if (local == "blip") {
+    for (const xml::Attribute& attribute : event.attributes()) {
+      if (!attribute.malformed() && local_name(attribute.qname) == "embed") {
+        emit_docx_image_for_relationship(xml_utils::attr_value(attribute), drawing_,
+                                         paragraph_ ? &*paragraph_ : nullptr, walk_,
+                                         media_position());
+        break;
+      }
+    }
+  }
+}
+
+void BodyWalker::paragraph_property(std::string_view local, const Event& event) {
+  ParagraphContext& paragraph = *paragraph_;
+  if (local == "jc") {
+    paragraph.alignment = alignment_from(val(event).value_or(std::string()));
+  } else if (local == "bidi") {
+    paragraph.right_to_left = true;
+  } else if (local == "ilvl") {
+    std::optional<std::string> value = val(event);
+    paragraph.list_level = value ? xml_utils::parse_decimal_u8(*value) : std::nullopt;
+  } else if (local == "numId") {
+    std::optional<std::string> value = val(event);
+    if (value && *value != "0")
+      paragraph.numbering_id = std::move(value);
+  } else if (local == "pStyle") {
+    if (std::optional<std::string> value = val(event))
+      paragraph.style_id = std::move(value);
+  }
+}
+
+void BodyWalker::run_property(std::string_view local, const Event& event) {
+  RunContext& run = *run_;
+  if (local == "b") {
+    run.bold = xml_utils::bool_attr(event, true);
+  } else if (local == "i") {
+    run.italic = xml_utils::bool_attr(event, true);
+  } else if (local == "sz") {
+    const std::optional<std::string> value = val(event);
+    const std::optional<uint32_t> half_points =
+        value ? xml_utils::parse_decimal_u32(*value) : std::nullopt;
+    if (half_points)
+      run.font_size_pt =
+          *half_points == 0 ? kDefaultFontSizePt : static_cast<float>(*half_points) / 2.0f;
+  } else if (local == "rtl") {
+    run.right_to_left = true;
+  } else if (local == "color") {
+    run.color = xml_utils::parse_hex_color(val(event).value_or(std::string()));
+  } else if (local == "rFonts") {
+    for (const xml::Attribute& attribute : event.attributes()) {
+      if (attribute.malformed())
+        continue;
+      const std::string_view name = local_name(attribute.qname);
+      if (name == "ascii" || name == "hAnsi" || name == "cs") {
+        run.font_name = xml_utils::attr_value(attribute);
+        break;
+      }
+    }
+  } else if (local == "lang") {
+    if (std::optional<std::string> value = val(event)) {
+      run.language = std::move(value);
+      return;
+    }
+    for (const xml::Attribute& attribute : event.attributes()) {
+      if (attribute.malformed())
+        continue;
+      const std::string_view name = local_name(attribute.qname);
+      if (name == "bidi" || name == "eastAsia") {
+        run.language = xml_utils::attr_value(attribute);
+        break;
+      }
+    }
+  }
+}
+
+void BodyWalker::reference(std::string_view local, const Event& event) {
+  const bool note = local == "footnoteReference" || local == "endnoteReference";
+  if (!note && local != "commentReference")
+    return;
+  std::optional<std::string> id = story_id_from_element(event);
+  if (!id) {
+    walk_.warn_counted(story_id_,
+                       note ? "contains a footnote/endnote reference missing w:id"
+                            : "contains a comment reference missing w:id",
+                       WarningKind::MalformedContent, ScopedIssueKind::MissingReferenceId);
+    return;
+  }
+  (note ? paragraph_->note_reference_ids : paragraph_->comment_reference_ids)
+      .push_back(std::move(*id));
+}
+
+void BodyWalker::hyperlink_start(const Event& event) {
+  for (const xml::Attribute& attribute : event.attributes()) {
+    if (attribute.malformed() || local_name(attribute.qname) != "id")
+      continue;
+    const std::string id = xml_utils::attr_value(attribute);
+    const auto found = walk_.relationships.find(id);
+    if (found == walk_.relationships.end()) {
+      walk_.warn_counted(story_id_,
+                         str_cat("references hyperlink relationship '", id,
+                                 "' which was not found in document relationships"),
+                         WarningKind::UnresolvedRelationship,
+                         ScopedIssueKind::UnresolvedRelationship);
+    } else if (found->second.external) {
+      hyperlink_target_ = found->second.target;
+    } else {
+      walk_.warn_counted(story_id_,
+                         str_cat("references internal hyperlink relationship '", id,
+                                 "' which is not surfaced as a link hint"),
+                         WarningKind::PartialExtraction,
+                         ScopedIssueKind::InternalRelationshipNotSurfaced);
+    }
+  }
+}
+
+void BodyWalker::tracked_change(std::string_view action, ScopedIssueKind issue) {
+  walk_.warn_counted(story_id_, std::string(action), WarningKind::TrackedChangeResolved, issue);
+}
+
+void BodyWalker::start_run() {
+  RunContext run;
+  run.font_size_pt = kDefaultFontSizePt;
+  run.font_name = kDefaultFont;
+  if (paragraph_->style_id) {
+    const auto found = walk_.styles.find(*paragraph_->style_id);
+    if (found != walk_.styles.end()) {
+      const types::ResolvedStyle& style = found->second;
+      if (style.sz)
+        run.font_size_pt = static_cast<float>(*style.sz) / 2.0f;
+      if (style.font)
+        run.font_name = *style.font;
+      run.bold = style.bold.value_or(false);
+      run.italic = style.italic.value_or(false);
+      if (style.color)
+        run.color = xml_utils::parse_hex_color(*style.color);
+    }
+  }
+  run.right_to_left = paragraph_->right_to_left;
+  run.hyperlink_target = hyperlink_target_;
+  run_ = std::move(run);
+}
+
+void BodyWalker::on_text(std::string_view raw) {
+  if (in_text_ && run_ && skip_depth_ == 0)
+    append_text(raw, run_->text);
+}
+
+void BodyWalker::on_reference(std::string_view name) {
+  if (in_text_ && run_ && skip_depth_ == 0)
+    xml_utils::append_reference(name, run_->text);
+}
+
+void BodyWalker::end_paragraph() {
+  ParagraphContext paragraph = std::move(*paragraph_);
+  paragraph_.reset();
+  finalize_active_table_cell_properties(walk_);
+  emit_pending_paragraph_media(paragraph, walk_);
+  emit_paragraph(paragraph, walk_);
+  walk_.y += kParagraphStep;
+}
+
+// A text box inside an open paragraph holds paragraphs of its own. The host paragraph and run are
+// set aside while the box is read and restored after it, so the host's text before and after the
+// box is kept and the box's paragraphs are emitted as well.
+void BodyWalker::enter_text_box() {
+  text_box_depth_ = model::saturating_add<uint32_t>(text_box_depth_, 1);
+  text_box_hosts_.push_back(TextBoxHost{std::move(paragraph_), std::move(run_)});
+  paragraph_.reset();
+  run_.reset();
+  in_text_ = false;
+  in_run_properties_ = false;
+  in_paragraph_properties_ = false;
+}
+
+void BodyWalker::leave_text_box() {
+  if (text_box_depth_ > 0)
+    --text_box_depth_;
+  if (text_box_hosts_.empty())
+    return;
+  TextBoxHost host = std::move(text_box_hosts_.back());
+  text_box_hosts_.pop_back();
+  paragraph_ = std::move(host.paragraph);
+  run_ = std::move(host.run);
+  in_text_ = false;
+}
+
+void BodyWalker::on_error(const std::string& error) {
+  const WarningScope scope = walk_.scope(story_id_);
+  walk_.diagnostics.add(str_cat("DOCX ", scope.location, " XML parse error: ", error), walk_.page,
+                        WarningKind::UnexpectedStructure);
+}
+
+}  // namespace
+
+bool parse_body_xml(std::span<const std::byte> xml, const types::StyleMap& styles,
+                    const types::NumberingMap& numbering,
+                    const types::RelationshipMap& relationships, const types::MediaMap& media,
+                    std::vector<model::Primitive>& output, uint64_t& emission_counter,
+                    uint32_t& page, float& y, std::vector<model::Warning>& warnings,
+                    StoryKind story) {
+  WalkContext walk(styles, numbering, relationships, media, output, emission_counter, page, y,
+                   story, warnings);
+  const bool stopped_on_error = BodyWalker(walk).run(xml);
+  append_flattening_summaries(walk);
+  walk.diagnostics.append_summaries();
+  return stopped_on_error;
+}
+
+}  // namespace kivo::formats::docx::body

@@ -1,0 +1,263 @@
+#include "formats/docx/body/events.hpp"
+
+#include <gtest/gtest.h>
+
+#include "formats/docx/body/walk_test_support.hpp"
+
+namespace kivo::formats::docx::body {
+namespace {
+
+using testing::describe_all;
+using testing::para;
+using testing::walk_body;
+using testing::WalkInputs;
+using testing::warning_texts;
+
+types::RelationshipMap link_relationships() {
+  types::RelationshipMap relationships;
+  relationships["rIdExt"] = types::Relationship{
+      types::RelType::from_uri("http://x/relationships/hyperlink"), "https://example.com/a", true};
+  relationships["rIdInt"] = types::Relationship{
+      types::RelType::from_uri("http://x/relationships/hyperlink"), "#bookmark", false};
+  return relationships;
+}
+
+struct WalkCase {
+  const char* name;
+  std::string body;
+  std::vector<std::string> primitives;
+  std::vector<std::string> warnings;
+};
+
+TEST(BodyWalk, EventsBecomeParagraphsOnTheFlow) {
+  const WalkCase cases[] = {
+      {"runs join without separator",
+       "<w:p><w:r><w:t>Hel</w:t></w:r><w:r><w:t>lo</w:t></w:r></w:p>",
+       {"p0 y0.00 'Hello' Para"},
+       {}},
+      {"empty paragraphs still advance the cursor",
+       "<w:p/><w:p></w:p><w:p><w:r><w:t></w:t></w:r></w:p>" + para("after"),
+       {"p0 y0.04 'after' Para"},
+       {}},
+      {"text keeps its spaces", para("  two  spaces "), {"p0 y0.00 '  two  spaces ' Para"}, {}},
+      {"page breaks inside one paragraph emit it once on the last page",
+       "<w:p><w:r><w:t>a</w:t><w:br w:type=\"page\"/><w:t>b</w:t><w:br w:type=\"page\"/>"
+       "<w:t>c</w:t></w:r></w:p>" +
+           para("next"),
+       {"p2 y0.00 'abc' Para", "p2 y0.02 'next' Para"},
+       {}},
+      {"a page break written with an end tag is no break",
+       "<w:p><w:r><w:br w:type=\"page\"></w:br><w:t>x</w:t></w:r></w:p>",
+       {"p0 y0.00 'x' Para"},
+       {}},
+      {"other breaks, tabs and instruction text add nothing",
+       "<w:p><w:r><w:t>a</w:t><w:tab/><w:br/><w:instrText>PAGE</w:instrText><w:t>b</w:t></w:r></"
+       "w:p>",
+       {"p0 y0.00 'ab' Para"},
+       {}},
+      {"deleted text is dropped, inserted text is read",
+       "<w:p><w:r><w:t>keep </w:t></w:r><w:del w:id=\"1\"><w:r><w:delText>gone</w:delText></w:r>"
+       "</w:del><w:ins w:id=\"2\"><w:r><w:t>new</w:t></w:r></w:ins></w:p>",
+       {"p0 y0.00 'keep new' Para"},
+       {"[p0] TrackedChangeResolved: DOCX body flow on page 0 skipped a deletion (tracked change)",
+        "[p0] TrackedChangeResolved: DOCX body flow on page 0 accepted an insertion (tracked "
+        "change)"}},
+      {"moved-from text is dropped like a deletion, moved-to text read once",
+       "<w:p><w:moveFrom w:id=\"3\"><w:r><w:t>moved</w:t></w:r></w:moveFrom></w:p>"
+       "<w:p><w:moveTo w:id=\"4\"><w:r><w:t>moved</w:t></w:r></w:moveTo></w:p>",
+       {"p0 y0.02 'moved' Para"},
+       {"[p0] TrackedChangeResolved: DOCX body flow on page 0 skipped a deletion (tracked "
+        "change)"}},
+      {"the mc:Choice branch is skipped and the fallback read",
+       "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:t>choice</w:t></mc:Choice>"
+       "<mc:Fallback><w:t>fallback</w:t></mc:Fallback></mc:AlternateContent></w:r></w:p>",
+       {"p0 y0.00 'fallback' Para"},
+       {}},
+      {"a choice nested in a skipped choice does not end the skip early",
+       "<w:p><w:r><mc:AlternateContent><mc:Choice><mc:AlternateContent><mc:Choice/>"
+       "<mc:Fallback><w:t>inner</w:t></mc:Fallback></mc:AlternateContent><w:t>outer</w:t>"
+       "</mc:Choice><mc:Fallback><w:t>shown</w:t></mc:Fallback></mc:AlternateContent></w:r></w:p>",
+       {"p0 y0.00 'shown' Para"},
+       {}},
+      {"references inside w:t", para("a&amp;b&#x41;&#66;&nbsp;c"), {"p0 y0.00 'a&bABc' Para"}, {}},
+      {"CDATA and text outside w:t are dropped",
+       "<w:p>loose<w:r>run<w:t><![CDATA[cdata]]>kept</w:t></w:r></w:p>",
+       {"p0 y0.00 'kept' Para"},
+       {}},
+      {"runs in content controls, smart tags and simple fields join their paragraph",
+       "<w:p><w:sdt><w:sdtContent><w:r><w:t>a</w:t></w:r></w:sdtContent></w:sdt><w:smartTag>"
+       "<w:r><w:t>b</w:t></w:r></w:smartTag><w:fldSimple><w:r><w:t>c</w:t></w:r></w:fldSimple></"
+       "w:p>",
+       {"p0 y0.00 'abc' Para"},
+       {}},
+      {"external hyperlink gives one link for two runs",
+       "<w:p><w:hyperlink r:id=\"rIdExt\"><w:r><w:t>li</w:t></w:r><w:r><w:t>nk</w:t></w:r>"
+       "</w:hyperlink><w:r><w:t> after</w:t></w:r></w:p>",
+       {"p0 y0.00 'link after' Para Link(https://example.com/a)"},
+       {}},
+      {"internal and unknown hyperlinks warn and give no link",
+       "<w:p><w:hyperlink r:id=\"rIdInt\"><w:r><w:t>in</w:t></w:r></w:hyperlink>"
+       "<w:hyperlink r:id=\"rId9\"><w:r><w:t>out</w:t></w:r></w:hyperlink>"
+       "<w:hyperlink w:anchor=\"x\"><w:r><w:t>anchor</w:t></w:r></w:hyperlink></w:p>",
+       {"p0 y0.00 'inoutanchor' Para"},
+       {"[p0] PartialExtraction: DOCX body flow on page 0 references internal hyperlink "
+        "relationship 'rIdInt' which is not surfaced as a link hint",
+        "[p0] UnresolvedRelationship: DOCX body flow on page 0 references hyperlink relationship "
+        "'rId9' which was not found in document relationships"}},
+      {"note and comment references",
+       "<w:p><w:r><w:t>see</w:t></w:r><w:r><w:footnoteReference w:id=\"2\"/></w:r>"
+       "<w:r><w:commentReference w:id=\"5\"/></w:r><w:r><w:endnoteReference/></w:r></w:p>",
+       {"p0 y0.00 'see' Para Fn(2) Side"},
+       {"[p0] MalformedContent: DOCX body flow on page 0 contains a footnote/endnote reference "
+        "missing w:id"}},
+  };
+  for (const WalkCase& c : cases) {
+    WalkInputs inputs;
+    inputs.relationships = link_relationships();
+    const testing::WalkOutput out = walk_body(c.body, inputs);
+    EXPECT_EQ(describe_all(out.primitives), c.primitives) << c.name;
+    EXPECT_EQ(warning_texts(out.warnings), c.warnings) << c.name;
+    EXPECT_FALSE(out.stopped_on_error) << c.name;
+  }
+}
+
+TEST(BodyWalk, RevisionMarksKeepTheCurrentProperties) {
+  types::StyleMap styles;
+  styles["Heading1"] = types::ResolvedStyle{"heading 1", "Heading1", {}, {}, {}, {}, 0, {}, {}};
+  types::NumberingMap numbering;
+  numbering[{"4", 0}] = true;
+  WalkInputs inputs;
+  inputs.styles = styles;
+  inputs.numbering = numbering;
+  const testing::WalkOutput out = walk_body(
+      "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/><w:pPrChange w:id=\"1\"><w:pPr>"
+      "<w:pStyle w:val=\"Normal\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"4\"/></w:numPr>"
+      "<w:jc w:val=\"center\"/></w:pPr></w:pPrChange></w:pPr>"
+      "<w:r><w:rPr><w:b/><w:rPrChange w:id=\"2\"><w:rPr><w:b w:val=\"0\"/><w:i/></w:rPr>"
+      "</w:rPrChange></w:rPr><w:t>Title</w:t></w:r></w:p>",
+      inputs);
+  EXPECT_EQ(describe_all(out.primitives), std::vector<std::string>{"p0 y0.00 'Title' H1"});
+  ASSERT_EQ(out.primitives.size(), 1u);
+  const model::PrimitiveKind::Text& text = *out.primitives[0].text();
+  EXPECT_TRUE(text.bold);
+  EXPECT_FALSE(text.italic);
+  EXPECT_FLOAT_EQ(out.primitives[0].bbox.x, 0.025f);  // still left-aligned
+  EXPECT_TRUE(out.warnings.empty());
+}
+
+TEST(BodyWalk, TextBoxKeepsItsHostParagraph) {
+  const std::string text_box =
+      "<w:r><w:drawing><wp:inline><a:graphic><a:graphicData><wps:wsp><wps:txbx><w:txbxContent>"
+      "<w:p><w:r><w:t>box one</w:t></w:r></w:p><w:p><w:r><w:t>box two</w:t></w:r></w:p>"
+      "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:inline></w:drawing>"
+      "</w:r>";
+  const testing::WalkOutput out = walk_body("<w:p><w:r><w:t>before </w:t></w:r>" + text_box +
+                                            "<w:r><w:t>after</w:t></w:r></w:p>" + para("next"));
+  EXPECT_EQ(
+      describe_all(out.primitives),
+      (std::vector<std::string>{"p0 y0.00 'box one' Side Para", "p0 y0.02 'box two' Side Para",
+                                "p0 y0.04 'before after' Para", "p0 y0.06 'next' Para"}));
+}
+
+TEST(BodyWalk, RunPropertiesComeFromTheFirstRunAndTheParagraphStyle) {
+  types::StyleMap styles;
+  styles["Quote"] =
+      types::ResolvedStyle{"Quote", "Quote", "Georgia", "00FF00", {}, 28, {}, true, true};
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string font;
+    float size_pt;
+    bool bold;
+    bool italic;
+    std::optional<model::Color> color;
+  };
+  const Case cases[] = {
+      {"defaults", para("x"), "Calibri", 11.0f, false, false, std::nullopt},
+      {"half points",
+       "<w:p><w:r><w:rPr><w:sz w:val=\"21\"/></w:rPr><w:t>x</w:t></w:r></w:p>",
+       "Calibri",
+       10.5f,
+       false,
+       false,
+       {}},
+      {"zero size",
+       "<w:p><w:r><w:rPr><w:sz w:val=\"0\"/></w:rPr><w:t>x</w:t></w:r></w:p>",
+       "Calibri",
+       11.0f,
+       false,
+       false,
+       {}},
+      {"first run decides",
+       "<w:p><w:r><w:rPr><w:b/><w:rFonts w:eastAsia=\"X\" w:hAnsi=\"Arial\" w:ascii=\"Y\"/>"
+       "<w:color w:val=\"FF0000\"/></w:rPr><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:p>",
+       "Arial", 11.0f, true, false, model::Color{255, 0, 0, 255}},
+      {"paragraph style starts every run",
+       "<w:p><w:pPr><w:pStyle w:val=\"Quote\"/></w:pPr><w:r><w:rPr><w:i w:val=\"false\"/>"
+       "<w:color w:val=\"auto\"/></w:rPr><w:t>q</w:t></w:r></w:p>",
+       "Georgia", 14.0f, true, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    WalkInputs inputs;
+    inputs.styles = styles;
+    const testing::WalkOutput out = walk_body(c.body, inputs);
+    ASSERT_EQ(out.primitives.size(), 1u) << c.name;
+    const model::PrimitiveKind::Text& text = *out.primitives[0].text();
+    EXPECT_EQ(text.font_name, c.font) << c.name;
+    EXPECT_FLOAT_EQ(text.font_size, c.size_pt) << c.name;
+    EXPECT_EQ(text.bold, c.bold) << c.name;
+    EXPECT_EQ(text.italic, c.italic) << c.name;
+    EXPECT_EQ(text.color, c.color) << c.name;
+  }
+}
+
+TEST(BodyWalk, DirectionAndLanguage) {
+  const testing::WalkOutput out = walk_body(
+      "<w:p><w:pPr><w:bidi/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>"
+      "<w:p><w:r><w:rPr><w:rtl/></w:rPr><w:t>b</w:t></w:r><w:r><w:rPr><w:lang w:bidi=\"he-IL\"/>"
+      "</w:rPr><w:t>c</w:t></w:r></w:p>" +
+      para("d"));
+  ASSERT_EQ(out.primitives.size(), 3u);
+  EXPECT_EQ(out.primitives[0].text()->direction, model::TextDirection::Rtl);
+  EXPECT_EQ(out.primitives[0].text()->direction_origin, model::ValueOrigin::Observed);
+  EXPECT_EQ(out.primitives[1].text()->direction, model::TextDirection::Rtl);
+  EXPECT_EQ(out.primitives[1].text()->direction_origin, model::ValueOrigin::Reconstructed);
+  EXPECT_EQ(out.primitives[1].text()->language, "he-IL");
+  EXPECT_EQ(out.primitives[1].text()->language_origin, model::ValueOrigin::Observed);
+  EXPECT_EQ(out.primitives[2].text()->direction, model::TextDirection::Ltr);
+  EXPECT_EQ(out.primitives[2].text()->language, std::nullopt);
+  EXPECT_EQ(out.primitives[2].text()->language_origin, std::nullopt);
+}
+
+TEST(BodyWalk, TruncatedPartKeepsWhatCameBefore) {
+  const std::string xml = testing::document_xml(para("kept") + "<w:p><w:r><w:t>lost</w:t></w:r>");
+  const testing::WalkOutput out = testing::walk_xml(xml.substr(0, xml.find("lost") + 6));
+  EXPECT_TRUE(out.stopped_on_error);
+  EXPECT_EQ(describe_all(out.primitives), std::vector<std::string>{"p0 y0.00 'kept' Para"});
+  ASSERT_EQ(out.warnings.size(), 1u);
+  EXPECT_EQ(out.warnings[0].kind, model::WarningKind::UnexpectedStructure);
+  EXPECT_TRUE(out.warnings[0].message.starts_with("DOCX body flow on page 0 XML parse error: "))
+      << out.warnings[0].message;
+}
+
+TEST(BodyWalk, LongPagesGrowPastTheBottomAndCountersAdvance) {
+  std::string body;
+  for (int index = 0; index < 60; ++index)
+    body += para("line");
+  WalkInputs inputs;
+  inputs.page = 3;
+  inputs.y = 0.5f;
+  const testing::WalkOutput out = walk_body(body, inputs);
+  ASSERT_EQ(out.primitives.size(), 60u);
+  EXPECT_EQ(out.primitives.back().page, 3u);
+  EXPECT_NEAR(out.primitives.back().bbox.y, 0.5f + 59 * 0.02f, 1e-4);
+  EXPECT_GT(out.primitives.back().bbox.y, 1.0f);
+  EXPECT_NEAR(out.y, 0.5f + 60 * 0.02f, 1e-4);
+  EXPECT_EQ(out.emission_counter, 60u);
+  EXPECT_EQ(out.primitives[59].emission_order, 59u);
+  EXPECT_EQ(out.primitives[0].geometry.origin, model::ValueOrigin::Reconstructed);
+  EXPECT_EQ(out.primitives[0].geometry.space, model::GeometrySpace::LogicalPage);
+}
+
+}  // namespace
+}  // namespace kivo::formats::docx::body

@@ -1,0 +1,113 @@
+#include "formats/docx/decode/package.hpp"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "formats/docx/body/events.hpp"
+#include "formats/docx/rels.hpp"
+#include "model/number_text.hpp"
+#include "model/str_cat.hpp"
+
+namespace kivo::formats::docx::decode {
+
+namespace {
+
+using body::StoryKind;
+using model::str_cat;
+using Kind = types::RelType::Kind;
+
+struct StoryType {
+  StoryKind story;
+  int rank;
+  std::string_view missing_label;
+};
+
+std::optional<StoryType> story_type(Kind kind) {
+  switch (kind) {
+    case Kind::Header: return StoryType{StoryKind::Header, 0, "header parts"};
+    case Kind::Footer: return StoryType{StoryKind::Footer, 1, "footer parts"};
+    case Kind::Footnotes: return StoryType{StoryKind::Footnotes, 2, "footnote parts"};
+    case Kind::Endnotes: return StoryType{StoryKind::Endnotes, 3, "endnote parts"};
+    case Kind::Comments: return StoryType{StoryKind::Comments, 4, "comment parts"};
+    default: return std::nullopt;
+  }
+}
+
+// Below everything emitted so far: the last page, 1.0 under its lowest box.
+std::pair<uint32_t, float> starting_position(const std::vector<model::Primitive>& primitives) {
+  uint32_t page = 0;
+  for (const model::Primitive& primitive : primitives)
+    page = std::max(page, primitive.page);
+  float bottom = 0.0f;
+  for (const model::Primitive& primitive : primitives) {
+    if (primitive.page == page)
+      bottom = std::max(bottom, primitive.bbox.y + primitive.bbox.height);
+  }
+  return {page, bottom + 1.0f};
+}
+
+}  // namespace
+
+void process_secondary_parts(zip::ZipArchive& archive, std::string_view main_part,
+                             const types::RelationshipMap& main_relationships,
+                             const types::StyleMap& styles, const types::NumberingMap& numbering,
+                             std::vector<model::Primitive>& primitives, uint64_t& emission_counter,
+                             std::vector<model::Warning>& warnings,
+                             types::DocxPackageIssueCounts& counts) {
+  const auto [start_page, start_y] = starting_position(primitives);
+  struct Entry {
+    StoryType type;
+    const std::string* target;
+  };
+  std::vector<Entry> stories;
+  for (const auto& [id, relationship] : main_relationships) {
+    if (relationship.external)
+      continue;
+    if (std::optional<StoryType> type = story_type(relationship.rel_type.kind))
+      stories.push_back(Entry{*type, &relationship.target});
+  }
+  std::sort(stories.begin(), stories.end(), [](const Entry& left, const Entry& right) {
+    if (left.type.rank != right.type.rank)
+      return left.type.rank < right.type.rank;
+    return *left.target < *right.target;
+  });
+
+  std::map<std::string_view, uint32_t> missing;
+  float y = start_y;
+  for (const Entry& entry : stories) {
+    const std::string path = rels::resolve_relationship_target(main_part, *entry.target);
+    const types::RelationshipMap relationships =
+        rels::parse_rels(archive, rels::relationship_part_path(path), warnings, false, counts);
+    const types::MediaMap media =
+        rels::collect_media(archive, path, relationships, warnings, counts);
+    Result<std::vector<std::byte>> part = rels::read_zip_entry(archive, path);
+    if (!part) {
+      warnings.push_back(model::Warning{str_cat("Secondary DOCX part missing: ", path),
+                                        std::nullopt, model::WarningKind::MissingPart});
+      uint32_t& tally = missing[entry.type.missing_label];
+      tally = model::saturating_add<uint32_t>(tally, 1);
+      continue;
+    }
+    uint32_t page = start_page;
+    const bool malformed =
+        body::parse_body_xml(part.value(), styles, numbering, relationships, media, primitives,
+                             emission_counter, page, y, warnings, entry.type.story);
+    y += 1.0f;
+    if (malformed) {
+      counts.malformed_secondary_stories =
+          model::saturating_add<uint32_t>(counts.malformed_secondary_stories, 1);
+    }
+  }
+  for (const auto& [label, count] : missing) {
+    if (count < 2)
+      continue;
+    warnings.push_back(
+        model::Warning{str_cat("DOCX package references ", std::to_string(count), " missing ",
+                               label, "; related secondary story content could not be decoded"),
+                       std::nullopt, model::WarningKind::MissingPart});
+  }
+}
+
+}  // namespace kivo::formats::docx::decode

@@ -1,0 +1,26 @@
+#pragma once
+// The secondary stories of a WordprocessingML package: headers, footers, footnotes, endnotes and
+// comments, found through the main part's relationships and walked after the main story with the
+// same body walk, one story below the other on the main story's last page.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "formats/docx/types.hpp"
+#include "formats/zip/zip_archive.hpp"
+#include "model/primitives.hpp"
+#include "model/warning.hpp"
+
+namespace kivo::formats::docx::decode {
+
+// Walks every header, footer, footnotes, endnotes and comments part the main part relates to, in
+// that order and then by target. A missing part warns (with a summary per kind for 2 or more).
+void process_secondary_parts(zip::ZipArchive& archive, std::string_view main_part,
+                             const types::RelationshipMap& main_relationships,
+                             const types::StyleMap& styles, const types::NumberingMap& numbering,
+                             std::vector<model::Primitive>& primitives, uint64_t& emission_counter,
+                             std::vector<model::Warning>& warnings,
+                             types::DocxPackageIssueCounts& counts);
+
+}  // namespace kivo::formats::docx::decode
