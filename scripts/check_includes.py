@@ -18,7 +18,7 @@ from pathlib import Path
 # Python module's sources. Including one's own component is always allowed.
 ALLOWED: dict[str, set[str]] = {
     # The document model, its error type and the primitive sink: the bottom layer.
-    "model": {"pipeline"},
+    "model": set(),
     "pipeline": {"model"},
     # The shared parts of the OOXML readers.
     "formats/zip": {"model"},

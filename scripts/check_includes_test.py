@@ -29,6 +29,8 @@ class CheckIncludeTest(unittest.TestCase):
             ("src/formats/xml_utils_test.cpp", '#include "formats/xml_utils.hpp"', True),
             ("src/model/decoder.hpp", '#include "model/result.hpp"', True),
             ("src/model/decoder.hpp", '#include "formats/pdf/pdf_decoder.hpp"', False),
+            ("src/model/primitives.cpp", '#include "pipeline/primitive_sink.hpp"', False),
+            ("src/pipeline/primitive_sink.hpp", '#include "model/primitives.hpp"', True),
             ("src/model/geometry.cpp", '#include "structure/layout/boxes.hpp"', False),
             ("src/structure/engine/engine.cpp", '#include "output/md_tree.hpp"', False),
             ("src/output/spatial/source.cpp", '#include "formats/pdf/engine/document.hpp"', True),

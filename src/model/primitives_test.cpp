@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/primitive_sink.hpp"
-
 namespace kivo::model {
 namespace {
 
@@ -84,20 +82,6 @@ TEST(PrimitiveDisplay, EnumsAndColors) {
   EXPECT_EQ(to_string(Color{255, 0, 0, 128}), "#ff000080");
   EXPECT_EQ(to_string(Color{0, 10, 255, 255}), "#000aff");
   EXPECT_EQ(to_string(Color{0, 0, 0, 0}), "#00000000");
-}
-
-TEST(VectorSink, AppendsInEmissionOrder) {
-  std::vector<Primitive> out;
-  pipeline::VectorSink sink(out);
-  pipeline::PrimitiveSink& as_interface = sink;
-  for (std::uint64_t order = 0; order < 3; ++order) {
-    Primitive p = text_primitive("x");
-    p.emission_order = order;
-    as_interface.emit(std::move(p));
-  }
-  ASSERT_EQ(out.size(), 3u);
-  for (std::uint64_t order = 0; order < 3; ++order)
-    EXPECT_EQ(out[order].emission_order, order);
 }
 
 }  // namespace
