@@ -46,6 +46,21 @@ inline model::Primitive line(model::BoundingBox bbox, std::uint32_t page = 0) {
   return primitive;
 }
 
+// A straight stroke from (x1, y1) to (x2, y2) of the given width; its box spans the end points.
+inline model::Primitive segment(float x1, float y1, float x2, float y2, float width = 0.001f,
+                                std::uint32_t page = 0) {
+  model::primitive_kind::Line payload;
+  payload.start = {x1, y1};
+  payload.end = {x2, y2};
+  payload.width = width;
+  model::Primitive primitive;
+  primitive.kind = payload;
+  primitive.bbox = box(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 - x1 : x1 - x2,
+                       y1 < y2 ? y2 - y1 : y1 - y2);
+  primitive.page = page;
+  return primitive;
+}
+
 inline model::Primitive rectangle(model::BoundingBox bbox, std::uint32_t page = 0) {
   model::Primitive primitive;
   primitive.kind = model::primitive_kind::Rectangle{};

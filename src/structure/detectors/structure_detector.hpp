@@ -10,6 +10,7 @@
 #include "model/geometry.hpp"
 #include "model/hints.hpp"
 #include "model/primitives.hpp"
+#include "model/warning.hpp"
 #include "structure/engine/font_histogram.hpp"
 #include "structure/layout/layout_types.hpp"
 
@@ -34,6 +35,9 @@ struct DetectionContext {
   engine::FontHistogram font_histogram;
   // 0-based page number.
   std::uint32_t page = 0;
+  // Where a detector reports a problem with the page (such as a search it gave up); null when the
+  // caller does not collect them.
+  std::vector<model::Warning>* warnings = nullptr;
 };
 
 // A heuristic detector. It changes nothing itself: it returns proposals made with

@@ -8,6 +8,7 @@
 
 #include "structure/assembler/assembler.hpp"
 #include "structure/detectors/arbitration.hpp"
+#include "structure/detectors/table/table_detector.hpp"
 #include "structure/engine/font_histogram.hpp"
 #include "structure/engine/page_buffer.hpp"
 #include "structure/engine/page_flush.hpp"
@@ -58,12 +59,14 @@ class PageSteps {
   PageSteps(const StructureConfig& config,
             std::span<const std::unique_ptr<detectors::StructureDetector>> detectors,
             const layout::LayoutAnalyzer* layout, assembler::Assembler& assembler,
-            std::vector<std::uint32_t>& heuristic_pages)
+            std::vector<std::uint32_t>& heuristic_pages,
+            std::vector<model::Warning>& detector_warnings)
       : config_(config),
         detectors_(detectors),
         layout_(layout),
         assembler_(assembler),
-        heuristic_pages_(heuristic_pages) {}
+        heuristic_pages_(heuristic_pages),
+        detector_warnings_(detector_warnings) {}
 
   // Runs the page steps and hands the page to the assembler. `histogram` is the buffer's
   // histogram at this moment; `final_page` marks the page returned by PageBuffer::finish.
@@ -98,6 +101,7 @@ class PageSteps {
     context.page_dimensions = flush.page_dimensions;
     context.font_histogram = histogram;
     context.page = flush.page;
+    context.warnings = &detector_warnings_;
     detectors::apply_detectors(flush.primitives, detectors_, context);
     heuristic_pages_.push_back(flush.page);
   }
@@ -117,6 +121,7 @@ class PageSteps {
   const layout::LayoutAnalyzer* layout_;
   assembler::Assembler& assembler_;
   std::vector<std::uint32_t>& heuristic_pages_;
+  std::vector<model::Warning>& detector_warnings_;
 };
 
 }  // namespace
@@ -135,8 +140,7 @@ StructureEngine StructureEngine::with_layout_analyzer(
 }
 
 StructureEngine StructureEngine::with_default_detectors() && {
-  // TODO(structure): install the default layout analyser and the paragraph, heading, list and
-  // table detectors once they are built.
+  detectors_.push_back(std::make_unique<detectors::table::TableDetector>());
   return std::move(*this);
 }
 
@@ -146,7 +150,9 @@ StructureResult StructureEngine::structure(model::DecodeResult decoded) const {
   result.warnings = std::move(decoded.warnings);
   PageBuffer buffer(config_);
   assembler::Assembler assembler(config_);
-  PageSteps steps(config_, detectors_, layout_.get(), assembler, result.heuristic_pages);
+  std::vector<model::Warning> detector_warnings;
+  PageSteps steps(config_, detectors_, layout_.get(), assembler, result.heuristic_pages,
+                  detector_warnings);
 
   for (model::Primitive& primitive : decoded.primitives) {
     if (std::optional<PageFlush> flush = buffer.ingest(std::move(primitive))) {
@@ -159,6 +165,8 @@ StructureResult StructureEngine::structure(model::DecodeResult decoded) const {
   if (std::optional<PageFlush> last = std::move(buffer).finish())
     steps.process(*last, final_histogram, true);
   std::move(buffer_warnings.begin(), buffer_warnings.end(), std::back_inserter(result.warnings));
+  std::move(detector_warnings.begin(), detector_warnings.end(),
+            std::back_inserter(result.warnings));
 
   assembler::AssemblyResult assembled = std::move(assembler).finish();
   result.root = std::move(assembled.root);

@@ -24,7 +24,7 @@ struct StructureResult {
   model::DocumentMetadata metadata;            // the decode result's, moved
   model::DocumentNode root;                    // kind Document
   std::vector<model::DocumentNode> artifacts;  // page headers and footers set apart
-  std::vector<model::Warning> warnings;  // decoder's, then the page buffer's, then the assembler's
+  std::vector<model::Warning> warnings;        // decoder's, page buffer's, detectors', assembler's
   std::vector<std::uint32_t> heuristic_pages;  // 0-based pages on which the detectors ran, in order
 };
 
@@ -41,9 +41,8 @@ class StructureEngine {
   StructureEngine with_detector(std::unique_ptr<detectors::StructureDetector> detector) &&;
   // Replaces the layout analyser.
   StructureEngine with_layout_analyzer(std::unique_ptr<layout::LayoutAnalyzer> analyzer) &&;
-  // Installs the default layout analyser and detectors (paragraph, heading, list, table). None is
-  // part of this build yet, so the engine comes back unchanged and pages whose hints are sparse
-  // get visual lines and page-number tagging without detection.
+  // Installs the default layout analyser and detectors (paragraph, heading, list, table), after
+  // any detectors installed before. Of these, only the table detector is part of this build yet.
   StructureEngine with_default_detectors() &&;
 
   // The document tree of a decode result. Never fails; does not change the engine.

@@ -183,7 +183,7 @@ TEST(StructureEngine, BuildersInstallAndKeepSettings) {
   const StructureEngine engine = StructureEngine(config)
                                      .with_detector(std::make_unique<RecordingDetector>(asked))
                                      .with_default_detectors();
-  EXPECT_EQ(engine.detector_count(), 1u);
+  EXPECT_EQ(engine.detector_count(), 2u);
   EXPECT_FALSE(engine.has_layout_analyzer());
   EXPECT_FALSE(engine.config().keep_artifacts);
 }

@@ -1,0 +1,56 @@
+#include "structure/detectors/table/cells/assignment.hpp"
+
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "model/unicode_text.hpp"
+
+namespace kivo::structure::detectors::table::cells {
+namespace {
+
+std::optional<GridCell> centre_cell(const Table& table, const model::BoundingBox& bbox) {
+  return table.cell_at(bbox.x + bbox.width / 2.0f, bbox.y + bbox.height / 2.0f);
+}
+
+// The cell most characters vote for; on a tie the first in (row, col) order.
+std::optional<GridCell> vote_cell(const Table& table,
+                                  const std::vector<model::CharPosition>& chars) {
+  std::map<std::pair<std::size_t, std::size_t>, std::size_t> votes;
+  for (const model::CharPosition& ch : chars) {
+    if (const std::optional<GridCell> cell = centre_cell(table, ch.bbox))
+      ++votes[{cell->row, cell->col}];
+  }
+  std::optional<GridCell> best;
+  std::size_t best_votes = 0;
+  for (const auto& [cell, count] : votes) {
+    if (count > best_votes) {
+      best = GridCell{cell.first, cell.second};
+      best_votes = count;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::vector<TextAssignment> assign_text_to_table(const Table& table,
+                                                 std::span<const model::Primitive> primitives) {
+  std::vector<TextAssignment> out;
+  for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
+    const model::Primitive& primitive = primitives[idx];
+    const auto* text = primitive.text();
+    if (text == nullptr || model::is_blank(text->content))
+      continue;
+    std::optional<GridCell> cell;
+    if (text->char_positions && !text->char_positions->empty())
+      cell = vote_cell(table, *text->char_positions);
+    if (!cell)
+      cell = centre_cell(table, primitive.bbox);
+    if (cell)
+      out.push_back({idx, cell->row, cell->col});
+  }
+  return out;
+}
+
+}  // namespace kivo::structure::detectors::table::cells

@@ -1,0 +1,43 @@
+#include "structure/detectors/table/cells/types.hpp"
+
+#include <algorithm>
+
+#include "model/number_text.hpp"
+
+namespace kivo::structure::detectors::table::cells {
+namespace {
+
+// The first band b with bounds[b] <= value < bounds[b + 1]. The boundaries are ascending and
+// distinct, so the only candidate is the last boundary not above the value.
+std::optional<std::size_t> band_of(const std::vector<float>& bounds, float value) {
+  if (bounds.size() < 2)
+    return std::nullopt;
+  const auto after = std::upper_bound(bounds.begin(), bounds.end(), value, model::FloatTotalLess{});
+  if (after == bounds.begin())
+    return std::nullopt;
+  const auto band = static_cast<std::size_t>(after - bounds.begin()) - 1;
+  if (band + 1 >= bounds.size())
+    return std::nullopt;
+  if (bounds[band] <= value && value < bounds[band + 1])
+    return band;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<CellBounds> Table::cell_bounds(std::size_t row, std::size_t col) const {
+  if (row + 1 >= row_positions.size() || col + 1 >= column_positions.size())
+    return std::nullopt;
+  return CellBounds{column_positions[col], row_positions[row], column_positions[col + 1],
+                    row_positions[row + 1]};
+}
+
+std::optional<GridCell> Table::cell_at(float x, float y) const {
+  const std::optional<std::size_t> col = band_of(column_positions, x);
+  const std::optional<std::size_t> row = band_of(row_positions, y);
+  if (!col || !row)
+    return std::nullopt;
+  return GridCell{*row, *col};
+}
+
+}  // namespace kivo::structure::detectors::table::cells

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "model/primitives.hpp"
+#include "structure/detectors/table/edges/edge.hpp"
+
+namespace kivo::structure::detectors::table::edges {
+
+// The rules drawn by the page's lines and rectangles, in primitive order. A line yields at most one
+// edge (from its end points); a rectangle its top and bottom sides when wide enough, then its left
+// and right sides when tall enough. Text and images yield nothing.
+std::vector<Edge> extract_edges(std::span<const model::Primitive> primitives,
+                                const EdgeConfig& config);
+
+}  // namespace kivo::structure::detectors::table::edges

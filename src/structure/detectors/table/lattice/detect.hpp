@@ -1,0 +1,30 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "model/primitives.hpp"
+#include "structure/detectors/structure_detector.hpp"
+#include "structure/detectors/table/edges/edge.hpp"
+#include "structure/detectors/table/settings.hpp"
+#include "structure/detectors/table/work_budget.hpp"
+
+namespace kivo::structure::detectors::table::lattice {
+
+// Detector name written into every table hint.
+inline constexpr std::string_view kDetectorName = "TableDetector";
+
+// Table hints for the page's text from a set of rules: crossings, cells, tables, text placed in
+// cells, a header decision per table and spans over empty neighbouring cells. One hint per
+// assigned text primitive (none for a primitive holding a format-derived hint), tables top to
+// bottom, each in primitive order; the confidence is clamped to 0..1. Empty when no table is found.
+// With a budget, crossing search and cell construction spend from it; when it runs out no hints
+// are returned and the budget says so.
+std::vector<DetectedHint> edges_to_hints(const TableSettings& settings,
+                                         std::span<const edges::Edge> edges,
+                                         std::span<const model::Primitive> primitives,
+                                         float confidence, bool relaxed,
+                                         WorkBudget* budget = nullptr);
+
+}  // namespace kivo::structure::detectors::table::lattice

@@ -1,0 +1,73 @@
+#include "structure/detectors/table/lattice/spans.hpp"
+
+#include <unordered_set>
+
+#include "model/number_text.hpp"
+
+namespace kivo::structure::detectors::table::lattice::spans {
+namespace {
+
+class Occupied {
+ public:
+  void insert(std::size_t row, std::size_t col) { keys_.insert(key(row, col)); }
+  bool contains(std::size_t row, std::size_t col) const { return keys_.contains(key(row, col)); }
+  // True when any of the cells (row, col0) .. (row, col1) is occupied.
+  bool any_in_row(std::size_t row, std::size_t col0, std::size_t col1) const {
+    for (std::size_t col = col0; col <= col1; ++col) {
+      if (contains(row, col))
+        return true;
+    }
+    return false;
+  }
+
+ private:
+  static std::uint64_t key(std::size_t row, std::size_t col) {
+    return (static_cast<std::uint64_t>(row) << 32) ^ static_cast<std::uint64_t>(col);
+  }
+  std::unordered_set<std::uint64_t> keys_;
+};
+
+}  // namespace
+
+std::vector<SpanEntry> span_entries(const cells::Table& table,
+                                    std::span<const cells::TextAssignment> assignments,
+                                    std::span<const model::Primitive> primitives) {
+  const std::size_t nrows = table.row_count();
+  const std::size_t ncols = table.column_count();
+  const std::vector<float>& cols = table.column_positions;
+  const std::vector<float>& rows = table.row_positions;
+  Occupied occupied;
+  for (const cells::TextAssignment& assignment : assignments) {
+    if (assignment.row < nrows && assignment.col < ncols)
+      occupied.insert(assignment.row, assignment.col);
+  }
+
+  std::vector<SpanEntry> out;
+  out.reserve(assignments.size());
+  for (const cells::TextAssignment& assignment : assignments) {
+    const model::BoundingBox& bbox = primitives[assignment.primitive_index].bbox;
+    const std::size_t row = assignment.row;
+    std::size_t col0 = assignment.col;
+    while (col0 > 0 && !occupied.contains(row, col0 - 1) && bbox.x <= cols[col0])
+      --col0;
+    std::size_t col1 = assignment.col;
+    while (col1 + 1 < ncols && !occupied.contains(row, col1 + 1) &&
+           bbox.x + bbox.width >= cols[col1 + 1]) {
+      ++col1;
+    }
+    std::size_t row0 = row;
+    while (row0 > 0 && !occupied.any_in_row(row0 - 1, col0, col1) && bbox.y <= rows[row0])
+      --row0;
+    std::size_t row1 = row;
+    while (row1 + 1 < nrows && !occupied.any_in_row(row1 + 1, col0, col1) &&
+           bbox.y + bbox.height >= rows[row1 + 1]) {
+      ++row1;
+    }
+    out.push_back({assignment.primitive_index, row0, col0,
+                   model::saturating_narrow<std::uint32_t>(row1 - row0 + 1),
+                   model::saturating_narrow<std::uint32_t>(col1 - col0 + 1)});
+  }
+  return out;
+}
+
+}  // namespace kivo::structure::detectors::table::lattice::spans

@@ -1,0 +1,221 @@
+#include "structure/detectors/table/stream.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "model/number_text.hpp"
+#include "model/unicode_text.hpp"
+#include "structure/detectors/table/edges/edge.hpp"
+#include "structure/detectors/table/lattice/detect.hpp"
+
+namespace kivo::structure::detectors::table::stream {
+namespace {
+
+using edges::Edge;
+using edges::EdgeOrientation;
+
+constexpr float kMinColumnSpread = 0.05f;
+constexpr float kMinFill = 0.3f;
+
+// Middle of the sorted values, or the mean of the two middle ones; the list must not be empty.
+float median(std::vector<float> values) {
+  std::sort(values.begin(), values.end(), model::FloatTotalLess{});
+  const std::size_t mid = values.size() / 2;
+  if (values.size() % 2 == 1)
+    return values[mid];
+  return (values[mid - 1] + values[mid]) / 2.0f;
+}
+
+float x_tolerance_for(const TableSettings& settings, const DetectionContext& context) {
+  if (!context.text_boxes || context.text_boxes->empty())
+    return settings.x_tolerance;
+  std::vector<float> widths;
+  widths.reserve(context.text_boxes->size());
+  for (const layout::TextBox& box : *context.text_boxes)
+    widths.push_back(box.bbox.width);
+  return std::clamp(median(std::move(widths)) * 0.15f, 0.005f, 0.05f);
+}
+
+// Consecutive rows split where the gap above a row exceeds y_gap_factor times the median gap.
+std::vector<std::vector<float>> split_rows(const std::vector<float>& rows, float y_gap_factor) {
+  if (rows.size() < 2)
+    return {rows};
+  std::vector<float> gaps;
+  for (std::size_t idx = 0; idx + 1 < rows.size(); ++idx)
+    gaps.push_back(std::fabs(rows[idx + 1] - rows[idx]));
+  const float gap_median = median(gaps);
+  if (gap_median < 0.000001f)
+    return {rows};
+  const float threshold = y_gap_factor * gap_median;
+  std::vector<std::vector<float>> groups{{rows.front()}};
+  for (std::size_t idx = 1; idx < rows.size(); ++idx) {
+    if (gaps[idx - 1] <= threshold) {
+      groups.back().push_back(rows[idx]);
+    } else {
+      groups.push_back({rows[idx]});
+    }
+  }
+  return groups;
+}
+
+// Index of the value nearest to `target` in ascending `values` (the first of equally near ones).
+std::size_t nearest_index(const std::vector<float>& values, float target) {
+  const auto after =
+      std::lower_bound(values.begin(), values.end(), target, model::FloatTotalLess{});
+  if (after == values.begin())
+    return 0;
+  const auto idx = static_cast<std::size_t>(after - values.begin());
+  if (idx == values.size())
+    return idx - 1;
+  return std::fabs(values[idx] - target) < std::fabs(values[idx - 1] - target) ? idx : idx - 1;
+}
+
+// Share of (row, column anchor) pairs of the group that hold text.
+float fill_of(std::span<const TextAnchor> anchors, const std::vector<float>& group, float xt,
+              float rt) {
+  std::vector<float> lefts;
+  for (const TextAnchor& anchor : anchors)
+    lefts.push_back(anchor.x);
+  std::stable_sort(lefts.begin(), lefts.end(), model::FloatTotalLess{});
+  std::vector<float> column_anchors;
+  for (const float left : lefts) {
+    if (column_anchors.empty() || left - column_anchors.back() > xt)
+      column_anchors.push_back(left);
+  }
+  std::unordered_set<std::uint64_t> pairs;
+  const float low = group.front() - rt;
+  const float high = group.back() + rt;
+  for (const TextAnchor& anchor : anchors) {
+    if (!(low <= anchor.y && anchor.y <= high))
+      continue;
+    const std::size_t row = nearest_index(group, anchor.y);
+    const std::size_t col = column_anchors.empty() ? 0 : nearest_index(column_anchors, anchor.x);
+    pairs.insert((static_cast<std::uint64_t>(row) << 32) ^ col);
+  }
+  const auto columns = static_cast<float>(std::max<std::size_t>(1, column_anchors.size()));
+  return static_cast<float>(pairs.size()) / (columns * static_cast<float>(group.size()));
+}
+
+}  // namespace
+
+std::vector<TextAnchor> text_anchors(std::span<const model::Primitive> primitives) {
+  std::vector<TextAnchor> anchors;
+  for (const model::Primitive& primitive : primitives) {
+    const auto* text = primitive.text();
+    if (text == nullptr || primitive.has_format_hints() || model::is_blank(text->content))
+      continue;
+    anchors.push_back({primitive.bbox.x, primitive.bbox.y, primitive.bbox.width});
+  }
+  return anchors;
+}
+
+std::vector<float> cluster_sorted_positions_counted(std::span<const float> values,
+                                                    std::size_t minimum_count, float tolerance) {
+  std::vector<float> out;
+  if (values.empty())
+    return out;
+  float sum = values.front();
+  std::size_t count = 1;
+  const auto close = [&] {
+    if (count >= minimum_count)
+      out.push_back(sum / static_cast<float>(count));
+  };
+  for (std::size_t idx = 1; idx < values.size(); ++idx) {
+    if (std::fabs(values[idx] - sum / static_cast<float>(count)) <= tolerance) {
+      sum += values[idx];
+      ++count;
+      continue;
+    }
+    close();
+    sum = values[idx];
+    count = 1;
+  }
+  close();
+  return out;
+}
+
+std::vector<float> cluster_x_positions(std::span<const TextAnchor> anchors, float tolerance) {
+  std::vector<float> lefts;
+  std::vector<float> centres;
+  std::vector<float> rights;
+  for (const TextAnchor& anchor : anchors) {
+    lefts.push_back(anchor.x);
+    centres.push_back(anchor.x + anchor.width * 0.5f);
+    rights.push_back(anchor.x + anchor.width);
+  }
+  std::vector<float> all;
+  for (std::vector<float>* list : {&lefts, &centres, &rights}) {
+    std::stable_sort(list->begin(), list->end(), model::FloatTotalLess{});
+    const std::vector<float> clusters = cluster_sorted_positions_counted(*list, 2, tolerance);
+    all.insert(all.end(), clusters.begin(), clusters.end());
+  }
+  std::stable_sort(all.begin(), all.end(), model::FloatTotalLess{});
+  std::vector<float> out;
+  for (const float value : all) {
+    if (out.empty() || std::fabs(value - out.back()) > tolerance)
+      out.push_back(value);
+  }
+  return out;
+}
+
+std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
+                                               std::span<const model::Primitive> primitives,
+                                               const DetectionContext& context,
+                                               WorkBudget* budget) {
+  const std::vector<TextAnchor> anchors = text_anchors(primitives);
+  if (anchors.size() < settings.min_rows * settings.min_columns)
+    return {};
+  const float xt = x_tolerance_for(settings, context);
+  const std::vector<float> columns = cluster_x_positions(anchors, xt);
+  if (columns.size() < settings.min_columns)
+    return {};
+  if (columns.size() >= 2) {
+    float widest = 0.0f;
+    for (std::size_t idx = 0; idx + 1 < columns.size(); ++idx)
+      widest = std::max(widest, columns[idx + 1] - columns[idx]);
+    if (widest < kMinColumnSpread)
+      return {};
+  }
+  const float rt = 2.0f * xt;
+  std::vector<float> tops;
+  for (const TextAnchor& anchor : anchors)
+    tops.push_back(anchor.y);
+  std::stable_sort(tops.begin(), tops.end(), model::FloatTotalLess{});
+  const std::vector<float> rows = cluster_sorted_positions_counted(tops, 1, rt);
+  if (rows.size() < settings.min_rows)
+    return {};
+
+  float min_x = anchors.front().x;
+  float max_right = 0.0f;
+  for (const TextAnchor& anchor : anchors) {
+    min_x = std::min(min_x, anchor.x);
+    max_right = std::max(max_right, anchor.x + anchor.width);
+  }
+
+  std::vector<DetectedHint> out;
+  for (const std::vector<float>& group : split_rows(rows, settings.y_gap_factor)) {
+    if (group.size() < settings.min_rows)
+      continue;
+    const float top = group.front() - rt;
+    const float bottom = group.back() + rt;
+    std::vector<Edge> edges;
+    for (const float column : columns)
+      edges.push_back({column - xt / 2.0f, top, bottom, EdgeOrientation::Vertical});
+    edges.push_back({max_right + xt / 2.0f, top, bottom, EdgeOrientation::Vertical});
+    for (const float row : group)
+      edges.push_back({row - rt / 2.0f, min_x - xt, max_right + xt, EdgeOrientation::Horizontal});
+    edges.push_back(
+        {group.back() + rt / 2.0f, min_x - xt, max_right + xt, EdgeOrientation::Horizontal});
+
+    std::vector<DetectedHint> hints = lattice::edges_to_hints(
+        settings, edges, primitives, settings.stream_confidence, true, budget);
+    if (hints.empty())
+      continue;
+    if (fill_of(anchors, group, xt, rt) >= kMinFill)
+      out.insert(out.end(), hints.begin(), hints.end());
+  }
+  return out;
+}
+
+}  // namespace kivo::structure::detectors::table::stream

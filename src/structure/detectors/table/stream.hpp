@@ -1,0 +1,45 @@
+#pragma once
+// Tables without rules: rules are synthesised from the alignment of text and handed to the ruled
+// back end. Also the clustering both synthesising paths share.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "model/primitives.hpp"
+#include "structure/detectors/structure_detector.hpp"
+#include "structure/detectors/table/settings.hpp"
+#include "structure/detectors/table/work_budget.hpp"
+
+namespace kivo::structure::detectors::table::stream {
+
+// Left edge, top edge and width of an eligible text primitive's box (non-blank, no format-derived
+// hint).
+struct TextAnchor {
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+};
+
+// Anchors of the eligible text primitives, in primitive order.
+std::vector<TextAnchor> text_anchors(std::span<const model::Primitive> primitives);
+
+// Means of the clusters of ascending `values` (a value within `tolerance` of the running mean of the
+// current cluster joins it) that have at least `minimum_count` members.
+std::vector<float> cluster_sorted_positions_counted(std::span<const float> values,
+                                                    std::size_t minimum_count, float tolerance);
+
+// Column positions: left, centre and right alignments shared by at least two anchors, merged
+// ascending with positions within `tolerance` of the last kept one dropped.
+std::vector<float> cluster_x_positions(std::span<const TextAnchor> anchors, float tolerance);
+
+// Stream tables of the page: text rows split into groups at large vertical gaps, each group's
+// synthesised grid run through the ruled back end with the stream confidence, and kept when its
+// text fills at least 30% of the (row, column) pairs. Top group first.
+// With a budget, the ruled back end spends from it (see lattice::edges_to_hints).
+std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
+                                               std::span<const model::Primitive> primitives,
+                                               const DetectionContext& context,
+                                               WorkBudget* budget = nullptr);
+
+}  // namespace kivo::structure::detectors::table::stream
