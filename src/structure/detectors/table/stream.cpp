@@ -60,7 +60,7 @@ std::vector<std::vector<float>> split_rows(const std::vector<float>& rows, float
 }
 
 // Index of the value nearest to `target` in ascending `values` (the first of equally near ones).
-std::size_t nearest_index(const std::vector<float>& values, float target) {
+std::size_t nearest_index(std::span<const float> values, float target) {
   const auto after =
       std::lower_bound(values.begin(), values.end(), target, model::FloatTotalLess{});
   if (after == values.begin())
@@ -71,9 +71,12 @@ std::size_t nearest_index(const std::vector<float>& values, float target) {
   return std::fabs(values[idx] - target) < std::fabs(values[idx - 1] - target) ? idx : idx - 1;
 }
 
-// Share of (row, column anchor) pairs of the group that hold text.
-float fill_of(std::span<const TextAnchor> anchors, const std::vector<float>& group, float xt,
-              float rt) {
+}  // namespace
+
+float row_group_fill(std::span<const TextAnchor> anchors, std::span<const float> group, float xt,
+                     float rt) {
+  if (group.empty())
+    return 0.0f;
   std::vector<float> lefts;
   for (const TextAnchor& anchor : anchors)
     lefts.push_back(anchor.x);
@@ -96,8 +99,6 @@ float fill_of(std::span<const TextAnchor> anchors, const std::vector<float>& gro
   const auto columns = static_cast<float>(std::max<std::size_t>(1, column_anchors.size()));
   return static_cast<float>(pairs.size()) / (columns * static_cast<float>(group.size()));
 }
-
-}  // namespace
 
 std::vector<TextAnchor> text_anchors(std::span<const model::Primitive> primitives) {
   std::vector<TextAnchor> anchors;
@@ -212,7 +213,7 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
         settings, edges, primitives, settings.stream_confidence, true, budget);
     if (hints.empty())
       continue;
-    if (fill_of(anchors, group, xt, rt) >= kMinFill)
+    if (row_group_fill(anchors, group, xt, rt) >= kMinFill)
       out.insert(out.end(), hints.begin(), hints.end());
   }
   return out;

@@ -33,6 +33,12 @@ std::vector<float> cluster_sorted_positions_counted(std::span<const float> value
 // ascending with positions within `tolerance` of the last kept one dropped.
 std::vector<float> cluster_x_positions(std::span<const TextAnchor> anchors, float tolerance);
 
+// Share of the (row, column anchor) pairs of a row group that hold text: column anchors are the
+// page's distinct text left edges (more than `xt` apart); each anchor whose top lies within `rt`
+// of the group counts for its nearest row and nearest column anchor.
+float row_group_fill(std::span<const TextAnchor> anchors, std::span<const float> group, float xt,
+                     float rt);
+
 // Stream tables of the page: text rows split into groups at large vertical gaps, each group's
 // synthesised grid run through the ruled back end with the stream confidence, and kept when its
 // text fills at least 30% of the (row, column) pairs. Top group first.

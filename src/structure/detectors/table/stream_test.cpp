@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "structure/detectors/table/lattice/virtual_edges.hpp"
+#include "structure/detectors/table/stream.hpp"
+#include "structure/test_primitives.hpp"
+
+namespace kivo::structure::detectors::table::stream {
+namespace {
+
+using edges::Edge;
+using structure::testing::box;
+using structure::testing::text;
+
+constexpr auto H = edges::EdgeOrientation::Horizontal;
+
+TEST(ClusterPositions, CountedClustersAndColumnAlignments) {
+  EXPECT_TRUE(cluster_sorted_positions_counted(std::vector<float>{}, 1, 0.01f).empty());
+  EXPECT_EQ(cluster_sorted_positions_counted(std::vector<float>{0.1f, 0.1f, 0.3f}, 2, 0.01f),
+            std::vector<float>{0.1f});
+  const std::vector<TextAnchor> anchors = {
+      {0.1f, 0.1f, 0.1f}, {0.1f, 0.2f, 0.1f}, {0.5f, 0.1f, 0.1f}, {0.5f, 0.2f, 0.1f}};
+  const std::vector<float> columns = cluster_x_positions(anchors, 0.015f);
+  const std::vector<float> expected = {0.1f, 0.15f, 0.2f, 0.5f, 0.55f, 0.6f};
+  ASSERT_EQ(columns.size(), expected.size());
+  for (std::size_t idx = 0; idx < expected.size(); ++idx)
+    EXPECT_FLOAT_EQ(columns[idx], expected[idx]);
+  EXPECT_TRUE(cluster_x_positions(std::vector<TextAnchor>{{0.1f, 0.1f, 0.1f}}, 0.015f).empty());
+}
+
+// Two columns of cells, one row every `pitch` starting at `top`, cell texts "r<row>c<col>".
+std::vector<model::Primitive> two_columns(const std::vector<float>& row_tops,
+                                          float second_x = 0.5f) {
+  std::vector<model::Primitive> out;
+  for (std::size_t row = 0; row < row_tops.size(); ++row) {
+    out.push_back(text("r" + std::to_string(row) + "c0", box(0.1f, row_tops[row], 0.1f, 0.015f)));
+    out.push_back(
+        text("r" + std::to_string(row) + "c1", box(second_x, row_tops[row], 0.1f, 0.015f)));
+  }
+  return out;
+}
+
+TEST(StreamTables, AlignedColumnsBecomeCells) {
+  const std::vector<model::Primitive> page = two_columns({0.1f, 0.15f, 0.2f});
+  const std::vector<DetectedHint> hints = detect_stream_tables(TableSettings{}, page, {});
+  ASSERT_EQ(hints.size(), page.size());
+  for (std::size_t idx = 0; idx < hints.size(); ++idx) {
+    EXPECT_EQ(hints[idx].primitive_index, idx);
+    EXPECT_FLOAT_EQ(hints[idx].hint.confidence, 0.65f);
+    const auto* cell = hints[idx].hint.kind.get_if<model::HintKind::TableCell>();
+    ASSERT_NE(cell, nullptr) << idx;
+    EXPECT_EQ(cell->row, idx / 2) << idx;
+  }
+  // The second column's cell index differs from the first one's.
+  EXPECT_NE(hints[0].hint.kind, hints[1].hint.kind);
+}
+
+TEST(StreamTables, ColumnsTooCloseGiveNothing) {
+  EXPECT_TRUE(
+      detect_stream_tables(TableSettings{}, two_columns({0.1f, 0.15f, 0.2f}, 0.13f), {}).empty());
+}
+
+TEST(StreamTables, RowGroupsSplitAtLargeGaps) {
+  // Rows at 0.10, 0.14, 0.18 and 0.50, 0.54, 0.58 (median gap 0.04, threshold 0.08): two tables.
+  // Without the split the grid would run through the gap and the fill would still pass, so check
+  // that the row numbering restarts.
+  const std::vector<model::Primitive> page =
+      two_columns({0.10f, 0.14f, 0.18f, 0.50f, 0.54f, 0.58f});
+  const std::vector<DetectedHint> hints = detect_stream_tables(TableSettings{}, page, {});
+  ASSERT_EQ(hints.size(), page.size());
+  const auto* lower_first = hints[6].hint.kind.get_if<model::HintKind::TableCell>();
+  ASSERT_NE(lower_first, nullptr);
+  EXPECT_EQ(lower_first->row, 0u);
+}
+
+TEST(StreamTables, ToleranceFollowsTextBoxWidths) {
+  // Rows 0.03 apart: separate rows at a narrow tolerance, one row (too few) at a wide one.
+  const std::vector<model::Primitive> page = two_columns({0.1f, 0.13f, 0.16f});
+  DetectionContext narrow;
+  layout::TextBox small;
+  small.bbox = box(0.1f, 0.1f, 0.01f, 0.1f);  // xt 0.005 after clamping
+  narrow.text_boxes = std::vector<layout::TextBox>{small};
+  EXPECT_FALSE(detect_stream_tables(TableSettings{}, page, narrow).empty());
+  DetectionContext wide;
+  layout::TextBox large;
+  large.bbox = box(0.1f, 0.1f, 0.5f, 0.1f);  // xt 0.05 after clamping
+  wide.text_boxes = std::vector<layout::TextBox>{large};
+  EXPECT_TRUE(detect_stream_tables(TableSettings{}, page, wide).empty());
+}
+
+TEST(StreamTables, RowGroupFill) {
+  // Five column anchors, a group of two rows; three anchors inside the group fill 3 of 10 pairs.
+  const std::vector<TextAnchor> anchors = {{0.1f, 0.1f, 0.05f},
+                                           {0.2f, 0.1f, 0.05f},
+                                           {0.3f, 0.2f, 0.05f},
+                                           {0.4f, 0.9f, 0.05f},
+                                           {0.5f, 0.9f, 0.05f}};
+  const std::vector<float> group = {0.1f, 0.2f};
+  EXPECT_FLOAT_EQ(row_group_fill(anchors, group, 0.015f, 0.03f), 0.3f);
+  // Two anchors in one pair count once.
+  std::vector<TextAnchor> doubled = anchors;
+  doubled.push_back({0.105f, 0.11f, 0.05f});
+  EXPECT_FLOAT_EQ(row_group_fill(doubled, group, 0.015f, 0.03f), 0.3f);
+  // One more distinct left edge outside the group: 3 of 12.
+  doubled.push_back({0.6f, 0.9f, 0.05f});
+  EXPECT_FLOAT_EQ(row_group_fill(doubled, group, 0.015f, 0.03f), 0.25f);
+}
+
+TEST(VirtualEdges, ShortRowRulesWithAlignedText) {
+  const std::vector<model::Primitive> page = two_columns({0.105f, 0.135f});
+  const std::vector<Edge> three = {
+      {0.1f, 0.08f, 0.65f, H}, {0.13f, 0.08f, 0.65f, H}, {0.16f, 0.08f, 0.65f, H}};
+  const std::vector<DetectedHint> hints =
+      lattice::detect_with_virtual_edges(TableSettings{}, three, page);
+  ASSERT_EQ(hints.size(), page.size());
+  EXPECT_FLOAT_EQ(hints[0].hint.confidence, 0.85f);
+  // Each text column shows as three alignment lines (left, centre, right); the second column's
+  // text spans the three grid columns between its own lines.
+  EXPECT_EQ(hints[3].hint.kind, model::HintKind(model::HintKind::TableCell{1, 3, 1, 3}));
+  // Two rules are not more than min_rows.
+  EXPECT_TRUE(lattice::detect_with_virtual_edges(
+                  TableSettings{}, std::vector<Edge>(three.begin(), three.end() - 1), page)
+                  .empty());
+  // Rules of 0.6 or wider are dropped.
+  const std::vector<Edge> wide = {
+      {0.1f, 0.04f, 0.7f, H}, {0.13f, 0.04f, 0.7f, H}, {0.16f, 0.04f, 0.7f, H}};
+  EXPECT_TRUE(lattice::detect_with_virtual_edges(TableSettings{}, wide, page).empty());
+}
+
+}  // namespace
+}  // namespace kivo::structure::detectors::table::stream
