@@ -320,6 +320,10 @@ void BodyWalker::on_empty(const Event& event) {
   }
   if (in_run_properties_ && run_)
     run_property(local, event);
+  if (w && (local == "tab" || local == "br" || local == "cr") && run_) {
+    // A tab or line break separates words: without it "0:08<w:tab/>Correct" reads as one word.
+    run_->text += ' ';
+  }
   if (w && local == "br" && xml_utils::attr_by_local_name(event, "type") == "page") {
     walk_.page = model::saturating_add<uint32_t>(walk_.page, 1);
     walk_.y = 0.0f;

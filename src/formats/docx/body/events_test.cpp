@@ -44,16 +44,20 @@ TEST(BodyWalk, EventsBecomeParagraphsOnTheFlow) {
        "<w:p><w:r><w:t>a</w:t><w:br w:type=\"page\"/><w:t>b</w:t><w:br w:type=\"page\"/>"
        "<w:t>c</w:t></w:r></w:p>" +
            para("next"),
-       {"p2 y0.00 'abc' Para", "p2 y0.02 'next' Para"},
+       {"p2 y0.00 'a b c' Para", "p2 y0.02 'next' Para"},
        {}},
       {"a page break written with an end tag is no break",
        "<w:p><w:r><w:br w:type=\"page\"></w:br><w:t>x</w:t></w:r></w:p>",
        {"p0 y0.00 'x' Para"},
        {}},
-      {"other breaks, tabs and instruction text add nothing",
-       "<w:p><w:r><w:t>a</w:t><w:tab/><w:br/><w:instrText>PAGE</w:instrText><w:t>b</w:t></w:r></"
-       "w:p>",
-       {"p0 y0.00 'ab' Para"},
+      {"tabs and line breaks separate words, instruction text adds nothing",
+       "<w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t><w:cr/>"
+       "<w:instrText>PAGE</w:instrText><w:t>d</w:t></w:r></w:p>",
+       {"p0 y0.00 'a b c d' Para"},
+       {}},
+      {"a run holding only a tab still separates its neighbours",
+       "<w:p><w:r><w:t>left</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>right</w:t></w:r></w:p>",
+       {"p0 y0.00 'left right' Para"},
        {}},
       {"deleted text is dropped, inserted text is read",
        "<w:p><w:r><w:t>keep </w:t></w:r><w:del w:id=\"1\"><w:r><w:delText>gone</w:delText></w:r>"

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Compares the words of Document.text() for DOCX files with python-docx's paragraph text.
+
+Run with the project's interpreter (zirivar installed); python-docx runs in the peers' interpreter
+(PEER_PYTHON, default /work/peers/bin/python), one subprocess for all files:
+    .venv/bin/python bench/docx_peer_compare.py ../shared/corpus/office-docling/docx/*.docx
+
+For each file it prints the words python-docx finds that our text lacks ("lost") and the words of
+our text that are two of python-docx's words run together ("glued"). python-docx reads body
+paragraphs and table cells only (no headers, notes, text boxes or tracked insertions), so words
+only we find are not reported.
+"""
+import collections
+import json
+import os
+import re
+import subprocess
+import sys
+
+import zirivar
+
+PEER_PYTHON = os.environ.get("PEER_PYTHON", "/work/peers/bin/python")
+
+PEER_SCRIPT = r"""
+import json, sys
+import docx
+
+def cell_texts(table):
+    seen = set()  # python-docx repeats a merged cell for every grid position it covers
+    for row in table.rows:
+        for cell in row.cells:
+            if id(cell._tc) in seen:
+                continue
+            seen.add(id(cell._tc))
+            for paragraph in cell.paragraphs:
+                yield paragraph.text
+            for inner in cell.tables:
+                yield from cell_texts(inner)
+
+out = {}
+for path in sys.argv[1:]:
+    try:
+        document = docx.Document(path)
+        texts = [p.text for p in document.paragraphs]
+        for table in document.tables:
+            texts.extend(cell_texts(table))
+        out[path] = "\n".join(texts)
+    except Exception as error:
+        out[path] = None
+print(json.dumps(out))
+"""
+
+WORD = re.compile(r"\w+", re.UNICODE)
+
+
+def words(text):
+    return WORD.findall(text)
+
+
+def compare(path, peer_text):
+    ours = words(zirivar.Document.open(path).text())
+    theirs = words(peer_text)
+    our_counts = collections.Counter(ours)
+    lost = collections.Counter(theirs) - our_counts
+    peer_set = set(theirs)
+    glued = sorted({
+        word for word in ours if word not in peer_set and any(
+            word[:cut] in peer_set and word[cut:] in peer_set for cut in range(1, len(word)))
+    })
+    return ours, theirs, lost, glued
+
+
+def main(paths):
+    peer = json.loads(subprocess.run([PEER_PYTHON, "-c", PEER_SCRIPT, *paths], check=True,
+                                     capture_output=True, text=True).stdout)
+    total_lost = 0
+    for path in paths:
+        if peer.get(path) is None:
+            print(f"{os.path.basename(path)}: python-docx could not read it")
+            continue
+        ours, theirs, lost, glued = compare(path, peer[path])
+        total_lost += sum(lost.values())
+        detail = ""
+        if lost:
+            detail += " lost=" + ", ".join(f"{word}x{count}" for word, count in lost.most_common(8))
+        if glued:
+            detail += " glued=" + ", ".join(glued[:8])
+        print(f"{os.path.basename(path)}: ours {len(ours)} words, python-docx {len(theirs)}{detail}")
+    print(f"total words python-docx has and we lack: {total_lost}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -1,0 +1,153 @@
+"""DOCX documents through the public API: text, Markdown, outline, links, images, tables and warnings.
+
+The fixtures are written by tests/fixtures/make_docx_reader_fixtures.py (hand-built markup) and
+tests/fixtures/make_docx_fixtures.py (a python-docx document).
+"""
+from pathlib import Path
+
+import pytest
+
+import zirivar
+
+CORPUS = Path(__file__).resolve().parents[2] / ".." / "shared" / "corpus" / "office-docling" / "docx"
+
+
+FIXTURES = Path(__file__).resolve().parents[1] / "fixtures"
+
+
+@pytest.fixture(scope="module")
+def features():
+    return zirivar.Document.open(str(FIXTURES / "docx" / "reader_features.docx"))
+
+
+def paragraphs(text):
+    return [block for block in text.split("\n\n") if block]
+
+
+def test_opens_as_docx_with_estimated_page_count(features):
+    assert features.format == "DOCX"
+    assert features.page_count == 2
+    assert sorted(features.text_by_page()) == [1, 2]
+
+
+def test_tracked_changes_revision_marks_and_text_boxes(features):
+    text = features.text()
+    # Deleted and moved-from text is dropped, inserted text kept, so moved text is not read twice.
+    assert "Kept inserted text." in paragraphs(text)
+    assert "deleted" not in text and "moved " not in text
+    # The former style inside pPrChange is not the paragraph's style: no heading from it.
+    assert "Moved sentence." not in [entry["text"] for entry in features.outline()]
+    # The paragraph holding a text box keeps its own runs on both sides of the box; the box's
+    # paragraphs are read once (the mc:Choice copy is skipped).
+    assert "Host before host after." in paragraphs(text)
+    assert text.count("Box line one") == 1 and text.count("Box line two") == 1
+
+
+def test_headings_lists_and_links(features):
+    assert [(entry["level"], entry["text"], entry["page"]) for entry in features.outline()] == [
+        (1, "Quarterly report", 1),
+        (2, "Results", 2),
+    ]
+    markdown = features.markdown()
+    assert markdown.startswith("# Quarterly report\n")
+    assert "- First bullet" in markdown and "1. First step" in markdown
+    assert [(link["url"], link["page"]) for link in features.links()] == [("https://example.com/results", 1)]
+
+
+def test_secondary_stories_follow_the_main_story(features):
+    blocks = paragraphs(features.text_by_page()[2])
+    assert blocks[-4:] == ["Company confidential", "Page footer text", "The footnote body.", "A reviewer comment."]
+
+
+def test_pictures_and_embedded_objects_become_images(features):
+    images = features.images()
+    assert [(image["format"], image["page"], image["alt_text"]) for image in images] == [
+        ("png", 2, "Sales chart"),
+        ("unknown", 2, "[Embedded OLE Object]"),
+    ]
+    assert images[0]["data"].startswith(b"\x89PNG") and images[1]["data"] == b""
+
+
+def test_tables_keep_header_spans_and_merges(features):
+    tables = features.tables()
+    outer = tables[0]
+    cells = {(cell["row"], cell["col"]): (cell["rowspan"], cell["colspan"], cell["text"]) for cell in outer["cells"]}
+    assert cells[(0, 0)] == (1, 1, "Name")
+    assert cells[(1, 0)] == (2, 1, "Ada")
+    assert cells[(1, 1)] == (1, 2, "Merged across two columns")
+    assert cells[(2, 1)] == (1, 1, "90")
+    assert (outer["rows"], outer["cols"], outer["first_page"]) == (3, 3, 2)
+
+
+def test_warnings_name_their_position(features):
+    warnings = features.warnings()
+    assert "[p0] TrackedChangeResolved: DOCX body flow on page 0 contains 2 skipped deletions from tracked changes" in warnings
+    assert "[p1] UnsupportedElement: DOCX body flow on page 1 contains an embedded OLE object; emitted a placeholder primitive" in warnings
+    assert warnings[-1] == "ApproximatePagination: DOCX page count (2) was inferred from explicit page breaks only"
+
+
+def test_truncated_main_part_keeps_what_came_before(fixtures):
+    document = zirivar.Document.open(str(fixtures / "docx" / "reader_truncated.docx"))
+    assert document.text() == "Complete paragraph."
+    assert any(
+        warning.startswith("[p0] UnexpectedStructure: DOCX body flow on page 0 XML parse error: ")
+        for warning in document.warnings()
+    )
+
+
+def test_python_docx_document(fixtures):
+    document = zirivar.Document.open(str(fixtures / "docx" / "python_docx_package.docx"))
+    assert document.page_count == 3
+    assert paragraphs(document.text_by_page()[1]) == [
+        "Package fixture", "A body paragraph.", "First bullet", "Second bullet", "First step",
+    ]
+    assert [entry["text"] for entry in document.outline()] == ["Package fixture", "After the break"]
+    assert [(image["format"], image["page"]) for image in document.images()] == [("png", 1), ("png", 1)]
+    assert document.text_by_page()[3] == "Last page."
+
+
+def test_open_bytes_with_hint_and_refusals(fixtures):
+    data = (fixtures / "docx" / "reader_features.docx").read_bytes()
+    assert zirivar.Document.open_bytes(data, "docm").text().startswith("Quarterly report")
+    with pytest.raises(zirivar.KivoError, match="^ZIP error: "):
+        zirivar.Document.open_bytes(b"not a zip archive", "docx")
+    with pytest.raises(zirivar.KivoError, match="^Unsupported format: ZIP archive does not contain word/document.xml$"):
+        zirivar.Document.open_bytes(zip_with("word/other.xml"), "docx")
+
+
+def zip_with(name):
+    import io
+    import zipfile
+
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as archive:
+        archive.writestr(name, "<x/>")
+    return buffer.getvalue()
+
+
+CORPUS_FILES = sorted(CORPUS.glob("*.docx")) if CORPUS.is_dir() else []
+
+
+@pytest.mark.skipif(not CORPUS_FILES, reason="shared corpus not present")
+@pytest.mark.parametrize("path", CORPUS_FILES, ids=lambda path: path.name)
+def test_corpus_documents_answer_every_query(path):
+    document = zirivar.Document.open(str(path))
+    text = document.text()
+    assert text.strip(), "every corpus document has text"
+    document.markdown()
+    document.text_by_page()
+    document.markdown_by_page()
+    document.images()
+    document.links()
+    document.tables()
+    document.search("the")
+    document.chunks_by_page()
+    document.outline()
+    document.to_json()
+    document.warnings()
+    document.processability()
+    for page in document.pages():
+        page.text()
+        page.markdown()
+        page.tables()
+        page.chunk()
