@@ -19,7 +19,8 @@ struct Link {
 };
 
 // One pass in emission order: consecutive text primitives (by emission counter, on one page, with
-// the same url) join one link; anything else in between starts a new one.
+// the same url) join one link; anything else in between starts a new one. Joined pieces are
+// separated by one space where the later one starts a new word (on a later line, or after a gap).
 std::vector<Link> collect_links(std::span<const model::Primitive> primitives);
 
 }  // namespace kivo::api::links

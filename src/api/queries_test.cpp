@@ -52,6 +52,18 @@ TEST(CollectLinks, JoiningRules) {
       {"another page splits", {text("a", 1, {"u"}), text("b", 2, {"u"}, 1)}, {"a", "b"}},
       {"empty url skipped for the next hint", {text("a", 1, {"", "v"})}, {"a"}},
       {"empty content gives no link", {text("", 1, {"u"})}, {}},
+      {"pieces apart on one line are two words",
+       {text("Mozilla", 1, {"u"}, 0, {0.1f, 0.1f, 0.1f, 0.05f}),
+        text("Corporation", 2, {"u"}, 0, {0.21f, 0.1f, 0.2f, 0.05f})},
+       {"Mozilla Corporation"}},
+      {"touching pieces (a change of style) stay one word",
+       {text("bold", 1, {"u"}, 0, {0.1f, 0.1f, 0.1f, 0.05f}),
+        text("face", 2, {"u"}, 0, {0.2f, 0.1f, 0.1f, 0.05f})},
+       {"boldface"}},
+      {"a piece on the next line is a new word",
+       {text("first", 1, {"u"}, 0, {0.5f, 0.1f, 0.1f, 0.05f}),
+        text("second", 2, {"u"}, 0, {0.1f, 0.16f, 0.1f, 0.05f})},
+       {"first second"}},
   };
   for (const Case& test_case : cases) {
     auto links = links::collect_links(test_case.primitives);

@@ -1,8 +1,19 @@
 #include "model/unicode_text.hpp"
 
+#include <cstdint>
+
+#include <unicode/uchar.h>
+
 #include "model/utf8.hpp"
 
 namespace kivo::model {
+
+bool is_combining_mark(char32_t ch) noexcept {
+  if (ch < 0x300)  // nothing below the combining diacritics block is a mark
+    return false;
+  const std::int8_t type = u_charType(static_cast<UChar32>(ch));
+  return type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK || type == U_ENCLOSING_MARK;
+}
 
 std::string_view trim_start(std::string_view text) noexcept {
   std::size_t begin = 0;

@@ -22,6 +22,9 @@ namespace kivo::model {
 [[nodiscard]] std::string_view trim_end(std::string_view text) noexcept;
 // `text` without white space at either end.
 [[nodiscard]] std::string_view trim(std::string_view text) noexcept;
+// True for combining marks (general category M: Mn, Mc, Me), which belong to the character
+// before them.
+[[nodiscard]] bool is_combining_mark(char32_t ch) noexcept;
 // True when `text` is empty or holds only white space.
 [[nodiscard]] bool is_blank(std::string_view text) noexcept;
 

@@ -74,6 +74,7 @@ class EngineSource final : public PageSource {
         pc.font = fonts.intern("");
       }
       pc.quarter_turns = quarter_turns_of(c.rotation);
+      pc.size = c.font_size;
       out.push_back(pc);
     }
     if (!out.empty()) {

@@ -24,6 +24,7 @@ struct PdfChar {
   // Counter-clockwise quarter turns (0..3) of the character's writing direction in user space: 0 for upright text,
   // 1 for text running upward, 2 for text upside down, 3 for text running downward.
   std::uint8_t quarter_turns = 0;
+  float size = 0.0f;  // font size in points; 0 when unknown (the box height stands in)
 };
 
 // Facts about one font name, computed once per name.

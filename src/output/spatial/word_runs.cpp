@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 
+#include "formats/pdf/pages/text/word_gaps.hpp"
+#include "model/unicode_text.hpp"
 #include "output/spatial/layout_math.hpp"
 
 namespace kivo::output::spatial::word_runs {
 namespace {
 
 namespace lm = layout_math;
+namespace word_gaps = formats::pdf::pages::text::word_gaps;
+
+constexpr float kNoGap = std::numeric_limits<float>::quiet_NaN();
 
 constexpr float kSameLine = 0.5f;  // of the larger height: vertical tolerance of one line
 constexpr float kMaxGap = 0.3f;    // of the run's height: horizontal gap tolerance inside a run
@@ -84,13 +90,22 @@ std::vector<std::uint32_t> reading_order(std::span<const PdfChar> chars,
   return order;
 }
 
-// The open run while walking the sorted characters.
+// The size a character's gaps are measured in: its font size, else its box height.
+float em_of(const PdfChar& c) {
+  return c.size > 0.0f ? c.size : c.height;
+}
+
+// The open run while walking the sorted characters. Besides the text it keeps, per character,
+// the gap before it in ems (NaN where no word break can be: the first character, spaces and
+// combining marks on either side), from which emit places the spaces the page did not draw.
 struct OpenRun {
   std::u32string text;
+  std::vector<float> gaps_em;
   float x0 = 0.0f;
   float y0 = 0.0f;
   float right = 0.0f;
   float size = 0.0f;
+  float last_em = 0.0f;
   std::size_t count = 0;
   std::size_t bold = 0;
   std::size_t italic = 0;
@@ -98,31 +113,57 @@ struct OpenRun {
   bool accepts(const PdfChar& c) const {
     if (!(std::fabs(c.y - y0) < kSameLine * std::fmax(c.height, size)))
       return false;
+    if (!text.empty() && model::is_combining_mark(c.ch))
+      return true;  // a mark stays with the character it combines with, whatever the gap
     const float gap = c.x - right;
     return !(gap > kMaxGap * size || gap < -kMaxGap * size);  // a NaN gap is not refused
   }
   void add(const PdfChar& c, bool is_bold, bool is_italic) {
+    const char32_t before = text.empty() ? U' ' : text.back();
+    const bool measurable =
+        before != U' ' && c.ch != U' ' && !model::is_combining_mark(c.ch) && last_em > 0.0f;
+    gaps_em.push_back(measurable ? (c.x - right) / last_em : kNoGap);
     text.push_back(c.ch);
     right = std::fmax(right, c.x + c.width);
     size = std::fmax(size, c.height);
+    if (!model::is_combining_mark(c.ch))
+      last_em = em_of(c);
     ++count;
     bold += is_bold;
     italic += is_italic;
   }
   void restart(const PdfChar& c, bool is_bold, bool is_italic) {
     text.assign(1, c.ch);
+    gaps_em.assign(1, kNoGap);
     x0 = c.x;
     y0 = c.y;
     right = c.x + c.width;
     size = c.height;
+    last_em = em_of(c);
     count = 1;
     bold = is_bold;
     italic = is_italic;
   }
 };
 
+// The run's text with a space wherever a gap marks a word break.
+std::u32string spaced_text(const OpenRun& run) {
+  if (run.gaps_em.size() != run.text.size())
+    return run.text;
+  const std::vector<bool> breaks = word_gaps::word_breaks(run.gaps_em);
+  std::u32string out;
+  out.reserve(run.text.size() + run.text.size() / 4);
+  for (std::size_t idx = 0; idx < run.text.size(); ++idx) {
+    if (breaks[idx])
+      out.push_back(U' ');
+    out.push_back(run.text[idx]);
+  }
+  return out;
+}
+
 void emit(const OpenRun& run, std::vector<Run>& out) {
-  std::u32string_view text = run.text;
+  const std::u32string spaced = spaced_text(run);
+  std::u32string_view text = spaced;
   const bool leading = !text.empty() && text.front() == U' ';
   const bool trailing = !text.empty() && text.back() == U' ';
   while (!text.empty() && lm::is_white_space(text.front()))

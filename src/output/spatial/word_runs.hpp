@@ -23,7 +23,9 @@ struct Run {
 };
 
 // The page's runs: characters sorted by y descending, grouping font, x ascending (stable), cut where a character
-// leaves the run's line or its gap exceeds 0.3 of the run's height; control characters are skipped. styled computes
+// leaves the run's line or its gap exceeds 0.3 of the run's height (a combining mark always stays with its run);
+// control characters are skipped. Inside a run, a gap that marks a word break (word_gaps.hpp) becomes a space in the
+// text even where the page drew none. styled computes
 // bold and italic by majority of the run's characters (weight or font name; italic flag or font name).
 std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const FontInfo> fonts,
                             bool styled);

@@ -76,7 +76,9 @@ TEST(SpatialWords, GroupCharsIntoWords) {
       {"leading space flag", concat({{ch(U' ', 0, 0)}, line(U"ab", 5, 0)}), "<ab"},
       {"trailing space flag", line(U"ab ", 0, 0), "ab>"},
       {"no-break space trimmed without a flag", line(U"ab\u00A0", 0, 0), "ab"},
-      {"gap of exactly 0.3 of the height joins", {ch(U'a', 0, 0), ch(U'b', 8, 0)}, "ab"},
+      {"gap of exactly 0.3 of the height joins, as a word break",
+       {ch(U'a', 0, 0), ch(U'b', 8, 0)},
+       "a b"},
       {"gap above 0.3 of the height splits", {ch(U'a', 0, 0), ch(U'b', 8.1f, 0)}, "a|b"},
       {"overlap beyond 0.3 of the height splits",
        {ch(U'a', 10, 0), ch(U'b', 11.9f, 0, 0, 10, 0.1f)},
@@ -99,6 +101,50 @@ TEST(SpatialWords, GroupCharsIntoWords) {
        "ab"},
       {"after a skipped first control, a char at x 0 joins the zero state",
        concat({{ch(U'\x02', 0, 100)}, {ch(U'a', 0, 2), ch(U'b', 5, 2)}}), "ab"},
+  };
+  const std::vector<FontInfo> fonts = two_fonts();
+  for (const Case& c : kCases) {
+    EXPECT_EQ(show(words::group_chars_into_words(c.chars, fonts)), c.want) << c.name;
+  }
+}
+
+// Characters of text from x, each 5 wide and 20 high in a 10-point font, gap_pt apart, with
+// extra_pt more after every space of the pattern (the space itself is not drawn).
+std::vector<PdfChar> placed(std::u32string_view pattern, float gap_pt, float extra_pt) {
+  std::vector<PdfChar> out;
+  float x = 0.0f;
+  for (char32_t c : pattern) {
+    if (c == U' ') {
+      x += extra_pt;
+      continue;
+    }
+    PdfChar pc = ch(c, x, 0, 0, 20.0f);
+    pc.size = 10.0f;
+    out.push_back(pc);
+    x += 5.0f + gap_pt;
+  }
+  return out;
+}
+
+TEST(SpatialWords, WordBreaksDrawnAsPositions) {
+  struct Case {
+    const char* name;
+    std::vector<PdfChar> chars;
+    std::string want;
+  };
+  const Case kCases[] = {
+      {"a gap of 0.2 em between words becomes a space", placed(U"one two six", 0.0f, 2.0f),
+       "one two six"},
+      {"a gap of 0.4 em between words becomes a space", placed(U"one two", 0.0f, 4.0f), "one two"},
+      {"a kerning gap of 0.1 em stays inside the word", placed(U"one two", 0.0f, 1.0f), "onetwo"},
+      {"negative kerning stays inside the word", placed(U"kerned", -0.8f, 0.0f), "kerned"},
+      {"letter-spaced words stay whole and keep their break", placed(U"spaced out", 2.0f, 2.0f),
+       "spaced out"},
+      {"a single-letter word between wider gaps", placed(U"is a cat", 0.0f, 2.5f), "is a cat"},
+      {"a drawn space is never doubled", {ch(U'a', 0, 0), ch(U' ', 5, 0), ch(U'b', 12, 0)}, "a b"},
+      {"a combining mark stays with its letter whatever the gap",
+       {ch(U'\u0E01', 0, 0), ch(U'\u0E35', 30, 0), ch(U'\u0E48', 60, 0)},
+       "\u0E01\u0E35\u0E48"},
   };
   const std::vector<FontInfo> fonts = two_fonts();
   for (const Case& c : kCases) {

@@ -205,6 +205,17 @@ void prepare_span(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, Glyp
   frame.advance_scale = std::hypot(frame.dir.x, frame.dir.y);
 }
 
+// A glyph's advance in text space units: the font dictionary's width where the library keeps one
+// (the width the content was laid out with), else the font program's. Some embedded programs
+// report a full em for every glyph, which would make every character overlap the next.
+float glyph_advance(fz_context* ctx, fz_font* font, int gid, int wmode) {
+  if (gid < 0)
+    return 0.0F;
+  if (wmode == 0 && font->width_table != nullptr && gid < font->width_count)
+    return static_cast<float>(font->width_table[gid]) / 1000.0F;
+  return fz_advance_glyph(ctx, font, gid, wmode);
+}
+
 void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span, fz_matrix ctm,
                   GlyphFrame frame) {
   frame.font = font_for(ctx, state, span->font);
@@ -217,8 +228,7 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
     while (idx + extra + 1 < span->len && span->items[idx + extra + 1].gid < 0 &&
            span->items[idx + extra + 1].ucs >= 0)
       ++extra;
-    const float advance =
-        item.gid >= 0 ? fz_advance_glyph(ctx, span->font, item.gid, span->wmode) : 0.0F;
+    const float advance = glyph_advance(ctx, span->font, item.gid, span->wmode);
     const fz_point glyph_origin = fz_transform_point_xy(item.x, item.y, ctm);
     const float share = advance / static_cast<float>(extra + 1);
     for (int part = 0; part <= extra; ++part) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "formats/pdf/engine/page_content.hpp"
+#include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 
 namespace kivo::formats::pdf::engine {
@@ -24,6 +25,8 @@ bool same_style(const TextChar& prev, const TextChar& next) {
 }
 
 bool continues_line(const TextChar& prev, const TextChar& next) {
+  if (model::is_combining_mark(next.unicode))
+    return true;  // a mark stays with the character it combines with, whatever the gap
   const double angle = static_cast<double>(prev.rotation) * kPi / 180.0;
   const double dir_x = std::cos(angle);
   const double dir_y = std::sin(angle);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "formats/pdf/engine/page_content.hpp"
 #include "formats/pdf/pages/fonts.hpp"
 #include "formats/pdf/pages/text/clustering.hpp"
 #include "formats/pdf/pages/text/span_rules.hpp"
+#include "formats/pdf/pages/text/word_gaps.hpp"
 
 namespace kivo::formats::pdf::pages::text::grouping {
 namespace {
@@ -82,6 +84,8 @@ bool continues_group(const RawChar& p, const RawChar& c) {
   if (p_vertical != clustering::is_vertical_rotation(c.rotation))
     return false;
   const float h = em_of(p.font_size);
+  if (model::is_combining_mark(c.ch))
+    return true;  // a mark stays with the character it combines with, whatever the gap
   if (!p_vertical) {
     const float gap = forward_gap(p, c);
     return gap <= 0.3f * h && std::fabs(c.bbox.y - p.bbox.y) <= 0.2f * h &&
@@ -172,38 +176,48 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
     });
   }
 
+  // Gaps along the writing direction, in ems of the earlier character; none next to white space
+  // or before a combining mark.
+  std::vector<float> gaps_em(order.size(), std::numeric_limits<float>::quiet_NaN());
+  for (std::size_t idx = 1; idx < order.size(); ++idx) {
+    const RawChar* prev = order[idx - 1];
+    const RawChar* cur = order[idx];
+    if (is_white_space(prev->ch) || is_white_space(cur->ch) || model::is_combining_mark(cur->ch))
+      continue;
+    float gap = 0.0f;
+    if (span.direction == model::TextDirection::Rtl) {
+      gap = prev->bbox.x - (cur->bbox.x + cur->bbox.width);
+    } else if (span.direction == model::TextDirection::Ttb) {
+      gap = prev->bbox.y - (cur->bbox.y + cur->bbox.height);
+    } else {
+      gap = forward_gap(*prev, *cur);
+    }
+    gaps_em[idx] = gap / em_of(prev->font_size);
+  }
+  const std::vector<bool> breaks = word_gaps::word_breaks(gaps_em);
+
   std::vector<char32_t> scalars;
   scalars.reserve(n + n / 4);
   std::vector<model::CharPosition> positions;
   positions.reserve(n + n / 4);
   const RawChar* prev = nullptr;
-  for (const RawChar* cur : order) {
-    if (prev != nullptr && !is_white_space(prev->ch) && !is_white_space(cur->ch)) {
-      const float h = em_of(prev->font_size);
-      float gap = 0.0f;
+  for (std::size_t idx = 0; idx < order.size(); ++idx) {
+    const RawChar* cur = order[idx];
+    if (prev != nullptr && breaks[idx]) {
+      const float extent = std::max(gaps_em[idx] * em_of(prev->font_size), 0.0f);
+      model::BoundingBox box;
       if (span.direction == model::TextDirection::Rtl) {
-        gap = prev->bbox.x - (cur->bbox.x + cur->bbox.width);
+        box = convert(dims, cur->bbox.x + cur->bbox.width, cur->bbox.y, extent,
+                      std::max(cur->bbox.height, prev->bbox.height));
       } else if (span.direction == model::TextDirection::Ttb) {
-        gap = prev->bbox.y - (cur->bbox.y + cur->bbox.height);
+        box = convert(dims, std::min(cur->bbox.x, prev->bbox.x), cur->bbox.y + cur->bbox.height,
+                      std::max(cur->bbox.width, prev->bbox.width), extent);
       } else {
-        gap = forward_gap(*prev, *cur);
+        box =
+            convert(dims, prev->bbox.x + prev->bbox.width, prev->bbox.y, extent, prev->bbox.height);
       }
-      if (gap > 0.15f * h) {
-        const float extent = gap > 0.0f ? gap : 0.0f;
-        model::BoundingBox box;
-        if (span.direction == model::TextDirection::Rtl) {
-          box = convert(dims, cur->bbox.x + cur->bbox.width, cur->bbox.y, extent,
-                        std::max(cur->bbox.height, prev->bbox.height));
-        } else if (span.direction == model::TextDirection::Ttb) {
-          box = convert(dims, std::min(cur->bbox.x, prev->bbox.x), cur->bbox.y + cur->bbox.height,
-                        std::max(cur->bbox.width, prev->bbox.width), extent);
-        } else {
-          box = convert(dims, prev->bbox.x + prev->bbox.width, prev->bbox.y, extent,
-                        prev->bbox.height);
-        }
-        scalars.push_back(U' ');
-        positions.push_back(model::CharPosition{U' ', box});
-      }
+      scalars.push_back(U' ');
+      positions.push_back(model::CharPosition{U' ', box});
     }
     scalars.push_back(cur->ch);
     positions.push_back(model::CharPosition{

@@ -28,12 +28,12 @@ std::vector<types::RawChar> to_raw_chars(const engine::PageContent& page);
 
 // Spans in reading order: characters ordered by clustering, then cut where font, size (> 0.5),
 // style, MCID, orientation or position (gap > 0.3 em, baseline shift > 0.2 em, backward jump
-// > 0.5 em) changes. Zero-width white space is skipped. Never fails.
+// > 0.5 em) changes; a combining mark always stays with the character before it. Zero-width white space is skipped. Never fails.
 std::vector<types::TextSpan> group_chars_into_spans(std::span<const types::RawChar> chars,
                                                     const model::PageDimensions& dims);
 
-// One group (clustering order) as a span: direction, character order, inserted spaces (gap >
-// 0.15 em), trimmed text and positions, box and style. Nullopt when the text is only white space.
+// One group (clustering order) as a span: direction, character order, inserted spaces (word
+// breaks drawn as gaps, word_gaps.hpp), trimmed text and positions, box and style. Nullopt when the text is only white space.
 std::optional<types::TextSpan> flush_span(std::span<const types::RawChar* const> group,
                                           const model::PageDimensions& dims);
 

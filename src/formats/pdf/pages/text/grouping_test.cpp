@@ -52,6 +52,40 @@ TEST(PdfCharGrouping, GapsJoinSplitAndInsertSpaces) {
   }
 }
 
+// Characters of the pattern from x 100, each 5 wide, gap_pt apart, with extra_pt more at every
+// space of the pattern (the space itself is not drawn).
+std::vector<types::RawChar> spaced_glyphs(std::u32string_view pattern, float gap_pt,
+                                          float extra_pt) {
+  std::vector<types::RawChar> out;
+  float x = 100.0f;
+  for (char32_t ch : pattern) {
+    if (ch == U' ') {
+      x += extra_pt;
+      continue;
+    }
+    out.push_back(glyph(ch, x));
+    x += 5.0f + gap_pt;
+  }
+  return out;
+}
+
+TEST(PdfCharGrouping, WordBreaksFollowTheLetterSpacing) {
+  struct Case {
+    const char* name;
+    std::vector<types::RawChar> chars;
+    Strings expected;
+  };
+  const Case cases[] = {
+      {"words placed 0.2 em apart", spaced_glyphs(U"one two", 0.0f, 2.0f), {"one two"}},
+      {"a letter-spaced word stays whole", spaced_glyphs(U"spaced", 1.8f, 0.0f), {"spaced"}},
+      {"a combining mark far from its letter stays with it",
+       {glyph(U'\u0E01', 100), glyph(U'\u0E35', 110, 700, 0.0f), glyph(U'\u0E01', 110)},
+       {"\u0E01\u0E35\u0E01"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(texts(group_chars_into_spans(c.chars, kLetter)), c.expected) << c.name;
+}
+
 TEST(PdfCharGrouping, ZeroWidthSpaceIsSkippedAndRealSpaceKept) {
   std::vector<types::RawChar> chars = {glyph('a', 100), glyph(' ', 105, 700, 0.0f),
                                        glyph('b', 107)};

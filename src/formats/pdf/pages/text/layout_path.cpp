@@ -1,10 +1,14 @@
 #include "formats/pdf/pages/text/layout_path.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
 
 #include "formats/pdf/engine/page_content.hpp"
 #include "formats/pdf/pages/fonts.hpp"
 #include "formats/pdf/pages/text/span_rules.hpp"
+#include "formats/pdf/pages/text/word_gaps.hpp"
 
 namespace kivo::formats::pdf::pages::text::layout_path {
 namespace {
@@ -31,6 +35,50 @@ model::BoundingBox union_box(const std::vector<model::CharPosition>& positions) 
   return model::BoundingBox{x0, y0, x1 - x0, y1 - y0};
 }
 
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+
+// The gap from one character's advance to the next one's origin along the baseline, in ems of
+// the earlier character; NaN next to white space and before a combining mark.
+float along_gap_em(const engine::TextChar& prev, const engine::TextChar& next) {
+  if (is_white_space(prev.unicode) || is_white_space(next.unicode) ||
+      model::is_combining_mark(next.unicode))
+    return std::numeric_limits<float>::quiet_NaN();
+  const double angle = static_cast<double>(prev.rotation) * kDegToRad;
+  const double along = (next.origin_x - prev.origin_x) * std::cos(angle) +
+                       (next.origin_y - prev.origin_y) * std::sin(angle) - prev.advance;
+  const double em = std::max(static_cast<double>(prev.font_size), 1.0);
+  return static_cast<float>(along / em);
+}
+
+// The span's text with a space wherever a gap between its characters marks a word break, and a
+// position per character (the inserted spaces included, boxed over their gap).
+std::string spaced_text(std::span<const engine::TextChar> chars, const model::PageDimensions& dims,
+                        std::vector<model::CharPosition>& positions) {
+  std::vector<float> gaps_em(chars.size(), std::numeric_limits<float>::quiet_NaN());
+  for (std::size_t idx = 1; idx < chars.size(); ++idx)
+    gaps_em[idx] = along_gap_em(chars[idx - 1], chars[idx]);
+  const std::vector<bool> breaks = word_gaps::word_breaks(gaps_em);
+  std::string text;
+  const auto box_of = [&dims](const engine::Box& box) {
+    return dims.normalize_bbox(true, static_cast<float>(box.x), static_cast<float>(box.y),
+                               static_cast<float>(box.width), static_cast<float>(box.height));
+  };
+  for (std::size_t idx = 0; idx < chars.size(); ++idx) {
+    if (breaks[idx]) {
+      const engine::Box& prev = chars[idx - 1].box;
+      const engine::Box& next = chars[idx].box;
+      const double left = prev.x + prev.width;
+      const double right = std::max(next.x, left);
+      positions.push_back(
+          model::CharPosition{U' ', box_of(engine::Box{left, prev.y, right - left, prev.height})});
+      append_utf8(text, U' ');
+    }
+    positions.push_back(model::CharPosition{chars[idx].unicode, box_of(chars[idx].box)});
+    append_utf8(text, chars[idx].unicode);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageContent& page,
@@ -39,16 +87,17 @@ std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageConten
   std::vector<types::TextSpan> out;
   out.reserve(page.spans.size());
   for (const engine::TextSpan& span : page.spans) {
-    const std::string_view trimmed = trim_white_space(span.text);
-    if (trimmed.empty())
-      continue;
     const std::span<const engine::TextChar> chars =
         span.first_char <= page.chars.size() &&
                 span.char_count <= page.chars.size() - span.first_char
             ? page.chars_of(span)
             : std::span<const engine::TextChar>();
-    if (chars.empty())
+    if (chars.empty() || trim_white_space(span.text).empty())
       continue;
+    std::vector<model::CharPosition> positions;
+    positions.reserve(chars.size() + chars.size() / 4);
+    const std::string spaced = spaced_text(chars, dims, positions);
+    const std::string_view trimmed = trim_white_space(spaced);
     const engine::FontInfo& font =
         span.font < page.fonts.size() ? page.fonts[span.font] : kUnknownFont;
 
@@ -56,13 +105,7 @@ std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageConten
     out_span.font_name = fonts::clean_font_name(font.name);
     out_span.bold = span_is_bold(font);
     out_span.italic = fonts::is_italic_font(font.name) || font.italic;
-    out_span.char_positions.reserve(chars.size());
-    for (const engine::TextChar& ch : chars) {
-      out_span.char_positions.push_back(model::CharPosition{
-          ch.unicode, dims.normalize_bbox(
-                          true, static_cast<float>(ch.box.x), static_cast<float>(ch.box.y),
-                          static_cast<float>(ch.box.width), static_cast<float>(ch.box.height))});
-    }
+    out_span.char_positions = std::move(positions);
     out_span.bbox = union_box(out_span.char_positions);
     if (span.fill && !(span.fill->r == 0.0f && span.fill->g == 0.0f && span.fill->b == 0.0f)) {
       out_span.color = model::Color{channel_byte(span.fill->r), channel_byte(span.fill->g),

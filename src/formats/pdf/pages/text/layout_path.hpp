@@ -13,8 +13,9 @@ struct PageContent;
 namespace kivo::formats::pdf::pages::text::layout_path {
 
 // One TextSpan per library span whose text is not blank, in the library's order. Text is
-// trimmed of white space; character positions cover every character of the span (trimmed ones
-// included) and the box encloses them all. Bold: not a non-bold name, and a bold name or weight
+// trimmed of white space and has a space wherever a gap between characters marks a word break
+// (word_gaps.hpp); character positions cover every character of the span (trimmed ones and the
+// inserted spaces included) and the box encloses them all. Bold: not a non-bold name, and a bold name or weight
 // 600/700/800/900. Colour absent exactly when all three channels are 0.0. Never fails.
 std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageContent& page,
                                                         const model::PageDimensions& dims);

@@ -1,0 +1,84 @@
+"""Text a reader must not garble, through both roads: the layout renderings (text(), markdown()) and the decoded
+structure (to_json(), links()). The small fixtures come from tests/fixtures/make_text_fidelity_fixtures.py; the
+real-world files are in ../shared/corpus/pdf-realworld (their README says what each shows)."""
+
+from pathlib import Path
+
+import pytest
+
+import zirivar
+
+CORPUS = Path(__file__).resolve().parents[2] / ".." / "shared" / "corpus" / "pdf-realworld"
+
+
+def open_fixture(fixtures, name):
+    return zirivar.Document.open(str(fixtures / "text_fidelity" / name))
+
+
+def tree_text(doc):
+    """The texts of the decoded document tree, in order, one per line."""
+    out = []
+
+    def walk(node):
+        if isinstance(node, dict):
+            for key, value in node.items():
+                if key == "text" and isinstance(value, str):
+                    out.append(value)
+                else:
+                    walk(value)
+        elif isinstance(node, list):
+            for value in node:
+                walk(value)
+
+    walk(doc.to_json()["elements"])
+    return "\n".join(out)
+
+
+def words(text):
+    return text.split()
+
+
+# (fixture, phrases both roads must give, words neither road may give)
+CASES = [
+    ("word_gaps.pdf",
+     ["Dynamic languages such as JavaScript are popular", "narrow gaps between these words",
+      "Kerning keeps words whole"],
+     ["languagessuch", "narrowgaps", "L E T T E R", "Kern ing"]),
+    ("combining_marks.pdf", ["\u0e17\u0e35\u0e48\u0e21 \u0e02\u0e35\u0e19\u0e32\u0e14"], ["\u0e17 \u0e35"]),
+]
+
+
+@pytest.mark.parametrize("name,phrases,absent", CASES, ids=[case[0] for case in CASES])
+def test_both_roads_keep_words_whole_and_apart(fixtures, name, phrases, absent):
+    doc = open_fixture(fixtures, name)
+    for road, text in (("text", doc.text()), ("markdown", doc.markdown()), ("tree", tree_text(doc))):
+        flat = " ".join(words(text))
+        for phrase in phrases:
+            assert phrase in flat, (road, phrase, text)
+        for wrong in absent:
+            assert wrong not in flat, (road, wrong, text)
+
+
+def test_letter_spaced_words_stay_whole(fixtures):
+    doc = open_fixture(fixtures, "word_gaps.pdf")
+    for text in (doc.text(), tree_text(doc)):
+        assert {"LETTER", "SPACED", "TITLE"} <= set(words(text))
+
+
+def corpus_file(name):
+    path = CORPUS / name
+    if not path.exists():
+        pytest.skip(f"corpus file {name} not present")
+    return zirivar.Document.open(str(path))
+
+
+def test_two_column_paper_words_are_separated():
+    doc = corpus_file("tracemonkey.pdf")
+    text = " ".join(words(doc.text()))
+    for phrase in ["Trace-based Just-in-Time Type Specialization for Dynamic", "Mozilla Corporation",
+                   "Dynamic languages such as JavaScript are more", "trace-based compilation technique"]:
+        assert phrase in text, phrase
+    tree = " ".join(words(tree_text(doc)))
+    assert "Dynamic languages such as JavaScript" in tree
+    hits = doc.search("type specialization")
+    assert hits, "search finds a phrase whose words the page draws apart"
