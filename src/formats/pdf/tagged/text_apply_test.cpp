@@ -1,0 +1,116 @@
+#include "formats/pdf/tagged/text_apply.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kivo::formats::pdf::tagged::text_apply {
+namespace {
+
+using kivo::model::HintKind;
+using kivo::model::SemanticHint;
+using kivo::model::ValueOrigin;
+
+types::TextSpan span(std::string text, std::optional<std::uint32_t> mcid, float x = 0.1f) {
+  types::TextSpan out;
+  out.text = std::move(text);
+  out.mcid = mcid;
+  out.bbox = kivo::model::BoundingBox{x, 0.5f, 0.1f, 0.02f};
+  out.font_name = "Helvetica";
+  out.font_size = 12.0f;
+  out.char_positions.push_back(kivo::model::CharPosition{'x', out.bbox});
+  return out;
+}
+
+const SemanticHint kPara = SemanticHint::from_format(HintKind::Paragraph{});
+const SemanticHint kStart = SemanticHint::from_format(HintKind::SectionStart{"S"});
+const SemanticHint kEnd = SemanticHint::from_format(HintKind::SectionEnd{});
+
+model::ContentItem content(std::uint32_t mcid, std::vector<SemanticHint> hints = {kPara}) {
+  return model::ContentItem{std::move(hints), std::nullopt, std::nullopt, mcid};
+}
+
+std::vector<std::string> texts(const TaggedTextResult& result) {
+  std::vector<std::string> out;
+  for (const TaggedTextSpan& tagged : result.spans)
+    out.push_back(tagged.span.text);
+  return out;
+}
+
+TEST(TaggedTextBinding, StructureOrderAndPendingHints) {
+  model::TaggedPageContext page;
+  page.reading_items = {model::HintItem{kStart}, content(2), content(1), content(5),
+                        model::HintForPreviousItem{kEnd}};
+  std::vector<types::TextSpan> spans = {span("one", 1), span("two a", 2),
+                                        span("free", std::nullopt), span("two b", 2)};
+  const TaggedTextResult result = bind_spans_to_reading_items(std::move(spans), page);
+  EXPECT_EQ(texts(result), (std::vector<std::string>{"two a", "two b", "one", "free"}));
+  // The section start goes to the first span of MCID 2 only; the end to the last bound span.
+  EXPECT_EQ(result.spans[0].hints, (std::vector<SemanticHint>{kPara, kStart}));
+  EXPECT_EQ(result.spans[1].hints, std::vector<SemanticHint>{kPara});
+  EXPECT_EQ(result.spans[2].hints, (std::vector<SemanticHint>{kPara, kEnd}));
+  EXPECT_TRUE(result.spans[3].hints.empty());
+  EXPECT_EQ(result.fallback_spans, 1U);
+  EXPECT_EQ(result.unmatched_items, 1U);  // MCID 5 has no span
+  EXPECT_EQ(result.unanchored_hints, 0U);
+}
+
+TEST(TaggedTextBinding, UnanchoredHints) {
+  model::TaggedPageContext page;
+  page.reading_items = {model::HintForPreviousItem{kEnd}, content(1), model::HintItem{kStart}};
+  TaggedTextResult result = bind_spans_to_reading_items({span("a", 1), span("b", 7)}, page);
+  // The trailing start reaches the first fallback span.
+  EXPECT_EQ(result.spans[1].hints, std::vector<SemanticHint>{kStart});
+  EXPECT_EQ(result.unanchored_hints, 1U);
+
+  result = bind_spans_to_reading_items({span("a", 1)}, page);
+  EXPECT_EQ(result.unanchored_hints, 2U);  // the leading end and the start with nothing after
+}
+
+TEST(TaggedTextBinding, ActualTextReplacesItsSpans) {
+  model::TaggedPageContext page;
+  page.reading_items = {
+      model::ActualTextItem{"  Kivo ", {4, 5}, {kPara}, "de", ValueOrigin::Observed},
+      model::ActualTextItem{" ", {6}, {kPara}, std::nullopt, std::nullopt}, content(4)};
+  std::vector<types::TextSpan> spans = {span("K", 4, 0.1f), span("ivo", 5, 0.3f),
+                                        span("blank", 6, 0.6f)};
+  const TaggedTextResult result = bind_spans_to_reading_items(spans, page);
+  ASSERT_EQ(texts(result), (std::vector<std::string>{"Kivo", "blank"}));
+  const TaggedTextSpan& replaced = result.spans[0];
+  EXPECT_FLOAT_EQ(replaced.span.bbox.x, 0.1f);
+  EXPECT_FLOAT_EQ(replaced.span.bbox.width, 0.3f);
+  EXPECT_TRUE(replaced.span.char_positions.empty());
+  EXPECT_FALSE(replaced.span.mcid);
+  EXPECT_EQ(replaced.span.direction_origin, ValueOrigin::Reconstructed);
+  EXPECT_EQ(replaced.geometry.origin, ValueOrigin::Reconstructed);
+  EXPECT_EQ(replaced.language, "de");
+  // The blank actual text and the later item for MCID 4 bind nothing; "blank" falls back.
+  EXPECT_EQ(result.unmatched_items, 2U);
+  EXPECT_EQ(result.fallback_spans, 1U);
+
+  const types::TextSpan hebrew = actual_text_span("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", spans);
+  EXPECT_EQ(hebrew.direction, kivo::model::TextDirection::Rtl);
+}
+
+TEST(TaggedTextBinding, PerMcidMetadataWithoutReadingItems) {
+  model::TaggedPageContext page;
+  model::TaggedContentMetadata heading;
+  heading.add_hint(SemanticHint::from_format(HintKind::Heading{1}));
+  page.merge_metadata(3, heading);
+  const TaggedTextResult result = bind_spans_by_mcid({span("b", 9), span("a", 3)}, page);
+  EXPECT_EQ(texts(result), (std::vector<std::string>{"b", "a"}));
+  EXPECT_TRUE(result.spans[0].hints.empty());
+  EXPECT_EQ(result.spans[1].hints, heading.hints);
+  EXPECT_EQ(result.fallback_spans, 0U);
+}
+
+TEST(TaggedTextBinding, GatherSpans) {
+  const std::vector<types::TextSpan> spans = {span("a", 1), span("b", 2), span("c", 3)};
+  const std::size_t order[] = {2, 0};
+  const std::vector<types::TextSpan> gathered = gather_spans(spans, order);
+  ASSERT_EQ(gathered.size(), 2U);
+  EXPECT_EQ(gathered[0].text, "c");
+  EXPECT_EQ(gathered[1].text, "a");
+  EXPECT_EQ(gathered[1].char_positions.size(), 1U);
+}
+
+}  // namespace
+}  // namespace kivo::formats::pdf::tagged::text_apply
