@@ -1,7 +1,11 @@
 #include "structure/assembler/assembler.hpp"
 
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <utility>
+
+#include "model/unicode_text.hpp"
 
 namespace kivo::structure::assembler {
 namespace {
@@ -103,7 +107,38 @@ void Assembler::process_page(const engine::PageFlush& flush) {
       }
     }
     count_text_size(primitive, font_sizes_);
-    dispatch(primitive, classify(primitive));
+    dispatch_with_sections(primitive);
+  }
+}
+
+void Assembler::dispatch_with_sections(const model::Primitive& primitive) {
+  const AssemblerRole assigned = classify(primitive);
+  if (!std::holds_alternative<roles::SectionStart>(assigned) &&
+      !std::holds_alternative<roles::SectionEnd>(assigned)) {
+    dispatch(primitive, assigned);
+    return;
+  }
+  model::Primitive content = primitive;
+  std::erase_if(content.hints, [](const model::SemanticHint& hint) {
+    return hint.kind.is<model::HintKind::SectionStart>() ||
+           hint.kind.is<model::HintKind::SectionEnd>();
+  });
+  for (const model::SemanticHint& hint : primitive.hints) {
+    if (const auto* start = hint.kind.get_if<model::HintKind::SectionStart>()) {
+      std::optional<std::string_view> title;
+      if (start->title)
+        title = std::string_view(*start->title);
+      dispatch(primitive, roles::SectionStart{title});
+    }
+  }
+  const auto* text = content.kind.get_if<model::PrimitiveKind::Text>();
+  if ((text != nullptr && !model::is_blank(text->content)) ||
+      content.kind.is<model::PrimitiveKind::Image>()) {
+    dispatch(content, classify(content));
+  }
+  for (const model::SemanticHint& hint : primitive.hints) {
+    if (hint.kind.is<model::HintKind::SectionEnd>())
+      dispatch(primitive, roles::SectionEnd{});
   }
 }
 

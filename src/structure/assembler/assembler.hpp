@@ -65,6 +65,9 @@ class Assembler {
   // Page flow (assembler.cpp).
   void on_page_change(std::span<const model::Primitive> primitives);
   void dispatch(const model::Primitive& primitive, const AssemblerRole& assigned);
+  // Section hints bracket the primitive's own content: its section starts, then its content when
+  // it has any (text that is not blank, or an image), then its section ends.
+  void dispatch_with_sections(const model::Primitive& primitive);
   // The preparatory actions of the dispatch, in this order: flush text, close table, close list.
   void close_open(bool text, bool table, bool list);
   void warn(model::WarningKind kind, std::string message, std::optional<std::uint32_t> page);

@@ -55,8 +55,18 @@ TEST(AssemblerSections, NestingAndWarnings) {
                  hinted(text(""), HintKind::SectionEnd{})})},
        "Section(L1) p4 {title=Empty}\n"},
       {"section end without start",
-       {page(3, {hinted(text("x"), HintKind::SectionEnd{})})},
+       {page(3, {hinted(text(""), HintKind::SectionEnd{})})},
        "warning [p3] UnexpectedStructure: SectionEnd without matching SectionStart\n"},
+      {"section hints on text keep the text inside the section",
+       {page(0, {hinted(hinted(text("Title", line_box(0), 18.0f), HintKind::SectionStart{"S"}),
+                        HintKind::Heading{1}),
+                 hinted(hinted(text("Last", line_box(2)), HintKind::Paragraph{}),
+                        HintKind::SectionEnd{}),
+                 hinted(text("After", line_box(4)), HintKind::Paragraph{})})},
+       "Section(L1) p0 {title=S}\n"
+       "  H1(Title) p0\n"
+       "  Para(Last) p0\n"
+       "Para(After) p0\n"},
       {"headings never open sections",
        {page(0, {hinted(text("Title", line_box(0), 18.0f), HintKind::Heading{1}),
                  hinted(text("Body", line_box(2)), HintKind::Paragraph{})})},

@@ -1,0 +1,106 @@
+"""Tagged PDFs: outline, tables and the JSON tree follow the structure tree; pagination artifacts
+stay out of the structure."""
+
+from pathlib import Path
+
+import pytest
+
+import zirivar
+
+ROOT = Path(__file__).resolve().parents[2]
+REPORT = ROOT / "tests" / "fixtures" / "tagged" / "report.pdf"
+CORPUS = ROOT.parent / "shared" / "corpus" / "pdf-pdfplumber"
+TAGGED_CORPUS = ["figure_structure.pdf", "hello_structure.pdf", "image_structure.pdf",
+                 "pdf_structure.pdf", "word365_structure.pdf", "mcid_example.pdf"]
+
+
+@pytest.fixture(scope="module")
+def report():
+    return zirivar.Document.open(str(REPORT))
+
+
+def texts(nodes):
+    """Every text of a JSON subtree, depth first."""
+    out = []
+    for node in nodes:
+        if "text" in node:
+            out.append(node["text"])
+        out.extend(texts(node.get("children", [])))
+    return out
+
+
+def test_outline_follows_heading_tags(report):
+    assert [(entry["level"], entry["text"], entry["page"]) for entry in report.outline()] == [
+        (1, "Annual Report", 1), (2, "Results", 2), (2, "Appendix notes", 4)]
+
+
+def test_table_from_tags(report):
+    tables = report.tables()
+    assert len(tables) == 1
+    table = tables[0]
+    assert (table["rows"], table["cols"], table["first_page"]) == (3, 2, 2)
+    assert [(cell["row"], cell["col"], cell["text"]) for cell in table["cells"]] == [
+        (0, 0, "Metric"), (0, 1, "Value"), (1, 0, "Revenue"), (1, 1, "120"),
+        (2, 0, "Costs"), (2, 1, "80")]
+
+
+def test_json_tree_follows_sections_lists_and_actual_text(report):
+    elements = report.to_json()["elements"]
+    assert [node["type"] for node in elements] == ["section", "section", "section"]
+    intro, results, appendix = elements
+    assert [node["type"] for node in intro["children"]] == [
+        "heading", "paragraph", "list", "paragraph", "paragraph", "paragraph", "paragraph"]
+    numbered = intro["children"][2]
+    assert numbered["ordered"] is True
+    assert texts(numbered["children"]) == ["1. First finding about revenue",
+                                          "2. Second finding about costs"]
+    intro_texts = texts(intro["children"])
+    assert "Ceci est un paragraphe en francais." in intro_texts
+    assert "Kivo" in intro_texts and "K I V O" not in intro_texts  # /ActualText replaces
+    assert [node["type"] for node in results["children"]] == ["heading", "table", "paragraph"]
+    # The appendix opens on a page holding only a figure: its section still opens and holds the
+    # notes of the next page instead of leaving them outside every section.
+    assert texts(appendix["children"]) == ["Appendix notes", "Notes close the report."]
+
+
+def test_pagination_artifacts_leave_the_structure(report):
+    all_texts = texts(report.to_json()["elements"])
+    assert all_texts, "the tree has text"
+    for artifact in ("Kivo Annual Report 2026", "Confidential draft", "1", "2", "3", "4"):
+        assert artifact not in all_texts
+    suppressed = [w for w in report.warnings() if "FilteredArtifact" in w]
+    # Page 2 writes its header's tag in lower case; it is removed like the others.
+    assert suppressed == [
+        f"[p{page}] FilteredArtifact: Suppressed 2 tagged pagination artifact span(s) and 1 "
+        "repeated top/bottom residual span(s) from tagged PDF text output" for page in range(4)]
+
+
+def test_links_of_tagged_document(report):
+    assert [(link["url"], link["text"], link["page"]) for link in report.links()] == [
+        ("https://example.com/", "example.com", 1)]
+
+
+def test_corpus_tagged_structure():
+    word = zirivar.Document.open(str(CORPUS / "word365_structure.pdf"))
+    tables = word.tables()
+    assert len(tables) == 1
+    assert [cell["text"] for cell in tables[0]["cells"]][:3] == ["En-tête 1", "En-tête 2",
+                                                                "En-tête 3"]
+    assert [entry["text"] for entry in word.outline()] == ["Titre"]
+    lists = [node for node in word.to_json()["elements"] if node["type"] == "list"]
+    assert [node["ordered"] for node in lists] == [False, True]  # Disc, then Decimal
+
+    plumber = zirivar.Document.open(str(CORPUS / "pdf_structure.pdf"))
+    assert [(entry["level"], entry["text"]) for entry in plumber.outline()] == [
+        (1, "Titre 1"), (2, "Titre 2"), (3, "Tableau")]
+
+
+@pytest.mark.parametrize("name", TAGGED_CORPUS)
+def test_corpus_tagged_files_answer_every_query(name):
+    document = zirivar.Document.open(str(CORPUS / name))
+    assert document.to_json()["elements"]
+    document.outline()
+    document.tables()
+    document.images()
+    document.links()
+    assert document.processability().health in ("ok", "degraded")
