@@ -83,6 +83,20 @@ const tagged::model::TaggedPageContext* heuristic_page(
   return context != nullptr && !context->reading_items.empty() ? context : nullptr;
 }
 
+// A capture's approximate size in memory.
+std::size_t capture_bytes(const engine::PageContent& content) {
+  std::size_t bytes = sizeof(engine::PageContent) +
+                      content.chars.size() * sizeof(engine::TextChar) +
+                      content.paths.size() * sizeof(engine::PathRecord) +
+                      (content.lines.size() + content.rectangles.size()) * sizeof(engine::Drawing) +
+                      content.marked_contents.size() * sizeof(engine::MarkedContent);
+  for (const engine::TextSpan& span : content.spans)
+    bytes += sizeof(engine::TextSpan) + span.text.capacity();
+  for (const engine::ImageRecord& image : content.images)
+    bytes += sizeof(engine::ImageRecord) + image.bytes.size();
+  return bytes;
+}
+
 std::uint32_t page_u32(std::size_t page_index) {
   return static_cast<std::uint32_t>(std::min<std::size_t>(page_index, UINT32_MAX));
 }
@@ -91,6 +105,15 @@ std::uint32_t page_u32(std::size_t page_index) {
 
 void TextArtifactSuppressionPlan::add_rule(std::uint32_t page, TextArtifactRule rule) {
   rules[page].push_back(std::move(rule));
+}
+
+std::optional<engine::Outcome<engine::PageContent>> TextArtifactSuppressionPlan::take_capture(
+    std::size_t page_index) {
+  if (page_index >= captures.size() || !captures[page_index])
+    return std::nullopt;
+  std::optional<engine::Outcome<engine::PageContent>> taken = std::move(captures[page_index]);
+  captures[page_index].reset();
+  return taken;
 }
 
 const std::vector<TextArtifactRule>* TextArtifactSuppressionPlan::rules_for(
@@ -177,7 +200,7 @@ void add_heuristic_rules(const std::vector<HeuristicArtifactCandidate>& candidat
 
 TextArtifactSuppressionPlan build_text_artifact_suppression_plan(
     const engine::Document& document, const tagged::model::TaggedPdfContext& tagged,
-    std::vector<Warning>& warnings, const engine::CaptureOptions& first_page_options) {
+    std::vector<Warning>& warnings, const engine::CaptureOptions& page_options) {
   TextArtifactSuppressionPlan plan;
   const engine::Outcome<std::size_t> count = document.count_pages();
   if (!count.ok()) {
@@ -190,11 +213,13 @@ TextArtifactSuppressionPlan build_text_artifact_suppression_plan(
   text_only.paths = false;
   text_only.images = false;
   std::vector<HeuristicArtifactCandidate> candidates;
+  std::size_t kept_bytes = 0;
   for (std::size_t page_index = 0; page_index < *count; ++page_index) {
     const std::uint32_t page = page_u32(page_index);
     const model::PageDimensions dims = metadata::extract_page_dims(document, page_index, warnings);
+    const bool keep = page_index == 0 || kept_bytes < kCaptureBudgetBytes;
     engine::Outcome<engine::PageContent> content =
-        document.capture_page(page_index, page_index == 0 ? first_page_options : text_only);
+        document.capture_page(page_index, keep ? page_options : text_only);
     if (!content.ok()) {
       warnings.push_back(Warning{
           kivo::model::str_cat("Failed to extract PDF spans during artifact qualification on page ",
@@ -203,8 +228,11 @@ TextArtifactSuppressionPlan build_text_artifact_suppression_plan(
     } else {
       plan_page(page, dims, planning_spans(*content), tagged, plan, candidates);
     }
-    if (page_index == 0 && content.ok())
-      plan.first_page_content = std::move(content);
+    if (keep && content.ok()) {
+      kept_bytes += capture_bytes(*content);
+      plan.captures.resize(page_index + 1);
+      plan.captures[page_index] = std::move(content);
+    }
   }
   add_heuristic_rules(candidates, plan);
   return plan;

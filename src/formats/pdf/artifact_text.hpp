@@ -35,10 +35,14 @@ struct TextArtifactRule {
 
 struct TextArtifactSuppressionPlan {
   std::map<std::uint32_t, std::vector<TextArtifactRule>> rules{};  // 0-based page index
-  // The first page's capture made while planning, handed on so the page is not captured twice.
-  std::optional<engine::Outcome<engine::PageContent>> first_page_content{};
+  // Captures made while planning (index = page), handed on so that those pages are not captured
+  // a second time. The first page's is always kept; later pages' while their estimated size stays
+  // within kCaptureBudgetBytes.
+  std::vector<std::optional<engine::Outcome<engine::PageContent>>> captures{};
 
   void add_rule(std::uint32_t page, TextArtifactRule rule);
+  // The planning capture of a page, moved out; nullopt when none was kept.
+  std::optional<engine::Outcome<engine::PageContent>> take_capture(std::size_t page_index);
   // The page's rules, or nullptr when it has none.
   const std::vector<TextArtifactRule>* rules_for(std::uint32_t page) const;
 };
@@ -75,11 +79,14 @@ void plan_page(std::uint32_t page, const model::PageDimensions& dims,
 void add_heuristic_rules(const std::vector<HeuristicArtifactCandidate>& candidates,
                          TextArtifactSuppressionPlan& plan);
 
-// Captures every page's text once and builds the plan. Page 0 is captured with
-// `first_page_options` and kept in the plan.
+// Memory the plan may hold in kept captures (the text, paths and images of pages).
+inline constexpr std::size_t kCaptureBudgetBytes = std::size_t{64} << 20;
+
+// Captures every page once and builds the plan. Pages are captured with `page_options` and kept
+// in the plan within the budget; once it is spent, text alone is captured and dropped.
 TextArtifactSuppressionPlan build_text_artifact_suppression_plan(
     const engine::Document& document, const tagged::model::TaggedPdfContext& tagged,
-    std::vector<kivo::model::Warning>& warnings, const engine::CaptureOptions& first_page_options);
+    std::vector<kivo::model::Warning>& warnings, const engine::CaptureOptions& page_options);
 
 // The spans (page fractions, y down) the rules do not identify, in order; one FilteredArtifact
 // warning when any was removed.

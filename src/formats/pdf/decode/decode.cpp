@@ -126,11 +126,11 @@ Result<model::DecodeResult> PdfDecoder::decode(std::vector<std::byte> bytes) con
     const auto page = static_cast<std::uint32_t>(std::min<size_t>(page_index, UINT32_MAX));
     const model::PageDimensions dims = metadata::extract_page_dims(document, page_index, warnings);
     dimensions.push_back(dims);
-    // The first page was captured while planning; that capture is used, not a second one.
+    // A page captured while planning is used as it is, not captured a second time.
+    std::optional<engine::Outcome<engine::PageContent>> planned =
+        artifact_plan.take_capture(page_index);
     engine::Outcome<engine::PageContent> content =
-        page_index == 0 && artifact_plan.first_page_content
-            ? std::move(*artifact_plan.first_page_content)
-            : document.capture_page(page_index, capture_options);
+        planned ? std::move(*planned) : document.capture_page(page_index, capture_options);
     const size_t first_of_page = primitives.size();
 
     decode::text::PageTextContext text_context;

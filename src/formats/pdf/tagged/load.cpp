@@ -26,6 +26,7 @@ model::TaggedPdfContext walk(const engine::StructTree& tree, std::vector<Warning
   for (const std::string& message : tree.warnings)
     warn(warnings, message, WarningKind::MalformedContent);
   model::TaggedPdfContext context;
+  context.semantic_nodes.reserve(tree.elements.size());
   model::TraversalState state;
   model::BindingCounters counters;
   for (const std::uint32_t root : tree.roots) {

@@ -46,7 +46,19 @@ std::optional<model::BlockEntry> block_role(std::string_view type) {
 
 // First occurrence of every MCID per page, order kept.
 void drop_repeated_mcids(McidsByPage& map) {
+  // Short lists (most elements) are checked in place; long ones through a set.
+  constexpr std::size_t kLinearLimit = 32;
   for (auto& [page, mcids] : map) {
+    if (mcids.size() <= kLinearLimit) {
+      std::size_t kept = 0;
+      for (const std::uint32_t mcid : mcids) {
+        if (std::find(mcids.begin(), mcids.begin() + static_cast<std::ptrdiff_t>(kept), mcid) ==
+            mcids.begin() + static_cast<std::ptrdiff_t>(kept))
+          mcids[kept++] = mcid;
+      }
+      mcids.resize(kept);
+      continue;
+    }
     std::unordered_set<std::uint32_t> seen;
     seen.reserve(mcids.size());
     std::erase_if(mcids, [&seen](std::uint32_t mcid) { return !seen.insert(mcid).second; });
