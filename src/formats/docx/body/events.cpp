@@ -88,6 +88,8 @@ class BodyWalker {
   void on_text(std::string_view raw);
   void on_reference(std::string_view name);
   void on_error(const std::string& error);
+  // One space before the next text when a tab or break came after earlier text of the paragraph.
+  void separate_words();
   bool start_skip_if_needed(const Event& event, std::string_view local, bool w);
 
   void paragraph_property(std::string_view local, const Event& event);
@@ -320,9 +322,9 @@ void BodyWalker::on_empty(const Event& event) {
   }
   if (in_run_properties_ && run_)
     run_property(local, event);
-  if (w && (local == "tab" || local == "br" || local == "cr") && run_) {
+  if (w && (local == "tab" || local == "br" || local == "cr") && paragraph_) {
     // A tab or line break separates words: without it "0:08<w:tab/>Correct" reads as one word.
-    run_->text += ' ';
+    paragraph_->separator_pending = true;
   }
   if (w && local == "br" && xml_utils::attr_by_local_name(event, "type") == "page") {
     walk_.page = model::saturating_add<uint32_t>(walk_.page, 1);
@@ -474,14 +476,26 @@ void BodyWalker::start_run() {
   run_ = std::move(run);
 }
 
+void BodyWalker::separate_words() {
+  if (!paragraph_ || !paragraph_->separator_pending)
+    return;
+  paragraph_->separator_pending = false;
+  if (!run_->text.empty() || !paragraph_->runs.empty())
+    run_->text += ' ';
+}
+
 void BodyWalker::on_text(std::string_view raw) {
-  if (in_text_ && run_ && skip_depth_ == 0)
+  if (in_text_ && run_ && skip_depth_ == 0) {
+    separate_words();
     append_text(raw, run_->text);
+  }
 }
 
 void BodyWalker::on_reference(std::string_view name) {
-  if (in_text_ && run_ && skip_depth_ == 0)
+  if (in_text_ && run_ && skip_depth_ == 0) {
+    separate_words();
     xml_utils::append_reference(name, run_->text);
+  }
 }
 
 void BodyWalker::end_paragraph() {

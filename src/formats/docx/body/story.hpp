@@ -48,7 +48,8 @@ struct ParagraphContext {
   bool right_to_left = false;                      // w:bidi
   bool in_text_box = false;                        // began inside w:txbxContent
   ParagraphAlignment alignment = ParagraphAlignment::Left;
-  uint8_t indentation_level = 0;  // no markup sets it yet; kept for the left position
+  uint8_t indentation_level = 0;   // no markup sets it yet; kept for the left position
+  bool separator_pending = false;  // a tab or break since the last text
 };
 
 }  // namespace kivo::formats::docx::body
