@@ -45,4 +45,18 @@ bool is_blank(std::string_view text) noexcept {
   return trim_start(text).empty();
 }
 
+std::size_t word_count(std::string_view text) noexcept {
+  std::size_t words = 0;
+  bool in_word = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const DecodedChar decoded = decode_char(text, pos);
+    pos += decoded.length;
+    const bool space = is_white_space(decoded.code_point);
+    if (!space && !in_word)
+      ++words;
+    in_word = !space;
+  }
+  return words;
+}
+
 }  // namespace kivo::model

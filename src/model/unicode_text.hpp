@@ -5,6 +5,7 @@
 // an ill-formed byte is one character of its own and never white space. Results are views into
 // the argument.
 
+#include <cstddef>
 #include <string_view>
 
 namespace kivo::model {
@@ -27,5 +28,7 @@ namespace kivo::model {
 [[nodiscard]] bool is_combining_mark(char32_t ch) noexcept;
 // True when `text` is empty or holds only white space.
 [[nodiscard]] bool is_blank(std::string_view text) noexcept;
+// Number of words: maximal runs of characters that are not white space.
+[[nodiscard]] std::size_t word_count(std::string_view text) noexcept;
 
 }  // namespace kivo::model

@@ -8,11 +8,15 @@
 
 #include "structure/assembler/assembler.hpp"
 #include "structure/detectors/arbitration.hpp"
+#include "structure/detectors/heading/heading_detector.hpp"
+#include "structure/detectors/list/list_detector.hpp"
+#include "structure/detectors/paragraph_detector.hpp"
 #include "structure/detectors/table/table_detector.hpp"
 #include "structure/engine/font_histogram.hpp"
 #include "structure/engine/page_buffer.hpp"
 #include "structure/engine/page_flush.hpp"
 #include "structure/engine/page_helpers.hpp"
+#include "structure/layout/heuristic_layout_analyzer.hpp"
 #include "structure/reading_order.hpp"
 #include "structure/visual_lines/tableish.hpp"
 #include "structure/visual_lines/visual_lines.hpp"
@@ -140,8 +144,20 @@ StructureEngine StructureEngine::with_layout_analyzer(
 }
 
 StructureEngine StructureEngine::with_default_detectors() && {
+  layout_ = std::make_unique<layout::HeuristicLayoutAnalyzer>();
+  detectors_.push_back(std::make_unique<detectors::ParagraphDetector>());
+  detectors_.push_back(std::make_unique<detectors::HeadingDetector>());
+  detectors_.push_back(std::make_unique<detectors::ListDetector>());
   detectors_.push_back(std::make_unique<detectors::table::TableDetector>());
   return std::move(*this);
+}
+
+std::vector<std::string_view> StructureEngine::detector_names() const {
+  std::vector<std::string_view> names;
+  names.reserve(detectors_.size());
+  for (const std::unique_ptr<detectors::StructureDetector>& detector : detectors_)
+    names.push_back(detector->name());
+  return names;
 }
 
 StructureResult StructureEngine::structure(model::DecodeResult decoded) const {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "model/decoder.hpp"
@@ -41,8 +42,8 @@ class StructureEngine {
   StructureEngine with_detector(std::unique_ptr<detectors::StructureDetector> detector) &&;
   // Replaces the layout analyser.
   StructureEngine with_layout_analyzer(std::unique_ptr<layout::LayoutAnalyzer> analyzer) &&;
-  // Installs the default layout analyser and detectors (paragraph, heading, list, table), after
-  // any detectors installed before. Of these, only the table detector is part of this build yet.
+  // Replaces the layout analyser with a default HeuristicLayoutAnalyzer and appends the default
+  // detectors after any already installed, in arbitration order: paragraph, heading, list, table.
   StructureEngine with_default_detectors() &&;
 
   // The document tree of a decode result. Never fails; does not change the engine.
@@ -50,6 +51,8 @@ class StructureEngine {
 
   const StructureConfig& config() const { return config_; }
   std::size_t detector_count() const { return detectors_.size(); }
+  // The installed detectors' names, in arbitration order.
+  std::vector<std::string_view> detector_names() const;
   bool has_layout_analyzer() const { return layout_ != nullptr; }
 
  private:

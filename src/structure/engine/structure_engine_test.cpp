@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "structure/assembler/assembler_test_support.hpp"
 
@@ -183,9 +186,20 @@ TEST(StructureEngine, BuildersInstallAndKeepSettings) {
   const StructureEngine engine = StructureEngine(config)
                                      .with_detector(std::make_unique<RecordingDetector>(asked))
                                      .with_default_detectors();
-  EXPECT_EQ(engine.detector_count(), 2u);
-  EXPECT_FALSE(engine.has_layout_analyzer());
+  EXPECT_TRUE(engine.has_layout_analyzer());
   EXPECT_FALSE(engine.config().keep_artifacts);
+  const std::vector<std::string_view> once = engine.detector_names();
+  ASSERT_FALSE(once.empty());
+  EXPECT_EQ(once.front(), "recording") << "detectors installed before stay first";
+  const std::vector<std::string_view> defaults(once.begin() + 1, once.end());
+  EXPECT_EQ(defaults, (std::vector<std::string_view>{"paragraph", "heading", "list", "table"}));
+
+  // A second call appends the default set again behind the first.
+  const StructureEngine twice = StructureEngine().with_default_detectors().with_default_detectors();
+  std::vector<std::string_view> doubled = defaults;
+  doubled.insert(doubled.end(), defaults.begin(), defaults.end());
+  EXPECT_EQ(twice.detector_names(), doubled);
+  EXPECT_TRUE(twice.has_layout_analyzer());
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+#include "structure/detectors/heading/helpers.hpp"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/number_text.hpp"
+#include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
+
+namespace kivo::structure::detectors::heading {
+namespace {
+
+constexpr float kSameSize = 0.5f;  // sizes closer than this share a level
+constexpr std::uint8_t kDeepestLevel = 6;
+
+}  // namespace
+
+std::vector<LevelEntry> build_level_map(std::span<const model::Primitive> primitives,
+                                        float body_size, float min_size_ratio) {
+  const float threshold = body_size * min_size_ratio;
+  std::vector<float> sizes;
+  for (const model::Primitive& primitive : primitives) {
+    const model::PrimitiveKind::Text* text = primitive.text();
+    if (text != nullptr && text->font_size >= threshold)
+      sizes.push_back(text->font_size);
+  }
+  std::sort(sizes.begin(), sizes.end(),
+            [](float a, float b) { return model::float_total_less(b, a); });
+  std::vector<LevelEntry> map;
+  for (float size : sizes) {
+    if (!map.empty() && std::fabs(map.back().size - size) < kSameSize)
+      continue;
+    const auto level =
+        static_cast<std::uint8_t>(std::min<std::size_t>(map.size() + 1, kDeepestLevel));
+    map.push_back(LevelEntry{size, level});
+  }
+  return map;
+}
+
+std::uint8_t level_for(std::span<const LevelEntry> map, float size) {
+  for (const LevelEntry& entry : map) {
+    if (std::fabs(entry.size - size) < kSameSize)
+      return entry.level;
+  }
+  return 1;
+}
+
+TextCensus census_of(std::string_view text) {
+  TextCensus census;
+  census.words = model::word_count(text);
+  for (std::size_t pos = 0; pos < text.size();) {
+    const model::DecodedChar decoded = model::decode_char(text, pos);
+    pos += decoded.length;
+    const char32_t ch = decoded.code_point;
+    if (census.chars == 0)
+      census.first = ch;
+    census.last = ch;
+    ++census.chars;
+    const auto code = static_cast<UChar32>(ch);
+    if (u_hasBinaryProperty(code, UCHAR_ALPHABETIC)) {
+      ++census.letters;
+      if (u_hasBinaryProperty(code, UCHAR_UPPERCASE))
+        ++census.capitals;
+    }
+    census.has_colon = census.has_colon || ch == U':';
+    census.has_comma = census.has_comma || ch == U',';
+  }
+  return census;
+}
+
+bool is_upper_start(char32_t ch) {
+  if (ch < 0x80)
+    return ch >= U'A' && ch <= U'Z';
+  return u_hasBinaryProperty(static_cast<UChar32>(ch), UCHAR_UPPERCASE);
+}
+
+}  // namespace kivo::structure::detectors::heading

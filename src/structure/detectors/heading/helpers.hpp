@@ -1,0 +1,46 @@
+#pragma once
+// Helpers of the heading detector: the page's level map and the character census of a candidate.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/primitives.hpp"
+
+namespace kivo::structure::detectors::heading {
+
+// One level-map entry: a heading font size and its level (1..6).
+struct LevelEntry {
+  float size = 0.0f;
+  std::uint8_t level = 1;
+};
+
+// The page's heading sizes, largest first: every text primitive's size of at least body_size x
+// min_size_ratio, sizes within 0.5 of a larger kept size dropped, levels 1, 2, ... capped at 6.
+std::vector<LevelEntry> build_level_map(std::span<const model::Primitive> primitives,
+                                        float body_size, float min_size_ratio);
+
+// Level of the first entry (largest first) within 0.5 of `size`; 1 when none is.
+std::uint8_t level_for(std::span<const LevelEntry> map, float size);
+
+// What the heading rules need to know about a candidate's characters.
+struct TextCensus {
+  std::size_t chars = 0;     // Unicode scalar values
+  std::size_t letters = 0;   // Alphabetic
+  std::size_t capitals = 0;  // letters that are also Uppercase
+  std::size_t words = 0;     // white-space separated
+  bool has_colon = false;
+  bool has_comma = false;
+  char32_t first = 0;  // first character, 0 for empty text
+  char32_t last = 0;   // last character, 0 for empty text
+};
+
+TextCensus census_of(std::string_view text);
+
+// True for A to Z and for non-ASCII characters with the Uppercase property.
+bool is_upper_start(char32_t ch);
+
+}  // namespace kivo::structure::detectors::heading

@@ -1,0 +1,109 @@
+#include "structure/detectors/list/prefix.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "model/ascii_case.hpp"
+#include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
+
+namespace kivo::structure::detectors::list {
+namespace {
+
+constexpr std::array<char32_t, 13> kBullets = {0x2013, 0x2014, 0x2022, 0x2023, 0x25A0,
+                                               0x25A1, 0x25AA, 0x25B8, 0x25B9, 0x25BA,
+                                               0x25CB, 0x25CF, 0x25E6};
+
+constexpr std::array<std::string_view, 20> kRomanNumerals = {
+    "i",  "ii",  "iii",  "iv",  "v",  "vi",  "vii",  "viii",  "ix",  "x",
+    "xi", "xii", "xiii", "xiv", "xv", "xvi", "xvii", "xviii", "xix", "xx"};
+
+// Bytes of the plain label searched for its delimiter.
+constexpr std::size_t kLabelWindow = 7;
+
+bool is_ascii_alnum(char ch) {
+  return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+bool is_ascii_letter(char ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+bool is_number_label(std::string_view label) {
+  if (label.size() > 1 && label.front() == '+')
+    label.remove_prefix(1);
+  if (label.empty() ||
+      !std::all_of(label.begin(), label.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+    return false;
+  unsigned value = 0;
+  for (char digit : label)
+    value = value * 10 + static_cast<unsigned>(digit - '0');  // at most 6 digits
+  return value >= 1 && value <= 99;
+}
+
+bool is_roman_label(std::string_view label) {
+  const std::string lower = model::ascii_lower(label);
+  return std::find(kRomanNumerals.begin(), kRomanNumerals.end(), lower) != kRomanNumerals.end();
+}
+
+// An ordered marker ends the text or is followed by a space.
+bool ends_marker(std::string_view text, std::size_t delimiter) {
+  return delimiter + 1 == text.size() || text[delimiter + 1] == ' ';
+}
+
+}  // namespace
+
+bool is_ordered_label(std::string_view label) {
+  if (label.empty() || label.size() > 6)
+    return false;
+  if (label.size() == 1 && is_ascii_letter(label.front()))
+    return true;
+  return is_number_label(label) || is_roman_label(label);
+}
+
+ListMarker detect_list_prefix(std::string_view text) {
+  text = model::trim_start(text);
+  if (text.empty())
+    return ListMarker::None;
+  const model::DecodedChar first = model::decode_char(text, 0);
+  if (std::find(kBullets.begin(), kBullets.end(), first.code_point) != kBullets.end()) {
+    if (first.length == text.size() || text[first.length] == ' ' || text[first.length] == '\t')
+      return ListMarker::Unordered;
+  }
+  if ((text.front() == '-' || text.front() == '*') && text.size() > 2 && text[1] == ' ')
+    return ListMarker::Unordered;
+
+  std::string_view label;
+  std::size_t delimiter = 0;
+  if (text.front() == '(') {
+    delimiter = text.find(')');
+    if (delimiter == std::string_view::npos)
+      return ListMarker::None;
+    label = text.substr(1, delimiter - 1);
+  } else {
+    const std::size_t window = std::min(text.size(), kLabelWindow);
+    delimiter = text.substr(0, window).find_first_of(".)");
+    if (delimiter == std::string_view::npos)
+      return ListMarker::None;
+    label = text.substr(0, delimiter);
+    if (!std::all_of(label.begin(), label.end(), is_ascii_alnum))
+      return ListMarker::None;
+  }
+  return is_ordered_label(label) && ends_marker(text, delimiter) ? ListMarker::Ordered
+                                                                 : ListMarker::None;
+}
+
+std::optional<std::size_t> detect_definition_prefix(std::string_view text) {
+  text = model::trim(text);
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon + 1 >= text.size() || text[colon + 1] != ' ')
+    return std::nullopt;
+  const std::string_view term = model::trim(text.substr(0, colon));
+  const std::string_view definition = model::trim(text.substr(colon + 2));
+  if (term.empty() || model::word_count(term) >= 5 || definition.empty())
+    return std::nullopt;
+  return colon;
+}
+
+}  // namespace kivo::structure::detectors::list

@@ -1,0 +1,25 @@
+#pragma once
+// List markers and definition terms at the start of a text.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace kivo::structure::detectors::list {
+
+enum class ListMarker { None, Unordered, Ordered };
+
+// The marker at the start of `text` (leading white space ignored): a bullet character followed by a
+// space, a tab or nothing; "- " or "* " followed by more text; or a numbering label ("3.", "12)",
+// "(a)", "XII.") followed by a space or nothing.
+ListMarker detect_list_prefix(std::string_view text);
+
+// True for a label of 1 to 6 bytes that is a decimal number 1..99 (one leading '+' allowed in a
+// longer label), a single ASCII letter, or a Roman numeral 1..20 in any letter case.
+bool is_ordered_label(std::string_view label);
+
+// Byte position of the colon in the trimmed text when it starts with a definition term: a term of
+// one to four words, a colon, a space, and a non-empty definition.
+std::optional<std::size_t> detect_definition_prefix(std::string_view text);
+
+}  // namespace kivo::structure::detectors::list

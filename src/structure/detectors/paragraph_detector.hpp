@@ -1,0 +1,38 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "structure/detectors/structure_detector.hpp"
+
+namespace kivo::structure::detectors {
+
+// Splits a page's unhinted text into paragraphs at vertical gaps wider than gap_factor times the
+// median gap, and at any non-text primitive between two lines; proposes one Paragraph hint, named
+// "ParagraphDetector", for the first primitive of each paragraph.
+class ParagraphDetector final : public StructureDetector {
+ public:
+  struct Settings {
+    float gap_factor = 1.5f;  // multiple of the median gap above which a gap ends a paragraph; > 0
+    float confidence = 0.7f;  // of every hint, 0..1
+  };
+
+  ParagraphDetector() = default;
+  explicit ParagraphDetector(Settings settings) : settings_(settings) {}
+
+  // "paragraph".
+  std::string_view name() const override;
+  std::vector<DetectedHint> detect(std::span<const model::Primitive> primitives,
+                                   const DetectionContext& context) const override;
+
+  // Resets each out-of-range setting to its default and returns one message per reset setting.
+  std::vector<std::string> validate();
+  const Settings& settings() const { return settings_; }
+
+ private:
+  Settings settings_;
+};
+
+}  // namespace kivo::structure::detectors
