@@ -151,3 +151,42 @@ def test_corpus_documents_answer_every_query(path):
         page.markdown()
         page.tables()
         page.chunk()
+
+
+def corpus_document(name):
+    path = CORPUS / name
+    if not path.is_file():
+        pytest.skip("shared corpus not present")
+    return zirivar.Document.open(str(path))
+
+
+def test_corpus_tables_match_their_grids():
+    # Shapes as python-docx reports them for the tables whose rows all hold text (a row of empty
+    # cells has no content to place, so it does not count here).
+    tables = corpus_document("word_tables.docx").tables()
+    assert [(table["rows"], table["cols"]) for table in tables[:4]] == [(3, 3), (3, 3), (3, 4), (5, 3)]
+    assert (tables[5]["rows"], tables[5]["cols"]) == (2, 2)
+    assert [(table["rows"], table["cols"]) for table in corpus_document("word_sample.docx").tables()] == [(4, 3)]
+
+
+def test_corpus_pictures_keep_bytes_and_descriptions():
+    images = corpus_document("word_sample.docx").images()
+    assert [(image["format"], image["page"]) for image in images] == [("png", 1)]
+    assert images[0]["alt_text"].startswith("A cartoon duck holding a paper")
+    assert images[0]["data"].startswith(b"\x89PNG")
+    # Pictures given only as VML, and pictures Word wrote with child elements in a:blip.
+    assert [image["format"] for image in corpus_document("docx_vml_images.docx").images()] == ["png", "png"]
+    assert len(corpus_document("docx_grouped_images.docx").images()) == 6
+
+
+def test_corpus_headers_footers_and_text_boxes():
+    text = corpus_document("docx_page_header_footer_first_page.docx").text()
+    blocks = paragraphs(text)
+    assert blocks[-4:] == [
+        "FIRST PAGE HEADER (page 1 only)",
+        "REGULAR HEADER (page 2 onward)",
+        "FIRST PAGE FOOTER (page 1 only)",
+        "REGULAR FOOTER (page 2 onward)",
+    ]
+    # The text box is written twice (DrawingML choice, VML fallback) and read once.
+    assert corpus_document("textbox.docx").text().count("Student falls ill") == 1

@@ -93,6 +93,7 @@ class BodyWalker {
   bool start_skip_if_needed(const Event& event, std::string_view local, bool w);
 
   void paragraph_property(std::string_view local, const Event& event);
+  void picture_reference(std::string_view local, const Event& event);
   void run_property(std::string_view local, const Event& event);
   void reference(std::string_view local, const Event& event);
   void hyperlink_start(const Event& event);
@@ -230,6 +231,8 @@ void BodyWalker::on_start(const Event& event) {
   } else if (local == "hlinkClick") {
     if (drawing_depth_ > 0)
       handle_docx_drawing_hyperlink(drawing_, event, walk_, media_position());
+  } else if (local == "blip" || local == "imagedata") {
+    picture_reference(local, event);
   } else if (local == "txbxContent") {
     enter_text_box();
   } else if (local == "footnote" || local == "endnote" || local == "comment") {
@@ -334,14 +337,28 @@ void BodyWalker::on_empty(const Event& event) {
     reference(local, event);
   if (local == "oleObj" || local == "OLEObject") {
     emit_docx_ole_object(drawing_, paragraph_ ? &*paragraph_ : nullptr, walk_, media_position());
-  } else if (local == "blip") {
-    for (const xml::Attribute& attribute : event.attributes()) {
-      if (!attribute.malformed() && local_name(attribute.qname) == "embed") {
-        emit_docx_image_for_relationship(xml_utils::attr_value(attribute), drawing_,
-                                         paragraph_ ? &*paragraph_ : nullptr, walk_,
-                                         media_position());
-        break;
-      }
+  } else {
+    picture_reference(local, event);
+  }
+}
+
+// A picture: an a:blip's r:embed, or the r:id of a VML v:imagedata (legacy pictures, and the
+// fallback branch of mc:AlternateContent). Both are read in their empty and their start form: Word
+// writes most blips with child elements (a:extLst).
+void BodyWalker::picture_reference(std::string_view local, const Event& event) {
+  std::string_view attribute_name;
+  if (local == "blip")
+    attribute_name = "embed";
+  else if (local == "imagedata")
+    attribute_name = "id";
+  else
+    return;
+  for (const xml::Attribute& attribute : event.attributes()) {
+    if (!attribute.malformed() && local_name(attribute.qname) == attribute_name) {
+      emit_docx_image_for_relationship(xml_utils::attr_value(attribute), drawing_,
+                                       paragraph_ ? &*paragraph_ : nullptr, walk_,
+                                       media_position());
+      return;
     }
   }
 }

@@ -117,16 +117,24 @@ TEST(DocxMedia, PicturesAndEmbeddedObjects) {
        {"[p0] UnsupportedElement: DOCX body flow on page 0 contains an embedded OLE object; "
         "emitted "
         "a placeholder primitive"}},
-      {"a VML picture gives no image",
+      {"a VML picture is read",
        StoryKind::Body,
-       "<w:p><w:r><w:pict><v:shape><v:imagedata r:id=\"rIdImg\"/></v:shape></w:pict></w:r></w:p>",
-       {},
+       "<w:p><w:r><w:pict><v:shape><v:imagedata r:id=\"rIdImg\" o:title=\"\"/></v:shape></w:pict>"
+       "</w:r></w:p>",
+       {"p0 y0.00 img[-] Para"},
        {}},
-      {"a blip written with children gives no image",
+      {"a blip written with children is read",
        StoryKind::Body,
-       "<w:p><w:r><w:drawing><a:blip "
-       "r:embed=\"rIdImg\"><a:extLst/></a:blip></w:drawing></w:r></w:p>",
-       {},
+       "<w:p><w:r><w:drawing><a:blip r:embed=\"rIdImg\" cstate=\"print\"><a:extLst/></a:blip>"
+       "</w:drawing></w:r></w:p>",
+       {"p0 y0.00 img[-] Para"},
+       {}},
+      {"a picture in both branches of mc:AlternateContent is read once",
+       StoryKind::Body,
+       "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\">" + drawing("descr=\"d\"") +
+           "</mc:Choice><mc:Fallback><w:pict><v:shape><v:imagedata r:id=\"rIdImg\"/></v:shape>"
+           "</w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>",
+       {"p0 y0.00 img[-] Para"},
        {}},
       {"a picture in a table cell outside any paragraph is buffered in the cell",
        StoryKind::Body,
