@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
 
 #include "formats/pdf/engine/page_content.hpp"
 #include "formats/pdf/pages/text/span_rules.hpp"
@@ -61,22 +65,74 @@ bool same_envelope(const Envelope& a, const Envelope& b) {
          std::fabs(a.x1 - b.x1) <= kSameEnvelope && std::fabs(a.y1 - b.y1) <= kSameEnvelope;
 }
 
-// More than half of the item's area lies in a kept box, or the item repeats a kept box exactly
-// (the area test alone never drops a horizontal or vertical line, whose area is zero).
-bool is_covered(const Envelope& item, const std::vector<Envelope>& kept) {
+// More than half of the item's area lies in the kept box, or the item repeats it exactly (the
+// area test alone never drops a horizontal or vertical line, whose area is zero).
+bool covers(const Envelope& box, const Envelope& item) {
+  if (same_envelope(item, box))
+    return true;
+  if (box.y0 > item.y1 || box.y1 < item.y0)
+    return false;
   const float area = std::max((item.x1 - item.x0) * (item.y1 - item.y0), kMinArea);
-  for (const Envelope& box : kept) {
-    if (same_envelope(item, box))
-      return true;
-    if (box.y0 > item.y1 || box.y1 < item.y0)
-      continue;
-    const float overlap = non_negative(std::min(item.x1, box.x1) - std::max(item.x0, box.x0)) *
-                          non_negative(std::min(item.y1, box.y1) - std::max(item.y0, box.y0));
-    if (overlap / area > kMaxCoveredShare)
-      return true;
-  }
-  return false;
+  const float overlap = non_negative(std::min(item.x1, box.x1) - std::max(item.x0, box.x0)) *
+                        non_negative(std::min(item.y1, box.y1) - std::max(item.y0, box.y0));
+  return overlap / area > kMaxCoveredShare;
 }
+
+bool is_finite(const Envelope& box) {
+  return std::isfinite(box.x0) && std::isfinite(box.y0) && std::isfinite(box.x1) &&
+         std::isfinite(box.y1);
+}
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+using IndexPoint = bg::model::point<float, 2, bg::cs::cartesian>;
+using IndexBox = bg::model::box<IndexPoint>;
+
+// The kept boxes, indexed: a box can cover an item only when it intersects the item's envelope
+// grown by the repeat tolerance, so one query finds every candidate of the exact test. Boxes with
+// a coordinate that is not finite stay outside the index and are tested one by one.
+class KeptIndex {
+ public:
+  explicit KeptIndex(const std::vector<Envelope>& kept) {
+    std::vector<std::pair<IndexBox, std::size_t>> entries;
+    entries.reserve(kept.size());
+    for (std::size_t idx = 0; idx < kept.size(); ++idx) {
+      const Envelope& box = kept[idx];
+      if (is_finite(box) && box.x0 <= box.x1 && box.y0 <= box.y1) {
+        entries.emplace_back(IndexBox(IndexPoint(box.x0, box.y0), IndexPoint(box.x1, box.y1)), idx);
+      } else {
+        unindexed_.push_back(box);
+      }
+    }
+    tree_ = Tree(entries.begin(), entries.end());
+    kept_ = &kept;
+  }
+
+  bool is_covered(const Envelope& item) const {
+    for (const Envelope& box : unindexed_) {
+      if (covers(box, item))
+        return true;
+    }
+    if (!is_finite(item) || item.x0 > item.x1 || item.y0 > item.y1) {
+      // Envelopes the index cannot express are tested against every kept box.
+      return std::any_of(kept_->begin(), kept_->end(),
+                         [&item](const Envelope& box) { return covers(box, item); });
+    }
+    const IndexBox query(IndexPoint(item.x0 - kSameEnvelope, item.y0 - kSameEnvelope),
+                         IndexPoint(item.x1 + kSameEnvelope, item.y1 + kSameEnvelope));
+    for (auto it = tree_.qbegin(bgi::intersects(query)); it != tree_.qend(); ++it) {
+      if (covers((*kept_)[it->second], item))
+        return true;
+    }
+    return false;
+  }
+
+ private:
+  using Tree = bgi::rtree<std::pair<IndexBox, std::size_t>, bgi::quadratic<16>>;
+  Tree tree_;
+  std::vector<Envelope> unindexed_;
+  const std::vector<Envelope>* kept_ = nullptr;
+};
 
 model::Color opaque(const Rgb8& rgb) {
   return model::Color{rgb[0], rgb[1], rgb[2], 255};
@@ -174,10 +230,11 @@ std::vector<PdfPathItem> merge_path_items(std::vector<PdfPathItem> kept,
   kept_boxes.reserve(kept.size());
   for (const PdfPathItem& item : kept)
     kept_boxes.push_back(envelope_of(item));
+  const KeptIndex index(kept_boxes);
   merged = std::move(kept);
   for (std::vector<PdfPathItem>* extra : {&rectangles, &lines}) {
     for (PdfPathItem& item : *extra) {
-      if (!is_covered(envelope_of(item), kept_boxes))
+      if (!index.is_covered(envelope_of(item)))
         merged.push_back(std::move(item));
     }
   }

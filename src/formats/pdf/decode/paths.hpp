@@ -61,7 +61,8 @@ PdfPathItem rectangle_item(const engine::Drawing& rectangle);
 PdfPathItem line_item(const engine::Drawing& line);
 
 // The kept paths, then the rectangles and then the lines that are neither more than half
-// covered by a kept path's box nor an exact repeat of one (same box within 0.01 pt).
+// covered by a kept path's box nor an exact repeat of one (same box within 0.01 pt). The kept
+// boxes are held in a spatial index, so a page of many paths costs O(n log n), not O(n^2).
 std::vector<PdfPathItem> merge_path_items(std::vector<PdfPathItem> kept,
                                           std::vector<PdfPathItem> rectangles,
                                           std::vector<PdfPathItem> lines);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <limits>
+#include <random>
+
 #include "formats/pdf/engine/page_content.hpp"
 
 namespace kivo::formats::pdf::decode::paths {
@@ -78,6 +83,73 @@ TEST(PdfPathItems, MergeDropsCoveredAndRepeatedItems) {
   const std::vector<PdfPathItem> plain = merge_path_items({}, {kept}, {kept_line});
   ASSERT_EQ(plain.size(), 2U);
   EXPECT_TRUE(std::holds_alternative<RectItem>(plain[0]));
+}
+
+// The indexed merge keeps exactly the items a test of every item against every kept box keeps.
+TEST(PdfPathItems, IndexedMergeMatchesExhaustiveTest) {
+  std::mt19937 random_state(7);
+  std::uniform_real_distribution<float> position(0.0f, 300.0f);
+  std::uniform_real_distribution<float> size(0.0f, 40.0f);
+  const auto random_item = [&](int kind) -> PdfPathItem {
+    const float x = position(random_state);
+    const float y = position(random_state);
+    if (kind == 0)
+      return LineItem{x, y, x + size(random_state) - 20.0f, y, 1.0f, {}};
+    return RectItem{x, y, size(random_state), size(random_state), 1.0f, std::nullopt, std::nullopt};
+  };
+  std::vector<PdfPathItem> kept;
+  std::vector<PdfPathItem> extra;
+  for (int idx = 0; idx < 400; ++idx)
+    kept.push_back(random_item(idx % 2));
+  for (int idx = 0; idx < 1500; ++idx)
+    extra.push_back(idx % 5 == 0 ? kept[static_cast<std::size_t>(idx) % kept.size()]
+                                 : random_item(idx % 2));
+  extra.push_back(RectItem{std::nanf(""), 1.0f, 2.0f, 3.0f, 1.0f, std::nullopt, std::nullopt});
+  extra.push_back(RectItem{50.0f, 50.0f, -30.0f, 10.0f, 1.0f, std::nullopt, std::nullopt});
+  kept.push_back(RectItem{10.0f, 10.0f, std::numeric_limits<float>::infinity(), 400.0f, 1.0f,
+                          std::nullopt, std::nullopt});
+
+  // The rule as stated: a repeat of a kept box within 0.01, or more than half of the item's area
+  // (floored at 0.001) inside a kept box that overlaps it vertically.
+  const auto envelope = [](const PdfPathItem& item) -> std::array<float, 4> {
+    if (const auto* line = std::get_if<LineItem>(&item)) {
+      return {std::min(line->x0, line->x1), std::min(line->y0, line->y1),
+              std::max(line->x0, line->x1), std::max(line->y0, line->y1)};
+    }
+    const auto& rect = std::get<RectItem>(item);
+    return {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+  };
+  const auto clamp0 = [](float value) { return value > 0.0f ? value : 0.0f; };
+  std::vector<PdfPathItem> want = kept;
+  for (const PdfPathItem& item : extra) {
+    const auto e = envelope(item);
+    bool covered = false;
+    for (const PdfPathItem& kept_item : kept) {
+      const auto b = envelope(kept_item);
+      bool repeat = true;
+      for (int side = 0; side < 4; ++side)
+        repeat = repeat && std::fabs(e[side] - b[side]) <= 0.01f;
+      const float area = std::max((e[2] - e[0]) * (e[3] - e[1]), 0.001f);
+      const float overlap = clamp0(std::min(e[2], b[2]) - std::max(e[0], b[0])) *
+                            clamp0(std::min(e[3], b[3]) - std::max(e[1], b[1]));
+      const bool beside = b[1] > e[3] || b[3] < e[1];
+      covered = covered || repeat || (!beside && overlap / area > 0.5f);
+    }
+    if (!covered)
+      want.push_back(item);
+  }
+  const std::vector<PdfPathItem> merged = merge_path_items(kept, extra, {});
+  ASSERT_EQ(merged.size(), want.size());
+  EXPECT_LT(merged.size(), kept.size() + extra.size());  // some items were covered
+  for (std::size_t idx = 0; idx < merged.size(); ++idx) {
+    const auto got = envelope(merged[idx]);
+    const auto expected = envelope(want[idx]);
+    for (int side = 0; side < 4; ++side) {
+      if (!std::isnan(expected[side])) {
+        EXPECT_EQ(got[side], expected[side]) << idx;
+      }
+    }
+  }
 }
 
 TEST(PdfPathItems, PrimitivesInPageFractions) {
