@@ -127,7 +127,7 @@ def test_getters(three_pages):
     assert three_pages.file_size == THREE_PAGES.stat().st_size
     assert three_pages.encrypted is False
     assert three_pages.is_processable is True
-    assert three_pages.title is None
+    assert three_pages.title == "untitled"  # the information dictionary's /Title, as the generator wrote it
     with pytest.raises(AttributeError):
         three_pages.page_count = 4
     with pytest.raises(AttributeError):
@@ -135,7 +135,7 @@ def test_getters(three_pages):
 
 
 def test_repr(three_pages):
-    assert repr(three_pages) == "Document(format='PDF', page_count=3, encrypted=false, title=None)"
+    assert repr(three_pages) == "Document(format='PDF', page_count=3, encrypted=false, title=Some(\"untitled\"))"
     assert str(three_pages) == repr(three_pages)
 
 

@@ -82,3 +82,36 @@ def test_two_column_paper_words_are_separated():
     assert "Dynamic languages such as JavaScript" in tree
     hits = doc.search("type specialization")
     assert hits, "search finds a phrase whose words the page draws apart"
+
+
+def test_pages_show_only_what_their_boxes_show(fixtures):
+    doc = open_fixture(fixtures, "crop_boxes.pdf")
+    pages = doc.text_by_page()
+    assert "Upper left note" in pages[1] and "Lower right note" in pages[1]
+    assert pages[2].strip() == "Upper left note"
+    assert pages[3].strip() == "Lower right note"
+    by_page = {}
+    for element in doc.to_json()["elements"]:
+        by_page.setdefault(element["page"], []).append(element.get("text"))
+    assert by_page[1] == ["Upper left note"]
+    assert by_page[2] == ["Lower right note"]
+
+
+def test_pages_cut_from_one_stream_by_their_boxes():
+    pages = corpus_file("issue1350.pdf").text_by_page()
+    assert "What you get" in pages[2] and "Issued by MetroRock" not in pages[2]
+    assert "Issued by MetroRock" in pages[3] and "What you get" not in pages[3]
+    assert "Promotional value expires" not in pages[2]
+
+
+@pytest.mark.parametrize("name,title", [("titled.pdf", "Annual Report on Widgets"),
+                                        ("xmp_title.pdf", "Field Notes & Sketches"),
+                                        ("unmapped_codes.pdf", None)])
+def test_title_from_info_dictionary_or_xmp(fixtures, name, title):
+    doc = open_fixture(fixtures, name)
+    assert doc.title == title
+    assert doc.to_json()["source"]["title"] == title
+
+
+def test_corpus_title():
+    assert corpus_file("bug886717.pdf").title == "Block Ciphers: Fast Implementations on x86-64 Architecture"

@@ -1,9 +1,13 @@
 #include "formats/pdf/metadata.hpp"
 
 #include "formats/pdf/engine/document.hpp"
+#include "formats/pdf/engine/text_string.hpp"
+#include "model/utf8.hpp"
 #include "model/number_text.hpp"
+#include "model/unicode_text.hpp"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -24,7 +28,128 @@ model::PageDimensions from_box(float x, float y, float width, float height) {
   return model::PageDimensions{box, box, 0, width, height};
 }
 
+// A title as the document states it: trimmed, nothing when blank.
+std::optional<std::string> title_text(std::string text) {
+  const std::string_view trimmed = model::trim(text);
+  if (trimmed.empty())
+    return std::nullopt;
+  return std::string(trimmed);
+}
+
+// The information dictionary's /Title (trailer /Info), decoded as a PDF text string.
+std::optional<std::string> info_title(const engine::Document& document) {
+  const engine::Object* info = document.trailer().get("Info");
+  if (info == nullptr)
+    return std::nullopt;
+  engine::Outcome<engine::Object> dict = document.resolve(*info);
+  if (!dict.ok() || !dict->has_dict())
+    return std::nullopt;
+  const engine::Object* title = dict->get("Title");
+  if (title == nullptr)
+    return std::nullopt;
+  engine::Outcome<engine::Object> value = document.resolve(*title);
+  if (!value.ok() || !value->is_string())
+    return std::nullopt;
+  return title_text(engine::decode_text_string(value->text()));
+}
+
+// XML character data with the predefined entities and character references resolved; anything
+// else is kept as written. (The PDF reader does not link the OOXML readers' XML helpers.)
+std::string resolve_references(std::string_view data) {
+  std::string out;
+  out.reserve(data.size());
+  for (std::size_t pos = 0; pos < data.size(); ++pos) {
+    const std::size_t semi = data[pos] == '&' ? data.find(';', pos) : std::string_view::npos;
+    if (semi == std::string_view::npos || semi - pos > 10) {
+      out += data[pos];
+      continue;
+    }
+    const std::string_view name = data.substr(pos + 1, semi - pos - 1);
+    char32_t ch = 0;
+    if (name == "amp") {
+      ch = '&';
+    } else if (name == "lt") {
+      ch = '<';
+    } else if (name == "gt") {
+      ch = '>';
+    } else if (name == "quot") {
+      ch = '"';
+    } else if (name == "apos") {
+      ch = '\'';
+    } else if (name.size() > 1 && name[0] == '#') {
+      const bool hex = name[1] == 'x' || name[1] == 'X';
+      const std::string digits(name.substr(hex ? 2 : 1));
+      char* end = nullptr;
+      const unsigned long value = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+      if (!digits.empty() && end != nullptr && *end == '\0' && value <= 0x10FFFF &&
+          !(value >= 0xD800 && value <= 0xDFFF))
+        ch = static_cast<char32_t>(value);
+    }
+    if (ch == 0) {
+      out += data[pos];
+      continue;
+    }
+    model::append_utf8(out, ch);
+    pos = semi;
+  }
+  return out;
+}
+
+std::string_view local_name(std::string_view qname) {
+  const std::size_t colon = qname.find(':');
+  return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
+
+// The text of the first element named `local` (any prefix) at or after `from`, with references
+// resolved; nothing when there is none or it does not close.
+std::optional<std::string> element_text(std::string_view xml, std::string_view local,
+                                        std::size_t from, std::size_t until) {
+  for (std::size_t open = xml.find('<', from); open != std::string_view::npos && open < until;
+       open = xml.find('<', open + 1)) {
+    const std::size_t name_end = xml.find_first_of(" \t\r\n/>", open + 1);
+    if (name_end == std::string_view::npos)
+      return std::nullopt;
+    if (local_name(xml.substr(open + 1, name_end - open - 1)) != local)
+      continue;
+    const std::size_t body = xml.find('>', name_end);
+    if (body == std::string_view::npos || xml[body - 1] == '/')
+      return std::nullopt;
+    const std::size_t close = xml.find("</", body);
+    if (close == std::string_view::npos || close > until)
+      return std::nullopt;
+    return resolve_references(xml.substr(body + 1, close - body - 1));
+  }
+  return std::nullopt;
+}
+
+// XMP dc:title: its x-default alternative, else its first one, else its plain text.
+std::optional<std::string> xmp_title(const engine::Document& document) {
+  engine::Outcome<std::optional<std::vector<std::byte>>> data = document.xmp_metadata();
+  if (!data.ok() || !*data)
+    return std::nullopt;
+  const std::string_view xml(reinterpret_cast<const char*>((*data)->data()), (*data)->size());
+  const std::size_t start = xml.find(":title");
+  if (start == std::string_view::npos || xml.substr(0, start).rfind("dc") != start - 2)
+    return std::nullopt;
+  const std::size_t end = xml.find(":title>", start + 6);
+  const std::size_t until = end == std::string_view::npos ? xml.size() : end;
+  const std::size_t preferred = xml.find("x-default", start);
+  if (preferred != std::string_view::npos && preferred < until) {
+    if (auto text = element_text(xml, "li", xml.rfind('<', preferred), until))
+      return title_text(std::move(*text));
+  }
+  if (auto text = element_text(xml, "li", start, until))
+    return title_text(std::move(*text));
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> document_title(const engine::Document& document) {
+  if (std::optional<std::string> title = info_title(document))
+    return title;
+  return xmp_title(document);
+}
 
 model::PageDimensions us_letter() {
   return from_box(0.0f, 0.0f, 612.0f, 792.0f);
@@ -71,6 +196,7 @@ model::DocumentMetadata document_metadata(const engine::Document& document, size
   metadata.pagination = {model::ValueOrigin::Observed, model::PaginationBasis::PhysicalPages};
   metadata.encrypted = document.is_encrypted();
   metadata.text_extraction_allowed = !metadata.encrypted;
+  metadata.title = document_title(document);
   return metadata;
 }
 

@@ -7,6 +7,8 @@
 #include "model/warning.hpp"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace kivo::formats::pdf::engine {
@@ -30,9 +32,13 @@ std::vector<model::PageDimensions> collect_page_dims(const engine::Document& doc
 
 // The metadata both `metadata` and `decode` report: page count of the page tree as walked (never
 // the bare /Count claim), origin observed / physical pages, encryption from the trailer's /Encrypt,
-// text extraction allowed only when unencrypted; no title.
+// text extraction allowed only when unencrypted; the title of document_title.
 model::DocumentMetadata document_metadata(const engine::Document& document, size_t file_size,
                                           std::vector<model::PageDimensions> dimensions);
+
+// The document's title: the information dictionary's /Title (a PDF text string), else the XMP
+// metadata's dc:title (its x-default alternative first); trimmed, nothing when absent or blank.
+std::optional<std::string> document_title(const engine::Document& document);
 
 // UnsupportedFormat "Failed to open PDF: " + the engine's text.
 DazError open_failure(const engine::EngineError& error);

@@ -1,5 +1,6 @@
 #include "formats/pdf/engine/document.hpp"
 
+#include <cmath>
 #include <mutex>
 #include <unordered_map>
 
@@ -299,6 +300,62 @@ Outcome<std::vector<Annotation>> Document::page_annotations(std::size_t page_ind
   return read_annotations(*page, loader());
 }
 
+namespace {
+
+// The page's visible box: its crop box clipped to its media box (the crop box alone when the media
+// box cannot be read); nothing when neither can be read or they do not overlap.
+std::optional<Box> visible_box(const PageEntry& entry, const ObjectLoader& load) {
+  const auto normal = [](const std::array<double, 4>& n) {
+    return std::array<double, 4>{std::min(n[0], n[2]), std::min(n[1], n[3]), std::max(n[0], n[2]),
+                                 std::max(n[1], n[3])};
+  };
+  std::optional<std::array<double, 4>> media = box_numbers(entry.media_box, load);
+  std::optional<std::array<double, 4>> crop =
+      entry.crop_box.is_null() ? std::nullopt : box_numbers(entry.crop_box, load);
+  if (!media && !crop)
+    return std::nullopt;
+  std::array<double, 4> box = normal(media ? *media : *crop);
+  if (media && crop) {
+    const std::array<double, 4> c = normal(*crop);
+    box = {std::max(box[0], c[0]), std::max(box[1], c[1]), std::min(box[2], c[2]),
+           std::min(box[3], c[3])};
+  }
+  if (!(box[2] > box[0] && box[3] > box[1]))
+    return std::nullopt;
+  return Box{box[0], box[1], box[2] - box[0], box[3] - box[1]};
+}
+
+bool centre_outside(const Box& box, const Box& visible) {
+  const double cx = box.x + box.width / 2.0;
+  const double cy = box.y + box.height / 2.0;
+  return !(cx >= visible.x && cx <= visible.x + visible.width && cy >= visible.y &&
+           cy <= visible.y + visible.height);
+}
+
+bool wholly_outside(const Box& box, const Box& visible) {
+  return box.x + box.width < visible.x || box.x > visible.x + visible.width ||
+         box.y + box.height < visible.y || box.y > visible.y + visible.height;
+}
+
+// What lies outside the visible box is not page content (pages that show different parts of one
+// content stream through their boxes): characters whose box centre lies outside it (their boxes
+// reach from the font's descender to its ascender, beyond the ink), and straight lines and
+// rectangles wholly outside it. Records refer to characters only by position in the list, and
+// spans are grouped afterwards, so the lists are simply filtered.
+void drop_outside(PageContent& content, const Box& visible) {
+  std::erase_if(content.chars, [&](const TextChar& ch) { return centre_outside(ch.box, visible); });
+  const auto drawing_outside = [&](const Drawing& d) {
+    const Box box{std::min(d.box.x, d.box.x + d.box.width),
+                  std::min(d.box.y, d.box.y + d.box.height), std::fabs(d.box.width),
+                  std::fabs(d.box.height)};
+    return wholly_outside(box, visible);
+  };
+  std::erase_if(content.lines, drawing_outside);
+  std::erase_if(content.rectangles, drawing_outside);
+}
+
+}  // namespace
+
 Outcome<PageContent> Document::capture_page(std::size_t page_index,
                                             const CaptureOptions& options) const {
   if (page_index >= page_count())
@@ -315,6 +372,8 @@ Outcome<PageContent> Document::capture_page(std::size_t page_index,
                                error)) {
     return EngineError{error};
   }
+  if (const std::optional<Box> visible = visible_box(entry, loader()))
+    drop_outside(content, *visible);
   content.spans = group_spans(content.chars);
   return content;
 }

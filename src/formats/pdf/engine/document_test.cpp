@@ -139,7 +139,7 @@ TEST(PdfEngineDocument, RotationIsUserSpace) {
   ASSERT_TRUE(rotated_page.ok());
   ASSERT_EQ(rotated_page->spans.size(), 1U);
   EXPECT_NEAR(rotated_page->spans[0].rotation, 0.0F, 0.01F);  // /Rotate is not applied
-  EXPECT_NEAR(rotated_page->chars[0].origin_y, 700.0, 0.01);
+  EXPECT_NEAR(rotated_page->chars[0].origin_y, 500.0, 0.01);
 
   Outcome<PageContent> turned = doc->capture_page(1);
   ASSERT_TRUE(turned.ok());
