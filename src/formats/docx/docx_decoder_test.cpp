@@ -191,11 +191,16 @@ TEST(DocxDecoder, ImagesAndPackageSummaries) {
       "</pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
   const std::vector<std::byte> bytes = package({
       {"word/document.xml", document_xml(drawing)},
-      {"word/_rels/document.xml.rels", rels({{"rIdImg", kImageType, "media/image1.png", false},
-                                             {"rIdGone1", kImageType, "media/gone1.png", false},
-                                             {"rIdGone2", kImageType, "media/gone2.png", false}})},
+      {"word/_rels/document.xml.rels",
+       rels({{"rIdImg", kImageType, "media/image1.png", false},
+             {"rIdGone1", kImageType, "media/gone1.png", false},
+             {"rIdGone2", kImageType, "media/gone2.png", false},
+             {"rIdHeader",
+              "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header",
+              "header1.xml", false}})},
       {"word/media/image1.png", png},
       {"word/_rels/header1.xml.rels", "<Relationships><broken"},
+      {"word/header1.xml", "<w:hdr/>"},
   });
   Result<model::DecodeResult> decoded = DocxDecoder().decode(bytes);
   ASSERT_TRUE(decoded.ok());
@@ -205,6 +210,19 @@ TEST(DocxDecoder, ImagesAndPackageSummaries) {
   EXPECT_EQ(decoded->images[0].data.size(), png.size());
   EXPECT_FLOAT_EQ(decoded->images[0].bbox.width, 0.8f);
   const std::vector<std::string> warnings = warning_texts(decoded->warnings);
+  // One malformed relationship part stands alone: its own warning, and a counter of 1 gives no
+  // summary.
+  EXPECT_NE(std::find_if(warnings.begin(), warnings.end(),
+                         [](const std::string& text) {
+                           return text.starts_with(
+                               "MalformedContent: XML parse error in word/_rels/header1.xml.rels");
+                         }),
+            warnings.end());
+  EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                          [](const std::string& text) {
+                            return text.find("malformed relationship parts") != std::string::npos;
+                          }),
+            0);
   EXPECT_NE(std::find(warnings.begin(), warnings.end(),
                       "MissingMedia: DOCX package contains 2 missing media payloads referenced by "
                       "relationship parts"),

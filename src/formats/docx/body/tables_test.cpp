@@ -161,11 +161,19 @@ TEST(DocxTables, CellScopesNameTheTableAndStartAgainPerWalk) {
   EXPECT_EQ(media_ambiguity_story_scope(StoryKind::Footnotes, std::nullopt, 0).key,
             "footnote:unknown");
 
-  // Each table start takes the next id: the second top-level table's cell scope says table 1.
-  const std::string merge = table(row(cell(para("a"), "<w:vMerge/>")));
-  const testing::WalkOutput out = walk_body(merge + merge);
-  // One warning per story scope (the key holds no table id), two counts.
-  EXPECT_EQ(out.warnings.size(), 2u);
+  // Each table start takes the next id, and the id is part of a cell's scope key: the same
+  // problem in two tables is reported for each, twice in one cell only once (and counted twice).
+  const std::string broken = para("x", "<w:numPr><w:numId w:val=\"7\"/></w:numPr>");
+  const std::string warning =
+      "[p0] PartialExtraction: DOCX body flow on page 0 table cell (0, 0) paragraph references "
+      "unresolved numbering definition '7'/level 0";
+  const testing::WalkOutput two_tables =
+      walk_body(table(row(cell(broken))) + table(row(cell(broken + broken))));
+  EXPECT_EQ(warning_texts(two_tables.warnings),
+            (std::vector<std::string>{
+                warning, warning,
+                "[p0] PartialExtraction: DOCX body flow on page 0 table cell (0, 0) contains 2 "
+                "paragraphs referencing unresolved numbering definitions"}));
 }
 
 TEST(DocxTables, SpanValuesCostNothingByTheirSize) {

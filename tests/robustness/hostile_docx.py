@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Deterministic generator of hostile DOCX packages: mutations of real files and structural attacks.
+
+`generate(bases, count, random_state)` yields (name, bytes) pairs; the same bases, count and
+random_state give the same files. Mutations cut, drop, repeat or scramble bytes of one story part
+(main document, header, footer, notes, comments) or of the relationship and style parts, and
+re-pack the archive; attacks build story markup that is deep or large where the reader keeps state:
+nested tables, text boxes and mc:Choice branches, huge spans and merges, many warnings.
+Write the files and run them through every query with run_corpus.py, e.g.
+    .venv/bin/python tests/robustness/hostile_docx.py ../shared/corpus/office-docling/docx 200 build/hostile-docx
+    .venv/bin/python tests/robustness/run_corpus.py --only build/hostile-docx/*.docx
+"""
+import io
+import pathlib
+import random
+import sys
+import zipfile
+
+W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+
+
+def package(parts):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, data in parts.items():
+            archive.writestr(zipfile.ZipInfo(name, (2024, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
+    return out.getvalue()
+
+
+def document(body):
+    return f'<w:document {W}><w:body>{body}</w:body></w:document>'.encode()
+
+
+def attacks():
+    para = "<w:p><w:r><w:t>x</w:t></w:r></w:p>"
+    yield "deep_tables", document("<w:tbl><w:tr><w:tc>" * 20000 + para + "</w:tc></w:tr></w:tbl>" * 20000)
+    yield "deep_text_boxes", document(
+        "<w:p><w:r><w:txbxContent>" * 20000 + para + "</w:txbxContent></w:r></w:p>" * 20000)
+    yield "deep_choices", document(
+        "<w:p><w:r>" + "<mc:AlternateContent><mc:Choice>" * 20000 + "<w:t>c</w:t>"
+        + "</mc:Choice></mc:AlternateContent>" * 20000 + "<w:t>after</w:t></w:r></w:p>")
+    yield "huge_spans", document("<w:tbl>" + "".join(
+        "<w:tr>" + "<w:tc><w:tcPr><w:gridSpan w:val=\"4294967295\"/><w:vMerge%s/></w:tcPr>%s</w:tc>"
+        % (' w:val="restart"' if row == 0 else "", para) * 50 + "</w:tr>" for row in range(200)) + "</w:tbl>")
+    yield "many_warnings", document("".join(
+        f'<w:p><w:pPr><w:pStyle w:val="s{index}"/><w:numPr><w:numId w:val="{index}"/></w:numPr></w:pPr>'
+        f'<w:del><w:r><w:t>d</w:t></w:r></w:del><w:r><w:footnoteReference/><w:t>t</w:t></w:r></w:p>'
+        for index in range(20000)))
+    yield "many_runs", document("<w:p>" + "<w:r><w:t>w </w:t></w:r>" * 200000 + "</w:p>")
+
+
+def mutate(rng, data):
+    choice = rng.randrange(4)
+    if not data:
+        return data
+    at = rng.randrange(len(data))
+    if choice == 0:
+        return data[:at]
+    if choice == 1:
+        return data[:at] + data[at + rng.randrange(1, 200):]
+    if choice == 2:
+        span = data[at:at + rng.randrange(1, 400)]
+        return data[:at] + span * rng.randrange(2, 50) + data[at:]
+    scrambled = bytearray(data)
+    for _ in range(rng.randrange(1, 20)):
+        scrambled[rng.randrange(len(scrambled))] = rng.choice(b"<>/=\"&;:w \x00\xff")
+    return bytes(scrambled)
+
+
+def generate(bases, count, random_state):
+    rng = random.Random(random_state)
+    for name, data in attacks():
+        yield f"attack_{name}.docx", package({"word/document.xml": data})
+    if not bases:
+        return
+    for index in range(count):
+        base_name, base = bases[rng.randrange(len(bases))]
+        parts = {}
+        with zipfile.ZipFile(io.BytesIO(base)) as archive:
+            for info in archive.infolist():
+                parts[info.filename] = archive.read(info.filename)
+        targets = [name for name in parts if name.endswith(".xml") or name.endswith(".rels")]
+        stories = [name for name in targets if name.startswith("word/")]
+        target = rng.choice(stories or targets)
+        parts[target] = mutate(rng, parts[target])
+        yield f"mutation_{index:04d}_{pathlib.Path(base_name).stem}.docx", package(parts)
+
+
+def main():
+    corpus, count, out = pathlib.Path(sys.argv[1]), int(sys.argv[2]), pathlib.Path(sys.argv[3])
+    out.mkdir(parents=True, exist_ok=True)
+    bases = [(path.name, path.read_bytes()) for path in sorted(corpus.glob("*.docx"))]
+    for name, data in generate(bases, count, 1):
+        (out / name).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()
