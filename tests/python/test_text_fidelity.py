@@ -115,3 +115,21 @@ def test_title_from_info_dictionary_or_xmp(fixtures, name, title):
 
 def test_corpus_title():
     assert corpus_file("bug886717.pdf").title == "Block Ciphers: Fast Implementations on x86-64 Architecture"
+
+
+def squeeze(text):
+    return " ".join(text.split())
+
+
+def test_emphasis_markers_pair_up_and_never_touch_the_next_word(fixtures):
+    md = squeeze(open_fixture(fixtures, "emphasis.pdf").markdown())
+    assert "**1. Introduction**" in md
+    assert "See *Code,* the manual" in md
+    assert "This text is *slanted* for emphasis." in md
+    assert "****" not in md
+
+
+def test_paper_headings_keep_valid_emphasis():
+    md = corpus_file("tracemonkey.pdf").markdown()
+    assert "****" not in md
+    assert "**1. Introduction**" in squeeze(md)

@@ -12,8 +12,10 @@ namespace {
 namespace lm = spatial::layout_math;
 namespace grid_layout = spatial::grid_layout;
 
-constexpr std::size_t kRunJoinGap =
-    2;  // columns of blanks that one run may swallow to join the next
+// Columns of blanks that one run may swallow to join the next run of the same style: words of one
+// line set a few columns apart share one pair of markers, while runs further apart (other columns
+// of a table or a page) keep their own.
+constexpr std::size_t kRunJoinGap = 4;
 
 struct Insertion {
   std::size_t position = 0;
@@ -33,13 +35,23 @@ bool same_style(const FormattedRun& a, const FormattedRun& b) {
   return a.bold == b.bold && a.italic == b.italic && a.link == b.link;
 }
 
-std::vector<FormattedRun> merge_runs(std::vector<FormattedRun> runs) {
+// True when the cells from `from` up to `to` (exclusive) are all blank.
+bool only_blanks(std::u32string_view cells, std::size_t from, std::size_t to) {
+  for (std::size_t pos = from; pos < to && pos < cells.size(); ++pos) {
+    if (cells[pos] != U' ')
+      return false;
+  }
+  return true;
+}
+
+std::vector<FormattedRun> merge_runs(std::vector<FormattedRun> runs, std::u32string_view cells) {
   std::stable_sort(runs.begin(), runs.end(),
                    [](const FormattedRun& a, const FormattedRun& b) { return a.start < b.start; });
   std::vector<FormattedRun> merged;
   for (FormattedRun& run : runs) {
     if (!merged.empty() && same_style(merged.back(), run) &&
-        run.start <= merged.back().end + kRunJoinGap) {
+        run.start <= merged.back().end + kRunJoinGap &&
+        only_blanks(cells, merged.back().end, run.start)) {
       merged.back().end = std::max(merged.back().end, run.end);
       continue;
     }
@@ -80,7 +92,9 @@ std::vector<Insertion> insertions_for(const std::vector<FormattedRun>& merged, s
   return out;
 }
 
-// Writes the cells with the markers, paying back marker widths with blanks outside runs.
+// Writes the cells with the markers, paying back marker widths with blanks outside runs. A marker
+// never touches a neighbouring word: an opening marker leaves one blank after a word before it,
+// and the repayment never takes the last blank before a word.
 std::string build_line(std::u32string_view cells, const std::vector<Insertion>& insertions) {
   std::u32string out;
   out.reserve(cells.size() + 16);
@@ -92,11 +106,13 @@ std::string build_line(std::u32string_view cells, const std::vector<Insertion>& 
       const Insertion& ins = insertions[next];
       const std::size_t width = ins.marker.size();
       if (ins.opening) {
-        std::size_t removed = 0;
-        while (removed < width && !out.empty() && out.back() == U' ') {
-          out.pop_back();
-          ++removed;
-        }
+        std::size_t blanks = 0;
+        while (blanks < out.size() && out[out.size() - 1 - blanks] == U' ')
+          ++blanks;
+        const bool after_text = blanks < out.size();
+        const std::size_t spare = after_text && blanks > 0 ? blanks - 1 : blanks;
+        const std::size_t removed = std::min(width, spare);
+        out.resize(out.size() - removed);
         out += ins.marker;
         ++depth;
         debt += width - removed;
@@ -108,11 +124,13 @@ std::string build_line(std::u32string_view cells, const std::vector<Insertion>& 
     }
     const char32_t ch = cells[pos];
     if (depth == 0 && debt > 0) {
-      if (ch == U' ') {
+      const bool last_blank = pos + 1 < cells.size() && cells[pos + 1] != U' ';
+      if (ch == U' ' && !last_blank) {
         --debt;
         continue;
       }
-      debt = 0;
+      if (ch != U' ')
+        debt = 0;
     }
     out.push_back(ch);
   }
@@ -129,7 +147,7 @@ std::optional<std::string> render_row(std::u32string_view cells, std::vector<For
     return std::nullopt;
   if (runs.empty())
     return lm::to_utf8(trimmed);
-  const std::vector<FormattedRun> merged = merge_runs(std::move(runs));
+  const std::vector<FormattedRun> merged = merge_runs(std::move(runs), trimmed);
   return build_line(trimmed, insertions_for(merged, trimmed.size()));
 }
 

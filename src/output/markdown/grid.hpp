@@ -24,7 +24,7 @@ struct FormattedRun {
 
 // The page's lines, top to bottom: the layout of output::spatial::grid::render_page, with every bold, italic or
 // linked word wrapped in "**", "*" and "[...](url)". Markers take the place of blank cells where they can, so text
-// keeps its columns; runs of one style separated by at most two blanks share one pair of markers. No URL suffixes.
+// keeps its columns; runs of one style separated by at most four blanks share one pair of markers, and a marker never touches a neighbouring word. No URL suffixes.
 std::vector<std::string> render_page(std::span<const placement::PlacedWord> placed,
                                      std::span<const rules::RuleSegment> segments,
                                      const spatial::SpatialOptions& options, float aspect);
