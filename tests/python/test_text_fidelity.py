@@ -133,3 +133,28 @@ def test_paper_headings_keep_valid_emphasis():
     md = corpus_file("tracemonkey.pdf").markdown()
     assert "****" not in md
     assert "**1. Introduction**" in squeeze(md)
+
+
+def test_composite_font_with_multibyte_codes_reads_as_text(fixtures):
+    doc = open_fixture(fixtures, "utf8_coded_font.pdf")
+    for text in (doc.text(), tree_text(doc)):
+        assert "\ufffd" not in text
+        assert "Масштаб 1:1 Копировал" in squeeze(text)
+
+
+def test_page_of_unmapped_codes_degrades_processability(fixtures):
+    doc = open_fixture(fixtures, "unmapped_codes.pdf")
+    report = doc.processability()
+    assert report.health == "degraded"
+    assert any("no Unicode mapping" in str(warning) for warning in doc.warnings())
+    readable = open_fixture(fixtures, "utf8_coded_font.pdf")
+    assert not any("no Unicode mapping" in str(warning) for warning in readable.warnings())
+
+
+def test_cyrillic_title_block_reads_as_text():
+    doc = corpus_file("issue20232.pdf")
+    assert "\ufffd" not in doc.text()
+    tree = tree_text(doc)
+    assert "\ufffd" not in tree
+    for word in ["Масштаб", "Копировал", "Формат", "Разраб"]:
+        assert word in tree, word

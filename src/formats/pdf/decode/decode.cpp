@@ -14,6 +14,8 @@
 #include "formats/pdf/metadata.hpp"
 #include "formats/pdf/pages/text/language.hpp"
 #include "formats/pdf/resources.hpp"
+#include "model/str_cat.hpp"
+#include "model/unicode_text.hpp"
 #include "formats/pdf/tagged/load.hpp"
 
 namespace kivo::formats::pdf {
@@ -29,6 +31,30 @@ void append_capture_warnings(const engine::PageContent& content, std::uint32_t p
                                         : model::WarningKind::PartialExtraction;
     warnings.push_back(model::Warning{message, page, kind});
   }
+}
+
+// A page whose visible characters are mostly U+FFFD (codes its fonts give no Unicode for) has text
+// that cannot be read reliably; below this many visible characters the share says little.
+constexpr std::size_t kMinCharsForUnmappedCheck = 8;
+
+void append_unmapped_text_warning(const engine::PageContent& content, std::uint32_t page,
+                                  std::vector<model::Warning>& warnings) {
+  std::size_t visible = 0;
+  std::size_t unmapped = 0;
+  for (const engine::TextChar& ch : content.chars) {
+    if (ch.invisible || model::is_white_space(ch.unicode))
+      continue;
+    ++visible;
+    unmapped += ch.unicode == 0xFFFD ? 1 : 0;
+  }
+  if (visible < kMinCharsForUnmappedCheck || 2 * unmapped < visible)
+    return;
+  warnings.push_back(model::Warning{
+      model::str_cat("Page ", std::to_string(page), ": ", std::to_string(unmapped), " of ",
+                     std::to_string(visible),
+                     " characters have no Unicode mapping; the page's text cannot be read "
+                     "reliably"),
+      page, model::WarningKind::PartialExtraction});
 }
 
 // Room reserved per page for primitives, and the page count beyond which reservations stop
@@ -168,6 +194,7 @@ Result<model::DecodeResult> PdfDecoder::decode(std::vector<std::byte> bytes) con
       continue;
     }
     append_capture_warnings(*content, page, warnings);
+    append_unmapped_text_warning(*content, page, warnings);
     append_page_images(*content, dims, page, result.images);
   }
 

@@ -52,6 +52,7 @@ struct CaptureState {
   bool marked_dirty = false;
 
   // Resources in scope for font lookups: the page's, then each Form XObject's.
+  pdf_document* doc = nullptr;
   pdf_obj* page_resources = nullptr;
   std::vector<pdf_obj*> resource_stack;
   std::unordered_map<const fz_font*, std::uint32_t> font_index;
@@ -104,6 +105,13 @@ fz_device* new_capture_device(fz_context* ctx, CaptureState* state);
 
 // Index of the current marked-content context (kNoMarkedContent outside any), creating it.
 std::uint32_t current_marked_content(CaptureState& state);
+
+// Mends the CID-to-Unicode map of a composite font whose encoding is an embedded CMap with codes
+// longer than one byte: the library re-keys the /ToUnicode map from codes to CIDs through that
+// CMap but keeps only the CIDs inside its first code space range, so every other character comes
+// out as U+FFFD. Rebuilt from the two CMaps; anything unreadable leaves the font as it was.
+void repair_cid_unicode(fz_context* ctx, pdf_document* doc, pdf_font_desc* font,
+                        pdf_obj* font_dict) noexcept;
 
 // Records the facts of a font set by Tf; returns nothing, failures set state.failed.
 void register_font(CaptureState& state, const fz_font* font, const char* name, std::uint16_t weight,

@@ -135,6 +135,8 @@ void wrap_tf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_de
   const char* font_name =
       pdf_is_name(ctx, base) ? pdf_to_name(ctx, base) : fz_font_name(ctx, font->font);
   register_font(state, font->font, font_name, weight, bold, italic, mono);
+  if (!state.failed)
+    repair_cid_unicode(ctx, state.doc, font, font_dict);
   if (state.failed)
     fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
 }
@@ -242,6 +244,7 @@ bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_n
     pdf_obj* resources = pdf_dict_get(ctx, owner, PDF_NAME(Resources));
     pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
     state->page_resources = resources;
+    state->doc = doc;
     dev = new_capture_device(ctx, state);
     base_colorspaces = fz_new_default_colorspaces(ctx);
     colorspaces = pdf_update_default_colorspaces(ctx, base_colorspaces, resources);
