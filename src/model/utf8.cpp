@@ -127,4 +127,14 @@ std::string truncate_bytes(std::string_view text, std::size_t max_bytes) {
   return out;
 }
 
+bool is_valid_utf8(std::string_view text) noexcept {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const DecodedChar decoded = decode_char(text, pos);
+    if (decoded.code_point == 0xFFFD && decoded.length != 3)
+      return false;
+    pos += decoded.length;
+  }
+  return true;
+}
+
 }  // namespace kivo::model

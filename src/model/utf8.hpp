@@ -49,6 +49,9 @@ template <class S>
 requires std::same_as<S, std::string> std::string_view utf8_prefix(S&& text, std::size_t max_bytes)
 = delete;
 
+// True when `text` is well-formed UTF-8 (a literal U+FFFD included).
+[[nodiscard]] bool is_valid_utf8(std::string_view text) noexcept;
+
 // Number of characters (Unicode scalar values) in `text`.
 [[nodiscard]] std::size_t utf8_char_count(std::string_view text) noexcept;
 

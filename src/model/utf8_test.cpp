@@ -50,6 +50,23 @@ TEST(Utf8Prefix, NeverEndsInsideACharacter) {
   }
 }
 
+TEST(IsValidUtf8, TellsWellFormedFromBrokenSequences) {
+  const struct {
+    const char* name;
+    std::string_view text;
+    bool valid;
+  } cases[] = {
+      {"ascii", "inlineStr", true},
+      {"two-byte", "\xC3\xA9", true},
+      {"literal replacement character", "\xEF\xBF\xBD", true},
+      {"stray continuation byte", "a\x80", false},
+      {"truncated sequence", "\xE2\x82", false},
+      {"overlong", "\xC0\xAF", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(is_valid_utf8(c.text), c.valid) << c.name;
+}
+
 TEST(TruncateBytes, CutsAtFortyBytesWithEllipsis) {
   const std::string forty(40, 'x');
   EXPECT_EQ(truncate_bytes(forty, 40), forty);

@@ -13,6 +13,7 @@
 
 #include "model/result.hpp"
 #include "formats/docx/types.hpp"
+#include "formats/opc/part_names.hpp"
 #include "formats/zip/zip_archive.hpp"
 #include "model/warning.hpp"
 
@@ -22,13 +23,9 @@ namespace kivo::formats::docx::rels {
 // failing read, the decompression budget included, gives DazError::Io with the reader's description.
 Result<std::vector<std::byte>> read_zip_entry(zip::ZipArchive& archive, std::string_view name);
 
-// The relationship part of a part: "word/document.xml" -> "word/_rels/document.xml.rels".
-std::string relationship_part_path(std::string_view part);
-
-// The archive entry a relationship target names, resolved against its source part as packages
-// define it: "media/a.png" from "word/document.xml" is "word/media/a.png", "/word/media/a.png" is
-// absolute, "../media/a.png" is "media/a.png"; "." and ".." segments are folded, never above the root.
-std::string resolve_relationship_target(std::string_view source_part, std::string_view target);
+// Part names are shared with the other OOXML reader: see formats/opc/part_names.hpp.
+using opc::relationship_part_path;
+using opc::resolve_relationship_target;
 
 // Reads one relationship part. A missing part warns only when `warn_when_missing`; a part that is not
 // well-formed warns, counts, and keeps the relationships read before the error.

@@ -149,25 +149,6 @@ TEST(DocxRels, MissingAndMalformedRelationshipParts) {
   EXPECT_EQ(counts.malformed_relationship_parts, 1u);
 }
 
-TEST(DocxRels, ResolveRelationshipTarget) {
-  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
-      {"word/document.xml", "media/image1.png", "word/media/image1.png"},
-      {"word/document.xml", "/word/media/image1.png", "word/media/image1.png"},
-      {"word/document.xml", "../media/image1.png", "media/image1.png"},
-      {"word/document.xml", "./media/../media/x.png", "word/media/x.png"},
-      {"word/document.xml", "../../../../etc/x.png", "etc/x.png"},
-      {"word/glossary/document.xml", "media/a.png", "word/glossary/media/a.png"},
-      {"document.xml", "media/a.png", "media/a.png"},
-      {"word/document.xml", "media//a.png", "word/media/a.png"},
-  };
-  for (const auto& [source, target, expected] : cases) {
-    EXPECT_EQ(resolve_relationship_target(source, target), expected) << source << " + " << target;
-  }
-  EXPECT_EQ(relationship_part_path("word/document.xml"), "word/_rels/document.xml.rels");
-  EXPECT_EQ(relationship_part_path("word/header2.xml"), "word/_rels/header2.xml.rels");
-  EXPECT_EQ(relationship_part_path("document.xml"), "_rels/document.xml.rels");
-}
-
 TEST(DocxRels, CollectMediaResolvesTargets) {
   const std::string body =
       image_rel("rId1", "media/image1.png") + image_rel("rId2", "/word/media/image2.png") +

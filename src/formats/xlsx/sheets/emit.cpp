@@ -1,0 +1,245 @@
+#include "formats/xlsx/sheets/emit.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include "formats/xml_utils.hpp"
+#include "model/number_text.hpp"
+#include "model/unicode_text.hpp"
+
+namespace kivo::formats::xlsx::sheets {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+namespace {
+
+using model::HintKind;
+using model::Primitive;
+using model::PrimitiveKind;
+using model::SemanticHint;
+
+using GridPoint = bg::model::point<uint32_t, 2, bg::cs::cartesian>;
+using GridBox = bg::model::box<GridPoint>;
+using RangeTree = bgi::rtree<std::pair<GridBox, uint32_t>, bgi::quadratic<16>>;
+
+uint64_t position_key(uint32_t row, uint32_t col) { return (uint64_t{row} << 32) | col; }
+
+GridBox grid_box(uint32_t first_row, uint32_t first_col, uint32_t last_row, uint32_t last_col) {
+  return GridBox(GridPoint(first_row, first_col), GridPoint(last_row, last_col));
+}
+
+// The smallest index among the ranges containing the position.
+std::optional<size_t> first_containing(const RangeTree& tree, uint32_t row, uint32_t col) {
+  if (tree.empty())
+    return std::nullopt;
+  std::optional<size_t> first;
+  const GridPoint point(row, col);
+  for (auto it = tree.qbegin(bgi::intersects(point)); it != tree.qend(); ++it) {
+    if (!first || it->second < *first)
+      first = it->second;
+  }
+  return first;
+}
+
+void to_nfc_in_place(std::string& text) {
+  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    text = xml_utils::to_nfc(text);
+}
+
+PrimitiveKind::Text cell_text(std::string content, float font_size, bool bold) {
+  PrimitiveKind::Text text;
+  text.content = std::move(content);
+  to_nfc_in_place(text.content);
+  text.font_size = font_size;
+  text.bold = bold;
+  text.direction = model::TextDirection::Ltr;
+  text.direction_origin = model::ValueOrigin::Synthetic;
+  return text;
+}
+
+const model::GeometryProvenance kGridProvenance{model::ValueOrigin::Reconstructed,
+                                                model::GeometrySpace::LogicalGrid};
+
+}  // namespace
+
+struct SheetContext::Index {
+  // Top-left cell -> spans of the first merged range starting there.
+  std::unordered_map<uint64_t, std::pair<uint32_t, uint32_t>> merge_starts;
+  RangeTree merges;
+  RangeTree tables;
+  RangeTree hyperlinks;
+};
+
+SheetContext::SheetContext(const types::SheetNativeMetadata& metadata, uint32_t rows,
+                           uint32_t cols, uint32_t page)
+    : metadata_(metadata), rows_(std::max(rows, 1u)), cols_(std::max(cols, 1u)), page_(page) {
+  auto index = std::make_unique<Index>();
+  std::vector<std::pair<GridBox, uint32_t>> boxes;
+  for (size_t idx = 0; idx < metadata.merges.size(); ++idx) {
+    const types::SheetMergedRange& merge = metadata.merges[idx];
+    index->merge_starts.try_emplace(position_key(merge.row, merge.col),
+                                    std::max(merge.rows, 1u), std::max(merge.cols, 1u));
+    const uint32_t last_row = model::saturating_add(merge.row, std::max(merge.rows, 1u) - 1);
+    const uint32_t last_col = model::saturating_add(merge.col, std::max(merge.cols, 1u) - 1);
+    boxes.emplace_back(grid_box(merge.row, merge.col, last_row, last_col),
+                       static_cast<uint32_t>(idx));
+  }
+  index->merges = RangeTree(boxes);
+  boxes.clear();
+  for (size_t idx = 0; idx < metadata.tables.size(); ++idx) {
+    const types::SheetNativeTable& table = metadata.tables[idx];
+    boxes.emplace_back(grid_box(table.first_row, table.first_col, table.last_row, table.last_col),
+                       static_cast<uint32_t>(idx));
+  }
+  index->tables = RangeTree(boxes);
+  boxes.clear();
+  for (size_t idx = 0; idx < metadata.hyperlinks.size(); ++idx) {
+    const types::SheetHyperlink& link = metadata.hyperlinks[idx];
+    boxes.emplace_back(grid_box(link.first_row, link.first_col, link.last_row, link.last_col),
+                       static_cast<uint32_t>(idx));
+  }
+  index->hyperlinks = RangeTree(boxes);
+  index_ = std::move(index);
+}
+
+SheetContext::~SheetContext() = default;
+SheetContext::SheetContext(SheetContext&&) noexcept = default;
+
+bool SheetContext::covered_by_merge(uint32_t row, uint32_t col) const {
+  if (index_->merges.empty())
+    return false;
+  const GridPoint point(row, col);
+  for (auto it = index_->merges.qbegin(bgi::intersects(point)); it != index_->merges.qend(); ++it) {
+    const types::SheetMergedRange& merge = metadata_.merges[it->second];
+    if (merge.row != row || merge.col != col)
+      return true;
+  }
+  return false;
+}
+
+std::pair<uint32_t, uint32_t> SheetContext::spans_at(uint32_t row, uint32_t col) const {
+  if (index_->merge_starts.empty())
+    return {1, 1};
+  const auto found = index_->merge_starts.find(position_key(row, col));
+  return found == index_->merge_starts.end() ? std::pair<uint32_t, uint32_t>{1, 1}
+                                             : found->second;
+}
+
+std::optional<size_t> SheetContext::table_at(uint32_t row, uint32_t col) const {
+  return first_containing(index_->tables, row, col);
+}
+
+std::optional<size_t> SheetContext::hyperlink_at(uint32_t row, uint32_t col) const {
+  return first_containing(index_->hyperlinks, row, col);
+}
+
+void emit_sheet_title(uint32_t page, std::string_view name, std::vector<Primitive>& sink,
+                      uint64_t& counter) {
+  if (model::trim(name).empty())
+    return;
+  Primitive title;
+  title.kind = cell_text(std::string(name), 14.0f, true);
+  title.bbox = model::BoundingBox{0.0f, 0.0f, 1.0f, 0.0f};
+  title.page = page;
+  title.emission_order = counter++;
+  title.geometry = kGridProvenance;
+  title.hints.push_back(SemanticHint::from_format(HintKind(model::hint_kind::Heading{1})));
+  sink.push_back(std::move(title));
+}
+
+namespace {
+
+// The table hint of a cell, if any.
+std::optional<HintKind> table_hint(const SheetContext& context, uint32_t row, uint32_t col,
+                                   std::pair<uint32_t, uint32_t> spans,
+                                   std::optional<uint32_t> header_row) {
+  const types::SheetNativeMetadata& metadata = context.metadata();
+  const bool is_header_row = header_row && *header_row == row;
+  if (metadata.tables.empty()) {
+    if (is_header_row)
+      return HintKind(model::hint_kind::TableHeader{col});
+    return HintKind(model::hint_kind::TableCell{row, col, spans.first, spans.second});
+  }
+  if (const auto table_idx = context.table_at(row, col)) {
+    const types::SheetNativeTable& table = metadata.tables[*table_idx];
+    if (table.header_rows > 0 && row < model::saturating_add(table.first_row, table.header_rows))
+      return HintKind(model::hint_kind::TableHeader{col - table.first_col});
+    return HintKind(model::hint_kind::TableCell{row - table.first_row, col - table.first_col,
+                                                spans.first, spans.second});
+  }
+  if (is_header_row)
+    return HintKind(model::hint_kind::TableHeader{col});
+  return std::nullopt;
+}
+
+}  // namespace
+
+void emit_sheet_cell(const SheetContext& context, uint32_t row, uint32_t col, std::string text,
+                     std::optional<uint32_t> header_row, std::vector<Primitive>& sink,
+                     uint64_t& counter) {
+  const auto& comments = context.metadata().comments;
+  const std::string* note = nullptr;
+  if (!comments.empty()) {
+    const auto found = comments.find(types::CellPosition{row, col});
+    if (found != comments.end())
+      note = &found->second;
+  }
+  if (note == nullptr && text.empty())
+    return;
+  if (context.covered_by_merge(row, col))
+    return;
+  if (note != nullptr && !note->empty()) {
+    std::string flat = *note;
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    text = text.empty() ? "[note: " + flat + "]" : text + " [note: " + flat + "]";
+  }
+  const auto spans = context.spans_at(row, col);
+  std::optional<HintKind> table = table_hint(context, row, col, spans, header_row);
+  const bool header = table && table->get_if<model::hint_kind::TableHeader>() != nullptr;
+
+  Primitive cell;
+  cell.kind = cell_text(std::move(text), 11.0f, header);
+  const float rows = static_cast<float>(context.rows());
+  const float cols = static_cast<float>(context.cols());
+  cell.bbox = model::BoundingBox{static_cast<float>(col) / cols, static_cast<float>(row) / rows,
+                                 static_cast<float>(spans.second) / cols,
+                                 static_cast<float>(spans.first) / rows};
+  cell.page = context.page();
+  cell.emission_order = counter++;
+  cell.geometry = kGridProvenance;
+  if (table)
+    cell.hints.push_back(SemanticHint::from_format(std::move(*table)));
+  if (const auto link_idx = context.hyperlink_at(row, col))
+    cell.hints.push_back(SemanticHint::from_format(
+        HintKind(model::hint_kind::Link{context.metadata().hyperlinks[*link_idx].url})));
+  sink.push_back(std::move(cell));
+}
+
+void warn_if_heuristic_header_row(std::string_view name, uint32_t page,
+                                  std::optional<uint32_t> header_row,
+                                  std::vector<model::Warning>& warnings) {
+  if (!header_row)
+    return;
+  warnings.push_back(model::Warning{
+      "Sheet '" + std::string(name) +
+          "' has no native SpreadsheetML table metadata; treating row " +
+          std::to_string(uint64_t{*header_row} + 1) + " as a header via all-string fallback heuristic",
+      page, model::WarningKind::HeuristicInference});
+}
+
+types::CellPosition comment_bounds(const types::SheetNativeMetadata& metadata) {
+  constexpr uint32_t kCap = std::numeric_limits<uint32_t>::max() - 1;
+  uint32_t rows = 0, cols = 0;
+  for (const auto& [position, text] : metadata.comments) {
+    rows = std::max(rows, std::min(position.first, kCap) + 1);
+    cols = std::max(cols, std::min(position.second, kCap) + 1);
+  }
+  return {rows, cols};
+}
+
+}  // namespace kivo::formats::xlsx::sheets

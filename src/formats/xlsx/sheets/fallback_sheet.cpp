@@ -1,0 +1,95 @@
+#include "formats/xlsx/sheets/fallback_sheet.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "formats/xlsx/sheets/emit.hpp"
+#include "model/number_text.hpp"
+
+namespace kivo::formats::xlsx::sheets {
+
+namespace {
+
+using fallback::Cell;
+using fallback::CellValue;
+
+// Row 0 is a header when the sheet has no native table, at least two rows, and its first row
+// holds only strings (at least one).
+std::optional<uint32_t> fallback_header_row(const SheetProcessingEntry& entry,
+                                            const std::vector<Cell>& cells, uint32_t rows) {
+  if (!entry.metadata.tables.empty() || rows < 2 || cells.empty())
+    return std::nullopt;
+  bool has_string = false;
+  for (const Cell& cell : cells) {
+    if (cell.row != 0)
+      break;
+    if (cell.value.kind != CellValue::Kind::String)
+      return std::nullopt;
+    has_string = true;
+  }
+  return has_string ? std::optional<uint32_t>(0) : std::nullopt;
+}
+
+}  // namespace
+
+std::string render_fallback_value(const CellValue& value) {
+  switch (value.kind) {
+    case CellValue::Kind::Empty: return {};
+    case CellValue::Kind::Float:
+      if (std::isfinite(value.number) && std::fabs(value.number) < 9223372036854775808.0 &&
+          std::trunc(value.number) == value.number)
+        return std::to_string(static_cast<int64_t>(value.number));
+      return model::double_text(value.number);
+    case CellValue::Kind::String:
+    case CellValue::Kind::IsoDateTime: return value.text;
+    case CellValue::Kind::Bool: return value.flag ? "true" : "false";
+    case CellValue::Kind::Error: return "#ERR:" + value.text;
+  }
+  return {};
+}
+
+void process_sheet_with_workbook(fallback::Workbook& workbook, const SheetProcessingEntry& entry,
+                                 uint32_t page, std::vector<model::Primitive>& sink,
+                                 std::vector<model::Warning>& warnings, uint64_t& counter) {
+  auto read = workbook.read_sheet(entry.name);
+  if (const std::string* error = std::get_if<std::string>(&read)) {
+    warnings.push_back(model::Warning{"Failed to read sheet '" + entry.name + "': " + *error, page,
+                                      model::WarningKind::PartialExtraction});
+    return;
+  }
+  const std::vector<Cell>& cells = std::get<fallback::SheetCells>(read).cells;
+  uint32_t rows = 0, cols = 0;
+  for (const Cell& cell : cells) {
+    rows = std::max(rows, cell.row + 1);
+    cols = std::max(cols, cell.col + 1);
+  }
+  const auto [comment_rows, comment_cols] = comment_bounds(entry.metadata);
+  rows = std::max(rows, comment_rows);
+  cols = std::max(cols, comment_cols);
+  if (rows == 0 || cols == 0)
+    return;
+  const SheetContext context(entry.metadata, rows, cols, page);
+  const std::optional<uint32_t> header_row = fallback_header_row(entry, cells, rows);
+  warn_if_heuristic_header_row(entry.name, page, header_row, warnings);
+  emit_sheet_title(page, entry.name, sink, counter);
+
+  // Cells and notes of cell-less positions, merged in (row, col) order.
+  const auto& comments = entry.metadata.comments;
+  auto note = comments.begin();
+  for (const Cell& cell : cells) {
+    const types::CellPosition position{cell.row, cell.col};
+    for (; note != comments.end() && note->first < position; ++note)
+      emit_sheet_cell(context, note->first.first, note->first.second, std::string(), header_row,
+                      sink, counter);
+    if (note != comments.end() && note->first == position)
+      ++note;
+    emit_sheet_cell(context, cell.row, cell.col, render_fallback_value(cell.value), header_row,
+                    sink, counter);
+  }
+  for (; note != comments.end(); ++note)
+    emit_sheet_cell(context, note->first.first, note->first.second, std::string(), header_row,
+                    sink, counter);
+}
+
+}  // namespace kivo::formats::xlsx::sheets

@@ -1,0 +1,142 @@
+#include "formats/xlsx/sheets/package.hpp"
+
+#include "formats/xml/tokenizer.hpp"
+#include "formats/xml_utils.hpp"
+
+namespace kivo::formats::xlsx::sheets {
+
+namespace {
+
+using model::Warning;
+using model::WarningKind;
+using xml::EventKind;
+using xml_utils::local_name;
+
+std::optional<std::vector<std::byte>> read_entry(zip::ZipArchive& archive, std::string_view path,
+                                                 std::optional<uint32_t> page,
+                                                 std::vector<Warning>& warnings,
+                                                 bool warn_when_missing) {
+  zip::ZipResult<std::vector<std::byte>> read = archive.read(path);
+  if (read.ok())
+    return std::move(read).value();
+  if (read.error().is_missing()) {
+    if (warn_when_missing)
+      warnings.push_back(Warning{"Worksheet XML part missing: " + std::string(path), page,
+                                 WarningKind::MissingPart});
+    return std::nullopt;
+  }
+  warnings.push_back(Warning{"Failed to read ZIP part '" + std::string(path) +
+                                 "': " + read.error().description,
+                             page, WarningKind::PartialExtraction});
+  return std::nullopt;
+}
+
+// Calls on_relationship(id, target) for each qualifying relationship in document order.
+template <typename OnRelationship>
+std::optional<std::string> scan_relationships(std::span<const std::byte> xml,
+                                              std::optional<std::string_view> type_suffix,
+                                              OnRelationship&& on_relationship) {
+  xml::XmlTokenizer tokenizer(as_text(xml), {.trim_text = true});
+  while (true) {
+    const xml::Event& event = tokenizer.next();
+    if (event.kind == EventKind::Eof)
+      return std::nullopt;
+    if (event.kind == EventKind::Error)
+      return tokenizer.error();
+    if ((event.kind != EventKind::Start && event.kind != EventKind::Empty) ||
+        local_name(event.name) != "Relationship")
+      continue;
+    std::optional<std::string> type, id, target;
+    for (const xml::Attribute& attribute : event.attributes()) {
+      if (attribute.malformed())
+        continue;
+      const std::string_view local = local_name(attribute.qname);
+      if (local == "Type")
+        type = xml_utils::attr_value(attribute);
+      else if (local == "Id")
+        id = xml_utils::attr_value(attribute);
+      else if (local == "Target")
+        target = xml_utils::attr_value(attribute);
+    }
+    if (type_suffix && (!type || !type->ends_with(*type_suffix)))
+      continue;
+    if (!id || !target)
+      continue;
+    on_relationship(std::move(*id), std::move(*target));
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::byte>> read_zip_entry_raw(zip::ZipArchive& archive,
+                                                         std::string_view path,
+                                                         std::optional<uint32_t> page,
+                                                         std::vector<Warning>& warnings) {
+  return read_entry(archive, path, page, warnings, true);
+}
+
+std::optional<std::vector<std::byte>> read_zip_entry_optional(zip::ZipArchive& archive,
+                                                              std::string_view path,
+                                                              std::optional<uint32_t> page,
+                                                              std::vector<Warning>& warnings) {
+  return read_entry(archive, path, page, warnings, false);
+}
+
+XmlResult<RelationshipTargets> parse_relationship_targets(
+    std::span<const std::byte> xml, std::optional<std::string_view> type_suffix) {
+  RelationshipTargets targets;
+  std::optional<std::string> error =
+      scan_relationships(xml, type_suffix, [&](std::string id, std::string target) {
+        targets.insert_or_assign(std::move(id), std::move(target));
+      });
+  if (error)
+    return std::move(*error);
+  return targets;
+}
+
+XmlResult<std::vector<std::pair<std::string, std::string>>> parse_relationship_list(
+    std::span<const std::byte> xml, std::optional<std::string_view> type_suffix) {
+  std::vector<std::pair<std::string, std::string>> list;
+  std::unordered_map<std::string, size_t> position_of;
+  std::optional<std::string> error =
+      scan_relationships(xml, type_suffix, [&](std::string id, std::string target) {
+        auto [it, inserted] = position_of.try_emplace(id, list.size());
+        if (inserted)
+          list.emplace_back(std::move(id), std::move(target));
+        else
+          list[it->second].second = std::move(target);
+      });
+  if (error)
+    return std::move(*error);
+  return list;
+}
+
+XmlResult<std::vector<SheetDescriptor>> parse_workbook_sheet_descriptors(
+    std::span<const std::byte> xml) {
+  std::vector<SheetDescriptor> sheets;
+  xml::XmlTokenizer tokenizer(as_text(xml), {.trim_text = true});
+  while (true) {
+    const xml::Event& event = tokenizer.next();
+    if (event.kind == EventKind::Eof)
+      return sheets;
+    if (event.kind == EventKind::Error)
+      return tokenizer.error();
+    if ((event.kind != EventKind::Start && event.kind != EventKind::Empty) ||
+        local_name(event.name) != "sheet")
+      continue;
+    std::optional<std::string> name, id;
+    for (const xml::Attribute& attribute : event.attributes()) {
+      if (attribute.malformed())
+        continue;
+      const std::string_view local = local_name(attribute.qname);
+      if (local == "name")
+        name = xml_utils::attr_value(attribute);
+      else if (local == "id")
+        id = xml_utils::attr_value(attribute);
+    }
+    if (name && id)
+      sheets.push_back(SheetDescriptor{std::move(*name), std::move(*id)});
+  }
+}
+
+}  // namespace kivo::formats::xlsx::sheets

@@ -1,0 +1,106 @@
+#include "formats/xlsx/sheets/plan.hpp"
+
+#include <variant>
+
+#include "formats/xlsx/sheets/cells.hpp"
+#include "formats/xlsx/sheets/native_metadata.hpp"
+#include "formats/xlsx/sheets/package.hpp"
+#include "formats/xml/tokenizer.hpp"
+#include "formats/xml_utils.hpp"
+
+namespace kivo::formats::xlsx::sheets {
+
+namespace {
+
+using model::Warning;
+using model::WarningKind;
+using xml::EventKind;
+using xml_utils::local_name;
+
+constexpr std::string_view kWorkbookPart = "xl/workbook.xml";
+constexpr std::string_view kWorkbookRelsPart = "xl/_rels/workbook.xml.rels";
+
+// The date1904 flag of the first workbookPr element; false without one or on an XML error before it.
+bool read_date1904(std::span<const std::byte> workbook_xml) {
+  xml::XmlTokenizer tokenizer(as_text(workbook_xml), {.trim_text = true});
+  while (true) {
+    const xml::Event& event = tokenizer.next();
+    if (event.kind == EventKind::Eof || event.kind == EventKind::Error)
+      return false;
+    if ((event.kind != EventKind::Start && event.kind != EventKind::Empty) ||
+        local_name(event.name) != "workbookPr")
+      continue;
+    const auto value = xml_utils::attr_by_local_name(event, "date1904");
+    return value && (*value == "true" || *value == "TRUE" || *value == "True" || *value == "1");
+  }
+}
+
+SheetProcessingEntry plan_entry(zip::ZipArchive& archive, const SheetDescriptor& descriptor,
+                                const RelationshipTargets& worksheets, uint32_t sheet_index,
+                                std::vector<Warning>& warnings) {
+  SheetProcessingEntry entry{descriptor.name, {}, std::nullopt, true, false};
+  const auto target = worksheets.find(descriptor.relationship_id);
+  if (target == worksheets.end()) {
+    warnings.push_back(Warning{"Worksheet relationship '" + descriptor.relationship_id +
+                                   "' for sheet '" + descriptor.name + "' could not be resolved",
+                               sheet_index, WarningKind::UnresolvedRelationship});
+    return entry;
+  }
+  entry.worksheet_path = resolve_relationship_target(kWorkbookPart, target->second);
+  const auto bytes = read_zip_entry_raw(archive, *entry.worksheet_path, sheet_index, warnings);
+  if (!bytes)
+    return entry;
+  entry.metadata = parse_sheet_native_metadata(archive, entry.name, *entry.worksheet_path, *bytes,
+                                               sheet_index, warnings);
+  const SheetValueMode mode = determine_sheet_value_mode(as_text(*bytes));
+  entry.needs_workbook = mode.needs_workbook;
+  entry.needs_shared_strings = mode.needs_shared_strings;
+  return entry;
+}
+
+}  // namespace
+
+SheetProcessingPlan build_sheet_processing_plan(std::span<const std::byte> bytes,
+                                                std::vector<Warning>& warnings) {
+  SheetProcessingPlan plan;
+  zip::ZipResult<zip::ZipArchive> opened = zip::ZipArchive::open(bytes);
+  if (!opened.ok()) {
+    warnings.push_back(Warning{"Failed to reopen XLSX ZIP for sheet metadata parsing: " +
+                                   opened.error().description,
+                               std::nullopt, WarningKind::PartialExtraction});
+    return plan;
+  }
+  zip::ZipArchive& archive = opened.value();
+  const auto workbook = read_zip_entry_raw(archive, kWorkbookPart, std::nullopt, warnings);
+  if (!workbook)
+    return plan;
+  plan.date1904 = read_date1904(*workbook);
+  const auto rels = read_zip_entry_raw(archive, kWorkbookRelsPart, std::nullopt, warnings);
+  if (!rels)
+    return plan;
+  plan.styles = workbook_support::load_style_profile(archive, warnings);
+
+  auto descriptors = parse_workbook_sheet_descriptors(*workbook);
+  if (const std::string* error = std::get_if<std::string>(&descriptors)) {
+    warnings.push_back(Warning{"Failed to parse xl/workbook.xml: " + *error, std::nullopt,
+                               WarningKind::MalformedContent});
+    return plan;
+  }
+  auto worksheets = parse_relationship_targets(*rels, "worksheet");
+  if (const std::string* error = std::get_if<std::string>(&worksheets)) {
+    warnings.push_back(Warning{"Failed to parse xl/_rels/workbook.xml.rels: " + *error,
+                               std::nullopt, WarningKind::MalformedContent});
+    return plan;
+  }
+  const auto& sheet_list = std::get<std::vector<SheetDescriptor>>(descriptors);
+  plan.entries.reserve(sheet_list.size());
+  for (const SheetDescriptor& descriptor : sheet_list) {
+    const auto sheet_index = static_cast<uint32_t>(plan.entries.size());
+    plan.entries.push_back(plan_entry(archive, descriptor,
+                                      std::get<RelationshipTargets>(worksheets), sheet_index,
+                                      warnings));
+  }
+  return plan;
+}
+
+}  // namespace kivo::formats::xlsx::sheets

@@ -1,0 +1,209 @@
+#include "formats/xlsx/workbook_support.hpp"
+
+#include <span>
+#include <string_view>
+#include <unordered_map>
+
+#include "formats/xlsx/number_format/builtin_formats.hpp"
+#include "formats/xlsx/sheets/package.hpp"
+#include "formats/xml/tokenizer.hpp"
+#include "formats/xml_utils.hpp"
+
+namespace kivo::formats::xlsx::workbook_support {
+
+namespace {
+
+using model::Warning;
+using model::WarningKind;
+using number_format::CellNumberFormat;
+using xml::EventKind;
+using xml_utils::local_name;
+
+constexpr std::string_view kStylesPart = "xl/styles.xml";
+constexpr std::string_view kSharedStringsPart = "xl/sharedStrings.xml";
+
+// A format code after one more pass over the five predefined entities, for codes whose "&" was
+// itself escaped in the file ("&amp;quot;" gives a double quote).
+std::string unescape_predefined_entities(std::string_view code) {
+  std::string out;
+  out.reserve(code.size());
+  for (size_t pos = 0; pos < code.size(); ++pos) {
+    if (code[pos] == '&') {
+      const size_t semicolon = code.find(';', pos + 1);
+      if (semicolon != std::string_view::npos) {
+        if (const auto ch =
+                xml_utils::resolve_predefined_entity(code.substr(pos + 1, semicolon - pos - 1))) {
+          out += *ch;
+          pos = semicolon;
+          continue;
+        }
+      }
+    }
+    out += code[pos];
+  }
+  return out;
+}
+
+std::optional<xml::Attribute> first_attribute(const xml::Event& tag, std::string_view local) {
+  for (const xml::Attribute& attribute : tag.attributes()) {
+    if (!attribute.malformed() && local_name(attribute.qname) == local)
+      return attribute;
+  }
+  return std::nullopt;
+}
+
+void read_num_fmt(const xml::Event& tag, std::unordered_map<uint32_t, std::string>& custom) {
+  std::optional<uint32_t> id;
+  std::optional<std::string> code;
+  for (const xml::Attribute& attribute : tag.attributes()) {
+    if (attribute.malformed())
+      continue;
+    const std::string_view local = local_name(attribute.qname);
+    if (local == "numFmtId")
+      id = xml_utils::parse_decimal_u32(xml_utils::attr_value(attribute));
+    else if (local == "formatCode")
+      code = unescape_predefined_entities(xml_utils::attr_value(attribute));
+  }
+  if (id && code)
+    custom.insert_or_assign(*id, std::move(*code));
+}
+
+void append_xf(const xml::Event& tag, const std::unordered_map<uint32_t, std::string>& custom,
+               WorkbookStyleProfile& profile) {
+  std::optional<std::string> code;
+  if (const auto attribute = first_attribute(tag, "numFmtId")) {
+    if (const auto id = xml_utils::parse_decimal_u32(xml_utils::attr_value(*attribute))) {
+      if (const auto found = custom.find(*id); found != custom.end())
+        code = found->second;
+      else if (const auto builtin = number_format::builtin_num_fmt_code(*id))
+        code = std::string(*builtin);
+    }
+  }
+  profile.formats.push_back(code ? number_format::parse_excel_number_format(*code)
+                                 : CellNumberFormat{});
+  profile.codes.push_back(std::move(code));
+}
+
+// Compiles each distinct code once; styles sharing a code share the compiled form.
+void compile_formats(WorkbookStyleProfile& profile) {
+  std::unordered_map<std::string, std::shared_ptr<const number_format::CompiledFormat>> by_code;
+  profile.compiled.resize(profile.formats.size());
+  for (size_t style_idx = 0; style_idx < profile.formats.size(); ++style_idx) {
+    if (!number_format::legacy::needs_number_formatter(profile.formats[style_idx]))
+      continue;
+    const std::string& code = profile.codes[style_idx].value_or(std::string());
+    auto& compiled = by_code[code];
+    if (!compiled)
+      compiled = std::make_shared<const number_format::CompiledFormat>(code);
+    profile.compiled[style_idx] = compiled;
+  }
+}
+
+}  // namespace
+
+CellNumberFormat WorkbookStyleProfile::format_for_style(std::optional<uint32_t> style) const {
+  if (!style || *style >= formats.size())
+    return CellNumberFormat{};
+  return formats[*style];
+}
+
+const number_format::CompiledFormat* WorkbookStyleProfile::compiled_for_style(
+    std::optional<uint32_t> style) const {
+  if (!style || *style >= compiled.size())
+    return nullptr;
+  return compiled[*style].get();
+}
+
+WorkbookStyleProfile load_style_profile(zip::ZipArchive& archive, std::vector<Warning>& warnings) {
+  zip::ZipResult<std::vector<std::byte>> part = archive.read(kStylesPart);
+  if (!part.ok()) {
+    if (part.error().kind != zip::ZipErrorKind::EntryNotFound)
+      warnings.push_back(Warning{"Failed to read ZIP part '" + std::string(kStylesPart) +
+                                     "': " + part.error().description,
+                                 std::nullopt, WarningKind::PartialExtraction});
+    return {};
+  }
+  WorkbookStyleProfile profile;
+  std::unordered_map<uint32_t, std::string> custom;
+  bool in_cell_xfs = false;
+  xml::XmlTokenizer tokenizer(sheets::as_text(part.value()), {.trim_text = true});
+  while (true) {
+    const xml::Event& event = tokenizer.next();
+    if (event.kind == EventKind::Eof)
+      break;
+    if (event.kind == EventKind::Error) {
+      warnings.push_back(Warning{"Failed to parse xl/styles.xml: " + tokenizer.error(),
+                                 std::nullopt, WarningKind::MalformedContent});
+      return {};
+    }
+    const bool start = event.kind == EventKind::Start;
+    if (!start && event.kind != EventKind::Empty && event.kind != EventKind::End)
+      continue;
+    const std::string_view local = local_name(event.name);
+    if (local == "cellXfs") {
+      if (start) {
+        profile.formats.clear();
+        profile.codes.clear();
+        in_cell_xfs = true;
+      } else if (event.kind == EventKind::End) {
+        in_cell_xfs = false;
+      }
+    } else if (event.kind == EventKind::End) {
+      continue;
+    } else if (local == "numFmt") {
+      read_num_fmt(event, custom);
+    } else if (local == "xf" && in_cell_xfs) {
+      append_xf(event, custom, profile);
+    }
+  }
+  compile_formats(profile);
+  return profile;
+}
+
+std::optional<std::vector<std::string>> load_shared_strings(zip::ZipArchive& archive) {
+  zip::ZipResult<std::vector<std::byte>> part = archive.read(kSharedStringsPart);
+  if (!part.ok()) {
+    if (part.error().kind == zip::ZipErrorKind::EntryNotFound)
+      return std::vector<std::string>{};
+    return std::nullopt;
+  }
+  std::vector<std::string> strings;
+  std::string buffer;
+  bool in_si = false;
+  xml::XmlTokenizer tokenizer(sheets::as_text(part.value()));
+  while (true) {
+    const xml::Event& event = tokenizer.next();
+    switch (event.kind) {
+      case EventKind::Eof: return strings;
+      case EventKind::Error: return std::nullopt;
+      case EventKind::Start:
+        if (local_name(event.name) == "si") {
+          in_si = true;
+          buffer.clear();
+        }
+        break;
+      case EventKind::Empty:
+        if (local_name(event.name) == "si")
+          strings.emplace_back();
+        break;
+      case EventKind::End:
+        if (local_name(event.name) == "si") {
+          strings.push_back(xml_utils::to_nfc(buffer));
+          in_si = false;
+          buffer.clear();
+        }
+        break;
+      case EventKind::Text:
+        if (in_si)
+          xml_utils::append_utf8_lossy(event.text, buffer);
+        break;
+      case EventKind::Ref:
+        if (in_si)
+          xml_utils::append_reference(event.name, buffer);
+        break;
+      case EventKind::CData: break;
+    }
+  }
+}
+
+}  // namespace kivo::formats::xlsx::workbook_support
