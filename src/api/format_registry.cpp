@@ -2,6 +2,7 @@
 
 #include "formats/docx/docx_decoder.hpp"
 #include "formats/pdf/pdf_decoder.hpp"
+#include "formats/xlsx/xlsx_decoder.hpp"
 
 #include <algorithm>
 
@@ -11,6 +12,7 @@ namespace {
 // Readers hold no per-document state: one instance of each serves every document and thread.
 const formats::pdf::PdfDecoder kPdfDecoder;
 const formats::docx::DocxDecoder kDocxDecoder;
+const formats::xlsx::XlsxDecoder kXlsxDecoder;
 
 constexpr std::string_view kPdfExtensions[] = {"pdf"};
 constexpr std::string_view kDocxExtensions[] = {"docx", "docm"};
@@ -33,7 +35,7 @@ const FormatRow kRows[] = {
     {.format = model::DocumentFormat::Xlsx,
      .extensions = kXlsxExtensions,
      .signature = {.zip_entry_prefix = "xl/"},
-     .decoder = nullptr,
+     .decoder = &kXlsxDecoder,
      .renderer = PageRenderer::PrimitivePages},
     {.format = model::DocumentFormat::Html,
      .extensions = kHtmlExtensions,

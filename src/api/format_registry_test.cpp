@@ -50,8 +50,9 @@ TEST(FormatRegistry, NoNameBelongsToTwoRows) {
   }
 }
 
-// A plugged reader names the same extensions as its row and is what decoder_for hands out; a row
-// without one is refused with the format's name.
+// A plugged reader is what decoder_for hands out and is named by its row's first extension; a row
+// without one is refused with the format's name. The row's names may differ from the reader's own
+// list otherwise: "xls" opens as XLSX (and fails as no ZIP), while the reader advertises "xlsm".
 TEST(FormatRegistry, ReadersAgreeWithTheirRows) {
   for (const FormatRow& row : format_rows()) {
     const std::string name = model::to_string(row.format);
@@ -66,7 +67,8 @@ TEST(FormatRegistry, ReadersAgreeWithTheirRows) {
     EXPECT_EQ(decoder.value(), row.decoder) << name;
     EXPECT_EQ(row.decoder->name(), name);
     const std::span<const std::string_view> own = row.decoder->supported_extensions();
-    EXPECT_TRUE(std::ranges::equal(own, row.extensions)) << name;
+    ASSERT_FALSE(own.empty()) << name;
+    EXPECT_EQ(own.front(), row.extensions.front()) << name;
   }
 }
 

@@ -118,9 +118,9 @@ WorkbookStyleProfile load_style_profile(zip::ZipArchive& archive, std::vector<Wa
   zip::ZipResult<std::vector<std::byte>> part = archive.read(kStylesPart);
   if (!part.ok()) {
     if (part.error().kind != zip::ZipErrorKind::EntryNotFound)
-      warnings.push_back(Warning{"Failed to read ZIP part '" + std::string(kStylesPart) +
-                                     "': " + part.error().description,
-                                 std::nullopt, WarningKind::PartialExtraction});
+      warnings.push_back(Warning{
+          "Failed to read ZIP part '" + std::string(kStylesPart) + "': " + part.error().description,
+          std::nullopt, WarningKind::PartialExtraction});
     return {};
   }
   WorkbookStyleProfile profile;

@@ -38,7 +38,8 @@ Result<uint32_t> sheets::inspect_workbook_sheet_count(std::span<const std::byte>
     return DazError::missing_part("xl/workbook.xml");
   auto descriptors = parse_workbook_sheet_descriptors(*workbook);
   if (const std::string* error = std::get_if<std::string>(&descriptors))
-    return DazError::decode("xlsx workbook inspection", "Failed to parse xl/workbook.xml: " + *error);
+    return DazError::decode("xlsx workbook inspection",
+                            "Failed to parse xl/workbook.xml: " + *error);
   return static_cast<uint32_t>(std::get<std::vector<SheetDescriptor>>(descriptors).size());
 }
 

@@ -32,8 +32,8 @@ CellValue string_value(std::string text) {
 
 CellValue error_value(std::string_view text) {
   static constexpr std::pair<std::string_view, std::string_view> kErrors[] = {
-      {"#DIV/0!", "Div0"}, {"#N/A", "NA"},     {"#NAME?", "Name"},   {"#NULL!", "Null"},
-      {"#NUM!", "Num"},    {"#REF!", "Ref"},   {"#VALUE!", "Value"}, {"#GETTING_DATA", "GettingData"},
+      {"#DIV/0!", "Div0"}, {"#N/A", "NA"},   {"#NAME?", "Name"},   {"#NULL!", "Null"},
+      {"#NUM!", "Num"},    {"#REF!", "Ref"}, {"#VALUE!", "Value"}, {"#GETTING_DATA", "GettingData"},
   };
   for (const auto& [written, name] : kErrors) {
     if (text == written)
@@ -50,7 +50,8 @@ CellValue typed_value(std::optional<std::string_view> type, bool has_value, std:
     if (!has_value || trimmed.empty())
       return {};
     double number = 0;
-    const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
+    const auto [end, error] =
+        std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
     if (error == std::errc() && end == trimmed.data() + trimmed.size())
       return CellValue{CellValue::Kind::Float, number, false, {}};
     return string_value(std::string(trimmed));
@@ -193,8 +194,8 @@ std::variant<Workbook, std::string> Workbook::open(std::span<const std::byte> by
     return opened.error().description;
   Workbook workbook(std::move(opened).value());
   std::vector<model::Warning> scratch;
-  const auto part = sheets::read_zip_entry_raw(workbook.archive_, kWorkbookPart, std::nullopt,
-                                               scratch);
+  const auto part =
+      sheets::read_zip_entry_raw(workbook.archive_, kWorkbookPart, std::nullopt, scratch);
   if (!part)
     return "Missing required part: " + std::string(kWorkbookPart);
   auto descriptors = sheets::parse_workbook_sheet_descriptors(*part);
@@ -213,19 +214,25 @@ std::variant<Workbook, std::string> Workbook::open(std::span<const std::byte> by
        std::get<std::vector<sheets::SheetDescriptor>>(descriptors)) {
     workbook.names_.push_back(descriptor.name);
     const auto target = targets.find(descriptor.relationship_id);
-    workbook.paths_.push_back(
-        target == targets.end()
-            ? std::nullopt
-            : std::optional<std::string>(
-                  sheets::resolve_relationship_target(kWorkbookPart, target->second)));
+    if (target != targets.end()) {
+      workbook.paths_.push_back(sheets::resolve_relationship_target(kWorkbookPart, target->second));
+    } else if (!rels) {
+      // Without the workbook's relationships, try the conventional part name of the n-th sheet.
+      std::string guess = "xl/worksheets/sheet" + std::to_string(workbook.names_.size()) + ".xml";
+      const bool exists = workbook.archive_.locate(guess).has_value();
+      workbook.paths_.push_back(exists ? std::optional<std::string>(std::move(guess))
+                                       : std::nullopt);
+    } else {
+      workbook.paths_.push_back(std::nullopt);
+    }
   }
   return workbook;
 }
 
 const std::vector<std::string>& Workbook::shared_strings() {
   if (!shared_strings_)
-    shared_strings_ = workbook_support::load_shared_strings(archive_).value_or(
-        std::vector<std::string>{});
+    shared_strings_ =
+        workbook_support::load_shared_strings(archive_).value_or(std::vector<std::string>{});
   return *shared_strings_;
 }
 

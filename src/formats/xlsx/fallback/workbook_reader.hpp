@@ -22,9 +22,9 @@ namespace kivo::formats::xlsx::fallback {
 struct CellValue {
   enum class Kind : uint8_t { Empty, Float, String, Bool, IsoDateTime, Error };
   Kind kind = Kind::Empty;
-  double number = 0;  // Float
-  bool flag = false;  // Bool
-  std::string text;   // String, IsoDateTime; Error: the error's name ("Div0", "NA", ...)
+  double number = 0;   // Float
+  bool flag = false;   // Bool
+  std::string text{};  // String, IsoDateTime; Error: the error's name ("Div0", "NA", ...)
 
   bool operator==(const CellValue&) const = default;
 };
@@ -32,7 +32,7 @@ struct CellValue {
 struct Cell {
   uint32_t row = 0;
   uint32_t col = 0;
-  CellValue value;
+  CellValue value{};
 
   bool operator==(const Cell&) const = default;
 };

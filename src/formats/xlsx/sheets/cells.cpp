@@ -103,9 +103,9 @@ Result<types::CellPosition> cell_ref_from_attrs(const xml::Event& tag, uint32_t 
   const std::string_view value = plain ? attribute->raw_value : std::string_view(unescaped);
   if (const auto position = parse_cell_ref(value))
     return *position;
-  return DazError::decode("xlsx raw cell reference",
-                          "Malformed cell reference '" +
-                              (plain ? xml_utils::utf8_lossy(value) : unescaped) + "'");
+  return DazError::decode(
+      "xlsx raw cell reference",
+      "Malformed cell reference '" + (plain ? xml_utils::utf8_lossy(value) : unescaped) + "'");
 }
 
 bool is_streamable_cell_type(std::optional<std::string_view> type) {

@@ -11,6 +11,7 @@
 #include "formats/xml/tokenizer.hpp"
 #include "formats/xml_utils.hpp"
 #include "model/ascii_case.hpp"
+#include "model/str_cat.hpp"
 #include "model/unicode_text.hpp"
 
 namespace kivo::formats::xlsx::sheets {
@@ -40,7 +41,9 @@ void collect_text(const xml::Event& event, std::string& out) {
     xml_utils::append_reference(event.name, out);
 }
 
-std::string trimmed(std::string_view text) { return std::string(model::trim(text)); }
+std::string trimmed(std::string_view text) {
+  return std::string(model::trim(text));
+}
 
 // The (ref, second, third) attributes a comment element carries, by local name.
 struct CommentAttributes {
@@ -61,8 +64,7 @@ CommentAttributes read_comment_attributes(const xml::Event& tag, std::string_vie
       // A note beyond the sheet limits has no cell to belong to.
       if (read.cell && !within_sheet_limits(read.cell->first, read.cell->second))
         read.cell.reset();
-    }
-    else if (local == first_name)
+    } else if (local == first_name)
       read.first = xml_utils::attr_value(attribute);
     else if (local == second_name)
       read.second = xml_utils::attr_value(attribute);
@@ -89,11 +91,11 @@ XmlResult<std::vector<ParsedComment>> parse_legacy_comments(std::span<const std:
       return comments;
     if (event.kind == EventKind::Error)
       return tokenizer.error();
-    const std::string_view local =
-        event.kind == EventKind::Start || event.kind == EventKind::Empty ||
-                event.kind == EventKind::End
-            ? local_name(event.name)
-            : std::string_view();
+    const std::string_view local = event.kind == EventKind::Start ||
+                                           event.kind == EventKind::Empty ||
+                                           event.kind == EventKind::End
+                                       ? local_name(event.name)
+                                       : std::string_view();
     if (is_start(event)) {
       if (local == "authors") {
         in_authors = event.kind == EventKind::Start;
@@ -188,9 +190,9 @@ XmlResult<std::vector<ParsedComment>> parse_threaded_comments(std::span<const st
       if (local == "threadedComment") {
         CommentAttributes read = read_comment_attributes(event, "personId", "parentId");
         if (read.cell) {
-          open = Open{ParsedComment{{}, {}, std::move(read.second), read.cell->first,
-                                    read.cell->second},
-                      std::move(read.first)};
+          open = Open{
+              ParsedComment{{}, {}, std::move(read.second), read.cell->first, read.cell->second},
+              std::move(read.first)};
           if (event.kind == EventKind::Empty)
             open.reset();
         }
@@ -334,7 +336,8 @@ void read_comment_parts(zip::ZipArchive& archive, std::string_view sheet_name,
 
 std::string render_comment(const ParsedComment& comment) {
   static constexpr std::array<std::string_view, 6> kPlaceholderAuthors = {
-      "Excel", "Author", "Windows User", "Unknown Author", "unknown author", "Microsoft Office User"};
+      "Excel",          "Author",         "Windows User",
+      "Unknown Author", "unknown author", "Microsoft Office User"};
   if (!comment.author || comment.author->empty())
     return comment.text;
   const std::string_view author = model::trim(*comment.author);
@@ -349,7 +352,7 @@ void enrich_sheet_comments(zip::ZipArchive& archive, std::string_view sheet_name
                            types::SheetNativeMetadata& metadata, uint32_t sheet_index,
                            std::vector<Warning>& warnings) {
   CommentMap map;
-  const std::string quoted = "'" + std::string(sheet_name) + "'";
+  const std::string quoted = model::str_cat("'", sheet_name, "'");
   auto legacy = parse_relationship_list(rels_xml, "comments");
   if (const std::string* error = std::get_if<std::string>(&legacy)) {
     warnings.push_back(
@@ -360,21 +363,19 @@ void enrich_sheet_comments(zip::ZipArchive& archive, std::string_view sheet_name
     read_comment_parts(
         archive, sheet_name, sheet_path, std::get<0>(legacy), "legacy comments", sheet_index,
         [](std::span<const std::byte> bytes) { return parse_legacy_comments(bytes); },
-        [&](const std::vector<ParsedComment>& comments) { merge_legacy(comments, map); },
-        warnings);
+        [&](const std::vector<ParsedComment>& comments) { merge_legacy(comments, map); }, warnings);
   }
 
   auto threaded = parse_relationship_list(rels_xml, "threadedComment");
   if (const std::string* error = std::get_if<std::string>(&threaded)) {
     warnings.push_back(
-        Warning{"Failed to scan worksheet relationships for threaded comments in sheet " +
-                    quoted + ": " + *error,
+        Warning{"Failed to scan worksheet relationships for threaded comments in sheet " + quoted +
+                    ": " + *error,
                 sheet_index, WarningKind::MalformedContent});
   } else if (!std::get<0>(threaded).empty()) {
     const Persons persons = load_persons(archive, warnings);
     read_comment_parts(
-        archive, sheet_name, sheet_path, std::get<0>(threaded), "threaded comments",
-        sheet_index,
+        archive, sheet_name, sheet_path, std::get<0>(threaded), "threaded comments", sheet_index,
         [&](std::span<const std::byte> bytes) { return parse_threaded_comments(bytes, persons); },
         [&](const std::vector<ParsedComment>& comments) { merge_threads(comments, map); },
         warnings);

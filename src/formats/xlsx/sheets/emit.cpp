@@ -27,7 +27,9 @@ using GridPoint = bg::model::point<uint32_t, 2, bg::cs::cartesian>;
 using GridBox = bg::model::box<GridPoint>;
 using RangeTree = bgi::rtree<std::pair<GridBox, uint32_t>, bgi::quadratic<16>>;
 
-uint64_t position_key(uint32_t row, uint32_t col) { return (uint64_t{row} << 32) | col; }
+uint64_t position_key(uint32_t row, uint32_t col) {
+  return (uint64_t{row} << 32) | col;
+}
 
 GridBox grid_box(uint32_t first_row, uint32_t first_col, uint32_t last_row, uint32_t last_col) {
   return GridBox(GridPoint(first_row, first_col), GridPoint(last_row, last_col));
@@ -47,7 +49,8 @@ std::optional<size_t> first_containing(const RangeTree& tree, uint32_t row, uint
 }
 
 void to_nfc_in_place(std::string& text) {
-  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+  if (std::any_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
     text = xml_utils::to_nfc(text);
 }
 
@@ -75,15 +78,15 @@ struct SheetContext::Index {
   RangeTree hyperlinks;
 };
 
-SheetContext::SheetContext(const types::SheetNativeMetadata& metadata, uint32_t rows,
-                           uint32_t cols, uint32_t page)
+SheetContext::SheetContext(const types::SheetNativeMetadata& metadata, uint32_t rows, uint32_t cols,
+                           uint32_t page)
     : metadata_(metadata), rows_(std::max(rows, 1u)), cols_(std::max(cols, 1u)), page_(page) {
   auto index = std::make_unique<Index>();
   std::vector<std::pair<GridBox, uint32_t>> boxes;
   for (size_t idx = 0; idx < metadata.merges.size(); ++idx) {
     const types::SheetMergedRange& merge = metadata.merges[idx];
-    index->merge_starts.try_emplace(position_key(merge.row, merge.col),
-                                    std::max(merge.rows, 1u), std::max(merge.cols, 1u));
+    index->merge_starts.try_emplace(position_key(merge.row, merge.col), std::max(merge.rows, 1u),
+                                    std::max(merge.cols, 1u));
     const uint32_t last_row = model::saturating_add(merge.row, std::max(merge.rows, 1u) - 1);
     const uint32_t last_col = model::saturating_add(merge.col, std::max(merge.cols, 1u) - 1);
     boxes.emplace_back(grid_box(merge.row, merge.col, last_row, last_col),
@@ -126,8 +129,7 @@ std::pair<uint32_t, uint32_t> SheetContext::spans_at(uint32_t row, uint32_t col)
   if (index_->merge_starts.empty())
     return {1, 1};
   const auto found = index_->merge_starts.find(position_key(row, col));
-  return found == index_->merge_starts.end() ? std::pair<uint32_t, uint32_t>{1, 1}
-                                             : found->second;
+  return found == index_->merge_starts.end() ? std::pair<uint32_t, uint32_t>{1, 1} : found->second;
 }
 
 std::optional<size_t> SheetContext::table_at(uint32_t row, uint32_t col) const {
@@ -225,11 +227,12 @@ void warn_if_heuristic_header_row(std::string_view name, uint32_t page,
                                   std::vector<model::Warning>& warnings) {
   if (!header_row)
     return;
-  warnings.push_back(model::Warning{
-      "Sheet '" + std::string(name) +
-          "' has no native SpreadsheetML table metadata; treating row " +
-          std::to_string(uint64_t{*header_row} + 1) + " as a header via all-string fallback heuristic",
-      page, model::WarningKind::HeuristicInference});
+  warnings.push_back(
+      model::Warning{"Sheet '" + std::string(name) +
+                         "' has no native SpreadsheetML table metadata; treating row " +
+                         std::to_string(uint64_t{*header_row} + 1) +
+                         " as a header via all-string fallback heuristic",
+                     page, model::WarningKind::HeuristicInference});
 }
 
 types::CellPosition comment_bounds(const types::SheetNativeMetadata& metadata) {

@@ -88,8 +88,8 @@ void process_sheet_with_workbook(fallback::Workbook& workbook, const SheetProces
                     sink, counter);
   }
   for (; note != comments.end(); ++note)
-    emit_sheet_cell(context, note->first.first, note->first.second, std::string(), header_row,
-                    sink, counter);
+    emit_sheet_cell(context, note->first.first, note->first.second, std::string(), header_row, sink,
+                    counter);
 }
 
 }  // namespace kivo::formats::xlsx::sheets

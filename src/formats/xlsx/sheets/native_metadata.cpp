@@ -10,6 +10,7 @@
 #include "formats/xlsx/sheets/package.hpp"
 #include "formats/xml/tokenizer.hpp"
 #include "formats/xml_utils.hpp"
+#include "model/str_cat.hpp"
 
 namespace kivo::formats::xlsx::sheets {
 
@@ -37,7 +38,9 @@ struct WorksheetScan {
   std::vector<std::string> table_ids;
 };
 
-std::string quoted(std::string_view sheet_name) { return "'" + std::string(sheet_name) + "'"; }
+std::string quoted(std::string_view sheet_name) {
+  return model::str_cat("\'", sheet_name, "\'");
+}
 
 void read_merge(const xml::Event& tag, WorksheetScan& scan) {
   for (const xml::Attribute& attribute : tag.attributes()) {
@@ -65,16 +68,16 @@ void read_hyperlink(const xml::Event& tag, std::string_view sheet_name, uint32_t
       location = xml_utils::attr_value(attribute);
   }
   if (!ref) {
-    warnings.push_back(Warning{"Hyperlink metadata is missing a ref attribute in sheet " +
-                                   quoted(sheet_name),
-                               sheet_index, WarningKind::MalformedContent});
+    warnings.push_back(
+        Warning{"Hyperlink metadata is missing a ref attribute in sheet " + quoted(sheet_name),
+                sheet_index, WarningKind::MalformedContent});
     return;
   }
   const auto range = parse_cell_rect_ref(*ref);
   if (!range) {
-    warnings.push_back(Warning{"Hyperlink ref '" + *ref + "' in sheet " + quoted(sheet_name) +
-                                   " is malformed",
-                               sheet_index, WarningKind::MalformedContent});
+    warnings.push_back(
+        Warning{"Hyperlink ref '" + *ref + "' in sheet " + quoted(sheet_name) + " is malformed",
+                sheet_index, WarningKind::MalformedContent});
     return;
   }
   scan.hyperlinks.push_back(PendingSheetHyperlink{std::move(id), std::move(location), *range});
@@ -110,16 +113,16 @@ WorksheetScan scan_worksheet(std::span<const std::byte> sheet_xml, std::string_v
   }
 }
 
-void read_tables(zip::ZipArchive& archive, std::string_view sheet_name,
-                 std::string_view sheet_path, const WorksheetScan& scan,
-                 const RelationshipTargets& table_targets, uint32_t sheet_index,
-                 SheetNativeMetadata& metadata, std::vector<Warning>& warnings) {
+void read_tables(zip::ZipArchive& archive, std::string_view sheet_name, std::string_view sheet_path,
+                 const WorksheetScan& scan, const RelationshipTargets& table_targets,
+                 uint32_t sheet_index, SheetNativeMetadata& metadata,
+                 std::vector<Warning>& warnings) {
   for (const std::string& id : scan.table_ids) {
     const auto target = table_targets.find(id);
     if (target == table_targets.end()) {
-      warnings.push_back(Warning{"Table relationship '" + id +
-                                     "' could not be resolved for sheet " + quoted(sheet_name),
-                                 sheet_index, WarningKind::UnresolvedRelationship});
+      warnings.push_back(Warning{
+          "Table relationship '" + id + "' could not be resolved for sheet " + quoted(sheet_name),
+          sheet_index, WarningKind::UnresolvedRelationship});
       continue;
     }
     const std::string path = resolve_relationship_target(sheet_path, target->second);
@@ -183,12 +186,9 @@ void sort_lists(SheetNativeMetadata& metadata) {
 
 }  // namespace
 
-SheetNativeMetadata parse_sheet_native_metadata(zip::ZipArchive& archive,
-                                                std::string_view sheet_name,
-                                                std::string_view sheet_path,
-                                                std::span<const std::byte> sheet_xml,
-                                                uint32_t sheet_index,
-                                                std::vector<Warning>& warnings) {
+SheetNativeMetadata parse_sheet_native_metadata(
+    zip::ZipArchive& archive, std::string_view sheet_name, std::string_view sheet_path,
+    std::span<const std::byte> sheet_xml, uint32_t sheet_index, std::vector<Warning>& warnings) {
   WorksheetScan scan = scan_worksheet(sheet_xml, sheet_name, sheet_index, warnings);
   SheetNativeMetadata metadata;
   metadata.merges = std::move(scan.merges);
@@ -214,17 +214,17 @@ SheetNativeMetadata parse_sheet_native_metadata(zip::ZipArchive& archive,
   }
   auto tables = parse_relationship_targets(*rels, "table");
   if (const std::string* error = std::get_if<std::string>(&tables)) {
-    warnings.push_back(Warning{"Failed to parse worksheet relationships '" + rels_path +
-                                   "': " + *error,
-                               sheet_index, WarningKind::MalformedContent});
+    warnings.push_back(
+        Warning{"Failed to parse worksheet relationships '" + rels_path + "': " + *error,
+                sheet_index, WarningKind::MalformedContent});
     return metadata;
   }
   auto links = parse_relationship_targets(*rels, "hyperlink");
   RelationshipTargets link_targets;
   if (const std::string* error = std::get_if<std::string>(&links)) {
-    warnings.push_back(Warning{"Failed to parse worksheet hyperlink relationships '" + rels_path +
-                                   "': " + *error,
-                               sheet_index, WarningKind::MalformedContent});
+    warnings.push_back(
+        Warning{"Failed to parse worksheet hyperlink relationships '" + rels_path + "': " + *error,
+                sheet_index, WarningKind::MalformedContent});
   } else {
     link_targets = std::move(std::get<RelationshipTargets>(links));
   }
@@ -270,16 +270,16 @@ std::optional<SheetNativeTable> parse_table_xml(std::span<const std::byte> table
       }
     }
     if (!ref) {
-      warnings.push_back(Warning{"SpreadsheetML table in sheet " + quoted(sheet_name) +
-                                     " is missing a ref attribute",
-                                 sheet_index, WarningKind::MalformedContent});
+      warnings.push_back(Warning{
+          "SpreadsheetML table in sheet " + quoted(sheet_name) + " is missing a ref attribute",
+          sheet_index, WarningKind::MalformedContent});
       return std::nullopt;
     }
     const auto range = parse_cell_rect_ref(*ref);
     if (!range) {
-      warnings.push_back(Warning{"SpreadsheetML table ref '" + *ref + "' in sheet " +
-                                     quoted(sheet_name) + " is malformed",
-                                 sheet_index, WarningKind::MalformedContent});
+      warnings.push_back(Warning{
+          "SpreadsheetML table ref '" + *ref + "' in sheet " + quoted(sheet_name) + " is malformed",
+          sheet_index, WarningKind::MalformedContent});
       return std::nullopt;
     }
     return SheetNativeTable{range->first_row, range->first_col, range->last_row, range->last_col,

@@ -25,9 +25,9 @@ std::optional<std::vector<std::byte>> read_entry(zip::ZipArchive& archive, std::
                                  WarningKind::MissingPart});
     return std::nullopt;
   }
-  warnings.push_back(Warning{"Failed to read ZIP part '" + std::string(path) +
-                                 "': " + read.error().description,
-                             page, WarningKind::PartialExtraction});
+  warnings.push_back(
+      Warning{"Failed to read ZIP part '" + std::string(path) + "': " + read.error().description,
+              page, WarningKind::PartialExtraction});
   return std::nullopt;
 }
 

@@ -65,9 +65,9 @@ SheetProcessingPlan build_sheet_processing_plan(std::span<const std::byte> bytes
   SheetProcessingPlan plan;
   zip::ZipResult<zip::ZipArchive> opened = zip::ZipArchive::open(bytes);
   if (!opened.ok()) {
-    warnings.push_back(Warning{"Failed to reopen XLSX ZIP for sheet metadata parsing: " +
-                                   opened.error().description,
-                               std::nullopt, WarningKind::PartialExtraction});
+    warnings.push_back(Warning{
+        "Failed to reopen XLSX ZIP for sheet metadata parsing: " + opened.error().description,
+        std::nullopt, WarningKind::PartialExtraction});
     return plan;
   }
   zip::ZipArchive& archive = opened.value();
@@ -96,9 +96,8 @@ SheetProcessingPlan build_sheet_processing_plan(std::span<const std::byte> bytes
   plan.entries.reserve(sheet_list.size());
   for (const SheetDescriptor& descriptor : sheet_list) {
     const auto sheet_index = static_cast<uint32_t>(plan.entries.size());
-    plan.entries.push_back(plan_entry(archive, descriptor,
-                                      std::get<RelationshipTargets>(worksheets), sheet_index,
-                                      warnings));
+    plan.entries.push_back(plan_entry(
+        archive, descriptor, std::get<RelationshipTargets>(worksheets), sheet_index, warnings));
   }
   return plan;
 }

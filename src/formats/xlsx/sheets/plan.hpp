@@ -21,8 +21,8 @@ struct SheetProcessingEntry {
   std::string name;
   types::SheetNativeMetadata metadata;        // empty unless the worksheet part was read
   std::optional<std::string> worksheet_path;  // none when the relationship did not resolve
-  bool needs_workbook = true;        // false only when every cell type can be streamed
-  bool needs_shared_strings = false;  // the worksheet has shared-string cells
+  bool needs_workbook = true;                 // false only when every cell type can be streamed
+  bool needs_shared_strings = false;          // the worksheet has shared-string cells
 };
 
 struct SheetProcessingPlan {

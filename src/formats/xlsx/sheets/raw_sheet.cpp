@@ -10,6 +10,7 @@
 #include "formats/xlsx/sheets/emit.hpp"
 #include "formats/xlsx/sheets/package.hpp"
 #include "formats/xml_utils.hpp"
+#include "model/str_cat.hpp"
 #include "model/ascii_case.hpp"
 #include "model/number_text.hpp"
 
@@ -32,7 +33,9 @@ std::string_view trim_xml_space(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
-std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+std::string quoted(std::string_view name) {
+  return model::str_cat("\'", name, "\'");
+}
 
 // A decimal float with optional sign, fraction and exponent, or inf/infinity/nan in any case;
 // nothing else, no blanks.
@@ -292,9 +295,9 @@ Result<void> stream_cells(std::string_view sheet_xml, const SheetProcessingEntry
     if (event.kind == EventKind::Eof)
       break;
     if (event.kind == EventKind::Error)
-      return DazError::decode("xlsx raw sheet streaming", "Failed to parse sheet " +
-                                                              quoted(entry.name) + ": " +
-                                                              tokenizer.error());
+      return DazError::decode(
+          "xlsx raw sheet streaming",
+          "Failed to parse sheet " + quoted(entry.name) + ": " + tokenizer.error());
     if (event.kind != EventKind::Start && event.kind != EventKind::Empty &&
         event.kind != EventKind::End)
       continue;
@@ -352,8 +355,8 @@ Result<void> process_sheet_raw(zip::ZipArchive& archive, const SheetProcessingEn
                                RawCellContext& context, std::vector<model::Primitive>& sink) {
   if (!entry.worksheet_path)
     return DazError::missing_part("worksheet path missing for " + quoted(entry.name));
-  const auto bytes = read_zip_entry_raw(archive, *entry.worksheet_path, context.page,
-                                        context.warnings);
+  const auto bytes =
+      read_zip_entry_raw(archive, *entry.worksheet_path, context.page, context.warnings);
   if (!bytes)
     return DazError::missing_part(*entry.worksheet_path);
   const std::string_view sheet_xml = as_text(*bytes);

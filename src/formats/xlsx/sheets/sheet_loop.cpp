@@ -69,8 +69,8 @@ Result<uint32_t> process_sheets(std::span<const std::byte> bytes,
     const std::vector<std::string> names = fallback_workbook.sheet_names();
     for (size_t page = 0; page < names.size(); ++page) {
       const SheetProcessingEntry entry{names[page], {}, std::nullopt, true, false};
-      process_sheet_with_workbook(fallback_workbook, entry, static_cast<uint32_t>(page),
-                                  primitives, warnings, counter);
+      process_sheet_with_workbook(fallback_workbook, entry, static_cast<uint32_t>(page), primitives,
+                                  warnings, counter);
     }
     return static_cast<uint32_t>(names.size());
   }
@@ -84,8 +84,14 @@ Result<uint32_t> process_sheets(std::span<const std::byte> bytes,
     archive.emplace(std::move(opened).value());
     if (std::any_of(plan.entries.begin(), plan.entries.end(), [](const auto& entry) {
           return can_stream(entry) && entry.needs_shared_strings;
-        }))
+        })) {
       shared_strings = workbook_support::load_shared_strings(*archive);
+      if (!shared_strings)
+        warnings.push_back(
+            Warning{"Failed to read shared strings part xl/sharedStrings.xml; "
+                    "sheets that use it are read without their shared strings",
+                    std::nullopt, WarningKind::PartialExtraction});
+    }
   }
   const std::vector<std::string> no_strings;
 
@@ -120,10 +126,10 @@ Result<uint32_t> process_sheets(std::span<const std::byte> bytes,
       process_sheet_with_workbook(**opened, entry, page, primitives, warnings, counter);
       continue;
     }
-    warnings.push_back(Warning{"Failed to read sheet '" + entry.name + "': " +
-                                   (stream_error.empty() ? std::get<std::string>(fallback_workbook)
-                                                         : stream_error),
-                               page, WarningKind::PartialExtraction});
+    warnings.push_back(Warning{
+        "Failed to read sheet '" + entry.name + "': " +
+            (stream_error.empty() ? std::get<std::string>(fallback_workbook) : stream_error),
+        page, WarningKind::PartialExtraction});
   }
   return static_cast<uint32_t>(plan.entries.size());
 }

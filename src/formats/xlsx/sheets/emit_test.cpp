@@ -1,0 +1,140 @@
+#include "formats/xlsx/sheets/emit.hpp"
+
+#include <gtest/gtest.h>
+
+#include "formats/xlsx/sheets/fallback_sheet.hpp"
+
+namespace kivo::formats::xlsx::sheets {
+namespace {
+
+using model::HintKind;
+using model::Primitive;
+using types::SheetNativeMetadata;
+
+std::optional<Primitive> emit_one(const SheetContext& context, uint32_t row, uint32_t col,
+                                  std::string text, std::optional<uint32_t> header_row = {}) {
+  std::vector<Primitive> sink;
+  uint64_t counter = 7;
+  emit_sheet_cell(context, row, col, std::move(text), header_row, sink, counter);
+  if (sink.empty())
+    return std::nullopt;
+  EXPECT_EQ(sink.size(), 1u);
+  EXPECT_EQ(sink[0].emission_order, 7u);
+  EXPECT_EQ(counter, 8u);
+  return sink[0];
+}
+
+TEST(XlsxEmit, GridGeometryAndMerges) {
+  SheetNativeMetadata metadata;
+  metadata.merges = {{0, 0, 2, 3}, {3, 0, 1, 9}};
+  const SheetContext context(metadata, 4, 5, 3);
+  const auto cell = emit_one(context, 2, 3, "x");
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->bbox, (model::BoundingBox{0.6f, 0.5f, 0.2f, 0.25f}));
+  EXPECT_EQ(cell->page, 3u);
+  EXPECT_EQ(cell->geometry, (model::GeometryProvenance{model::ValueOrigin::Reconstructed,
+                                                       model::GeometrySpace::LogicalGrid}));
+  const auto merged = emit_one(context, 0, 0, "top-left");
+  ASSERT_TRUE(merged);
+  EXPECT_FLOAT_EQ(merged->bbox.width, 0.6f);
+  EXPECT_FLOAT_EQ(merged->bbox.height, 0.5f);
+  EXPECT_EQ(merged->hints[0].kind, HintKind(model::hint_kind::TableCell{0, 0, 2, 3}));
+  EXPECT_GT(emit_one(context, 3, 0, "wide")->bbox.width, 1.0f);
+  EXPECT_FALSE(emit_one(context, 1, 2, "covered"));
+  EXPECT_FALSE(emit_one(context, 3, 8, "covered"));
+  EXPECT_TRUE(emit_one(context, 2, 0, "below the merge"));
+  EXPECT_FALSE(emit_one(context, 2, 4, ""));
+}
+
+TEST(XlsxEmit, NotesAndContent) {
+  SheetNativeMetadata metadata;
+  metadata.comments[{0, 0}] = "a\nb";
+  metadata.comments[{0, 1}] = "";
+  metadata.merges = {{2, 0, 2, 1}};
+  metadata.comments[{3, 0}] = "hidden by the merge";
+  const SheetContext context(metadata, 4, 2, 0);
+  EXPECT_EQ(emit_one(context, 0, 0, "42")->text()->content, "42 [note: a b]");
+  EXPECT_EQ(emit_one(context, 0, 0, "")->text()->content, "[note: a b]");
+  EXPECT_EQ(emit_one(context, 0, 1, "7")->text()->content, "7");
+  EXPECT_EQ(emit_one(context, 0, 1, "")->text()->content, "");
+  EXPECT_FALSE(emit_one(context, 3, 0, "value"));
+  // Text is stored in NFC.
+  EXPECT_EQ(emit_one(context, 1, 1, "e\xCC\x81")->text()->content, "\xC3\xA9");
+}
+
+TEST(XlsxEmit, TableAndLinkHints) {
+  SheetNativeMetadata metadata;
+  metadata.tables = {{1, 1, 3, 2, 1}};
+  metadata.hyperlinks = {{"https://a.example/", 2, 1, 4, 4}, {"https://b.example/", 2, 2, 2, 2}};
+  const SheetContext context(metadata, 6, 6, 0);
+  const struct {
+    uint32_t row, col;
+    std::optional<HintKind> table;
+    std::optional<std::string> url;
+    bool bold;
+  } cases[] = {
+      {1, 1, HintKind(model::hint_kind::TableHeader{0}), std::nullopt, true},
+      {2, 2, HintKind(model::hint_kind::TableCell{1, 1, 1, 1}), "https://a.example/", false},
+      {5, 0, std::nullopt, std::nullopt, false},
+      {4, 4, std::nullopt, "https://a.example/", false},
+  };
+  for (const auto& c : cases) {
+    const auto cell = emit_one(context, c.row, c.col, "v", 0u);
+    ASSERT_TRUE(cell);
+    std::vector<model::SemanticHint> want;
+    if (c.table)
+      want.push_back(model::SemanticHint::from_format(*c.table));
+    if (c.url)
+      want.push_back(model::SemanticHint::from_format(HintKind(model::hint_kind::Link{*c.url})));
+    EXPECT_EQ(cell->hints, want) << c.row << "," << c.col;
+    EXPECT_EQ(cell->text()->bold, c.bold) << c.row << "," << c.col;
+  }
+  // Outside every table, the guessed header row still marks headers.
+  EXPECT_EQ(emit_one(context, 0, 4, "h", 0u)->hints[0].kind,
+            HintKind(model::hint_kind::TableHeader{4}));
+}
+
+TEST(XlsxEmit, Title) {
+  std::vector<Primitive> sink;
+  uint64_t counter = 0;
+  emit_sheet_title(1, " \t", sink, counter);
+  EXPECT_TRUE(sink.empty());
+  emit_sheet_title(1, " Data ", sink, counter);
+  ASSERT_EQ(sink.size(), 1u);
+  EXPECT_EQ(sink[0].text()->content, " Data ");
+  EXPECT_TRUE(sink[0].text()->bold);
+  EXPECT_EQ(sink[0].text()->font_size, 14.0f);
+  EXPECT_EQ(sink[0].bbox, (model::BoundingBox{0.0f, 0.0f, 1.0f, 0.0f}));
+  EXPECT_EQ(sink[0].hints[0].kind, HintKind(model::hint_kind::Heading{1}));
+  EXPECT_EQ(counter, 1u);
+}
+
+fallback::CellValue value_of(fallback::CellValue::Kind kind, double number = 0, bool flag = false,
+                             std::string text = {}) {
+  fallback::CellValue value;
+  value.kind = kind;
+  value.number = number;
+  value.flag = flag;
+  value.text = std::move(text);
+  return value;
+}
+
+TEST(XlsxEmit, FallbackValues) {
+  using Kind = fallback::CellValue::Kind;
+  const std::vector<std::pair<fallback::CellValue, std::string>> cases = {
+      {value_of(Kind::Float, 3.0), "3"},
+      {value_of(Kind::Float, 0.1), "0.1"},
+      {value_of(Kind::Float, 1e21), "1000000000000000000000"},
+      {value_of(Kind::Float, -2.5), "-2.5"},
+      {value_of(Kind::Float, -0.0), "0"},
+      {value_of(Kind::Bool, 0, true), "true"},
+      {value_of(Kind::Error, 0, false, "Div0"), "#ERR:Div0"},
+      {value_of(Kind::String, 0, false, "text"), "text"},
+      {value_of(Kind::Empty), ""},
+  };
+  for (const auto& [value, want] : cases)
+    EXPECT_EQ(render_fallback_value(value), want) << want;
+}
+
+}  // namespace
+}  // namespace kivo::formats::xlsx::sheets
