@@ -74,6 +74,50 @@ std::vector<model::ExtractedImage> collect_images(const std::vector<model::Primi
   return images;
 }
 
+// docProps/app.xml's page count; a malformed part warns and counts.
+std::optional<uint32_t> app_page_count(zip::ZipArchive& archive, std::vector<Warning>& warnings,
+                                       types::DocxPackageIssueCounts& counts) {
+  rels::AppPageCount app = rels::read_app_page_count(archive);
+  if (!app.error)
+    return app.pages;
+  counts.malformed_auxiliary_xml =
+      model::saturating_add<uint32_t>(counts.malformed_auxiliary_xml, 1);
+  warnings.push_back(Warning{std::move(*app.error), std::nullopt, WarningKind::MalformedContent});
+  return std::nullopt;
+}
+
+// Fills the rendered-marker count and returns the explicit-break count of the main part; on
+// ill-formed XML warns and gives neither.
+std::optional<uint32_t> scan_page_breaks(std::span<const std::byte> part, std::string_view path,
+                                         decode::PageCountSources& sources,
+                                         std::vector<Warning>& warnings) {
+  Result<types::DocumentPageCounts> scan = rels::parse_document_page_counts(part);
+  if (scan) {
+    sources.rendered = scan->rendered_marker_pages;
+    return scan->explicit_break_pages;
+  }
+  const auto* xml_error = scan.error().get_if<DazError::Xml>();
+  warnings.push_back(Warning{str_cat("Failed to parse pagination markers in ", path, ": ",
+                                     xml_error ? xml_error->detail : scan.error().message()),
+                             std::nullopt, WarningKind::MalformedContent});
+  return std::nullopt;
+}
+
+// The decision from the sources, raised to the pages the primitives reach (secondary stories may
+// break pages of their own).
+decode::PageCountDecision decide_decoded_page_count(
+    const decode::PageCountSources& sources, const std::vector<model::Primitive>& primitives) {
+  decode::PageCountDecision decision = decode::decide_page_count(sources);
+  uint32_t span = 0;
+  for (const model::Primitive& primitive : primitives)
+    span = std::max(span, model::saturating_add<uint32_t>(primitive.page, 1));
+  if (span > decision.page_count) {
+    decision.page_count = span;
+    decision.provenance = {model::ValueOrigin::Estimated, model::PaginationBasis::ExplicitBreaks};
+  }
+  return decision;
+}
+
 }  // namespace
 
 std::span<const std::string_view> DocxDecoder::supported_extensions() const noexcept {
@@ -160,28 +204,13 @@ Result<model::DecodeResult> DocxDecoder::decode(std::vector<std::byte> bytes) co
   const types::MediaMap media =
       rels::collect_media(archive, main_part, relationships, warnings, counts);
   decode::PageCountSources sources;
-  rels::AppPageCount app = rels::read_app_page_count(archive);
-  if (app.error) {
-    counts.malformed_auxiliary_xml =
-        model::saturating_add<uint32_t>(counts.malformed_auxiliary_xml, 1);
-    warnings.push_back(Warning{std::move(*app.error), std::nullopt, WarningKind::MalformedContent});
-  } else {
-    sources.app = app.pages;
-  }
+  sources.app = app_page_count(archive, warnings, counts);
 
   Result<std::vector<std::byte>> part = rels::read_zip_entry(archive, main_part);
   if (!part)
     return part.error();
-  std::optional<uint32_t> scanned_explicit;
-  if (Result<types::DocumentPageCounts> scan = rels::parse_document_page_counts(part.value())) {
-    sources.rendered = scan->rendered_marker_pages;
-    scanned_explicit = scan->explicit_break_pages;
-  } else {
-    const auto* xml_error = scan.error().get_if<DazError::Xml>();
-    warnings.push_back(Warning{str_cat("Failed to parse pagination markers in ", main_part, ": ",
-                                       xml_error ? xml_error->detail : scan.error().message()),
-                               std::nullopt, WarningKind::MalformedContent});
-  }
+  const std::optional<uint32_t> scanned_explicit =
+      scan_page_breaks(part.value(), main_part, sources, warnings);
 
   uint64_t emission_counter = 0;
   uint32_t page = 0;
@@ -196,14 +225,7 @@ Result<model::DecodeResult> DocxDecoder::decode(std::vector<std::byte> bytes) co
   sources.explicit_pages = page >= 1
                                ? std::optional<uint32_t>(model::saturating_add<uint32_t>(page, 1))
                                : scanned_explicit;
-  decode::PageCountDecision decision = decode::decide_page_count(sources);
-  uint32_t span = 0;
-  for (const model::Primitive& primitive : result.primitives)
-    span = std::max(span, model::saturating_add<uint32_t>(primitive.page, 1));
-  if (span > decision.page_count) {
-    decision.page_count = span;
-    decision.provenance = {model::ValueOrigin::Estimated, model::PaginationBasis::ExplicitBreaks};
-  }
+  const decode::PageCountDecision decision = decide_decoded_page_count(sources, result.primitives);
   if (std::optional<std::string> warning = decode::docx_pagination_warning(decision, sources))
     warnings.push_back(
         Warning{std::move(*warning), std::nullopt, WarningKind::ApproximatePagination});

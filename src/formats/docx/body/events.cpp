@@ -83,7 +83,12 @@ class BodyWalker {
 
  private:
   void on_start(const Event& event);
+  // w-prefixed starts of paragraphs, runs, text and revisions; of tables, rows and cells; false
+  // when the element is none of these.
+  bool w_text_start(std::string_view local, const Event& event);
+  bool w_table_start(std::string_view local, const Event& event);
   void on_end(const Event& event);
+  bool w_end(std::string_view local);
   void on_empty(const Event& event);
   void on_text(std::string_view raw);
   void on_reference(std::string_view name);
@@ -164,61 +169,8 @@ void BodyWalker::on_start(const Event& event) {
   const bool w = is_w_element(event.name);
   if (start_skip_if_needed(event, local, w))
     return;
-  if (w) {
-    if (local == "p") {
-      paragraph_ = ParagraphContext{};
-      paragraph_->story_id = story_id_;
-      paragraph_->in_text_box = text_box_depth_ > 0;
-      return;
-    }
-    if (local == "r") {
-      if (paragraph_)
-        start_run();
-      return;
-    }
-    if (local == "t") {
-      if (run_)
-        in_text_ = true;
-      return;
-    }
-    if (local == "tbl")
-      return handle_docx_table_start(walk_);
-    if (local == "tr")
-      return handle_docx_row_start(walk_);
-    if (local == "tc")
-      return handle_docx_cell_start(walk_);
-    if (local == "trPr") {
-      in_row_properties_ = true;
-      return;
-    }
-    if (local == "tcPr") {
-      in_cell_properties_ = true;
-      return;
-    }
-    if (local == "tblHeader") {
-      if (in_row_properties_ && walk_.suppressed_table_depth == 0 && !walk_.tables.empty())
-        walk_.tables.back().set_row_is_header(xml_utils::bool_attr(event, true));
-      return;
-    }
-    if (local == "gridSpan" || local == "vMerge") {
-      if (in_cell_properties_)
-        apply_docx_table_property(walk_, local, event);
-      return;
-    }
-    if (local == "ins") {
-      tracked_change("accepted an insertion (tracked change)",
-                     ScopedIssueKind::TrackedInsertionAccepted);
-      return;
-    }
-    if (local == "hyperlink")
-      return hyperlink_start(event);
-    if (local == "drawing") {
-      if (drawing_depth_ == 0)
-        drawing_ = DrawingContext{std::nullopt, hyperlink_target_};
-      drawing_depth_ = model::saturating_add<uint32_t>(drawing_depth_, 1);
-      return;
-    }
-  }
+  if (w && (w_text_start(local, event) || w_table_start(local, event)))
+    return;
   if (local == "pPr") {
     if (paragraph_)
       in_paragraph_properties_ = true;
@@ -241,57 +193,63 @@ void BodyWalker::on_start(const Event& event) {
   }
 }
 
+bool BodyWalker::w_text_start(std::string_view local, const Event& event) {
+  if (local == "p") {
+    paragraph_ = ParagraphContext{};
+    paragraph_->story_id = story_id_;
+    paragraph_->in_text_box = text_box_depth_ > 0;
+  } else if (local == "r") {
+    if (paragraph_)
+      start_run();
+  } else if (local == "t") {
+    if (run_)
+      in_text_ = true;
+  } else if (local == "ins") {
+    tracked_change("accepted an insertion (tracked change)",
+                   ScopedIssueKind::TrackedInsertionAccepted);
+  } else if (local == "hyperlink") {
+    hyperlink_start(event);
+  } else if (local == "drawing") {
+    if (drawing_depth_ == 0)
+      drawing_ = DrawingContext{std::nullopt, hyperlink_target_};
+    drawing_depth_ = model::saturating_add<uint32_t>(drawing_depth_, 1);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool BodyWalker::w_table_start(std::string_view local, const Event& event) {
+  if (local == "tbl") {
+    handle_docx_table_start(walk_);
+  } else if (local == "tr") {
+    handle_docx_row_start(walk_);
+  } else if (local == "tc") {
+    handle_docx_cell_start(walk_);
+  } else if (local == "trPr") {
+    in_row_properties_ = true;
+  } else if (local == "tcPr") {
+    in_cell_properties_ = true;
+  } else if (local == "tblHeader") {
+    if (in_row_properties_ && walk_.suppressed_table_depth == 0 && !walk_.tables.empty())
+      walk_.tables.back().set_row_is_header(xml_utils::bool_attr(event, true));
+  } else if (local == "gridSpan" || local == "vMerge") {
+    if (in_cell_properties_)
+      apply_docx_table_property(walk_, local, event);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void BodyWalker::on_end(const Event& event) {
   if (skip_depth_ > 0) {
     --skip_depth_;
     return;
   }
   const std::string_view local = local_name(event.name);
-  if (is_w_element(event.name)) {
-    if (local == "p") {
-      if (paragraph_)
-        end_paragraph();
-      return;
-    }
-    if (local == "r") {
-      if (paragraph_ && run_ && !run_->text.empty())
-        paragraph_->runs.push_back(std::move(*run_));
-      run_.reset();
-      in_run_properties_ = false;
-      in_text_ = false;
-      return;
-    }
-    if (local == "t") {
-      in_text_ = false;
-      return;
-    }
-    if (local == "trPr") {
-      in_row_properties_ = false;
-      return;
-    }
-    if (local == "tcPr") {
-      finalize_active_table_cell_properties(walk_);
-      in_cell_properties_ = false;
-      return;
-    }
-    if (local == "tc")
-      return handle_docx_cell_end(walk_);
-    if (local == "tr")
-      return handle_docx_row_end(walk_);
-    if (local == "tbl")
-      return handle_docx_table_end(walk_);
-    if (local == "hyperlink") {
-      hyperlink_target_.reset();
-      return;
-    }
-    if (local == "drawing") {
-      if (drawing_depth_ <= 1)
-        drawing_.reset();
-      if (drawing_depth_ > 0)
-        --drawing_depth_;
-      return;
-    }
-  }
+  if (is_w_element(event.name) && w_end(local))
+    return;
   if (local == "pPr") {
     in_paragraph_properties_ = false;
   } else if (local == "rPr") {
@@ -302,6 +260,42 @@ void BodyWalker::on_end(const Event& event) {
     if (is_annotation_story(walk_.story))
       story_id_.reset();
   }
+}
+
+bool BodyWalker::w_end(std::string_view local) {
+  if (local == "p") {
+    if (paragraph_)
+      end_paragraph();
+  } else if (local == "r") {
+    if (paragraph_ && run_ && !run_->text.empty())
+      paragraph_->runs.push_back(std::move(*run_));
+    run_.reset();
+    in_run_properties_ = false;
+    in_text_ = false;
+  } else if (local == "t") {
+    in_text_ = false;
+  } else if (local == "trPr") {
+    in_row_properties_ = false;
+  } else if (local == "tcPr") {
+    finalize_active_table_cell_properties(walk_);
+    in_cell_properties_ = false;
+  } else if (local == "tc") {
+    handle_docx_cell_end(walk_);
+  } else if (local == "tr") {
+    handle_docx_row_end(walk_);
+  } else if (local == "tbl") {
+    handle_docx_table_end(walk_);
+  } else if (local == "hyperlink") {
+    hyperlink_target_.reset();
+  } else if (local == "drawing") {
+    if (drawing_depth_ <= 1)
+      drawing_.reset();
+    if (drawing_depth_ > 0)
+      --drawing_depth_;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void BodyWalker::on_empty(const Event& event) {
@@ -325,7 +319,7 @@ void BodyWalker::on_empty(const Event& event) {
   }
   if (in_run_properties_ && run_)
     run_property(local, event);
-  if (w && (local == "tab" || local == "br" || local == "cr") && paragraph_) {
+  if (w && (local == "tab" || local == "ptab" || local == "br" || local == "cr") && paragraph_) {
     // A tab or line break separates words: without it "0:08<w:tab/>Correct" reads as one word.
     paragraph_->separator_pending = true;
   }

@@ -183,19 +183,11 @@ void emit_pending_paragraph_media(ParagraphContext& paragraph, WalkContext& walk
   media.clear();
 }
 
-void emit_paragraph(ParagraphContext& paragraph, WalkContext& walk) {
-  if (paragraph.runs.empty())
-    return;
-  size_t total_bytes = 0;
-  for (const RunContext& run : paragraph.runs)
-    total_bytes += run.text.size();
-  std::string content;
-  content.reserve(total_bytes);
-  for (const RunContext& run : paragraph.runs)
-    content += run.text;
-  if (content.empty())
-    return;
+namespace {
 
+// The text primitive of a paragraph whose runs join to `content`, at the current flow position.
+model::Primitive text_primitive(const ParagraphContext& paragraph, std::string content,
+                                WalkContext& walk) {
   const RunContext& first = paragraph.runs.front();
   model::PrimitiveKind::Text text;
   text.font_name = first.font_name;
@@ -227,6 +219,24 @@ void emit_paragraph(ParagraphContext& paragraph, WalkContext& walk) {
   primitive.page = walk.page;
   primitive.emission_order = walk.take_emission_order();
   primitive.geometry = {model::ValueOrigin::Reconstructed, model::GeometrySpace::LogicalPage};
+  return primitive;
+}
+
+}  // namespace
+
+void emit_paragraph(ParagraphContext& paragraph, WalkContext& walk) {
+  if (paragraph.runs.empty())
+    return;
+  size_t total_bytes = 0;
+  for (const RunContext& run : paragraph.runs)
+    total_bytes += run.text.size();
+  std::string content;
+  content.reserve(total_bytes);
+  for (const RunContext& run : paragraph.runs)
+    content += run.text;
+  if (content.empty())
+    return;
+  model::Primitive primitive = text_primitive(paragraph, std::move(content), walk);
 
   warn_unresolved_docx_numbering(paragraph, walk);
   add_story_hint(primitive, walk.story, paragraph.story_id);
