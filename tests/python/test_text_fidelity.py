@@ -158,3 +158,21 @@ def test_cyrillic_title_block_reads_as_text():
     assert "\ufffd" not in tree
     for word in ["Масштаб", "Копировал", "Формат", "Разраб"]:
         assert word in tree, word
+
+
+def test_right_to_left_text_reads_in_logical_order(fixtures):
+    doc = open_fixture(fixtures, "right_to_left.pdf")
+    for road, text in (("text", doc.text()), ("markdown", doc.markdown()), ("tree", tree_text(doc))):
+        flat = squeeze(text)
+        assert "שלום עולם" in flat, (road, text)
+        assert "العربية" in flat, (road, text)
+        assert "םולש" not in flat and "ةيبرعلا" not in flat, (road, text)
+
+
+def test_hebrew_letter_reads_in_logical_order():
+    doc = corpus_file("issue11656.pdf")
+    for text in (doc.text(), tree_text(doc)):
+        flat = squeeze(text)
+        for phrase in ["שלום עולם מה שלום כולם", "אני יורד מן החוטים, אני כבר ילד אמיתי", "כמו כל הילדים"]:
+            assert phrase in flat, phrase
+    assert doc.search("החוטים"), "a Hebrew word is found by search"

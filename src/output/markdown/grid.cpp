@@ -165,7 +165,7 @@ std::vector<std::string> render_page(std::span<const placement::PlacedWord> plac
   std::vector<std::vector<FormattedRun>> row_runs(grid.rows);
   for (std::size_t idx = 0; idx < merged.size(); ++idx) {
     placement::PlacedWord& w = merged[idx];
-    const std::u32string text = lm::to_u32(w.text);
+    const std::u32string text = lm::grid_text(w.text);
     const std::size_t row = grid.word_rows[idx];
     const std::size_t col = grid.word_cols[idx];
     if (w.bold || w.italic || w.link)

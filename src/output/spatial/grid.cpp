@@ -49,7 +49,7 @@ std::vector<std::string> render_page(std::span<const placement::PlacedText> plac
   std::vector<std::vector<const std::string*>> row_links(grid.rows);
   for (std::size_t idx = 0; idx < merged.size(); ++idx) {
     grid_layout::write_text(grid.cells[grid.word_rows[idx]], grid.word_cols[idx],
-                            lm::to_u32(merged[idx].text));
+                            lm::grid_text(merged[idx].text));
     if (merged[idx].link)
       row_links[grid.word_rows[idx]].push_back(&*merged[idx].link);
   }

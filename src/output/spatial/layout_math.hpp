@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/bidi_text.hpp"
 #include "model/number_text.hpp"
 #include "model/utf8.hpp"
 
@@ -69,6 +70,15 @@ inline std::u32string to_u32(std::string_view text) {
     i += len;
   }
   return out;
+}
+
+// A word's text as the grid writes it: right-to-left text stands on the page in visual order and
+// is written in logical order, the order it is read and searched in (the same number of cells).
+inline std::u32string grid_text(std::string_view text) {
+  std::u32string visual = to_u32(text);
+  if (std::optional<model::LogicalText> logical = model::visual_to_logical(visual))
+    return std::move(logical->text);
+  return visual;
 }
 
 // Number of Unicode scalar values in well-formed UTF-8.

@@ -9,6 +9,7 @@
 #include "formats/pdf/pages/text/clustering.hpp"
 #include "formats/pdf/pages/text/span_rules.hpp"
 #include "formats/pdf/pages/text/word_gaps.hpp"
+#include "model/bidi_text.hpp"
 
 namespace kivo::formats::pdf::pages::text::grouping {
 namespace {
@@ -157,14 +158,12 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
     span.direction_origin = facts.origin;
   }
 
+  // Horizontal text is taken left to right as the page shows it (visual order); right-to-left
+  // text is turned into logical order once its spaces are in place.
   std::vector<const RawChar*> order(group.begin(), group.end());
-  if (span.direction == model::TextDirection::Rtl) {
+  if (span.direction == model::TextDirection::Rtl || span.direction == model::TextDirection::BiDi) {
     std::stable_sort(order.begin(), order.end(), [](const RawChar* a, const RawChar* b) {
-      if (less_nan_last(b->bbox.x, a->bbox.x))
-        return true;
-      if (less_nan_last(a->bbox.x, b->bbox.x))
-        return false;
-      return less_nan_last(b->origin_x, a->origin_x);
+      return less_nan_last(a->bbox.x, b->bbox.x);
     });
   } else if (span.direction == model::TextDirection::Ttb) {
     std::stable_sort(order.begin(), order.end(), [](const RawChar* a, const RawChar* b) {
@@ -185,9 +184,7 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
     if (is_white_space(prev->ch) || is_white_space(cur->ch) || model::is_combining_mark(cur->ch))
       continue;
     float gap = 0.0f;
-    if (span.direction == model::TextDirection::Rtl) {
-      gap = prev->bbox.x - (cur->bbox.x + cur->bbox.width);
-    } else if (span.direction == model::TextDirection::Ttb) {
+    if (span.direction == model::TextDirection::Ttb) {
       gap = prev->bbox.y - (cur->bbox.y + cur->bbox.height);
     } else {
       gap = forward_gap(*prev, *cur);
@@ -206,10 +203,7 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
     if (prev != nullptr && breaks[idx]) {
       const float extent = std::max(gaps_em[idx] * em_of(prev->font_size), 0.0f);
       model::BoundingBox box;
-      if (span.direction == model::TextDirection::Rtl) {
-        box = convert(dims, cur->bbox.x + cur->bbox.width, cur->bbox.y, extent,
-                      std::max(cur->bbox.height, prev->bbox.height));
-      } else if (span.direction == model::TextDirection::Ttb) {
+      if (span.direction == model::TextDirection::Ttb) {
         box = convert(dims, std::min(cur->bbox.x, prev->bbox.x), cur->bbox.y + cur->bbox.height,
                       std::max(cur->bbox.width, prev->bbox.width), extent);
       } else {
@@ -223,6 +217,19 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
     positions.push_back(model::CharPosition{
         cur->ch, convert(dims, cur->bbox.x, cur->bbox.y, cur->bbox.width, cur->bbox.height)});
     prev = cur;
+  }
+
+  if (span.direction != model::TextDirection::Ttb) {
+    if (std::optional<model::LogicalText> logical =
+            model::visual_to_logical(std::u32string_view(scalars.data(), scalars.size()))) {
+      std::vector<model::CharPosition> visual_positions = std::move(positions);
+      positions.clear();
+      for (std::size_t idx = 0; idx < logical->text.size(); ++idx) {
+        scalars[idx] = logical->text[idx];
+        positions.push_back(visual_positions[logical->source[idx]]);
+        positions.back().ch = logical->text[idx];
+      }
+    }
   }
 
   std::size_t front = 0;

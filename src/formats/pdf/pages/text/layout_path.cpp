@@ -9,6 +9,7 @@
 #include "formats/pdf/pages/fonts.hpp"
 #include "formats/pdf/pages/text/span_rules.hpp"
 #include "formats/pdf/pages/text/word_gaps.hpp"
+#include "model/bidi_text.hpp"
 
 namespace kivo::formats::pdf::pages::text::layout_path {
 namespace {
@@ -79,6 +80,49 @@ std::string spaced_text(std::span<const engine::TextChar> chars, const model::Pa
   return text;
 }
 
+bool has_rtl_letter(std::span<const engine::TextChar> chars) {
+  return std::any_of(chars.begin(), chars.end(),
+                     [](const engine::TextChar& ch) { return is_rtl_letter(ch.unicode); });
+}
+
+// The characters of a horizontal span left to right as the page shows them (content order need not
+// be); a turned span keeps its content order.
+std::vector<engine::TextChar> visual_order(std::span<const engine::TextChar> chars) {
+  std::vector<engine::TextChar> out(chars.begin(), chars.end());
+  if (std::fabs(chars.front().rotation) < 1.0f) {
+    std::stable_sort(
+        out.begin(), out.end(),
+        [](const engine::TextChar& a, const engine::TextChar& b) { return a.box.x < b.box.x; });
+  }
+  return out;
+}
+
+// The spaced text of a span holding right-to-left letters, in logical order; positions follow
+// their characters.
+std::string logical_text(const std::vector<engine::TextChar>& visual,
+                         const model::PageDimensions& dims,
+                         std::vector<model::CharPosition>& positions) {
+  std::vector<model::CharPosition> visual_positions;
+  visual_positions.reserve(positions.capacity());
+  std::string text = spaced_text(visual, dims, visual_positions);
+  std::u32string scalars;
+  scalars.reserve(visual_positions.size());
+  for (const model::CharPosition& position : visual_positions)
+    scalars.push_back(position.ch);
+  std::optional<model::LogicalText> logical = model::visual_to_logical(scalars);
+  if (!logical) {
+    positions = std::move(visual_positions);
+    return text;
+  }
+  text.clear();
+  for (std::size_t idx = 0; idx < logical->text.size(); ++idx) {
+    positions.push_back(visual_positions[logical->source[idx]]);
+    positions.back().ch = logical->text[idx];
+    append_utf8(text, logical->text[idx]);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageContent& page,
@@ -96,7 +140,9 @@ std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageConten
       continue;
     std::vector<model::CharPosition> positions;
     positions.reserve(chars.size() + chars.size() / 4);
-    const std::string spaced = spaced_text(chars, dims, positions);
+    const std::string spaced = has_rtl_letter(chars)
+                                   ? logical_text(visual_order(chars), dims, positions)
+                                   : spaced_text(chars, dims, positions);
     const std::string_view trimmed = trim_white_space(spaced);
     const engine::FontInfo& font =
         span.font < page.fonts.size() ? page.fonts[span.font] : kUnknownFont;
