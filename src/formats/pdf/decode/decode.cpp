@@ -4,14 +4,20 @@
 #include "formats/pdf/pdf_decoder.hpp"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "formats/pdf/annotations/links.hpp"
+#include "formats/pdf/artifact_image.hpp"
+#include "formats/pdf/artifact_risk.hpp"
 #include "formats/pdf/artifact_text.hpp"
 #include "formats/pdf/decode/paths.hpp"
 #include "formats/pdf/decode/text.hpp"
 #include "formats/pdf/engine/document.hpp"
 #include "formats/pdf/language.hpp"
 #include "formats/pdf/metadata.hpp"
+#include "formats/pdf/paths/artifact_scan.hpp"
+#include "formats/pdf/paths/classify.hpp"
 #include "formats/pdf/pages/text/language.hpp"
 #include "formats/pdf/resources.hpp"
 #include "model/str_cat.hpp"
@@ -73,8 +79,22 @@ void apply_inferred_language(std::vector<model::Primitive>& primitives, const st
   }
 }
 
-// The page's vector items: kept paths, then the rectangles and lines they do not cover.
-std::vector<decode::paths::PdfPathItem> page_path_items(const engine::PageContent& content) {
+// True when the capture met content marked as an artifact; without any, the page's content
+// scans can find no artifact and are skipped (their result would be empty).
+bool has_artifact_content(const engine::PageContent& content) {
+  return std::any_of(content.marked_contents.begin(), content.marked_contents.end(),
+                     [](const engine::MarkedContent& marked) { return marked.artifact; });
+}
+
+// The page's vector items: the painted paths without the artifact drawings the content scan
+// found, then the rectangles and lines neither covered by a kept path nor repeating an artifact
+// drawing (the capture lists the drawing of a removed path there as well).
+std::vector<decode::paths::PdfPathItem> page_path_items(
+    const engine::PageContent& content,
+    const std::optional<std::vector<paths::ArtifactPathCandidate>>& candidates, std::uint32_t page,
+    std::vector<model::Warning>& warnings) {
+  std::vector<decode::paths::PdfPathItem> kept = paths::classify::filter_artifact_paths(
+      decode::paths::paths_to_path_items(content.paths), candidates, page, warnings);
   std::vector<decode::paths::PdfPathItem> rectangles;
   rectangles.reserve(content.rectangles.size());
   for (const engine::Drawing& rectangle : content.rectangles)
@@ -83,22 +103,38 @@ std::vector<decode::paths::PdfPathItem> page_path_items(const engine::PageConten
   lines.reserve(content.lines.size());
   for (const engine::Drawing& line : content.lines)
     lines.push_back(decode::paths::line_item(line));
-  return decode::paths::merge_path_items(decode::paths::paths_to_path_items(content.paths),
-                                         std::move(rectangles), std::move(lines));
+  if (candidates && !candidates->empty()) {
+    for (std::vector<decode::paths::PdfPathItem>* drawings : {&rectangles, &lines}) {
+      std::vector<bool> used;
+      std::size_t removed = 0;
+      std::map<std::string, std::uint64_t> counts;
+      *drawings = paths::classify::match_artifact_paths(std::move(*drawings), *candidates, used,
+                                                        removed, counts);
+    }
+  }
+  return decode::paths::merge_path_items(std::move(kept), std::move(rectangles), std::move(lines));
 }
 
-model::ImageFormat image_format(engine::ImageEncoding encoding) {
-  return encoding == engine::ImageEncoding::Jpeg ? model::ImageFormat::Jpeg
-                                                 : model::ImageFormat::Png;
-}
-
-// The page's images as ExtractedImages (no Image primitives), boxes in page fractions.
-void append_page_images(engine::PageContent& content, const model::PageDimensions& dims,
-                        std::uint32_t page, std::vector<model::ExtractedImage>& images) {
-  for (engine::ImageRecord& image : content.images) {
+// The page's images as ExtractedImages (no Image primitives), boxes in page fractions: images
+// drawn as artifacts left out, alternate text from the structure.
+void append_page_images(const engine::Document& document, engine::PageContent& content,
+                        std::size_t page_index, const model::PageDimensions& dims,
+                        std::uint32_t page, const tagged::model::TaggedPageContext* tagged_page,
+                        std::vector<model::Warning>& warnings,
+                        std::vector<model::ExtractedImage>& images) {
+  if (content.images.empty())
+    return;
+  std::optional<std::vector<artifact_image::ImageAppearance>> appearances;
+  const bool has_alt_texts = tagged_page != nullptr && !tagged_page->alt_text_candidates.empty();
+  if (has_alt_texts || has_artifact_content(content))
+    appearances = artifact_image::scan_page_image_appearances(document, page_index, page, warnings);
+  std::vector<artifact_image::RawImage> raw = artifact_image::convert_images(
+      std::move(content.images), tagged_page, appearances, warnings, page);
+  for (artifact_image::RawImage& image : raw) {
     model::ExtractedImage extracted;
-    extracted.data = std::move(image.bytes);
-    extracted.format = image_format(image.encoding);
+    extracted.data = std::move(image.data);
+    extracted.format = image.format;
+    extracted.alt_text = std::move(image.alt_text);
     extracted.page = page;
     extracted.bbox = dims.normalize_bbox(
         true, static_cast<float>(image.box.x), static_cast<float>(image.box.y),
@@ -144,6 +180,7 @@ Result<model::DecodeResult> PdfDecoder::decode(std::vector<std::byte> bytes) con
                                                                         warnings, capture_options);
   }
   decode::text::SectionCarry section_carry;
+  artifact_risk::ArtifactRiskCollector risk_collector;
   // A page tree the engine cannot serve by index leaves every page to look itself up.
   engine::Outcome<std::vector<resources::CachedPageData>> page_cache =
       resources::build_page_cache(document);
@@ -174,9 +211,20 @@ Result<model::DecodeResult> PdfDecoder::decode(std::vector<std::byte> bytes) con
     text_context.section_carry = &section_carry;
     decode::text::extract_page_text(text_context);
 
+    const engine::Object* page_resources = page_cache.ok() && page_index < page_cache->size()
+                                               ? &(*page_cache)[page_index].resources
+                                               : nullptr;
     // Paths, rectangles and lines that cannot be read contribute nothing, silently.
     if (content.ok()) {
-      const std::vector<decode::paths::PdfPathItem> items = page_path_items(*content);
+      std::optional<std::vector<paths::ArtifactPathCandidate>> candidates;
+      if (has_artifact_content(*content)) {
+        candidates =
+            paths::scan_page_artifact_paths(document, page_index, page, warnings, page_resources);
+      }
+      const std::vector<decode::paths::PdfPathItem> items =
+          page_path_items(*content, candidates, page, warnings);
+      risk_collector.note_paths(items, dims, page, tagged_context.is_tagged,
+                                tagged_context.page(page));
       decode::paths::paths_to_primitives(items, dims, page, order_counter, primitives);
     }
 
@@ -195,8 +243,10 @@ Result<model::DecodeResult> PdfDecoder::decode(std::vector<std::byte> bytes) con
     }
     append_capture_warnings(*content, page, warnings);
     append_unmapped_text_warning(*content, page, warnings);
-    append_page_images(*content, dims, page, result.images);
+    append_page_images(document, *content, page_index, dims, page, tagged_context.page(page),
+                       warnings, result.images);
   }
+  risk_collector.emit_warnings(warnings);
 
   if (!declared_language) {
     if (std::optional<std::string> tag =

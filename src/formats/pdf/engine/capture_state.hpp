@@ -92,10 +92,9 @@ struct CaptureState {
 };
 
 // Items (characters, path records, lines, rectangles, images) one page may capture.
-inline constexpr std::size_t kMaxPageItems = 2'000'000;
-// Form XObjects one page may run, all nesting levels together (repeated Do of nested forms
-// otherwise grows exponentially with the depth).
-inline constexpr std::size_t kMaxPageForms = 10'000;
+inline constexpr std::size_t kMaxPageItems = kPageWorkItems;
+// Form XObjects one page may run, all nesting levels together.
+inline constexpr std::size_t kMaxPageForms = kPageWorkForms;
 
 // Whether the page's item budget is spent; sets `over_budget` when it is.
 bool budget_spent(CaptureState& state) noexcept;

@@ -53,6 +53,13 @@ struct MarkedContent {
   friend bool operator==(const MarkedContent&, const MarkedContent&) = default;
 };
 
+// Work budget of one page, shared by the capture and the reader's own content-stream scans: the
+// items one pass may handle (characters, paths, images; operators for a scan) and the Form
+// XObjects it may run, all nesting levels together (repeated Do of nested forms otherwise grows
+// exponentially with the depth).
+inline constexpr std::size_t kPageWorkItems = 2'000'000;
+inline constexpr std::size_t kPageWorkForms = 10'000;
+
 // True when a marked-content tag is "Artifact" compared without regard to ASCII case.
 bool is_artifact_tag(std::string_view tag);
 

@@ -1,0 +1,169 @@
+#include "formats/pdf/content_walk.hpp"
+
+#include "formats/pdf/engine/document.hpp"
+#include "formats/pdf/engine/page_content.hpp"
+#include "formats/pdf/resources.hpp"
+#include "model/str_cat.hpp"
+
+namespace kivo::formats::pdf::content_walk {
+namespace {
+
+using kivo::model::Warning;
+using kivo::model::WarningKind;
+
+engine::Matrix form_matrix(const engine::Object& form) {
+  const engine::Object* matrix = form.get("Matrix");
+  if (matrix == nullptr || !matrix->is_array() || matrix->size() < 6)
+    return {};
+  const std::span<const engine::Object> six(matrix->items().data(), 6);
+  return engine::matrix_from(six).value_or(engine::Matrix{});
+}
+
+engine::Object form_resources(const engine::Document& document, const engine::Object& form,
+                              const engine::Object& current) {
+  const engine::Object* entry = form.get("Resources");
+  if (entry == nullptr)
+    return current;
+  if (!entry->is_ref())
+    return *entry;
+  std::optional<engine::Object> loaded = resources::resolve_object(document, *entry);
+  return loaded ? std::move(*loaded) : current;
+}
+
+}  // namespace
+
+std::optional<PageOperations> read_page_operations(const engine::Document& document,
+                                                   std::size_t page_index,
+                                                   const engine::Object* resources,
+                                                   std::string_view subject, std::uint32_t page,
+                                                   std::vector<Warning>& warnings) {
+  const auto fail = [&](std::string_view step, const std::string& error) {
+    warnings.push_back(
+        Warning{kivo::model::str_cat("Failed to ", step, " while scanning ", subject, ": ", error),
+                page, WarningKind::PartialExtraction});
+    return std::nullopt;
+  };
+  PageOperations out;
+  if (resources != nullptr) {
+    out.resources = *resources;
+  } else {
+    engine::Outcome<engine::Object> loaded = resources::load_page_resources(document, page_index);
+    if (!loaded.ok())
+      return fail("resolve page resources", loaded.error().message);
+    out.resources = std::move(*loaded);
+  }
+  engine::Outcome<std::vector<std::byte>> bytes = document.page_content(page_index);
+  if (!bytes.ok())
+    return fail("read page content", bytes.error().message);
+  engine::Outcome<std::vector<engine::Operation>> parsed = engine::parse_content(*bytes);
+  if (!parsed.ok())
+    return fail("parse page content", parsed.error().message);
+  out.operations = std::move(*parsed);
+  return out;
+}
+
+ContentWalk::ContentWalk(const engine::Document& document, std::string_view subject,
+                         std::uint32_t page, std::vector<Warning>& warnings)
+    : document_(document), subject_(subject), page_(page), warnings_(warnings) {}
+
+void ContentWalk::warn(std::string message) {
+  warnings_.push_back(Warning{std::move(message), page_, WarningKind::PartialExtraction});
+}
+
+bool ContentWalk::spend(std::size_t operations) {
+  operations_seen_ += operations;
+  if (!stopped_ &&
+      (operations_seen_ > engine::kPageWorkItems || forms_run_ > engine::kPageWorkForms)) {
+    stopped_ = true;
+    warn(kivo::model::str_cat("Stopped scanning ", subject_, " after ",
+                              std::to_string(engine::kPageWorkItems), " operators or ",
+                              std::to_string(engine::kPageWorkForms), " Form XObjects"));
+  }
+  return !stopped_;
+}
+
+void ContentWalk::walk(const std::vector<engine::Operation>& operations,
+                       const engine::Object& resources) {
+  if (!spend(operations.size()))
+    return;
+  for (const engine::Operation& operation : operations) {
+    if (stopped_)
+      return;
+    const std::string& op = operation.op;
+    if (op == "BMC") {
+      const std::string_view tag = !operation.operands.empty() && operation.operands[0].is_name()
+                                       ? std::string_view(operation.operands[0].text())
+                                       : std::string_view();
+      marked_.push_back(marked_content::bmc_context(tag));
+    } else if (op == "BDC") {
+      const std::string_view tag = !operation.operands.empty() && operation.operands[0].is_name()
+                                       ? std::string_view(operation.operands[0].text())
+                                       : std::string_view();
+      const engine::Object properties =
+          operation.operands.size() >= 2 ? operation.operands[1] : engine::Object();
+      marked_.push_back(marked_content::build_marked_content_context(tag, properties, resources,
+                                                                     document_.loader()));
+    } else if (op == "EMC") {
+      if (!marked_.empty())
+        marked_.pop_back();
+    } else if (op == "Do") {
+      do_xobject(operation, resources);
+    } else {
+      on_operation(operation);
+    }
+  }
+}
+
+void ContentWalk::do_xobject(const engine::Operation& operation, const engine::Object& resources) {
+  if (operation.operands.empty() || !operation.operands[0].is_name())
+    return;
+  std::optional<resources::NamedResourceEntry> entry = resources::resolve_named_resource_entry(
+      document_, resources, "XObject", operation.operands[0].text());
+  if (!entry)
+    return;
+  on_xobject();
+  const engine::Object& xobject = entry->object;
+  if (!xobject.has_dict())
+    return;
+  const std::string_view subtype = xobject.get_name("Subtype");
+  if (subtype == "Image") {
+    on_image_xobject();
+  } else if (subtype == "Form") {
+    run_form(xobject, entry->ref, resources);
+  }
+}
+
+void ContentWalk::run_form(const engine::Object& form, std::optional<engine::Ref> ref,
+                           const engine::Object& resources) {
+  if (form_depth_ >= engine::FormGuard::kMaxDepth || (ref && !forms_.enter(*ref)))
+    return;
+  ++form_depth_;
+  ++forms_run_;
+  const engine::Object form_resources_in_force = form_resources(document_, form, resources);
+  const engine::Matrix matrix = form_matrix(form);
+  std::optional<engine::Outcome<std::vector<std::byte>>> data;
+  if (form.is_stream())
+    data = document_.stream_data(form.ref());
+  if (!data || !data->ok()) {
+    warn(kivo::model::str_cat("Failed to decode Form XObject stream while scanning ", subject_,
+                              ": ", data ? data->error().message : "not a stream"));
+  } else {
+    engine::Outcome<std::vector<engine::Operation>> parsed = engine::parse_content(**data);
+    if (!parsed.ok()) {
+      warn(kivo::model::str_cat("Failed to parse Form XObject content while scanning ", subject_,
+                                ": ", parsed.error().message));
+    } else {
+      // Marked content left open or closed too often inside the form has no effect outside it.
+      const std::vector<marked_content::MarkedContentContext> saved = marked_;
+      on_form_enter(matrix);
+      walk(*parsed, form_resources_in_force);
+      on_form_leave();
+      marked_ = saved;
+    }
+  }
+  --form_depth_;
+  if (ref)
+    forms_.leave(*ref);
+}
+
+}  // namespace kivo::formats::pdf::content_walk
