@@ -1,6 +1,8 @@
 # make demo: set up, build, install into .venv and run the quickstart example.
 # make test: set up, build, install, then run every C++ and Python test.
 # make wheel: a manylinux wheel in dist/; make test-wheel: the Python tests against it, in a fresh venv.
+# make test-sanitize: every test under AddressSanitizer and UndefinedBehaviorSanitizer.
+# make fuzz: each libFuzzer target for FUZZ_SECONDS (default 60).
 PY      := .venv/bin/python
 CMAKE   := .venv/bin/cmake
 CTEST   := .venv/bin/ctest
@@ -10,7 +12,8 @@ PIP_BUILD = $(PY) -m pip install -q --no-build-isolation --no-deps \
 	-C build-dir=$(BUILD) -C cmake.define.KIVO_BUILD_TESTS=ON -C cmake.define.KIVO_BUILD_BENCH=ON \
 	-C build.verbose=false .
 
-.PHONY: setup build cpp test test-cpp test-python demo bench clean wheel test-wheel
+.PHONY: setup build cpp test test-cpp test-python test-sweep test-sanitize fuzz demo bench clean wheel \
+	test-wheel
 
 setup:
 	@bash scripts/install_deps.sh
@@ -23,13 +26,26 @@ cpp:
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 
 test: build
-	$(MAKE) test-cpp test-python
+	$(MAKE) test-cpp test-python test-sweep
 
 test-cpp:
 	$(CTEST) --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-python:
 	$(PY) -m pytest -q tests/python
+
+# Every query over every corpus and fixture document, each in a child process with time and
+# memory limits; anything but a result or a KivoError fails.
+test-sweep:
+	$(PY) tests/robustness/run_corpus.py --jobs $(JOBS) --timeout 60 --memory-gib 4 > build/sweep.log \
+		|| (tail -40 build/sweep.log; exit 1)
+	@grep '^== ' build/sweep.log
+
+test-sanitize: setup
+	JOBS=$(JOBS) bash scripts/test_sanitize.sh
+
+fuzz: setup
+	bash scripts/fuzz.sh
 
 wheel: setup
 	JOBS=$(JOBS) bash scripts/build_wheel.sh

@@ -4,6 +4,7 @@ Every case runs in a child interpreter with a wall-clock timeout and an address-
 regression shows up as a failed test rather than a hung or killed test run.
 """
 import json
+import os
 import resource
 import subprocess
 import sys
@@ -13,6 +14,9 @@ import pytest
 
 HOSTILE = Path(__file__).resolve().parents[1] / "fixtures" / "hostile"
 MEMORY_LIMIT = 2 << 30
+# Under AddressSanitizer (make test-sanitize) the address space and resident size are the
+# sanitizer's shadow memory, so the memory bounds are not checked there.
+SANITIZED = bool(os.environ.get("KIVO_SANITIZED"))
 
 CHILD = r"""
 import json, resource, sys, zirivar
@@ -30,12 +34,14 @@ print(json.dumps({"text": text, "markdown": markdown, "pages": pages, "tables": 
 
 
 def limit_memory():
-    resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
+    if not SANITIZED:
+        resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
 def run_queries(path):
-    done = subprocess.run([sys.executable, "-c", CHILD, str(path)], capture_output=True, text=True, timeout=60,
+    done = subprocess.run([sys.executable, "-c", CHILD, str(path)], capture_output=True, text=True,
+                          timeout=600 if SANITIZED else 60,
                           preexec_fn=limit_memory)
     assert done.returncode == 0, done.stderr[-2000:]
     return json.loads(done.stdout)
@@ -56,5 +62,5 @@ def test_page_work_is_bounded(name, expected_text):
     result = run_queries(HOSTILE / name)
     assert expected_text in result["text"]
     assert expected_text in result["pages"][0]
-    assert result["peak_mib"] < 1024
+    assert SANITIZED or result["peak_mib"] < 1024
     assert isinstance(result["tables"], list)

@@ -8,7 +8,8 @@ crash, a hang or a memory blow-up is reported instead of taking the run down. Ou
   exception  any other Python exception (a KivoError from a member that must not raise counts here)
   crash      the child died from a signal (segfault, abort on allocation failure, ...)
   timeout    the child did not finish in time and was killed
-Not part of `make test`; run by hand from the project root with the installed module, e.g.
+`make test` runs it over the corpus and the fixtures (every format); by hand, from the project root
+with the installed module, e.g.
     .venv/bin/python tests/robustness/run_corpus.py                    # corpus and fixtures
     .venv/bin/python tests/robustness/run_corpus.py --mutations 300    # plus 300 hostile files
     .venv/bin/python tests/robustness/run_corpus.py --only some.pdf    # one file, details printed
@@ -32,7 +33,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 
 
 def default_corpus():
-    """../shared/corpus/pdf-pdfplumber beside the project; from a git worktree, beside the main checkout."""
+    """../shared/corpus beside the project; from a git worktree, beside the main checkout."""
     candidates = [ROOT.parent]
     try:
         common = subprocess.run(["git", "rev-parse", "--path-format=absolute", "--git-common-dir"], cwd=str(ROOT),
@@ -41,12 +42,14 @@ def default_corpus():
     except (OSError, subprocess.CalledProcessError):
         pass
     for base in candidates:
-        folder = base / "shared" / "corpus" / "pdf-pdfplumber"
+        folder = base / "shared" / "corpus"
         if folder.is_dir():
             return folder
-    return candidates[0] / "shared" / "corpus" / "pdf-pdfplumber"
+    return candidates[0] / "shared" / "corpus"
 
 FIXTURES = ROOT / "tests" / "fixtures"
+# Every format the library opens; other files in the folders (licences, notes, goldens) are skipped.
+SUFFIXES = {".pdf", ".docx", ".docm", ".xlsx", ".xlsm", ".html", ".htm"}
 MAY_RAISE = {"open", "open_bytes", "outline", "to_json"}
 SEARCH_QUERIES = ["the", "e", "", "\u00e9t\u00e9", "a" * 300]
 
@@ -221,10 +224,10 @@ def collect_inputs(args):
         return [pathlib.Path(p) for p in args.only]
     files = []
     if args.corpus.is_dir():
-        files += sorted(args.corpus.glob("*.pdf"))
+        files += sorted(p for p in args.corpus.rglob("*") if p.suffix.lower() in SUFFIXES)
     else:
         print("corpus folder missing: %s" % args.corpus, file=sys.stderr)
-    files += sorted(FIXTURES.rglob("*.pdf"))
+    files += sorted(p for p in FIXTURES.rglob("*") if p.suffix.lower() in SUFFIXES)
     return files
 
 
@@ -232,7 +235,8 @@ def make_mutations(args, inputs):
     sys.path.insert(0, str(HERE))
     import hostile_pdf
 
-    bases = [(p.name, p.read_bytes()) for p in inputs if p.stat().st_size <= args.max_base_kib * 1024]
+    bases = [(p.name, p.read_bytes()) for p in inputs
+             if p.suffix.lower() == ".pdf" and p.stat().st_size <= args.max_base_kib * 1024]
     out_dir = args.keep / ("mutations-state%d" % args.random_state)
     out_dir.mkdir(parents=True, exist_ok=True)
     paths = []

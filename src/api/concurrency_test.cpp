@@ -1,0 +1,123 @@
+// One opened document queried from eight threads at once, every cache racing to fill, gives every
+// thread the answers one thread gets alone.
+
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/document.hpp"
+
+namespace kivo::api::document {
+namespace {
+
+std::vector<std::byte> read_fixture(const std::string& relative) {
+  std::ifstream in(std::string(KIVO_FIXTURES_DIR) + "/" + relative, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto* begin = reinterpret_cast<const std::byte*>(text.data());
+  return {begin, begin + text.size()};
+}
+
+template <class... Parts>
+std::string cat(const Parts&... parts) {
+  std::ostringstream out;
+  (out << ... << parts);
+  return out.str();
+}
+
+// Everything a caller can ask, flattened into one string; queries run in a fixed order per call,
+// but each thread starts with a different one so the caches fill in every order.
+std::string answers(const Document& doc, std::size_t first_query) {
+  std::vector<std::string> parts(10);
+  const auto run = [&](std::size_t query) {
+    std::string& out = parts[query];
+    switch (query) {
+      case 0: out = doc.text(); break;
+      case 1: out = doc.markdown(); break;
+      case 2: {
+        auto tree = doc.to_json();
+        out = tree ? tree->dump() : tree.error().message();
+        break;
+      }
+      case 3:
+        for (const auto& link : doc.links())
+          out += cat(link.url, "|", link.text, "|", link.page, ";");
+        break;
+      case 4:
+        for (const auto& table : doc.tables())
+          for (const auto& cell : table.cells)
+            out += cat(cell.row, ",", cell.col, ":", cell.text, ";");
+        break;
+      case 5: {
+        auto outline = doc.outline();
+        if (outline)
+          for (const auto& entry : *outline)
+            out += cat(entry.level, " ", entry.text, ";");
+        break;
+      }
+      case 6: {
+        const auto report = doc.processability();
+        out = cat(processability::to_string(report.health), " ", report.pages_with_content, " ",
+                  report.warning_count);
+        break;
+      }
+      case 7:
+        for (const auto& hit : doc.search("e"))
+          out += cat(hit.page, ":", hit.line, ":", hit.col_start, ";");
+        break;
+      case 8:
+        for (const auto& image : doc.images())
+          out += cat(image.page, ":", image.data.size(), ";");
+        break;
+      case 9:
+        // Warnings last in every order: before any decoding query they are empty by contract.
+        break;
+    }
+  };
+  for (std::size_t step = 0; step < 9; ++step)
+    run((first_query + step) % 9);
+  for (const auto& warning : doc.warnings())
+    parts[9] += model::to_string(warning) + ";";
+  std::string all;
+  for (const auto& part : parts)
+    all += part + "\n--\n";
+  return all;
+}
+
+TEST(DocumentConcurrency, EightThreadsAgreeWithOne) {
+  const char* const kFixtures[] = {"pdf/two_column.pdf", "pdf/images.pdf", "pdf/tagged.pdf",
+                                   "api/three_pages.pdf", "spatial/ruled_table.pdf"};
+  constexpr std::size_t kThreads = 8;
+  for (const char* fixture : kFixtures) {
+    const auto bytes = read_fixture(fixture);
+    ASSERT_FALSE(bytes.empty()) << fixture;
+    auto alone = Document::open_bytes(bytes, std::nullopt);
+    ASSERT_TRUE(alone.ok()) << fixture;
+    const std::string expected = answers(*alone, 0);
+    ASSERT_NE(expected.find_first_not_of("\n-"), std::string::npos) << fixture;
+
+    auto shared = Document::open_bytes(bytes, std::nullopt);
+    ASSERT_TRUE(shared.ok()) << fixture;
+    std::vector<std::string> got(kThreads);
+    std::barrier start(static_cast<std::ptrdiff_t>(kThreads));
+    {
+      std::vector<std::jthread> threads;
+      for (std::size_t idx = 0; idx < kThreads; ++idx) {
+        threads.emplace_back([&, idx] {
+          start.arrive_and_wait();
+          got[idx] = answers(*shared, idx);
+        });
+      }
+    }
+    for (std::size_t idx = 0; idx < kThreads; ++idx)
+      EXPECT_EQ(got[idx], expected) << fixture << " thread " << idx;
+  }
+}
+
+}  // namespace
+}  // namespace kivo::api::document
