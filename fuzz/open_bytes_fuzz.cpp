@@ -26,8 +26,8 @@ void query_everything(const kivo::api::document::Document& doc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto opened = kivo::api::document::Document::open_bytes(kivo::fuzz::copy_bytes(data, size),
-                                                          std::nullopt);
+  auto opened =
+      kivo::api::document::Document::open_bytes(kivo::fuzz::copy_bytes(data, size), std::nullopt);
   if (opened.ok())
     query_everything(*opened);
   return 0;
