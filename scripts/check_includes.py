@@ -67,8 +67,6 @@ def component_of(path: str) -> str | None:
         if len(parts) == 2:
             return "formats/" + parts[1].split(".")[0].removesuffix("_test")
         return "formats/" + parts[1]
-    if parts[0] == "error":
-        return "model"  # forwarding headers of the model's error type, kept for older includes
     return parts[0]
 
 

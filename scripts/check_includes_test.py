@@ -28,6 +28,7 @@ class CheckIncludeTest(unittest.TestCase):
             ("src/formats/pdf/decode/text.cpp", '#include "structure/reading_order.hpp"', False),
             ("src/formats/xml_utils_test.cpp", '#include "formats/xml_utils.hpp"', True),
             ("src/model/decoder.hpp", '#include "model/result.hpp"', True),
+            ("src/formats/xlsx/cells.hpp", '#include "error/result.hpp"', False),
             ("src/model/decoder.hpp", '#include "formats/pdf/pdf_decoder.hpp"', False),
             ("src/model/primitives.cpp", '#include "pipeline/primitive_sink.hpp"', False),
             ("src/pipeline/primitive_sink.hpp", '#include "model/primitives.hpp"', True),

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "error/result.hpp"
+#include "model/result.hpp"
 #include "model/decoder.hpp"
 
 namespace kivo::formats::xlsx {

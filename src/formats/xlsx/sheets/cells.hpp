@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "error/result.hpp"
+#include "model/result.hpp"
 #include "formats/xlsx/types.hpp"
 #include "formats/xml/tokenizer.hpp"
 

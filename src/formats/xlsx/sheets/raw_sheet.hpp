@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "error/result.hpp"
+#include "model/result.hpp"
 #include "formats/xlsx/sheets/plan.hpp"
 #include "formats/xlsx/types.hpp"
 #include "formats/xlsx/workbook_support.hpp"

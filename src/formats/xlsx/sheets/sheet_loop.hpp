@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "error/result.hpp"
+#include "model/result.hpp"
 #include "model/primitives.hpp"
 #include "model/warning.hpp"
 

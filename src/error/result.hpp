@@ -1,5 +1,0 @@
-#pragma once
-// The error type lives with the model now: include "model/result.hpp". Kept only until code written
-// before the move has changed its include.
-
-#include "model/result.hpp"
