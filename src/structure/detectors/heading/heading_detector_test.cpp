@@ -1,0 +1,138 @@
+#include "structure/detectors/heading/heading_detector.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/number_text.hpp"
+#include "structure/detectors/heading/helpers.hpp"
+#include "structure/test_primitives.hpp"
+
+namespace kivo::structure::detectors {
+namespace {
+
+using testing::box;
+using testing::format_hint;
+
+model::Primitive sized(std::string content, float size, bool bold = false) {
+  model::Primitive primitive = testing::text(std::move(content), box(0.1f, 0.1f, 0.5f, 0.02f));
+  primitive.text()->font_size = size;
+  primitive.text()->bold = bold;
+  return primitive;
+}
+
+// Body text at 10 (95 counts) and headings at 24 (5 counts): 24 and above is 5 % of the text.
+DetectionContext body_ten() {
+  DetectionContext context;
+  context.font_histogram.counts = {{100, 95}, {240, 5}};
+  context.font_histogram.total = 100;
+  return context;
+}
+
+// "H<level>@<confidence>" per hint, or "-" for a primitive without one.
+std::vector<std::string> outcome(const std::vector<model::Primitive>& primitives,
+                                 const DetectionContext& context) {
+  std::vector<std::string> out(primitives.size(), "-");
+  for (const DetectedHint& hint : HeadingDetector().detect(primitives, context)) {
+    const auto* heading = hint.hint.kind.get_if<model::HintKind::Heading>();
+    EXPECT_NE(heading, nullptr);
+    EXPECT_EQ(hint.hint.source.detector(), "HeadingDetector");
+    if (heading != nullptr)
+      out.at(hint.primitive_index) =
+          "H" + std::to_string(heading->level) + "@" + model::float_text(hint.hint.confidence);
+  }
+  return out;
+}
+
+TEST(HeadingDetector, ProposesSizeAndBoldHeadings) {
+  struct Case {
+    const char* name;
+    model::Primitive primitive;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"large bold rare size", sized("Annual report", 24.0f, true), "H1@0.8"},
+      {"large plain rare size", sized("Annual report", 24.0f), "H1@0.5"},
+      {"capitals in bold", sized("INTRODUCTION", 10.0f, true), "H2@0.72"},
+      {"title-like bold line", sized("Introduction to the method", 10.0f, true), "H2@0.71"},
+      {"colon", sized("Note: read this", 10.0f, true), "-"},
+      {"comma", sized("Results, part one", 10.0f, true), "-"},
+      {"full stop at the end", sized("Results in brief.", 10.0f, true), "-"},
+      {"lower-case start", sized("results", 10.0f, true), "-"},
+      {"seven words", sized("One two three four five six seven", 10.0f, true), "-"},
+      {"capitals not in bold", sized("INTRODUCTION", 10.0f), "-"},
+      {"non-ASCII capital start", sized("Über die Methode", 10.0f, true), "H2@0.71"},
+      {"two characters", sized("OK", 24.0f, true), "-"},
+      {"under 40 % letters", sized("12.5 / 13.0", 24.0f, true), "-"},
+      {"body size, plain", sized("Introduction", 10.0f), "-"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(outcome({c.primitive}, body_ten()), std::vector<std::string>{c.want}) << c.name;
+}
+
+TEST(HeadingDetector, HistogramDecidesWhatIsRare) {
+  const std::vector<model::Primitive> page = {sized("Annual report", 24.0f, true),
+                                              sized("INTRODUCTION", 10.0f, true)};
+  EXPECT_EQ(outcome(page, DetectionContext{}), (std::vector<std::string>{"-", "-"}))
+      << "an empty histogram yields nothing";
+
+  DetectionContext no_total = body_ten();
+  no_total.font_histogram.total = 0;
+  EXPECT_EQ(outcome(page, no_total), (std::vector<std::string>{"H2@0.71", "H2@0.72"}))
+      << "no size is rare, so only the bold rules fire";
+
+  DetectionContext common_large = body_ten();
+  common_large.font_histogram.counts = {{100, 80}, {240, 20}};
+  EXPECT_EQ(outcome(page, common_large), (std::vector<std::string>{"H2@0.71", "H2@0.72"}))
+      << "a fifth of the text at 24 is not rare";
+}
+
+TEST(HeadingDetector, LevelsFollowThePagesLargeSizes) {
+  DetectionContext context = body_ten();
+  context.font_histogram.counts = {{100, 1000}};
+  context.font_histogram.total = 1000;
+  std::vector<model::Primitive> page = {sized("Chapter one", 24.0f), sized("Close to it", 23.7f),
+                                        sized("Section one", 18.0f)};
+  page.push_back(sized("Already hinted", 24.0f).with_hint(format_hint()));
+  EXPECT_EQ(outcome(page, context), (std::vector<std::string>{"H1@0.5", "H1@0.5", "H2@0.5", "-"}));
+
+  const std::vector<heading::LevelEntry> map = heading::build_level_map(page, 10.0f, 1.15f);
+  ASSERT_EQ(map.size(), 2u);
+  EXPECT_EQ(map[0].size, 24.0f);
+  EXPECT_EQ(map[0].level, 1);
+  EXPECT_EQ(map[1].size, 18.0f);
+  EXPECT_EQ(map[1].level, 2);
+
+  std::vector<model::Primitive> seven;
+  for (float size : {40.0f, 36.0f, 32.0f, 28.0f, 24.0f, 20.0f, 16.0f})
+    seven.push_back(sized("Heading", size));
+  std::vector<int> levels;
+  for (const heading::LevelEntry& entry : heading::build_level_map(seven, 10.0f, 1.15f))
+    levels.push_back(entry.level);
+  EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 4, 5, 6, 6}));
+}
+
+TEST(HeadingDetector, ValidateResetsOutOfRangeSettings) {
+  HeadingDetector::Settings wrong;
+  wrong.percentile = 0.0f;
+  wrong.min_size_ratio = 0.9f;
+  wrong.bold_confidence = 1.5f;
+  wrong.plain_confidence = -0.25f;
+  HeadingDetector detector(wrong);
+  EXPECT_EQ(detector.validate(),
+            (std::vector<std::string>{
+                "HeadingDetector: percentile 0 clamped to 0.10 (must be in (0.0, 1.0])",
+                "HeadingDetector: min_size_ratio 0.9 clamped to 1.0 (must be >= 1.0)",
+                "HeadingDetector: bold_confidence 1.5 clamped to 0.8 (must be in [0.0, 1.0])",
+                "HeadingDetector: plain_confidence -0.25 clamped to 0.5 (must be in [0.0, 1.0])"}));
+  EXPECT_FLOAT_EQ(detector.settings().percentile, 0.1f);
+  EXPECT_FLOAT_EQ(detector.settings().min_size_ratio, 1.0f);
+  EXPECT_FLOAT_EQ(detector.settings().bold_confidence, 0.8f);
+  EXPECT_FLOAT_EQ(detector.settings().plain_confidence, 0.5f);
+  EXPECT_TRUE(detector.validate().empty());
+  EXPECT_EQ(detector.name(), "heading");
+}
+
+}  // namespace
+}  // namespace kivo::structure::detectors

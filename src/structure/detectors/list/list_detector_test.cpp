@@ -1,0 +1,242 @@
+#include "structure/detectors/list/list_detector.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/number_text.hpp"
+#include "structure/detectors/list/helpers.hpp"
+#include "structure/detectors/list/prefix.hpp"
+#include "structure/test_primitives.hpp"
+
+namespace kivo::structure::detectors {
+namespace {
+
+using list::ListMarker;
+using testing::box;
+
+TEST(ListPrefix, RecognisesBulletsAndLabels) {
+  struct Case {
+    const char* text;
+    ListMarker want;
+  };
+  const Case cases[] = {
+      {"- Apples", ListMarker::Unordered},
+      {"-Apples", ListMarker::None},
+      {"- ", ListMarker::None},
+      {"* Pears", ListMarker::Unordered},
+      {"\u2022 Apples", ListMarker::Unordered},
+      {"\u2022Apples", ListMarker::None},
+      {"\u2022", ListMarker::Unordered},
+      {"\u25e6\tPlums", ListMarker::Unordered},
+      {"\u2013 dash", ListMarker::Unordered},
+      {"  3) indented", ListMarker::Ordered},
+      {"1. Apples", ListMarker::Ordered},
+      {"1.", ListMarker::Ordered},
+      {"1.5 kg", ListMarker::None},
+      {"2.1", ListMarker::None},
+      {"0. zero", ListMarker::None},
+      {"100. hundred", ListMarker::None},
+      {"(12) Clause", ListMarker::Ordered},
+      {"iv) Clause", ListMarker::Ordered},
+      {"(12a) Clause", ListMarker::None},
+      {"vii. Clause", ListMarker::Ordered},
+      {"vix. Clause", ListMarker::None},
+      {"(xxi)", ListMarker::None},
+      {"XII. Part", ListMarker::Ordered},
+      {"B. Item", ListMarker::Ordered},
+      {"(a", ListMarker::None},
+      {"ab. text", ListMarker::None},
+      {"+5. plus", ListMarker::None},
+      {"(+5) plus", ListMarker::Ordered},
+      {"Plain text.", ListMarker::None},
+      {"", ListMarker::None},
+      {"   ", ListMarker::None},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(list::detect_list_prefix(c.text), c.want) << c.text;
+  EXPECT_FALSE(list::is_ordered_label("+"));
+  EXPECT_FALSE(list::is_ordered_label("1234567"));
+  EXPECT_TRUE(list::is_ordered_label("xViII"));
+}
+
+TEST(ListPrefix, DefinitionTerms) {
+  EXPECT_EQ(list::detect_definition_prefix("  Apple: a fruit "), std::optional<std::size_t>(5));
+  EXPECT_EQ(list::detect_definition_prefix("One two three four: yes"),
+            std::optional<std::size_t>(18));
+  EXPECT_FALSE(list::detect_definition_prefix("One two three four five: no"));
+  EXPECT_FALSE(list::detect_definition_prefix("Apple:a fruit"));
+  EXPECT_FALSE(list::detect_definition_prefix("Apple:"));
+  EXPECT_FALSE(list::detect_definition_prefix(": orphan"));
+  EXPECT_FALSE(list::detect_definition_prefix("no colon here"));
+}
+
+TEST(ListHelpers, DominantLeftMargin) {
+  const model::BoundingBox edges[] = {box(0.3f, 0, 0, 0), box(0.1f, 0, 0, 0), box(0.104f, 0, 0, 0),
+                                      box(0.3f, 0, 0, 0), box(0.0996f, 0, 0, 0)};
+  EXPECT_FLOAT_EQ(list::dominant_left_margin(edges), 0.1f);
+  EXPECT_EQ(list::dominant_left_margin({}), 0.0f);
+}
+
+// A page of boxes, one primitive per line, primitives numbered in box order.
+struct Page {
+  std::vector<model::Primitive> primitives;
+  std::vector<layout::TextBox> boxes;
+
+  void add_box(float x, std::vector<std::string> lines) {
+    std::vector<layout::TextLine> text_lines;
+    for (std::string& content : lines) {
+      const float y = 0.05f + 0.02f * static_cast<float>(primitives.size());
+      const model::BoundingBox bbox = box(x, y, 0.4f, 0.01f);
+      layout::TextSpan span;
+      span.text = content;
+      span.primitive_index = primitives.size();
+      span.bbox = bbox;
+      text_lines.push_back(layout::TextLine::from_spans({span}));
+      primitives.push_back(testing::text(std::move(content), bbox));
+    }
+    boxes.push_back(layout::TextBox::from_lines(std::move(text_lines)));
+  }
+  DetectionContext context() const {
+    DetectionContext out;
+    out.text_boxes = boxes;
+    return out;
+  }
+};
+
+// "d<depth><o|u>g<group>@<confidence>" per primitive, "-" without a hint.
+std::vector<std::string> items(const std::vector<model::Primitive>& primitives,
+                               const DetectionContext& context,
+                               ListDetector::Settings settings = {}) {
+  std::vector<std::string> out(primitives.size(), "-");
+  std::size_t previous = 0;
+  bool first = true;
+  for (const DetectedHint& hint : ListDetector(settings).detect(primitives, context)) {
+    EXPECT_TRUE(first || hint.primitive_index >= previous) << "sorted by primitive index";
+    first = false;
+    previous = hint.primitive_index;
+    const auto* item = hint.hint.kind.get_if<model::HintKind::ListItem>();
+    EXPECT_NE(item, nullptr);
+    EXPECT_EQ(hint.hint.source.detector(), "ListDetector");
+    if (item == nullptr || !item->group)
+      continue;
+    out.at(hint.primitive_index) = "d" + std::to_string(item->depth) + (item->ordered ? "o" : "u") +
+                                   "g" + std::to_string(*item->group) + "@" +
+                                   model::float_text(hint.hint.confidence);
+  }
+  return out;
+}
+
+TEST(ListDetector, DepthFromIndentAgainstTheCommonLeftEdge) {
+  struct Case {
+    float x;
+    int depth;
+  };
+  const Case cases[] = {{0.10f, 0}, {0.165f, 2}, {0.115f, 0}, {0.40f, 5}, {0.13f, 0}};
+  for (const Case& c : cases) {
+    Page page;
+    page.add_box(0.10f, {"Body text one"});
+    page.add_box(0.10f, {"Body text two"});
+    page.add_box(c.x, {"\u2022 Apples", "and pears"});
+    const std::string want = "d" + std::to_string(c.depth) + "ug0@0.75";
+    EXPECT_EQ(items(page.primitives, page.context()),
+              (std::vector<std::string>{"-", "-", want, want}))
+        << "x " << c.x;
+  }
+}
+
+TEST(ListDetector, GroupsBreakOnKindDepthAndTextBetween) {
+  Page page;
+  page.add_box(0.1f, {"- one"});
+  page.add_box(0.1f, {"- two"});
+  page.add_box(0.1f, {"- three"});
+  page.add_box(0.1f, {"1. first"});
+  page.add_box(0.1f, {"A paragraph between the lists."});
+  page.add_box(0.1f, {"2. second"});
+  page.add_box(0.1f, {"Closing words."});
+  page.add_box(0.1f, {"Closing words again."});
+  EXPECT_EQ(items(page.primitives, page.context()),
+            (std::vector<std::string>{"d0ug0@0.75", "d0ug0@0.75", "d0ug0@0.75", "d0og1@0.75", "-",
+                                      "d0og2@0.75", "-", "-"}));
+}
+
+TEST(ListDetector, IndentRunsOnlyWhenEnabled) {
+  Page page;
+  for (int idx = 0; idx < 4; ++idx)
+    page.add_box(0.1f, {"Body " + std::to_string(idx)});
+  for (int idx = 0; idx < 3; ++idx)
+    page.add_box(0.17f, {"Indented " + std::to_string(idx)});
+  page.add_box(0.1f, {"Body again"});
+  page.add_box(0.17f, {"Indented alone"});
+  const std::vector<std::string> plain(page.primitives.size(), "-");
+  EXPECT_EQ(items(page.primitives, page.context()), plain);
+
+  ListDetector::Settings runs;
+  runs.detect_indent_runs = true;
+  EXPECT_EQ(items(page.primitives, page.context(), runs),
+            (std::vector<std::string>{"-", "-", "-", "-", "d2ug0@0.55", "d2ug0@0.55", "d2ug0@0.55",
+                                      "-", "-"}));
+}
+
+TEST(ListDetector, WithoutBoxesMarkersAndDefinitionRuns) {
+  std::vector<model::Primitive> page;
+  auto add = [&](std::string content, float x = 0.1f) {
+    page.push_back(testing::text(
+        std::move(content), box(x, 0.05f + 0.02f * static_cast<float>(page.size()), 0.4f, 0.01f)));
+  };
+  add("Intro line");
+  add("\u2022 Apples", 0.1f);
+  add("Apple: a fruit");
+  add("Kale: a leaf");
+  add("Corn: a grain");
+  add("Plain again");
+  add("Rye: a grass");
+  add("Oat: a cereal");
+  page.push_back(
+      testing::text("hinted", box(0.1f, 0.9f, 0.4f, 0.01f)).with_hint(testing::format_hint()));
+
+  EXPECT_EQ(items(page, DetectionContext{}),
+            (std::vector<std::string>{"-", "d0ug0@0.75", "-", "-", "-", "-", "-", "-", "-"}));
+
+  ListDetector::Settings definitions;
+  definitions.detect_definition_runs = true;
+  // The first run starts at "Intro line" and stops at the gap left by the bullet, so the next run
+  // starts after "Apple" and ends at "Plain again" with two lines; "Plain again" heads the run of
+  // three that follows. Text between the bullet and that run starts a new group.
+  EXPECT_EQ(items(page, DetectionContext{}, definitions),
+            (std::vector<std::string>{"-", "d0ug0@0.75", "-", "-", "-", "d0ug1@0.55", "d0ug1@0.55",
+                                      "d0ug1@0.55", "-"}));
+
+  const std::vector<model::Primitive> three = {page[2], page[3], page[4]};
+  EXPECT_EQ(items(three, DetectionContext{}, definitions),
+            (std::vector<std::string>{"d0ug0@0.55", "d0ug0@0.55", "d0ug0@0.55"}));
+  std::vector<model::Primitive> two = {page[2], page[3]};
+  EXPECT_EQ(items(two, DetectionContext{}, definitions), (std::vector<std::string>{"-", "-"}));
+}
+
+TEST(ListDetector, ValidateResetsOutOfRangeSettings) {
+  ListDetector::Settings wrong;
+  wrong.prefix_confidence = 2.0f;
+  wrong.indent_confidence = -1.0f;
+  wrong.min_indent = 0.0f;
+  ListDetector detector(wrong);
+  EXPECT_EQ(detector.validate(),
+            (std::vector<std::string>{"ListDetector: prefix_confidence 2 clamped to 0.75",
+                                      "ListDetector: indent_confidence -1 clamped to 0.55",
+                                      "ListDetector: min_indent 0 clamped to 0.02"}));
+  EXPECT_FLOAT_EQ(detector.settings().prefix_confidence, 0.75f);
+  EXPECT_FLOAT_EQ(detector.settings().indent_confidence, 0.55f);
+  EXPECT_FLOAT_EQ(detector.settings().min_indent, 0.02f);
+  EXPECT_TRUE(detector.validate().empty());
+  EXPECT_EQ(detector.name(), "list");
+  DetectionContext empty_boxes;
+  empty_boxes.text_boxes.emplace();
+  Page page;
+  page.add_box(0.1f, {"- item"});
+  EXPECT_TRUE(ListDetector().detect(page.primitives, empty_boxes).empty());
+}
+
+}  // namespace
+}  // namespace kivo::structure::detectors
