@@ -79,6 +79,68 @@ void walk_preorder(const DocumentNode& root, std::size_t root_depth, Visit&& vis
 
 }  // namespace
 
+DocumentNode::DocumentNode(const DocumentNode& other, WithoutChildren)
+    : kind(other.kind),
+      bbox(other.bbox),
+      page(other.page),
+      page_end(other.page_end),
+      confidence(other.confidence),
+      source(other.source),
+      attributes(other.attributes) {}
+
+DocumentNode::DocumentNode(const DocumentNode& other) : DocumentNode(other, WithoutChildren{}) {
+  // Each target's children vector is filled once, at its final size, so the pointers to its
+  // elements held in `pending` stay valid.
+  std::vector<std::pair<const DocumentNode*, DocumentNode*>> pending{{&other, this}};
+  while (!pending.empty()) {
+    const auto [from, to] = pending.back();
+    pending.pop_back();
+    to->children.reserve(from->children.size());
+    for (const DocumentNode& child : from->children)
+      to->children.push_back(DocumentNode(child, WithoutChildren{}));
+    for (std::size_t idx = 0; idx < from->children.size(); ++idx)
+      pending.emplace_back(&from->children[idx], &to->children[idx]);
+  }
+}
+
+DocumentNode& DocumentNode::operator=(const DocumentNode& other) {
+  if (this != &other) {
+    DocumentNode copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+DocumentNode::~DocumentNode() {
+  if (children.empty())
+    return;
+  // Detach every descendant into one flat list, so each node dies with no children left.
+  std::vector<DocumentNode> pending = std::move(children);
+  while (!pending.empty()) {
+    DocumentNode node = std::move(pending.back());
+    pending.pop_back();
+    for (DocumentNode& child : node.children)
+      pending.push_back(std::move(child));
+    node.children.clear();
+  }
+}
+
+bool DocumentNode::operator==(const DocumentNode& other) const {
+  std::vector<std::pair<const DocumentNode*, const DocumentNode*>> pending{{this, &other}};
+  while (!pending.empty()) {
+    const auto [left, right] = pending.back();
+    pending.pop_back();
+    if (!(left->kind == right->kind && left->bbox == right->bbox && left->page == right->page &&
+          left->page_end == right->page_end && left->confidence == right->confidence &&
+          left->source == right->source && left->attributes == right->attributes &&
+          left->children.size() == right->children.size()))
+      return false;
+    for (std::size_t idx = 0; idx < left->children.size(); ++idx)
+      pending.emplace_back(&left->children[idx], &right->children[idx]);
+  }
+  return true;
+}
+
 DocumentNode DocumentNode::create(NodeKind kind, BoundingBox bbox, StructureSource source,
                                   std::uint32_t page, std::uint32_t page_end, float confidence) {
   DocumentNode node;

@@ -142,6 +142,15 @@ struct DocumentNode {
   StructureSource source{};              // defaults to hint-assembled
   std::unordered_map<std::string, std::string> attributes{};  // iteration order unspecified
 
+  // Copying, comparing and destroying walk the subtree without recursion, so a tree of any depth
+  // is safe (hostile input can nest very deep).
+  DocumentNode() = default;
+  DocumentNode(const DocumentNode& other);
+  DocumentNode(DocumentNode&& other) noexcept = default;
+  DocumentNode& operator=(const DocumentNode& other);
+  DocumentNode& operator=(DocumentNode&& other) = default;
+  ~DocumentNode();
+
   // A node with the given values, no children and no attributes.
   [[nodiscard]] static DocumentNode create(NodeKind kind, BoundingBox bbox, StructureSource source,
                                            std::uint32_t page, std::uint32_t page_end,
@@ -162,7 +171,13 @@ struct DocumentNode {
   // the page text ("p3" or "p3-5") and " (80%)" when confidence < 1, then "\n"; children at depth + 1.
   void fmt_indented(std::string& out, std::size_t depth) const;
 
-  bool operator==(const DocumentNode&) const = default;
+  // Field by field over the whole subtree, as a defaulted comparison would.
+  bool operator==(const DocumentNode& other) const;
+
+ private:
+  // Every field but the children.
+  struct WithoutChildren {};
+  DocumentNode(const DocumentNode& other, WithoutChildren);
 };
 
 // NodeKind display texts, e.g. "Section(L1)", "H1(Intro)", "TD(0,1: text)", "OList", "Img(PNG, no alt)".

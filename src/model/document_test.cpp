@@ -137,14 +137,25 @@ TEST(NodeHelpers, DeepTreeDoesNotRecurse) {
   EXPECT_EQ(root.depth(), 100001u);
   EXPECT_EQ(root.node_count(), 100001u);
   EXPECT_EQ(root.all_text().size(), 2u * 100000u - 1u);
-  // Tear the chain down from the top so the test itself does not recurse in destructors.
-  std::vector<DocumentNode> parts;
-  parts.push_back(std::move(root));
-  while (!parts.back().children.empty()) {
-    DocumentNode next = std::move(parts.back().children.front());
-    parts.back().children.clear();
-    parts.push_back(std::move(next));
+}
+
+TEST(NodeHelpers, DeepTreeCopiesComparesAndDiesWithoutRecursion) {
+  // 300000 nested nodes: recursive copies or destructors would run off the stack.
+  DocumentNode root = node(NodeKind::Section{1});
+  DocumentNode* tip = &root;
+  for (int i = 0; i < 300000; ++i) {
+    tip->add_child(node(NodeKind::Paragraph{"p"}));
+    tip = &tip->children.back();
   }
+  tip->attributes.emplace("last", "yes");
+  DocumentNode copy = root;
+  EXPECT_EQ(copy.node_count(), 300001u);
+  EXPECT_TRUE(copy == root);
+  tip->attributes["last"] = "changed";
+  EXPECT_FALSE(copy == root) << "the deepest node differs";
+  DocumentNode assigned;
+  assigned = copy;
+  EXPECT_EQ(assigned.depth(), 300001u);
 }
 
 TEST(TruncateChars, ThirtyAndThirtyOneCharacters) {

@@ -188,12 +188,16 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                    close_open(true, true, false);
                    list_item_step(primitive, r);
                  },
+                 // Headers and footers set apart as artifacts leave the open text alone, so a
+                 // paragraph runs on past a page's running header; inline ones end it.
                  [&](const roles::PageHeader& r) {
-                   flush_text_acc();
+                   if (!config_.keep_artifacts)
+                     flush_text_acc();
                    emit_page_furniture(primitive, true, r.confidence);
                  },
                  [&](const roles::PageFooter& r) {
-                   flush_text_acc();
+                   if (!config_.keep_artifacts)
+                     flush_text_acc();
                    emit_page_furniture(primitive, false, r.confidence);
                  },
                  [&](const roles::CodeBlock& r) {

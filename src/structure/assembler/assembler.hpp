@@ -129,6 +129,7 @@ class Assembler {
   std::optional<OpenTable> open_table_;
   std::optional<OpenList> open_list_;
   std::optional<std::uint32_t> current_page_;  // page of the last flush processed
+  bool section_depth_warned_ = false;          // the nesting-depth warning was given
   engine::StructureConfig config_;
   FontSizeHistogram font_sizes_;
 };

@@ -81,6 +81,31 @@ TEST(AssemblerSections, NestingAndWarnings) {
   EXPECT_EQ(empty.root.children.at(0).bbox, (BoundingBox{0, 0, 1, 1}));
 }
 
+TEST(AssemblerSections, NestingStopsAt255LevelsWithOneWarning) {
+  std::vector<Primitive> starts;
+  for (int idx = 0; idx < 400; ++idx)
+    starts.push_back(hinted(text(""), HintKind::SectionStart{std::to_string(idx)}));
+  starts.push_back(hinted(text("Deep", line_box(2)), HintKind::Paragraph{}));
+  const AssemblyResult result = assemble({page(2, std::move(starts))});
+  EXPECT_EQ(result.root.depth(), 1u + 255u + 1u) << "root, 255 sections, the paragraph";
+  std::vector<std::string> depth_warnings;
+  for (const model::Warning& warning : result.warnings) {
+    if (warning.message.find("nested deeper") != std::string::npos)
+      depth_warnings.push_back(warning.message);
+  }
+  EXPECT_EQ(depth_warnings,
+            std::vector<std::string>{"sections nested deeper than 255 levels; deeper sections kept "
+                                     "as siblings"});
+  // The innermost level holds the later starts one after another.
+  const model::DocumentNode* level = &result.root;
+  while (!level->children.empty() && level->children.front().kind.is<model::NodeKind::Section>() &&
+         level->children.size() == 1)
+    level = &level->children.front();
+  ASSERT_GT(level->children.size(), 1u);
+  EXPECT_EQ(level->children.front().attributes.at("title"), "254");
+  EXPECT_EQ(level->children.back().attributes.at("title"), "399");
+}
+
 TEST(AssemblerText, JoiningAndSplitting) {
   struct Case {
     const char* name;
@@ -207,7 +232,7 @@ TEST(AssemblerText, ParagraphAcrossPages) {
        "Para(the following) p3\nPara(items) p4\n"},
   };
   // The page footer comes after the first content: the continuation test looks past page
-  // furniture, but dispatching a header or footer flushes the open text.
+  // furniture.
   for (const Case& c : cases) {
     const AssemblyResult result = assemble(
         {page(3, {text(c.last_on_page, line_box(40))}),
@@ -222,8 +247,17 @@ TEST(AssemblerText, ParagraphAcrossPages) {
       assemble({page(3, {text("the following", line_box(40))}),
                 page(4, {hinted(text("Running head", line_box(0)), HintKind::PageHeader{}),
                          text("items", line_box(2))})});
-  EXPECT_EQ(dump(headed), "Para(the following) p3\nPara(items) p4\nartifact PgHdr p4\n")
-      << "a running header before the first line ends the paragraph";
+  EXPECT_EQ(dump(headed), "Para(the following items) p3-4\nartifact PgHdr p4\n")
+      << "a running header set apart does not end the paragraph the page continues";
+  engine::StructureConfig inline_artifacts;
+  inline_artifacts.keep_artifacts = false;
+  const AssemblyResult inlined =
+      assemble({page(3, {text("the following", line_box(40))}),
+                page(4, {hinted(text("Running head", line_box(0)), HintKind::PageHeader{}),
+                         text("items", line_box(2))})},
+               inline_artifacts);
+  EXPECT_EQ(dump(inlined), "Para(the following) p3\nPgHdr p4\nPara(items) p4\n")
+      << "a running header kept in the tree ends the paragraph";
 }
 
 TEST(AssemblerLeaves, ArtifactsFootnotesSidebarsImages) {

@@ -10,6 +10,8 @@ namespace kivo::structure::assembler {
 namespace {
 
 constexpr model::BoundingBox kWholePage{0.0f, 0.0f, 1.0f, 1.0f};
+// Deepest section nesting the tree holds (section levels are 8-bit).
+constexpr unsigned kMaxSectionDepth = 255;
 
 // Union of the nodes' boxes, or nothing for no nodes.
 std::optional<model::BoundingBox> union_of(std::span<const model::DocumentNode> nodes) {
@@ -40,8 +42,15 @@ void Assembler::emit_node(model::DocumentNode node) {
 }
 
 void Assembler::open_section(const roles::SectionStart& start) {
+  // Levels stop at 255, so a section start at that depth closes the innermost section and
+  // takes its place: the tree never nests deeper than kMaxSectionDepth sections.
+  if (sections_.size() >= kMaxSectionDepth && !section_depth_warned_) {
+    section_depth_warned_ = true;
+    warn(model::WarningKind::UnexpectedStructure,
+         "sections nested deeper than 255 levels; deeper sections kept as siblings", page());
+  }
   const unsigned depth = static_cast<unsigned>(sections_.size() & 0xFFu);
-  const auto level = static_cast<std::uint8_t>(std::min(depth + 1u, 255u));
+  const auto level = static_cast<std::uint8_t>(std::min(depth + 1u, kMaxSectionDepth));
   while (!sections_.empty() && sections_.back().level >= level)
     close_top_section();
   OpenSection section;
