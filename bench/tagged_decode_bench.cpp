@@ -1,12 +1,13 @@
 // Tagged against untagged decoding of the same document (bench/make_tagged_bench_input.py writes
-// both): best time of each over the repetitions, pages per second, the ratio (tagged decoding
+// both): best processor time of each over the repetitions (steadier than wall time on a shared
+// machine), pages per second, the ratio (tagged decoding
 // may cost at most twice the untagged one) and the process's peak memory. The tagged result is
 // checked: its text carries the structure's hints and the running header is gone.
 // Usage: tagged_decode_bench <folder with tagged.pdf and untagged.pdf> [repetitions=5]
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,10 +38,9 @@ Timing time_decode(const std::vector<std::byte>& bytes, int repetitions) {
   const kivo::formats::pdf::PdfDecoder decoder;
   Timing timing;
   for (int rep = 0; rep < repetitions; ++rep) {
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     kivo::Result<kivo::model::DecodeResult> result = decoder.decode(bytes);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     if (!result.ok()) {
       std::fprintf(stderr, "decode failed: %s\n", result.error().message().c_str());
       std::exit(1);

@@ -104,3 +104,24 @@ def test_corpus_tagged_files_answer_every_query(name):
     document.images()
     document.links()
     assert document.processability().health in ("ok", "degraded")
+
+
+ARTIFACTS = ROOT / "tests" / "fixtures" / "tagged" / "artifacts.pdf"
+
+
+def test_images_carry_alt_text_and_artifact_images_are_left_out():
+    document = zirivar.Document.open(str(ARTIFACTS))
+    images = document.images()
+    assert [(image["page"], image["format"], image["alt_text"]) for image in images] == [
+        (1, "jpeg", "Company photo"), (1, "png", "Sales chart"), (1, "png", "Inline mark")]
+    assert images[0]["data"].startswith(b"\xff\xd8")  # the JPEG as stored
+    assert images[1]["data"].startswith(b"\x89PNG")
+    warnings = document.warnings()
+    assert "[p0] FilteredArtifact: Filtered 1 PDF image artifact(s) on this page " \
+           "(1 pagination/header)" in warnings
+    assert "[p0] FilteredArtifact: Filtered 2 PDF vector artifact(s) on this page " \
+           "(1 background, 1 pagination/header)" in warnings
+    suspected = [w for w in warnings if "SuspectedArtifact" in w]
+    assert [w[:4] for w in suspected] == ["[p0]", "[p1]"]
+    # Neither the artifact header rule nor the page background becomes a table edge.
+    assert document.tables() == []

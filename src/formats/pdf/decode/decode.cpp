@@ -79,11 +79,14 @@ void apply_inferred_language(std::vector<model::Primitive>& primitives, const st
   }
 }
 
-// True when the capture met content marked as an artifact; without any, the page's content
-// scans can find no artifact and are skipped (their result would be empty).
-bool has_artifact_content(const engine::PageContent& content) {
-  return std::any_of(content.marked_contents.begin(), content.marked_contents.end(),
-                     [](const engine::MarkedContent& marked) { return marked.artifact; });
+// True when one of the records was painted inside content marked as an artifact. Without any,
+// the page's content scans can find no artifact and are skipped (their result would be empty).
+template <typename Record>
+bool any_in_artifact(const engine::PageContent& content, const std::vector<Record>& records) {
+  return std::any_of(records.begin(), records.end(), [&content](const Record& record) {
+    const engine::MarkedContent* marked = content.marked_content_of(record.marked_content);
+    return marked != nullptr && marked->artifact;
+  });
 }
 
 // The page's vector items: the painted paths without the artifact drawings the content scan
@@ -126,7 +129,7 @@ void append_page_images(const engine::Document& document, engine::PageContent& c
     return;
   std::optional<std::vector<artifact_image::ImageAppearance>> appearances;
   const bool has_alt_texts = tagged_page != nullptr && !tagged_page->alt_text_candidates.empty();
-  if (has_alt_texts || has_artifact_content(content))
+  if (has_alt_texts || any_in_artifact(content, content.images))
     appearances = artifact_image::scan_page_image_appearances(document, page_index, page, warnings);
   std::vector<artifact_image::RawImage> raw = artifact_image::convert_images(
       std::move(content.images), tagged_page, appearances, warnings, page);
@@ -217,7 +220,7 @@ Result<model::DecodeResult> PdfDecoder::decode(std::vector<std::byte> bytes) con
     // Paths, rectangles and lines that cannot be read contribute nothing, silently.
     if (content.ok()) {
       std::optional<std::vector<paths::ArtifactPathCandidate>> candidates;
-      if (has_artifact_content(*content)) {
+      if (any_in_artifact(*content, content->paths)) {
         candidates =
             paths::scan_page_artifact_paths(document, page_index, page, warnings, page_resources);
       }

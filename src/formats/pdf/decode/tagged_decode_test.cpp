@@ -84,3 +84,54 @@ TEST(TaggedDecode, BoundariesOfPagesWithoutText) {
 
 }  // namespace
 }  // namespace kivo::formats::pdf
+
+namespace kivo::formats::pdf {
+namespace {
+
+// Drawings and images marked as artifacts (tests/fixtures/make_tagged_fixtures.py).
+TEST(TaggedDecode, VectorAndImageArtifactsLeaveTheResult) {
+  Result<model::DecodeResult> decoded =
+      PdfDecoder().decode(engine::testing::read_fixture("artifacts.pdf", "tagged"));
+  ASSERT_TRUE(decoded.ok());
+  const model::DecodeResult& result = decoded.value();
+  std::size_t footer_rules = 0;
+  for (const model::Primitive& primitive : result.primitives) {
+    if (const auto* line = primitive.kind.get_if<model::PrimitiveKind::Line>()) {
+      EXPECT_GT(line->start.y, 0.1f) << "the header rule is an artifact";
+      footer_rules += line->start.y > 0.9f ? 1 : 0;
+    }
+    if (primitive.kind.is<model::PrimitiveKind::Rectangle>()) {
+      EXPECT_LT(primitive.bbox.width, 0.9f) << "the page background is an artifact";
+    }
+  }
+  EXPECT_EQ(footer_rules, 2U);  // the unmarked rule stays on both pages
+
+  ASSERT_EQ(result.images.size(), 3U);  // the header logo is an artifact
+  EXPECT_EQ(result.images[0].format, model::ImageFormat::Jpeg);
+  EXPECT_EQ(result.images[0].alt_text, "Company photo");
+  EXPECT_EQ(result.images[1].format, model::ImageFormat::Png);
+  EXPECT_EQ(result.images[1].alt_text, "Sales chart");
+  EXPECT_EQ(result.images[2].alt_text, "Inline mark");
+
+  std::vector<std::string> artifact_warnings;
+  for (const model::Warning& warning : result.warnings) {
+    if (warning.kind == model::WarningKind::FilteredArtifact ||
+        warning.kind == model::WarningKind::SuspectedArtifact)
+      artifact_warnings.push_back(model::to_string(warning));
+  }
+  const std::string repeated =
+      "SuspectedArtifact: Detected repeated untagged PDF line pattern in the bottom page band "
+      "across 2 pages; left unfiltered because the content stream does not mark it as /Artifact";
+  EXPECT_EQ(artifact_warnings,
+            (std::vector<std::string>{
+                "[p0] FilteredArtifact: Filtered 2 PDF vector artifact(s) on this page (1 "
+                "background, 1 pagination/header)",
+                "[p0] FilteredArtifact: Filtered 1 PDF image artifact(s) on this page (1 "
+                "pagination/header)",
+                "[p1] FilteredArtifact: Filtered 1 PDF vector artifact(s) on this page (1 "
+                "pagination/header)",
+                "[p0] " + repeated, "[p1] " + repeated}));
+}
+
+}  // namespace
+}  // namespace kivo::formats::pdf
