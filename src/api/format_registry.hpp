@@ -2,9 +2,10 @@
 // The format registry: one row per document format the library knows. Detection by signature,
 // the extension and hint names, the reader and the per-page renderer all come from these rows.
 //
-// Adding a format: write its reader in its own folder (formats/<name>/, a FormatDecoder), then add
-// one row to kRows in format_registry.cpp naming its DocumentFormat, extensions, signature, reader
-// and renderer. A row whose reader is still null is known (detected, mapped from its extension)
+// Adding a format: write its reader in its own folder (formats/<name>/, a FormatDecoder, with a
+// CMakeLists.txt of one kivo_library(... READER) call and a row in scripts/check_includes.py),
+// then add one row to kRows in format_registry.cpp naming its DocumentFormat, extensions,
+// signature, reader and renderer. A row whose reader is still null is known (detected, mapped from its extension)
 // but refused at open with "<FORMAT> documents are not supported yet".
 
 #include "model/decoder.hpp"
