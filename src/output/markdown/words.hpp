@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "output/spatial/page_chars.hpp"
+#include "output/spatial/page_steps.hpp"
 
 namespace kivo::output::markdown::placement {
 struct PlacedWord;
@@ -30,9 +31,11 @@ struct RawWord {
   bool trailing_space = false;  // the untrimmed run ended with U+0020
 };
 
-// Words of one page from its characters in extraction order; fonts must come from a styled FontTable.
-std::vector<RawWord> group_chars_into_words(std::span<const spatial::PdfChar> chars,
-                                            std::span<const spatial::FontInfo> fonts);
+// Words of one page from its characters in extraction order; a word takes the URI of the link
+// rectangle holding its characters' centres, a run being cut at the edges of each rectangle; fonts must come from a styled FontTable.
+std::vector<RawWord> group_chars_into_words(
+    std::span<const spatial::PdfChar> chars, std::span<const spatial::FontInfo> fonts,
+    std::span<const spatial::page_steps::LinkRect> links = {});
 
 // As output::spatial::words::merge_cross_font_adjacent_placed; a record that absorbs others is bold (italic) when at
 // least half of its characters come from bold (italic) records.

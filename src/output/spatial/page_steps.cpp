@@ -128,6 +128,27 @@ std::vector<LinkRect> link_rects(std::vector<PageAnnotation> annotations) {
   return out;
 }
 
+std::vector<std::int32_t> char_links(std::span<const PdfChar> chars,
+                                     std::span<const LinkRect> links) {
+  std::vector<std::int32_t> out;
+  if (links.empty())
+    return out;
+  out.assign(chars.size(), -1);
+  const auto count = static_cast<std::int32_t>(std::min<std::size_t>(links.size(), INT32_MAX));
+  for (std::size_t idx = 0; idx < chars.size(); ++idx) {
+    const float cx = chars[idx].x + chars[idx].width * 0.5f;
+    const float cy = chars[idx].y + chars[idx].height * 0.5f;
+    for (std::int32_t link = 0; link < count; ++link) {
+      const LinkRect& r = links[static_cast<std::size_t>(link)];
+      if (r.x0 <= cx && cx <= r.x1 && r.y0 <= cy && cy <= r.y1) {
+        out[idx] = link;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 PageFrame page_frame(std::span<const Extent> words, std::span<const rules::RuleSegment> segments) {
   float min_x = std::numeric_limits<float>::max();
   float min_y = std::numeric_limits<float>::max();

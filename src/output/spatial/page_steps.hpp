@@ -41,6 +41,12 @@ struct LinkRect {
 // The annotations that are URI links with a rectangle, in order.
 std::vector<LinkRect> link_rects(std::vector<PageAnnotation> annotations);
 
+// Per character, the index of the first link rectangle holding the character's centre (edges
+// included), or -1. Word building cuts runs where this changes, so a link over part of a line
+// marks exactly the words it covers.
+std::vector<std::int32_t> char_links(std::span<const PdfChar> chars,
+                                     std::span<const LinkRect> links);
+
 // Each word whose centre lies in a link rectangle (edges included) takes the first such rectangle's URI.
 template <class Word>
 void match_links(std::vector<Word>& words, std::span<const LinkRect> links) {

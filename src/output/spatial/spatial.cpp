@@ -28,13 +28,12 @@ std::vector<std::string> render_page(PageSource& source, std::size_t page,
   add_elapsed(prof.annotations, start);
 
   start = Clock::now();
-  std::vector<words::RawWord> page_words = words::group_chars_into_words(chars, fonts.fonts());
+  std::vector<words::RawWord> page_words =
+      words::group_chars_into_words(chars, fonts.fonts(), links);
   chars = {};
   add_elapsed(prof.word_grouping, start);
 
-  start = Clock::now();
-  page_steps::match_links(page_words, links);
-  add_elapsed(prof.link_matching, start);
+  // Links were matched character by character while the words were built.
 
   start = Clock::now();
   const std::vector<rules::RuleSegment> segments = page_steps::page_segments(source, page, turns);

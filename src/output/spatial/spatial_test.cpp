@@ -10,6 +10,7 @@
 
 #include "output/spatial/fake_page_source.hpp"
 #include "output/spatial/page_steps.hpp"
+#include "output/spatial/words.hpp"
 
 namespace kivo::output::spatial {
 namespace {
@@ -58,22 +59,34 @@ float pick_safe(std::mt19937& random) {
   return static_cast<float>(random() % 100);
 }
 
+// The line with runs of blanks squeezed to one: where words stand in the grid is not the point.
+std::string squeezed(const std::string& line) {
+  std::string out;
+  for (char ch : line) {
+    if (ch == ' ' && !out.empty() && out.back() == ' ')
+      continue;
+    out += ch;
+  }
+  return out;
+}
+
 TEST(SpatialPipeline, LinkMatching) {
-  // "Go" spans x 0..12 and y 0..10: its centre is (6, 5).
+  // "Go" spans x 0..12 and y 0..10: the centre of "G" is (3, 5), of "o" (9, 5). A character is
+  // linked when its centre lies in the rectangle.
   struct Case {
     const char* name;
     std::vector<PageAnnotation> annotations;
     std::string want;
   };
   const Case kCases[] = {
-      {"centre on the edge matches", {link(6, 5, 20, 20, "edge")}, "Go  <edge>"},
+      {"centres on the edge match", {link(3, 5, 20, 20, "edge")}, "Go <edge>"},
       {"earlier annotation wins",
        {link(0, 0, 20, 20, "first"), link(0, 0, 20, 20, "second")},
-       "Go  <first>"},
+       "Go <first>"},
       {"reversed rectangle never matches", {link(20, 20, 0, 0, "rev")}, "Go"},
       {"no rectangle", {{std::nullopt, std::string("x")}}, "Go"},
       {"not a URI action", {{std::array<float, 4>{0, 0, 20, 20}, std::nullopt}}, "Go"},
-      {"centre outside", {link(7, 0, 20, 20, "out")}, "Go"},
+      {"centres outside", {link(10, 0, 20, 20, "out")}, "Go"},
   };
   for (const Case& c : kCases) {
     FakePage page;
@@ -81,8 +94,26 @@ TEST(SpatialPipeline, LinkMatching) {
     page.annotations = c.annotations;
     const auto pages = render({page});
     ASSERT_EQ(pages.size(), 1u) << c.name;
-    EXPECT_EQ(pages[0].lines, std::vector<std::string>{c.want}) << c.name;
+    ASSERT_EQ(pages[0].lines.size(), 1u) << c.name;
+    EXPECT_EQ(squeezed(pages[0].lines[0]), c.want) << c.name;
   }
+  // A rectangle over the last word of a line links that word alone: the run is cut at its edge.
+  FakePage partial;
+  partial.chars = text_at(U"Read the site now", 0, 0);
+  partial.annotations = std::vector<PageAnnotation>{link(54, 0, 78, 10, "s")};
+  std::vector<PdfChar> chars;
+  for (const testing::FakeChar& fc : *partial.chars)
+    chars.push_back(fc.c);
+  const std::vector<words::RawWord> cut =
+      words::group_chars_into_words(chars, {}, page_steps::link_rects(*partial.annotations));
+  ASSERT_EQ(cut.size(), 3u);
+  EXPECT_EQ(cut[0].text, "Read the");
+  EXPECT_FALSE(cut[0].link.has_value());
+  EXPECT_EQ(cut[1].text, "site");
+  EXPECT_EQ(cut[1].link, std::optional<std::string>("s"));
+  EXPECT_EQ(cut[2].text, "now");
+  EXPECT_FALSE(cut[2].link.has_value());
+  EXPECT_EQ(squeezed(render({partial})[0].lines[0]), "Read the site now <s>");
   FakePage failing_annotations;
   failing_annotations.chars = text_at(U"Go", 0, 0);
   failing_annotations.annotations = std::nullopt;
@@ -136,7 +167,9 @@ TEST(SpatialPipeline, TurnedTextIsRenderedUpright) {
       std::vector<PageAnnotation>{link(85, 0, 100, 30, "u")};  // over "First", in unturned space
   const auto pages = render({page});
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0].lines, (std::vector<std::string>{"First line  <u>", "Second"}));
+  ASSERT_EQ(pages[0].lines.size(), 2u);
+  EXPECT_EQ(squeezed(pages[0].lines[0]), "First line <u>");  // the link covers "First" alone
+  EXPECT_EQ(pages[0].lines[1], "Second");
 }
 
 TEST(SpatialPipeline, UprightTurnsVote) {

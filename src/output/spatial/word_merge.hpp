@@ -14,7 +14,7 @@ namespace kivo::output::spatial::word_merge {
 
 // Record needs text, link, x, y, width, height, leading_space, trailing_space and, when kStyled, bold and italic.
 // Records are sorted by y then x (stable, total order) and each is joined to the record before it when their gap is
-// within 0.3 of the larger height and their y within half of it; joined texts are separated by one space when a
+// within 0.3 of the larger height, their y within half of it and their links the same; joined texts are separated by one space when a
 // space flag says so, else by the column distance (at least one). columns is the grid width.
 template <class Record, bool kStyled>
 std::vector<Record> merge_adjacent(std::vector<Record> records, std::size_t columns) {
@@ -49,8 +49,9 @@ std::vector<Record> merge_adjacent(std::vector<Record> records, std::size_t colu
       Entry& p = entries.back();
       const float size = std::fmax(p.record.height, w.height);
       const float gap = w.x - (p.record.x + p.record.width);
-      const bool adjacent =
-          -0.3f * size <= gap && gap <= 0.3f * size && std::fabs(p.record.y - w.y) < 0.5f * size;
+      // Records of different links stay apart, so a link keeps to the words it covers.
+      const bool adjacent = -0.3f * size <= gap && gap <= 0.3f * size &&
+                            std::fabs(p.record.y - w.y) < 0.5f * size && p.record.link == w.link;
       if (adjacent) {
         std::size_t spaces = 1;
         if (!p.record.trailing_space && !w.leading_space) {

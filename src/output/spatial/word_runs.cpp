@@ -109,8 +109,11 @@ struct OpenRun {
   std::size_t count = 0;
   std::size_t bold = 0;
   std::size_t italic = 0;
+  std::int32_t link = -1;
 
-  bool accepts(const PdfChar& c) const {
+  bool accepts(const PdfChar& c, std::int32_t c_link) const {
+    if (c_link != link && !(c.ch == U' ' && c_link < 0))
+      return false;  // a link over part of a line ends the run at its edge
     if (!(std::fabs(c.y - y0) < kSameLine * std::fmax(c.height, size)))
       return false;
     if (!text.empty() && model::is_combining_mark(c.ch))
@@ -132,7 +135,8 @@ struct OpenRun {
     bold += is_bold;
     italic += is_italic;
   }
-  void restart(const PdfChar& c, bool is_bold, bool is_italic) {
+  void restart(const PdfChar& c, bool is_bold, bool is_italic, std::int32_t c_link) {
+    link = c_link;
     text.assign(1, c.ch);
     gaps_em.assign(1, kNoGap);
     x0 = c.x;
@@ -172,13 +176,14 @@ void emit(const OpenRun& run, std::vector<Run>& out) {
   if (text.empty())
     return;
   out.push_back({lm::to_utf8(text), run.x0, run.y0, run.right - run.x0, run.size,
-                 2 * run.bold >= run.count, 2 * run.italic >= run.count, leading, trailing});
+                 2 * run.bold >= run.count, 2 * run.italic >= run.count, leading, trailing,
+                 run.link});
 }
 
 }  // namespace
 
 std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const FontInfo> fonts,
-                            bool styled) {
+                            bool styled, std::span<const std::int32_t> char_link) {
   std::vector<Run> out;
   if (chars.empty())
     return out;
@@ -200,13 +205,14 @@ std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const Font
       is_bold = is_bold_weight(c.weight) || (font != nullptr && font->bold);
       is_italic = c.italic || (font != nullptr && font->italic);
     }
-    if (pos > 0 && run.accepts(c)) {
+    const std::int32_t c_link = order[pos] < char_link.size() ? char_link[order[pos]] : -1;
+    if (pos > 0 && run.accepts(c, c_link)) {
       run.add(c, is_bold, is_italic);
       continue;
     }
     if (pos > 0)
       emit(run, out);
-    run.restart(c, is_bold, is_italic);
+    run.restart(c, is_bold, is_italic, c_link);
   }
   emit(run, out);
   return out;

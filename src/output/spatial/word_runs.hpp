@@ -1,6 +1,7 @@
 #pragma once
 // Word building shared by the plain-text and Markdown word twins (output::spatial::words, output::markdown::words).
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct Run {
   bool italic = false;  // only when built styled
   bool leading_space = false;
   bool trailing_space = false;
+  std::int32_t link = -1;  // the link index its characters share, or -1
 };
 
 // The page's runs: characters sorted by y descending, grouping font, x ascending (stable), cut where a character
@@ -27,7 +29,9 @@ struct Run {
 // control characters are skipped. Inside a run, a gap that marks a word break (word_gaps.hpp) becomes a space in the
 // text even where the page drew none. styled computes
 // bold and italic by majority of the run's characters (weight or font name; italic flag or font name).
+// char_link, when not empty, gives per character a link index (page_steps::char_links); a run
+// never holds characters of different links.
 std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const FontInfo> fonts,
-                            bool styled);
+                            bool styled, std::span<const std::int32_t> char_link = {});
 
 }  // namespace kivo::output::spatial::word_runs

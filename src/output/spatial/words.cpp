@@ -7,12 +7,17 @@
 namespace kivo::output::spatial::words {
 
 std::vector<RawWord> group_chars_into_words(std::span<const PdfChar> chars,
-                                            std::span<const FontInfo> fonts) {
-  std::vector<word_runs::Run> runs = word_runs::build_runs(chars, fonts, /*styled=*/false);
+                                            std::span<const FontInfo> fonts,
+                                            std::span<const page_steps::LinkRect> links) {
+  std::vector<word_runs::Run> runs =
+      word_runs::build_runs(chars, fonts, /*styled=*/false, page_steps::char_links(chars, links));
   std::vector<RawWord> out;
   out.reserve(runs.size());
   for (word_runs::Run& r : runs) {
-    out.push_back({std::move(r.text), std::nullopt, r.x, r.y, r.width, r.height, r.leading_space,
+    std::optional<std::string> link;
+    if (r.link >= 0 && static_cast<std::size_t>(r.link) < links.size())
+      link = links[static_cast<std::size_t>(r.link)].uri;
+    out.push_back({std::move(r.text), std::move(link), r.x, r.y, r.width, r.height, r.leading_space,
                    r.trailing_space});
   }
   return out;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/spatial/page_chars.hpp"
+#include "output/spatial/page_steps.hpp"
 
 namespace kivo::output::spatial::placement {
 struct PlacedText;
@@ -28,10 +29,12 @@ struct RawWord {
   bool trailing_space = false;      // the untrimmed run ended with U+0020
 };
 
-// Words of one page from its characters in extraction order; fonts is the table the characters' font indices refer
+// Words of one page from its characters in extraction order; a word takes the URI of the link
+// rectangle holding its characters' centres, a run being cut at the edges of each rectangle; fonts is the table the characters' font indices refer
 // to. Order: top line first; within one exact y, grouping font by grouping font, each left to right.
 std::vector<RawWord> group_chars_into_words(std::span<const PdfChar> chars,
-                                            std::span<const FontInfo> fonts);
+                                            std::span<const FontInfo> fonts,
+                                            std::span<const page_steps::LinkRect> links = {});
 
 // Joins neighbouring placed words of one line (gap within 0.3 of the larger height, y within half of it), left to
 // right, with at least one space between them. columns is the width of the page grid.
