@@ -92,6 +92,20 @@ std::optional<model::DocumentFormat> detect_by_markers(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<model::DocumentFormat> detect_in_leading_window(std::string_view text) {
+  for (const FormatRow& row : format_rows()) {
+    const Signature& signature = row.signature;
+    if (signature.leading_window == 0 || signature.leading_bytes.empty()) {
+      continue;
+    }
+    const std::string_view window = text.substr(0, std::min(text.size(), signature.leading_window));
+    if (window.find(signature.leading_bytes) != std::string_view::npos) {
+      return row.format;
+    }
+  }
+  return std::nullopt;
+}
+
 // Full Unicode lower-casing of UTF-8 text.
 std::string unicode_lower(std::string_view text) {
   std::string lowered;
@@ -116,6 +130,9 @@ Result<model::DocumentFormat> detect_format(std::span<const std::byte> bytes) {
   }
   if (std::optional<model::DocumentFormat> marked = detect_by_markers(text)) {
     return *marked;
+  }
+  if (std::optional<model::DocumentFormat> windowed = detect_in_leading_window(text)) {
+    return *windowed;
   }
   return undetected();
 }

@@ -24,7 +24,9 @@ constexpr std::string_view kHtmlMarkers[] = {"<!doctype html", "<html"};
 const FormatRow kRows[] = {
     {.format = model::DocumentFormat::Pdf,
      .extensions = kPdfExtensions,
-     .signature = {.leading_bytes = "%PDF-"},
+     // PDF readers accept the header anywhere in the first 1024 bytes; real files carry junk, a
+     // BOM or blank lines before it.
+     .signature = {.leading_bytes = "%PDF-", .leading_window = 1024},
      .decoder = &kPdfDecoder,
      .renderer = PageRenderer::SpatialFromBytes},
     {.format = model::DocumentFormat::Docx,

@@ -21,9 +21,12 @@ namespace kivo::api::format {
 // How a format's bytes are recognised. Detection tries every row's `leading_bytes` first (in row
 // order), then, for a ZIP archive, the first entry (in archive order) whose name starts with some
 // row's `zip_entry_prefix`, then every row's `text_markers` in the ASCII-lower-cased first
-// kTextSniffBytes bytes.
+// kTextSniffBytes bytes, then every row's `leading_bytes` anywhere in its `leading_window`.
 struct Signature {
-  std::string_view leading_bytes{};                  // the document starts with these
+  std::string_view leading_bytes{};  // the document starts with these
+  // When not 0, the leading bytes may also stand after other bytes, as long as they end within
+  // the first this many bytes (readers of the format accept junk or a BOM before them).
+  size_t leading_window = 0;
   std::string_view zip_entry_prefix{};               // a ZIP entry name starts with this
   std::span<const std::string_view> text_markers{};  // lower case; any one found is enough
 };

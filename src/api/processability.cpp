@@ -61,7 +61,8 @@ Processability from_inputs(const model::DocumentMetadata& metadata,
   auto count = [&](WarningKind kind) { return counts[kind_index(kind)]; };
 
   Processability report;
-  if (pages_with_content == 0 && metadata.page_count > 0) {
+  // A document without a page has nothing to extract either: it is not processable.
+  if (pages_with_content == 0) {
     report.blockers.push_back(issue::EmptyContent{});
   }
   if (metadata.pagination.origin != model::ValueOrigin::Observed) {

@@ -177,7 +177,7 @@ TEST(Processability, Classification) {
   const Case cases[] = {
       {"clean", observed, {}, 0, 3, processability::Health::Ok, {}, {}},
       {"scanned pages", observed, {}, 0, 0, processability::Health::Blocked, {"EmptyContent"}, {}},
-      {"no pages, no text", empty, {}, 0, 0, processability::Health::Ok, {}, {}},
+      {"no pages, no text", empty, {}, 0, 0, processability::Health::Blocked, {"EmptyContent"}, {}},
       {"synthetic pagination",
        synthetic,
        {},

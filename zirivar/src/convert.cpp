@@ -70,6 +70,22 @@ std::string utf8_arg(PyObject* object, const char* name) {
   return std::string(text, static_cast<size_t>(size));
 }
 
+std::string path_arg(PyObject* object, const char* name) {
+  if (!PyUnicode_Check(object)) {
+    throw type_error(
+        prefixed(name, "'" + type_name_of(object) + "' object cannot be converted to 'str'"));
+  }
+  PyRef encoded = check(PyUnicode_EncodeFSDefault(object));
+  char* data = nullptr;
+  Py_ssize_t size = 0;
+  check_status(PyBytes_AsStringAndSize(encoded.get(), &data, &size));
+  std::string path(data, static_cast<size_t>(size));
+  if (path.find('\0') != std::string::npos) {
+    throw value_error(prefixed(name, "embedded null byte"));
+  }
+  return path;
+}
+
 std::vector<std::byte> bytes_arg(PyObject* object, const char* name) {
   std::vector<std::byte> out;
   if (PyBytes_Check(object)) {

@@ -17,6 +17,10 @@ namespace zirivar {
 
 // A str (or subclass) as UTF-8; another type raises TypeError "argument '<name>': ...".
 std::string utf8_arg(PyObject* object, const char* name);
+// A str path as the file system's bytes (the interpreter's file-system encoding, so names that
+// are not valid UTF-8, as os.listdir returns them, round-trip). An embedded NUL is a ValueError,
+// as for open().
+std::string path_arg(PyObject* object, const char* name);
 // bytes, bytearray, or a sequence of integers 0..255, copied into a new vector.
 std::vector<std::byte> bytes_arg(PyObject* object, const char* name);
 // A non-negative integer (index protocol, bool included) as an unsigned 64-bit value.

@@ -33,7 +33,7 @@ PyObject* open(PyObject*, PyObject* args, PyObject* kwargs) {
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O:open", const_cast<char**>(keywords), &path)) {
       throw PythonErrorSet{};
     }
-    return wrap_document(Document::open(utf8_arg(path, "path")));
+    return wrap_document(Document::open(path_arg(path, "path")));
   });
 }
 

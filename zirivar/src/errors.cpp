@@ -46,14 +46,19 @@ PendingError type_error(std::string message) {
   return PendingError{PyExc_TypeError, std::move(message)};
 }
 
+PendingError value_error(std::string message) {
+  return PendingError{PyExc_ValueError, std::move(message)};
+}
+
 PendingError overflow_error(std::string message) {
   return PendingError{PyExc_OverflowError, std::move(message)};
 }
 
 void raise(const PendingError& error) {
   try {
-    PyRef text = PyRef::steal(PyUnicode_FromStringAndSize(
-        error.message.data(), static_cast<Py_ssize_t>(error.message.size())));
+    // Replacement characters for any invalid UTF-8 (a message may quote a file name's bytes).
+    PyRef text = PyRef::steal(PyUnicode_DecodeUTF8(
+        error.message.data(), static_cast<Py_ssize_t>(error.message.size()), "replace"));
     if (!text) {
       return;
     }
