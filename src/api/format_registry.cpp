@@ -1,6 +1,7 @@
 #include "api/format_registry.hpp"
 
 #include "formats/docx/docx_decoder.hpp"
+#include "formats/html/html_decoder.hpp"
 #include "formats/pdf/pdf_decoder.hpp"
 #include "formats/xlsx/xlsx_decoder.hpp"
 
@@ -13,6 +14,7 @@ namespace {
 const formats::pdf::PdfDecoder kPdfDecoder;
 const formats::docx::DocxDecoder kDocxDecoder;
 const formats::xlsx::XlsxDecoder kXlsxDecoder;
+const formats::html::HtmlDecoder kHtmlDecoder;
 
 constexpr std::string_view kPdfExtensions[] = {"pdf"};
 constexpr std::string_view kDocxExtensions[] = {"docx", "docm"};
@@ -42,7 +44,7 @@ const FormatRow kRows[] = {
     {.format = model::DocumentFormat::Html,
      .extensions = kHtmlExtensions,
      .signature = {.text_markers = kHtmlMarkers},
-     .decoder = nullptr,
+     .decoder = &kHtmlDecoder,
      .renderer = PageRenderer::TreePage},
 };
 

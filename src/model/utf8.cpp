@@ -127,14 +127,50 @@ std::string truncate_bytes(std::string_view text, std::size_t max_bytes) {
   return out;
 }
 
-bool is_valid_utf8(std::string_view text) noexcept {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const DecodedChar decoded = decode_char(text, pos);
-    if (decoded.code_point == 0xFFFD && decoded.length != 3)
-      return false;
-    pos += decoded.length;
+std::optional<Utf8Error> first_utf8_error(std::string_view text) noexcept {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (lead < 0x80) {
+      ++pos;
+      continue;
+    }
+    std::size_t width = 0;
+    unsigned char second_low = 0x80;
+    unsigned char second_high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      width = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      width = 3;
+      if (lead == 0xE0)
+        second_low = 0xA0;  // shorter forms are overlong
+      if (lead == 0xED)
+        second_high = 0x9F;  // D800..DFFF are surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      width = 4;
+      if (lead == 0xF0)
+        second_low = 0x90;
+      if (lead == 0xF4)
+        second_high = 0x8F;  // beyond U+10FFFF
+    } else {
+      return Utf8Error{pos, 1};
+    }
+    for (std::size_t offset = 1; offset < width; ++offset) {
+      if (pos + offset >= text.size())
+        return Utf8Error{pos, 0};
+      const auto byte = static_cast<unsigned char>(text[pos + offset]);
+      const unsigned char low = offset == 1 ? second_low : 0x80;
+      const unsigned char high = offset == 1 ? second_high : 0xBF;
+      if (byte < low || byte > high)
+        return Utf8Error{pos, offset};
+    }
+    pos += width;
   }
-  return true;
+  return std::nullopt;
+}
+
+bool is_valid_utf8(std::string_view text) noexcept {
+  return !first_utf8_error(text).has_value();
 }
 
 }  // namespace kivo::model

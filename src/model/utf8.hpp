@@ -6,6 +6,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,15 @@ requires std::same_as<S, std::string> std::string_view utf8_prefix(S&& text, std
 
 // True when `text` is well-formed UTF-8 (a literal U+FFFD included).
 [[nodiscard]] bool is_valid_utf8(std::string_view text) noexcept;
+// Where strict UTF-8 validation first fails.
+struct Utf8Error {
+  std::size_t valid_up_to = 0;  // byte offset of the first invalid or incomplete sequence
+  std::size_t length = 0;       // bytes of its maximal invalid prefix (1..3); 0 when the text
+                                // ends inside an otherwise valid sequence
+};
+// The first ill-formed sequence of `text` (overlong forms, surrogates and values past U+10FFFF
+// included), or none when the whole text is well-formed UTF-8.
+[[nodiscard]] std::optional<Utf8Error> first_utf8_error(std::string_view text) noexcept;
 
 // Number of characters (Unicode scalar values) in `text`.
 [[nodiscard]] std::size_t utf8_char_count(std::string_view text) noexcept;

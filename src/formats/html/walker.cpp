@@ -1,0 +1,155 @@
+#include "formats/html/walker.hpp"
+
+#include <string>
+
+#include "formats/html/blocks.hpp"
+#include "formats/html/fallbacks.hpp"
+#include "formats/html/forms.hpp"
+#include "formats/html/render.hpp"
+#include "formats/html/structure.hpp"
+#include "formats/html/structures.hpp"
+#include "formats/html/text_collect.hpp"
+#include "model/str_cat.hpp"
+
+namespace kivo::formats::html {
+namespace {
+
+void warn_depth_once(WalkState& state, std::vector<model::Warning>& warnings) {
+  if (state.depth_warned)
+    return;
+  state.depth_warned = true;
+  warnings.push_back(
+      model::Warning{model::str_cat("HTML DOM depth exceeded ", std::to_string(kMaxWalkDepth),
+                                    " levels; deeper content was truncated"),
+                     0u, model::WarningKind::TruncatedContent});
+}
+
+void walk_section(const Node& element, const RenderContext& context, WalkState& state,
+                  std::vector<model::Primitive>& primitives,
+                  std::vector<model::Warning>& warnings) {
+  emit_section_start(element, state, primitives);
+  walk_children(element, context, state, primitives, warnings);
+  emit_section_end(state, primitives);
+}
+
+// The inline text of a container (or an element with a text role) as one block, then its
+// element children.
+void walk_generic(const Node& element, const RenderContext& context, WalkState& state,
+                  std::vector<model::Primitive>& primitives,
+                  std::vector<model::Warning>& warnings) {
+  if (should_emit_generic_text_container(element)) {
+    std::string text = collect_immediate_inline_text_content(element, context.whitespace);
+    if (!text.empty()) {
+      const FallbackSemantics semantics = fallback_text_semantics(element);
+      report_generic_container_fallback_if_needed(element, semantics, state, warnings);
+      emit_fallback_text_block(std::move(text), context, state, primitives, semantics);
+    }
+  }
+  walk_children(element, context, state, primitives, warnings);
+}
+
+// Tag dispatch; false when the element has no handler of its own.
+bool dispatch_by_tag(const Node& element, const RenderContext& context, WalkState& state,
+                     std::vector<model::Primitive>& primitives,
+                     std::vector<model::Warning>& warnings) {
+  switch (const GumboTag tag = tag_of(element)) {
+    case GUMBO_TAG_A: emit_link(element, context, state, primitives); return true;
+    case GUMBO_TAG_P: emit_paragraph(element, context, state, primitives); return true;
+    case GUMBO_TAG_H1:
+    case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3:
+    case GUMBO_TAG_H4:
+    case GUMBO_TAG_H5:
+    case GUMBO_TAG_H6:
+      emit_heading(element, context, state, primitives,
+                   static_cast<std::uint8_t>(1 + (tag - GUMBO_TAG_H1)));
+      return true;
+    case GUMBO_TAG_UL:
+    case GUMBO_TAG_OL:
+      walk_list_container(element, context, state, primitives, warnings, tag == GUMBO_TAG_OL);
+      return true;
+    case GUMBO_TAG_LI: walk_list_item(element, context, state, primitives, warnings); return true;
+    case GUMBO_TAG_DL:
+    case GUMBO_TAG_DETAILS:
+    case GUMBO_TAG_FORM: walk_children(element, context, state, primitives, warnings); return true;
+    case GUMBO_TAG_DT: emit_definition_term(element, context, state, primitives); return true;
+    case GUMBO_TAG_DD: emit_definition_detail(element, context, state, primitives); return true;
+    case GUMBO_TAG_TABLE:
+      walk_table_container(element, context, state, primitives, warnings);
+      return true;
+    case GUMBO_TAG_THEAD:
+    case GUMBO_TAG_TBODY:
+    case GUMBO_TAG_TFOOT:
+      walk_table_row_group(element, context, state, primitives, warnings, tag == GUMBO_TAG_THEAD);
+      return true;
+    case GUMBO_TAG_TR: walk_table_row(element, context, state, primitives, warnings); return true;
+    case GUMBO_TAG_TD:
+    case GUMBO_TAG_TH:
+      walk_table_cell(element, context, state, primitives, warnings, tag == GUMBO_TAG_TH);
+      return true;
+    case GUMBO_TAG_CAPTION: walk_table_caption(element, context, state, primitives); return true;
+    case GUMBO_TAG_HR: state.y += state.step; return true;
+    case GUMBO_TAG_PRE: emit_code_block(element, context, state, primitives); return true;
+    case GUMBO_TAG_IMG: emit_image(element, state, primitives); return true;
+    case GUMBO_TAG_BLOCKQUOTE: emit_blockquote(element, context, state, primitives); return true;
+    case GUMBO_TAG_SUMMARY: emit_summary(element, context, state, primitives); return true;
+    case GUMBO_TAG_ARTICLE:
+    case GUMBO_TAG_SECTION:
+      walk_section(element, context, state, primitives, warnings);
+      return true;
+    case GUMBO_TAG_LABEL:
+    case GUMBO_TAG_BUTTON: emit_label(element, context, state, primitives); return true;
+    case GUMBO_TAG_INPUT:
+    case GUMBO_TAG_TEXTAREA: emit_form_control(element, context, state, primitives); return true;
+    case GUMBO_TAG_SELECT: walk_select(element, context, state, primitives, warnings); return true;
+    case GUMBO_TAG_OPTION: emit_option(element, context, state, primitives); return true;
+    default: return false;
+  }
+}
+
+void walk_element(const Node& element, const RenderContext& parent, WalkState& state,
+                  std::vector<model::Primitive>& primitives,
+                  std::vector<model::Warning>& warnings) {
+  if (is_skipped_element(element))
+    return;
+  const auto context = derive_render_context(element, parent, state, warnings);
+  if (!context)
+    return;
+  const RoleInfo role = structural_role(element);
+  if (role.role != StructureRole::None) {
+    report_structure_inference_if_needed(element, state, warnings);
+    handle_structure_role(role, element, *context, state, primitives, warnings);
+    return;
+  }
+  if (!dispatch_by_tag(element, *context, state, primitives, warnings))
+    walk_generic(element, *context, state, primitives, warnings);
+}
+
+}  // namespace
+
+void walk_dom(const HtmlTree& tree, std::vector<model::Primitive>& primitives,
+              std::vector<model::Warning>& warnings) {
+  WalkState state;
+  walk_node(tree.root(), root_render_context(), state, primitives, warnings);
+}
+
+void walk_node(const Node& element, const RenderContext& parent, WalkState& state,
+               std::vector<model::Primitive>& primitives, std::vector<model::Warning>& warnings) {
+  if (state.depth >= kMaxWalkDepth) {
+    warn_depth_once(state, warnings);
+    return;
+  }
+  ++state.depth;
+  walk_element(element, parent, state, primitives, warnings);
+  --state.depth;
+}
+
+void walk_children(const Node& element, const RenderContext& context, WalkState& state,
+                   std::vector<model::Primitive>& primitives,
+                   std::vector<model::Warning>& warnings) {
+  for (const Node* child : children_of(element))
+    if (is_element(*child))
+      walk_node(*child, context, state, primitives, warnings);
+}
+
+}  // namespace kivo::formats::html

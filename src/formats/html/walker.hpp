@@ -1,0 +1,31 @@
+#pragma once
+// The DOM walk: every element in document order, down to a fixed depth, dispatched by its
+// structural role or its name to the emitters of blocks, lists, tables and forms.
+
+#include <cstdint>
+#include <vector>
+
+#include "formats/html/dom.hpp"
+#include "formats/html/types.hpp"
+#include "model/primitives.hpp"
+#include "model/warning.hpp"
+
+namespace kivo::formats::html {
+
+// Elements deeper than this below the root are dropped with one TruncatedContent warning.
+inline constexpr std::uint32_t kMaxWalkDepth = 128;
+
+// Walks the tree from its root element, appending primitives and warnings.
+void walk_dom(const HtmlTree& tree, std::vector<model::Primitive>& primitives,
+              std::vector<model::Warning>& warnings);
+
+// Handles one element under its parent's context.
+void walk_node(const Node& element, const RenderContext& parent, WalkState& state,
+               std::vector<model::Primitive>& primitives, std::vector<model::Warning>& warnings);
+
+// walk_node for every element child, in document order, with `context` as their parent context.
+void walk_children(const Node& element, const RenderContext& context, WalkState& state,
+                   std::vector<model::Primitive>& primitives,
+                   std::vector<model::Warning>& warnings);
+
+}  // namespace kivo::formats::html

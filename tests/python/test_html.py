@@ -1,0 +1,109 @@
+"""HTML documents through the public API: one page, structure from the markup, every query."""
+
+from pathlib import Path
+
+import pytest
+
+import zirivar
+
+CORPUS = Path(__file__).resolve().parents[2].parent / "shared" / "corpus" / "office-docling" / "html"
+
+ARTICLE = b"""<!doctype html>
+<html lang="en"><head><title>  Field notes
+</title><style>p { color: red }</style><script>var hidden = 1;</script></head>
+<body>
+<h1>Birds of the coast</h1>
+<p>The <b>heron</b> waits; see <a href="https://example.org/heron">the heron page</a>.</p>
+<section aria-label="Gulls">
+<h2>Gulls</h2>
+<blockquote>Loud and clever.</blockquote>
+<pre>  count = 3
+  seen  = yes</pre>
+</section>
+<div style="display:flex">Footer line</div>
+<div style="display:flex">Second flex</div>
+<a href="mailto:birds@example.org">Write to us</a>
+<img src="gull.png" alt="A gull">
+</body></html>"""
+
+
+def test_html_opens_as_one_page_with_title():
+    doc = zirivar.Document.open_bytes(ARTICLE)
+    assert doc.format == "HTML"
+    assert doc.page_count == 1
+    assert doc.title == "Field notes"
+
+
+def test_html_text_and_markdown_keep_document_order_and_structure():
+    doc = zirivar.Document.open_bytes(ARTICLE, format="html")
+    text = doc.text()
+    order = ["Birds of the coast", "The heron waits; see the heron page.", "Gulls",
+             "Loud and clever.", "count = 3", "Footer line", "Write to us"]
+    positions = [text.find(piece) for piece in order]
+    assert -1 not in positions, text
+    assert positions == sorted(positions), text
+    assert "hidden" not in text and "color" not in text
+    markdown = doc.markdown()
+    assert "# Birds of the coast" in markdown
+    assert "## Gulls" in markdown
+    assert "> Loud and clever." in markdown
+
+
+def test_html_links_images_outline_and_warnings():
+    doc = zirivar.Document.open_bytes(ARTICLE)
+    urls = [link["url"] for link in doc.links()]
+    assert urls == ["mailto:birds@example.org"]  # the link inside the paragraph is its text only
+    images = doc.images()
+    assert [image["alt_text"] for image in images] == ["A gull"]
+    assert images[0]["data"] == b""
+    titles = [entry["text"] for entry in doc.outline()]
+    assert titles[:2] == ["Birds of the coast", "Gulls"]
+    warnings = doc.warnings()
+    flex = [w for w in warnings if "display:flex" in w]
+    assert flex == ["[p0] UnsupportedElement: HTML CSS display:flex is outside the supported "
+                    "rendered subset; content order is preserved but layout is not"]
+    assert doc.search("HERON")
+
+
+def test_html_invalid_utf8_is_refused_at_open():
+    with pytest.raises(zirivar.KivoError) as raised:
+        zirivar.Document.open_bytes(b"<html><p>caf\xe9</p></html>")
+    assert str(raised.value) == (
+        "Unsupported format: Invalid UTF-8 in HTML: invalid utf-8 sequence of 1 bytes from index 12")
+
+
+def test_deeply_nested_html_does_not_crash():
+    depth = 100_000
+    html = b"<p>start " + b"<span>" * depth + b"core" + b"</span>" * depth + b" end</p>"
+    doc = zirivar.Document.open_bytes(html, format="html")
+    assert doc.text() == "start core end"
+
+
+CORPUS_FILES = sorted(CORPUS.glob("*.html")) if CORPUS.is_dir() else []
+
+
+@pytest.mark.skipif(not CORPUS_FILES, reason="shared corpus not present")
+@pytest.mark.parametrize("path", CORPUS_FILES, ids=lambda p: p.name)
+def test_corpus_html_answers_every_query(path):
+    doc = zirivar.Document.open(str(path))
+    assert doc.format == "HTML"
+    text = doc.text()
+    assert text.strip(), path.name
+    doc.markdown()
+    doc.text_by_page()
+    doc.markdown_by_page()
+    doc.images()
+    doc.links()
+    doc.tables()
+    doc.outline()
+    doc.to_json()
+    doc.chunks_by_page()
+    doc.warnings()
+    assert doc.processability().health in ("ok", "degraded", "blocked")
+    for page in doc.pages():
+        page.text()
+        page.markdown()
+        page.tables()
+        page.links()
+    word = text.split()[0]
+    assert doc.search(word), word
