@@ -154,7 +154,8 @@ std::vector<Cell> read_cells(std::string_view sheet_xml, const std::vector<std::
     }
     if (local != "c" || event.kind == EventKind::End)
       continue;
-    const auto position = sheets::cell_ref_from_attrs(event, row_cursor, next_col);
+    const sheets::CellAttributes attributes = sheets::read_cell_attributes(event);
+    const auto position = sheets::cell_position_of(attributes, row_cursor, next_col);
     const bool usable = position && sheets::within_sheet_limits(position->first, position->second);
     if (position) {
       row_cursor = position->first;
@@ -164,7 +165,7 @@ std::vector<Cell> read_cells(std::string_view sheet_xml, const std::vector<std::
     }
     if (event.kind == EventKind::Empty)
       continue;
-    const auto type = sheets::cell_type_from_attrs(event);
+    const auto type = sheets::cell_type_of(attributes);
     CellValue value;
     if (!read_cell(tokenizer, type, shared, value))
       break;

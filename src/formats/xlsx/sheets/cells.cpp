@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "formats/xml_utils.hpp"
+#include "model/str_cat.hpp"
 #include "model/utf8.hpp"
 
 namespace kivo::formats::xlsx::sheets {
@@ -68,18 +69,68 @@ std::optional<CellRect> parse_cell_rect_ref(std::string_view text) {
                   std::max(from->first, to->first), std::max(from->second, to->second)};
 }
 
-std::optional<std::string_view> cell_type_from_attrs(const xml::Event& tag) {
-  const auto attribute = first_attribute(tag, "t");
-  if (!attribute || !model::is_valid_utf8(attribute->raw_value))
+CellAttributes read_cell_attributes(const xml::Event& tag) {
+  CellAttributes read;
+  for (const xml::Attribute& attribute : tag.attributes()) {
+    if (attribute.malformed())
+      continue;
+    const std::string_view local = local_name(attribute.qname);
+    if (local.size() != 1)
+      continue;
+    std::optional<std::string_view>* slot = local == "r"   ? &read.ref
+                                            : local == "t" ? &read.type
+                                            : local == "s" ? &read.style
+                                                           : nullptr;
+    if (slot != nullptr && !slot->has_value())
+      *slot = attribute.raw_value;
+  }
+  return read;
+}
+
+namespace {
+
+// An attribute value with its references resolved; borrows the raw value when it has none.
+std::string_view unescaped(std::string_view raw, std::string& storage) {
+  if (raw.find('&') == std::string_view::npos)
+    return raw;
+  storage = xml_utils::attr_value(raw);
+  return storage;
+}
+
+}  // namespace
+
+std::optional<std::string_view> cell_type_of(const CellAttributes& attributes) {
+  if (!attributes.type || !model::is_valid_utf8(*attributes.type))
     return std::nullopt;
-  return attribute->raw_value;
+  return attributes.type;
+}
+
+std::optional<uint32_t> cell_style_of(const CellAttributes& attributes) {
+  if (!attributes.style)
+    return std::nullopt;
+  std::string storage;
+  return xml_utils::parse_decimal_u32(unescaped(*attributes.style, storage));
+}
+
+Result<types::CellPosition> cell_position_of(const CellAttributes& attributes, uint32_t default_row,
+                                             uint32_t default_col) {
+  if (!attributes.ref)
+    return types::CellPosition{default_row, default_col};
+  std::string storage;
+  const std::string_view value = unescaped(*attributes.ref, storage);
+  if (const auto position = parse_cell_ref(value))
+    return *position;
+  return DazError::decode(
+      "xlsx raw cell reference",
+      model::str_cat("Malformed cell reference '", xml_utils::utf8_lossy(value), "'"));
+}
+
+std::optional<std::string_view> cell_type_from_attrs(const xml::Event& tag) {
+  return cell_type_of(read_cell_attributes(tag));
 }
 
 std::optional<uint32_t> cell_style_from_attrs(const xml::Event& tag) {
-  const auto attribute = first_attribute(tag, "s");
-  if (!attribute)
-    return std::nullopt;
-  return xml_utils::parse_decimal_u32(xml_utils::attr_value(*attribute));
+  return cell_style_of(read_cell_attributes(tag));
 }
 
 uint32_t row_index_from_attrs(const xml::Event& tag, uint32_t default_row) {
@@ -92,20 +143,7 @@ uint32_t row_index_from_attrs(const xml::Event& tag, uint32_t default_row) {
 
 Result<types::CellPosition> cell_ref_from_attrs(const xml::Event& tag, uint32_t default_row,
                                                 uint32_t default_col) {
-  const auto attribute = first_attribute(tag, "r");
-  if (!attribute)
-    return types::CellPosition{default_row, default_col};
-  // Most references are plain ASCII without escapes: parse them in place.
-  const bool plain = attribute->raw_value.find('&') == std::string_view::npos;
-  std::string unescaped;
-  if (!plain)
-    unescaped = xml_utils::attr_value(*attribute);
-  const std::string_view value = plain ? attribute->raw_value : std::string_view(unescaped);
-  if (const auto position = parse_cell_ref(value))
-    return *position;
-  return DazError::decode(
-      "xlsx raw cell reference",
-      "Malformed cell reference '" + (plain ? xml_utils::utf8_lossy(value) : unescaped) + "'");
+  return cell_position_of(read_cell_attributes(tag), default_row, default_col);
 }
 
 bool is_streamable_cell_type(std::optional<std::string_view> type) {

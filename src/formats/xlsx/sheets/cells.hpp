@@ -37,6 +37,21 @@ inline bool within_sheet_limits(uint32_t row, uint32_t col) {
   return row < types::kMaxSheetRows && col < types::kMaxSheetCols;
 }
 
+// The "r", "t" and "s" attributes of a cell tag as written (the first well-formed one of each local
+// name), read in one pass over the tag.
+struct CellAttributes {
+  std::optional<std::string_view> ref;
+  std::optional<std::string_view> type;
+  std::optional<std::string_view> style;
+};
+CellAttributes read_cell_attributes(const xml::Event& tag);
+
+// The same readers over attributes already read.
+std::optional<std::string_view> cell_type_of(const CellAttributes& attributes);
+std::optional<uint32_t> cell_style_of(const CellAttributes& attributes);
+Result<types::CellPosition> cell_position_of(const CellAttributes& attributes, uint32_t default_row,
+                                             uint32_t default_col);
+
 // The cell's "t" attribute as written (valid UTF-8 only).
 std::optional<std::string_view> cell_type_from_attrs(const xml::Event& tag);
 // The cell's "s" attribute as an unsigned decimal number.

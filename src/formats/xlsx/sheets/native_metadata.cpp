@@ -36,7 +36,22 @@ struct WorksheetScan {
   std::vector<SheetMergedRange> merges;
   std::vector<PendingSheetHyperlink> hyperlinks;
   std::vector<std::string> table_ids;
+  SheetValueMode value_mode;
+  bool value_mode_decided = false;  // an unstreamable cell was seen
 };
+
+// The value-mode decision for one cell tag.
+void note_cell_type(const xml::Event& tag, WorksheetScan& scan) {
+  if (scan.value_mode_decided)
+    return;
+  const auto type = cell_type_of(read_cell_attributes(tag));
+  if (!is_streamable_cell_type(type)) {
+    scan.value_mode.needs_workbook = true;
+    scan.value_mode_decided = true;
+  } else if (type && *type == "s") {
+    scan.value_mode.needs_shared_strings = true;
+  }
+}
 
 std::string quoted(std::string_view sheet_name) {
   return model::str_cat("\'", sheet_name, "\'");
@@ -92,6 +107,7 @@ WorksheetScan scan_worksheet(std::span<const std::byte> sheet_xml, std::string_v
     if (event.kind == EventKind::Eof)
       return scan;
     if (event.kind == EventKind::Error) {
+      scan.value_mode.needs_workbook = true;
       warnings.push_back(Warning{"Failed to parse native sheet metadata for sheet " +
                                      quoted(sheet_name) + ": " + tokenizer.error(),
                                  sheet_index, WarningKind::MalformedContent});
@@ -100,7 +116,9 @@ WorksheetScan scan_worksheet(std::span<const std::byte> sheet_xml, std::string_v
     if (event.kind != EventKind::Start && event.kind != EventKind::Empty)
       continue;
     const std::string_view local = local_name(event.name);
-    if (local == "mergeCell") {
+    if (local == "c") {
+      note_cell_type(event, scan);
+    } else if (local == "mergeCell") {
       read_merge(event, scan);
     } else if (local == "hyperlink") {
       read_hyperlink(event, sheet_name, sheet_index, scan, warnings);
@@ -188,8 +206,11 @@ void sort_lists(SheetNativeMetadata& metadata) {
 
 SheetNativeMetadata parse_sheet_native_metadata(
     zip::ZipArchive& archive, std::string_view sheet_name, std::string_view sheet_path,
-    std::span<const std::byte> sheet_xml, uint32_t sheet_index, std::vector<Warning>& warnings) {
+    std::span<const std::byte> sheet_xml, uint32_t sheet_index, std::vector<Warning>& warnings,
+    SheetValueMode* value_mode) {
   WorksheetScan scan = scan_worksheet(sheet_xml, sheet_name, sheet_index, warnings);
+  if (value_mode != nullptr)
+    *value_mode = scan.value_mode;
   SheetNativeMetadata metadata;
   metadata.merges = std::move(scan.merges);
   std::stable_sort(metadata.merges.begin(), metadata.merges.end(),

@@ -16,13 +16,15 @@
 
 namespace kivo::formats::xlsx::sheets {
 
-// The sheet's merged ranges, tables and hyperlinks (each sorted) and its comments.
-types::SheetNativeMetadata parse_sheet_native_metadata(zip::ZipArchive& archive,
-                                                       std::string_view sheet_name,
-                                                       std::string_view sheet_path,
-                                                       std::span<const std::byte> sheet_xml,
-                                                       uint32_t sheet_index,
-                                                       std::vector<model::Warning>& warnings);
+struct SheetValueMode;
+
+// The sheet's merged ranges, tables and hyperlinks (each sorted) and its comments. With
+// `value_mode`, the same pass over the worksheet also decides it, as determine_sheet_value_mode
+// would.
+types::SheetNativeMetadata parse_sheet_native_metadata(
+    zip::ZipArchive& archive, std::string_view sheet_name, std::string_view sheet_path,
+    std::span<const std::byte> sheet_xml, uint32_t sheet_index,
+    std::vector<model::Warning>& warnings, SheetValueMode* value_mode = nullptr);
 
 // The first `table` element of a table part; none (with a warning) when it has no usable ref.
 std::optional<types::SheetNativeTable> parse_table_xml(std::span<const std::byte> table_xml,

@@ -47,14 +47,16 @@ SheetProcessingEntry plan_entry(zip::ZipArchive& archive, const SheetDescriptor&
     return entry;
   }
   entry.worksheet_path = resolve_relationship_target(kWorkbookPart, target->second);
-  const auto bytes = read_zip_entry_raw(archive, *entry.worksheet_path, sheet_index, warnings);
+  auto bytes = read_zip_entry_raw(archive, *entry.worksheet_path, sheet_index, warnings);
   if (!bytes)
     return entry;
+  SheetValueMode mode;
   entry.metadata = parse_sheet_native_metadata(archive, entry.name, *entry.worksheet_path, *bytes,
-                                               sheet_index, warnings);
-  const SheetValueMode mode = determine_sheet_value_mode(as_text(*bytes));
+                                               sheet_index, warnings, &mode);
   entry.needs_workbook = mode.needs_workbook;
   entry.needs_shared_strings = mode.needs_shared_strings;
+  if (!entry.needs_workbook)
+    entry.worksheet_bytes = std::move(bytes);
   return entry;
 }
 

@@ -165,17 +165,19 @@ Result<RawSheetProfile> scan_raw_sheet_profile(std::string_view sheet_xml,
     }
     if (local != "c" || event.kind == EventKind::End)
       continue;
-    const auto position = cell_ref_from_attrs(event, row_cursor, next_col);
+    const CellAttributes attributes = read_cell_attributes(event);
+    const auto position = cell_position_of(attributes, row_cursor, next_col);
     if (!position)
       return position.error();
     const auto [row, col] = *position;
     row_cursor = row;
     next_col = model::saturating_add(col, 1u);
     if (within_sheet_limits(row, col)) {
+      ++profile.cells;
       profile.rows = std::max(profile.rows, row + 1);
       profile.cols = std::max(profile.cols, col + 1);
       if (row == 0) {
-        if (is_string_type(cell_type_from_attrs(event)))
+        if (is_string_type(cell_type_of(attributes)))
           row0_has_string = true;
         else
           row0_all_strings = false;
@@ -314,7 +316,8 @@ Result<void> stream_cells(std::string_view sheet_xml, const SheetProcessingEntry
     }
     if (local != "c" || event.kind == EventKind::End)
       continue;
-    const auto position = cell_ref_from_attrs(event, row_cursor, next_col);
+    const CellAttributes attributes = read_cell_attributes(event);
+    const auto position = cell_position_of(attributes, row_cursor, next_col);
     if (!position)
       return position.error();
     const auto [row, col] = *position;
@@ -329,8 +332,8 @@ Result<void> stream_cells(std::string_view sheet_xml, const SheetProcessingEntry
         emit_sheet_cell(sheet, row, col, std::string(), header_row, sink, context.counter);
       continue;
     }
-    const auto type = cell_type_from_attrs(event);
-    const auto style = cell_style_from_attrs(event);
+    const auto type = cell_type_of(attributes);
+    const auto style = cell_style_of(attributes);
     if (!inside) {
       if (auto skipped = skip_cell(tokenizer, "xlsx raw sheet cell"); !skipped)
         return std::move(skipped).error();
@@ -355,11 +358,14 @@ Result<void> process_sheet_raw(zip::ZipArchive& archive, const SheetProcessingEn
                                RawCellContext& context, std::vector<model::Primitive>& sink) {
   if (!entry.worksheet_path)
     return DazError::missing_part("worksheet path missing for " + quoted(entry.name));
-  const auto bytes =
-      read_zip_entry_raw(archive, *entry.worksheet_path, context.page, context.warnings);
-  if (!bytes)
-    return DazError::missing_part(*entry.worksheet_path);
-  const std::string_view sheet_xml = as_text(*bytes);
+  std::optional<std::vector<std::byte>> read;
+  if (!entry.worksheet_bytes) {
+    read = read_zip_entry_raw(archive, *entry.worksheet_path, context.page, context.warnings);
+    if (!read)
+      return DazError::missing_part(*entry.worksheet_path);
+  }
+  const std::string_view sheet_xml =
+      as_text(entry.worksheet_bytes ? *entry.worksheet_bytes : *read);
   auto profile = scan_raw_sheet_profile(sheet_xml, entry.metadata);
   if (!profile)
     return std::move(profile).error();
@@ -373,6 +379,7 @@ Result<void> process_sheet_raw(zip::ZipArchive& archive, const SheetProcessingEn
     return {};
   const SheetContext sheet(entry.metadata, profile->rows, profile->cols, context.page);
   warn_if_heuristic_header_row(entry.name, context.page, profile->header_row, context.warnings);
+  sink.reserve(sink.size() + 1 + profile->cells + entry.metadata.comments.size());
   emit_sheet_title(context.page, entry.name, sink, context.counter);
   return stream_cells(sheet_xml, entry, sheet, profile->header_row, context, sink);
 }

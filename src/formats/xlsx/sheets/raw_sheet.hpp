@@ -37,6 +37,7 @@ struct RawSheetProfile {
   uint32_t rows = 0;
   uint32_t cols = 0;
   std::optional<uint32_t> header_row;  // row 0 when the first row holds only string cells
+  uint64_t cells = 0;                  // cell elements inside the limits
   uint64_t cells_outside_limits = 0;
 
   bool operator==(const RawSheetProfile&) const = default;
@@ -55,7 +56,7 @@ Result<std::string> read_raw_cell_content(xml::XmlTokenizer& tokenizer,
                                           const RawCellContext& context,
                                           std::string_view sheet_name);
 
-// Reads one sheet into `sink`. Errors: MissingPart (no worksheet path, unreadable part), and the
+// Reads one sheet into `sink`, from the entry's kept worksheet bytes or else from the archive. Errors: MissingPart (no worksheet path, unreadable part), and the
 // Decode errors of the two passes; the caller then discards what went to `sink`.
 Result<void> process_sheet_raw(zip::ZipArchive& archive, const SheetProcessingEntry& entry,
                                RawCellContext& context, std::vector<model::Primitive>& sink);

@@ -96,7 +96,7 @@ Result<uint32_t> process_sheets(std::span<const std::byte> bytes,
   const std::vector<std::string> no_strings;
 
   for (size_t idx = 0; idx < plan.entries.size(); ++idx) {
-    const SheetProcessingEntry& entry = plan.entries[idx];
+    SheetProcessingEntry& entry = plan.entries[idx];
     const auto page = static_cast<uint32_t>(idx);
     std::string stream_error;
     if (archive && can_stream(entry) && (!entry.needs_shared_strings || shared_strings)) {
@@ -109,9 +109,14 @@ Result<uint32_t> process_sheets(std::span<const std::byte> bytes,
                              working_counter,
                              page};
       Result<void> streamed = process_sheet_raw(*archive, entry, context, scratch);
+      entry.worksheet_bytes.reset();
       if (streamed) {
-        primitives.insert(primitives.end(), std::make_move_iterator(scratch.begin()),
-                          std::make_move_iterator(scratch.end()));
+        if (primitives.empty()) {
+          primitives = std::move(scratch);
+        } else {
+          primitives.insert(primitives.end(), std::make_move_iterator(scratch.begin()),
+                            std::make_move_iterator(scratch.end()));
+        }
         counter = working_counter;
         continue;
       }

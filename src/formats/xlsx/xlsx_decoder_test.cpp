@@ -1,0 +1,152 @@
+#include "formats/xlsx/xlsx_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include "formats/xlsx/test_workbook.hpp"
+#include "formats/xlsx/workbook_support.hpp"
+
+namespace kivo::formats::xlsx {
+namespace {
+
+using testing::texts;
+using testing::workbook_parts;
+using testing::worksheet;
+
+std::vector<std::string> contents_of_page(const model::DecodeResult& result, uint32_t page) {
+  std::vector<std::string> out;
+  for (const model::Primitive& primitive : result.primitives) {
+    if (primitive.page == page)
+      out.push_back(primitive.text()->content);
+  }
+  return out;
+}
+
+model::DecodeResult decode_ok(const testing::Parts& parts,
+                              const std::vector<std::string>& encrypted = {}) {
+  auto result = XlsxDecoder().decode(testing::zip_bytes(parts, encrypted));
+  EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().message());
+  return result.ok() ? std::move(result).value() : model::DecodeResult{};
+}
+
+const std::string kNumberRow = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+
+TEST(XlsxDecoder, SheetsBecomePagesInWorkbookOrder) {
+  const auto result =
+      decode_ok(workbook_parts({{"One", worksheet(kNumberRow)},
+                                {"Two", worksheet("<row><c t=\"x\"><v>odd</v></c></row>")},
+                                {"Three", worksheet(kNumberRow)}}));
+  EXPECT_EQ(result.metadata.page_count, 3u);
+  EXPECT_EQ(result.metadata.format, model::DocumentFormat::Xlsx);
+  EXPECT_EQ(result.metadata.pagination,
+            (model::PaginationProvenance{model::ValueOrigin::Observed,
+                                         model::PaginationBasis::WorkbookSheets}));
+  EXPECT_EQ(contents_of_page(result, 0), (std::vector<std::string>{"One", "1"}));
+  // The sheet with a type the streaming reader does not know goes through the fallback reader.
+  EXPECT_EQ(contents_of_page(result, 1), (std::vector<std::string>{"Two", "odd"}));
+  EXPECT_EQ(contents_of_page(result, 2), (std::vector<std::string>{"Three", "1"}));
+  for (size_t idx = 0; idx < result.primitives.size(); ++idx)
+    EXPECT_EQ(result.primitives[idx].emission_order, idx);
+}
+
+TEST(XlsxDecoder, DamagedSheetFallsBackWithoutFailingTheWorkbook) {
+  const auto result = decode_ok(
+      workbook_parts({{"Good", worksheet(kNumberRow)},
+                      {"Bad", worksheet("<row><c r=\"B1\"><v>5</v></c><c r=\"C0\"><v>6</v></c>"
+                                        "<c r=\"D1\"><v>7</v></c></row>")},
+                      {"Also good", worksheet(kNumberRow)}}));
+  EXPECT_EQ(contents_of_page(result, 0), (std::vector<std::string>{"Good", "1"}));
+  EXPECT_EQ(contents_of_page(result, 1), (std::vector<std::string>{"Bad", "5", "7"}));
+  EXPECT_EQ(contents_of_page(result, 2), (std::vector<std::string>{"Also good", "1"}));
+}
+
+TEST(XlsxDecoder, FallbackCellsKeepTheirSheetPositions) {
+  const auto result = decode_ok(workbook_parts(
+      {{"Offset",
+        worksheet("<row r=\"3\"><c r=\"C3\" t=\"x\"><v>a</v></c><c r=\"D3\"><v>2</v></c>"
+                  "</row>",
+                  "<hyperlinks><hyperlink ref=\"C3\" location=\"Target!A1\"/></hyperlinks>")}}));
+  ASSERT_EQ(result.primitives.size(), 3u);
+  const model::Primitive& cell = result.primitives[1];
+  EXPECT_EQ(cell.text()->content, "a");
+  EXPECT_FLOAT_EQ(cell.bbox.x, 0.5f);
+  EXPECT_FLOAT_EQ(cell.bbox.y, 2.0f / 3.0f);
+  ASSERT_EQ(cell.hints.size(), 2u);
+  EXPECT_EQ(cell.hints[1].kind, model::HintKind(model::hint_kind::Link{"#Target!A1"}));
+}
+
+TEST(XlsxDecoder, SharedStrings) {
+  const std::string sheet =
+      worksheet("<row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>2</v></c></row>");
+  const std::string strings =
+      "<sst><si><r><t xml:space=\"preserve\">Hello </t></r><r><t>World</t></r></si><si/>"
+      "<si><t>Caf&#233;&amp;<![CDATA[ignored]]>e&#x301;&bogus;</t></si></sst>";
+  auto result = decode_ok(workbook_parts({{"S", sheet}}, {{"xl/sharedStrings.xml", strings}}));
+  EXPECT_EQ(contents_of_page(result, 0),
+            (std::vector<std::string>{"S", "Hello World", "Caf\xC3\xA9&\xC3\xA9"}));
+  EXPECT_TRUE(result.warnings.empty());
+
+  // No shared strings part at all: each shared-string cell is empty with a warning.
+  result = decode_ok(workbook_parts({{"S", sheet}}));
+  EXPECT_EQ(contents_of_page(result, 0), (std::vector<std::string>{"S"}));
+  EXPECT_EQ(texts(result.warnings),
+            (std::vector<std::string>{
+                "[p0] PartialExtraction: Shared string index 0 is out of bounds in sheet 'S'",
+                "[p0] PartialExtraction: Shared string index 2 is out of bounds in sheet 'S'"}));
+
+  // A damaged shared strings part is reported, and the sheet is read by the fallback reader.
+  result = decode_ok(workbook_parts({{"S", sheet}, {"T", worksheet(kNumberRow)}},
+                                    {{"xl/sharedStrings.xml", "<sst><si><t>x</t></sst>"}}));
+  EXPECT_EQ(contents_of_page(result, 1), (std::vector<std::string>{"T", "1"}));
+  ASSERT_FALSE(result.warnings.empty());
+  EXPECT_EQ(result.warnings[0].message,
+            "Failed to read shared strings part xl/sharedStrings.xml; sheets that use it are read "
+            "without their shared strings");
+}
+
+TEST(XlsxDecoder, MissingWorkbookRelationshipsReadThroughTheFallback) {
+  testing::Parts parts = workbook_parts({{"Only", worksheet(kNumberRow)}});
+  parts.erase(parts.begin() + 1);
+  const auto result = decode_ok(parts);
+  EXPECT_EQ(result.metadata.page_count, 1u);
+  EXPECT_EQ(contents_of_page(result, 0), (std::vector<std::string>{"Only", "1"}));
+}
+
+TEST(XlsxDecoder, WorkbookWithoutSheetsHasOnePage) {
+  const auto result = decode_ok(workbook_parts({}));
+  EXPECT_EQ(result.metadata.page_count, 1u);
+  EXPECT_TRUE(result.primitives.empty());
+  const auto metadata = XlsxDecoder().metadata(testing::zip_bytes(workbook_parts({})));
+  ASSERT_TRUE(metadata.ok());
+  EXPECT_EQ(metadata->page_count, 1u);
+}
+
+TEST(XlsxDecoder, MetadataErrors) {
+  const std::string junk = "plain text";
+  const struct {
+    const char* name;
+    std::vector<std::byte> bytes;
+    std::string prefix;
+  } cases[] = {
+      {"not a zip",
+       std::vector<std::byte>(testing::bytes_of(junk).begin(), testing::bytes_of(junk).end()),
+       "Unsupported format: Not a valid XLSX ZIP: "},
+      {"no workbook part", testing::zip_bytes({{"word/document.xml", "<document/>"}}),
+       "Unsupported format: Not a valid XLSX: Missing required part: xl/workbook.xml"},
+      {"ill-formed workbook part",
+       testing::zip_bytes({{"xl/workbook.xml", "<workbook><sheets></workbook>"}}),
+       "Unsupported format: Not a valid XLSX: Decode error in xlsx workbook inspection: Failed to "
+       "parse xl/workbook.xml: "},
+  };
+  for (const auto& c : cases) {
+    const auto metadata = XlsxDecoder().metadata(c.bytes);
+    ASSERT_FALSE(metadata.ok()) << c.name;
+    EXPECT_TRUE(metadata.error().message().starts_with(c.prefix))
+        << c.name << ": " << metadata.error().message();
+  }
+  const auto extensions = XlsxDecoder().supported_extensions();
+  EXPECT_EQ(std::vector<std::string_view>(extensions.begin(), extensions.end()),
+            (std::vector<std::string_view>{"xlsx", "xlsm"}));
+}
+
+}  // namespace
+}  // namespace kivo::formats::xlsx

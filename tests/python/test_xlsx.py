@@ -1,0 +1,182 @@
+"""Workbooks: one page per sheet, formatted cell values, tables, links, notes and damaged parts."""
+
+import io
+import zipfile
+from pathlib import Path
+
+import pytest
+
+import zirivar
+
+CORPUS = Path(__file__).resolve().parents[3] / "shared" / "corpus" / "office-docling" / "xlsx"
+
+
+def open_xlsx(fixtures, name):
+    return zirivar.Document.open(str(fixtures / "xlsx" / name))
+
+
+def test_formatted_values_match_what_a_spreadsheet_shows(fixtures):
+    # Column A holds the formatted cells, column B the text a spreadsheet application shows for
+    # each, as a plain string: every row must read the same twice.
+    doc = open_xlsx(fixtures, "formatted.xlsx")
+    rows = [line for line in doc.page(1).text().splitlines() if "|" in line and "---" not in line]
+    pairs = [[part.strip() for part in line.split("|")] for line in rows[1:]]
+    assert len(pairs) == 12
+    for shown, expected in pairs:
+        assert shown == expected
+
+
+def test_pages_titles_and_hidden_sheets(fixtures):
+    doc = open_xlsx(fixtures, "structure.xlsx")
+    assert doc.format == "XLSX"
+    assert doc.page_count == 3
+    pages = doc.text_by_page()
+    assert pages[1].startswith("Sales & Costs")
+    assert pages[2].startswith("Notes")
+    assert pages[3].startswith("Hidden")
+    assert "Hidden value" in pages[3]
+    outline = [(entry["text"], entry["page"]) for entry in doc.outline()]
+    assert outline == [("Sales & Costs", 1), ("Notes", 2), ("Hidden", 3)]
+
+
+def test_notes_links_and_tables(fixtures):
+    doc = open_xlsx(fixtures, "structure.xlsx")
+    text = doc.text()
+    assert "120 [note: Ann: Includes returns]" in text
+    # A placeholder author is not shown; a note on an empty cell still appears.
+    assert "[note: Empty cell note]" in text
+    links = {link["text"]: link["url"] for link in doc.links()}
+    assert links == {"Homepage": "https://example.com/home", "Go to notes": "#'Notes'!C3"}
+    assert all(link["page"] == 1 for link in doc.links())
+    cells = {cell["text"] for table in doc.tables() for cell in table["cells"]}
+    assert {"Region", "Quarter", "Amount", "North", "130", "Offset start", "true"} <= cells
+
+
+def test_offset_data_keeps_its_sheet_position(fixtures):
+    doc = open_xlsx(fixtures, "structure.xlsx")
+    # Without a native table the whole sheet is one table, addressed by sheet row and column.
+    cells = {(cell["row"], cell["col"]): cell["text"] for table in doc.page(2).tables() for cell in table["cells"]}
+    assert cells[(2, 2)] == "Offset start"
+    assert cells[(3, 3)] == "true"
+    hits = doc.page(2).search("offset start")
+    assert [hit["match"] for hit in hits] == ["Offset start"]
+
+
+def workbook_bytes(parts):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as archive:
+        for name, content in parts.items():
+            archive.writestr(name, content)
+    return buffer.getvalue()
+
+
+def minimal_parts(sheets):
+    sheet_list = "".join(
+        f'<sheet name="{name}" sheetId="{i + 1}" r:id="rId{i + 1}"/>' for i, (name, _) in enumerate(sheets)
+    )
+    rels = "".join(
+        f'<Relationship Id="rId{i + 1}" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+        f'relationships/worksheet" Target="worksheets/sheet{i + 1}.xml"/>'
+        for i in range(len(sheets))
+    )
+    parts = {
+        "xl/workbook.xml": '<workbook xmlns:r="r"><sheets>' + sheet_list + "</sheets></workbook>",
+        "xl/_rels/workbook.xml.rels": "<Relationships>" + rels + "</Relationships>",
+    }
+    for i, (_, data) in enumerate(sheets):
+        parts[f"xl/worksheets/sheet{i + 1}.xml"] = "<worksheet><sheetData>" + data + "</sheetData></worksheet>"
+    return parts
+
+
+def test_one_damaged_sheet_does_not_fail_the_workbook():
+    parts = minimal_parts(
+        [
+            ("Good", '<row r="1"><c r="A1" t="inlineStr"><is><t>first</t></is></c></row>'),
+            ("Bad ref", '<row r="1"><c r="A1"><v>1</v></c><c r="C0"><v>2</v></c></row>'),
+            ("Also good", '<row r="1"><c r="B2"><v>3</v></c></row>'),
+        ]
+    )
+    doc = zirivar.Document.open_bytes(workbook_bytes(parts), "xlsx")
+    pages = doc.text_by_page()
+    assert "first" in pages[1]
+    assert "1" in pages[2].split("\n", 1)[1]
+    assert "3" in pages[3]
+
+
+def test_cell_text_keeps_entities_and_rich_runs():
+    parts = minimal_parts(
+        [
+            (
+                "S",
+                '<row r="1"><c r="A1" t="str"><f>X</f><v>Tom &amp; Jerry</v></c></row>'
+                '<row r="2"><c r="A2" t="inlineStr"><is><r><t xml:space="preserve">Hello </t></r>'
+                "<r><t>World</t></r></is></c></row>",
+            )
+        ]
+    )
+    text = zirivar.Document.open_bytes(workbook_bytes(parts), "xlsx").text()
+    assert "Tom & Jerry" in text
+    assert "Hello World" in text
+
+
+def test_not_a_workbook():
+    with pytest.raises(zirivar.KivoError, match="^Unsupported format: Not a valid XLSX ZIP: "):
+        zirivar.Document.open_bytes(b"not a zip at all", "xls")
+    no_workbook = workbook_bytes({"word/document.xml": "<document/>"})
+    with pytest.raises(zirivar.KivoError) as caught:
+        zirivar.Document.open_bytes(no_workbook, "xlsx")
+    assert str(caught.value) == "Unsupported format: Not a valid XLSX: Missing required part: xl/workbook.xml"
+
+
+CORPUS_FILES = sorted(CORPUS.glob("*.xls*")) if CORPUS.is_dir() else []
+
+
+@pytest.mark.skipif(not CORPUS_FILES, reason="corpus not present")
+@pytest.mark.parametrize("path", CORPUS_FILES, ids=lambda p: p.name)
+def test_corpus_workbooks_answer_every_query(path):
+    doc = zirivar.Document.open(str(path))
+    assert doc.page_count >= 1
+    text = doc.text()
+    doc.markdown()
+    doc.text_by_page()
+    doc.markdown_by_page()
+    doc.links()
+    doc.tables()
+    doc.images()
+    doc.search("a")
+    doc.chunks_by_page()
+    doc.outline()
+    doc.to_json()
+    doc.processability()
+    doc.warnings()
+    for page in doc.pages():
+        page.text()
+        page.markdown()
+        page.tables()
+        page.links()
+        page.chunk()
+    assert text.strip()
+
+
+def collapsed(text):
+    return " ".join(text.split())
+
+
+@pytest.mark.skipif(not CORPUS_FILES, reason="corpus not present")
+@pytest.mark.parametrize("path", CORPUS_FILES, ids=lambda p: p.name)
+def test_corpus_strings_are_not_lost(path):
+    # Every text cell another reader finds must show up in our text (numbers are formatted, so
+    # only strings are compared).
+    openpyxl = pytest.importorskip("openpyxl")
+    book = openpyxl.load_workbook(path, data_only=True)
+    ours = collapsed(zirivar.Document.open(str(path)).text())
+    expected = [
+        collapsed(cell.value)
+        for sheet in book.worksheets
+        for row in sheet.iter_rows()
+        for cell in row
+        if isinstance(cell.value, str) and cell.value.strip()
+    ]
+    assert expected or path.name in {"xlsx_03_chartsheet.xlsx", "xlsx_emf.xlsx"}
+    missing = [value for value in expected if value not in ours]
+    assert missing == []
