@@ -176,3 +176,23 @@ def test_hebrew_letter_reads_in_logical_order():
         for phrase in ["שלום עולם מה שלום כולם", "אני יורד מן החוטים, אני כבר ילד אמיתי", "כמו כל הילדים"]:
             assert phrase in flat, phrase
     assert doc.search("החוטים"), "a Hebrew word is found by search"
+
+
+def test_link_over_part_of_a_line_marks_only_its_words(fixtures):
+    doc = open_fixture(fixtures, "link_in_line.pdf")
+    links = doc.links()
+    assert [(link["text"], link["url"]) for link in links] == [("example link", "https://example.com/inline")]
+    md = squeeze(doc.markdown())
+    assert "Read the [example link](https://example.com/inline) in this sentence today." == md
+    assert squeeze(doc.text()) == "Read the example link in this sentence today. <https://example.com/inline>"
+    tree = tree_text(doc)
+    assert "example link" in tree and "Read the" in tree
+
+
+def test_paper_links_keep_their_anchor_words():
+    path = CORPUS.parent / "pdf-pdfplumber" / "issue-982-example.pdf"
+    if not path.exists():
+        pytest.skip("corpus file not present")
+    links = {link["text"]: link["url"] for link in zirivar.Document.open(str(path)).links()}
+    assert links["https://github.com/jcjohnson/neural-style"] == "https://github.com/jcjohnson/neural-style"
+    assert links["https://github.com/karpathy/char-rnn"] == "https://github.com/karpathy/char-rnn"

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "formats/pdf/annotations/extract.hpp"
+#include "formats/pdf/pages/text/span_rules.hpp"
 #include "model/number_text.hpp"
 #include "model/str_cat.hpp"
 
@@ -50,12 +52,156 @@ const extract::LinkAnnotation* best_link(const model::BoundingBox& box,
   return best;
 }
 
+bool holds_centre(const model::BoundingBox& rect, const model::BoundingBox& box) {
+  const float cx = box.x + box.width / 2.0f;
+  const float cy = box.y + box.height / 2.0f;
+  return rect.x <= cx && cx <= rect.x + rect.width && rect.y <= cy && cy <= rect.y + rect.height;
+}
+
+// The offset into positions at which the content's characters stand (positions may hold white
+// space trimmed from the content), or nothing when they do not line up.
+std::optional<std::size_t> aligned_offset(const std::vector<char32_t>& chars,
+                                          const std::vector<model::CharPosition>& positions) {
+  if (chars.empty() || positions.size() < chars.size())
+    return std::nullopt;
+  for (std::size_t offset = 0; offset + chars.size() <= positions.size(); ++offset) {
+    bool same = true;
+    for (std::size_t idx = 0; idx < chars.size() && same; ++idx)
+      same = positions[offset + idx].ch == chars[idx];
+    if (same)
+      return offset;
+    if (!pages::text::is_white_space(positions[offset].ch))
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+model::BoundingBox union_box(std::span<const model::CharPosition> positions) {
+  float x0 = positions.front().bbox.x;
+  float y0 = positions.front().bbox.y;
+  float x1 = x0 + positions.front().bbox.width;
+  float y1 = y0 + positions.front().bbox.height;
+  for (const model::CharPosition& position : positions) {
+    x0 = std::min(x0, position.bbox.x);
+    y0 = std::min(y0, position.bbox.y);
+    x1 = std::max(x1, position.bbox.x + position.bbox.width);
+    y1 = std::max(y1, position.bbox.y + position.bbox.height);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The pieces of a text primitive that links cover in part, cut at the links' edges; nothing when
+// no link covers some of its characters and not others.
+std::optional<std::vector<model::Primitive>> pieces_of(
+    const model::Primitive& primitive, std::span<const extract::LinkAnnotation> links) {
+  const model::PrimitiveKind::Text* text = primitive.text();
+  if (text == nullptr || !text->char_positions || has_link_hint(primitive))
+    return std::nullopt;
+  const std::vector<char32_t> chars = pages::text::decode_utf8(text->content);
+  const std::vector<model::CharPosition>& positions = *text->char_positions;
+  const std::optional<std::size_t> offset = aligned_offset(chars, positions);
+  if (!offset)
+    return std::nullopt;
+  // Per character, the first link holding its centre (-1 for none); white space follows the
+  // character before it.
+  std::vector<int> link_of(chars.size(), -1);
+  bool linked = false;
+  bool unlinked = false;
+  for (std::size_t idx = 0; idx < chars.size(); ++idx) {
+    if (pages::text::is_white_space(chars[idx])) {
+      link_of[idx] = idx > 0 ? link_of[idx - 1] : -1;
+      continue;
+    }
+    for (std::size_t link = 0; link < links.size(); ++link) {
+      if (holds_centre(links[link].rect, positions[*offset + idx].bbox)) {
+        link_of[idx] = static_cast<int>(link);
+        break;
+      }
+    }
+    (link_of[idx] >= 0 ? linked : unlinked) = true;
+  }
+  if (!linked || !unlinked) {
+    bool one_link = true;  // several links over one primitive also cut it
+    for (std::size_t idx = 1; idx < chars.size(); ++idx)
+      one_link =
+          one_link && (link_of[idx] == link_of[0] || pages::text::is_white_space(chars[idx]));
+    if (one_link)
+      return std::nullopt;
+  }
+  std::vector<model::Primitive> out;
+  std::size_t start = 0;
+  for (std::size_t idx = 1; idx <= chars.size(); ++idx) {
+    if (idx < chars.size() && link_of[idx] == link_of[start])
+      continue;
+    std::size_t first = start;
+    std::size_t last = idx;
+    while (first < last && pages::text::is_white_space(chars[first]))
+      ++first;
+    while (last > first && pages::text::is_white_space(chars[last - 1]))
+      --last;
+    if (first < last) {
+      model::Primitive piece = primitive;
+      model::PrimitiveKind::Text* piece_text = piece.text();
+      piece_text->content.clear();
+      for (std::size_t pos = first; pos < last; ++pos)
+        pages::text::append_utf8(piece_text->content, chars[pos]);
+      piece_text->char_positions = std::vector<model::CharPosition>(
+          positions.begin() + static_cast<std::ptrdiff_t>(*offset + first),
+          positions.begin() + static_cast<std::ptrdiff_t>(*offset + last));
+      piece.bbox = union_box(*piece_text->char_positions);
+      if (link_of[start] >= 0) {
+        piece.hints.push_back(model::SemanticHint::from_format(
+            model::HintKind::Link{links[static_cast<std::size_t>(link_of[start])].uri},
+            kLinkConfidence));
+      }
+      out.push_back(std::move(piece));
+    }
+    start = idx;
+  }
+  if (out.empty())
+    return std::nullopt;
+  return out;
+}
+
 }  // namespace
+
+void split_text_at_links(std::vector<model::Primitive>& primitives, std::size_t first,
+                         std::span<const extract::LinkAnnotation> links,
+                         std::uint64_t& order_counter) {
+  if (links.empty() || first >= primitives.size())
+    return;
+  std::vector<std::optional<std::vector<model::Primitive>>> pieces(primitives.size() - first);
+  bool changed = false;
+  for (std::size_t idx = first; idx < primitives.size(); ++idx) {
+    pieces[idx - first] = pieces_of(primitives[idx], links);
+    changed = changed || pieces[idx - first].has_value();
+  }
+  if (!changed)
+    return;
+  std::vector<model::Primitive> page;
+  page.reserve(primitives.size() - first + 4);
+  for (std::size_t idx = first; idx < primitives.size(); ++idx) {
+    if (!pieces[idx - first]) {
+      page.push_back(std::move(primitives[idx]));
+      continue;
+    }
+    for (model::Primitive& piece : *pieces[idx - first])
+      page.push_back(std::move(piece));
+  }
+  const std::uint64_t first_order = page.front().emission_order;
+  primitives.resize(first);
+  std::uint64_t order = first_order;
+  for (model::Primitive& primitive : page) {
+    primitive.emission_order = order++;
+    primitives.push_back(std::move(primitive));
+  }
+  order_counter = std::max(order_counter, order);
+}
 
 void apply_link_annotations(const engine::Document& document, std::size_t page_index,
                             const model::PageDimensions& dims,
-                            std::span<model::Primitive> primitives,
-                            std::vector<model::Warning>& warnings,
+                            std::vector<model::Primitive>& primitives, std::size_t first,
+                            std::uint64_t& order_counter, std::vector<model::Warning>& warnings,
                             const engine::Object* page_dict) {
   engine::Outcome<std::vector<extract::LinkAnnotation>> links =
       extract::extract_link_annotations_inner(document, page_index, dims, page_dict);
@@ -71,7 +217,9 @@ void apply_link_annotations(const engine::Document& document, std::size_t page_i
                        page, model::WarningKind::PartialExtraction});
     return;
   }
-  attach_link_hints(primitives, page_index, *links);
+  split_text_at_links(primitives, first, *links, order_counter);
+  if (first < primitives.size())
+    attach_link_hints(std::span<model::Primitive>(primitives).subspan(first), page_index, *links);
 }
 
 void attach_link_hints(std::span<model::Primitive> primitives, std::size_t page_index,

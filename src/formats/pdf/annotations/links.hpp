@@ -2,6 +2,7 @@
 // Link hints: each page's link annotations attached to the text primitives they cover.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -17,15 +18,27 @@ class Object;
 
 namespace kivo::formats::pdf::annotations {
 
-// For every Text primitive of the page without a Link hint and with a positive width, the
-// link covering at least half its width and overlapping it vertically, best score first (later
-// annotation on a tie), becomes a Link hint (0.95, format-derived). An unreadable /Annots gives a
-// PartialExtraction warning unless the page simply has none. `page_dict` is the cached page
-// dictionary, or nullptr.
+// The page's primitives are those from `first` on. Text primitives that links cover in part are
+// cut at the links' edges first (split_text_at_links); then for every Text primitive of the page
+// without a Link hint and with a positive width, the link covering at least half its width and
+// overlapping it vertically, best score first (later annotation on a tie), becomes a Link hint
+// (0.95, format-derived). An unreadable /Annots gives a PartialExtraction warning unless the page
+// simply has none. `page_dict` is the cached page dictionary, or nullptr.
 void apply_link_annotations(const engine::Document& document, std::size_t page_index,
                             const model::PageDimensions& dims,
-                            std::span<model::Primitive> primitives,
-                            std::vector<model::Warning>& warnings, const engine::Object* page_dict);
+                            std::vector<model::Primitive>& primitives, std::size_t first,
+                            std::uint64_t& order_counter, std::vector<model::Warning>& warnings,
+                            const engine::Object* page_dict);
+
+// Cuts each Text primitive from `first` on that links cover in part at the links' edges, by its
+// character positions (a character belongs to the first link holding its centre): the pieces
+// keep the primitive's fields, take the box of their characters, and a covered piece carries
+// its link's hint. When anything was cut, the page's primitives are renumbered in order from the
+// first one's emission order and order_counter moves past the last. Primitives without character
+// positions are left whole.
+void split_text_at_links(std::vector<model::Primitive>& primitives, std::size_t first,
+                         std::span<const extract::LinkAnnotation> links,
+                         std::uint64_t& order_counter);
 
 // The hint step alone: each eligible Text primitive of the page takes the Link hint of its best
 // covering link, as described above.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/pdf/engine/test_support.hpp"
+#include "formats/pdf/pages/text/span_rules.hpp"
 
 namespace kivo::formats::pdf::annotations {
 namespace {
@@ -98,6 +99,64 @@ TEST(PdfLinkExtraction, KeepsLinksWithUriAndRectangle) {
   EXPECT_EQ((*links)[3].rect, (model::BoundingBox{0.0f, 0.0f, 1.0f, 50.0f / 792.0f}));
 }
 
+// A text primitive whose characters stand 0.01 apart from x 0.1 on one line, with its positions.
+model::Primitive line_of(std::u32string_view text, std::uint64_t order) {
+  model::PrimitiveKind::Text content;
+  std::vector<model::CharPosition> positions;
+  float x = 0.1f;
+  for (const char32_t ch : text) {
+    pages::text::append_utf8(content.content, ch);
+    positions.push_back(model::CharPosition{ch, {x, 0.2f, 0.01f, 0.02f}});
+    x += 0.01f;
+  }
+  content.char_positions = std::move(positions);
+  model::Primitive primitive;
+  primitive.kind = model::PrimitiveKind(std::move(content));
+  primitive.bbox = model::BoundingBox{0.1f, 0.2f, x - 0.1f, 0.02f};
+  primitive.emission_order = order;
+  return primitive;
+}
+
+TEST(PdfLinkHints, LinkOverPartOfALineCutsItAtTheLinkEdges) {
+  // "Read the " is 9 characters: "example link" stands at x 0.19 .. 0.31.
+  std::vector<model::Primitive> primitives = {word(0.0f, 0.0f, 0.1f, 0.1f),
+                                              line_of(U"Read the example link in it", 5)};
+  primitives[0].emission_order = 4;  // an earlier page's primitive stays as it is
+  model::Primitive path;
+  path.kind = model::PrimitiveKind(model::PrimitiveKind::Line{});
+  path.emission_order = 6;
+  primitives.push_back(path);
+  std::uint64_t counter = 7;
+  const std::vector<LinkAnnotation> links = {
+      {"https://example.com/x", {0.19f, 0.19f, 0.12f, 0.05f}}};
+  split_text_at_links(primitives, 1, links, counter);
+  attach_link_hints(std::span<model::Primitive>(primitives).subspan(1), 0, links);
+  ASSERT_EQ(primitives.size(), 5U);
+  EXPECT_EQ(primitives[1].text()->content, "Read the");
+  EXPECT_EQ(primitives[2].text()->content, "example link");
+  EXPECT_EQ(primitives[3].text()->content, "in it");
+  EXPECT_EQ(urls(primitives[1]), Strings{});
+  EXPECT_EQ(urls(primitives[2]), Strings{"https://example.com/x"});
+  EXPECT_EQ(urls(primitives[3]), Strings{});
+  EXPECT_NEAR(primitives[2].bbox.x, 0.19f, 1e-6f);
+  EXPECT_NEAR(primitives[2].bbox.width, 0.12f, 1e-6f);
+  ASSERT_EQ(primitives[2].text()->char_positions->size(), 12U);
+  const std::vector<std::uint64_t> orders = {
+      primitives[0].emission_order, primitives[1].emission_order, primitives[2].emission_order,
+      primitives[3].emission_order, primitives[4].emission_order};
+  EXPECT_EQ(orders, (std::vector<std::uint64_t>{4, 5, 6, 7, 8}));
+  EXPECT_EQ(counter, 9U);
+
+  // A link over the whole primitive, or over none of it, leaves it whole.
+  std::vector<model::Primitive> whole = {line_of(U"all of it", 0)};
+  std::uint64_t whole_counter = 1;
+  split_text_at_links(whole, 0, {{{"u", {0.0f, 0.0f, 1.0f, 1.0f}}}}, whole_counter);
+  split_text_at_links(whole, 0, {{{"u", {0.5f, 0.5f, 0.1f, 0.1f}}}}, whole_counter);
+  ASSERT_EQ(whole.size(), 1U);
+  EXPECT_EQ(whole[0].text()->content, "all of it");
+  EXPECT_EQ(whole_counter, 1U);
+}
+
 TEST(PdfLinkExtraction, FailureTexts) {
   const engine::Document document = open_fixture("link_cases.pdf");
   engine::Outcome<std::vector<LinkAnnotation>> beyond =
@@ -112,12 +171,13 @@ TEST(PdfLinkExtraction, FailureTexts) {
   // Neither failure is reported as a warning.
   std::vector<model::Warning> warnings;
   std::vector<model::Primitive> primitives;
-  apply_link_annotations(plain, 0, kLetter, primitives, warnings, nullptr);
-  apply_link_annotations(document, 5, kLetter, primitives, warnings, nullptr);
+  std::uint64_t order = 0;
+  apply_link_annotations(plain, 0, kLetter, primitives, 0, order, warnings, nullptr);
+  apply_link_annotations(document, 5, kLetter, primitives, 0, order, warnings, nullptr);
   EXPECT_TRUE(warnings.empty());
   // A page dictionary whose /Annots is not an array is.
   const engine::Object page = engine::Object::dictionary({"Annots"}, {engine::Object::integer(3)});
-  apply_link_annotations(document, 0, kLetter, primitives, warnings, &page);
+  apply_link_annotations(document, 0, kLetter, primitives, 0, order, warnings, &page);
   ASSERT_EQ(warnings.size(), 1U);
   EXPECT_EQ(to_string(warnings[0]),
             "[p0] PartialExtraction: Page 0: failed to extract link annotations: /Annots is not an "

@@ -234,9 +234,8 @@ Result<model::DecodeResult> PdfDecoder::decode(std::vector<std::byte> bytes) con
     const engine::Object* page_dict = page_cache.ok() && page_index < page_cache->size()
                                           ? &(*page_cache)[page_index].page
                                           : nullptr;
-    annotations::apply_link_annotations(
-        document, page_index, dims, std::span<model::Primitive>(primitives).subspan(first_of_page),
-        warnings, page_dict);
+    annotations::apply_link_annotations(document, page_index, dims, primitives, first_of_page,
+                                        order_counter, warnings, page_dict);
 
     if (!content.ok()) {
       warnings.push_back(
