@@ -104,6 +104,15 @@ TEST(HeadingDetector, LevelsFollowThePagesLargeSizes) {
   EXPECT_EQ(map[1].size, 18.0f);
   EXPECT_EQ(map[1].level, 2);
 
+  struct Lookup {
+    float size;
+    int level;
+  };
+  const heading::LevelEntry close_pair[] = {{24.0f, 1}, {23.5f, 2}, {18.0f, 3}};
+  for (const Lookup& lookup : {Lookup{23.7f, 1}, Lookup{23.2f, 2}, Lookup{18.3f, 3},
+                               Lookup{17.6f, 3}, Lookup{21.0f, 1}, Lookup{30.0f, 1}})
+    EXPECT_EQ(heading::level_for(close_pair, lookup.size), lookup.level) << lookup.size;
+
   std::vector<model::Primitive> seven;
   for (float size : {40.0f, 36.0f, 32.0f, 28.0f, 24.0f, 20.0f, 16.0f})
     seven.push_back(sized("Heading", size));

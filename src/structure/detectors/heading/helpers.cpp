@@ -40,10 +40,13 @@ std::vector<LevelEntry> build_level_map(std::span<const model::Primitive> primit
 }
 
 std::uint8_t level_for(std::span<const LevelEntry> map, float size) {
-  for (const LevelEntry& entry : map) {
-    if (std::fabs(entry.size - size) < kSameSize)
-      return entry.level;
-  }
+  // Entries before the first one less than 0.5 above the size are too large; those after it are
+  // smaller still, so if any entry lies within 0.5 the first such is this one.
+  const auto first = std::partition_point(map.begin(), map.end(), [&](const LevelEntry& entry) {
+    return !(entry.size - size < kSameSize);
+  });
+  if (first != map.end() && std::fabs(first->size - size) < kSameSize)
+    return first->level;
   return 1;
 }
 
