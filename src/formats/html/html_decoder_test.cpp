@@ -181,8 +181,8 @@ TEST(HtmlDecoder, ImagesAreTheImagePrimitives) {
   for (const auto& primitive : result.primitives)
     if (primitive.kind.is<model::PrimitiveKind::Image>())
       images.push_back(&primitive);
-  ASSERT_EQ(images.size(), 2u);  // the img inside the paragraph is not walked
-  ASSERT_EQ(result.images.size(), 2u);
+  ASSERT_EQ(images.size(), 3u);
+  ASSERT_EQ(result.images.size(), 3u);
   for (std::size_t i = 0; i < images.size(); ++i) {
     const auto& payload = *images[i]->kind.get_if<model::PrimitiveKind::Image>();
     EXPECT_EQ(result.images[i].alt_text, payload.alt_text);
@@ -192,7 +192,35 @@ TEST(HtmlDecoder, ImagesAreTheImagePrimitives) {
     EXPECT_EQ(result.images[i].page, 0u);
   }
   EXPECT_EQ(result.images[0].alt_text, "first");
-  EXPECT_FALSE(result.images[1].alt_text.has_value());
+  // An image inside a paragraph follows the paragraph's block instead of vanishing with it.
+  EXPECT_EQ(result.images[1].alt_text, "inline");
+  EXPECT_EQ(result.images[1].bbox.y, block_with(result, "text")->bbox.y + 0.02f);
+  EXPECT_FALSE(result.images[2].alt_text.has_value());
+}
+
+// Lists, tables and description lists nested in a block are left out of its text and walked
+// after it, so that nothing nested in a block is lost.
+TEST(HtmlDecoder, ContentNestedInBlocksFollowsTheirText) {
+  struct Case {
+    const char* name;
+    const char* body;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"description list inside a detail",
+       "<dl><dt>T</dt><dd><dl><dt>sub</dt><dd>d</dd></dl></dd></dl>",
+       {"T", "sub", "d"}},
+      {"description list inside an item",
+       "<ol><li>Step <dl><dd>Note</dd></dl></li></ol>",
+       {"Step", "Note"}},
+      {"list wrapped in divs inside an item",
+       "<ul><li><span>Do</span><div><div><ul><li>inner</li></ul></div></div></li></ul>",
+       {"Do", "inner"}},
+      {"list inside a quote", "<blockquote>Q<ul><li>i</li></ul></blockquote>", {"Q", "i"}},
+      {"table inside a heading", "<h2>H<table><tr><td>c</td></tr></table></h2>", {"H", "c"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(texts(decode(std::string("<body>") + c.body + "</body>")), c.texts) << c.name;
 }
 
 TEST(HtmlDecoder, TextDirectlyInContainersThatAreNotGeneric) {

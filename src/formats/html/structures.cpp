@@ -29,12 +29,6 @@ void walk_list_frame(const Node& element, const RenderContext& context, WalkStat
   state.list_stack.pop_back();
 }
 
-bool is_list_child(const Node& child) {
-  const GumboTag tag = tag_of(child);
-  return tag == GUMBO_TAG_UL || tag == GUMBO_TAG_OL ||
-         structural_role(child).role == StructureRole::List;
-}
-
 bool is_caption(const Node& child) {
   return tag_of(child) == GUMBO_TAG_CAPTION ||
          structural_role(child).role == StructureRole::Caption;
@@ -131,9 +125,7 @@ void walk_list_item(const Node& element, const RenderContext& context, WalkState
     style.y = take_block_y(state);
     emit_text_with_hint(std::move(text), context, state, primitives, std::move(style));
   }
-  for (const Node* child : children_of(element))
-    if (is_element(*child) && is_list_child(*child))
-      walk_node(*child, context, state, primitives, warnings);
+  walk_left_out(element, context, state, primitives, warnings);
 }
 
 void walk_table_container(const Node& element, const RenderContext& context, WalkState& state,

@@ -243,6 +243,10 @@ bool is_skipped_element(const Node& element) noexcept {
   }
 }
 
+bool is_left_out_of_block_text(const Node& element) {
+  return excluded_from_block(element);
+}
+
 std::string collect_text_content(const Node& element, const RenderContext& context) {
   return collect(element, context.whitespace, excluded_from_block);
 }

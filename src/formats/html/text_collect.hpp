@@ -47,6 +47,10 @@ struct TextCollector {
 [[nodiscard]] std::pair<model::TextDirection, model::ValueOrigin> resolve_text_direction(
     const RenderContext& context, std::string_view text);
 
+// Elements that collect_text_content leaves out of a block's text to be walked on their own: lists,
+// tables, details and role-bearing elements.
+[[nodiscard]] bool is_left_out_of_block_text(const Node& element);
+
 // Elements never read for content: scripts, styles, embedded objects, metadata.
 [[nodiscard]] bool is_skipped_element(const Node& element) noexcept;
 

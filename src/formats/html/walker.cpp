@@ -53,8 +53,8 @@ bool dispatch_by_tag(const Node& element, const RenderContext& context, WalkStat
                      std::vector<model::Primitive>& primitives,
                      std::vector<model::Warning>& warnings) {
   switch (const GumboTag tag = tag_of(element)) {
-    case GUMBO_TAG_A: emit_link(element, context, state, primitives); return true;
-    case GUMBO_TAG_P: emit_paragraph(element, context, state, primitives); return true;
+    case GUMBO_TAG_A: emit_link(element, context, state, primitives); break;
+    case GUMBO_TAG_P: emit_paragraph(element, context, state, primitives); break;
     case GUMBO_TAG_H1:
     case GUMBO_TAG_H2:
     case GUMBO_TAG_H3:
@@ -63,7 +63,7 @@ bool dispatch_by_tag(const Node& element, const RenderContext& context, WalkStat
     case GUMBO_TAG_H6:
       emit_heading(element, context, state, primitives,
                    static_cast<std::uint8_t>(1 + (tag - GUMBO_TAG_H1)));
-      return true;
+      break;
     case GUMBO_TAG_UL:
     case GUMBO_TAG_OL:
       walk_list_container(element, context, state, primitives, warnings, tag == GUMBO_TAG_OL);
@@ -72,8 +72,8 @@ bool dispatch_by_tag(const Node& element, const RenderContext& context, WalkStat
     case GUMBO_TAG_DL:
     case GUMBO_TAG_DETAILS:
     case GUMBO_TAG_FORM: walk_children(element, context, state, primitives, warnings); return true;
-    case GUMBO_TAG_DT: emit_definition_term(element, context, state, primitives); return true;
-    case GUMBO_TAG_DD: emit_definition_detail(element, context, state, primitives); return true;
+    case GUMBO_TAG_DT: emit_definition_term(element, context, state, primitives); break;
+    case GUMBO_TAG_DD: emit_definition_detail(element, context, state, primitives); break;
     case GUMBO_TAG_TABLE:
       walk_table_container(element, context, state, primitives, warnings);
       return true;
@@ -87,24 +87,27 @@ bool dispatch_by_tag(const Node& element, const RenderContext& context, WalkStat
     case GUMBO_TAG_TH:
       walk_table_cell(element, context, state, primitives, warnings, tag == GUMBO_TAG_TH);
       return true;
-    case GUMBO_TAG_CAPTION: walk_table_caption(element, context, state, primitives); return true;
+    case GUMBO_TAG_CAPTION: walk_table_caption(element, context, state, primitives); break;
     case GUMBO_TAG_HR: state.y += state.step; return true;
-    case GUMBO_TAG_PRE: emit_code_block(element, context, state, primitives); return true;
+    case GUMBO_TAG_PRE: emit_code_block(element, context, state, primitives); break;
     case GUMBO_TAG_IMG: emit_image(element, state, primitives); return true;
-    case GUMBO_TAG_BLOCKQUOTE: emit_blockquote(element, context, state, primitives); return true;
-    case GUMBO_TAG_SUMMARY: emit_summary(element, context, state, primitives); return true;
+    case GUMBO_TAG_BLOCKQUOTE: emit_blockquote(element, context, state, primitives); break;
+    case GUMBO_TAG_SUMMARY: emit_summary(element, context, state, primitives); break;
     case GUMBO_TAG_ARTICLE:
     case GUMBO_TAG_SECTION:
       walk_section(element, context, state, primitives, warnings);
       return true;
     case GUMBO_TAG_LABEL:
-    case GUMBO_TAG_BUTTON: emit_label(element, context, state, primitives); return true;
+    case GUMBO_TAG_BUTTON: emit_label(element, context, state, primitives); break;
     case GUMBO_TAG_INPUT:
     case GUMBO_TAG_TEXTAREA: emit_form_control(element, context, state, primitives); return true;
     case GUMBO_TAG_SELECT: walk_select(element, context, state, primitives, warnings); return true;
-    case GUMBO_TAG_OPTION: emit_option(element, context, state, primitives); return true;
+    case GUMBO_TAG_OPTION: emit_option(element, context, state, primitives); break;
     default: return false;
   }
+  // The text emitters above: what their text left out is walked on its own.
+  walk_left_out(element, context, state, primitives, warnings);
+  return true;
 }
 
 void walk_element(const Node& element, const RenderContext& parent, WalkState& state,
@@ -142,6 +145,27 @@ void walk_node(const Node& element, const RenderContext& parent, WalkState& stat
   ++state.depth;
   walk_element(element, parent, state, primitives, warnings);
   --state.depth;
+}
+
+void walk_left_out(const Node& element, const RenderContext& context, WalkState& state,
+                   std::vector<model::Primitive>& primitives,
+                   std::vector<model::Warning>& warnings) {
+  std::vector<std::span<Node* const>> stack{children_of(element)};
+  while (!stack.empty()) {
+    std::span<Node* const>& siblings = stack.back();
+    if (siblings.empty()) {
+      stack.pop_back();
+      continue;
+    }
+    const Node& child = *siblings.front();
+    siblings = siblings.subspan(1);
+    if (!is_element(child) || is_skipped_element(child) || is_hidden_element(child))
+      continue;
+    if (tag_of(child) == GUMBO_TAG_IMG || is_left_out_of_block_text(child))
+      walk_node(child, context, state, primitives, warnings);
+    else
+      stack.push_back(children_of(child));
+  }
 }
 
 void walk_children(const Node& element, const RenderContext& context, WalkState& state,

@@ -28,4 +28,11 @@ void walk_children(const Node& element, const RenderContext& context, WalkState&
                    std::vector<model::Primitive>& primitives,
                    std::vector<model::Warning>& warnings);
 
+// After a block has taken an element's text: walks, in document order, what that text left out
+// (lists, tables, details and role-bearing elements) and the images inside it, each with
+// walk_node under `context`, so that nothing nested in a block is lost.
+void walk_left_out(const Node& element, const RenderContext& context, WalkState& state,
+                   std::vector<model::Primitive>& primitives,
+                   std::vector<model::Warning>& warnings);
+
 }  // namespace kivo::formats::html
