@@ -196,3 +196,17 @@ def test_paper_links_keep_their_anchor_words():
     links = {link["text"]: link["url"] for link in zirivar.Document.open(str(path)).links()}
     assert links["https://github.com/jcjohnson/neural-style"] == "https://github.com/jcjohnson/neural-style"
     assert links["https://github.com/karpathy/char-rnn"] == "https://github.com/karpathy/char-rnn"
+
+
+@pytest.mark.parametrize("name,phrases", [
+    ("bug886717.pdf", ["Principles of encryption", "Block cipher modes", "Substitution-permutation networks",
+                       "Optimization Techniques in the Literature"]),
+    ("issue1905.pdf", ["LibreOffice New Code Committers", "Hackers by Employer", "TDF NUMBERS",
+                       "The Document Foundation"]),
+])
+def test_contents_and_letter_spaced_titles_read_as_words(name, phrases):
+    doc = corpus_file(name)
+    for road, text in (("text", doc.text()), ("markdown", doc.markdown()), ("tree", tree_text(doc))):
+        flat = squeeze(text.replace("*", ""))
+        for phrase in phrases:
+            assert phrase in flat, (road, phrase)
