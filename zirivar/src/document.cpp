@@ -4,6 +4,7 @@
 #include "dicts.hpp"
 #include "docstrings.hpp"
 #include "instance.hpp"
+#include "release_gil.hpp"
 
 #include "api/debug_quote.hpp"
 #include "api/document.hpp"
@@ -33,7 +34,8 @@ PyObject* open(PyObject*, PyObject* args, PyObject* kwargs) {
     if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O:open", const_cast<char**>(keywords), &path)) {
       throw PythonErrorSet{};
     }
-    return wrap_document(Document::open(path_arg(path, "path")));
+    std::string file_path = path_arg(path, "path");
+    return wrap_document(without_gil([&] { return Document::open(file_path); }));
   });
 }
 
@@ -56,7 +58,8 @@ PyObject* open_bytes(PyObject*, PyObject* args, PyObject* kwargs) {
                          "' (expected: " + kivo::api::format::known_names() + ")");
       }
     }
-    return wrap_document(Document::open_bytes(std::move(bytes), hinted));
+    return wrap_document(
+        without_gil([&] { return Document::open_bytes(std::move(bytes), hinted); }));
   });
 }
 
@@ -99,7 +102,8 @@ PyRef page_object(const Document& doc, uint64_t index) {
 }
 
 PyRef warnings(const Document& doc) {
-  return list_of(doc.warnings(), [](const kivo::model::Warning& warning) {
+  const auto found = without_gil([&] { return doc.warnings(); });
+  return list_of(found, [](const kivo::model::Warning& warning) {
     return py_str(kivo::model::to_string(warning));
   });
 }
@@ -121,35 +125,39 @@ PyRef page(const Document& doc, PyObject* number_arg) {
 }
 
 PyRef text(const Document& doc) {
-  return py_str(doc.text());
+  return py_str(without_gil([&] { return doc.text(); }));
 }
 PyRef markdown(const Document& doc) {
-  return py_str(doc.markdown());
+  return py_str(without_gil([&] { return doc.markdown(); }));
 }
 PyRef text_by_page(const Document& doc) {
-  return text_by_page_dict(doc.inner().text_by_page());
+  // The map lives in the document's cache; only filling it runs without the lock.
+  const auto* pages = without_gil([&] { return &doc.inner().text_by_page(); });
+  return text_by_page_dict(*pages);
 }
 PyRef markdown_by_page(const Document& doc) {
-  return text_by_page_dict(doc.inner().markdown_by_page());
+  const auto* pages = without_gil([&] { return &doc.inner().markdown_by_page(); });
+  return text_by_page_dict(*pages);
 }
 
 PyRef search(const Document& doc, PyObject* query) {
-  return search_hits_list(doc.search(utf8_arg(query, "query")));
+  std::string needle = utf8_arg(query, "query");
+  return search_hits_list(without_gil([&] { return doc.search(needle); }));
 }
 
 PyRef chunks_by_page(const Document& doc) {
-  return list_of(doc.chunks_by_page(), chunk_dict);
+  return list_of(without_gil([&] { return doc.chunks_by_page(); }), chunk_dict);
 }
 
 PyRef tables(const Document& doc) {
-  return list_of(doc.tables(), table_dict);
+  return list_of(without_gil([&] { return doc.tables(); }), table_dict);
 }
 PyRef table_count(const Document& doc) {
-  return py_int(doc.table_count());
+  return py_int(without_gil([&] { return doc.table_count(); }));
 }
 
 PyRef outline(const Document& doc) {
-  auto entries = doc.outline();
+  auto entries = without_gil([&] { return doc.outline(); });
   if (!entries) {
     throw to_py_err(entries.error());
   }
@@ -165,16 +173,26 @@ PyRef outline(const Document& doc) {
 
 // The JSON tree as compact text, handed to the interpreter's json.loads.
 PyRef to_json(const Document& doc) {
-  auto tree = doc.to_json();
+  // Built and serialised without the lock; a failure to serialise is kept as its message.
+  std::optional<std::string> dump_failure;
+  std::string text;
+  auto tree = without_gil([&]() -> kivo::Result<bool> {
+    auto built = doc.to_json();
+    if (!built) {
+      return std::move(built).error();
+    }
+    try {
+      text = built.value().dump();
+    } catch (const nlohmann::json::exception& failure) {
+      dump_failure = failure.what();
+    }
+    return true;
+  });
   if (!tree) {
     throw to_py_err(tree.error());
   }
-  std::string text;
-  text.reserve(128);
-  try {
-    text = tree.value().dump();
-  } catch (const nlohmann::json::exception& failure) {
-    throw PendingError{PyExc_RuntimeError, std::string("serialize json: ") + failure.what()};
+  if (dump_failure) {
+    throw PendingError{PyExc_RuntimeError, "serialize json: " + *dump_failure};
   }
   PyRef json_module = check(PyImport_ImportModule("json"));
   PyRef loads = check(PyObject_GetAttrString(json_module.get(), "loads"));
@@ -187,20 +205,21 @@ PyRef processability(const Document& doc) {
   if (cls == nullptr) {
     throw PythonErrorSet{};
   }
-  return wrap(cls, doc.processability());
+  return wrap(cls, without_gil([&] { return doc.processability(); }));
 }
 
 PyRef links(const Document& doc) {
-  return list_of(doc.links(), link_dict);
+  return list_of(without_gil([&] { return doc.links(); }), link_dict);
 }
 PyRef link_count(const Document& doc) {
-  return py_int(doc.link_count());
+  return py_int(without_gil([&] { return doc.link_count(); }));
 }
 PyRef images(const Document& doc) {
-  return list_of(doc.images(), image_dict);
+  // A view into the document's decode cache: valid for the document's life.
+  return list_of(without_gil([&] { return doc.images(); }), image_dict);
 }
 PyRef image_count(const Document& doc) {
-  return py_int(doc.image_count());
+  return py_int(without_gil([&] { return doc.image_count(); }));
 }
 
 PyObject* repr(PyObject* self) {

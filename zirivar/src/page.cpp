@@ -4,6 +4,7 @@
 #include "dicts.hpp"
 #include "docstrings.hpp"
 #include "instance.hpp"
+#include "release_gil.hpp"
 
 #include "api/page.hpp"
 
@@ -27,39 +28,40 @@ PyRef dimensions(const Page& page) {
 }
 
 PyRef text(const Page& page) {
-  return py_str(page.text());
+  return py_str(without_gil([&] { return page.text(); }));
 }
 PyRef markdown(const Page& page) {
-  return py_str(page.markdown());
+  return py_str(without_gil([&] { return page.markdown(); }));
 }
 
 PyRef images(const Page& page) {
-  return list_of(page.images(),
+  return list_of(without_gil([&] { return page.images(); }),
                  [](const kivo::model::ExtractedImage* image) { return image_dict(*image); });
 }
 PyRef image_count(const Page& page) {
-  return py_int(page.image_count());
+  return py_int(without_gil([&] { return page.image_count(); }));
 }
 PyRef links(const Page& page) {
-  return list_of(page.links(), link_dict);
+  return list_of(without_gil([&] { return page.links(); }), link_dict);
 }
 PyRef link_count(const Page& page) {
-  return py_int(page.link_count());
+  return py_int(without_gil([&] { return page.link_count(); }));
 }
 
 PyRef tables(const Page& page) {
-  return list_of(page.tables(), table_dict);
+  return list_of(without_gil([&] { return page.tables(); }), table_dict);
 }
 PyRef table_count(const Page& page) {
-  return py_int(page.table_count());
+  return py_int(without_gil([&] { return page.table_count(); }));
 }
 
 PyRef search(const Page& page, PyObject* query) {
-  return search_hits_list(page.search(utf8_arg(query, "query")));
+  std::string needle = utf8_arg(query, "query");
+  return search_hits_list(without_gil([&] { return page.search(needle); }));
 }
 
 PyRef chunk(const Page& page) {
-  auto found = page.chunk();
+  auto found = without_gil([&] { return page.chunk(); });
   return found ? chunk_dict(*found) : py_none();
 }
 

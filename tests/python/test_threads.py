@@ -1,0 +1,71 @@
+"""Queries release the interpreter lock while the library works, and threads agree with one."""
+import threading
+import time
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
+
+import zirivar
+
+FIXTURES = Path(__file__).resolve().parents[1] / "fixtures"
+DOCUMENTS = [FIXTURES / "spatial" / name for name in ("two_column.pdf", "ruled_table.pdf", "markup.pdf", "rotated.pdf")] + [
+    FIXTURES / "pdf_decode" / name for name in ("styles.pdf", "link_cases.pdf", "two_column.pdf", "lang_xmp.pdf")
+]
+
+
+def answers(path):
+    doc = zirivar.Document.open(str(path))
+    return (
+        doc.text(),
+        doc.markdown(),
+        doc.to_json(),
+        doc.links(),
+        doc.tables(),
+        doc.outline(),
+        doc.search("e"),
+        doc.chunks_by_page(),
+        [page.text() for page in doc.pages()],
+        doc.processability().health,
+        doc.warnings(),
+    )
+
+
+def test_eight_threads_on_eight_documents_agree_with_one():
+    paths = DOCUMENTS[:8]
+    assert len(paths) == 8
+    alone = [answers(path) for path in paths]
+    assert any(result[0].strip() for result in alone)
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        together = list(pool.map(answers, paths))
+    assert together == alone
+
+
+def test_other_threads_run_while_a_document_renders():
+    # A page of 200000 spans takes the library a while. Holding the interpreter lock through it
+    # would stop a ticking thread for the whole call; released, the thread keeps ticking.
+    doc = zirivar.Document.open(str(FIXTURES / "hostile" / "long_line.pdf"))
+    window = [float("inf"), float("inf")]  # the call's start and end, once known
+    longest_pause = [0.0]
+    stop = threading.Event()
+
+    def tick():
+        last = time.perf_counter()
+        while not stop.is_set():
+            now = time.perf_counter()
+            if now > window[0] and last < window[1]:  # this gap overlaps the call
+                longest_pause[0] = max(longest_pause[0], now - last)
+            last = now
+
+    ticker = threading.Thread(target=tick)
+    ticker.start()
+    try:
+        window[0] = time.perf_counter()
+        text = doc.text()
+        window[1] = time.perf_counter()
+    finally:
+        stop.set()
+        ticker.join()
+    call = window[1] - window[0]
+    assert "Readable" in text
+    assert call > 0.05, call  # long enough for the check to mean something
+    # Held through the call, the pause would span all of it; the margin allows for the scheduler.
+    assert longest_pause[0] < call * 0.75, (longest_pause[0], call)
