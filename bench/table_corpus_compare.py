@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Tables per PDF page: zirivar's tables() beside pdfplumber's extract_tables() and PyMuPDF's
+find_tables(union=True, refine=True), in one run, with the time each takes.
+
+Run with the project's interpreter; the peers run in their own interpreter (never a dependency):
+    .venv/bin/python bench/table_corpus_compare.py [folder] [--peers /work/peers/bin/python] [--detail]
+For each file it prints, per tool, the tables found and their non-empty cells, and lists the pages
+where one tool finds a table and another finds none.
+"""
+import argparse
+import json
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+import zirivar
+
+PEER_SCRIPT = r"""
+import json, sys, time, warnings
+warnings.filterwarnings("ignore")
+path = sys.argv[1]
+out = {"pdfplumber": None, "pymupdf": None, "times": {}}
+try:
+    import pdfplumber
+    start = time.perf_counter()
+    pages = {}
+    with pdfplumber.open(path) as pdf:
+        for number, page in enumerate(pdf.pages, start=1):
+            found = []
+            for table in page.extract_tables():
+                found.append([[cell or "" for cell in row] for row in table])
+            if found:
+                pages[number] = found
+    out["pdfplumber"] = pages
+    out["times"]["pdfplumber"] = time.perf_counter() - start
+except Exception as error:
+    out["pdfplumber_error"] = repr(error)[:200]
+try:
+    import pymupdf
+    start = time.perf_counter()
+    pages = {}
+    doc = pymupdf.open(path)
+    for number, page in enumerate(doc, start=1):
+        found = []
+        for table in page.find_tables(union=True, refine=True).tables:
+            found.append([[cell or "" for cell in row] for row in table.extract()])
+        if found:
+            pages[number] = found
+    out["pymupdf"] = pages
+    out["times"]["pymupdf"] = time.perf_counter() - start
+except Exception as error:
+    out["pymupdf_error"] = repr(error)[:200]
+print(json.dumps(out))
+"""
+
+
+def ours(path):
+    start = time.perf_counter()
+    try:
+        doc = zirivar.Document.open(str(path))
+        tables = doc.tables()
+    except Exception as error:  # a file the library refuses (encrypted, damaged)
+        return None, time.perf_counter() - start, repr(error)[:120]
+    pages = {}
+    for table in tables:
+        grid = [[""] * table["cols"] for _ in range(table["rows"])]
+        for cell in table["cells"]:
+            if cell["row"] < table["rows"] and cell["col"] < table["cols"]:
+                grid[cell["row"]][cell["col"]] = cell["text"]
+        # A table continued across pages counts as found on each page it covers; its cells are
+        # listed once, on its first page.
+        pages.setdefault(table["first_page"], []).append(grid)
+        for page in range(table["first_page"] + 1, table["last_page"] + 1):
+            pages.setdefault(page, [])
+    return pages, time.perf_counter() - start, None
+
+
+def filled(tables):
+    return sum(1 for table in tables for row in table for cell in row if cell and cell.strip())
+
+
+def summary(pages):
+    if pages is None:
+        return "error"
+    tables = [t for found in pages.values() for t in found]
+    return "%d t/%d c" % (len(tables), filled(tables))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("folder", nargs="?", default=str(Path(__file__).resolve().parents[1].parent / "shared" / "corpus" / "pdf-pdfplumber"))
+    parser.add_argument("--peers", default="/work/peers/bin/python")
+    parser.add_argument("--detail", action="store_true", help="print every table's first rows")
+    parser.add_argument("--cache", help="JSON file keeping the peers' results between runs")
+    parser.add_argument("--only", help="run the files whose name contains this text")
+    args = parser.parse_args()
+    files = sorted(p for p in Path(args.folder).iterdir() if p.suffix.lower() == ".pdf")
+    if args.only:
+        files = [p for p in files if args.only in p.name]
+    cache = {}
+    if args.cache and Path(args.cache).exists():
+        cache = json.loads(Path(args.cache).read_text())
+    totals = {"ours": 0.0, "pdfplumber": 0.0, "pymupdf": 0.0}
+    print("%-44s %6s %14s %14s %14s   pages found by one, missed by another" % ("file", "pages", "zirivar", "pdfplumber", "pymupdf"))
+    for path in files:
+        mine, mine_s, error = ours(path)
+        totals["ours"] += mine_s
+        if path.name in cache:
+            peers = cache[path.name]
+        else:
+            result = subprocess.run([args.peers, "-c", PEER_SCRIPT, str(path)], capture_output=True, text=True, timeout=1800)
+            try:
+                peers = json.loads(result.stdout.strip().splitlines()[-1])
+            except (IndexError, json.JSONDecodeError):
+                peers = {"pdfplumber": None, "pymupdf": None, "times": {}}
+            cache[path.name] = peers
+            if args.cache:
+                Path(args.cache).write_text(json.dumps(cache))
+        for tool in ("pdfplumber", "pymupdf"):
+            totals[tool] += peers["times"].get(tool, 0.0)
+        plumber = {int(k): v for k, v in (peers["pdfplumber"] or {}).items()} if peers["pdfplumber"] is not None else None
+        mupdf = {int(k): v for k, v in (peers["pymupdf"] or {}).items()} if peers["pymupdf"] is not None else None
+        try:
+            page_count = zirivar.Document.open(str(path)).page_count
+        except Exception:
+            page_count = 0
+        notes = []
+        for name, pages in (("zirivar", mine), ("pdfplumber", plumber), ("pymupdf", mupdf)):
+            if pages is None:
+                continue
+            for other_name, other in (("zirivar", mine), ("pdfplumber", plumber), ("pymupdf", mupdf)):
+                if other is None or other_name == name:
+                    continue
+                only = sorted(set(pages) - set(other))
+                if only:
+                    notes.append("%s not %s: p%s" % (name, other_name, ",".join(map(str, only[:8])) + ("…" if len(only) > 8 else "")))
+        print("%-44s %6d %14s %14s %14s   %s" % (path.name[:44], page_count, summary(mine), summary(plumber), summary(mupdf), "; ".join(notes) if notes else ("zirivar error " + error if error else "")))
+        if args.detail:
+            for name, pages in (("zirivar", mine), ("pdfplumber", plumber), ("pymupdf", mupdf)):
+                for page, found in sorted((pages or {}).items()):
+                    for table in found:
+                        print("    %-10s p%-3d %dx%d %s" % (name, page, len(table), max((len(r) for r in table), default=0), json.dumps(table[:2])[:160]))
+    print("time: zirivar %.2f s, pdfplumber %.2f s, pymupdf %.2f s" % (totals["ours"], totals["pdfplumber"], totals["pymupdf"]))
+
+
+if __name__ == "__main__":
+    main()
