@@ -42,6 +42,21 @@ class RecordingDetector final : public detectors::StructureDetector {
   std::vector<std::uint32_t>& pages_;
 };
 
+// Reports one warning for every page it is asked about and proposes nothing.
+class WarningDetector final : public detectors::StructureDetector {
+ public:
+  std::string_view name() const override { return "warning"; }
+  std::vector<detectors::DetectedHint> detect(
+      std::span<const model::Primitive>,
+      const detectors::DetectionContext& context) const override {
+    if (context.warnings != nullptr) {
+      context.warnings->push_back({"search skipped on page " + std::to_string(context.page),
+                                   context.page, model::WarningKind::PartialExtraction});
+    }
+    return {};
+  }
+};
+
 model::DecodeResult decoded(std::vector<Primitive> primitives) {
   model::DecodeResult result;
   result.metadata.format = model::DocumentFormat::Docx;
@@ -142,6 +157,20 @@ TEST(StructureEngine, CoverageGatesDetection) {
     EXPECT_EQ(result.heuristic_pages, c.want_heuristic_pages) << c.name;
     EXPECT_EQ(asked, c.want_heuristic_pages) << c.name;
   }
+}
+
+TEST(StructureEngine, DetectorWarningsFollowTheDecoders) {
+  const std::vector<Primitive> primitives = {on_page(text("one", at(0.1f, 0.1f)), 0),
+                                             on_page(text("two", at(0.1f, 0.1f)), 1)};
+  const StructureResult result = StructureEngine()
+                                     .with_detector(std::make_unique<WarningDetector>())
+                                     .structure(decoded(primitives));
+  ASSERT_GE(result.warnings.size(), 3u);
+  EXPECT_EQ(result.warnings[0].message, "decoder note");
+  EXPECT_EQ(result.warnings[1],
+            (model::Warning{"search skipped on page 0", 0, model::WarningKind::PartialExtraction}));
+  EXPECT_EQ(result.warnings[2],
+            (model::Warning{"search skipped on page 1", 1, model::WarningKind::PartialExtraction}));
 }
 
 TEST(StructureEngine, SparsePagesGetVisualLinesAndPageNumbers) {
