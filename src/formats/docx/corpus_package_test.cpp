@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "formats/docx/docx_decoder.hpp"
 #include "formats/docx/numbering.hpp"
 #include "formats/docx/rels.hpp"
 #include "formats/docx/styles.hpp"
@@ -115,6 +116,27 @@ TEST(CorpusPackages, DocxPackageReadersRunClean) {
     auto main_part = rels::read_zip_entry(archive, "word/document.xml");
     ASSERT_TRUE(main_part.ok()) << path;
     EXPECT_TRUE(rels::parse_document_page_counts(main_part.value()).ok()) << path;
+  }
+}
+
+TEST(CorpusPackages, EveryDocxDecodesWithoutStructuralDamage) {
+  const std::vector<fs::path> files = corpus_files(".docx");
+  if (files.empty())
+    GTEST_SKIP() << "no corpus at " << KIVO_CORPUS_DIR;
+  const DocxDecoder decoder;
+  for (const fs::path& path : files) {
+    Result<model::DecodeResult> decoded = decoder.decode(read_file(path));
+    ASSERT_TRUE(decoded.ok()) << path << ": " << decoded.error().message();
+    const bool has_text =
+        std::any_of(decoded->primitives.begin(), decoded->primitives.end(),
+                    [](const model::Primitive& primitive) { return primitive.text() != nullptr; });
+    EXPECT_TRUE(has_text) << path;
+    for (const model::Warning& warning : decoded->warnings) {
+      // Every story part of these files is well-formed.
+      EXPECT_NE(warning.kind, model::WarningKind::UnexpectedStructure)
+          << path << ": " << model::to_string(warning);
+    }
+    EXPECT_GE(decoded->metadata.page_count, 1u) << path;
   }
 }
 

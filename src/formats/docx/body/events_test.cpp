@@ -265,3 +265,34 @@ TEST(BodyWalk, LongPagesGrowPastTheBottomAndCountersAdvance) {
 
 }  // namespace
 }  // namespace kivo::formats::docx::body
+
+namespace kivo::formats::docx::body {
+namespace {
+
+TEST(BodyWalk, DeepNestingOfTextBoxesAndChoicesStaysLinear) {
+  constexpr int kLevels = 20000;
+  std::string boxes;
+  for (int level = 0; level < kLevels; ++level)
+    boxes += "<w:p><w:r><w:t>h</w:t><w:txbxContent>";
+  boxes += testing::para("core");
+  for (int level = 0; level < kLevels; ++level)
+    boxes += "</w:txbxContent></w:r></w:p>";
+  const testing::WalkOutput box_out = testing::walk_body(boxes);
+  ASSERT_EQ(box_out.primitives.size(), static_cast<size_t>(kLevels) + 1);
+  EXPECT_EQ(box_out.primitives.front().text()->content, "core");
+  EXPECT_EQ(box_out.primitives.back().text()->content, "h");
+
+  std::string choices = "<w:p><w:r>";
+  for (int level = 0; level < kLevels; ++level)
+    choices += "<mc:AlternateContent><mc:Choice>";
+  choices += "<w:t>hidden</w:t>";
+  for (int level = 0; level < kLevels; ++level)
+    choices += "</mc:Choice></mc:AlternateContent>";
+  choices += "<w:t>shown</w:t></w:r></w:p>";
+  const testing::WalkOutput choice_out = testing::walk_body(choices);
+  EXPECT_EQ(testing::describe_all(choice_out.primitives),
+            std::vector<std::string>{"p0 y0.00 'shown' Para"});
+}
+
+}  // namespace
+}  // namespace kivo::formats::docx::body
