@@ -107,3 +107,38 @@ def test_corpus_html_answers_every_query(path):
         page.links()
     word = text.split()[0]
     assert doc.search(word), word
+
+
+def _corpus(name):
+    path = CORPUS / name
+    if not path.is_file():
+        pytest.skip("shared corpus not present")
+    return zirivar.Document.open(str(path))
+
+
+def test_corpus_rich_table_cells_keep_nested_lists_in_their_cells():
+    doc = _corpus("html_rich_table_cells.html")
+    tables = doc.tables()
+    assert len(tables) >= 2
+    first = tables[0]
+    header = [cell["text"] for cell in first["cells"] if cell["row"] == 0]
+    assert header == ["Name", "Habitat", "Comment"]
+    teal = {cell["col"]: cell["text"] for cell in first["cells"] if cell["row"] == 4}
+    assert teal[0] == "Teal"
+    assert "Fly south in winter" in teal[2] and "Build nest on ground" in teal[2]
+    assert (first["rows"], first["cols"]) == (5, 3)
+
+
+def test_corpus_nested_blocks_in_list_items_are_kept():
+    doc = _corpus("html_nested_block_in_list_item.html")
+    markdown = doc.markdown()
+    for piece in ("1. Step 1 text", "Note text", "First paragraph block Second paragraph block",
+                  "Nested detail 1", "Nested detail 2"):
+        assert piece in markdown, piece
+    assert doc.image_count() == 2
+
+
+def test_corpus_description_list_keeps_nested_terms():
+    text = _corpus("html_description_list.html").text()
+    for piece in ("Sub-term A", "Detail for sub-term A.", "Sub-term D", "Detail for sub-term D."):
+        assert piece in text, piece

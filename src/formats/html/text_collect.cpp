@@ -53,7 +53,14 @@ bool excluded_from_inline(const Node& element) {
     case GUMBO_TAG_ARTICLE:
     case GUMBO_TAG_SECTION:
     case GUMBO_TAG_IMG:
-    case GUMBO_TAG_SUMMARY: return true;
+    case GUMBO_TAG_SUMMARY:
+    // Form controls are emitted by their own handlers when the walk reaches them; taking their
+    // text into the container's block as well would give it twice.
+    case GUMBO_TAG_LABEL:
+    case GUMBO_TAG_BUTTON:
+    case GUMBO_TAG_SELECT:
+    case GUMBO_TAG_OPTION:
+    case GUMBO_TAG_TEXTAREA: return true;
     default:
       return is_generic_container(tag) || structural_role(element).role != StructureRole::None;
   }
