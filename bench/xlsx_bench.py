@@ -84,11 +84,12 @@ start = time.perf_counter()
 doc = zirivar.Document.open(path)
 doc.links()
 decoded = time.perf_counter() - start
+import resource
+decode_peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
 start = time.perf_counter()
 text = doc.text()
 rendered = time.perf_counter() - start
-import resource
-print(decoded, rendered, len(text), resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+print(decoded, rendered, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, decode_peak)
 """
 
 OPENPYXL = """
@@ -132,9 +133,10 @@ def main():
         path = Path(folder) / "cells.xlsx"
         make_workbook(path, args.rows, args.cols)
         print(f"workbook: {cells} cells, {path.stat().st_size / 1e6:.1f} MB on disk")
-        (decoded, rendered, _), peak = run(sys.executable, ZIRIVAR, path)
+        (decoded, rendered, render_peak), decode_peak = run(sys.executable, ZIRIVAR, path)
         print(f"zirivar decode      {float(decoded):7.2f} s  {cells / float(decoded) / 1e6:6.2f} M cells/s  "
-              f"peak {peak:7.0f} MiB  (text render {float(rendered):.2f} s more)")
+              f"peak {decode_peak:7.0f} MiB  (text render {float(rendered):.2f} s more, "
+              f"peak {int(render_peak) / 1024:.0f} MiB)")
         if os.path.exists(args.peers):
             (seconds, counted), peak = run(args.peers, OPENPYXL, path)
             print(f"openpyxl read-only  {float(seconds):7.2f} s  {cells / float(seconds) / 1e6:6.2f} M cells/s  "

@@ -10,8 +10,10 @@ namespace kivo::formats::zip {
 namespace {
 
 // First reservation for an entry's buffer. The recorded size only hints at it: a lying header costs at
-// most this much, and the buffer grows geometrically as real data arrives.
-constexpr uint64_t kMaxInitialReserve = uint64_t{16} << 20;
+// most this much address space (pages of a large reservation are committed only as data arrives),
+// and the buffer grows geometrically past it. Large enough that a worksheet of a million cells
+// (about 40 MB) is read without reallocating.
+constexpr uint64_t kMaxInitialReserve = uint64_t{128} << 20;
 constexpr size_t kMinReadChunk = size_t{64} << 10;
 
 std::string describe(zip_error_t* error) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <set>
+#include <span>
 
 #include "formats/xlsx/number_format/format_value.hpp"
 #include "formats/xlsx/sheets/cells.hpp"
@@ -133,71 +134,6 @@ bool is_string_type(std::optional<std::string_view> type) {
 
 }  // namespace
 
-Result<RawSheetProfile> scan_raw_sheet_profile(std::string_view sheet_xml,
-                                               const types::SheetNativeMetadata& metadata) {
-  constexpr std::string_view kContext = "xlsx raw sheet profile";
-  RawSheetProfile profile;
-  uint32_t row_cursor = 0, next_col = 0;
-  bool later_row_seen = false, row0_all_strings = true, row0_has_string = false;
-  xml::XmlTokenizer tokenizer(sheet_xml);
-  while (true) {
-    const xml::Event& event = tokenizer.next();
-    if (event.kind == EventKind::Eof)
-      break;
-    if (event.kind == EventKind::Error)
-      return DazError::decode(std::string(kContext), tokenizer.error());
-    if (event.kind != EventKind::Start && event.kind != EventKind::Empty &&
-        event.kind != EventKind::End)
-      continue;
-    const std::string_view local = local_name(event.name);
-    if (local == "row") {
-      if (event.kind == EventKind::Start) {
-        row_cursor = row_index_from_attrs(event, row_cursor);
-        if (row_cursor < types::kMaxSheetRows)
-          profile.rows = std::max(profile.rows, row_cursor + 1);
-        next_col = 0;
-        later_row_seen = later_row_seen || row_cursor != 0;
-      } else if (event.kind == EventKind::End) {
-        next_col = 0;
-        row_cursor = model::saturating_add(row_cursor, 1u);
-      }
-      continue;
-    }
-    if (local != "c" || event.kind == EventKind::End)
-      continue;
-    const CellAttributes attributes = read_cell_attributes(event);
-    const auto position = cell_position_of(attributes, row_cursor, next_col);
-    if (!position)
-      return position.error();
-    const auto [row, col] = *position;
-    row_cursor = row;
-    next_col = model::saturating_add(col, 1u);
-    if (within_sheet_limits(row, col)) {
-      ++profile.cells;
-      profile.rows = std::max(profile.rows, row + 1);
-      profile.cols = std::max(profile.cols, col + 1);
-      if (row == 0) {
-        if (is_string_type(cell_type_of(attributes)))
-          row0_has_string = true;
-        else
-          row0_all_strings = false;
-      }
-    } else {
-      ++profile.cells_outside_limits;
-    }
-    if (event.kind == EventKind::Start) {
-      if (auto skipped = skip_cell(tokenizer, kContext); !skipped)
-        return std::move(skipped).error();
-    }
-  }
-  const auto [comment_rows, comment_cols] = comment_bounds(metadata);
-  profile.rows = std::max(profile.rows, comment_rows);
-  profile.cols = std::max(profile.cols, comment_cols);
-  if (metadata.tables.empty() && later_row_seen && row0_all_strings && row0_has_string)
-    profile.header_row = 0;
-  return profile;
-}
-
 Result<std::string> read_raw_cell_content(xml::XmlTokenizer& tokenizer,
                                           std::optional<std::string_view> type,
                                           std::optional<uint32_t> style,
@@ -284,18 +220,57 @@ Result<std::string> read_raw_cell_content(xml::XmlTokenizer& tokenizer,
 
 namespace {
 
-// The second pass: every cell element to a primitive, then the notes of positions without a cell.
+// What the streaming pass learns about the sheet as it goes: the grid extent, the facts of the
+// header-row guess, and where the first row's cells went.
+struct StreamedExtent {
+  RawSheetProfile profile;
+  bool later_row_seen = false;
+  bool row0_all_strings = true;
+  bool row0_has_string = false;
+  std::vector<size_t> row0_primitives;  // indices in the sink of cells emitted in row 0
+};
+
+void note_row(uint32_t row, StreamedExtent& extent) {
+  if (row < types::kMaxSheetRows)
+    extent.profile.rows = std::max(extent.profile.rows, row + 1);
+  extent.later_row_seen = extent.later_row_seen || row != 0;
+}
+
+void note_cell(uint32_t row, uint32_t col, std::optional<std::string_view> type,
+               StreamedExtent& extent) {
+  ++extent.profile.cells;
+  extent.profile.rows = std::max(extent.profile.rows, row + 1);
+  extent.profile.cols = std::max(extent.profile.cols, col + 1);
+  if (row == 0) {
+    if (is_string_type(type))
+      extent.row0_has_string = true;
+    else
+      extent.row0_all_strings = false;
+  }
+}
+
+// Upper bound of the cells in a worksheet, for reserving the sink once.
+size_t estimated_cells(std::string_view sheet_xml) {
+  size_t count = 0;
+  for (size_t pos = sheet_xml.find("<c"); pos != std::string_view::npos;
+       pos = sheet_xml.find("<c", pos + 2))
+    ++count;
+  return count;
+}
+
+// The one pass over the worksheet: every cell element to a primitive on a unit grid (boxes in
+// cells; process_sheet_raw scales them once the extent is known), the extent gathered on the way.
 Result<void> stream_cells(std::string_view sheet_xml, const SheetProcessingEntry& entry,
-                          const SheetContext& sheet, std::optional<uint32_t> header_row,
-                          RawCellContext& context, std::vector<model::Primitive>& sink) {
+                          const SheetContext& sheet, RawCellContext& context,
+                          std::vector<model::Primitive>& sink, StreamedExtent& extent,
+                          std::set<types::CellPosition>& seen_comments) {
   const auto& comments = entry.metadata.comments;
-  std::set<types::CellPosition> seen_comments;
   uint32_t row_cursor = 0, next_col = 0;
   xml::XmlTokenizer tokenizer(sheet_xml);
   while (true) {
     const xml::Event& event = tokenizer.next();
     if (event.kind == EventKind::Eof)
-      break;
+      return {};
     if (event.kind == EventKind::Error)
       return DazError::decode(
           "xlsx raw sheet streaming",
@@ -307,6 +282,7 @@ Result<void> stream_cells(std::string_view sheet_xml, const SheetProcessingEntry
     if (local == "row") {
       if (event.kind == EventKind::Start) {
         row_cursor = row_index_from_attrs(event, row_cursor);
+        note_row(row_cursor, extent);
         next_col = 0;
       } else if (event.kind == EventKind::End) {
         next_col = 0;
@@ -323,33 +299,61 @@ Result<void> stream_cells(std::string_view sheet_xml, const SheetProcessingEntry
     const auto [row, col] = *position;
     row_cursor = row;
     next_col = model::saturating_add(col, 1u);
-    const bool inside = within_sheet_limits(row, col);
-    const bool commented = inside && !comments.empty() && comments.contains({row, col});
+    const auto type = cell_type_of(attributes);
+    if (!within_sheet_limits(row, col)) {
+      ++extent.profile.cells_outside_limits;
+      if (event.kind == EventKind::Start) {
+        if (auto skipped = skip_cell(tokenizer, "xlsx raw sheet cell"); !skipped)
+          return std::move(skipped).error();
+      }
+      continue;
+    }
+    note_cell(row, col, type, extent);
+    const bool commented = !comments.empty() && comments.contains({row, col});
     if (commented)
       seen_comments.insert({row, col});
-    if (event.kind == EventKind::Empty) {
-      if (commented)
-        emit_sheet_cell(sheet, row, col, std::string(), header_row, sink, context.counter);
+    std::string text;
+    if (event.kind == EventKind::Start) {
+      auto content =
+          read_raw_cell_content(tokenizer, type, cell_style_of(attributes), context, entry.name);
+      if (!content)
+        return std::move(content).error();
+      text = std::move(*content);
+    } else if (!commented) {
       continue;
     }
-    const auto type = cell_type_of(attributes);
-    const auto style = cell_style_of(attributes);
-    if (!inside) {
-      if (auto skipped = skip_cell(tokenizer, "xlsx raw sheet cell"); !skipped)
-        return std::move(skipped).error();
+    const size_t before = sink.size();
+    emit_sheet_cell(sheet, row, col, std::move(text), std::nullopt, sink, context.counter);
+    if (row == 0 && sink.size() > before)
+      extent.row0_primitives.push_back(before);
+  }
+}
+
+// Row 0 turned out to be a guessed header: its cells become header cells.
+void mark_header_row(std::vector<model::Primitive>& sink, const std::vector<size_t>& indices) {
+  for (const size_t idx : indices) {
+    model::Primitive& cell = sink[idx];
+    if (cell.hints.empty())
       continue;
-    }
-    auto text = read_raw_cell_content(tokenizer, type, style, context, entry.name);
-    if (!text)
-      return std::move(text).error();
-    emit_sheet_cell(sheet, row, col, std::move(*text), header_row, sink, context.counter);
+    const auto* table_cell = cell.hints[0].kind.get_if<model::hint_kind::TableCell>();
+    if (table_cell == nullptr)
+      continue;
+    cell.hints[0] = model::SemanticHint::from_format(
+        model::HintKind(model::hint_kind::TableHeader{table_cell->col}));
+    cell.text()->bold = true;
   }
-  for (const auto& [position, note] : comments) {
-    if (within_sheet_limits(position.first, position.second) && !seen_comments.contains(position))
-      emit_sheet_cell(sheet, position.first, position.second, std::string(), header_row, sink,
-                      context.counter);
+}
+
+// Boxes in cells (from the unit grid) to fractions of the sheet's grid.
+void scale_boxes(std::span<model::Primitive> cells, uint32_t rows, uint32_t cols) {
+  const float row_count = static_cast<float>(rows);
+  const float col_count = static_cast<float>(cols);
+  for (model::Primitive& cell : cells) {
+    cell.bbox.x /= col_count;
+    cell.bbox.width /= col_count;
+    cell.bbox.y /= row_count;
+    cell.bbox.height /= row_count;
   }
-  return {};
 }
 
 }  // namespace
@@ -366,22 +370,57 @@ Result<void> process_sheet_raw(zip::ZipArchive& archive, const SheetProcessingEn
   }
   const std::string_view sheet_xml =
       as_text(entry.worksheet_bytes ? *entry.worksheet_bytes : *read);
-  auto profile = scan_raw_sheet_profile(sheet_xml, entry.metadata);
-  if (!profile)
-    return std::move(profile).error();
-  if (profile->cells_outside_limits > 0)
+
+  // One pass: the title goes first and the cells follow on a unit grid; the header guess, the
+  // grid size and an empty sheet are settled at the end.
+  const size_t first = sink.size();
+  const size_t first_warning = context.warnings.size();
+  const uint64_t first_counter = context.counter;
+  sink.reserve(first + 1 + estimated_cells(sheet_xml) + entry.metadata.comments.size());
+  emit_sheet_title(context.page, entry.name, sink, context.counter);
+  const size_t first_cell = sink.size();
+  const SheetContext unit_grid(entry.metadata, 1, 1, context.page);
+  StreamedExtent extent;
+  std::set<types::CellPosition> seen_comments;
+  if (auto streamed =
+          stream_cells(sheet_xml, entry, unit_grid, context, sink, extent, seen_comments);
+      !streamed) {
+    sink.resize(first);
+    context.counter = first_counter;
+    return streamed;
+  }
+
+  RawSheetProfile& profile = extent.profile;
+  const auto [comment_rows, comment_cols] = comment_bounds(entry.metadata);
+  profile.rows = std::max(profile.rows, comment_rows);
+  profile.cols = std::max(profile.cols, comment_cols);
+  if (entry.metadata.tables.empty() && extent.later_row_seen && extent.row0_all_strings &&
+      extent.row0_has_string)
+    profile.header_row = 0;
+  if (profile.cells_outside_limits > 0)
     context.warnings.push_back(sheet_warning(
         "Sheet " + quoted(entry.name) + ": skipped " +
-            std::to_string(profile->cells_outside_limits) +
+            std::to_string(profile.cells_outside_limits) +
             " cell(s) outside the spreadsheet limits of 1048576 rows and 16384 columns",
         context, WarningKind::PartialExtraction));
-  if (profile->rows == 0 || profile->cols == 0)
+  if (profile.rows == 0 || profile.cols == 0) {
+    sink.resize(first);
+    context.counter = first_counter;
     return {};
-  const SheetContext sheet(entry.metadata, profile->rows, profile->cols, context.page);
-  warn_if_heuristic_header_row(entry.name, context.page, profile->header_row, context.warnings);
-  sink.reserve(sink.size() + 1 + profile->cells + entry.metadata.comments.size());
-  emit_sheet_title(context.page, entry.name, sink, context.counter);
-  return stream_cells(sheet_xml, entry, sheet, profile->header_row, context, sink);
+  }
+  std::vector<model::Warning> header_warning;
+  warn_if_heuristic_header_row(entry.name, context.page, profile.header_row, header_warning);
+  context.warnings.insert(context.warnings.begin() + static_cast<std::ptrdiff_t>(first_warning),
+                          header_warning.begin(), header_warning.end());
+  if (profile.header_row)
+    mark_header_row(sink, extent.row0_primitives);
+  for (const auto& [position, note] : entry.metadata.comments) {
+    if (within_sheet_limits(position.first, position.second) && !seen_comments.contains(position))
+      emit_sheet_cell(unit_grid, position.first, position.second, std::string(), profile.header_row,
+                      sink, context.counter);
+  }
+  scale_boxes(std::span(sink).subspan(first_cell), profile.rows, profile.cols);
+  return {};
 }
 
 }  // namespace kivo::formats::xlsx::sheets

@@ -1,6 +1,7 @@
 #pragma once
-// The streaming worksheet reader: one pass over a worksheet for its extent and header row, a second
-// that turns every cell element into a text primitive (through the cell emission of emit.hpp).
+// The streaming worksheet reader: one pass over a worksheet turns every cell element into a text
+// primitive (through the cell emission of emit.hpp); the grid size and the guessed header row,
+// known only at the end, are applied to the sheet's primitives afterwards.
 // Cells lie at their sheet positions; a cell outside the SpreadsheetML limits is skipped with a
 // Warning, and nothing is sized by the largest row or column number.
 
@@ -32,20 +33,15 @@ struct RawCellContext {
   uint32_t page = 0;                      // the sheet's position in the workbook
 };
 
-// The first pass: grid extent (cells and notes inside the sheet limits) and the guessed header row.
+// What the streaming reader learns of a sheet's extent: the grid (cells and notes inside the sheet
+// limits) and the guessed header row.
 struct RawSheetProfile {
   uint32_t rows = 0;
   uint32_t cols = 0;
   std::optional<uint32_t> header_row;  // row 0 when the first row holds only string cells
   uint64_t cells = 0;                  // cell elements inside the limits
   uint64_t cells_outside_limits = 0;
-
-  bool operator==(const RawSheetProfile&) const = default;
 };
-
-// Errors: Decode "xlsx raw sheet profile" (ill-formed XML) or "xlsx raw cell reference".
-Result<RawSheetProfile> scan_raw_sheet_profile(std::string_view sheet_xml,
-                                               const types::SheetNativeMetadata& metadata);
 
 // The display text of the cell whose start tag `tokenizer` has just returned, given the tag's type
 // and style attributes; afterwards the tokenizer stands after the cell's end tag. Values and inline
