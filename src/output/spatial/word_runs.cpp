@@ -96,8 +96,8 @@ float em_of(const PdfChar& c) {
 }
 
 // The open run while walking the sorted characters. Besides the text it keeps, per character,
-// the gap before it in ems (NaN where no word break can be: the first character, spaces and
-// combining marks on either side), from which emit places the spaces the page did not draw.
+// the gap before it in ems (NaN where no word break can be: the first character, and wherever
+// word_gaps::may_break_between says so), from which emit places the spaces the page did not draw.
 struct OpenRun {
   std::u32string text;
   std::vector<float> gaps_em;
@@ -123,8 +123,7 @@ struct OpenRun {
   }
   void add(const PdfChar& c, bool is_bold, bool is_italic) {
     const char32_t before = text.empty() ? U' ' : text.back();
-    const bool measurable =
-        before != U' ' && c.ch != U' ' && !model::is_combining_mark(c.ch) && last_em > 0.0f;
+    const bool measurable = word_gaps::may_break_between(before, c.ch) && last_em > 0.0f;
     gaps_em.push_back(measurable ? (c.x - right) / last_em : kNoGap);
     text.push_back(c.ch);
     right = std::fmax(right, c.x + c.width);

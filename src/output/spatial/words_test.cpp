@@ -141,6 +141,8 @@ TEST(SpatialWords, WordBreaksDrawnAsPositions) {
       {"letter-spaced words stay whole and keep their break", placed(U"spaced out", 2.0f, 2.0f),
        "spaced out"},
       {"a single-letter word between wider gaps", placed(U"is a cat", 0.0f, 2.5f), "is a cat"},
+      {"a gap beside ideographs or their punctuation is never a word break",
+       placed(U"\u95EE\u9898\uFF0C \u6839\u636E", 0.0f, 2.5f), "\u95EE\u9898\uFF0C\u6839\u636E"},
       {"a drawn space is never doubled", {ch(U'a', 0, 0), ch(U' ', 5, 0), ch(U'b', 12, 0)}, "a b"},
       {"a combining mark stays with its letter whatever the gap",
        {ch(U'\u0E01', 0, 0), ch(U'\u0E35', 30, 0), ch(U'\u0E48', 60, 0)},

@@ -175,13 +175,13 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
     });
   }
 
-  // Gaps along the writing direction, in ems of the earlier character; none next to white space
-  // or before a combining mark.
+  // Gaps along the writing direction, in ems of the earlier character; none where no word break
+  // can be (word_gaps::may_break_between).
   std::vector<float> gaps_em(order.size(), std::numeric_limits<float>::quiet_NaN());
   for (std::size_t idx = 1; idx < order.size(); ++idx) {
     const RawChar* prev = order[idx - 1];
     const RawChar* cur = order[idx];
-    if (is_white_space(prev->ch) || is_white_space(cur->ch) || model::is_combining_mark(cur->ch))
+    if (!word_gaps::may_break_between(prev->ch, cur->ch))
       continue;
     float gap = 0.0f;
     if (span.direction == model::TextDirection::Ttb) {

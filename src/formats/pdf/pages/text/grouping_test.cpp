@@ -77,6 +77,9 @@ TEST(PdfCharGrouping, WordBreaksFollowTheLetterSpacing) {
   };
   const Case cases[] = {
       {"words placed 0.2 em apart", spaced_glyphs(U"one two", 0.0f, 2.0f), {"one two"}},
+      {"ideographs placed apart stay unspaced",
+       spaced_glyphs(U"\u95EE\u9898 \u6839", 0.0f, 2.0f),
+       {"\u95EE\u9898\u6839"}},
       {"a letter-spaced word stays whole", spaced_glyphs(U"spaced", 1.8f, 0.0f), {"spaced"}},
       {"a combining mark far from its letter stays with it",
        {glyph(U'\u0E01', 100), glyph(U'\u0E35', 110, 700, 0.0f), glyph(U'\u0E01', 110)},

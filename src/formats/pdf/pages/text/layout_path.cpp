@@ -39,10 +39,9 @@ model::BoundingBox union_box(const std::vector<model::CharPosition>& positions) 
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 // The gap from one character's advance to the next one's origin along the baseline, in ems of
-// the earlier character; NaN next to white space and before a combining mark.
+// the earlier character; NaN where no word break can be (word_gaps::may_break_between).
 float along_gap_em(const engine::TextChar& prev, const engine::TextChar& next) {
-  if (is_white_space(prev.unicode) || is_white_space(next.unicode) ||
-      model::is_combining_mark(next.unicode))
+  if (!word_gaps::may_break_between(prev.unicode, next.unicode))
     return std::numeric_limits<float>::quiet_NaN();
   const double angle = static_cast<double>(prev.rotation) * kDegToRad;
   const double along = (next.origin_x - prev.origin_x) * std::cos(angle) +

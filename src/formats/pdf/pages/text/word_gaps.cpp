@@ -4,7 +4,26 @@
 #include <cmath>
 #include <limits>
 
+#include "model/unicode_text.hpp"
+
 namespace kivo::formats::pdf::pages::text::word_gaps {
+
+bool writes_without_spaces(char32_t ch) noexcept {
+  return (ch >= 0x0E00 && ch <= 0x0EFF) ||  // Thai, Lao
+         (ch >= 0x1000 && ch <= 0x109F) ||  // Myanmar
+         (ch >= 0x1780 && ch <= 0x17FF) ||  // Khmer
+         (ch >= 0x2E80 && ch <= 0x9FFF) ||  // CJK radicals, punctuation, kana, ideographs
+         (ch >= 0xF900 && ch <= 0xFAFF) ||  // CJK compatibility ideographs
+         (ch >= 0xFE30 && ch <= 0xFE4F) ||  // CJK compatibility forms
+         (ch >= 0xFF00 && ch <= 0xFFEF) ||  // half-width and full-width forms
+         (ch >= 0x20000 && ch <= 0x3FFFF);  // supplementary ideographs
+}
+
+bool may_break_between(char32_t before, char32_t after) noexcept {
+  return !model::is_white_space(before) && !model::is_white_space(after) &&
+         !model::is_combining_mark(after) && !writes_without_spaces(before) &&
+         !writes_without_spaces(after);
+}
 
 std::vector<bool> word_breaks(std::span<const float> gaps_em) {
   const std::size_t count = gaps_em.size();

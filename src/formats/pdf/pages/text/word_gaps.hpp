@@ -18,6 +18,15 @@ inline constexpr float kWordGapEm = 0.15f;
 // Gaps on one side of a gap that give its local letter spacing.
 inline constexpr std::size_t kSpacingWindow = 3;
 
+// True for characters of scripts written without spaces between words (Han, kana and their
+// punctuation and full-width forms; Thai, Lao, Khmer, Myanmar): a gap beside one is part of the
+// typesetting, never a word break.
+bool writes_without_spaces(char32_t ch) noexcept;
+
+// True when the gap between two neighbours may be a word break at all: neither is white space, the
+// later is not a combining mark, and neither belongs to a script written without spaces.
+bool may_break_between(char32_t before, char32_t after) noexcept;
+
 // For a run of characters on one line, gaps_em[i] is the gap in ems between character i - 1 and
 // character i (gaps_em[0] is not read). A gap that is NaN takes no part (next to a space or a
 // combining mark, or unknown). The result has the same length; true at i means a space belongs
