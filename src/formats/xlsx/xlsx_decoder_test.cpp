@@ -74,6 +74,20 @@ TEST(XlsxDecoder, FallbackCellsKeepTheirSheetPositions) {
   EXPECT_EQ(cell.hints[1].kind, model::HintKind(model::hint_kind::Link{"#Target!A1"}));
 }
 
+TEST(XlsxDecoder, FallbackSkipsCellsOutsideTheSheetLimits) {
+  const auto result = decode_ok(workbook_parts(
+      {{"Far", worksheet("<row r=\"1\"><c r=\"A1\" t=\"x\"><v>near</v></c>"
+                         "<c r=\"XFE1\" t=\"x\"><v>far</v></c></row>"
+                         "<row r=\"2000000\"><c r=\"B2000000\"><v>2</v></c></row>")}}));
+  EXPECT_EQ(contents_of_page(result, 0), (std::vector<std::string>{"Far", "near"}));
+  ASSERT_EQ(result.primitives.size(), 2u);
+  EXPECT_EQ(result.primitives[1].bbox, (model::BoundingBox{0.0f, 0.0f, 1.0f, 1.0f}));
+  EXPECT_EQ(texts(result.warnings),
+            (std::vector<std::string>{
+                "[p0] PartialExtraction: Sheet 'Far': skipped 2 cell(s) outside the spreadsheet "
+                "limits of 1048576 rows and 16384 columns"}));
+}
+
 TEST(XlsxDecoder, SharedStrings) {
   const std::string sheet =
       worksheet("<row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>2</v></c></row>");

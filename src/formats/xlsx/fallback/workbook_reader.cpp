@@ -131,8 +131,9 @@ bool read_cell(xml::XmlTokenizer& tokenizer, std::optional<std::string_view> typ
 }
 
 // Every used cell of a worksheet, salvaging the cells before any damage.
-std::vector<Cell> read_cells(std::string_view sheet_xml, const std::vector<std::string>& shared) {
+SheetCells read_cells(std::string_view sheet_xml, const std::vector<std::string>& shared) {
   std::vector<Cell> cells;
+  uint64_t outside = 0;
   uint32_t row_cursor = 0, next_col = 0;
   xml::XmlTokenizer tokenizer(sheet_xml);
   while (true) {
@@ -163,6 +164,8 @@ std::vector<Cell> read_cells(std::string_view sheet_xml, const std::vector<std::
     } else {
       next_col = next_col == UINT32_MAX ? next_col : next_col + 1;
     }
+    if (position && !usable)
+      ++outside;
     if (event.kind == EventKind::Empty)
       continue;
     const auto type = sheets::cell_type_of(attributes);
@@ -184,7 +187,7 @@ std::vector<Cell> read_cells(std::string_view sheet_xml, const std::vector<std::
     else
       unique.push_back(std::move(cell));
   }
-  return unique;
+  return SheetCells{std::move(unique), outside};
 }
 
 }  // namespace
@@ -247,7 +250,7 @@ std::variant<SheetCells, std::string> Workbook::read_sheet(std::string_view name
   zip::ZipResult<std::vector<std::byte>> part = archive_.read(*path);
   if (!part.ok())
     return "cannot read " + *path + ": " + part.error().description;
-  return SheetCells{read_cells(sheets::as_text(part.value()), shared_strings())};
+  return read_cells(sheets::as_text(part.value()), shared_strings());
 }
 
 }  // namespace kivo::formats::xlsx::fallback

@@ -40,6 +40,7 @@ struct Cell {
 // The used cells of a sheet (no Empty values), sorted by (row, col), one per position.
 struct SheetCells {
   std::vector<Cell> cells;
+  uint64_t cells_outside_limits = 0;  // cell elements past the spreadsheet limits, skipped
 };
 
 class Workbook {

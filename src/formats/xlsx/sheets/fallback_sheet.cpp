@@ -6,6 +6,7 @@
 
 #include "formats/xlsx/sheets/emit.hpp"
 #include "model/number_text.hpp"
+#include "model/str_cat.hpp"
 
 namespace kivo::formats::xlsx::sheets {
 
@@ -58,7 +59,14 @@ void process_sheet_with_workbook(fallback::Workbook& workbook, const SheetProces
                                       model::WarningKind::PartialExtraction});
     return;
   }
-  const std::vector<Cell>& cells = std::get<fallback::SheetCells>(read).cells;
+  const fallback::SheetCells& sheet_cells = std::get<fallback::SheetCells>(read);
+  const std::vector<Cell>& cells = sheet_cells.cells;
+  if (sheet_cells.cells_outside_limits > 0)
+    warnings.push_back(model::Warning{
+        model::str_cat("Sheet '", entry.name, "': skipped ",
+                       std::to_string(sheet_cells.cells_outside_limits),
+                       " cell(s) outside the spreadsheet limits of 1048576 rows and 16384 columns"),
+        page, model::WarningKind::PartialExtraction});
   uint32_t rows = 0, cols = 0;
   for (const Cell& cell : cells) {
     rows = std::max(rows, cell.row + 1);
