@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <utility>
+
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point.hpp>
+#include <boost/geometry/index/rtree.hpp>
 
 namespace kivo::output::spatial::page_steps {
 namespace {
@@ -130,20 +136,35 @@ std::vector<LinkRect> link_rects(std::vector<PageAnnotation> annotations) {
 
 std::vector<std::int32_t> char_links(std::span<const PdfChar> chars,
                                      std::span<const LinkRect> links) {
+  namespace bg = boost::geometry;
+  namespace bgi = boost::geometry::index;
+  using RPoint = bg::model::point<float, 2, bg::cs::cartesian>;
+  using RBox = bg::model::box<RPoint>;
   std::vector<std::int32_t> out;
   if (links.empty())
     return out;
   out.assign(chars.size(), -1);
+  // An index over the rectangles keeps pages with many links linear in their characters. A
+  // reversed or NaN rectangle holds nothing and is left out.
+  std::vector<std::pair<RBox, std::int32_t>> boxes;
   const auto count = static_cast<std::int32_t>(std::min<std::size_t>(links.size(), INT32_MAX));
+  for (std::int32_t link = 0; link < count; ++link) {
+    const LinkRect& r = links[static_cast<std::size_t>(link)];
+    if (r.x0 <= r.x1 && r.y0 <= r.y1)
+      boxes.emplace_back(RBox(RPoint(r.x0, r.y0), RPoint(r.x1, r.y1)), link);
+  }
+  const bgi::rtree<std::pair<RBox, std::int32_t>, bgi::quadratic<16>> index(boxes);
+  std::vector<std::pair<RBox, std::int32_t>> hits;
   for (std::size_t idx = 0; idx < chars.size(); ++idx) {
     const float cx = chars[idx].x + chars[idx].width * 0.5f;
     const float cy = chars[idx].y + chars[idx].height * 0.5f;
-    for (std::int32_t link = 0; link < count; ++link) {
-      const LinkRect& r = links[static_cast<std::size_t>(link)];
-      if (r.x0 <= cx && cx <= r.x1 && r.y0 <= cy && cy <= r.y1) {
-        out[idx] = link;
-        break;
-      }
+    if (!std::isfinite(cx) || !std::isfinite(cy))
+      continue;
+    hits.clear();
+    index.query(bgi::intersects(RBox(RPoint(cx, cy), RPoint(cx, cy))), std::back_inserter(hits));
+    for (const auto& hit : hits) {  // the first rectangle in annotation order wins
+      if (out[idx] < 0 || hit.second < out[idx])
+        out[idx] = hit.second;
     }
   }
   return out;

@@ -97,6 +97,18 @@ std::optional<std::vector<model::Primitive>> pieces_of(
   const model::PrimitiveKind::Text* text = primitive.text();
   if (text == nullptr || !text->char_positions || has_link_hint(primitive))
     return std::nullopt;
+  // Only links that reach the primitive's box can hold its characters (the same pass over the
+  // page's links that hint attachment makes per primitive).
+  std::vector<std::size_t> candidates;
+  const model::BoundingBox& box = primitive.bbox;
+  for (std::size_t link = 0; link < links.size(); ++link) {
+    const model::BoundingBox& rect = links[link].rect;
+    if (rect.x <= box.x + box.width && box.x <= rect.x + rect.width &&
+        rect.y <= box.y + box.height && box.y <= rect.y + rect.height)
+      candidates.push_back(link);
+  }
+  if (candidates.empty())
+    return std::nullopt;
   const std::vector<char32_t> chars = pages::text::decode_utf8(text->content);
   const std::vector<model::CharPosition>& positions = *text->char_positions;
   const std::optional<std::size_t> offset = aligned_offset(chars, positions);
@@ -112,7 +124,7 @@ std::optional<std::vector<model::Primitive>> pieces_of(
       link_of[idx] = idx > 0 ? link_of[idx - 1] : -1;
       continue;
     }
-    for (std::size_t link = 0; link < links.size(); ++link) {
+    for (const std::size_t link : candidates) {
       if (holds_centre(links[link].rect, positions[*offset + idx].bbox)) {
         link_of[idx] = static_cast<int>(link);
         break;

@@ -93,7 +93,9 @@ void repair_cid_unicode(fz_context* ctx, pdf_document* doc, pdf_font_desc* font,
     pdf_drop_cmap(ctx, by_code);
   }
   fz_catch(ctx) {
-    // An unreadable CMap leaves the font's own map in place.
+    // An unreadable CMap leaves the font's own map in place, marked so that later text objects
+    // do not try again.
+    mark_checked(font->to_unicode);
   }
 }
 
