@@ -118,3 +118,19 @@ def test_prose_is_not_a_table():
     assert "committee met on three occasions" in doc.text()
     assert doc.tables() == []
     assert doc.table_count() == 0
+
+
+def test_next_page_table_in_other_columns_is_a_new_table():
+    tables = open_fixture("next_page_table.pdf").tables()
+    assert [(t["first_page"], t["last_page"], t["rows"], t["cols"]) for t in tables] == [
+        (1, 1, 5, 3),
+        (2, 2, 5, 3),
+    ]
+    assert rows_of(tables[0])[-1] == ["P-004", "Acme", "4.00"]
+    assert rows_of(tables[1])[0] == ["Town", "Depot", "Staff"]
+
+
+def test_backgrounds_and_off_page_marks_make_no_table():
+    doc = open_fixture("backgrounds.pdf")
+    assert "committee met on three occasions" in doc.text()
+    assert doc.tables() == []

@@ -1,7 +1,10 @@
 #include "structure/detectors/table/table_detector.hpp"
 
+#include <cmath>
 #include <cstddef>
-#include <set>
+#include <limits>
+#include <map>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -64,20 +67,40 @@ std::vector<DetectedHint> ruled_hints(const TableSettings& settings,
 }
 
 // Rewrites the page's hints as continuation cells when their distinct columns match the open
-// table's column count.
-void continue_open_table(std::vector<DetectedHint>& hints, const DetectionContext& context) {
+// table's columns: as many of them, and each column's left text edge within `tolerance` of the
+// open table's column edge of the same rank. Marks or frames that form a grid on every page have
+// the count but not the positions of the table above them, so they do not chain pages together.
+void continue_open_table(std::vector<DetectedHint>& hints,
+                         std::span<const model::Primitive> primitives,
+                         const DetectionContext& context, float tolerance) {
   if (!context.open_table_columns)
     return;
-  std::set<std::uint32_t> columns;
+  // The leftmost text edge of each column index.
+  std::map<std::uint32_t, float> left_edges;
   for (const DetectedHint& detected : hints) {
+    std::optional<std::uint32_t> col;
     if (const auto* cell = detected.hint.kind.get_if<model::HintKind::TableCell>()) {
-      columns.insert(cell->col);
+      col = cell->col;
     } else if (const auto* header = detected.hint.kind.get_if<model::HintKind::TableHeader>()) {
-      columns.insert(header->col);
+      col = header->col;
     }
+    if (!col)
+      continue;
+    const float x = detected.primitive_index < primitives.size()
+                        ? primitives[detected.primitive_index].bbox.x
+                        : std::numeric_limits<float>::infinity();
+    const auto [found, fresh] = left_edges.emplace(*col, x);
+    if (!fresh)
+      found->second = std::fmin(found->second, x);
   }
-  if (columns.size() != context.open_table_columns->size())
+  const std::vector<float>& open = *context.open_table_columns;
+  if (left_edges.size() != open.size())
     return;
+  std::size_t rank = 0;
+  for (const auto& [col, x] : left_edges) {
+    if (!(std::fabs(x - open[rank++]) <= tolerance))
+      return;
+  }
   for (DetectedHint& detected : hints) {
     model::HintKind& kind = detected.hint.kind;
     if (const auto* cell = kind.get_if<model::HintKind::TableCell>()) {
@@ -116,7 +139,7 @@ std::vector<DetectedHint> TableDetector::detect(std::span<const model::Primitive
     if (budget.exhausted())
       warn_budget(context, "ruleless-table search", "ruleless tables");
   }
-  continue_open_table(hints, context);
+  continue_open_table(hints, primitives, context, settings.x_tolerance);
   return hints;
 }
 

@@ -111,7 +111,7 @@ TEST(TableDetector, RuledTableMeansNoStreamSearchElsewhere) {
     EXPECT_LT(page[hint.primitive_index].bbox.y, 0.3f);
 }
 
-TEST(TableDetector, ContinuationWhenColumnCountsMatch) {
+TEST(TableDetector, ContinuationWhenColumnsLineUp) {
   std::vector<model::Primitive> page = ruled_page(kThreeCols);
   for (model::Primitive& primitive : page) {
     if (primitive.text() != nullptr && primitive.bbox.y < 0.15f)
@@ -144,6 +144,15 @@ TEST(TableDetector, ContinuationWhenColumnCountsMatch) {
   const std::vector<DetectedHint> not_continued = detector.detect(page, four);
   EXPECT_EQ(count_kind<model::HintKind::TableCellContinuation>(not_continued), 0u);
   EXPECT_EQ(count_kind<model::HintKind::TableCell>(not_continued), 6u);
+
+  // Three columns, but not where the open table's columns are (a grid of marks repeated on every
+  // page, or another table): a new table, not a continuation.
+  DetectionContext shifted;
+  shifted.open_table_columns = std::vector<float>{0.05f, 0.2f, 0.55f};
+  const std::vector<DetectedHint> elsewhere = detector.detect(page, shifted);
+  EXPECT_EQ(count_kind<model::HintKind::TableCellContinuation>(elsewhere), 0u);
+  EXPECT_EQ(count_kind<model::HintKind::TableHeader>(elsewhere), 3u);
+  EXPECT_EQ(count_kind<model::HintKind::TableCell>(elsewhere), 6u);
 }
 
 TEST(TableDetector, DenseRuleGridIsSkippedWithAWarning) {

@@ -67,6 +67,33 @@ TEST(ExtractEdges, RectanglesGiveTheirSidesTopBottomLeftRight) {
   EXPECT_TRUE(from_one(text("cell", box(0.1f, 0.1f, 0.3f, 0.1f))).empty());
 }
 
+TEST(ExtractEdges, BackgroundsAndOffPageMarksAreNotRules) {
+  const auto filled = [](model::BoundingBox bbox) {
+    model::Primitive primitive = rectangle(bbox);
+    primitive.kind.get_if<model::PrimitiveKind::Rectangle>()->fill = model::Color{};
+    return primitive;
+  };
+  struct Case {
+    const char* what;
+    model::Primitive primitive;
+    bool gives_rules;
+  };
+  const std::vector<Case> cases = {
+      {"filled page background", filled(box(0.0f, 0.0f, 1.0f, 1.0f)), false},
+      {"figure background reaching past the right side", filled(box(0.5f, 0.3f, 0.74f, 0.2f)),
+       false},
+      {"stroked frame reaching past the top", rectangle(box(0.1f, -0.2f, 0.5f, 0.5f)), false},
+      {"crop mark left of the page", segment(-0.06f, 0.03f, -0.02f, 0.03f), false},
+      {"crop mark below the page", segment(0.03f, 1.02f, 0.03f, 1.06f), false},
+      {"filled table header band", filled(box(0.1f, 0.2f, 0.8f, 0.05f)), true},
+      {"stroked page frame", rectangle(box(0.02f, 0.02f, 0.96f, 0.96f)), true},
+      {"bleed box just past the side", filled(box(0.3f, 0.2f, 0.72f, 0.3f)), true},
+      {"rule touching the page edge", segment(0.0f, 0.5f, 0.6f, 0.5f), true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(!from_one(c.primitive).empty(), c.gives_rules) << c.what;
+}
+
 TEST(SnapAndMerge, ThinBarBecomesOneRuleAtItsMiddle) {
   const std::vector<Edge> merged =
       snap_and_merge(from_one(rectangle(box(0.1f, 0.3f, 0.3f, 0.004f))), EdgeConfig{});

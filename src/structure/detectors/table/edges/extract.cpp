@@ -6,6 +6,29 @@
 namespace kivo::structure::detectors::table::edges {
 namespace {
 
+// A rectangle reaching this far (page fractions) past a page side is a background or a bleed
+// block, not a table frame.
+constexpr float kBeyondPage = 0.05f;
+// A filled rectangle covering this share of the page is a page background.
+constexpr float kBackgroundArea = 0.85f;
+
+// True when the box lies wholly outside the page (printer's marks drawn off the visible area).
+bool off_page(const model::BoundingBox& box) {
+  return box.x > 1.0f || box.y > 1.0f || box.x + box.width < 0.0f || box.y + box.height < 0.0f;
+}
+
+// True when a rectangle is a page or figure background rather than a ruling.
+bool background_rectangle(const model::PrimitiveKind::Rectangle& rectangle,
+                          const model::BoundingBox& box) {
+  if (box.x < -kBeyondPage || box.y < -kBeyondPage || box.x + box.width > 1.0f + kBeyondPage ||
+      box.y + box.height > 1.0f + kBeyondPage) {
+    return true;
+  }
+  const float visible_w = std::fmin(box.x + box.width, 1.0f) - std::fmax(box.x, 0.0f);
+  const float visible_h = std::fmin(box.y + box.height, 1.0f) - std::fmax(box.y, 0.0f);
+  return rectangle.fill.has_value() && visible_w * visible_h >= kBackgroundArea;
+}
+
 void add_line_edge(const model::PrimitiveKind::Line& line, const EdgeConfig& config,
                    std::vector<Edge>& out) {
   if (line.width > config.max_line_thickness)
@@ -52,9 +75,12 @@ std::vector<Edge> extract_edges(std::span<const model::Primitive> primitives,
                                 const EdgeConfig& config) {
   std::vector<Edge> out;
   for (const model::Primitive& primitive : primitives) {
+    if (off_page(primitive.bbox))
+      continue;
     if (const auto* line = primitive.kind.get_if<model::PrimitiveKind::Line>()) {
       add_line_edge(*line, config, out);
-    } else if (const auto* rectangle = primitive.kind.get_if<model::PrimitiveKind::Rectangle>()) {
+    } else if (const auto* rectangle = primitive.kind.get_if<model::PrimitiveKind::Rectangle>();
+               rectangle != nullptr && !background_rectangle(*rectangle, primitive.bbox)) {
       add_rectangle_edges(*rectangle, primitive.bbox, config, out);
     }
   }
