@@ -62,10 +62,19 @@ def test_valid_hint_skips_detection():
         zirivar.Document.open_bytes(b"plain text, not a PDF", format="pdf")
 
 
-def test_encrypted_pdf_refused(fixtures):
+@pytest.mark.parametrize("name", ["encrypted_no_copy.pdf", "encrypted_user_secret.pdf"])
+def test_encrypted_pdf_refused(fixtures, name):
     with pytest.raises(zirivar.KivoError) as caught:
-        zirivar.Document.open(str(fixtures / "pdf" / "encrypted_empty_user.pdf"))
+        zirivar.Document.open(str(fixtures / "pdf" / name))
     assert str(caught.value) == "Document is encrypted and text extraction is restricted"
+
+
+@pytest.mark.parametrize("name", ["encrypted_empty_user.pdf", "encrypted_accessibility_only.pdf"])
+def test_encrypted_pdf_that_permits_extraction_opens(fixtures, name):
+    doc = zirivar.Document.open(str(fixtures / "pdf" / name))
+    assert doc.encrypted
+    assert "Hello World" in doc.text()
+    assert doc.processability().is_processable
 
 
 @pytest.mark.parametrize("convert", [bytearray, list, tuple, memoryview])

@@ -56,6 +56,10 @@ def run_queries(path):
         ("operator_bomb.pdf", "Readable"),
         # One visual line of 200000 spans: grouping it must not walk the line once per span.
         ("long_line.pdf", "Readable"),
+        # One 20 MiB string running far off the page.
+        ("offpage_string.pdf", "Readable"),
+        # 16 million q/Q operators that draw nothing.
+        ("idle_operators.pdf", "Readable"),
     ],
 )
 def test_page_work_is_bounded(name, expected_text):
@@ -64,3 +68,13 @@ def test_page_work_is_bounded(name, expected_text):
     assert expected_text in result["pages"][0]
     assert SANITIZED or result["peak_mib"] < 1024
     assert isinstance(result["tables"], list)
+
+
+@pytest.mark.parametrize("name", ["offpage_string.pdf", "idle_operators.pdf"])
+def test_budget_cut_is_reported_and_memory_stays_small(name):
+    result = run_queries(HOSTILE / name)
+    assert any(w.startswith("[p0] TruncatedContent: Page content truncated") for w in result["warnings"])
+    # A 30-60 KiB file: every query together stays within a few hundred MiB.
+    assert SANITIZED or result["peak_mib"] < 400
+    # What is drawn off the page is not text: one line of "Wide" fits on it, not millions.
+    assert len(result["text"]) < 1000

@@ -195,7 +195,7 @@ model::DocumentMetadata document_metadata(const engine::Document& document, size
   metadata.page_count = model::saturating_narrow<uint32_t>(document.page_count());
   metadata.pagination = {model::ValueOrigin::Observed, model::PaginationBasis::PhysicalPages};
   metadata.encrypted = document.is_encrypted();
-  metadata.text_extraction_allowed = !metadata.encrypted;
+  metadata.text_extraction_allowed = document.text_extraction_allowed();
   metadata.title = document_title(document);
   return metadata;
 }

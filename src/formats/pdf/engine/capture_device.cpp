@@ -158,10 +158,12 @@ void push_char(CaptureState& state, const GlyphFrame& frame, int ucs, fz_point g
     max_y = std::fmax(max_y, corner.y);
   }
   TextChar ch;
+  ch.box = to_box(fz_make_rect(min_x, min_y, max_x, max_y));
+  if (state.visible && centre_outside(ch.box, *state.visible))
+    return;  // not page content
   ch.unicode = valid_scalar(ucs);
   ch.origin_x = origin.x;
   ch.origin_y = origin.y;
-  ch.box = to_box(fz_make_rect(min_x, min_y, max_x, max_y));
   ch.font_size = frame.font_size;
   ch.rotation = frame.rotation;
   ch.advance = share * frame.advance_scale;
@@ -239,9 +241,12 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
   }
 }
 
-// Grows the character list geometrically ahead of a text object, so appends never reallocate
-// inside the glyph loop.
+// Grows the character list geometrically ahead of a text object, so appends seldom reallocate
+// inside the glyph loop. At most kMaxReserve ahead: glyphs off the page are not kept.
+constexpr std::size_t kMaxReserve = std::size_t{1} << 16;
+
 void reserve_chars(CaptureState& state, std::size_t more) noexcept {
+  more = std::min(more, kMaxReserve);
   std::vector<TextChar>& chars = state.out->chars;
   if (chars.size() + more <= chars.capacity())
     return;
@@ -637,13 +642,24 @@ void on_fill_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_mat
 
 }  // namespace
 
-bool budget_spent(CaptureState& state) noexcept {
+std::size_t items_used(const CaptureState& state) noexcept {
   const PageContent& out = *state.out;
-  const std::size_t items = out.chars.size() + out.paths.size() + out.lines.size() +
-                            out.rectangles.size() + out.images.size();
-  if (items >= kMaxPageItems || state.forms_run > kMaxPageForms)
+  return std::max(out.chars.size(), state.shown) + out.paths.size() + out.lines.size() +
+         out.rectangles.size() + out.images.size();
+}
+
+bool budget_spent(CaptureState& state) noexcept {
+  if (items_used(state) >= kMaxPageItems || state.forms_run > kMaxPageForms ||
+      state.operators > kMaxPageOperators)
     state.over_budget = true;
   return state.over_budget;
+}
+
+bool centre_outside(const Box& box, const Box& visible) noexcept {
+  const double cx = box.x + box.width / 2.0;
+  const double cy = box.y + box.height / 2.0;
+  return !(cx >= visible.x && cx <= visible.x + visible.width && cy >= visible.y &&
+           cy <= visible.y + visible.height);
 }
 
 fz_device* new_capture_device(fz_context* ctx, CaptureState* state) {

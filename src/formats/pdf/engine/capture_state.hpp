@@ -32,6 +32,9 @@ using PlainOp = void (*)(fz_context*, pdf_processor*);
 using TfOp = void (*)(fz_context*, pdf_processor*, const char*, pdf_font_desc*, float);
 using TrOp = void (*)(fz_context*, pdf_processor*, int);
 using DoFormOp = void (*)(fz_context*, pdf_processor*, const char*, pdf_obj*, pdf_obj*);
+using ShowOp = void (*)(fz_context*, pdf_processor*, char*, size_t);
+using ShowArrayOp = void (*)(fz_context*, pdf_processor*, pdf_obj*);
+using ShowSpacedOp = void (*)(fz_context*, pdf_processor*, float, float, char*, size_t);
 
 struct CaptureState {
   CaptureOptions options;
@@ -45,6 +48,12 @@ struct CaptureState {
   TfOp orig_tf = nullptr;
   TrOp orig_tr = nullptr;
   DoFormOp orig_do_form = nullptr;
+  ShowOp orig_tj = nullptr;
+  ShowArrayOp orig_tj_array = nullptr;
+  ShowOp orig_squote = nullptr;
+  ShowSpacedOp orig_dquote = nullptr;
+  // Every handler as it was before operator counting was put in front of it.
+  pdf_processor counted{};
 
   // Marked content: the open BMC/BDC sequences and the context index text is tagged with.
   std::vector<MarkedFrame> marked_stack;
@@ -85,19 +94,33 @@ struct CaptureState {
 
   bool failed = false;  // a C++ failure (out of memory) inside a callback
 
-  // Work budget of one page: Form XObjects run and items captured. Once spent, the capture stops
-  // (the run is aborted) and the page keeps what was captured, with a warning.
+  // Work budget of one page: Form XObjects run, operators run, bytes of strings shown and items
+  // captured. Once spent, the capture stops (the run is aborted) and the page keeps what was
+  // captured, with a warning.
   std::size_t forms_run = 0;
+  std::size_t operators = 0;
+  std::size_t shown = 0;
   bool over_budget = false;
+
+  // The page's visible box: characters whose box centre lies outside it are not captured.
+  std::optional<Box> visible;
 };
 
 // Items (characters, path records, lines, rectangles, images) one page may capture.
 inline constexpr std::size_t kMaxPageItems = kPageWorkItems;
 // Form XObjects one page may run, all nesting levels together.
 inline constexpr std::size_t kMaxPageForms = kPageWorkForms;
+// Operators one page may run.
+inline constexpr std::size_t kMaxPageOperators = kPageWorkOperators;
 
+// Items of the page's budget used so far: characters (as shown, or as captured when more) and
+// path records, lines, rectangles and images.
+std::size_t items_used(const CaptureState& state) noexcept;
 // Whether the page's item budget is spent; sets `over_budget` when it is.
 bool budget_spent(CaptureState& state) noexcept;
+
+// Whether a box's centre lies outside the visible box.
+bool centre_outside(const Box& box, const Box& visible) noexcept;
 
 // The capture device writing into `state` (dropped by the caller).
 fz_device* new_capture_device(fz_context* ctx, CaptureState* state);

@@ -8,6 +8,7 @@
 // The processor runs with the identity matrix, so the device receives user-space coordinates.
 #include "formats/pdf/engine/content_capture.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "formats/pdf/engine/capture_state.hpp"
@@ -179,6 +180,114 @@ void wrap_do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_ob
   }
 }
 
+// Stops the run: flushes the text the processor has buffered to the device, so the page keeps
+// what was shown before the budget ran out, then aborts. `shown` bytes are counted after the flush.
+void stop_over_budget(fz_context* ctx, pdf_processor* proc, CaptureState& state,
+                      std::size_t shown) {
+  state.orig_et(ctx, proc);
+  state.shown += shown;
+  state.over_budget = true;
+  fz_throw(ctx, FZ_ERROR_ABORT, "page content budget exceeded");
+}
+
+// Bytes of strings the page may still show.
+std::size_t shown_allowance(const CaptureState& state) noexcept {
+  const std::size_t used = items_used(state);
+  return used < kMaxPageItems ? kMaxPageItems - used : 0;
+}
+
+// Shows at most the bytes the budget allows: the library lays out every glyph of a string before
+// the device sees any, so a string of millions of characters is cut before it reaches the library.
+void show_counted(fz_context* ctx, pdf_processor* proc, char* str, size_t len, ShowOp show) {
+  CaptureState& state = *tls_capture;
+  const std::size_t allowed = std::min(len, shown_allowance(state));
+  if (allowed == len) {
+    state.shown += len;
+    show(ctx, proc, str, len);
+    return;
+  }
+  if (allowed > 0)
+    show(ctx, proc, str, allowed);
+  stop_over_budget(ctx, proc, state, allowed);
+}
+
+void wrap_tj(fz_context* ctx, pdf_processor* proc, char* str, size_t len) {
+  show_counted(ctx, proc, str, len, tls_capture->orig_tj);
+}
+
+void wrap_squote(fz_context* ctx, pdf_processor* proc, char* str, size_t len) {
+  show_counted(ctx, proc, str, len, tls_capture->orig_squote);
+}
+
+void wrap_dquote(fz_context* ctx, pdf_processor* proc, float aw, float ac, char* str, size_t len) {
+  CaptureState& state = *tls_capture;
+  const std::size_t allowed = std::min(len, shown_allowance(state));
+  if (allowed == len) {
+    state.shown += len;
+    state.orig_dquote(ctx, proc, aw, ac, str, len);
+    return;
+  }
+  state.orig_dquote(ctx, proc, aw, ac, str, allowed);
+  stop_over_budget(ctx, proc, state, allowed);
+}
+
+// A TJ array is shown whole or not at all.
+void wrap_tj_array(fz_context* ctx, pdf_processor* proc, pdf_obj* array) {
+  CaptureState& state = *tls_capture;
+  std::size_t bytes = 0;
+  const int len = pdf_array_len(ctx, array);
+  for (int idx = 0; idx < len; ++idx) {
+    pdf_obj* item = pdf_array_get(ctx, array, idx);
+    if (pdf_is_string(ctx, item))
+      bytes += pdf_to_str_len(ctx, item);
+  }
+  if (bytes > shown_allowance(state))
+    stop_over_budget(ctx, proc, state, 0);
+  state.shown += bytes;
+  state.orig_tj_array(ctx, proc, array);
+}
+
+// Operator counting: every handler of the processor is put behind one that counts the operator
+// against the page's budget and stops the run once it is spent (operators that draw nothing reach
+// no other check).
+template <auto Field, typename... Args>
+void counted_op(fz_context* ctx, pdf_processor* proc, Args... args) {
+  CaptureState& state = *tls_capture;
+  if (++state.operators > kMaxPageOperators || state.over_budget) {
+    state.over_budget = true;
+    fz_throw(ctx, FZ_ERROR_ABORT, "page content budget exceeded");
+  }
+  (state.counted.*Field)(ctx, proc, args...);
+}
+
+template <auto Field, typename... Args>
+constexpr auto counted_for(void (*)(fz_context*, pdf_processor*, Args...)) {
+  return &counted_op<Field, Args...>;
+}
+
+template <auto... Fields>
+void count_operators(pdf_processor* proc, CaptureState* state) {
+  state->counted = *proc;
+  ((proc->*Fields = proc->*Fields != nullptr ? counted_for<Fields>(proc->*Fields) : nullptr), ...);
+}
+
+void install_counting(pdf_processor* proc, CaptureState* state) {
+  using P = pdf_processor;
+  count_operators<
+      &P::op_w, &P::op_j, &P::op_J, &P::op_M, &P::op_d, &P::op_ri, &P::op_i, &P::op_gs_begin,
+      &P::op_gs_BM, &P::op_gs_ca, &P::op_gs_CA, &P::op_gs_SMask, &P::op_gs_end, &P::op_q, &P::op_Q,
+      &P::op_cm, &P::op_m, &P::op_l, &P::op_c, &P::op_v, &P::op_y, &P::op_h, &P::op_re, &P::op_S,
+      &P::op_s, &P::op_F, &P::op_f, &P::op_fstar, &P::op_B, &P::op_Bstar, &P::op_b, &P::op_bstar,
+      &P::op_n, &P::op_W, &P::op_Wstar, &P::op_BT, &P::op_ET, &P::op_Tc, &P::op_Tw, &P::op_Tz,
+      &P::op_TL, &P::op_Tf, &P::op_Tr, &P::op_Ts, &P::op_Td, &P::op_TD, &P::op_Tm, &P::op_Tstar,
+      &P::op_TJ, &P::op_Tj, &P::op_squote, &P::op_dquote, &P::op_CS, &P::op_cs, &P::op_SC_pattern,
+      &P::op_sc_pattern, &P::op_SC_shade, &P::op_sc_shade, &P::op_SC_color, &P::op_sc_color,
+      &P::op_G, &P::op_g, &P::op_RG, &P::op_rg, &P::op_K, &P::op_k, &P::op_BI, &P::op_sh,
+      &P::op_Do_image, &P::op_Do_form, &P::op_MP, &P::op_DP, &P::op_BMC, &P::op_BDC, &P::op_EMC,
+      &P::op_BX, &P::op_EX, &P::op_gs_OP, &P::op_gs_op, &P::op_gs_OPM, &P::op_gs_UseBlackPtComp>(
+      proc, state);
+}
+
 void install_wrappers(pdf_processor* proc, CaptureState* state) {
   state->orig_bdc = proc->op_BDC;
   state->orig_bmc = proc->op_BMC;
@@ -193,6 +302,15 @@ void install_wrappers(pdf_processor* proc, CaptureState* state) {
   proc->op_Tf = wrap_tf;
   proc->op_Tr = wrap_tr;
   proc->op_Do_form = wrap_do_form;
+  state->orig_tj = proc->op_Tj;
+  state->orig_tj_array = proc->op_TJ;
+  state->orig_squote = proc->op_squote;
+  state->orig_dquote = proc->op_dquote;
+  proc->op_Tj = wrap_tj;
+  proc->op_TJ = wrap_tj_array;
+  proc->op_squote = wrap_squote;
+  proc->op_dquote = wrap_dquote;
+  install_counting(proc, state);
 }
 
 pdf_processor* new_run_processor(fz_context* ctx, pdf_document* doc, fz_device* dev,
@@ -325,7 +443,8 @@ void register_font(CaptureState& state, const fz_font* font, const char* name, s
 }
 
 bool capture_content(Session& session, Ref page, std::optional<Ref> resources_owner,
-                     const CaptureOptions& options, PageContent& out, std::string& error) {
+                     std::optional<Box> visible, const CaptureOptions& options, PageContent& out,
+                     std::string& error) {
   if (page.num == 0 || page.num > 0x7FFFFFFFU) {
     error = "object number out of range: " + to_string(page);
     return false;
@@ -333,6 +452,7 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
   CaptureState state;
   state.options = options;
   state.out = &out;
+  state.visible = visible;
   const int owner_num = resources_owner && resources_owner->num <= 0x7FFFFFFFU
                             ? static_cast<int>(resources_owner->num)
                             : 0;
@@ -354,7 +474,8 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
   if (state.over_budget) {
     try {
       out.warnings.push_back("Page content truncated: more than " + std::to_string(kMaxPageItems) +
-                             " items or " + std::to_string(kMaxPageForms) + " Form XObjects");
+                             " items, " + std::to_string(kMaxPageOperators) + " operators or " +
+                             std::to_string(kMaxPageForms) + " Form XObjects");
     } catch (...) {
       error = "out of memory while capturing page content";
       return false;

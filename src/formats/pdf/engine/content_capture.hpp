@@ -11,9 +11,11 @@
 namespace kivo::formats::pdf::engine::detail {
 
 // Runs the page's /Contents with the resources of `resources_owner` (the page or the ancestor
-// whose /Resources the page inherits) into `out`. Returns false with the error text on failure;
-// whatever was captured before the failure stays in `out`.
+// whose /Resources the page inherits) into `out`, leaving out characters whose box centre lies
+// outside `visible`. Returns false with the error text on failure; whatever was captured before
+// the failure stays in `out`.
 bool capture_content(Session& session, Ref page, std::optional<Ref> resources_owner,
-                     const CaptureOptions& options, PageContent& out, std::string& error);
+                     std::optional<Box> visible, const CaptureOptions& options, PageContent& out,
+                     std::string& error);
 
 }  // namespace kivo::formats::pdf::engine::detail

@@ -46,6 +46,22 @@ bool needs_password_shim(fz_context* ctx, pdf_document* doc) {
   return needs != 0;
 }
 
+// Permission bits of the standard security handler: copy text and graphics (bit 5) and, from
+// revision 3 on, extract for accessibility (bit 10).
+constexpr int kPermissionCopy = 1 << 4;
+constexpr int kPermissionAccessibility = 1 << 9;
+
+// Whether the permissions of an opened encrypted document allow text extraction. Neither call
+// throws: both read the parsed /Encrypt dictionary.
+bool extraction_permitted(fz_context* ctx, pdf_document* doc) {
+  if (doc->crypt == nullptr)
+    return true;
+  const int permissions = pdf_document_permissions(ctx, doc);
+  if ((permissions & kPermissionCopy) != 0)
+    return true;
+  return pdf_crypt_revision(ctx, doc->crypt) >= 3 && (permissions & kPermissionAccessibility) != 0;
+}
+
 // Fills `tree` from the catalog's page tree; returns the error text when there is none.
 std::optional<std::string> walk_pages(detail::Session& session, const Object& trailer,
                                       PageTree& tree) {
@@ -73,6 +89,7 @@ struct Document::Impl {
   std::optional<std::string> tree_error;                      // why there are no pages, if so
   bool encrypted = false;
   bool needs_password = false;
+  bool extraction_allowed = true;
   bool repaired = false;
 
   mutable std::mutex pool_mutex;
@@ -139,6 +156,8 @@ Outcome<Document> Document::open(std::vector<std::byte> bytes) {
   const Object* encrypt = impl->trailer.get("Encrypt");
   impl->encrypted = encrypt != nullptr && !encrypt->is_null();
   impl->needs_password = needs_password_shim(session->ctx, session->doc);
+  impl->extraction_allowed = !impl->encrypted || (!impl->needs_password &&
+                                                  extraction_permitted(session->ctx, session->doc));
   impl->repaired = pdf_was_repaired(session->ctx, session->doc) != 0;
 
   impl->tree_error = walk_pages(*session, impl->trailer, impl->tree);
@@ -165,6 +184,9 @@ bool Document::is_encrypted() const {
 }
 bool Document::needs_password() const {
   return impl_->needs_password;
+}
+bool Document::text_extraction_allowed() const {
+  return impl_->extraction_allowed;
 }
 bool Document::was_repaired() const {
   return impl_->repaired;
@@ -325,13 +347,6 @@ std::optional<Box> visible_box(const PageEntry& entry, const ObjectLoader& load)
   return Box{box[0], box[1], box[2] - box[0], box[3] - box[1]};
 }
 
-bool centre_outside(const Box& box, const Box& visible) {
-  const double cx = box.x + box.width / 2.0;
-  const double cy = box.y + box.height / 2.0;
-  return !(cx >= visible.x && cx <= visible.x + visible.width && cy >= visible.y &&
-           cy <= visible.y + visible.height);
-}
-
 bool wholly_outside(const Box& box, const Box& visible) {
   return box.x + box.width < visible.x || box.x > visible.x + visible.width ||
          box.y + box.height < visible.y || box.y > visible.y + visible.height;
@@ -339,11 +354,10 @@ bool wholly_outside(const Box& box, const Box& visible) {
 
 // What lies outside the visible box is not page content (pages that show different parts of one
 // content stream through their boxes): characters whose box centre lies outside it (their boxes
-// reach from the font's descender to its ascender, beyond the ink), and straight lines and
-// rectangles wholly outside it. Records refer to characters only by position in the list, and
-// spans are grouped afterwards, so the lists are simply filtered.
+// reach from the font's descender to its ascender, beyond the ink) are left out by the capture
+// itself, so a page drawn mostly off its boxes holds no more than it shows; straight lines and
+// rectangles wholly outside it are filtered here.
 void drop_outside(PageContent& content, const Box& visible) {
-  std::erase_if(content.chars, [&](const TextChar& ch) { return centre_outside(ch.box, visible); });
   const auto drawing_outside = [&](const Drawing& d) {
     const Box box{std::min(d.box.x, d.box.x + d.box.width),
                   std::min(d.box.y, d.box.y + d.box.height), std::fabs(d.box.width),
@@ -366,13 +380,14 @@ Outcome<PageContent> Document::capture_page(std::size_t page_index,
   if (!held.ok())
     return held.error();
   const PageEntry& entry = impl_->tree.pages[page_index];
+  const std::optional<Box> visible = visible_box(entry, loader());
   PageContent content;
   std::string error;
-  if (!detail::capture_content(***held, entry.ref, entry.resources_owner, options, content,
+  if (!detail::capture_content(***held, entry.ref, entry.resources_owner, visible, options, content,
                                error)) {
     return EngineError{error};
   }
-  if (const std::optional<Box> visible = visible_box(entry, loader()))
+  if (visible)
     drop_outside(content, *visible);
   content.spans = group_spans(content.chars);
   return content;

@@ -48,6 +48,9 @@ class Document {
   bool is_encrypted() const;
   // A non-empty user password is required; page content then cannot be read.
   bool needs_password() const;
+  // Text may be extracted: not encrypted, or opened with the empty user password and its
+  // permissions allow copying (or, from revision 3 on, extraction for accessibility).
+  bool text_extraction_allowed() const;
   // The library rebuilt a broken cross-reference table when opening.
   bool was_repaired() const;
   // Problems found while opening (page-tree cycles, /Count mismatch, unreadable nodes).

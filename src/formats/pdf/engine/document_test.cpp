@@ -173,6 +173,25 @@ TEST(PdfEngineDocument, EncryptedDocuments) {
   EXPECT_EQ(locked.error().message, "document needs a password");
 }
 
+TEST(PdfEngineDocument, ExtractionPermissionComesFromThePermissionBits) {
+  struct Case {
+    const char* file;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"plain.pdf", true},
+      {"encrypted_empty_user.pdf", true},          // every permission granted
+      {"encrypted_accessibility_only.pdf", true},  // no copying, extraction for accessibility
+      {"encrypted_no_copy.pdf", false},            // revision 2 without the copy bit
+      {"encrypted_user_secret.pdf", false},        // needs a password
+  };
+  for (const Case& item : cases) {
+    Outcome<Document> document = open_fixture(item.file);
+    ASSERT_TRUE(document.ok()) << item.file;
+    EXPECT_EQ(document->text_extraction_allowed(), item.allowed) << item.file;
+  }
+}
+
 TEST(PdfEngineDocument, MalformedInputs) {
   struct Case {
     const char* file;

@@ -57,8 +57,13 @@ struct MarkedContent {
 // items one pass may handle (characters, paths, images; operators for a scan) and the Form
 // XObjects it may run, all nesting levels together (repeated Do of nested forms otherwise grows
 // exponentially with the depth).
+// Characters count as shown (each byte of a shown string), whether or not they end up on the
+// page, so one string of millions of characters drawn off the page is bounded too.
 inline constexpr std::size_t kPageWorkItems = 2'000'000;
 inline constexpr std::size_t kPageWorkForms = 10'000;
+// Operators one capture pass may run, all content streams and forms of the page together: content
+// that inflates to hundreds of MiB of operators drawing nothing stops here.
+inline constexpr std::size_t kPageWorkOperators = 10'000'000;
 
 // True when a marked-content tag is "Artifact" compared without regard to ASCII case.
 bool is_artifact_tag(std::string_view tag);
