@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -229,10 +230,22 @@ processability::Processability Document::processability() const {
       pages_with_content);
 }
 
-std::span<const model::Warning> Document::warnings() const {
-  const model::DecodeResult* decoded = inner_->decoded_if_ready();
-  return decoded ? std::span<const model::Warning>(decoded->warnings)
-                 : std::span<const model::Warning>();
+std::vector<model::Warning> Document::warnings() const {
+  auto decoded = inner_->decode();
+  if (!decoded) {
+    return {};
+  }
+  std::vector<model::Warning> warnings = decoded.value()->warnings;
+  if (const std::vector<model::Warning>* rendered = inner_->render_warnings()) {
+    const std::size_t from_decode = warnings.size();
+    for (const model::Warning& warning : *rendered) {
+      const auto decoded_end = warnings.begin() + static_cast<std::ptrdiff_t>(from_decode);
+      if (std::find(warnings.begin(), decoded_end, warning) == decoded_end) {
+        warnings.push_back(warning);
+      }
+    }
+  }
+  return warnings;
 }
 
 std::string Document::debug_string() const {

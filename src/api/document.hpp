@@ -56,6 +56,10 @@ class DocumentInner {
   const PageTextMap& text_by_page() const;
   const PageTextMap& markdown_by_page() const;
 
+  // Problems of pages the layout renderers could not (fully) read, once a layout render has run;
+  // null before.
+  const std::vector<model::Warning>* render_warnings() const { return render_warnings_.get(); }
+
  private:
   PageTextMap render_by_page(bool markdown) const;
 
@@ -66,6 +70,7 @@ class DocumentInner {
   mutable OnceCell<structure::engine::StructureResult> structure_cache_;
   mutable OnceCell<PageTextMap> text_cache_;
   mutable OnceCell<PageTextMap> markdown_cache_;
+  mutable OnceCell<std::vector<model::Warning>> render_warnings_;
 };
 
 class Document {
@@ -109,8 +114,10 @@ class Document {
   // Health, blockers and degradations; a decode failure becomes the DecodeFailed blocker.
   processability::Processability processability() const;
 
-  // The reader's warnings once a query has decoded the document; empty before and after a failure.
-  std::span<const model::Warning> warnings() const;
+  // The reader's warnings (decoding the document when no query has yet), followed by those of
+  // pages the layout renderers could not (fully) read that decoding did not report; empty when
+  // decoding fails. The answer does not depend on which queries ran before.
+  std::vector<model::Warning> warnings() const;
 
   // "Document { format: Pdf, page_count: 2, file_size: 900, title: None, encrypted: false, .. }".
   std::string debug_string() const;

@@ -15,11 +15,12 @@ namespace {
 
 // Pages laid out again from the bytes (PDF): every page the renderer returns is entered, even when
 // its text is empty, with its lines joined by "\n" and nothing trimmed.
-PageTextMap render_spatial(std::span<const std::byte> bytes, bool markdown) {
+PageTextMap render_spatial(std::span<const std::byte> bytes, bool markdown,
+                           std::vector<model::Warning>& warnings) {
   const output::spatial::SpatialOptions options{};
   std::vector<output::spatial::SpatialPage> pages =
-      markdown ? output::markdown::render_from_bytes(bytes, options)
-               : output::spatial::render_from_bytes(bytes, options);
+      markdown ? output::markdown::render_from_bytes(bytes, options, &warnings)
+               : output::spatial::render_from_bytes(bytes, options, &warnings);
   PageTextMap map;
   for (const output::spatial::SpatialPage& page : pages) {
     std::string text;
@@ -88,7 +89,10 @@ PageTextMap DocumentInner::render_by_page(bool markdown) const {
   const format::PageRenderer renderer =
       row != nullptr ? row->renderer : format::PageRenderer::TreePage;
   if (renderer == format::PageRenderer::SpatialFromBytes) {
-    return render_spatial(bytes_, markdown);
+    std::vector<model::Warning> warnings;
+    PageTextMap pages = render_spatial(bytes_, markdown, warnings);
+    render_warnings_.set_if_empty(std::move(warnings));
+    return pages;
   }
   auto decoded = decode();
   if (!decoded) {

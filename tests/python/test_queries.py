@@ -72,16 +72,6 @@ def test_to_json_is_fresh_and_sorted(sample):
     assert len(first["pages"]) == 2
 
 
-def test_warnings_fill_only_after_decoding(fixtures):
-    doc = zirivar.Document.open(str(fixtures / "api" / "bad_mediabox.pdf"))
-    assert doc.warnings() == []
-    doc.text()  # PDF text comes from the layout renderer and does not decode
-    assert doc.warnings() == []
-    doc.links()
-    warnings = doc.warnings()
-    assert warnings and warnings[0].startswith("[p0] MalformedContent: ")
-
-
 def test_processability_of_a_text_pdf(sample):
     report = sample.processability()
     assert report.pages_total == 2
@@ -131,3 +121,26 @@ def test_capture_problems_reach_the_warnings(fixtures, fixture, expected):
     doc = zirivar.Document.open(str(fixtures / fixture))
     doc.links()
     assert any(warning.startswith(expected) for warning in doc.warnings()), doc.warnings()
+
+
+@pytest.mark.parametrize(
+    "fixture, expected",
+    [
+        ("api/bad_mediabox.pdf", "[p0] MalformedContent: "),
+        ("hostile/type3_self_drawing.pdf", "[p0] MalformedContent: Failed to extract text from page 0: "),
+        ("hostile/idle_operators.pdf", "[p0] TruncatedContent: Page content truncated"),
+    ],
+)
+def test_warnings_do_not_depend_on_query_order(fixtures, fixture, expected):
+    path = str(fixtures / fixture)
+    fresh = zirivar.Document.open(path).warnings()
+    after_text = zirivar.Document.open(path)
+    after_text.text()
+    after_markdown = zirivar.Document.open(path)
+    after_markdown.markdown()
+    after_links = zirivar.Document.open(path)
+    after_links.links()
+    assert any(warning.startswith(expected) for warning in fresh), fresh
+    assert after_text.warnings() == fresh
+    assert after_markdown.warnings() == fresh
+    assert after_links.warnings() == fresh

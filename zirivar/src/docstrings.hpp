@@ -103,6 +103,10 @@ inline constexpr const char* kDocumentWarnings =
     "\n"
     "Diagnostic warnings emitted during decoding and structure analysis.\n"
     "\n"
+    "Decodes the document when no query has yet, so the answer does not depend on\n"
+    "which queries ran before. Pages that text() or markdown() could not (fully)\n"
+    "read are reported here too.\n"
+    "\n"
     "Returns:\n"
     "    A list of human-readable strings. Empty for a clean document.";
 

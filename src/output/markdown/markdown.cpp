@@ -1,7 +1,9 @@
 #include "output/markdown/markdown.hpp"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <iterator>
 #include <optional>
 
 #include "output/markdown/grid.hpp"
@@ -175,7 +177,8 @@ std::vector<spatial::SpatialPage> render_document(spatial::PageSource& source,
 }
 
 std::vector<spatial::SpatialPage> render_from_bytes(std::span<const std::byte> bytes,
-                                                    const spatial::SpatialOptions& options) {
+                                                    const spatial::SpatialOptions& options,
+                                                    std::vector<model::Warning>* warnings) {
   MarkdownProfile prof;
   const auto start = Clock::now();
   std::unique_ptr<spatial::PageSource> source = spatial::open_engine_source(bytes);
@@ -183,6 +186,8 @@ std::vector<spatial::SpatialPage> render_from_bytes(std::span<const std::byte> b
     return {};
   add_elapsed(prof.pdf_parse, start);
   std::vector<spatial::SpatialPage> pages = render_document(*source, options, prof);
+  if (warnings != nullptr)
+    std::ranges::move(source->take_warnings(), std::back_inserter(*warnings));
   if (options.profile)
     prof.print_stderr();
   return pages;

@@ -37,8 +37,9 @@ struct MarkdownProfile {
 };
 
 // As output::spatial::render_from_bytes, with Markdown lines.
-std::vector<spatial::SpatialPage> render_from_bytes(std::span<const std::byte> bytes,
-                                                    const spatial::SpatialOptions& options);
+std::vector<spatial::SpatialPage> render_from_bytes(
+    std::span<const std::byte> bytes, const spatial::SpatialOptions& options,
+    std::vector<model::Warning>* warnings = nullptr);
 
 // The same over an opened page source; timings are added to profile (pdf_parse is the caller's).
 std::vector<spatial::SpatialPage> render_document(spatial::PageSource& source,

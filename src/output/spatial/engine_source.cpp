@@ -50,8 +50,19 @@ class EngineSource final : public PageSource {
   std::optional<std::vector<PdfChar>> chars(std::size_t page, FontTable& fonts) override {
     engine::Outcome<engine::PageContent> content =
         document_.capture_page(page, engine::CaptureOptions{true, true, false});
-    if (!content)
+    const auto page_number = static_cast<std::uint32_t>(page);
+    if (!content) {
+      warnings_.push_back(model::Warning{"Failed to extract text from page " +
+                                             std::to_string(page) + ": " + content.error().message,
+                                         page_number, model::WarningKind::MalformedContent});
       return std::nullopt;
+    }
+    for (const std::string& message : content->warnings) {
+      const model::WarningKind kind = message.starts_with("Page content truncated")
+                                          ? model::WarningKind::TruncatedContent
+                                          : model::WarningKind::PartialExtraction;
+      warnings_.push_back(model::Warning{message, page_number, kind});
+    }
     std::vector<std::uint32_t> font_ids;
     font_ids.reserve(content->fonts.size());
     std::vector<std::uint16_t> weights;
@@ -119,9 +130,12 @@ class EngineSource final : public PageSource {
     return out;
   }
 
+  std::vector<model::Warning> take_warnings() override { return std::exchange(warnings_, {}); }
+
  private:
   engine::Document document_;
   std::unordered_map<std::size_t, std::pair<std::vector<Drawing>, std::vector<Drawing>>> drawings_;
+  std::vector<model::Warning> warnings_;
 };
 
 }  // namespace

@@ -157,5 +157,36 @@ TEST(SpatialFixtures, TruncatedFileNeverCrashes) {
   }
 }
 
+TEST(SpatialFixtures, PagesThatCannotBeFullyReadAreReported) {
+  struct Case {
+    const char* file;
+    const char* message_start;
+    model::WarningKind kind;
+    bool page_rendered;
+  };
+  const Case cases[] = {
+      // A Type 3 glyph that shows itself: the page's characters cannot be read at all.
+      {"type3_self_drawing.pdf",
+       "Failed to extract text from page 0: ", model::WarningKind::MalformedContent, false},
+      // 16 million operators that draw nothing after one line: the page keeps that line.
+      {"idle_operators.pdf", "Page content truncated", model::WarningKind::TruncatedContent, true},
+  };
+  const std::filesystem::path hostile = std::filesystem::path(KIVO_FIXTURES_DIR) / "hostile";
+  for (const Case& item : cases) {
+    const std::vector<std::byte> bytes = read_bytes(hostile / item.file);
+    std::vector<model::Warning> text_warnings;
+    std::vector<model::Warning> md_warnings;
+    const std::vector<SpatialPage> pages = render_from_bytes(bytes, {}, &text_warnings);
+    const std::vector<SpatialPage> md_pages = markdown::render_from_bytes(bytes, {}, &md_warnings);
+    EXPECT_EQ(pages.size(), item.page_rendered ? 1U : 0U) << item.file;
+    ASSERT_EQ(text_warnings.size(), 1U) << item.file;
+    EXPECT_EQ(text_warnings[0].message.rfind(item.message_start, 0), 0U)
+        << text_warnings[0].message;
+    EXPECT_EQ(text_warnings[0].page, 0U);
+    EXPECT_EQ(text_warnings[0].kind, item.kind) << item.file;
+    EXPECT_EQ(md_warnings, text_warnings) << item.file;
+  }
+}
+
 }  // namespace
 }  // namespace kivo::output::spatial

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/warning.hpp"
 #include "output/rules/pdf_segments.hpp"
 #include "output/spatial/page_chars.hpp"
 
@@ -32,6 +33,9 @@ class PageSource {
   // The page's straight lines and its rectangles; nothing on failure.
   virtual std::optional<std::vector<rules::pdf_segments::Drawing>> lines(std::size_t page) = 0;
   virtual std::optional<std::vector<rules::pdf_segments::Drawing>> rects(std::size_t page) = 0;
+  // Problems met so far while reading pages (a page whose characters could not be read, content cut
+  // short by the work budget, ...), in page order; the list is handed over and cleared.
+  virtual std::vector<model::Warning> take_warnings() { return {}; }
 };
 
 }  // namespace kivo::output::spatial

@@ -1,6 +1,8 @@
 #include "output/spatial/spatial.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "output/rules/normalize.hpp"
 #include "output/spatial/engine_source.hpp"
@@ -87,7 +89,8 @@ std::vector<SpatialPage> render_document(PageSource& source, const SpatialOption
 }
 
 std::vector<SpatialPage> render_from_bytes(std::span<const std::byte> bytes,
-                                           const SpatialOptions& options) {
+                                           const SpatialOptions& options,
+                                           std::vector<model::Warning>* warnings) {
   SpatialProfile prof;
   const auto start = Clock::now();
   std::unique_ptr<PageSource> source = open_engine_source(bytes);
@@ -95,6 +98,8 @@ std::vector<SpatialPage> render_from_bytes(std::span<const std::byte> bytes,
     return {};
   add_elapsed(prof.pdf_parse, start);
   std::vector<SpatialPage> pages = render_document(*source, options, prof);
+  if (warnings != nullptr)
+    std::ranges::move(source->take_warnings(), std::back_inserter(*warnings));
   if (options.profile)
     prof.print_stderr();
   return pages;

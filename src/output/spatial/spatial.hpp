@@ -19,9 +19,10 @@ namespace kivo::output::spatial {
 // One SpatialPage per page that has at least one character, in ascending page order (its lines may be empty). Bytes
 // the PDF library cannot open give an empty list; a page whose characters cannot be extracted is absent. Never fails.
 // With options.profile the phase-timing table goes to standard error after the last page. Safe to call from several
-// threads at once.
+// threads at once. With `warnings`, the problems of pages that could not be (fully) read are appended to it.
 std::vector<SpatialPage> render_from_bytes(std::span<const std::byte> bytes,
-                                           const SpatialOptions& options);
+                                           const SpatialOptions& options,
+                                           std::vector<model::Warning>* warnings = nullptr);
 
 // The same over an opened page source; timings are added to profile (pdf_parse is the caller's).
 std::vector<SpatialPage> render_document(PageSource& source, const SpatialOptions& options,
