@@ -86,6 +86,23 @@ def test_warnings_name_their_position(features):
     assert warnings[-1] == "ApproximatePagination: DOCX page count (2) was inferred from explicit page breaks only"
 
 
+@pytest.fixture(scope="module")
+def structure():
+    return zirivar.Document.open(str(FIXTURES / "docx" / "reader_structure.docx"))
+
+
+def test_list_numbering_from_paragraph_styles(structure):
+    markdown = structure.markdown()
+    # Styles with numbering (directly or through basedOn) make list items; numId 0 on the
+    # paragraph takes the style's numbering away.
+    for item in ["- Tent", "- Poles and pegs", "- Stove", "1. Pitch the tent"]:
+        assert item in markdown.splitlines()
+    assert "Not a list item" in paragraphs(markdown)
+    lists = [(element["ordered"], [item["text"] for item in element["children"]])
+             for element in structure.to_json()["elements"] if element["type"] == "list"]
+    assert lists == [(False, ["Tent", "Poles and pegs", "Stove"]), (True, ["Pitch the tent"])]
+
+
 def test_truncated_main_part_keeps_what_came_before(fixtures):
     document = zirivar.Document.open(str(fixtures / "docx" / "reader_truncated.docx"))
     assert document.text() == "Complete paragraph."
@@ -98,9 +115,12 @@ def test_truncated_main_part_keeps_what_came_before(fixtures):
 def test_python_docx_document(fixtures):
     document = zirivar.Document.open(str(fixtures / "docx" / "python_docx_package.docx"))
     assert document.page_count == 3
-    assert paragraphs(document.text_by_page()[1]) == [
-        "Package fixture", "A body paragraph.", "First bullet", "Second bullet", "First step",
+    # The list paragraphs take their numbering from the "List Bullet", "List Bullet 2" and
+    # "List Number" styles.
+    assert document.text_by_page()[1].splitlines() == [
+        "Package fixture", "", "A body paragraph.", "- First bullet", "- Second bullet", "  - First step",
     ]
+    assert "- Second bullet\n1. First step\n" in document.markdown()
     assert [entry["text"] for entry in document.outline()] == ["Package fixture", "After the break"]
     assert [(image["format"], image["page"]) for image in document.images()] == [("png", 1), ("png", 1)]
     assert document.text_by_page()[3] == "Last page."

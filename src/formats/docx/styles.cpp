@@ -61,6 +61,14 @@ void apply_property(const xml::Event& tag, bool inside_ppr, bool inside_rpr, Res
     style.bold = xml_utils::bool_attr(tag, true);
   } else if (inside_rpr && name == "i") {
     style.italic = xml_utils::bool_attr(tag, true);
+  } else if (inside_ppr && name == "numId") {
+    if (auto value = xml_utils::attr_by_local_name(tag, "val"))
+      style.num_id = std::move(*value);
+  } else if (inside_ppr && name == "ilvl") {
+    if (auto value = xml_utils::attr_by_local_name(tag, "val")) {
+      if (auto level = xml_utils::parse_decimal_u8(*value))
+        style.num_level = level;
+    }
   } else if (inside_ppr && name == "outlineLvl") {
     if (auto value = xml_utils::attr_by_local_name(tag, "val")) {
       if (auto level = xml_utils::parse_decimal_u8(*value))
@@ -160,6 +168,10 @@ ResolvedStyle resolve_style_internal(std::string_view style_id, const types::Sty
     merged.bold = own.bold;
   if (own.italic)
     merged.italic = own.italic;
+  if (own.num_id)
+    merged.num_id = own.num_id;
+  if (own.num_level)
+    merged.num_level = own.num_level;
   return merged;
 }
 

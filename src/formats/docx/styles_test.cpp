@@ -46,14 +46,25 @@ TEST(DocxStyles, BasedOnChainMerges) {
   ASSERT_EQ(parsed.styles.size(), 3u);
 
   const ResolvedStyle& normal = parsed.styles.at("Normal");
-  EXPECT_EQ(normal, (ResolvedStyle{"Normal", "Normal", "Calibri", "FF0000", std::nullopt, 22u,
-                                   std::nullopt, true, std::nullopt}));
+  EXPECT_EQ(normal, (ResolvedStyle{"Normal",
+                                   "Normal",
+                                   "Calibri",
+                                   "FF0000",
+                                   std::nullopt,
+                                   22u,
+                                   std::nullopt,
+                                   true,
+                                   std::nullopt,
+                                   {},
+                                   {}}));
   const ResolvedStyle& heading = parsed.styles.at("Heading1");
-  EXPECT_EQ(heading, (ResolvedStyle{"heading 1", "Heading1", "Calibri", "FF0000", "Normal", 32u, 0,
-                                    true, true}));
+  EXPECT_EQ(
+      heading,
+      (ResolvedStyle{
+          "heading 1", "Heading1", "Calibri", "FF0000", "Normal", 32u, 0, true, true, {}, {}}));
   const ResolvedStyle& quiet = parsed.styles.at("Quiet");
-  EXPECT_EQ(quiet,
-            (ResolvedStyle{"", "Quiet", "Calibri", "auto", "Heading1", 32u, 0, false, true}));
+  EXPECT_EQ(quiet, (ResolvedStyle{
+                       "", "Quiet", "Calibri", "auto", "Heading1", 32u, 0, false, true, {}, {}}));
 }
 
 TEST(DocxStyles, PropertyEdgeCases) {
@@ -79,14 +90,30 @@ TEST(DocxStyles, PropertyEdgeCases) {
       style("", "<w:name w:val=\"no id\"/>") + "<w:style><w:name w:val=\"missing id\"/></w:style>");
   EXPECT_TRUE(parsed.warnings.empty());
   EXPECT_EQ(parsed.styles.size(), 5u);
-  EXPECT_EQ(parsed.styles.at("A"),
-            (ResolvedStyle{"", "A", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                           std::nullopt, std::nullopt, std::nullopt}));
+  EXPECT_EQ(parsed.styles.at("A"), (ResolvedStyle{"",
+                                                  "A",
+                                                  std::nullopt,
+                                                  std::nullopt,
+                                                  std::nullopt,
+                                                  std::nullopt,
+                                                  std::nullopt,
+                                                  std::nullopt,
+                                                  std::nullopt,
+                                                  {},
+                                                  {}}));
   EXPECT_EQ(parsed.styles.at("B").sz, 24u);
   EXPECT_EQ(parsed.styles.at("B").outline_lvl, 2);
-  EXPECT_EQ(parsed.styles.at("C"),
-            (ResolvedStyle{"", "C", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                           std::nullopt, std::nullopt, std::nullopt}));
+  EXPECT_EQ(parsed.styles.at("C"), (ResolvedStyle{"",
+                                                  "C",
+                                                  std::nullopt,
+                                                  std::nullopt,
+                                                  std::nullopt,
+                                                  std::nullopt,
+                                                  std::nullopt,
+                                                  std::nullopt,
+                                                  std::nullopt,
+                                                  {},
+                                                  {}}));
   EXPECT_EQ(parsed.styles.at("T").bold, true);
   EXPECT_EQ(parsed.styles.at("V").sz, 30u);
   EXPECT_EQ(parsed.styles.at("V").name, "one");
@@ -129,6 +156,33 @@ TEST(DocxStyles, DepthLimitAllowsTenAncestors) {
             std::vector<std::string>{
                 "UnresolvedStyle: Style inheritance depth exceeded (10) resolving 'S11' "
                 "\xE2\x80\x94 possible circular reference"});
+}
+
+TEST(DocxStyles, ListNumberingInheritsThroughBasedOn) {
+  const auto num_pr = [](const std::string& level, const std::string& id) {
+    return "<w:pPr><w:numPr>" + (level.empty() ? "" : "<w:ilvl w:val=\"" + level + "\"/>") +
+           "<w:numId w:val=\"" + id + "\"/></w:numPr></w:pPr>";
+  };
+  const Parsed parsed =
+      parse(style("ListBullet", "<w:name w:val=\"List Bullet\"/>" + num_pr("", "3")) +
+            style("ListBullet2",
+                  "<w:basedOn w:val=\"ListBullet\"/>" +
+                      std::string("<w:pPr><w:numPr><w:ilvl w:val=\"1\"/></w:numPr></w:pPr>")) +
+            style("Renumbered", "<w:basedOn w:val=\"ListBullet2\"/>" + num_pr("", "8")) +
+            style("Unlisted", "<w:basedOn w:val=\"ListBullet\"/>" + num_pr("", "0")) +
+            // A numId in run properties is not the paragraph's numbering.
+            style("RunOnly", "<w:rPr><w:numId w:val=\"4\"/></w:rPr>"));
+  EXPECT_TRUE(parsed.warnings.empty());
+  const auto numbering = [&](const char* id) {
+    const ResolvedStyle& resolved = parsed.styles.at(id);
+    return std::pair(resolved.num_id, resolved.num_level);
+  };
+  using Numbering = std::pair<std::optional<std::string>, std::optional<uint8_t>>;
+  EXPECT_EQ(numbering("ListBullet"), (Numbering{"3", std::nullopt}));
+  EXPECT_EQ(numbering("ListBullet2"), (Numbering{"3", 1}));
+  EXPECT_EQ(numbering("Renumbered"), (Numbering{"8", 1}));
+  EXPECT_EQ(numbering("Unlisted"), (Numbering{"0", std::nullopt}));
+  EXPECT_EQ(numbering("RunOnly"), (Numbering{std::nullopt, std::nullopt}));
 }
 
 TEST(DocxStyles, MissingAndMalformedParts) {

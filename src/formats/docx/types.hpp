@@ -84,6 +84,10 @@ struct ResolvedStyle {
   std::optional<uint8_t> outline_lvl;
   std::optional<bool> bold;
   std::optional<bool> italic;
+  // List numbering of the style's paragraphs (w:numPr in its w:pPr); a num_id of "0" switches
+  // numbering off that a base style turned on.
+  std::optional<std::string> num_id;
+  std::optional<uint8_t> num_level;
 
   bool operator==(const ResolvedStyle&) const = default;
 };

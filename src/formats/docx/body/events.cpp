@@ -368,6 +368,7 @@ void BodyWalker::paragraph_property(std::string_view local, const Event& event) 
     paragraph.list_level = value ? xml_utils::parse_decimal_u8(*value) : std::nullopt;
   } else if (local == "numId") {
     std::optional<std::string> value = val(event);
+    paragraph.numbering_off = value == "0";
     if (value && *value != "0")
       paragraph.numbering_id = std::move(value);
   } else if (local == "pStyle") {
@@ -513,6 +514,7 @@ void BodyWalker::end_paragraph() {
   ParagraphContext paragraph = std::move(*paragraph_);
   paragraph_.reset();
   finalize_active_table_cell_properties(walk_);
+  apply_style_numbering(paragraph, walk_);
   emit_pending_paragraph_media(paragraph, walk_);
   emit_paragraph(paragraph, walk_);
   walk_.y += kParagraphStep;

@@ -127,7 +127,8 @@ TEST(BodyWalk, EventsBecomeParagraphsOnTheFlow) {
 
 TEST(BodyWalk, RevisionMarksKeepTheCurrentProperties) {
   types::StyleMap styles;
-  styles["Heading1"] = types::ResolvedStyle{"heading 1", "Heading1", {}, {}, {}, {}, 0, {}, {}};
+  styles["Heading1"] =
+      types::ResolvedStyle{"heading 1", "Heading1", {}, {}, {}, {}, 0, {}, {}, {}, {}};
   types::NumberingMap numbering;
   numbering[{"4", 0}] = true;
   WalkInputs inputs;
@@ -149,6 +150,44 @@ TEST(BodyWalk, RevisionMarksKeepTheCurrentProperties) {
   EXPECT_TRUE(out.warnings.empty());
 }
 
+TEST(BodyWalk, ListNumberingFromTheParagraphStyle) {
+  WalkInputs inputs;
+  types::ResolvedStyle bullet;
+  bullet.style_id = "ListBullet";
+  bullet.num_id = "3";
+  inputs.styles["ListBullet"] = bullet;
+  types::ResolvedStyle number;
+  number.style_id = "ListNumber2";
+  number.num_id = "5";
+  number.num_level = 1;
+  inputs.styles["ListNumber2"] = number;
+  types::ResolvedStyle off;
+  off.style_id = "Off";
+  off.num_id = "0";
+  inputs.styles["Off"] = off;
+  inputs.numbering[{"3", 0}] = false;
+  inputs.numbering[{"3", 2}] = false;
+  inputs.numbering[{"5", 1}] = true;
+  inputs.numbering[{"9", 0}] = true;
+  const testing::WalkOutput out = walk_body(
+      para("bullet", "<w:pStyle w:val=\"ListBullet\"/>") +
+          para("numbered", "<w:pStyle w:val=\"ListNumber2\"/>") +
+          para("deeper",
+               "<w:pStyle w:val=\"ListBullet\"/><w:numPr><w:ilvl w:val=\"2\"/></w:numPr>") +
+          para("own list",
+               "<w:pStyle w:val=\"ListBullet\"/><w:numPr><w:numId w:val=\"9\"/></w:numPr>") +
+          para("removed",
+               "<w:pStyle w:val=\"ListBullet\"/><w:numPr><w:numId w:val=\"0\"/></w:numPr>") +
+          para("style off", "<w:pStyle w:val=\"Off\"/>") + para("plain"),
+      inputs);
+  EXPECT_EQ(describe_all(out.primitives),
+            (std::vector<std::string>{
+                "p0 y0.00 'bullet' Li(d=0,ul,g=-)", "p0 y0.02 'numbered' Li(d=1,ol,g=-)",
+                "p0 y0.04 'deeper' Li(d=2,ul,g=-)", "p0 y0.06 'own list' Li(d=0,ol,g=-)",
+                "p0 y0.08 'removed' Para", "p0 y0.10 'style off' Para", "p0 y0.12 'plain' Para"}));
+  EXPECT_TRUE(out.warnings.empty());
+}
+
 TEST(BodyWalk, TextBoxKeepsItsHostParagraph) {
   const std::string text_box =
       "<w:r><w:drawing><wp:inline><a:graphic><a:graphicData><wps:wsp><wps:txbx><w:txbxContent>"
@@ -166,7 +205,7 @@ TEST(BodyWalk, TextBoxKeepsItsHostParagraph) {
 TEST(BodyWalk, RunPropertiesComeFromTheFirstRunAndTheParagraphStyle) {
   types::StyleMap styles;
   styles["Quote"] =
-      types::ResolvedStyle{"Quote", "Quote", "Georgia", "00FF00", {}, 28, {}, true, true};
+      types::ResolvedStyle{"Quote", "Quote", "Georgia", "00FF00", {}, 28, {}, true, true, {}, {}};
   struct Case {
     const char* name;
     std::string body;

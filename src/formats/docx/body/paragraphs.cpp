@@ -132,6 +132,20 @@ std::vector<model::HintKind> resolve_docx_paragraph_container_hints(
   return hints;
 }
 
+void apply_style_numbering(ParagraphContext& paragraph, const WalkContext& walk) {
+  if (paragraph.numbering_id || paragraph.numbering_off || !paragraph.style_id)
+    return;
+  const auto found = walk.styles.find(*paragraph.style_id);
+  if (found == walk.styles.end())
+    return;
+  const types::ResolvedStyle& style = found->second;
+  if (!style.num_id || *style.num_id == "0")
+    return;
+  paragraph.numbering_id = style.num_id;
+  if (!paragraph.list_level)
+    paragraph.list_level = style.num_level;
+}
+
 void warn_unresolved_docx_numbering(const ParagraphContext& paragraph, WalkContext& walk) {
   if (!paragraph.numbering_id)
     return;

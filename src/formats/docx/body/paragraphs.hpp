@@ -27,6 +27,10 @@ float paragraph_x(ParagraphAlignment alignment, uint8_t indentation_level, size_
 std::vector<model::HintKind> resolve_docx_paragraph_container_hints(
     const ParagraphContext& paragraph, WalkContext& walk, const WarningScope& scope, bool report);
 
+// A paragraph without numbering of its own takes its style's (inherited through basedOn), and its
+// style's level when it sets none; w:numId "0" on the paragraph or the style means no list.
+void apply_style_numbering(ParagraphContext& paragraph, const WalkContext& walk);
+
 // Warns once per scope about a numbering reference the numbering part does not define, and counts it.
 void warn_unresolved_docx_numbering(const ParagraphContext& paragraph, WalkContext& walk);
 

@@ -45,13 +45,16 @@ TEST(ParagraphEmission, HorizontalPositionFollowsAlignmentAndLength) {
 
 TEST(ParagraphEmission, StylesAndNumberingGiveHeadingsAndListItems) {
   WalkInputs inputs;
-  inputs.styles["Outline1"] = types::ResolvedStyle{"Custom", "Outline1", {}, {}, {}, {}, 1, {}, {}};
+  inputs.styles["Outline1"] =
+      types::ResolvedStyle{"Custom", "Outline1", {}, {}, {}, {}, 1, {}, {}, {}, {}};
   inputs.styles["Outline0"] =
-      types::ResolvedStyle{"Chapter", "Outline0", {}, {}, {}, {}, 0, {}, {}};
+      types::ResolvedStyle{"Chapter", "Outline0", {}, {}, {}, {}, 0, {}, {}, {}, {}};
   inputs.styles["Heading2"] =
-      types::ResolvedStyle{"Heading 2", "Heading2", {}, {}, {}, {}, {}, {}, {}};
-  inputs.styles["Title"] = types::ResolvedStyle{"Title", "Title", {}, {}, {}, {}, {}, {}, {}};
-  inputs.styles["Big"] = types::ResolvedStyle{"heading 300", "Big", {}, {}, {}, {}, {}, {}, {}};
+      types::ResolvedStyle{"Heading 2", "Heading2", {}, {}, {}, {}, {}, {}, {}, {}, {}};
+  inputs.styles["Title"] =
+      types::ResolvedStyle{"Title", "Title", {}, {}, {}, {}, {}, {}, {}, {}, {}};
+  inputs.styles["Big"] =
+      types::ResolvedStyle{"heading 300", "Big", {}, {}, {}, {}, {}, {}, {}, {}, {}};
   inputs.numbering[{"5", 1}] = false;
   inputs.numbering[{"5", 0}] = true;
   inputs.numbering[{"9", 0}] = true;

@@ -45,6 +45,7 @@ struct ParagraphContext {
   std::optional<std::string> numbering_id;         // w:numId, never "0"
   std::optional<std::string> story_id;             // w:id of the enclosing note or comment
   std::optional<uint8_t> list_level;               // w:ilvl
+  bool numbering_off = false;                      // w:numId "0": no list, whatever the style says
   bool right_to_left = false;                      // w:bidi
   bool in_text_box = false;                        // began inside w:txbxContent
   ParagraphAlignment alignment = ParagraphAlignment::Left;
