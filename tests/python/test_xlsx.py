@@ -180,3 +180,30 @@ def test_corpus_strings_are_not_lost(path):
     assert expected or path.name in {"xlsx_03_chartsheet.xlsx", "xlsx_emf.xlsx"}
     missing = [value for value in expected if value not in ours]
     assert missing == []
+
+
+def test_hostile_worksheets_are_bounded():
+    # 200000 nested runs inside one inline string: read without recursion.
+    deep = '<row r="1"><c r="A1" t="inlineStr"><is>' + "<r>" * 200000 + "<t>deep</t>" + "</r>" * 200000 + "</is></c></row>"
+    assert "deep" in zirivar.Document.open_bytes(workbook_bytes(minimal_parts([("S", deep)])), "xlsx").text()
+
+    # References far past the sheet limits are skipped with a warning; the last legal cell is kept.
+    far = (
+        '<row r="4294967295"><c r="XFD4294967295"><v>1</v></c></row>'
+        '<row r="1048576"><c r="XFD1048576"><v>2</v></c><c r="XFE1048576"><v>3</v></c></row>'
+    )
+    doc = zirivar.Document.open_bytes(workbook_bytes(minimal_parts([("S", far)])), "xlsx")
+    words = doc.text().split()
+    assert "2" in words and "1" not in words and "3" not in words
+    assert any("outside the spreadsheet limits" in warning for warning in doc.warnings())
+
+    # Many merged ranges: each cell looks its merge up in an index, not in a list.
+    rows = "".join(f'<row r="{i}"><c r="A{i}"><v>{i}</v></c><c r="B{i}"><v>x</v></c></row>' for i in range(1, 40001))
+    merges = "".join(f'<mergeCell ref="A{2 * i + 1}:B{2 * i + 2}"/>' for i in range(20000))
+    parts = minimal_parts([("S", "")])
+    parts["xl/worksheets/sheet1.xml"] = (
+        "<worksheet><sheetData>" + rows + "</sheetData><mergeCells>" + merges + "</mergeCells></worksheet>"
+    )
+    doc = zirivar.Document.open_bytes(workbook_bytes(parts), "xlsx")
+    texts = doc.page(1).text().split()
+    assert "1" in texts and "3" in texts and "2" not in texts and "x" not in texts
