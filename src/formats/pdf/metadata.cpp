@@ -38,7 +38,8 @@ std::optional<std::string> title_text(std::string text) {
 
 // The information dictionary's /Title (trailer /Info), decoded as a PDF text string.
 std::optional<std::string> info_title(const engine::Document& document) {
-  const engine::Object* info = document.trailer().get("Info");
+  const engine::Object trailer = document.trailer();
+  const engine::Object* info = trailer.get("Info");
   if (info == nullptr)
     return std::nullopt;
   engine::Outcome<engine::Object> dict = document.resolve(*info);

@@ -79,7 +79,7 @@ std::optional<double> Object::as_number() const {
   return std::nullopt;
 }
 
-const Object* Object::get(std::string_view key) const {
+const Object* Object::get(std::string_view key) const& {
   if (!has_dict())
     return nullptr;
   for (std::size_t idx = 0; idx < keys_.size(); ++idx) {
@@ -89,7 +89,7 @@ const Object* Object::get(std::string_view key) const {
   return nullptr;
 }
 
-std::string_view Object::get_name(std::string_view key) const {
+std::string_view Object::get_name(std::string_view key) const& {
   const Object* value = get(key);
   return value != nullptr && value->is_name() ? std::string_view(value->text())
                                               : std::string_view();

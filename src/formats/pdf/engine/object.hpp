@@ -78,10 +78,13 @@ class Object {
   // Dictionary (or stream dictionary) keys and values, in file order.
   const std::vector<std::string>& keys() const { return keys_; }
   const std::vector<Object>& values() const { return items_; }
-  // Exact-byte key lookup in a dictionary or stream dictionary; nullptr when absent.
-  const Object* get(std::string_view key) const;
-  // The name value of a key, or "" when absent or not a name.
-  std::string_view get_name(std::string_view key) const;
+  // Exact-byte key lookup in a dictionary or stream dictionary; nullptr when absent. The result
+  // points into this object, so a temporary cannot be asked (it would dangle).
+  const Object* get(std::string_view key) const&;
+  const Object* get(std::string_view key) const&& = delete;
+  // The name value of a key, or "" when absent or not a name; a view into this object.
+  std::string_view get_name(std::string_view key) const&;
+  std::string_view get_name(std::string_view key) const&& = delete;
 
   std::size_t size() const { return items_.size(); }
 
