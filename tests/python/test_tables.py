@@ -77,6 +77,9 @@ def test_table_ruled_between_rows_only():
     assert by_text["Country"] == by_text["Norway"] == by_text["Kenya"]
     assert by_text["Capital"] == by_text["Oslo"] == by_text["Nairobi"]
     assert by_text["Population"] == by_text["5.5 million"] < table["cols"]
+    # One grid column per text column, and no cell spans the alignments of its own column.
+    assert table["cols"] == 3
+    assert {(c["rowspan"], c["colspan"]) for c in table["cells"]} == {(1, 1)}
 
 
 @pytest.mark.xfail(

@@ -214,6 +214,15 @@ TEST(AssemblerTables, AcrossPages) {
         page(4, {td("Name", 0, 0), td("Quantity", 0, 1)})},
        "Table(1x2) p3\n  TR p3\n    TD(0,0: Name) p3\n    TD(0,1: Qty) p3\n"
        "Table(1x2) p4\n  TR p4\n    TD(0,0: Name) p4\n    TD(0,1: Quantity) p4\n"},
+      {"a grid without an origin met again on the next page is a new table",
+       {page(3, {td("Body one", 2, 2), td("Footer one", 3, 2)}),
+        page(4, {td("Body two", 2, 2), td("Footer two", 3, 2)})},
+       "Table(2x3) p3\n  TR p3\n    TD(2,2: Body one) p3\n  TR p3\n    TD(3,2: Footer one) p3\n"
+       "Table(2x3) p4\n  TR p4\n    TD(2,2: Body two) p4\n  TR p4\n    TD(3,2: Footer two) p4\n"},
+      {"plain cells in new rows on the next page carry the table on",
+       {page(3, {td("Name", 0, 0), td("Bolt", 1, 0)}), page(4, {td("Nut", 2, 0)})},
+       "Table(3x1) p3-4\n  TR p3\n    TD(0,0: Name) p3\n  TR p3\n    TD(1,0: Bolt) p3\n  TR p4\n"
+       "    TD(2,0: Nut) p4\n"},
       {"a paragraph first closes the table",
        {page(3, {td("A", 0, 0)}), page(4, {text("Prose"), cont("B", 0, 0)})},
        "Table(1x1) p3\n  TR p3\n    TD(0,0: A) p3\nPara(Prose) p4\nTable(1x1) p4\n  TR p4\n    "

@@ -103,11 +103,22 @@ std::string join_pages(const std::vector<std::uint32_t>& pages) {
 }  // namespace
 
 void Assembler::table_cell_step(const model::Primitive& primitive, const roles::TableCell& cell) {
-  if (cell.row == 0 && cell.col == 0 && open_table_) {
+  if (open_table_) {
+    const auto& repeated = open_table_->repeated_header_pages;
+    const bool repeats = std::find(repeated.begin(), repeated.end(), page()) != repeated.end();
+    const CellAccumulator* held = nullptr;
+    if (const auto row = open_table_->rows.find(cell.row); row != open_table_->rows.end()) {
+      if (const auto found = row->second.find(cell.col); found != row->second.end())
+        held = &found->second;
+    }
     const auto row0 = open_table_->rows.find(0);
     const bool has_origin = row0 != open_table_->rows.end() && row0->second.contains(0);
-    const auto& repeated = open_table_->repeated_header_pages;
-    if (has_origin && std::find(repeated.begin(), repeated.end(), page()) == repeated.end())
+    // A new origin cell starts a new table; so does a plain cell of a later page landing where an
+    // earlier page already put one (a table's continuation is numbered after the rows collected,
+    // so only a grid that starts over meets its own cells again).
+    const bool new_origin = cell.row == 0 && cell.col == 0 && has_origin;
+    const bool earlier_page_cell = held != nullptr && held->page < page();
+    if (!repeats && (new_origin || earlier_page_cell))
       close_table();
   }
   add_cell(primitive, cell);

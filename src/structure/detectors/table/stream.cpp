@@ -17,6 +17,8 @@ using edges::EdgeOrientation;
 
 constexpr float kMinColumnSpread = 0.05f;
 constexpr float kMinFill = 0.3f;
+// Two alignment positions are one text column when at least this many texts reach over both.
+constexpr long kMinSharedAnchors = 2;
 
 // Middle of the sorted values, or the mean of the two middle ones; the list must not be empty.
 float median(std::vector<float> values) {
@@ -152,10 +154,39 @@ std::vector<float> cluster_x_positions(std::span<const TextAnchor> anchors, floa
     all.insert(all.end(), clusters.begin(), clusters.end());
   }
   std::stable_sort(all.begin(), all.end(), model::FloatTotalLess{});
-  std::vector<float> out;
+  std::vector<float> positions;
   for (const float value : all) {
-    if (out.empty() || std::fabs(value - out.back()) > tolerance)
-      out.push_back(value);
+    if (positions.empty() || std::fabs(value - positions.back()) > tolerance)
+      positions.push_back(value);
+  }
+  return merge_column_alignments(positions, anchors, tolerance);
+}
+
+std::vector<float> merge_column_alignments(std::span<const float> positions,
+                                           std::span<const TextAnchor> anchors, float tolerance) {
+  if (positions.size() < 2)
+    return {positions.begin(), positions.end()};
+  // shared[k]: anchors whose extent (widened by half the tolerance) holds positions k and k + 1.
+  // Each anchor holds a run of consecutive positions, so a difference array counts them in one
+  // pass over the anchors.
+  std::vector<long> shared(positions.size(), 0);
+  const float slack = tolerance / 2.0f;
+  for (const TextAnchor& anchor : anchors) {
+    const auto first = std::lower_bound(positions.begin(), positions.end(), anchor.x - slack,
+                                        model::FloatTotalLess{});
+    const auto last = std::upper_bound(positions.begin(), positions.end(),
+                                       anchor.x + anchor.width + slack, model::FloatTotalLess{});
+    if (last - first < 2)
+      continue;
+    ++shared[static_cast<std::size_t>(first - positions.begin())];
+    --shared[static_cast<std::size_t>(last - positions.begin()) - 1];
+  }
+  std::vector<float> out{positions.front()};
+  long running = 0;
+  for (std::size_t idx = 0; idx + 1 < positions.size(); ++idx) {
+    running += shared[idx];
+    if (running < kMinSharedAnchors)
+      out.push_back(positions[idx + 1]);
   }
   return out;
 }

@@ -22,12 +22,36 @@ TEST(ClusterPositions, CountedClustersAndColumnAlignments) {
             std::vector<float>{0.1f});
   const std::vector<TextAnchor> anchors = {
       {0.1f, 0.1f, 0.1f}, {0.1f, 0.2f, 0.1f}, {0.5f, 0.1f, 0.1f}, {0.5f, 0.2f, 0.1f}};
-  const std::vector<float> columns = cluster_x_positions(anchors, 0.015f);
-  const std::vector<float> expected = {0.1f, 0.15f, 0.2f, 0.5f, 0.55f, 0.6f};
-  ASSERT_EQ(columns.size(), expected.size());
-  for (std::size_t idx = 0; idx < expected.size(); ++idx)
-    EXPECT_FLOAT_EQ(columns[idx], expected[idx]);
+  // The left, centre and right alignments of each text column give one column position.
+  EXPECT_EQ(cluster_x_positions(anchors, 0.015f), (std::vector<float>{0.1f, 0.5f}));
   EXPECT_TRUE(cluster_x_positions(std::vector<TextAnchor>{{0.1f, 0.1f, 0.1f}}, 0.015f).empty());
+}
+
+TEST(ClusterPositions, AlignmentsMergeOnlyWhenTextsReachOverBoth) {
+  const std::vector<float> positions = {0.1f, 0.15f, 0.2f, 0.3f, 0.35f};
+  struct Case {
+    const char* what;
+    std::vector<TextAnchor> anchors;
+    std::vector<float> expected;
+  };
+  const std::vector<Case> cases = {
+      {"two texts of each column",
+       {{0.1f, 0.1f, 0.1f}, {0.1f, 0.2f, 0.1f}, {0.3f, 0.1f, 0.05f}, {0.3f, 0.2f, 0.05f}},
+       {0.1f, 0.3f}},
+      {"one header reaching over the gap does not join the columns",
+       {{0.1f, 0.1f, 0.1f},
+        {0.1f, 0.2f, 0.1f},
+        {0.1f, 0.05f, 0.26f},
+        {0.3f, 0.2f, 0.05f},
+        {0.3f, 0.3f, 0.05f}},
+       {0.1f, 0.3f}},
+      {"texts within half the tolerance of a position reach it",
+       {{0.106f, 0.1f, 0.088f}, {0.106f, 0.2f, 0.088f}},
+       {0.1f, 0.3f, 0.35f}},
+      {"narrow texts keep every position", {{0.1f, 0.1f, 0.02f}, {0.3f, 0.1f, 0.02f}}, positions},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(merge_column_alignments(positions, c.anchors, 0.015f), c.expected) << c.what;
 }
 
 // Two columns of cells, one row every `pitch` starting at `top`, cell texts "r<row>c<col>".
@@ -116,9 +140,8 @@ TEST(VirtualEdges, ShortRowRulesWithAlignedText) {
       lattice::detect_with_virtual_edges(TableSettings{}, three, page);
   ASSERT_EQ(hints.size(), page.size());
   EXPECT_FLOAT_EQ(hints[0].hint.confidence, 0.85f);
-  // Each text column shows as three alignment lines (left, centre, right); the second column's
-  // text spans the three grid columns between its own lines.
-  EXPECT_EQ(hints[3].hint.kind, model::HintKind(model::HintKind::TableCell{1, 3, 1, 3}));
+  // Each text column is one grid column, whatever alignments its texts share.
+  EXPECT_EQ(hints[3].hint.kind, model::HintKind(model::HintKind::TableCell{1, 1, 1, 1}));
   // Two rules are not more than min_rows.
   EXPECT_TRUE(lattice::detect_with_virtual_edges(
                   TableSettings{}, std::vector<Edge>(three.begin(), three.end() - 1), page)
