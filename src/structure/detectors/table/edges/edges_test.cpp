@@ -86,7 +86,8 @@ TEST(ExtractEdges, BackgroundsAndOffPageMarksAreNotRules) {
       {"crop mark left of the page", segment(-0.06f, 0.03f, -0.02f, 0.03f), false},
       {"crop mark below the page", segment(0.03f, 1.02f, 0.03f, 1.06f), false},
       {"filled table header band", filled(box(0.1f, 0.2f, 0.8f, 0.05f)), true},
-      {"stroked page frame", rectangle(box(0.02f, 0.02f, 0.96f, 0.96f)), true},
+      {"stroked frame along the page's edges", rectangle(box(0.01f, 0.01f, 0.98f, 0.98f)), false},
+      {"stroked page border inside the margins", rectangle(box(0.03f, 0.03f, 0.94f, 0.94f)), true},
       {"bleed box just past the side", filled(box(0.3f, 0.2f, 0.72f, 0.3f)), true},
       {"rule touching the page edge", segment(0.0f, 0.5f, 0.6f, 0.5f), true},
   };

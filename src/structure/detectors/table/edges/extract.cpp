@@ -11,6 +11,8 @@ namespace {
 constexpr float kBeyondPage = 0.05f;
 // A filled rectangle covering this share of the page is a page background.
 constexpr float kBackgroundArea = 0.85f;
+// Sides closer than this to the page's edges run along them.
+constexpr float kPageEdgeMargin = 0.015f;
 
 // True when the box lies wholly outside the page (printer's marks drawn off the visible area).
 bool off_page(const model::BoundingBox& box) {
@@ -26,7 +28,14 @@ bool background_rectangle(const model::PrimitiveKind::Rectangle& rectangle,
   }
   const float visible_w = std::fmin(box.x + box.width, 1.0f) - std::fmax(box.x, 0.0f);
   const float visible_h = std::fmin(box.y + box.height, 1.0f) - std::fmax(box.y, 0.0f);
-  return rectangle.fill.has_value() && visible_w * visible_h >= kBackgroundArea;
+  if (visible_w * visible_h < kBackgroundArea)
+    return false;
+  // Page-sized: a background when filled, a trim frame (or the outline of a path of crop marks)
+  // when it runs along the page's own edges.
+  const bool along_page_edges = box.x <= kPageEdgeMargin && box.y <= kPageEdgeMargin &&
+                                box.x + box.width >= 1.0f - kPageEdgeMargin &&
+                                box.y + box.height >= 1.0f - kPageEdgeMargin;
+  return rectangle.fill.has_value() || along_page_edges;
 }
 
 void add_line_edge(const model::PrimitiveKind::Line& line, const EdgeConfig& config,
