@@ -81,7 +81,7 @@ Result<const model::DecodeResult*> DocumentInner::decode() const {
   if (!decoder) {
     return std::move(decoder).error();
   }
-  auto decoded = decoder.value()->decode(std::vector<std::byte>(bytes_.begin(), bytes_.end()));
+  auto decoded = decoder.value()->decode_borrowed(bytes_);
   if (!decoded) {
     return std::move(decoded).error();
   }

@@ -39,6 +39,12 @@ class FormatDecoder {
       std::span<const std::byte> bytes) const = 0;
   // Decodes the whole document from owned bytes.
   [[nodiscard]] virtual Result<DecodeResult> decode(std::vector<std::byte> bytes) const = 0;
+  // Decodes the whole document from borrowed bytes that outlive the call. Readers that only read
+  // their input override this to work on the caller's bytes instead of a copy.
+  [[nodiscard]] virtual Result<DecodeResult> decode_borrowed(
+      std::span<const std::byte> bytes) const {
+    return decode(std::vector<std::byte>(bytes.begin(), bytes.end()));
+  }
 
  protected:
   FormatDecoder() = default;

@@ -78,3 +78,49 @@ def test_budget_cut_is_reported_and_memory_stays_small(name):
     assert SANITIZED or result["peak_mib"] < 400
     # What is drawn off the page is not text: one line of "Wide" fits on it, not millions.
     assert len(result["text"]) < 1000
+
+
+LARGE_FILE_CHILD = r"""
+import json, resource, sys, zirivar
+before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024
+doc = zirivar.Document.open(sys.argv[1])
+text = doc.text()
+doc.links()
+doc.markdown()
+print(json.dumps({"text": text, "growth_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024 - before}))
+"""
+
+
+def test_large_file_bytes_are_shared_not_copied(tmp_path):
+    # One page of text and a 64 MiB stream no page uses: opening, rendering and decoding all read the
+    # one copy of the file the document holds.
+    content = b"BT /F1 12 Tf 72 700 Td (Big file) Tj ET\n"
+    padding = os.urandom(64 << 20)
+    objs = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+        b" /Resources << /Font << /F1 5 0 R >> >> >>",
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        b"<< /Length %d >>\nstream\n" % len(padding) + padding + b"\nendstream",
+    ]
+    out = bytearray(b"%PDF-1.7\n")
+    offsets = []
+    for num, body in enumerate(objs, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % num + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+    path = tmp_path / "large.pdf"
+    path.write_bytes(bytes(out))
+    del out, padding
+    done = subprocess.run([sys.executable, "-c", LARGE_FILE_CHILD, str(path)], capture_output=True, text=True,
+                          timeout=600 if SANITIZED else 60)
+    assert done.returncode == 0, done.stderr[-2000:]
+    result = json.loads(done.stdout)
+    assert result["text"] == "Big file"
+    # The file itself is 64 MiB; a second copy of it would take the growth past 128 MiB.
+    assert SANITIZED or result["growth_mib"] < 100

@@ -14,6 +14,7 @@ class PdfDecoder final : public model::FormatDecoder {
   // Errors: UnsupportedFormat "Failed to open PDF: ..." for bytes the engine cannot open.
   Result<model::DocumentMetadata> metadata(std::span<const std::byte> bytes) const override;
   Result<model::DecodeResult> decode(std::vector<std::byte> bytes) const override;
+  Result<model::DecodeResult> decode_borrowed(std::span<const std::byte> bytes) const override;
 };
 
 }  // namespace kivo::formats::pdf

@@ -141,8 +141,7 @@ class EngineSource final : public PageSource {
 }  // namespace
 
 std::unique_ptr<PageSource> open_engine_source(std::span<const std::byte> bytes) {
-  engine::Outcome<engine::Document> document =
-      engine::Document::open(std::vector<std::byte>(bytes.begin(), bytes.end()));
+  engine::Outcome<engine::Document> document = engine::Document::open_borrowed(bytes);
   if (!document)
     return nullptr;
   return std::make_unique<EngineSource>(std::move(document).value());

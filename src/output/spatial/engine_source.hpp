@@ -9,7 +9,8 @@
 
 namespace kivo::output::spatial {
 
-// Opens a copy of bytes as a PDF; nothing when the engine cannot open it.
+// Opens bytes as a PDF without copying them; the bytes must outlive the source. Nothing when the
+// engine cannot open them.
 std::unique_ptr<PageSource> open_engine_source(std::span<const std::byte> bytes);
 
 }  // namespace kivo::output::spatial

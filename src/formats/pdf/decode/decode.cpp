@@ -148,9 +148,9 @@ void append_page_images(const engine::Document& document, engine::PageContent& c
 
 }  // namespace
 
-Result<model::DecodeResult> PdfDecoder::decode(std::vector<std::byte> bytes) const {
+Result<model::DecodeResult> PdfDecoder::decode_borrowed(std::span<const std::byte> bytes) const {
   const size_t file_size = bytes.size();
-  auto opened = engine::Document::open(std::move(bytes));
+  auto opened = engine::Document::open_borrowed(bytes);
   if (!opened) {
     return metadata::open_failure(opened.error());
   }

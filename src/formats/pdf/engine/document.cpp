@@ -82,7 +82,8 @@ std::optional<std::string> walk_pages(detail::Session& session, const Object& tr
 }  // namespace
 
 struct Document::Impl {
-  std::vector<std::byte> bytes;  // read in place by every session
+  std::vector<std::byte> owned;      // the bytes when the document keeps them
+  std::span<const std::byte> bytes;  // read in place by every session
   Object trailer;
   PageTree tree;
   std::unordered_map<std::uint32_t, std::size_t> page_index;  // page object number -> index
@@ -147,7 +148,18 @@ Document::~Document() = default;
 
 Outcome<Document> Document::open(std::vector<std::byte> bytes) {
   auto impl = std::make_unique<Impl>();
-  impl->bytes = std::move(bytes);
+  impl->owned = std::move(bytes);
+  impl->bytes = impl->owned;
+  return open_impl(std::move(impl));
+}
+
+Outcome<Document> Document::open_borrowed(std::span<const std::byte> bytes) {
+  auto impl = std::make_unique<Impl>();
+  impl->bytes = bytes;
+  return open_impl(std::move(impl));
+}
+
+Outcome<Document> Document::open_impl(std::unique_ptr<Impl> impl) {
   std::string error;
   std::unique_ptr<detail::Session> session = detail::open_session(impl->bytes, error);
   if (!session)

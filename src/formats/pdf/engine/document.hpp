@@ -5,7 +5,7 @@
 // rectangles, media boxes) is in the page's PDF user space, in points, with y growing upward and
 // /Rotate and /CropBox not applied. See page_content.hpp for the record conventions.
 //
-// Threads: a Document owns its bytes and a small pool of library sessions (one library context
+// Threads: a Document owns (or borrows) its bytes and a small pool of library sessions (one library context
 // plus one parsed document each). Every const member takes a session for the length of the call,
 // so one Document may be queried from several threads at once. Nothing is printed: the library's
 // warnings and errors are silenced, and failures come back as EngineError values.
@@ -32,6 +32,9 @@ class Document {
   // Opens a PDF held in memory; the document keeps the bytes. Fails with the library's text
   // ("no objects found", ...) when the bytes are not a PDF it can read.
   static Outcome<Document> open(std::vector<std::byte> bytes);
+  // The same over bytes the caller keeps alive, unchanged, for as long as the document lives; no
+  // copy is made.
+  static Outcome<Document> open_borrowed(std::span<const std::byte> bytes);
 
   Document(Document&&) noexcept;
   Document& operator=(Document&&) noexcept;
@@ -95,6 +98,7 @@ class Document {
  private:
   struct Impl;
   explicit Document(std::unique_ptr<Impl> impl);
+  static Outcome<Document> open_impl(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 
