@@ -103,6 +103,36 @@ def test_list_numbering_from_paragraph_styles(structure):
     assert lists == [(False, ["Tent", "Poles and pegs", "Stove"]), (True, ["Pitch the tent"])]
 
 
+def cell_texts(table):
+    return {(cell["row"], cell["col"]): cell["text"] for cell in table["cells"]}
+
+
+def test_rows_of_empty_cells_keep_the_grid(structure):
+    sparse = structure.tables()[0]
+    assert (sparse["rows"], sparse["cols"]) == (3, 2)
+    assert cell_texts(sparse) == {
+        (0, 0): "Key", (0, 1): "Value", (1, 0): "", (1, 1): "", (2, 0): "colour", (2, 1): "green",
+    }
+
+
+def test_equation_text_is_read(structure):
+    maths = structure.tables()[1]
+    assert (maths["rows"], maths["cols"]) == (1, 2)
+    assert cell_texts(maths) == {(0, 0): "Circle area", (0, 1): "A=\u03c0r2"}
+    assert "Circle area | A=\u03c0r2" in structure.text()
+
+
+def test_nested_table_text_stays_in_its_enclosing_cell(structure, features):
+    for document in (structure.text(), structure.markdown()):
+        rows = [[cell.strip() for cell in line.strip("|").split("|")]
+                for line in document.splitlines() if "|" in line]
+        assert ["Name", "Notes"] in rows
+        assert ["Ada", "before inner inner one inner two after inner"] in rows
+        assert ["Grace", "last cell"] in rows
+    rows = [[cell.strip() for cell in line.split("|")] for line in features.text().splitlines() if "|" in line]
+    assert rows[0] == ["Name", "Score", "Note"] and ["", "90", "inner"] in rows
+
+
 def test_truncated_main_part_keeps_what_came_before(fixtures):
     document = zirivar.Document.open(str(fixtures / "docx" / "reader_truncated.docx"))
     assert document.text() == "Complete paragraph."
@@ -181,11 +211,15 @@ def corpus_document(name):
 
 
 def test_corpus_tables_match_their_grids():
-    # Shapes as python-docx reports them for the tables whose rows all hold text (a row of empty
-    # cells has no content to place, so it does not count here).
+    # Shapes as python-docx reports them, rows of empty cells included.
     tables = corpus_document("word_tables.docx").tables()
-    assert [(table["rows"], table["cols"]) for table in tables[:4]] == [(3, 3), (3, 3), (3, 4), (5, 3)]
-    assert (tables[5]["rows"], tables[5]["cols"]) == (2, 2)
+    assert [(table["rows"], table["cols"]) for table in tables[:6]] == [
+        (3, 3), (3, 3), (3, 4), (5, 3), (9, 5), (2, 2),
+    ]
+    # A table whose second column holds only equations.
+    equations = corpus_document("table_with_equations.docx").tables()
+    assert [(table["rows"], table["cols"]) for table in equations] == [(2, 2)]
+    assert all(cell["text"] for cell in equations[0]["cells"])
     assert [(table["rows"], table["cols"]) for table in corpus_document("word_sample.docx").tables()] == [(4, 3)]
 
 

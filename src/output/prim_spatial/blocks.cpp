@@ -48,6 +48,20 @@ void apply_hint(Block& block, const model::HintKind& kind) {
   });
 }
 
+// Text of a table nested in a cell belongs to the outermost enclosing cell: its own cell hint
+// names a position in the nested grid, which is not a position of the table being written.
+std::optional<CellPosition> outermost_enclosing_cell(const model::Primitive& primitive) {
+  std::optional<model::hint_kind::FlattenedFromTableCell> outermost;
+  for (const model::SemanticHint& hint : primitive.hints) {
+    const auto* step = hint.kind.get_if<model::hint_kind::FlattenedFromTableCell>();
+    if (step != nullptr && (!outermost || step->depth < outermost->depth))
+      outermost = *step;
+  }
+  if (!outermost)
+    return std::nullopt;
+  return CellPosition{outermost->row, outermost->col};
+}
+
 }  // namespace
 
 std::vector<Block> extract_blocks(std::span<const model::Primitive* const> page_primitives) {
@@ -65,6 +79,8 @@ std::vector<Block> extract_blocks(std::span<const model::Primitive* const> page_
     block.italic = text->italic;
     for (const model::SemanticHint& hint : primitive->hints)
       apply_hint(block, hint.kind);
+    if (std::optional<CellPosition> enclosing = outermost_enclosing_cell(*primitive))
+      block.cell = enclosing;
     page_blocks.push_back(std::move(block));
   }
   return page_blocks;

@@ -17,7 +17,8 @@ namespace kivo::output::prim_spatial::blocks {
 // Page region of a block; it only decides which table cells form one table.
 enum class BlockRegion : std::uint8_t { Body, PageHeader, PageFooter, Footnote, Sidebar };
 
-// 0-based table coordinates named by a cell or header hint.
+// 0-based table coordinates named by a cell or header hint; for text of a flattened nested
+// table, the outermost cell that encloses it.
 struct CellPosition {
   std::uint32_t row = 0;
   std::uint32_t col = 0;

@@ -115,6 +115,19 @@ TEST(PrimSpatialRenderTest, RendersPrimitiveStreams) {
            .text("h", 0, {hk::TableCell{0, 0, 1, 1}, hk::Footnote{"1"}, hk::PageHeader{}})
            .text("f", 0, {hk::TableCell{0, 1, 1, 1}, hk::PageFooter{}, hk::Footnote{"2"}}),
        1, "h   | f  \n----+----\n", "| h   | f   |\n| --- | --- |\n"},
+      {"text of a nested table joins its outermost enclosing cell in run order",
+       Stream()
+           .text("Name", 0, {hk::TableCell{0, 0, 1, 1}})
+           .text("Notes", 0, {hk::TableCell{0, 1, 1, 1}})
+           .text("Ada", 0, {hk::TableCell{1, 0, 1, 1}})
+           .text("before", 0, {hk::TableCell{1, 1, 1, 1}})
+           .text("in", 0,
+                 {hk::ContainedInTableCell{1, 1, 1}, hk::FlattenedFromTableCell{1, 1, 1},
+                  hk::ContainedInTableCell{0, 0, 2}, hk::FlattenedFromTableCell{0, 0, 2},
+                  hk::ContainedInTableCell{0, 0, 0}, hk::TableCell{0, 0, 1, 1}})
+           .text("after", 0, {hk::TableCell{1, 1, 1, 1}}),
+       1, "Name | Notes          \n-----+----------------\nAda  | before in after\n",
+       "| Name | Notes           |\n| ---- | --------------- |\n| Ada  | before in after |\n"},
       {"table cell hint beats heading",
        Stream().text("T", 0, {hk::Heading{1}, hk::TableCell{0, 0, 1, 1}}), 1, "T  \n---\n",
        "| T   |\n| --- |\n"},

@@ -75,6 +75,11 @@ void append_text(std::string_view raw, std::string& out) {
   out += xml_utils::to_nfc(xml_utils::utf8_lossy(raw));
 }
 
+// Office Math markup (m:oMath and its children), by the prefix Word writes for it.
+bool is_math_element(std::string_view qname) {
+  return qname.starts_with("m:");
+}
+
 class BodyWalker {
  public:
   explicit BodyWalker(WalkContext& walk) : walk_(walk) {}
@@ -87,6 +92,8 @@ class BodyWalker {
   // when the element is none of these.
   bool w_text_start(std::string_view local, const Event& event);
   bool w_table_start(std::string_view local, const Event& event);
+  bool math_text_start(std::string_view local);
+  void end_run();
   void on_end(const Event& event);
   bool w_end(std::string_view local);
   void on_empty(const Event& event);
@@ -171,6 +178,8 @@ void BodyWalker::on_start(const Event& event) {
     return;
   if (w && (w_text_start(local, event) || w_table_start(local, event)))
     return;
+  if (is_math_element(event.name) && math_text_start(local))
+    return;
   if (local == "pPr") {
     if (paragraph_)
       in_paragraph_properties_ = true;
@@ -236,6 +245,9 @@ bool BodyWalker::w_table_start(std::string_view local, const Event& event) {
   } else if (local == "gridSpan" || local == "vMerge") {
     if (in_cell_properties_)
       apply_docx_table_property(walk_, local, event);
+  } else if (local == "gridBefore") {
+    if (in_row_properties_)
+      apply_docx_table_property(walk_, local, event);
   } else {
     return false;
   }
@@ -250,6 +262,12 @@ void BodyWalker::on_end(const Event& event) {
   const std::string_view local = local_name(event.name);
   if (is_w_element(event.name) && w_end(local))
     return;
+  if (is_math_element(event.name) && (local == "r" || local == "t")) {
+    if (local == "r")
+      end_run();
+    in_text_ = false;
+    return;
+  }
   if (local == "pPr") {
     in_paragraph_properties_ = false;
   } else if (local == "rPr") {
@@ -267,11 +285,7 @@ bool BodyWalker::w_end(std::string_view local) {
     if (paragraph_)
       end_paragraph();
   } else if (local == "r") {
-    if (paragraph_ && run_ && !run_->text.empty())
-      paragraph_->runs.push_back(std::move(*run_));
-    run_.reset();
-    in_run_properties_ = false;
-    in_text_ = false;
+    end_run();
   } else if (local == "t") {
     in_text_ = false;
   } else if (local == "trPr") {
@@ -309,7 +323,7 @@ void BodyWalker::on_empty(const Event& event) {
       !walk_.tables.empty() && xml_utils::bool_attr(event, true)) {
     walk_.tables.back().set_row_is_header(true);
   }
-  if (w && in_cell_properties_)
+  if (w && (in_cell_properties_ || (in_row_properties_ && local == "gridBefore")))
     apply_docx_table_property(walk_, local, event);
   if (drawing_depth_ > 0) {
     if (local == "docPr")
@@ -486,6 +500,29 @@ void BodyWalker::start_run() {
   run.right_to_left = paragraph_->right_to_left;
   run.hyperlink_target = hyperlink_target_;
   run_ = std::move(run);
+}
+
+// An equation's runs (m:r) and their text (m:t) are read like the paragraph's own runs, so a
+// formula keeps its place in the paragraph's text.
+bool BodyWalker::math_text_start(std::string_view local) {
+  if (local == "r") {
+    if (paragraph_ && !run_)
+      start_run();
+  } else if (local == "t") {
+    if (run_)
+      in_text_ = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void BodyWalker::end_run() {
+  if (paragraph_ && run_ && !run_->text.empty())
+    paragraph_->runs.push_back(std::move(*run_));
+  run_.reset();
+  in_run_properties_ = false;
+  in_text_ = false;
 }
 
 void BodyWalker::separate_words() {

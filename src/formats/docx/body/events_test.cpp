@@ -188,6 +188,27 @@ TEST(BodyWalk, ListNumberingFromTheParagraphStyle) {
   EXPECT_TRUE(out.warnings.empty());
 }
 
+TEST(BodyWalk, EquationTextIsReadAsRunText) {
+  const std::string math_run = "<m:r><w:rPr><w:rFonts w:ascii=\"Cambria Math\"/></w:rPr><m:t>";
+  const testing::WalkOutput out = walk_body(
+      "<w:p><w:r><w:t xml:space=\"preserve\">Area </w:t></w:r><m:oMath>" + math_run +
+      "A=\xCF\x80</m:t></m:r><m:sSup><m:sSupPr><m:ctrlPr><w:rPr><w:b/></w:rPr></m:ctrlPr>"
+      "</m:sSupPr><m:e>" +
+      math_run + "r</m:t></m:r></m:e><m:sup>" + math_run +
+      "2</m:t></m:r></m:sup></m:sSup></m:oMath><w:r><w:t xml:space=\"preserve\"> of a "
+      "circle.</w:t></w:r></w:p>"
+      // A paragraph that holds nothing but an equation, and an equation inside a deletion.
+      "<w:p><m:oMathPara><m:oMath>" +
+      math_run + "E=m</m:t></m:r></m:oMath></m:oMathPara></w:p>" +
+      "<w:p><w:r><w:t>kept</w:t></w:r><w:del w:id=\"1\"><m:oMath>" + math_run +
+      "gone</m:t></m:r></m:oMath></w:del></w:p>");
+  EXPECT_EQ(describe_all(out.primitives),
+            (std::vector<std::string>{"p0 y0.00 'Area A=\xCF\x80r2 of a circle.' Para",
+                                      "p0 y0.02 'E=m' Para", "p0 y0.04 'kept' Para"}));
+  ASSERT_EQ(out.primitives.size(), 3u);
+  EXPECT_EQ(out.primitives[1].text()->font_name, "Cambria Math");
+}
+
 TEST(BodyWalk, TextBoxKeepsItsHostParagraph) {
   const std::string text_box =
       "<w:r><w:drawing><wp:inline><a:graphic><a:graphicData><wps:wsp><wps:txbx><w:txbxContent>"

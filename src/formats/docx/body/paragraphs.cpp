@@ -22,6 +22,8 @@ constexpr float kIndentStep = 0.05f;
 constexpr float kWidthPerChar = 0.006f;
 constexpr float kMaxTextWidth = 0.95f;
 constexpr float kParagraphHeight = 0.015f;
+constexpr std::string_view kDefaultFontName = "Calibri";  // the walk's default for runs
+constexpr float kDefaultFontSizePt = 11.0f;
 
 // Heading level from the style name alone: "heading 2" -> 2, "Title 1" -> 1; none without digits.
 std::optional<uint8_t> heading_level_from_name(std::string_view name) {
@@ -272,6 +274,22 @@ void emit_paragraph(ParagraphContext& paragraph, WalkContext& walk) {
       push_hint_once(primitive, HK::Link{*run.hyperlink_target});
   }
   walk.deliver(std::move(primitive));
+}
+
+model::Primitive empty_cell_primitive(WalkContext& walk) {
+  model::PrimitiveKind::Text text;
+  text.font_name = kDefaultFontName;
+  text.font_size = kDefaultFontSizePt;
+  text.direction = model::TextDirection::Ltr;
+  text.direction_origin = model::ValueOrigin::Reconstructed;
+  model::Primitive primitive;
+  primitive.kind = std::move(text);
+  primitive.bbox =
+      model::BoundingBox{kLeftMargin, walk.y, 1.0f - kLeftMargin - kRightMargin, kParagraphHeight};
+  primitive.page = walk.page;
+  primitive.emission_order = walk.take_emission_order();
+  primitive.geometry = {model::ValueOrigin::Reconstructed, model::GeometrySpace::LogicalPage};
+  return primitive;
 }
 
 void attach_docx_media_structural_hints(model::Primitive& media, WalkContext& walk,

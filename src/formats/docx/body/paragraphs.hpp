@@ -39,6 +39,10 @@ void emit_pending_paragraph_media(ParagraphContext& paragraph, WalkContext& walk
 // The paragraph's text primitive at the current y cursor; nothing for a paragraph without text.
 void emit_paragraph(ParagraphContext& paragraph, WalkContext& walk);
 
+// An empty text primitive at the current flow position, holding the place of a table cell that
+// has no text of its own, so the table keeps the document's rows and columns.
+model::Primitive empty_cell_primitive(WalkContext& walk);
+
 // Story roles of an image or OLE placeholder, from the story, note id and text-box state.
 void attach_docx_media_structural_hints(model::Primitive& media, WalkContext& walk,
                                         const std::optional<std::string>& story_id,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "formats/docx/body/paragraphs.hpp"
 #include "formats/docx/body/walk_context.hpp"
 #include "formats/xml_utils.hpp"
 #include "model/number_text.hpp"
@@ -16,12 +17,6 @@ using model::SemanticHint;
 using model::str_cat;
 using model::WarningKind;
 using HK = model::HintKind;
-
-void push_hint_once(model::Primitive& primitive, HK kind) {
-  SemanticHint hint = SemanticHint::from_format(std::move(kind));
-  if (!model::contains_equal_hint(primitive.hints, hint))
-    primitive.hints.push_back(std::move(hint));
-}
 
 uint32_t saturating_increment(uint32_t value) {
   return model::saturating_add<uint32_t>(value, 1);
@@ -73,6 +68,10 @@ std::optional<VerticalMergeColumns::Record> VerticalMergeColumns::find(uint32_t 
 void ActiveTableState::start_row() {
   column_ = 0;
   row_is_header_ = false;
+}
+
+void ActiveTableState::skip_columns(uint32_t count) {
+  column_ = model::saturating_add<uint32_t>(column_, count);
 }
 
 void ActiveTableState::end_row() {
@@ -161,6 +160,14 @@ void ActiveTableState::finalize_current_cell_properties(WalkContext& walk) {
   }
   cell.rowspan = saturating_increment(cell.rowspan);
   current_cell_ = record->cell;
+}
+
+bool ActiveTableState::current_cell_is_empty() const {
+  if (!in_cell_)
+    return false;
+  if (!current_cell_)
+    return true;
+  return role_ == VMergeRole::Restart && cells_[*current_cell_].primitive_indexes.empty();
 }
 
 void ActiveTableState::push_pending_primitive(model::Primitive primitive) {
@@ -298,8 +305,13 @@ void handle_docx_cell_start(WalkContext& walk) {
 }
 
 void handle_docx_cell_end(WalkContext& walk) {
-  if (walk.suppressed_table_depth == 0 && !walk.tables.empty())
-    walk.tables.back().end_cell();
+  if (walk.suppressed_table_depth > 0 || walk.tables.empty())
+    return;
+  ActiveTableState& table = walk.tables.back();
+  table.finalize_current_cell_properties(walk);
+  if (table.current_cell_is_empty())
+    walk.deliver(empty_cell_primitive(walk));
+  table.end_cell();
 }
 
 void apply_docx_table_property(WalkContext& walk, std::string_view local, const xml::Event& tag) {
@@ -308,10 +320,14 @@ void apply_docx_table_property(WalkContext& walk, std::string_view local, const 
   ActiveTableState& table = walk.tables.back();
   if (local == "vMerge") {
     table.set_vmerge_role(parse_docx_vmerge_role(tag));
-  } else if (local == "gridSpan") {
+  } else if (local == "gridSpan" || local == "gridBefore") {
     if (std::optional<std::string> value = xml_utils::attr_by_local_name(tag, "val")) {
-      if (std::optional<uint32_t> span = xml_utils::parse_decimal_u32(*value))
-        table.set_span(*span);
+      if (std::optional<uint32_t> count = xml_utils::parse_decimal_u32(*value)) {
+        if (local == "gridSpan")
+          table.set_span(*count);
+        else
+          table.skip_columns(*count);
+      }
     }
   }
 }

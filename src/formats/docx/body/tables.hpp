@@ -84,6 +84,8 @@ class ActiveTableState {
   void end_cell();
   void set_row_is_header(bool header) { row_is_header_ = header; }
   void set_span(uint32_t span) { span_ = span == 0 ? 1 : span; }
+  // w:gridBefore: the row's first cell starts `count` grid columns further right.
+  void skip_columns(uint32_t count);
   void set_vmerge_role(VMergeRole role) { role_ = role; }
 
   // Containment path for a table starting in the current cell; none between cells.
@@ -91,6 +93,8 @@ class ActiveTableState {
   // ("table:{id}:{row}:{column}", "table cell ({row}, {column})") inside a cell; none between cells.
   std::optional<WarningScope> current_cell_warning_scope() const;
 
+  // True inside a cell that has received nothing and does not continue a vertical merge.
+  bool current_cell_is_empty() const;
   // Settles the current cell from its span and vertical-merge role (once per cell).
   void finalize_current_cell_properties(WalkContext& walk);
   // Buffers a primitive in the current cell, opening a cell when none is current.
@@ -135,12 +139,13 @@ VMergeRole parse_docx_vmerge_role(const xml::Event& tag);
 void handle_docx_table_start(WalkContext& walk);
 // A w:tbl end: the innermost table goes into its parent, or to the output when it is outermost.
 void handle_docx_table_end(WalkContext& walk);
-// w:tr, w:tc starts and ends; ignored without an open table.
+// w:tr, w:tc starts and ends; ignored without an open table. A cell that ends without content
+// gets an empty text primitive, so rows of empty cells stay in the grid.
 void handle_docx_row_start(WalkContext& walk);
 void handle_docx_row_end(WalkContext& walk);
 void handle_docx_cell_start(WalkContext& walk);
 void handle_docx_cell_end(WalkContext& walk);
-// A child of w:tcPr: acts on "vMerge" and "gridSpan" of the innermost table.
+// A child of w:tcPr or w:trPr: acts on "vMerge", "gridSpan" and "gridBefore" of the innermost table.
 void apply_docx_table_property(WalkContext& walk, std::string_view local, const xml::Event& tag);
 // Settles the innermost table's current cell, when a table is open.
 void finalize_active_table_cell_properties(WalkContext& walk);

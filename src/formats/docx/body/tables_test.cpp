@@ -87,9 +87,28 @@ TEST(DocxTables, CellsBecomeTableHints) {
         "p0 y0.02 'b' Para InTd(0,0,d=0) Td(0,0,2x1)"},
        {"[p0] PartialExtraction: DOCX body flow on page 0 table cell (1, 0) continues a vertical "
         "merge with colspan 3 but the restart cell used colspan 1"}},
-      {"an empty cell gets no cell",
-       table(row(cell("<w:p/>") + cell(para("x")))),
-       {"p0 y0.00 'x' Para InTd(0,1,d=0) Td(0,1,1x1)"},
+      {"empty cells and a row of them keep their places",
+       table(row(cell("<w:p/>") + cell(para("x"))) + row(cell("<w:p/>") + cell("<w:p/>")) +
+             row(cell(para("y"), restart) + cell(para("z"))) +
+             row(cell("<w:p/>", merge) + cell(""))),
+       {"p0 y0.00 '' InTd(0,0,d=0) Td(0,0,1x1)", "p0 y0.00 'x' Para InTd(0,1,d=0) Td(0,1,1x1)",
+        "p0 y0.02 '' InTd(1,0,d=0) Td(1,0,1x1)", "p0 y0.02 '' InTd(1,1,d=0) Td(1,1,1x1)",
+        "p0 y0.02 'y' Para InTd(2,0,d=0) Td(2,0,2x1)",
+        "p0 y0.04 'z' Para InTd(2,1,d=0) Td(2,1,1x1)", "p0 y0.06 '' InTd(3,1,d=0) Td(3,1,1x1)"},
+       {}},
+      {"cells skipped before a row's first cell",
+       table(row(cell(para("a")) + cell(para("b")) + cell(para("c"), restart)) +
+             row(cell(para("d")), "<w:gridBefore w:val=\"1\"/>") +
+             row(cell("<w:p/>", merge), "<w:gridBefore w:val=\"2\"/>")),
+       {"p0 y0.00 'a' Para InTd(0,0,d=0) Td(0,0,1x1)",
+        "p0 y0.02 'b' Para InTd(0,1,d=0) Td(0,1,1x1)",
+        "p0 y0.04 'c' Para InTd(0,2,d=0) Td(0,2,2x1)",
+        "p0 y0.06 'd' Para InTd(1,1,d=0) Td(1,1,1x1)"},
+       {}},
+      {"an empty cell that opens a vertical merge",
+       table(row(cell("<w:p/>", restart) + cell(para("a"))) + row(cell(para("b"), merge))),
+       {"p0 y0.00 '' InTd(0,0,d=0) Td(0,0,2x1)", "p0 y0.00 'a' Para InTd(0,1,d=0) Td(0,1,1x1)",
+        "p0 y0.02 'b' Para InTd(0,0,d=0) Td(0,0,2x1)"},
        {}},
       {"old cell properties of a revision are not read",
        table(row(cell(para("a"),
@@ -104,14 +123,16 @@ TEST(DocxTables, CellsBecomeTableHints) {
                  cell(table(row(cell(para("in0")) + cell(para("in1")))) + "<w:p/>"))),
        {"p0 y0.00 'outer' Para InTd(0,0,d=0) Td(0,0,1x1)",
         "p0 y0.02 'in0' Para InTd(0,1,d=1) FlatTd(0,1,d=1) InTd(0,0,d=0) Td(0,0,1x1)",
-        "p0 y0.04 'in1' Para InTd(0,1,d=1) FlatTd(0,1,d=1) InTd(0,1,d=0) Td(0,1,1x1)"},
+        "p0 y0.04 'in1' Para InTd(0,1,d=1) FlatTd(0,1,d=1) InTd(0,1,d=0) Td(0,1,1x1)",
+        "p0 y0.06 '' InTd(0,1,d=0) Td(0,1,1x1)"},
        {"[p0] PartialExtraction: DOCX body flow on page 0 table cell (0, 1) contains a nested "
         "table; inner table semantics are preserved, but parent cell containment is flattened in "
         "the Primitive layer"}},
       {"two nested tables in one cell are summarised",
        table(row(cell(table(row(cell(para("x")))) + table(row(cell(para("y")))) + "<w:p/>"))),
        {"p0 y0.00 'x' Para InTd(0,0,d=1) FlatTd(0,0,d=1) InTd(0,0,d=0) Td(0,0,1x1)",
-        "p0 y0.02 'y' Para InTd(0,0,d=1) FlatTd(0,0,d=1) InTd(0,0,d=0) Td(0,0,1x1)"},
+        "p0 y0.02 'y' Para InTd(0,0,d=1) FlatTd(0,0,d=1) InTd(0,0,d=0) Td(0,0,1x1)",
+        "p0 y0.04 '' InTd(0,0,d=0) Td(0,0,1x1)"},
        {"[p0] PartialExtraction: DOCX body flow on page 0 table cell (0, 0) contains a nested "
         "table; inner table semantics are preserved, but parent cell containment is flattened in "
         "the Primitive layer",
@@ -124,7 +145,9 @@ TEST(DocxTables, CellsBecomeTableHints) {
                  cell(table(row(cell(table(row(cell(para("deep")))) + "<w:p/>"))) + "<w:p/>"))),
        {"p0 y0.00 'a' Para InTd(0,0,d=0) Td(0,0,1x1)",
         "p0 y0.02 'deep' Para InTd(0,1,d=1) FlatTd(0,1,d=1) InTd(0,0,d=2) FlatTd(0,0,d=2) "
-        "InTd(0,0,d=0) Td(0,0,1x1)"},
+        "InTd(0,0,d=0) Td(0,0,1x1)",
+        "p0 y0.04 '' InTd(0,1,d=1) FlatTd(0,1,d=1) InTd(0,0,d=0) Td(0,0,1x1)",
+        "p0 y0.04 '' InTd(0,1,d=0) Td(0,1,1x1)"},
        {"[p0] PartialExtraction: DOCX body flow on page 0 table cell (0, 1) contains a nested "
         "table; inner table semantics are preserved, but parent cell containment is flattened in "
         "the Primitive layer",
@@ -200,12 +223,15 @@ TEST(DocxTables, DeepNestingIsCappedWithOneWarning) {
     body += "<w:p/></w:tc></w:tr></w:tbl>";
   body += para("after");
   const testing::WalkOutput out = walk_body(body);
-  ASSERT_EQ(out.primitives.size(), 2u);
+  // The deepest text, an empty place for each enclosing cell that holds only its nested table,
+  // and the paragraph after the tables.
+  ASSERT_EQ(out.primitives.size(), kMaxFlattenedTableDepth + 1);
   // Two hints per flattened level, plus its own paragraph, cell and containment hints.
   EXPECT_EQ(out.primitives[0].hints.size(), 2 * (kMaxFlattenedTableDepth - 1) + 3);
   EXPECT_EQ(out.primitives[0].text()->content, "deepest");
-  EXPECT_EQ(out.primitives[1].text()->content, "after");
-  EXPECT_TRUE(out.primitives[1].hints.size() == 1);
+  EXPECT_EQ(out.primitives[1].text()->content, "");
+  EXPECT_EQ(out.primitives.back().text()->content, "after");
+  EXPECT_TRUE(out.primitives.back().hints.size() == 1);
   const std::vector<std::string> warnings = warning_texts(out.warnings);
   const auto capped = std::count_if(warnings.begin(), warnings.end(), [](const std::string& text) {
     return text.find("nests tables more than 64 levels deep") != std::string::npos;
