@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "formats/xlsx/sheets/cell_content.hpp"
 #include "formats/xlsx/sheets/cells.hpp"
 #include "formats/xlsx/sheets/package.hpp"
 #include "formats/xlsx/workbook_support.hpp"
@@ -80,52 +81,15 @@ CellValue typed_value(std::optional<std::string_view> type, bool has_value, std:
 // Reads a cell's content up to its end tag; false when the document ends or breaks first.
 bool read_cell(xml::XmlTokenizer& tokenizer, std::optional<std::string_view> type,
                const std::vector<std::string>& shared, CellValue& out) {
-  std::string value, inline_text;
-  bool in_value = false, has_value = false;
-  uint32_t run_depth = 0, inline_depth = 0;
+  sheets::CellContent content;
   while (true) {
-    const xml::Event& event = tokenizer.next();
-    switch (event.kind) {
-      case EventKind::Error:
-      case EventKind::Eof: return false;
-      case EventKind::Start: {
-        const std::string_view local = local_name(event.name);
-        if (local == "v") {
-          in_value = has_value = true;
-        } else if (local == "is") {
-          ++inline_depth;
-        } else if (local == "t" && inline_depth > 0) {
-          ++run_depth;
-        }
-        break;
-      }
-      case EventKind::End: {
-        const std::string_view local = local_name(event.name);
-        if (local == "v") {
-          in_value = false;
-        } else if (local == "is" && inline_depth > 0) {
-          --inline_depth;
-        } else if (local == "t" && run_depth > 0) {
-          --run_depth;
-        } else if (local == "c") {
-          out = typed_value(type, has_value, std::move(value), std::move(inline_text), shared);
-          return true;
-        }
-        break;
-      }
-      case EventKind::Text:
-        if (in_value)
-          xml_utils::append_utf8_lossy(event.text, value);
-        else if (run_depth > 0)
-          xml_utils::append_utf8_lossy(event.text, inline_text);
-        break;
-      case EventKind::Ref:
-        if (in_value)
-          xml_utils::append_reference(event.name, value);
-        else if (run_depth > 0)
-          xml_utils::append_reference(event.name, inline_text);
-        break;
-      default: break;
+    switch (content.feed(tokenizer.next())) {
+      case sheets::CellContent::Step::Broken: return false;
+      case sheets::CellContent::Step::End:
+        out = typed_value(type, content.has_value, std::move(content.value),
+                          std::move(content.inline_text), shared);
+        return true;
+      case sheets::CellContent::Step::More: break;
     }
   }
 }

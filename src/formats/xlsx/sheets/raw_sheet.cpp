@@ -1,5 +1,7 @@
 #include "formats/xlsx/sheets/raw_sheet.hpp"
 
+#include "formats/xlsx/sheets/cell_content.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -140,57 +142,19 @@ Result<std::string> read_raw_cell_content(xml::XmlTokenizer& tokenizer,
                                           const RawCellContext& context,
                                           std::string_view sheet_name) {
   constexpr std::string_view kContext = "xlsx raw sheet cell";
-  std::string value, inline_text;
-  bool in_value = false, has_formula = false, has_value = false, has_inline = false;
-  uint32_t inline_depth = 0, run_depth = 0;
-  for (bool done = false; !done;) {
-    const xml::Event& event = tokenizer.next();
-    switch (event.kind) {
-      case EventKind::Error: return DazError::decode(std::string(kContext), tokenizer.error());
-      case EventKind::Eof:
-        return DazError::decode(std::string(kContext), "Unexpected EOF while reading cell");
-      case EventKind::Start: {
-        const std::string_view local = local_name(event.name);
-        if (local == "f") {
-          has_formula = true;
-        } else if (local == "v") {
-          has_value = true;
-          in_value = true;
-        } else if (local == "is") {
-          ++inline_depth;
-          has_inline = true;
-        } else if (local == "t" && inline_depth > 0) {
-          ++run_depth;
-        }
-        break;
-      }
-      case EventKind::End: {
-        const std::string_view local = local_name(event.name);
-        if (local == "v")
-          in_value = false;
-        else if (local == "is" && inline_depth > 0)
-          --inline_depth;
-        else if (local == "t" && run_depth > 0)
-          --run_depth;
-        else if (local == "c")
-          done = true;
-        break;
-      }
-      case EventKind::Text:
-        if (in_value)
-          xml_utils::append_utf8_lossy(event.text, value);
-        else if (run_depth > 0)
-          xml_utils::append_utf8_lossy(event.text, inline_text);
-        break;
-      case EventKind::Ref:
-        if (in_value)
-          xml_utils::append_reference(event.name, value);
-        else if (run_depth > 0)
-          xml_utils::append_reference(event.name, inline_text);
-        break;
-      default: break;
+  CellContent content;
+  for (CellContent::Step step = CellContent::Step::More; step != CellContent::Step::End;) {
+    step = content.feed(tokenizer.next());
+    if (step == CellContent::Step::Broken) {
+      if (!tokenizer.error().empty())
+        return DazError::decode(std::string(kContext), tokenizer.error());
+      return DazError::decode(std::string(kContext), "Unexpected EOF while reading cell");
     }
   }
+  const std::string& value = content.value;
+  const std::string& inline_text = content.inline_text;
+  const bool has_formula = content.has_formula, has_value = content.has_value,
+             has_inline = content.has_inline;
   if (has_formula && !has_value && !has_inline) {
     context.warnings.push_back(
         sheet_warning("Formula cell in sheet " + quoted(sheet_name) +
