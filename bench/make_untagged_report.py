@@ -14,40 +14,40 @@ WORDS = (
 ).split()
 
 
-def line_text(seed, count):
-    return " ".join(WORDS[(seed * 7 + n) % len(WORDS)] for n in range(count))
+def line_text(offset, count):
+    return " ".join(WORDS[(offset * 7 + n) % len(WORDS)] for n in range(count))
 
 
-def column(c, x, y, bottom, width_words, seed):
+def column(c, x, y, bottom, width_words, offset):
     while y > bottom + 60:
         for line in range(5):
             c.setFont("Helvetica", 10)
-            c.drawString(x, y, line_text(seed + line, width_words))
+            c.drawString(x, y, line_text(offset + line, width_words))
             y -= 13
         y -= 12
-        seed += 5
-        if seed % 3 == 0 and y > bottom + 100:
+        offset += 5
+        if offset % 3 == 0 and y > bottom + 100:
             for item in range(3):
-                marker = "\u2022" if seed % 2 else "%d." % (item + 1)
-                c.drawString(x + 14, y, "%s %s" % (marker, line_text(seed + item, 4)))
+                marker = "\u2022" if offset % 2 else "%d." % (item + 1)
+                c.drawString(x + 14, y, "%s %s" % (marker, line_text(offset + item, 4)))
                 y -= 18
             y -= 8
-    return seed
+    return offset
 
 
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "/tmp/untagged_report_200.pdf"
     pages = int(sys.argv[2]) if len(sys.argv) > 2 else 200
     c = canvas.Canvas(out, pagesize=(612, 792), invariant=1)
-    seed = 0
+    offset = 0
     for page in range(pages):
         c.setFont("Helvetica-Bold", 14)
         c.drawString(72, 740, "%d Findings of part %d" % (page + 1, page + 1))
         if page % 5 == 4:
-            seed = column(c, 72, 710, 72, 6, seed)
-            seed = column(c, 320, 710, 72, 6, seed)
+            offset = column(c, 72, 710, 72, 6, offset)
+            offset = column(c, 320, 710, 72, 6, offset)
         else:
-            seed = column(c, 72, 710, 72, 13, seed)
+            offset = column(c, 72, 710, 72, 13, offset)
         c.setFont("Helvetica", 9)
         c.drawString(300, 40, str(page + 1))
         c.showPage()
