@@ -82,12 +82,6 @@ def test_table_ruled_between_rows_only():
     assert {(c["rowspan"], c["colspan"]) for c in table["cells"]} == {(1, 1)}
 
 
-@pytest.mark.xfail(
-    strict=True,
-    reason="with the full default engine the stream path takes its column tolerance from the layout "
-    "analyser's text boxes (median width x 0.15, clamped to 0.005 here) and the paragraph detector's "
-    "0.7 hint on 'Month' outranks the 0.65 stream cells; the table detector's calibration is open",
-)
 def test_ruleless_columns():
     table = only_table(open_fixture("ruleless.pdf"))
     assert rows_of(table) == [
@@ -116,8 +110,9 @@ def test_table_continued_on_the_next_page():
     assert doc.page(1).table_count() == 1 and doc.page(2).table_count() == 1
 
 
-def test_prose_is_not_a_table():
-    doc = open_fixture("prose.pdf")
+@pytest.mark.parametrize("name", ["prose.pdf", "two_column_prose.pdf"])
+def test_prose_is_not_a_table(name):
+    doc = open_fixture(name)
     assert "committee met on three occasions" in doc.text()
     assert doc.tables() == []
     assert doc.table_count() == 0

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 #include <unordered_set>
 
 #include "model/number_text.hpp"
@@ -17,6 +19,14 @@ using edges::EdgeOrientation;
 
 constexpr float kMinColumnSpread = 0.05f;
 constexpr float kMinFill = 0.3f;
+// Share of (row, column) pairs filled, rows and confidence of a strong stream table.
+constexpr float kStrongFill = 0.9f;
+constexpr std::size_t kStrongRows = 3;
+constexpr float kStrongConfidence = 0.75f;
+// Texts wider than this (page fractions) are lines of running text; a candidate whose texts are
+// mostly such lines is a page of columns of prose, not a table.
+constexpr float kProseLineWidth = 0.25f;
+constexpr float kProseShare = 0.6f;
 // Two alignment positions are one text column when at least this many texts reach over both.
 constexpr long kMinSharedAnchors = 2;
 
@@ -73,6 +83,38 @@ std::size_t nearest_index(std::span<const float> values, float target) {
   return std::fabs(values[idx] - target) < std::fabs(values[idx - 1] - target) ? idx : idx - 1;
 }
 
+// True when most texts a candidate table would hold are lines of running text.
+bool reads_as_prose(std::span<const DetectedHint> hints,
+                    std::span<const model::Primitive> primitives) {
+  std::size_t wide = 0;
+  for (const DetectedHint& hint : hints) {
+    if (hint.primitive_index < primitives.size() &&
+        primitives[hint.primitive_index].bbox.width > kProseLineWidth) {
+      ++wide;
+    }
+  }
+  return static_cast<float>(wide) >= kProseShare * static_cast<float>(hints.size());
+}
+
+// True when every cell of the candidate holds a single text, as in a grid of values; words of
+// running text that happen to line up fill their cells several at a time.
+bool one_text_per_cell(std::span<const DetectedHint> hints) {
+  std::set<std::pair<std::uint32_t, std::uint32_t>> cells;
+  for (const DetectedHint& hint : hints) {
+    std::pair<std::uint32_t, std::uint32_t> at;
+    if (const auto* cell = hint.hint.kind.get_if<model::HintKind::TableCell>()) {
+      at = {cell->row, cell->col};
+    } else if (const auto* header = hint.hint.kind.get_if<model::HintKind::TableHeader>()) {
+      at = {0, header->col};
+    } else {
+      return false;
+    }
+    if (!cells.insert(at).second)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 float row_group_fill(std::span<const TextAnchor> anchors, std::span<const float> group, float xt,
@@ -108,7 +150,8 @@ std::vector<TextAnchor> text_anchors(std::span<const model::Primitive> primitive
     const auto* text = primitive.text();
     if (text == nullptr || primitive.has_format_hints() || model::is_blank(text->content))
       continue;
-    anchors.push_back({primitive.bbox.x, primitive.bbox.y, primitive.bbox.width});
+    anchors.push_back(
+        {primitive.bbox.x, primitive.bbox.y, primitive.bbox.width, primitive.bbox.height});
   }
   return anchors;
 }
@@ -229,23 +272,37 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
   for (const std::vector<float>& group : split_rows(rows, settings.y_gap_factor)) {
     if (group.size() < settings.min_rows)
       continue;
+    // The last row closes below its tallest text, so its text lies inside the grid even when the
+    // row tolerance is smaller than a line of text.
+    float last_bottom = group.back() + rt / 2.0f;
+    for (const TextAnchor& anchor : anchors) {
+      if (std::fabs(anchor.y - group.back()) <= rt)
+        last_bottom = std::max(last_bottom, anchor.y + anchor.height);
+    }
     const float top = group.front() - rt;
-    const float bottom = group.back() + rt;
+    const float bottom = std::max(group.back() + rt, last_bottom + rt / 2.0f);
     std::vector<Edge> edges;
     for (const float column : columns)
       edges.push_back({column - xt / 2.0f, top, bottom, EdgeOrientation::Vertical});
     edges.push_back({max_right + xt / 2.0f, top, bottom, EdgeOrientation::Vertical});
     for (const float row : group)
       edges.push_back({row - rt / 2.0f, min_x - xt, max_right + xt, EdgeOrientation::Horizontal});
-    edges.push_back(
-        {group.back() + rt / 2.0f, min_x - xt, max_right + xt, EdgeOrientation::Horizontal});
+    edges.push_back({last_bottom, min_x - xt, max_right + xt, EdgeOrientation::Horizontal});
 
     std::vector<DetectedHint> hints = lattice::edges_to_hints(
         settings, edges, primitives, settings.stream_confidence, true, budget);
     if (hints.empty())
       continue;
-    if (row_group_fill(anchors, group, xt, rt) >= kMinFill)
-      out.insert(out.end(), hints.begin(), hints.end());
+    const float fill = row_group_fill(anchors, group, xt, rt);
+    if (fill < kMinFill || reads_as_prose(hints, primitives))
+      continue;
+    // A grid filled almost everywhere over several rows is strong evidence: it outranks the
+    // paragraph detector's proposal on a header word set apart from the text above.
+    if (fill >= kStrongFill && group.size() >= kStrongRows && one_text_per_cell(hints)) {
+      for (DetectedHint& hint : hints)
+        hint.hint.confidence = std::fmax(hint.hint.confidence, kStrongConfidence);
+    }
+    out.insert(out.end(), hints.begin(), hints.end());
   }
   return out;
 }

@@ -13,12 +13,13 @@
 
 namespace kivo::structure::detectors::table::stream {
 
-// Left edge, top edge and width of an eligible text primitive's box (non-blank, no format-derived
-// hint).
+// Left edge, top edge, width and height of an eligible text primitive's box (non-blank, no
+// format-derived hint).
 struct TextAnchor {
   float x = 0.0f;
   float y = 0.0f;
   float width = 0.0f;
+  float height = 0.0f;
 };
 
 // Anchors of the eligible text primitives, in primitive order.

@@ -67,7 +67,7 @@ std::vector<model::Primitive> two_columns(const std::vector<float>& row_tops,
 }
 
 TEST(StreamTables, AlignedColumnsBecomeCells) {
-  const std::vector<model::Primitive> page = two_columns({0.1f, 0.15f, 0.2f});
+  const std::vector<model::Primitive> page = two_columns({0.1f, 0.15f});
   const std::vector<DetectedHint> hints = detect_stream_tables(TableSettings{}, page, {});
   ASSERT_EQ(hints.size(), page.size());
   for (std::size_t idx = 0; idx < hints.size(); ++idx) {
@@ -79,6 +79,62 @@ TEST(StreamTables, AlignedColumnsBecomeCells) {
   }
   // The second column's cell index differs from the first one's.
   EXPECT_NE(hints[0].hint.kind, hints[1].hint.kind);
+}
+
+TEST(StreamTables, FullGridsOfSingleTextsAreStrong) {
+  std::vector<model::Primitive> two_in_a_cell = two_columns({0.1f, 0.15f, 0.2f});
+  two_in_a_cell.push_back(text("more", box(0.15f, 0.2f, 0.03f, 0.015f)));
+  struct Case {
+    const char* what;
+    std::vector<model::Primitive> page;
+    float confidence;
+  };
+  const std::vector<Case> cases = {
+      {"three full rows", two_columns({0.1f, 0.15f, 0.2f}), 0.75f},
+      {"two rows are too few", two_columns({0.1f, 0.15f}), 0.65f},
+      {"a cell holding two texts", two_in_a_cell, 0.65f},
+  };
+  for (const Case& c : cases) {
+    const std::vector<DetectedHint> hints = detect_stream_tables(TableSettings{}, c.page, {});
+    ASSERT_EQ(hints.size(), c.page.size()) << c.what;
+    for (const DetectedHint& hint : hints)
+      EXPECT_FLOAT_EQ(hint.hint.confidence, c.confidence) << c.what;
+  }
+}
+
+TEST(StreamTables, LastRowHoldsTextTallerThanTheRowTolerance) {
+  // Rows 0.035 apart with 0.0126-high text and a 0.005 column tolerance (0.01 row tolerance): the
+  // grid's bottom follows the last row's text, so the last row is a row of the table.
+  std::vector<model::Primitive> page;
+  for (int row = 0; row < 4; ++row) {
+    const float y = 0.15f + 0.035f * static_cast<float>(row);
+    page.push_back(text("name" + std::to_string(row), box(0.1f, y, 0.06f, 0.0126f)));
+    page.push_back(text(std::to_string(row), box(0.4f, y, 0.015f, 0.0126f)));
+  }
+  DetectionContext narrow;
+  layout::TextBox small;
+  small.bbox = box(0.1f, 0.1f, 0.01f, 0.1f);
+  narrow.text_boxes = std::vector<layout::TextBox>{small};
+  const std::vector<DetectedHint> hints = detect_stream_tables(TableSettings{}, page, narrow);
+  ASSERT_EQ(hints.size(), page.size());
+  const auto* last = hints.back().hint.kind.get_if<model::HintKind::TableCell>();
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->row, 3u);
+}
+
+TEST(StreamTables, ColumnsOfProseAreNoTable) {
+  // Two columns of running text: every line is a wide text, and the lines line up in rows.
+  std::vector<model::Primitive> page;
+  for (int row = 0; row < 8; ++row) {
+    const float y = 0.1f + 0.02f * static_cast<float>(row);
+    page.push_back(text("left line " + std::to_string(row), box(0.08f, y, 0.38f, 0.012f)));
+    page.push_back(text("right line " + std::to_string(row), box(0.52f, y, 0.38f, 0.012f)));
+  }
+  EXPECT_TRUE(detect_stream_tables(TableSettings{}, page, {}).empty());
+  // The same rows as short values are a table.
+  for (model::Primitive& primitive : page)
+    primitive.bbox.width = 0.1f;
+  EXPECT_EQ(detect_stream_tables(TableSettings{}, page, {}).size(), page.size());
 }
 
 TEST(StreamTables, ColumnsTooCloseGiveNothing) {

@@ -86,8 +86,9 @@ TEST(TableDetector, VerticalRulesOnlyFallToTheStreamPath) {
   add_cell_texts(page, kRows, kThreeCols);
   const std::vector<DetectedHint> hints = TableDetector().detect(page, {});
   ASSERT_FALSE(hints.empty());
+  // Stream confidence, raised as the grid is full with one text per cell.
   for (const DetectedHint& hint : hints)
-    EXPECT_FLOAT_EQ(hint.hint.confidence, 0.65f);
+    EXPECT_FLOAT_EQ(hint.hint.confidence, 0.75f);
 }
 
 TEST(TableDetector, EmptyFrameFallsToTheStreamPath) {
@@ -96,7 +97,7 @@ TEST(TableDetector, EmptyFrameFallsToTheStreamPath) {
   add_cell_texts(page, kRows, kThreeCols);
   const std::vector<DetectedHint> hints = TableDetector().detect(page, {});
   ASSERT_FALSE(hints.empty());
-  EXPECT_FLOAT_EQ(hints[0].hint.confidence, 0.65f);
+  EXPECT_FLOAT_EQ(hints[0].hint.confidence, 0.75f);  // a full stream grid
 }
 
 TEST(TableDetector, RuledTableMeansNoStreamSearchElsewhere) {
