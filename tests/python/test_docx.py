@@ -95,8 +95,8 @@ def test_list_numbering_from_paragraph_styles(structure):
     markdown = structure.markdown()
     # Styles with numbering (directly or through basedOn) make list items; numId 0 on the
     # paragraph takes the style's numbering away.
-    for item in ["- Tent", "- Poles and pegs", "- Stove", "1. Pitch the tent"]:
-        assert item in markdown.splitlines()
+    # A nested item is indented under the item before it.
+    assert "- Tent\n    - Poles and pegs\n- Stove\n1. Pitch the tent\n" in markdown
     assert "Not a list item" in paragraphs(markdown)
     lists = [(element["ordered"], [item["text"] for item in element["children"]])
              for element in structure.to_json()["elements"] if element["type"] == "list"]

@@ -32,6 +32,7 @@ void apply_hint(Block& block, const model::HintKind& kind) {
       [&](const hk::ListItem& item) {
         block.list_item = true;
         block.ordered = item.ordered;
+        block.list_depth = item.depth;
       },
       [&](const hk::TableCell& cell) {
         block.cell = CellPosition{cell.row, cell.col};

@@ -30,7 +30,8 @@ struct Block {
   bool italic = false;
   std::uint8_t heading_level = 0;  // 0: not a heading
   bool list_item = false;
-  bool ordered = false;  // meaningful only with list_item
+  bool ordered = false;         // meaningful only with list_item
+  std::uint8_t list_depth = 0;  // nesting of a list item, 0 for the outermost level
   std::optional<CellPosition> cell;
   BlockRegion region = BlockRegion::Body;
   std::optional<std::string> link;  // URL of a link hint

@@ -80,15 +80,19 @@ TEST(PrimSpatialRenderTest, RendersPrimitiveStreams) {
       {"heading hint level 0 leaves a paragraph",
        Stream().text("plain", 0, {hk::Heading{0}}).text("Big", 0, {hk::Heading{9}}), 1,
        "plain\n\nBig\n", "plain\n\n###### Big\n"},
-      {"nested list items render flat, ordered and not",
+      {"nested list items indent by depth in Markdown and render flat in text",
        Stream()
            .text("Intro", 0)
            .text("one", 0, {hk::ListItem{0, true, 1}})
            .text("inner", 0, {hk::ListItem{1, false, 2}})
+           .text("innermost", 0, {hk::ListItem{2, true, 3}})
            .text("two", 0, {hk::ListItem{0, true, 1}})
            .text("After", 0),
-       1, "Intro\n  - one\n- inner\n  - two\n\nAfter\n",
-       "Intro\n1. one\n- inner\n1. two\n\nAfter\n"},
+       1, "Intro\n  - one\n- inner\n  - innermost\n  - two\n\nAfter\n",
+       "Intro\n1. one\n    - inner\n        1. innermost\n1. two\n\nAfter\n"},
+      {"list depth beyond the deepest level is written at that level",
+       Stream().text("deep", 0, {hk::ListItem{200, false, std::nullopt}}), 1, "- deep\n",
+       "                                - deep\n"},
       {"links and flags; emphasis hints do not set flags",
        Stream()
            .styled("Site", 0, true, true, {hk::Link{"https://x.org/a_(b)"}})

@@ -11,6 +11,9 @@ namespace kivo::output::prim_spatial::render {
 namespace {
 
 constexpr std::size_t kMaxHeadingMarks = 6;
+constexpr std::size_t kListIndentWidth = 4;
+// Deeper list items are written at this depth (word processors stop at nine levels, 0 to 8).
+constexpr std::uint8_t kMaxListDepth = 8;
 
 // Markdown table cells take the emphasis of the first run block in the same column whose text
 // equals the cell text (bold wins over italic); links are not written in cells.
@@ -49,6 +52,9 @@ void write_markdown_block(const blocks::Block& block, std::string& out) {
     out += ' ';
     out += block.text;
   } else if (block.list_item) {
+    // Four spaces a level nest an item under the one before, whether that one is "- " or "1. ",
+    // in every common Markdown dialect.
+    out.append(kListIndentWidth * std::min(block.list_depth, kMaxListDepth), ' ');
     if (!already_prefixed(block.text))
       out += block.ordered ? "1. " : "- ";
     out += format_inline_markdown(block);
