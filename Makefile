@@ -3,6 +3,8 @@
 # make wheel: a manylinux wheel in dist/; make test-wheel: the Python tests against it, in a fresh venv.
 # make test-sanitize: every test under AddressSanitizer and UndefinedBehaviorSanitizer.
 # make fuzz: each libFuzzer target for FUZZ_SECONDS (default 60).
+# make bench: throughput and peak memory of every format beside the peer tools (KIVO_BENCH_SCALE
+# scales the generated documents; peers go into their own venv, build/bench-venv).
 PY      := .venv/bin/python
 CMAKE   := .venv/bin/cmake
 CTEST   := .venv/bin/ctest
@@ -52,6 +54,17 @@ wheel: setup
 
 test-wheel: wheel
 	bash scripts/test_wheel.sh
+
+BENCH_VENV := build/bench-venv
+BENCH_PEERS := pymupdf pymupdf4llm pypdfium2 pdfplumber pypdf python-docx mammoth openpyxl pandas \
+	beautifulsoup4 html2text
+
+$(BENCH_VENV)/bin/python:
+	python3 -m venv $(BENCH_VENV)
+	$(BENCH_VENV)/bin/python -m pip install -q $(BENCH_PEERS)
+
+bench: build $(BENCH_VENV)/bin/python
+	$(PY) bench/run_all.py --peers $(BENCH_VENV)/bin/python --json build/bench.json
 
 demo: build
 	$(PY) examples/quickstart.py

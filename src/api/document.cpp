@@ -81,11 +81,71 @@ Result<const model::DecodeResult*> DocumentInner::decode() const {
   if (!decoder) {
     return std::move(decoder).error();
   }
-  auto decoded = decoder.value()->decode_borrowed(bytes_);
+  auto decoded = decoder.value()->decode_borrowed_without_image_bytes(bytes_);
   if (!decoded) {
     return std::move(decoded).error();
   }
   return &decode_cache_.set_if_empty(std::move(decoded).value());
+}
+
+Result<std::span<const model::ExtractedImage>> DocumentInner::images() const {
+  if (const auto* cached = images_cache_.get()) {
+    return std::span<const model::ExtractedImage>(*cached);
+  }
+  auto decoder = decoder_for(format_);
+  if (!decoder) {
+    return std::move(decoder).error();
+  }
+  const model::DecodeResult* decoded = decode_cache_.get();
+  if (decoded != nullptr && (!decoder.value()->defers_image_bytes() || decoded->images.empty())) {
+    return std::span<const model::ExtractedImage>(decoded->images);
+  }
+  if (decoded == nullptr && !decoder.value()->defers_image_bytes()) {
+    auto plain = decode();
+    if (!plain) {
+      return std::move(plain).error();
+    }
+    return std::span<const model::ExtractedImage>(plain.value()->images);
+  }
+  // The images' own pass: the decode with the bytes kept. When nothing was decoded yet it also
+  // fills the decode cache, with the images listed without their bytes as decode() lists them.
+  auto full = decoder.value()->decode_borrowed(bytes_);
+  if (!full) {
+    return std::move(full).error();
+  }
+  std::vector<model::ExtractedImage> with_bytes = std::move(full.value().images);
+  if (decoded == nullptr) {
+    full.value().images.reserve(with_bytes.size());
+    for (const model::ExtractedImage& image : with_bytes) {
+      model::ExtractedImage listed;
+      listed.alt_text = image.alt_text;
+      listed.bbox = image.bbox;
+      listed.page = image.page;
+      listed.format = image.format;
+      full.value().images.push_back(std::move(listed));
+    }
+    decode_cache_.set_if_empty(std::move(full).value());
+  }
+  return std::span<const model::ExtractedImage>(images_cache_.set_if_empty(std::move(with_bytes)));
+}
+
+Result<const JsonText*> DocumentInner::json_text() const {
+  if (const JsonText* cached = json_cache_.get()) {
+    return cached;
+  }
+  auto structured = structure();
+  if (!structured) {
+    return std::move(structured).error();
+  }
+  const auto& result = *structured.value();
+  JsonText serialised;
+  try {
+    serialised.text = output::json::render(result.metadata, result.root, result.warnings).dump();
+  } catch (const nlohmann::json::exception& failure) {
+    serialised.text.clear();
+    serialised.failure = failure.what();
+  }
+  return &json_cache_.set_if_empty(std::move(serialised));
 }
 
 Result<const structure::engine::StructureResult*> DocumentInner::structure() const {
@@ -184,9 +244,13 @@ std::vector<links::Link> Document::links() const {
 }
 
 std::span<const model::ExtractedImage> Document::images() const {
+  auto images = inner_->images();
+  return images ? images.value() : std::span<const model::ExtractedImage>();
+}
+
+size_t Document::image_count() const {
   auto decoded = inner_->decode();
-  return decoded ? std::span<const model::ExtractedImage>(decoded.value()->images)
-                 : std::span<const model::ExtractedImage>();
+  return decoded ? decoded.value()->images.size() : 0;
 }
 
 std::vector<tables::Table> Document::tables() const {

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -33,6 +34,12 @@ namespace kivo::api::document {
 // 1-based page number -> text, ascending.
 using PageTextMap = std::map<uint64_t, std::string>;
 
+// The serialised JSON tree, or why it could not be serialised (text that is not UTF-8).
+struct JsonText {
+  std::string text;
+  std::optional<std::string> failure;
+};
+
 // The shared record behind every handle of one document.
 class DocumentInner {
  public:
@@ -44,7 +51,14 @@ class DocumentInner {
   model::DocumentFormat format() const { return format_; }
 
   // The reader's decode result; a failure is returned and not cached, so the next call tries again.
+  // Images are listed but may lack their bytes (see images()).
   Result<const model::DecodeResult*> decode() const;
+  // The decoded images with their bytes. A reader that leaves the bytes out of decode() is asked
+  // once more, for the images only, on the first call; a failure is returned and not cached.
+  Result<std::span<const model::ExtractedImage>> images() const;
+  // The JSON document tree as compact text, serialised once; a failure to build it (the decode's
+  // error) is not cached.
+  Result<const JsonText*> json_text() const;
   // The decode result when an earlier query decoded successfully; never starts decoding.
   const model::DecodeResult* decoded_if_ready() const { return decode_cache_.get(); }
 
@@ -55,6 +69,9 @@ class DocumentInner {
   // Per-page plain text and Markdown; filled once, even when empty. Never fail.
   const PageTextMap& text_by_page() const;
   const PageTextMap& markdown_by_page() const;
+  // One page's entry of text_by_page() (1-based), nothing where the map has none. Before the map is
+  // filled, the first few calls render their page alone.
+  std::optional<std::string> page_text(uint64_t number) const;
 
   // Problems of pages the layout renderers could not (fully) read, once a layout render has run;
   // null before.
@@ -71,6 +88,9 @@ class DocumentInner {
   mutable OnceCell<PageTextMap> text_cache_;
   mutable OnceCell<PageTextMap> markdown_cache_;
   mutable OnceCell<std::vector<model::Warning>> render_warnings_;
+  mutable OnceCell<std::vector<model::ExtractedImage>> images_cache_;
+  mutable OnceCell<JsonText> json_cache_;
+  mutable std::atomic<unsigned> pages_rendered_alone_{0};
 };
 
 class Document {
@@ -102,7 +122,8 @@ class Document {
   size_t link_count() const { return links().size(); }
   // The decoded images in the reader's order; empty when decoding fails.
   std::span<const model::ExtractedImage> images() const;
-  size_t image_count() const { return images().size(); }
+  // The number of images, without producing their bytes.
+  size_t image_count() const;
 
   // Tables of the document tree in pre-order; empty when decoding fails.
   std::vector<tables::Table> tables() const;
@@ -111,6 +132,8 @@ class Document {
   Result<std::vector<outline::OutlineEntry>> outline() const;
   // The JSON document tree, or the decode error.
   Result<nlohmann::json> to_json() const;
+  // The same tree as compact text, kept by the document after the first call.
+  Result<const JsonText*> to_json_text() const { return inner_->json_text(); }
   // Health, blockers and degradations; a decode failure becomes the DecodeFailed blocker.
   processability::Processability processability() const;
 

@@ -15,6 +15,17 @@ namespace {
 
 // Pages laid out again from the bytes (PDF): every page the renderer returns is entered, even when
 // its text is empty, with its lines joined by "\n" and nothing trimmed.
+std::string joined_lines(const output::spatial::SpatialPage& page) {
+  std::string text;
+  for (size_t line_idx = 0; line_idx < page.lines.size(); ++line_idx) {
+    if (line_idx > 0) {
+      text += '\n';
+    }
+    text += page.lines[line_idx];
+  }
+  return text;
+}
+
 PageTextMap render_spatial(std::span<const std::byte> bytes, bool markdown,
                            std::vector<model::Warning>& warnings) {
   const output::spatial::SpatialOptions options{};
@@ -23,17 +34,14 @@ PageTextMap render_spatial(std::span<const std::byte> bytes, bool markdown,
                : output::spatial::render_from_bytes(bytes, options, &warnings);
   PageTextMap map;
   for (const output::spatial::SpatialPage& page : pages) {
-    std::string text;
-    for (size_t line_idx = 0; line_idx < page.lines.size(); ++line_idx) {
-      if (line_idx > 0) {
-        text += '\n';
-      }
-      text += page.lines[line_idx];
-    }
-    map.insert_or_assign(uint64_t{page.page} + 1, std::move(text));
+    map.insert_or_assign(uint64_t{page.page} + 1, joined_lines(page));
   }
   return map;
 }
+
+// Pages whose text is rendered on its own before a page query renders the whole document once:
+// the first pages asked for cost one page each, a loop over every page costs one document.
+constexpr unsigned kPagesRenderedAlone = 4;
 
 }  // namespace
 
@@ -82,6 +90,23 @@ structure::engine::StructureResult run_structure_engine(const model::DecodeResul
   // The engine takes its input by value: metadata, primitives and warnings are copied, images left out.
   return engine.structure(
       model::DecodeResult{decoded.metadata, decoded.primitives, decoded.warnings, {}});
+}
+
+std::optional<std::string> DocumentInner::page_text(uint64_t number) const {
+  const PageTextMap* pages = text_cache_.get();
+  const format::FormatRow* row = format::row_for(format_);
+  if (pages == nullptr && number > 0 && row != nullptr &&
+      row->renderer == format::PageRenderer::SpatialFromBytes &&
+      pages_rendered_alone_.fetch_add(1, std::memory_order_relaxed) < kPagesRenderedAlone) {
+    std::optional<output::spatial::SpatialPage> page = output::spatial::render_page_from_bytes(
+        bytes_, static_cast<size_t>(number - 1), output::spatial::SpatialOptions{});
+    return page ? std::optional<std::string>(joined_lines(*page)) : std::nullopt;
+  }
+  if (pages == nullptr) {
+    pages = &text_by_page();
+  }
+  auto found = pages->find(number);
+  return found == pages->end() ? std::nullopt : std::optional<std::string>(found->second);
 }
 
 PageTextMap DocumentInner::render_by_page(bool markdown) const {

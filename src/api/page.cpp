@@ -1,5 +1,7 @@
 #include "api/page.hpp"
 
+#include <algorithm>
+
 #include "model/number_text.hpp"
 
 namespace kivo::api::page {
@@ -10,8 +12,7 @@ const std::string* Page::text_entry(const document::PageTextMap& pages) const {
 }
 
 std::string Page::text() const {
-  const std::string* entry = text_entry(document_.inner().text_by_page());
-  return entry ? *entry : std::string();
+  return document_.inner().page_text(number()).value_or(std::string());
 }
 
 std::string Page::markdown() const {
@@ -20,14 +21,14 @@ std::string Page::markdown() const {
 }
 
 std::vector<search::SearchHit> Page::search(std::string_view query) const {
-  const std::string* entry = text_entry(document_.inner().text_by_page());
+  const std::optional<std::string> entry = document_.inner().page_text(number());
   return entry
              ? search::search_one_page(model::saturating_narrow<uint32_t>(number()), *entry, query)
              : std::vector<search::SearchHit>();
 }
 
 std::optional<chunks::Chunk> Page::chunk() const {
-  const std::string* entry = text_entry(document_.inner().text_by_page());
+  const std::optional<std::string> entry = document_.inner().page_text(number());
   return entry ? chunks::chunk_for_page(model::saturating_narrow<uint32_t>(number()), *entry)
                : std::nullopt;
 }
@@ -50,6 +51,16 @@ std::vector<const model::ExtractedImage*> Page::images() const {
     }
   }
   return on_page;
+}
+
+size_t Page::image_count() const {
+  auto decoded = document_.inner().decode();
+  if (!decoded) {
+    return 0;
+  }
+  return static_cast<size_t>(
+      std::count_if(decoded.value()->images.begin(), decoded.value()->images.end(),
+                    [this](const model::ExtractedImage& image) { return image.page == index_; }));
 }
 
 std::vector<tables::Table> Page::tables() const {

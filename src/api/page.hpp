@@ -37,7 +37,8 @@ class Page {
   size_t link_count() const { return links().size(); }
   // The decoded images whose 0-based page is this page's index, borrowed from the document.
   std::vector<const model::ExtractedImage*> images() const;
-  size_t image_count() const { return images().size(); }
+  // The number of images on this page, without producing their bytes.
+  size_t image_count() const;
   // The document's tables whose page range includes this page's number.
   std::vector<tables::Table> tables() const;
   size_t table_count() const { return tables().size(); }

@@ -45,6 +45,14 @@ class FormatDecoder {
       std::span<const std::byte> bytes) const {
     return decode(std::vector<std::byte>(bytes.begin(), bytes.end()));
   }
+  // Like decode_borrowed() (the same primitives, warnings and images in the same order) except
+  // that the images' bytes may be left empty where producing them is costly.
+  [[nodiscard]] virtual Result<DecodeResult> decode_borrowed_without_image_bytes(
+      std::span<const std::byte> bytes) const {
+    return decode_borrowed(bytes);
+  }
+  // True when decode_borrowed_without_image_bytes() leaves image bytes out.
+  [[nodiscard]] virtual bool defers_image_bytes() const noexcept { return false; }
 
  protected:
   FormatDecoder() = default;

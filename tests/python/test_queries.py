@@ -47,6 +47,47 @@ def test_images_with_bytes(fixtures):
     assert doc.page(1).image_count() == len(images)
 
 
+@pytest.mark.parametrize("name", ["pdf/images.pdf", "tagged/artifacts.pdf"])
+def test_images_and_warnings_do_not_depend_on_query_order(name):
+    path = str(FIXTURES / name)
+    images_first = zirivar.Document.open(path)
+    expected = images_first.images()
+    assert expected and all(image["data"] for image in expected)
+    expected_warnings = images_first.warnings()
+    images_last = zirivar.Document.open(path)
+    images_last.text()
+    images_last.to_json()
+    assert images_last.warnings() == expected_warnings
+    assert images_last.image_count() == len(expected)
+    assert images_last.page(1).image_count() == len(expected)
+    assert images_last.images() == expected
+    assert images_last.images() == expected
+    assert images_last.warnings() == expected_warnings
+
+
+def test_to_json_hands_out_fresh_objects_each_call(sample):
+    first = sample.to_json()
+    assert first["elements"]
+    first["elements"].clear()
+    second = sample.to_json()
+    assert second["elements"]
+    assert second == zirivar.Document.open(str(SAMPLE)).to_json()
+
+
+@pytest.mark.parametrize("path", [SAMPLE, FIXTURES / "api" / "three_pages.pdf",
+                                  FIXTURES / "pdf" / "two_column.pdf"])
+def test_page_queries_before_and_after_the_whole_document_agree(path):
+    whole = zirivar.Document.open(str(path))
+    assert whole.text()
+    for page in whole.pages():
+        alone = zirivar.Document.open(str(path)).page(page.number)
+        assert alone.text() == page.text()
+        word = (page.text().split() or ["absent"])[0]
+        assert alone.search(word) == page.search(word)
+        assert alone.chunk() == page.chunk()
+    assert any(page.text() for page in whole.pages())
+
+
 def test_tables_and_counts_agree(sample):
     tables = sample.tables()
     assert sample.table_count() == len(tables)

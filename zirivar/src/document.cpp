@@ -171,32 +171,20 @@ PyRef outline(const Document& doc) {
   });
 }
 
-// The JSON tree as compact text, handed to the interpreter's json.loads.
+// The JSON tree as compact text, handed to the interpreter's json.loads. The document keeps the
+// text after the first call; every call builds fresh Python objects from it.
 PyRef to_json(const Document& doc) {
-  // Built and serialised without the lock; a failure to serialise is kept as its message.
-  std::optional<std::string> dump_failure;
-  std::string text;
-  auto tree = without_gil([&]() -> kivo::Result<bool> {
-    auto built = doc.to_json();
-    if (!built) {
-      return std::move(built).error();
-    }
-    try {
-      text = built.value().dump();
-    } catch (const nlohmann::json::exception& failure) {
-      dump_failure = failure.what();
-    }
-    return true;
-  });
-  if (!tree) {
-    throw to_py_err(tree.error());
+  auto serialised = without_gil([&] { return doc.to_json_text(); });
+  if (!serialised) {
+    throw to_py_err(serialised.error());
   }
-  if (dump_failure) {
-    throw PendingError{PyExc_RuntimeError, "serialize json: " + *dump_failure};
+  const kivo::api::document::JsonText& json = *serialised.value();
+  if (json.failure) {
+    throw PendingError{PyExc_RuntimeError, "serialize json: " + *json.failure};
   }
   PyRef json_module = check(PyImport_ImportModule("json"));
   PyRef loads = check(PyObject_GetAttrString(json_module.get(), "loads"));
-  PyRef argument = py_str(text);
+  PyRef argument = py_str(json.text);
   return check(PyObject_CallFunctionObjArgs(loads.get(), argument.get(), nullptr));
 }
 

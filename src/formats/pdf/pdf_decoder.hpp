@@ -15,6 +15,15 @@ class PdfDecoder final : public model::FormatDecoder {
   Result<model::DocumentMetadata> metadata(std::span<const std::byte> bytes) const override;
   Result<model::DecodeResult> decode(std::vector<std::byte> bytes) const override;
   Result<model::DecodeResult> decode_borrowed(std::span<const std::byte> bytes) const override;
+  // Every image is still decoded (one that cannot be is left out with its warning as in decode())
+  // but neither encoded as PNG nor copied.
+  Result<model::DecodeResult> decode_borrowed_without_image_bytes(
+      std::span<const std::byte> bytes) const override;
+  bool defers_image_bytes() const noexcept override { return true; }
+
+ private:
+  Result<model::DecodeResult> decode_pages(std::span<const std::byte> bytes,
+                                           bool image_bytes) const;
 };
 
 }  // namespace kivo::formats::pdf

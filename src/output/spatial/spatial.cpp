@@ -64,6 +64,21 @@ std::vector<std::string> render_page(PageSource& source, std::size_t page,
 
 }  // namespace
 
+std::optional<SpatialPage> render_page_from_bytes(std::span<const std::byte> bytes,
+                                                  std::size_t page, const SpatialOptions& options) {
+  SpatialProfile prof;
+  std::unique_ptr<PageSource> source = open_engine_source(bytes);
+  if (!source || page >= source->page_count().value_or(0))
+    return std::nullopt;
+  FontTable fonts(/*styled=*/false);
+  std::optional<std::vector<PdfChar>> chars = source->chars(page, fonts);
+  if (!chars || chars->empty())
+    return std::nullopt;
+  std::vector<std::string> lines =
+      render_page(*source, page, std::move(*chars), fonts, options, prof);
+  return SpatialPage{std::move(lines), static_cast<std::uint32_t>(page)};
+}
+
 std::vector<SpatialPage> render_document(PageSource& source, const SpatialOptions& options,
                                          SpatialProfile& prof) {
   auto start = Clock::now();

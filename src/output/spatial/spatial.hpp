@@ -7,6 +7,7 @@
 // text is drawn turned.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -23,6 +24,11 @@ namespace kivo::output::spatial {
 std::vector<SpatialPage> render_from_bytes(std::span<const std::byte> bytes,
                                            const SpatialOptions& options,
                                            std::vector<model::Warning>* warnings = nullptr);
+
+// One page (0-based) as render_from_bytes lists it, rendering no other page; nothing when that list
+// would not hold it (no characters, characters that cannot be extracted, no such page).
+std::optional<SpatialPage> render_page_from_bytes(std::span<const std::byte> bytes,
+                                                  std::size_t page, const SpatialOptions& options);
 
 // The same over an opened page source; timings are added to profile (pdf_parse is the caller's).
 std::vector<SpatialPage> render_document(PageSource& source, const SpatialOptions& options,

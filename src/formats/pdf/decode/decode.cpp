@@ -149,6 +149,16 @@ void append_page_images(const engine::Document& document, engine::PageContent& c
 }  // namespace
 
 Result<model::DecodeResult> PdfDecoder::decode_borrowed(std::span<const std::byte> bytes) const {
+  return decode_pages(bytes, true);
+}
+
+Result<model::DecodeResult> PdfDecoder::decode_borrowed_without_image_bytes(
+    std::span<const std::byte> bytes) const {
+  return decode_pages(bytes, false);
+}
+
+Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> bytes,
+                                                     bool image_bytes) const {
   const size_t file_size = bytes.size();
   auto opened = engine::Document::open_borrowed(bytes);
   if (!opened) {
@@ -175,6 +185,7 @@ Result<model::DecodeResult> PdfDecoder::decode_borrowed(std::span<const std::byt
   capture_options.text = true;
   capture_options.paths = true;
   capture_options.images = true;
+  capture_options.image_bytes = image_bytes;
   const tagged::model::TaggedPdfContext tagged_context =
       tagged::load::load_tagged_pdf_context(document, warnings);
   artifact_text::TextArtifactSuppressionPlan artifact_plan;

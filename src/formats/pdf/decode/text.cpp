@@ -97,7 +97,8 @@ void extract_page_text(PageTextContext& context) {
     return;
   }
   const std::vector<types::RawChar> raw = pages::text::grouping::to_raw_chars(*capture);
-  context.chars->reserve(context.chars->size() + raw.size());
+  // push_back grows the document-wide vector geometrically; reserving the exact new size on
+  // every page would copy everything collected so far once per page.
   for (const types::RawChar& ch : raw)
     context.chars->push_back(ch.ch);
   bind_and_emit(context, pages::text::grouping::group_chars_into_spans(raw, context.page_dims));

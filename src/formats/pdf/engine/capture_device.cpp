@@ -537,8 +537,10 @@ fz_pixmap* mask_to_gray(fz_context* ctx, fz_pixmap* mask) {
   return gray;
 }
 
-// PNG bytes of an image, or nullptr with the error text. Shim: only plain locals.
-fz_buffer* encode_png(fz_context* ctx, fz_image* image, bool is_mask, ErrorText& error) {
+// PNG bytes of an image, or nullptr with the error text; with `encode` false the image is decoded
+// and converted as for the PNG but an empty buffer comes back. Shim: only plain locals.
+fz_buffer* encode_png(fz_context* ctx, fz_image* image, bool is_mask, bool encode,
+                      ErrorText& error) {
   fz_pixmap* pix = nullptr;
   fz_pixmap* converted = nullptr;
   fz_buffer* png = nullptr;
@@ -554,8 +556,9 @@ fz_buffer* encode_png(fz_context* ctx, fz_image* image, bool is_mask, ErrorText&
       converted = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr,
                                     fz_default_color_params, 1);
     }
-    png = fz_new_buffer_from_pixmap_as_png(ctx, converted != nullptr ? converted : pix,
-                                           fz_default_color_params);
+    png = encode ? fz_new_buffer_from_pixmap_as_png(ctx, converted != nullptr ? converted : pix,
+                                                    fz_default_color_params)
+                 : fz_new_buffer(ctx, 0);
   }
   fz_always(ctx) {
     fz_drop_pixmap(ctx, converted);
@@ -575,8 +578,10 @@ void push_image(CaptureState& state, fz_context* ctx, fz_buffer* data, ImageEnco
   try {
     ImageRecord record;
     record.box = transform_box(0.0F, 0.0F, 1.0F, 1.0F, ctm);
-    const auto* first = reinterpret_cast<const std::byte*>(bytes);
-    record.bytes.assign(first, first + len);
+    if (state.options.image_bytes) {
+      const auto* first = reinterpret_cast<const std::byte*>(bytes);
+      record.bytes.assign(first, first + len);
+    }
     record.encoding = encoding;
     record.width_px = static_cast<std::uint32_t>(image->w);
     record.height_px = static_cast<std::uint32_t>(image->h);
@@ -619,7 +624,7 @@ void capture_image(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix c
     push_image(state, ctx, compressed->buffer, ImageEncoding::Jpeg, image, ctm, false, marked);
   } else {
     ErrorText error;
-    fz_buffer* png = encode_png(ctx, image, is_mask, error);
+    fz_buffer* png = encode_png(ctx, image, is_mask, state.options.image_bytes, error);
     if (png == nullptr) {
       push_warning(state, "Image could not be decoded: ", error.text);
     } else {

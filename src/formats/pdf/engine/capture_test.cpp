@@ -123,6 +123,35 @@ TEST(PdfEngineCapture, ImagesOnlyWhenAsked) {
   EXPECT_EQ(png.width_px, 4U);
 }
 
+// Without bytes the same images come back in the same order, boxes and sizes; only the bytes
+// (the costly PNG encoding) are left out.
+TEST(PdfEngineCapture, ImagesWithoutBytesListTheSameImages) {
+  Outcome<Document> doc = open_fixture("images.pdf");
+  ASSERT_TRUE(doc.ok());
+  CaptureOptions full;
+  full.images = true;
+  CaptureOptions listed = full;
+  listed.image_bytes = false;
+  Outcome<PageContent> with_bytes = doc->capture_page(0, full);
+  Outcome<PageContent> without_bytes = doc->capture_page(0, listed);
+  ASSERT_TRUE(with_bytes.ok() && without_bytes.ok());
+  ASSERT_EQ(without_bytes->images.size(), 2U);
+  ASSERT_EQ(with_bytes->images.size(), without_bytes->images.size());
+  for (std::size_t index = 0; index < with_bytes->images.size(); ++index) {
+    const ImageRecord& kept = with_bytes->images[index];
+    const ImageRecord& bare = without_bytes->images[index];
+    EXPECT_FALSE(kept.bytes.empty());
+    EXPECT_TRUE(bare.bytes.empty());
+    EXPECT_EQ(bare.encoding, kept.encoding);
+    EXPECT_EQ(bare.width_px, kept.width_px);
+    EXPECT_EQ(bare.height_px, kept.height_px);
+    EXPECT_EQ(bare.box.x, kept.box.x);
+    EXPECT_EQ(bare.box.y, kept.box.y);
+    EXPECT_EQ(bare.box.width, kept.box.width);
+  }
+  EXPECT_EQ(without_bytes->warnings, with_bytes->warnings);
+}
+
 TEST(PdfEngineCapture, InlineImageAndHugeImage) {
   CaptureOptions options;
   options.images = true;

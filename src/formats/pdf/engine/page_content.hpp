@@ -140,7 +140,8 @@ enum class ImageEncoding : std::uint8_t { Jpeg, Png };
 // One image placement (XObject, inline image or stencil mask), in content order.
 struct ImageRecord {
   Box box;                       // the placement's bounds in user space
-  std::vector<std::byte> bytes;  // JPEG file as stored, or a PNG we encoded
+  std::vector<std::byte> bytes;  // JPEG file as stored, or a PNG we encoded; empty without
+                                 // CaptureOptions::image_bytes
   ImageEncoding encoding = ImageEncoding::Png;
   std::uint32_t width_px = 0;
   std::uint32_t height_px = 0;
@@ -153,6 +154,10 @@ struct CaptureOptions {
   bool text = true;
   bool paths = true;
   bool images = false;
+  // With images: false decodes every image (one that cannot be decoded is still left out with
+  // its warning) but keeps no bytes, sparing the PNG encoding for callers that only need to know
+  // which images a page has.
+  bool image_bytes = true;
 };
 
 // The capture of one page. Records keep content order within each list.

@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""One tool over one document set, in its own process: CPU time (best of REPEAT) and peak resident
+memory above the import of the tool's modules. Run by bench/run_all.py, with the library's
+interpreter for zirivar and the peers' interpreter for the others:
+
+    python bench/bench_child.py <tool> <repeat> <path> [path ...]
+
+Prints one JSON line: cpu_s (the sum over the paths of each path's best), peak_mib, out_chars,
+failures (paths the tool raised on).
+"""
+import json
+import resource
+import sys
+import time
+
+
+def kivo(query):
+    import zirivar
+
+    def run(path):
+        doc = zirivar.Document.open(path)
+        if query == "page1":
+            return doc.page(1).text() if doc.page_count > 0 else ""
+        result = getattr(doc, query)()
+        return result if isinstance(result, str) else json.dumps(result, default=str)
+
+    return run
+
+
+def pymupdf(first_page_only):
+    import pymupdf
+
+    def run(path):
+        with pymupdf.open(path) as doc:
+            pages = [doc[0]] if first_page_only and len(doc) else doc
+            return "".join(page.get_text() for page in pages)
+
+    return run
+
+
+def pymupdf4llm_markdown(path):
+    import pymupdf4llm
+
+    return pymupdf4llm.to_markdown(path, show_progress=False)
+
+
+def pypdfium2(first_page_only):
+    import pypdfium2
+
+    def run(path):
+        doc = pypdfium2.PdfDocument(path)
+        try:
+            count = 1 if first_page_only and len(doc) else len(doc)
+            return "".join(doc[index].get_textpage().get_text_range() for index in range(count))
+        finally:
+            doc.close()
+
+    return run
+
+
+def pdfplumber_text(path):
+    import pdfplumber
+
+    with pdfplumber.open(path) as pdf:
+        return "".join(page.extract_text() or "" for page in pdf.pages)
+
+
+def pypdf_text(path):
+    import pypdf
+
+    return "".join(page.extract_text() or "" for page in pypdf.PdfReader(path).pages)
+
+
+def python_docx(path):
+    import docx
+
+    return "\n".join(paragraph.text for paragraph in docx.Document(path).paragraphs)
+
+
+def mammoth_text(path):
+    import mammoth
+
+    with open(path, "rb") as handle:
+        return mammoth.extract_raw_text(handle).value
+
+
+def openpyxl_cells(path):
+    import openpyxl
+
+    book = openpyxl.load_workbook(path, read_only=True, data_only=True)
+    try:
+        return "".join(str(value) for sheet in book.worksheets
+                       for row in sheet.iter_rows(values_only=True) for value in row
+                       if value is not None)
+    finally:
+        book.close()
+
+
+def pandas_cells(path):
+    import pandas
+
+    frames = pandas.read_excel(path, sheet_name=None, header=None)
+    return "".join(frame.to_csv() for frame in frames.values())
+
+
+def beautifulsoup_text(path):
+    from bs4 import BeautifulSoup
+
+    with open(path, "rb") as handle:
+        return BeautifulSoup(handle.read(), "html.parser").get_text()
+
+
+def html2text_markdown(path):
+    import html2text
+
+    with open(path, encoding="utf-8", errors="replace") as handle:
+        return html2text.html2text(handle.read())
+
+
+def tools():
+    return {
+        "kivo text": lambda: kivo("text"),
+        "kivo markdown": lambda: kivo("markdown"),
+        "kivo to_json": lambda: kivo("to_json"),
+        "kivo links": lambda: kivo("links"),
+        "kivo images": lambda: kivo("images"),
+        "kivo page 1": lambda: kivo("page1"),
+        "PyMuPDF text": lambda: pymupdf(False),
+        "PyMuPDF page 1": lambda: pymupdf(True),
+        "pymupdf4llm": lambda: pymupdf4llm_markdown,
+        "pypdfium2 text": lambda: pypdfium2(False),
+        "pypdfium2 page 1": lambda: pypdfium2(True),
+        "pdfplumber": lambda: pdfplumber_text,
+        "pypdf": lambda: pypdf_text,
+        "python-docx": lambda: python_docx,
+        "mammoth": lambda: mammoth_text,
+        "openpyxl": lambda: openpyxl_cells,
+        "pandas": lambda: pandas_cells,
+        "BeautifulSoup": lambda: beautifulsoup_text,
+        "html2text": lambda: html2text_markdown,
+    }
+
+
+def main():
+    tool, repeat, paths = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+    run = tools()[tool]()
+    import_rss = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    total, chars, failures = 0.0, 0, 0
+    for path in paths:
+        best = None
+        for _ in range(repeat):
+            start = time.process_time()
+            try:
+                out = run(path)
+            except Exception:  # a tool that cannot read a file: counted, not timed
+                failures += 1
+                best = None
+                break
+            elapsed = time.process_time() - start
+            best = elapsed if best is None else min(best, elapsed)
+        if best is not None:
+            total += best
+            chars += len(out)
+    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    print(json.dumps({"cpu_s": total, "peak_mib": max(0, peak - import_rss) / 1024,
+                      "out_chars": chars, "failures": failures}))
+
+
+if __name__ == "__main__":
+    main()
