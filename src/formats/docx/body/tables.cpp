@@ -245,6 +245,9 @@ void handle_docx_table_start(WalkContext& walk) {
   }
   std::vector<TableContainmentStep> path;
   if (!walk.tables.empty()) {
+    // The enclosing cell takes its place in its own grid before the nested table's cells.
+    if (walk.tables.back().current_cell_is_empty())
+      walk.deliver(empty_cell_primitive(walk));
     if (auto child = walk.tables.back().current_flattened_child_context())
       path = std::move(*child);
   }

@@ -121,18 +121,17 @@ TEST(DocxTables, CellsBecomeTableHints) {
       {"a nested table is flattened into its cell",
        table(row(cell(para("outer")) +
                  cell(table(row(cell(para("in0")) + cell(para("in1")))) + "<w:p/>"))),
-       {"p0 y0.00 'outer' Para InTd(0,0,d=0) Td(0,0,1x1)",
+       {"p0 y0.00 'outer' Para InTd(0,0,d=0) Td(0,0,1x1)", "p0 y0.02 '' InTd(0,1,d=0) Td(0,1,1x1)",
         "p0 y0.02 'in0' Para InTd(0,1,d=1) FlatTd(0,1,d=1) InTd(0,0,d=0) Td(0,0,1x1)",
-        "p0 y0.04 'in1' Para InTd(0,1,d=1) FlatTd(0,1,d=1) InTd(0,1,d=0) Td(0,1,1x1)",
-        "p0 y0.06 '' InTd(0,1,d=0) Td(0,1,1x1)"},
+        "p0 y0.04 'in1' Para InTd(0,1,d=1) FlatTd(0,1,d=1) InTd(0,1,d=0) Td(0,1,1x1)"},
        {"[p0] PartialExtraction: DOCX body flow on page 0 table cell (0, 1) contains a nested "
         "table; inner table semantics are preserved, but parent cell containment is flattened in "
         "the Primitive layer"}},
       {"two nested tables in one cell are summarised",
        table(row(cell(table(row(cell(para("x")))) + table(row(cell(para("y")))) + "<w:p/>"))),
-       {"p0 y0.00 'x' Para InTd(0,0,d=1) FlatTd(0,0,d=1) InTd(0,0,d=0) Td(0,0,1x1)",
-        "p0 y0.02 'y' Para InTd(0,0,d=1) FlatTd(0,0,d=1) InTd(0,0,d=0) Td(0,0,1x1)",
-        "p0 y0.04 '' InTd(0,0,d=0) Td(0,0,1x1)"},
+       {"p0 y0.00 '' InTd(0,0,d=0) Td(0,0,1x1)",
+        "p0 y0.00 'x' Para InTd(0,0,d=1) FlatTd(0,0,d=1) InTd(0,0,d=0) Td(0,0,1x1)",
+        "p0 y0.02 'y' Para InTd(0,0,d=1) FlatTd(0,0,d=1) InTd(0,0,d=0) Td(0,0,1x1)"},
        {"[p0] PartialExtraction: DOCX body flow on page 0 table cell (0, 0) contains a nested "
         "table; inner table semantics are preserved, but parent cell containment is flattened in "
         "the Primitive layer",
@@ -143,11 +142,10 @@ TEST(DocxTables, CellsBecomeTableHints) {
       {"three levels deep",
        table(row(cell(para("a")) +
                  cell(table(row(cell(table(row(cell(para("deep")))) + "<w:p/>"))) + "<w:p/>"))),
-       {"p0 y0.00 'a' Para InTd(0,0,d=0) Td(0,0,1x1)",
+       {"p0 y0.00 'a' Para InTd(0,0,d=0) Td(0,0,1x1)", "p0 y0.02 '' InTd(0,1,d=0) Td(0,1,1x1)",
+        "p0 y0.02 '' InTd(0,1,d=1) FlatTd(0,1,d=1) InTd(0,0,d=0) Td(0,0,1x1)",
         "p0 y0.02 'deep' Para InTd(0,1,d=1) FlatTd(0,1,d=1) InTd(0,0,d=2) FlatTd(0,0,d=2) "
-        "InTd(0,0,d=0) Td(0,0,1x1)",
-        "p0 y0.04 '' InTd(0,1,d=1) FlatTd(0,1,d=1) InTd(0,0,d=0) Td(0,0,1x1)",
-        "p0 y0.04 '' InTd(0,1,d=0) Td(0,1,1x1)"},
+        "InTd(0,0,d=0) Td(0,0,1x1)"},
        {"[p0] PartialExtraction: DOCX body flow on page 0 table cell (0, 1) contains a nested "
         "table; inner table semantics are preserved, but parent cell containment is flattened in "
         "the Primitive layer",
@@ -223,13 +221,14 @@ TEST(DocxTables, DeepNestingIsCappedWithOneWarning) {
     body += "<w:p/></w:tc></w:tr></w:tbl>";
   body += para("after");
   const testing::WalkOutput out = walk_body(body);
-  // The deepest text, an empty place for each enclosing cell that holds only its nested table,
+  // An empty place for each enclosing cell that holds only its nested table, the deepest text
   // and the paragraph after the tables.
   ASSERT_EQ(out.primitives.size(), kMaxFlattenedTableDepth + 1);
+  EXPECT_EQ(out.primitives[0].text()->content, "");
+  const model::Primitive& deepest = out.primitives[kMaxFlattenedTableDepth - 1];
+  EXPECT_EQ(deepest.text()->content, "deepest");
   // Two hints per flattened level, plus its own paragraph, cell and containment hints.
-  EXPECT_EQ(out.primitives[0].hints.size(), 2 * (kMaxFlattenedTableDepth - 1) + 3);
-  EXPECT_EQ(out.primitives[0].text()->content, "deepest");
-  EXPECT_EQ(out.primitives[1].text()->content, "");
+  EXPECT_EQ(deepest.hints.size(), 2 * (kMaxFlattenedTableDepth - 1) + 3);
   EXPECT_EQ(out.primitives.back().text()->content, "after");
   EXPECT_TRUE(out.primitives.back().hints.size() == 1);
   const std::vector<std::string> warnings = warning_texts(out.warnings);
