@@ -107,11 +107,11 @@ def cell_texts(table):
     return {(cell["row"], cell["col"]): cell["text"] for cell in table["cells"]}
 
 
-def test_rows_of_empty_cells_keep_the_grid(structure):
+def test_rows_of_empty_cells_and_paragraphs_of_the_first_cell_keep_the_grid(structure):
     sparse = structure.tables()[0]
     assert (sparse["rows"], sparse["cols"]) == (3, 2)
     assert cell_texts(sparse) == {
-        (0, 0): "Key", (0, 1): "Value", (1, 0): "", (1, 1): "", (2, 0): "colour", (2, 1): "green",
+        (0, 0): "Key (name)", (0, 1): "Value", (1, 0): "", (1, 1): "", (2, 0): "colour", (2, 1): "green",
     }
 
 

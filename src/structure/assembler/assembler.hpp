@@ -96,6 +96,9 @@ class Assembler {
 
   // Tables (tables.cpp).
   void table_cell_step(const model::Primitive& primitive, const roles::TableCell& cell);
+  // True when the open table's latest cell step was at (0, 0) from the same page, header flag
+  // and nesting as this (0, 0) cell: one more paragraph of that cell.
+  bool continues_origin(const model::Primitive& primitive, const roles::TableCell& cell) const;
   void continuation_cell_step(const model::Primitive& primitive,
                               const roles::CellContinuation& cell);
   void add_cell(const model::Primitive& primitive, const roles::TableCell& cell);

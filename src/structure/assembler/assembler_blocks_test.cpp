@@ -28,6 +28,12 @@ Primitive td(std::string content, std::uint32_t row, std::uint32_t col, std::uin
                 cell(row, col, rowspan, colspan));
 }
 
+// A cell primitive of a table nested in cell (0, 0) of an outer table.
+Primitive nested(Primitive cell) {
+  cell.hints.push_back(model::SemanticHint::from_format(HintKind::FlattenedFromTableCell{0, 0, 1}));
+  return cell;
+}
+
 Primitive cont(std::string content, std::uint32_t row, std::uint32_t col) {
   return hinted(text(std::move(content), row_box(static_cast<int>(row), static_cast<int>(col))),
                 HintKind::TableCellContinuation{row, col, 1, 1});
@@ -141,6 +147,14 @@ TEST(AssemblerTables, CellsAndSpans) {
        {td("a", 0, 0), td("b", 0, 1), td("c", 0, 0)},
        "Table(1x2) p0\n  TR p0\n    TD(0,0: a) p0\n    TD(0,1: b) p0\nTable(1x1) p0\n  TR p0\n    "
        "TD(0,0: c) p0\n"},
+      {"further paragraphs of the origin cell stay in it",
+       {td("a", 0, 0), td("more", 0, 0), td("b", 0, 1), td("c", 1, 0)},
+       "Table(2x2) p0\n  TR p0\n    TD(0,0: a more) p0\n    TD(0,1: b) p0\n  TR p0\n    "
+       "TD(1,0: c) p0\n"},
+      {"the origin of a table nested in the origin cell starts a new table",
+       {td("outer", 0, 0), nested(td("inner", 0, 0)), nested(td("inner too", 0, 0))},
+       "Table(1x1) p0\n  TR p0\n    TD(0,0: outer) p0\nTable(1x1) p0\n  TR p0\n    "
+       "TD(0,0: inner inner too) p0\n"},
       {"header flag from any primitive",
        {td("Name", 0, 0), td("Qty", 0, 1),
         hinted(text("units", row_box(0, 1)), HintKind::TableHeader{1}), td("x", 1, 0)},

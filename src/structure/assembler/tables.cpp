@@ -100,6 +100,18 @@ std::string join_pages(const std::vector<std::uint32_t>& pages) {
   return out;
 }
 
+// Where a cell primitive came from: its page, header flag and the cells of the tables it was
+// nested in (a nested table's own origin is another table's cell).
+OpenTable::OriginStep origin_step(const model::Primitive& primitive, const roles::TableCell& cell,
+                                  std::uint32_t page) {
+  OpenTable::OriginStep step{page, cell.header, {}};
+  for (const model::SemanticHint& hint : primitive.hints) {
+    if (const auto* outer = hint.kind.get_if<model::HintKind::FlattenedFromTableCell>())
+      step.nesting.insert(step.nesting.end(), {outer->row, outer->col, outer->depth});
+  }
+  return step;
+}
+
 }  // namespace
 
 void Assembler::table_cell_step(const model::Primitive& primitive, const roles::TableCell& cell) {
@@ -116,12 +128,27 @@ void Assembler::table_cell_step(const model::Primitive& primitive, const roles::
     // A new origin cell starts a new table; so does a plain cell of a later page landing where an
     // earlier page already put one (a table's continuation is numbered after the rows collected,
     // so only a grid that starts over meets its own cells again).
-    const bool new_origin = cell.row == 0 && cell.col == 0 && has_origin;
+    const bool new_origin =
+        cell.row == 0 && cell.col == 0 && has_origin && !continues_origin(primitive, cell);
     const bool earlier_page_cell = held != nullptr && held->page < page();
     if (!repeats && (new_origin || earlier_page_cell))
       close_table();
   }
   add_cell(primitive, cell);
+  if (open_table_) {
+    open_table_->last_origin_step.reset();
+    if (cell.row == 0 && cell.col == 0)
+      open_table_->last_origin_step = origin_step(primitive, cell, page());
+  }
+}
+
+bool Assembler::continues_origin(const model::Primitive& primitive,
+                                 const roles::TableCell& cell) const {
+  const std::optional<OpenTable::OriginStep>& last = open_table_->last_origin_step;
+  if (!last)
+    return false;
+  const OpenTable::OriginStep next = origin_step(primitive, cell, page());
+  return last->page == next.page && last->header == next.header && last->nesting == next.nesting;
 }
 
 void Assembler::continuation_cell_step(const model::Primitive& primitive,

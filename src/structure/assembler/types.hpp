@@ -85,6 +85,14 @@ struct OpenTable {
   std::uint32_t first_page = 0;
   std::uint32_t last_page = 0;
   float confidence = 1.0f;
+  // The latest table-cell step, when it was at (0, 0): a cell's further paragraphs repeat its
+  // position and belong to it, not to a new table.
+  struct OriginStep {
+    std::uint32_t page = 0;
+    bool header = false;
+    std::vector<std::uint32_t> nesting;  // row, column, depth of each enclosing cell it came from
+  };
+  std::optional<OriginStep> last_origin_step;
 };
 
 }  // namespace kivo::structure::assembler
