@@ -129,6 +129,13 @@ def test_nested_table_text_stays_in_its_enclosing_cell(structure, features):
         assert ["Name", "Notes"] in rows
         assert ["Ada", "before inner inner one inner two after inner"] in rows
         assert ["Grace", "last cell"] in rows
+    # In the tables the outer grid stays whole and the nested table follows it as its own table.
+    outer, inner = structure.tables()[2:4]
+    assert cell_texts(outer) == {
+        (0, 0): "Name", (0, 1): "Notes", (1, 0): "Ada", (1, 1): "before inner after inner",
+        (2, 0): "Grace", (2, 1): "last cell",
+    }
+    assert cell_texts(inner) == {(0, 0): "inner one", (0, 1): "inner two"}
     rows = [[cell.strip() for cell in line.split("|")] for line in features.text().splitlines() if "|" in line]
     assert rows[0] == ["Name", "Score", "Note"] and ["", "90", "inner"] in rows
 

@@ -104,7 +104,13 @@ class Assembler {
   void add_cell(const model::Primitive& primitive, const roles::TableCell& cell);
   void table_page_boundary(std::span<const model::Primitive> primitives,
                            const std::optional<AssemblerRole>& first_role);
+  // Closes the open table and every table it is nested in.
   void close_table();
+  // Closes the open table alone: into the table it is nested in, or out to the document.
+  void close_innermost_table();
+  // A cell of another nesting than the open table's: a nested table sets the open one aside; a
+  // cell of an enclosing table closes the nested ones and takes that table up again.
+  void follow_table_nesting(const std::vector<std::uint32_t>& nesting);
 
   // What the page being read knows about one of its visual lines.
   struct LineState {
@@ -130,6 +136,7 @@ class Assembler {
   std::vector<model::Warning> warnings_;
   std::optional<TextAccumulator> text_acc_;
   std::optional<OpenTable> open_table_;
+  std::vector<OpenTable> enclosing_tables_;  // tables the open one is nested in, innermost last
   std::optional<OpenList> open_list_;
   std::optional<std::uint32_t> current_page_;  // page of the last flush processed
   bool section_depth_warned_ = false;          // the nesting-depth warning was given

@@ -28,9 +28,10 @@ Primitive td(std::string content, std::uint32_t row, std::uint32_t col, std::uin
                 cell(row, col, rowspan, colspan));
 }
 
-// A cell primitive of a table nested in cell (0, 0) of an outer table.
-Primitive nested(Primitive cell) {
-  cell.hints.push_back(model::SemanticHint::from_format(HintKind::FlattenedFromTableCell{0, 0, 1}));
+// A cell primitive of a table nested in cell (row, col) of an outer table.
+Primitive nested(Primitive cell, std::uint32_t row = 0, std::uint32_t col = 0) {
+  cell.hints.push_back(
+      model::SemanticHint::from_format(HintKind::FlattenedFromTableCell{row, col, 1}));
   return cell;
 }
 
@@ -155,6 +156,12 @@ TEST(AssemblerTables, CellsAndSpans) {
        {td("outer", 0, 0), nested(td("inner", 0, 0)), nested(td("inner too", 0, 0))},
        "Table(1x1) p0\n  TR p0\n    TD(0,0: outer) p0\nTable(1x1) p0\n  TR p0\n    "
        "TD(0,0: inner inner too) p0\n"},
+      {"a nested table is set aside and its enclosing table taken up again after it",
+       {td("a", 0, 0), td("b", 0, 1), td("c", 1, 0), nested(td("x", 0, 0), 1, 1),
+        nested(td("y", 1, 0), 1, 1), td("d", 1, 1), td("e", 2, 0)},
+       "Table(3x2) p0\n  TR p0\n    TD(0,0: a) p0\n    TD(0,1: b) p0\n  TR p0\n    TD(1,0: c) "
+       "p0\n    TD(1,1: d) p0\n  TR p0\n    TD(2,0: e) p0\nTable(2x1) p0\n  TR p0\n    TD(0,0: x) "
+       "p0\n  TR p0\n    TD(1,0: y) p0\n"},
       {"header flag from any primitive",
        {td("Name", 0, 0), td("Qty", 0, 1),
         hinted(text("units", row_box(0, 1)), HintKind::TableHeader{1}), td("x", 1, 0)},

@@ -102,19 +102,55 @@ std::string join_pages(const std::vector<std::uint32_t>& pages) {
 
 // Where a cell primitive came from: its page, header flag and the cells of the tables it was
 // nested in (a nested table's own origin is another table's cell).
-OpenTable::OriginStep origin_step(const model::Primitive& primitive, const roles::TableCell& cell,
-                                  std::uint32_t page) {
-  OpenTable::OriginStep step{page, cell.header, {}};
+std::vector<std::uint32_t> nesting_of(const model::Primitive& primitive) {
+  std::vector<std::uint32_t> nesting;
   for (const model::SemanticHint& hint : primitive.hints) {
     if (const auto* outer = hint.kind.get_if<model::HintKind::FlattenedFromTableCell>())
-      step.nesting.insert(step.nesting.end(), {outer->row, outer->col, outer->depth});
+      nesting.insert(nesting.end(), {outer->row, outer->col, outer->depth});
   }
-  return step;
+  return nesting;
+}
+
+OpenTable::OriginStep origin_step(const model::Primitive& primitive, const roles::TableCell& cell,
+                                  std::uint32_t page) {
+  return OpenTable::OriginStep{page, cell.header, nesting_of(primitive)};
+}
+
+bool starts_with(const std::vector<std::uint32_t>& path, const std::vector<std::uint32_t>& prefix) {
+  return path.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
 }
 
 }  // namespace
 
+void Assembler::follow_table_nesting(const std::vector<std::uint32_t>& nesting) {
+  if (!open_table_ || open_table_->nesting == nesting)
+    return;
+  if (nesting.size() > open_table_->nesting.size() && starts_with(nesting, open_table_->nesting)) {
+    enclosing_tables_.push_back(std::move(*open_table_));
+    open_table_.reset();
+    return;
+  }
+  close_innermost_table();
+  while (!enclosing_tables_.empty()) {
+    OpenTable enclosing = std::move(enclosing_tables_.back());
+    enclosing_tables_.pop_back();
+    const bool resumes = enclosing.nesting == nesting;
+    open_table_ = std::move(enclosing);
+    if (resumes)
+      return;
+    if (starts_with(nesting, open_table_->nesting)) {
+      // A sibling nested table of the same enclosing table.
+      enclosing_tables_.push_back(std::move(*open_table_));
+      open_table_.reset();
+      return;
+    }
+    close_innermost_table();
+  }
+}
+
 void Assembler::table_cell_step(const model::Primitive& primitive, const roles::TableCell& cell) {
+  const std::vector<std::uint32_t> nesting = nesting_of(primitive);
+  follow_table_nesting(nesting);
   if (open_table_) {
     const auto& repeated = open_table_->repeated_header_pages;
     const bool repeats = std::find(repeated.begin(), repeated.end(), page()) != repeated.end();
@@ -134,8 +170,11 @@ void Assembler::table_cell_step(const model::Primitive& primitive, const roles::
     if (!repeats && (new_origin || earlier_page_cell))
       close_table();
   }
+  const bool opens = !open_table_;
   add_cell(primitive, cell);
   if (open_table_) {
+    if (opens)
+      open_table_->nesting = nesting;
     open_table_->last_origin_step.reset();
     if (cell.row == 0 && cell.col == 0)
       open_table_->last_origin_step = origin_step(primitive, cell, page());
@@ -237,6 +276,15 @@ void Assembler::table_page_boundary(std::span<const model::Primitive> primitives
 }
 
 void Assembler::close_table() {
+  close_innermost_table();
+  while (!enclosing_tables_.empty()) {
+    open_table_ = std::move(enclosing_tables_.back());
+    enclosing_tables_.pop_back();
+    close_innermost_table();
+  }
+}
+
+void Assembler::close_innermost_table() {
   if (!open_table_)
     return;
   OpenTable table = std::move(*open_table_);
@@ -301,7 +349,15 @@ void Assembler::close_table() {
   if (!table.repeated_header_pages.empty()) {
     node.attributes.emplace("repeated_header_pages", join_pages(table.repeated_header_pages));
   }
+  if (!enclosing_tables_.empty()) {
+    std::vector<model::DocumentNode>& siblings = enclosing_tables_.back().nested_tables;
+    siblings.push_back(std::move(node));
+    std::move(table.nested_tables.begin(), table.nested_tables.end(), std::back_inserter(siblings));
+    return;
+  }
   emit_node(std::move(node));
+  for (model::DocumentNode& nested : table.nested_tables)
+    emit_node(std::move(nested));
 }
 
 std::optional<std::vector<float>> Assembler::open_table_column_positions() const {

@@ -93,6 +93,10 @@ struct OpenTable {
     std::vector<std::uint32_t> nesting;  // row, column, depth of each enclosing cell it came from
   };
   std::optional<OriginStep> last_origin_step;
+  // Row, column, depth of each enclosing cell of the table's first cell (empty for a table that
+  // is not nested), and the tables nested in this one, closed already, written after it.
+  std::vector<std::uint32_t> nesting;
+  std::vector<model::DocumentNode> nested_tables;
 };
 
 }  // namespace kivo::structure::assembler
