@@ -52,7 +52,50 @@ std::vector<EdgeCluster> left_edge_clusters(std::span<const visual_lines::Visual
   return clusters;
 }
 
+// Spans closer than this (page fractions) belong to one block of a row: words and style runs of
+// one line of text.
+constexpr float kBlockGap = 0.02f;
+// A block at least this wide is a line of running text.
+constexpr float kProseLineWidth = 0.25f;
+// A page sets prose in columns when at least this many rows, and this share of its rows, hold
+// two or more lines of running text side by side.
+constexpr std::size_t kMinProseRows = 4;
+constexpr float kProseRowShare = 0.25f;
+
+// Number of blocks of running text in the row: its spans (sorted by x) grouped wherever the gap to
+// the next span is at most kBlockGap, and the groups at least kProseLineWidth wide counted.
+std::size_t prose_blocks(const visual_lines::VisualLine& line) {
+  std::size_t blocks = 0;
+  float start = 0.0f;
+  float end = 0.0f;
+  bool open = false;
+  for (const visual_lines::AlignedSpan& span : line.spans) {
+    if (open && span.bbox.x - end <= kBlockGap) {
+      end = std::fmax(end, span.bbox.x + span.bbox.width);
+      continue;
+    }
+    if (open && end - start >= kProseLineWidth)
+      ++blocks;
+    start = span.bbox.x;
+    end = span.bbox.x + span.bbox.width;
+    open = true;
+  }
+  if (open && end - start >= kProseLineWidth)
+    ++blocks;
+  return blocks;
+}
+
 }  // namespace
+
+bool looks_like_prose_columns(std::span<const visual_lines::VisualLine> lines) {
+  std::size_t side_by_side = 0;
+  for (const visual_lines::VisualLine& line : lines) {
+    if (line.spans.size() >= 2 && prose_blocks(line) >= 2)
+      ++side_by_side;
+  }
+  return side_by_side >= kMinProseRows &&
+         static_cast<float>(side_by_side) >= kProseRowShare * static_cast<float>(lines.size());
+}
 
 void tag_page_numbers(std::span<model::Primitive> primitives) {
   for (model::Primitive& primitive : primitives) {

@@ -15,4 +15,9 @@ void tag_page_numbers(std::span<model::Primitive> primitives);
 // of which two neighbours lie more than 0.15 apart. Fewer than four rows: false.
 bool looks_like_multicolumn(std::span<const visual_lines::VisualLine> lines);
 
+// True when at least four rows, and a quarter of all rows, hold two or more lines of running text
+// side by side (blocks of spans at least 0.25 wide, apart by more than 0.02): a page of prose set
+// in columns, whose rows pair unrelated lines.
+bool looks_like_prose_columns(std::span<const visual_lines::VisualLine> lines);
+
 }  // namespace kivo::structure::engine

@@ -90,5 +90,51 @@ TEST(PageHelpers, LooksLikeMulticolumn) {
     EXPECT_EQ(looks_like_multicolumn(rows_at(c.edges)), c.want) << c.name;
 }
 
+// A row of spans, each given as (left, width).
+visual_lines::VisualLine row_of(const std::vector<std::pair<float, float>>& spans, float y) {
+  visual_lines::VisualLine line;
+  for (const auto& [x, width] : spans) {
+    visual_lines::AlignedSpan span;
+    span.bbox = box(x, y, width, 0.012f);
+    line.spans.push_back(span);
+  }
+  line.bbox = box(spans.front().first, y, spans.back().first + spans.back().second, 0.012f);
+  return line;
+}
+
+TEST(PageHelpers, LooksLikeProseColumns) {
+  // Two lines of running text side by side, the left one made of two style runs.
+  const std::vector<std::pair<float, float>> two_columns = {
+      {0.08f, 0.2f}, {0.285f, 0.18f}, {0.52f, 0.39f}};
+  // A form row: a short label and its value far apart.
+  const std::vector<std::pair<float, float>> label_value = {{0.1f, 0.12f}, {0.5f, 0.3f}};
+  // One wide line beside a short run (a line of text and a page-side note).
+  const std::vector<std::pair<float, float>> line_and_note = {{0.08f, 0.6f}, {0.8f, 0.1f}};
+  const auto page = [](const std::vector<std::pair<float, float>>& row, int rows, int others) {
+    std::vector<visual_lines::VisualLine> lines;
+    float y = 0.05f;
+    for (int idx = 0; idx < rows; ++idx, y += 0.02f)
+      lines.push_back(row_of(row, y));
+    for (int idx = 0; idx < others; ++idx, y += 0.02f)
+      lines.push_back(row_of({{0.1f, 0.5f}}, y));
+    return lines;
+  };
+  struct Case {
+    const char* name;
+    std::vector<visual_lines::VisualLine> lines;
+    bool want;
+  };
+  const Case cases[] = {
+      {"rows of two prose columns", page(two_columns, 10, 0), true},
+      {"four such rows among twelve others (a quarter)", page(two_columns, 4, 12), true},
+      {"three such rows are too few", page(two_columns, 3, 0), false},
+      {"four such rows among thirteen others", page(two_columns, 4, 13), false},
+      {"label and value rows", page(label_value, 10, 0), false},
+      {"a line beside a short note", page(line_and_note, 10, 0), false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(looks_like_prose_columns(c.lines), c.want) << c.name;
+}
+
 }  // namespace
 }  // namespace kivo::structure::engine

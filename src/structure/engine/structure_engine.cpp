@@ -89,8 +89,11 @@ class PageSteps {
       detect(flush, std::move(boxes), histogram);
     if (sparse)
       add_visual_lines(flush);
-    if (flush.page == 0 && flush.visual_lines &&
-        (final_page || engine::looks_like_multicolumn(*flush.visual_lines))) {
+    // Rows of a page set in columns of running text pair unrelated lines of the columns; such a
+    // page keeps no visual lines, whatever its number.
+    if (flush.visual_lines &&
+        ((flush.page == 0 && (final_page || engine::looks_like_multicolumn(*flush.visual_lines))) ||
+         engine::looks_like_prose_columns(*flush.visual_lines))) {
       flush.visual_lines.reset();
     }
     assembler_.process_page(flush);
