@@ -75,14 +75,14 @@ std::string answers(const Document& doc, std::size_t first_query) {
           out += cat(image.page, ":", image.data.size(), ";");
         break;
       case 9:
-        // Warnings last in every order: before any decoding query they are empty by contract.
+        // Warnings do not depend on which queries ran before.
+        for (const auto& warning : doc.warnings())
+          out += model::to_string(warning) + ";";
         break;
     }
   };
-  for (std::size_t step = 0; step < 9; ++step)
-    run((first_query + step) % 9);
-  for (const auto& warning : doc.warnings())
-    parts[9] += model::to_string(warning) + ";";
+  for (std::size_t step = 0; step < parts.size(); ++step)
+    run((first_query + step) % parts.size());
   std::string all;
   for (const auto& part : parts)
     all += part + "\n--\n";
