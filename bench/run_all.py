@@ -126,8 +126,9 @@ def html_sets() -> dict[str, list[Path]]:
 
 
 def run_child(python: str, tool: str, paths: list[Path], timeout: float = 900) -> dict | None:
+    repeat = 1 if tool in SLOW_TOOLS else REPEAT
     try:
-        done = subprocess.run([python, CHILD, tool, str(REPEAT)] + [str(p) for p in paths],
+        done = subprocess.run([python, CHILD, tool, str(repeat)] + [str(p) for p in paths],
                               capture_output=True, text=True, timeout=timeout)
     except (subprocess.TimeoutExpired, OSError):
         return None
@@ -151,14 +152,16 @@ def units_of(fmt: str, paths: list[Path]) -> tuple[float, str]:
 
 
 FORMATS = {
-    "pdf": (pdf_sets, "kivo text", ["kivo text", "kivo markdown", "kivo to_json", "PyMuPDF text", "pymupdf4llm",
+    "pdf": (pdf_sets, "kivo text", ["kivo text", "kivo markdown", "kivo to_json", "kivo links", "kivo images",
+                                    "PyMuPDF text", "pymupdf4llm",
                                     "pypdfium2 text", "pdfplumber", "pypdf"]),
     "docx": (docx_sets, "kivo text", ["kivo text", "kivo markdown", "python-docx", "mammoth"]),
     "xlsx": (xlsx_sets, "kivo text", ["kivo text", "openpyxl", "pandas"]),
     "html": (html_sets, "kivo text", ["kivo text", "kivo markdown", "BeautifulSoup", "html2text"]),
 }
-# Peers that take minutes on large sets are run on sets of at most this many pages.
-SLOW_TOOLS = {"pdfplumber": 250, "pymupdf4llm": 1200, "pypdf": 1200}
+# Peers that take minutes on large sets run once (not best of REPEAT) and only on sets of at most
+# this many pages.
+SLOW_TOOLS = {"pdfplumber": 220, "pymupdf4llm": 25, "pypdf": 1200}
 
 
 def bench_format(fmt: str, peers: str | None, figures: dict) -> None:
@@ -189,7 +192,8 @@ def bench_format(fmt: str, peers: str | None, figures: dict) -> None:
             rate = units / result["cpu_s"] if result["cpu_s"] > 0 else float("inf")
             ratio = f"{result['cpu_s'] / ours:.2f}" if ours else ""
             failed = f" ({result['failures']} failed)" if result["failures"] else ""
-            print(f"| {set_name} | {tool}{failed} | {rate:,.0f} {unit} | {result['cpu_s']:.3f} | "
+            shown = f"{rate:,.0f}" if rate >= 10 else f"{rate:.2f}"
+            print(f"| {set_name} | {tool}{failed} | {shown} {unit} | {result['cpu_s']:.3f} | "
                   f"{result['peak_mib']:.0f} | {ratio} |", flush=True)
             figures.setdefault(fmt, []).append({"documents": set_name, "tool": tool, "units": units, "unit": unit,
                                                 **result})
