@@ -196,39 +196,52 @@ std::size_t shown_allowance(const CaptureState& state) noexcept {
   return used < kMaxPageItems ? kMaxPageItems - used : 0;
 }
 
+// Strings longer than this are shown in pieces, the buffered text flushed to the device after
+// each: the library grows a text object a fixed number of glyphs at a time, so one text object of
+// millions of glyphs costs time quadratic in its length wherever a reallocation copies.
+constexpr std::size_t kShowPiece = 4096;
+
+// Shows `len` bytes: the first piece through `first` (Tj, ' or ", which may move to the next line
+// and set spacing), the rest through Tj.
+void show_in_pieces(fz_context* ctx, pdf_processor* proc, CaptureState& state, char* str,
+                    size_t len, ShowOp first, float aw, float ac, bool spaced) {
+  const std::size_t head = std::min(len, kShowPiece);
+  if (spaced)
+    state.orig_dquote(ctx, proc, aw, ac, str, head);
+  else
+    first(ctx, proc, str, head);
+  for (std::size_t from = head; from < len; from += kShowPiece) {
+    state.orig_et(ctx, proc);
+    state.orig_tj(ctx, proc, str + from, std::min(kShowPiece, len - from));
+  }
+}
+
 // Shows at most the bytes the budget allows: the library lays out every glyph of a string before
 // the device sees any, so a string of millions of characters is cut before it reaches the library.
-void show_counted(fz_context* ctx, pdf_processor* proc, char* str, size_t len, ShowOp show) {
+void show_counted(fz_context* ctx, pdf_processor* proc, char* str, size_t len, ShowOp first,
+                  float aw, float ac, bool spaced) {
   CaptureState& state = *tls_capture;
   const std::size_t allowed = std::min(len, shown_allowance(state));
   if (allowed == len) {
     state.shown += len;
-    show(ctx, proc, str, len);
+    show_in_pieces(ctx, proc, state, str, len, first, aw, ac, spaced);
     return;
   }
   if (allowed > 0)
-    show(ctx, proc, str, allowed);
+    show_in_pieces(ctx, proc, state, str, allowed, first, aw, ac, spaced);
   stop_over_budget(ctx, proc, state, allowed);
 }
 
 void wrap_tj(fz_context* ctx, pdf_processor* proc, char* str, size_t len) {
-  show_counted(ctx, proc, str, len, tls_capture->orig_tj);
+  show_counted(ctx, proc, str, len, tls_capture->orig_tj, 0.0F, 0.0F, false);
 }
 
 void wrap_squote(fz_context* ctx, pdf_processor* proc, char* str, size_t len) {
-  show_counted(ctx, proc, str, len, tls_capture->orig_squote);
+  show_counted(ctx, proc, str, len, tls_capture->orig_squote, 0.0F, 0.0F, false);
 }
 
 void wrap_dquote(fz_context* ctx, pdf_processor* proc, float aw, float ac, char* str, size_t len) {
-  CaptureState& state = *tls_capture;
-  const std::size_t allowed = std::min(len, shown_allowance(state));
-  if (allowed == len) {
-    state.shown += len;
-    state.orig_dquote(ctx, proc, aw, ac, str, len);
-    return;
-  }
-  state.orig_dquote(ctx, proc, aw, ac, str, allowed);
-  stop_over_budget(ctx, proc, state, allowed);
+  show_counted(ctx, proc, str, len, nullptr, aw, ac, true);
 }
 
 // A TJ array is shown whole or not at all.
