@@ -1,5 +1,6 @@
 """HTML documents through the public API: one page, structure from the markup, every query."""
 
+import time
 from pathlib import Path
 
 import pytest
@@ -77,6 +78,20 @@ def test_deeply_nested_html_does_not_crash():
     html = b"<p>start " + b"<span>" * depth + b"core" + b"</span>" * depth + b" end</p>"
     doc = zirivar.Document.open_bytes(html, format="html")
     assert doc.text() == "start core end"
+
+
+@pytest.mark.parametrize("opening, closing", [(b"<div>", b"</div>"), (b"<ul><li>", b"</li></ul>")])
+def test_deeply_nested_blocks_are_cut_in_bounded_time(opening, closing):
+    # The parser spends time in proportion to the depth on every block start tag, so 100,000
+    # nested blocks would take it a minute; the reader cuts them far below that.
+    depth = 100_000
+    html = b"<p>start</p>" + opening * depth + b"core" + closing * depth + b"<p>end</p>"
+    started = time.process_time()
+    doc = zirivar.Document.open_bytes(html, format="html")
+    text = doc.text()
+    assert time.process_time() - started < 10
+    assert text.startswith("start")
+    assert any("nest deeper than 1000 levels" in warning for warning in doc.warnings())
 
 
 CORPUS_FILES = sorted(CORPUS.glob("*.html")) if CORPUS.is_dir() else []

@@ -1,5 +1,7 @@
 #include "formats/html/html_decoder.hpp"
 
+#include "formats/html/nesting.hpp"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -116,7 +118,7 @@ Result<model::DocumentMetadata> HtmlDecoder::metadata(std::span<const std::byte>
   const std::string_view text = as_text(bytes);
   if (auto error = check_utf8(text))
     return std::move(*error);
-  const HtmlTree tree(text);
+  const HtmlTree tree(text.substr(0, parse_length_within_nesting(text)));
   return metadata_of(tree, bytes.size());
 }
 
@@ -124,8 +126,16 @@ Result<model::DecodeResult> HtmlDecoder::decode(std::vector<std::byte> bytes) co
   const std::string_view text = as_text(bytes);
   if (auto error = check_utf8(text))
     return std::move(*error);
-  const HtmlTree tree(text);
+  const std::size_t parsed = parse_length_within_nesting(text);
+  const HtmlTree tree(text.substr(0, parsed));
   model::DecodeResult result;
+  if (parsed < text.size()) {
+    result.warnings.push_back(model::Warning{
+        model::str_cat("HTML blocks nest deeper than ", std::to_string(kMaxBlockNesting),
+                       " levels at byte ", std::to_string(parsed),
+                       "; the rest of the document was not read"),
+        0u, model::WarningKind::TruncatedContent});
+  }
   walk_dom(tree, result.primitives, result.warnings);
   result.metadata = metadata_of(tree, bytes.size());
   result.images = images_of(result.primitives);

@@ -1,0 +1,24 @@
+#pragma once
+// A bound on block nesting, checked before the HTML parser runs.
+//
+// The parser's tree builder checks element scopes by walking its stack of open elements, so each
+// block start tag costs time in proportion to the nesting depth: 100,000 nested <div>s take it a
+// minute. The DOM walk reads only 128 levels anyway, so a document is cut where its blocks nest
+// deeper than kMaxBlockNesting, far beyond anything the walk would show.
+
+#include <cstddef>
+#include <string_view>
+
+namespace kivo::formats::html {
+
+inline constexpr std::size_t kMaxBlockNesting = 1000;
+
+// The length of the prefix of `html` to parse: the whole text, or the offset of the start tag at
+// which elements that stay open until their end tag (div, section, ul, blockquote and the other
+// block containers) would nest deeper than `max_depth`. An estimate from the tags alone (comments
+// and raw-text elements skipped, end tags matched by name); it never counts elements whose end
+// tags may be left out (p, li, td ...), so ordinary documents are never cut.
+std::size_t parse_length_within_nesting(std::string_view html,
+                                        std::size_t max_depth = kMaxBlockNesting);
+
+}  // namespace kivo::formats::html
