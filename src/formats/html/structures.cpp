@@ -83,22 +83,12 @@ void walk_row_group(const Node& element, const RenderContext& context, WalkState
 // are passed over.
 void emit_nested_images(const Node& cell, WalkState& state,
                         std::vector<model::Primitive>& primitives) {
-  std::vector<std::span<Node* const>> stack{children_of(cell)};
-  while (!stack.empty()) {
-    std::span<Node* const>& siblings = stack.back();
-    if (siblings.empty()) {
-      stack.pop_back();
-      continue;
-    }
-    const Node& child = *siblings.front();
-    siblings = siblings.subspan(1);
-    if (!is_element(child) || is_skipped_element(child) || is_hidden_element(child))
-      continue;
-    if (tag_of(child) == GUMBO_TAG_IMG)
-      emit_image(child, state, primitives);
-    else
-      stack.push_back(children_of(child));
-  }
+  for_each_visible_element_below(cell, [&](const Node& child) {
+    if (tag_of(child) != GUMBO_TAG_IMG)
+      return false;
+    emit_image(child, state, primitives);
+    return true;
+  });
 }
 
 }  // namespace

@@ -150,7 +150,17 @@ void walk_node(const Node& element, const RenderContext& parent, WalkState& stat
 void walk_left_out(const Node& element, const RenderContext& context, WalkState& state,
                    std::vector<model::Primitive>& primitives,
                    std::vector<model::Warning>& warnings) {
-  std::vector<std::span<Node* const>> stack{children_of(element)};
+  for_each_visible_element_below(element, [&](const Node& child) {
+    if (tag_of(child) != GUMBO_TAG_IMG && !is_left_out_of_block_text(child))
+      return false;
+    walk_node(child, context, state, primitives, warnings);
+    return true;
+  });
+}
+
+void for_each_visible_element_below(const Node& root,
+                                    const std::function<bool(const Node&)>& take) {
+  std::vector<std::span<Node* const>> stack{children_of(root)};
   while (!stack.empty()) {
     std::span<Node* const>& siblings = stack.back();
     if (siblings.empty()) {
@@ -161,9 +171,7 @@ void walk_left_out(const Node& element, const RenderContext& context, WalkState&
     siblings = siblings.subspan(1);
     if (!is_element(child) || is_skipped_element(child) || is_hidden_element(child))
       continue;
-    if (tag_of(child) == GUMBO_TAG_IMG || is_left_out_of_block_text(child))
-      walk_node(child, context, state, primitives, warnings);
-    else
+    if (!take(child))
       stack.push_back(children_of(child));
   }
 }

@@ -3,6 +3,7 @@
 // structural role or its name to the emitters of blocks, lists, tables and forms.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "formats/html/dom.hpp"
@@ -31,6 +32,11 @@ void walk_children(const Node& element, const RenderContext& context, WalkState&
 // After a block has taken an element's text: walks, in document order, what that text left out
 // (lists, tables, details and role-bearing elements) and the images inside it, each with
 // walk_node under `context`, so that nothing nested in a block is lost.
+// Calls `take` on each visible element below `root` in document order (skipped and hidden
+// elements are passed over with their subtrees); where it returns true, the element's own
+// subtree is not entered. Iterative, so depth costs no call stack.
+void for_each_visible_element_below(const Node& root, const std::function<bool(const Node&)>& take);
+
 void walk_left_out(const Node& element, const RenderContext& context, WalkState& state,
                    std::vector<model::Primitive>& primitives,
                    std::vector<model::Warning>& warnings);
