@@ -81,7 +81,7 @@ TEST(TableGeometry, CellBoundsAndCellAt) {
   Table one;
   one.row_positions = {0.1f, 0.2f};
   one.column_positions = {0.1f, 0.4f};
-  EXPECT_EQ(one.cell_bounds(0, 0), (CellBounds{0.1f, 0.1f, 0.4f, 0.2f}));
+  EXPECT_EQ(one.cell_bounds(0, 0), (CellRect{0.1f, 0.1f, 0.4f, 0.2f}));
   EXPECT_FALSE(one.cell_bounds(1, 0));
   const Table table = two_by_two();
   EXPECT_EQ(table.cell_at(0.3f, 0.2f), (GridCell{1, 1})) << "left and top borders are inside";

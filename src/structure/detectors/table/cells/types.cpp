@@ -25,11 +25,11 @@ std::optional<std::size_t> band_of(const std::vector<float>& bounds, float value
 
 }  // namespace
 
-std::optional<CellBounds> Table::cell_bounds(std::size_t row, std::size_t col) const {
+std::optional<CellRect> Table::cell_bounds(std::size_t row, std::size_t col) const {
   if (row + 1 >= row_positions.size() || col + 1 >= column_positions.size())
     return std::nullopt;
-  return CellBounds{column_positions[col], row_positions[row], column_positions[col + 1],
-                    row_positions[row + 1]};
+  return CellRect{column_positions[col], row_positions[row], column_positions[col + 1],
+                  row_positions[row + 1]};
 }
 
 std::optional<GridCell> Table::cell_at(float x, float y) const {

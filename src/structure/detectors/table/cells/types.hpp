@@ -19,15 +19,6 @@ struct CellRect {
   bool operator==(const CellRect&) const = default;
 };
 
-struct CellBounds {
-  float x0 = 0.0f;
-  float y0 = 0.0f;
-  float x1 = 0.0f;
-  float y1 = 0.0f;
-
-  bool operator==(const CellBounds&) const = default;
-};
-
 struct GridCell {
   std::size_t row = 0;
   std::size_t col = 0;
@@ -44,7 +35,7 @@ struct Table {
   std::vector<float> column_positions;  // ascending; m columns have m + 1
 
   // The grid cell's box, or nothing when row or col is past the last row or column.
-  std::optional<CellBounds> cell_bounds(std::size_t row, std::size_t col) const;
+  std::optional<CellRect> cell_bounds(std::size_t row, std::size_t col) const;
   // The cell holding the point: left and top boundaries inclusive, right and bottom exclusive,
   // so a point on the right or bottom border is outside.
   std::optional<GridCell> cell_at(float x, float y) const;
