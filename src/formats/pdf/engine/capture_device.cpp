@@ -537,10 +537,78 @@ fz_pixmap* mask_to_gray(fz_context* ctx, fz_pixmap* mask) {
   return gray;
 }
 
-// PNG bytes of an image, or nullptr with the error text; with `encode` false the image is decoded
-// and converted as for the PNG but an empty buffer comes back. Shim: only plain locals.
+// Colour spaces whose samples convert to gray or RGB without a step that can fail: device and ICC
+// gray, RGB and CMYK, and palettes over them. Separation, DeviceN and Lab go through tint
+// functions or other paths and are decoded to be sure.
+bool converts_without_failure(fz_context* ctx, fz_colorspace* cs) {
+  if (cs == nullptr)
+    return true;  // a stencil mask
+  switch (fz_colorspace_type(ctx, cs)) {
+    case FZ_COLORSPACE_GRAY:
+    case FZ_COLORSPACE_RGB:
+    case FZ_COLORSPACE_BGR:
+    case FZ_COLORSPACE_CMYK: return true;
+    case FZ_COLORSPACE_INDEXED: {
+      fz_colorspace* base = cs->u.indexed.base;
+      return base != nullptr && fz_colorspace_type(ctx, base) != FZ_COLORSPACE_INDEXED &&
+             converts_without_failure(ctx, base);
+    }
+    default: return false;
+  }
+}
+
+// Images whose samples come through a filter chain of the library (Flate, LZW, RunLength, CCITT
+// fax, JBIG2 or none): once the chain is open, decoding them cannot fail but for lack of memory,
+// because the library reads a damaged or short stream as ending early and pads the missing rows.
+// Whether such an image decodes is therefore known from opening its chain alone.
+bool streamed_samples(fz_context* ctx, fz_image* image) {
+  if (image->bpc != 1 && image->bpc != 2 && image->bpc != 4 && image->bpc != 8 && image->bpc != 16)
+    return false;
+  fz_compressed_buffer* compressed = fz_compressed_image_buffer(ctx, image);
+  if (compressed == nullptr || compressed->buffer == nullptr)
+    return false;
+  switch (compressed->params.type) {
+    case FZ_IMAGE_RAW:
+    case FZ_IMAGE_FAX:
+    case FZ_IMAGE_FLATE:
+    case FZ_IMAGE_LZW:
+    case FZ_IMAGE_RLD:
+    case FZ_IMAGE_JBIG2: return converts_without_failure(ctx, image->colorspace);
+    default: return false;
+  }
+}
+
+// Whether a streamed image decodes, without decoding it: opens and closes its filter chain (where
+// bad decoding parameters are refused). An empty buffer, or nullptr with the error text. Shim: only
+// plain locals.
+fz_buffer* check_streamed_image(fz_context* ctx, fz_image* image, ErrorText& error) {
+  fz_stream* samples = nullptr;
+  fz_buffer* none = nullptr;
+  fz_var(samples);
+  fz_var(none);
+  fz_try(ctx) {
+    int l2factor = 0;
+    samples = fz_open_image_decomp_stream_from_buffer(ctx, fz_compressed_image_buffer(ctx, image),
+                                                      &l2factor);
+    none = fz_new_buffer(ctx, 0);
+  }
+  fz_always(ctx) {
+    fz_drop_stream(ctx, samples);
+  }
+  fz_catch(ctx) {
+    error.set(fz_caught_message(ctx));
+    none = nullptr;
+  }
+  return none;
+}
+
+// PNG bytes of an image, or nullptr with the error text; with `encode` false only whether the
+// image decodes is found out (by decoding it, unless check_streamed_image can tell) and an empty
+// buffer comes back. Shim: only plain locals.
 fz_buffer* encode_png(fz_context* ctx, fz_image* image, bool is_mask, bool encode,
                       ErrorText& error) {
+  if (!encode && streamed_samples(ctx, image))
+    return check_streamed_image(ctx, image, error);
   fz_pixmap* pix = nullptr;
   fz_pixmap* converted = nullptr;
   fz_buffer* png = nullptr;

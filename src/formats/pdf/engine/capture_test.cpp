@@ -1,4 +1,5 @@
 // Marked content, images and invisible text of the capture pass.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "formats/pdf/engine/document.hpp"
@@ -150,6 +151,34 @@ TEST(PdfEngineCapture, ImagesWithoutBytesListTheSameImages) {
     EXPECT_EQ(bare.box.width, kept.box.width);
   }
   EXPECT_EQ(without_bytes->warnings, with_bytes->warnings);
+}
+
+// Listing images without their bytes decides which ones decode without always decoding them; it
+// must keep and drop the same images, with the same warnings, as decoding them does: sound and
+// damaged streams of every filter, palettes, masks, refused parameters, a separation colour space.
+TEST(PdfEngineCapture, ListingWithoutBytesDecidesLikeDecoding) {
+  Outcome<Document> doc = open_fixture("image_kinds.pdf");
+  ASSERT_TRUE(doc.ok());
+  CaptureOptions full;
+  full.images = true;
+  CaptureOptions listed = full;
+  listed.image_bytes = false;
+  Outcome<PageContent> with_bytes = doc->capture_page(0, full);
+  Outcome<PageContent> without_bytes = doc->capture_page(0, listed);
+  ASSERT_TRUE(with_bytes.ok() && without_bytes.ok());
+  ASSERT_EQ(with_bytes->images.size(), without_bytes->images.size());
+  for (std::size_t index = 0; index < with_bytes->images.size(); ++index) {
+    EXPECT_EQ(without_bytes->images[index].box.x, with_bytes->images[index].box.x) << index;
+    EXPECT_EQ(without_bytes->images[index].is_mask, with_bytes->images[index].is_mask) << index;
+  }
+  EXPECT_EQ(without_bytes->warnings, with_bytes->warnings);
+  // Damaged streams are padded and kept; an image whose parameters are refused is not.
+  EXPECT_EQ(with_bytes->images.size(), 10U);
+  const auto refused = std::count_if(with_bytes->warnings.begin(), with_bytes->warnings.end(),
+                                     [](const std::string& warning) {
+                                       return warning.starts_with("Image could not be decoded: ");
+                                     });
+  EXPECT_EQ(refused, 1);
 }
 
 TEST(PdfEngineCapture, InlineImageAndHugeImage) {
