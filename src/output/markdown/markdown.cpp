@@ -32,11 +32,11 @@ struct StyleCounts {
   std::size_t bold = 0;
   std::size_t italic = 0;
 
-  bool bold_dominant() const {
-    return total > 0 && kDominantDenominator * bold >= kDominantNumerator * total;
-  }
-  bool italic_dominant() const {
-    return total > 0 && kDominantDenominator * italic >= kDominantNumerator * total;
+  Emphasis emphasis() const {
+    if (total == 0)
+      return {};
+    return {kDominantDenominator * bold >= kDominantNumerator * total,
+            kDominantDenominator * italic >= kDominantNumerator * total};
   }
 };
 
@@ -60,8 +60,7 @@ void count_styles(std::span<const PdfChar> chars, std::span<const spatial::FontI
 
 std::vector<std::string> render_page(spatial::PageSource& source, std::size_t page,
                                      std::vector<PdfChar> chars, const FontTable& fonts,
-                                     const StyleCounts& counts,
-                                     const spatial::SpatialOptions& options,
+                                     Emphasis emphasis, const spatial::SpatialOptions& options,
                                      MarkdownProfile& prof) {
   const std::uint8_t turns = page_steps::upright_turns(chars);
   page_steps::turn_chars(chars, turns);
@@ -79,12 +78,10 @@ std::vector<std::string> render_page(spatial::PageSource& source, std::size_t pa
   add_elapsed(prof.word_grouping, start);
 
   start = Clock::now();
-  const bool invert_bold = counts.bold_dominant();
-  const bool invert_italic = counts.italic_dominant();
   for (words::RawWord& w : page_words) {
-    if (invert_bold)
+    if (emphasis.invert_bold)
       w.bold = !w.bold;
-    if (invert_italic)
+    if (emphasis.invert_italic)
       w.italic = !w.italic;
   }
   add_elapsed(prof.style_neutralize, start);
@@ -140,39 +137,71 @@ void MarkdownProfile::print_stderr() const {
   spatial::profile::write_stderr(table());
 }
 
+PageBuilder::PageBuilder(const spatial::SpatialOptions& options, MarkdownProfile& prof)
+    : options_(options), prof_(prof), fonts_(/*styled=*/true) {}
+
+void PageBuilder::add_page(spatial::PageSource& source, std::size_t page) {
+  auto start = Clock::now();
+  std::optional<std::vector<PdfChar>> chars = source.chars(page, fonts_);
+  if (!chars)
+    return;
+  add_elapsed(prof_.extract_chars, start);
+  start = Clock::now();
+  StyleCounts page_counts;
+  count_styles(*chars, fonts_.fonts(), page_counts);
+  total_ += page_counts.total;
+  bold_ += page_counts.bold;
+  italic_ += page_counts.italic;
+  add_elapsed(prof_.font_analysis, start);
+  if (chars->empty())
+    return;
+  std::vector<std::string> lines =
+      render_page(source, page, std::move(*chars), fonts_, Emphasis{}, options_, prof_);
+  pages_.push_back({std::move(lines), static_cast<std::uint32_t>(page)});
+}
+
+Emphasis PageBuilder::emphasis() const {
+  return StyleCounts{total_, bold_, italic_}.emphasis();
+}
+
+std::vector<spatial::SpatialPage> PageBuilder::finish(spatial::PageSource& again,
+                                                      std::size_t page_count) {
+  const Emphasis inverted = emphasis();
+  if (!inverted.invert_bold && !inverted.invert_italic)
+    return std::move(pages_);
+  // A dominant style: every page is read and rendered once more with that style's emphasis
+  // inverted. The pages read are those of the first pass, so the same pages come out.
+  pages_.clear();
+  FontTable fonts(/*styled=*/true);
+  for (std::size_t page = 0; page < page_count; ++page) {
+    std::optional<std::vector<PdfChar>> chars = again.chars(page, fonts);
+    if (!chars || chars->empty())
+      continue;
+    std::vector<std::string> lines =
+        render_page(again, page, std::move(*chars), fonts, inverted, options_, prof_);
+    pages_.push_back({std::move(lines), static_cast<std::uint32_t>(page)});
+  }
+  return std::move(pages_);
+}
+
 std::vector<spatial::SpatialPage> render_document(spatial::PageSource& source,
                                                   const spatial::SpatialOptions& options,
-                                                  MarkdownProfile& prof) {
+                                                  MarkdownProfile& prof,
+                                                  std::vector<model::Warning>* warnings) {
   auto start = Clock::now();
   const std::size_t count = source.page_count().value_or(0);
   prof.page_count = count;
   add_elapsed(prof.page_count_us, start);
 
-  // First pass: the characters of every page that has some, kept until the page is rendered, and the
-  // document-wide style counts. Pages without characters or whose extraction failed keep no slot.
-  FontTable fonts(/*styled=*/true);
-  StyleCounts counts;
-  std::vector<std::pair<std::size_t, std::vector<PdfChar>>> kept;
-  for (std::size_t page = 0; page < count; ++page) {
-    start = Clock::now();
-    std::optional<std::vector<PdfChar>> chars = source.chars(page, fonts);
-    if (!chars)
-      continue;
-    add_elapsed(prof.extract_chars, start);
-    start = Clock::now();
-    count_styles(*chars, fonts.fonts(), counts);
-    add_elapsed(prof.font_analysis, start);
-    if (!chars->empty())
-      kept.emplace_back(page, std::move(*chars));
-  }
-
-  std::vector<spatial::SpatialPage> pages;
-  pages.reserve(kept.size());
-  for (auto& [page, chars] : kept) {
-    std::vector<std::string> lines =
-        render_page(source, page, std::move(chars), fonts, counts, options, prof);
-    pages.push_back({std::move(lines), static_cast<std::uint32_t>(page)});
-  }
+  PageBuilder builder(options, prof);
+  for (std::size_t page = 0; page < count; ++page)
+    builder.add_page(source, page);
+  // The problems of the pages are those of the first reading; a second one repeats them.
+  std::vector<model::Warning> first_reading = source.take_warnings();
+  if (warnings != nullptr)
+    std::ranges::move(first_reading, std::back_inserter(*warnings));
+  std::vector<spatial::SpatialPage> pages = builder.finish(source, count);
+  source.take_warnings();
   return pages;
 }
 
@@ -185,9 +214,7 @@ std::vector<spatial::SpatialPage> render_from_bytes(std::span<const std::byte> b
   if (!source)
     return {};
   add_elapsed(prof.pdf_parse, start);
-  std::vector<spatial::SpatialPage> pages = render_document(*source, options, prof);
-  if (warnings != nullptr)
-    std::ranges::move(source->take_warnings(), std::back_inserter(*warnings));
+  std::vector<spatial::SpatialPage> pages = render_document(*source, options, prof, warnings);
   if (options.profile)
     prof.print_stderr();
   return pages;

@@ -67,6 +67,13 @@ TEST(MarkdownPipeline, InversionIsDocumentWide) {
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].lines, std::vector<std::string>{std::string(30, 'H')});
   EXPECT_EQ(pages[1].lines[0].rfind("BB", 0), 0u) << pages[1].lines[0];
+  // The same when the heavy page comes last: the pages before it are rendered again.
+  const auto reversed = render({FakePage{}, bold_and_regular(2, 2), heavy});
+  ASSERT_EQ(reversed.size(), 2u);
+  EXPECT_EQ(reversed[0].page, 1u);
+  EXPECT_EQ(reversed[0].lines[0].rfind("BB", 0), 0u) << reversed[0].lines[0];
+  EXPECT_TRUE(reversed[0].lines[0].ends_with("rr**")) << reversed[0].lines[0];
+  EXPECT_EQ(reversed[1].lines, std::vector<std::string>{std::string(30, 'H')});
 }
 
 TEST(MarkdownPipeline, LinksItalicsAndMissingPages) {
