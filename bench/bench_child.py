@@ -21,6 +21,8 @@ def kivo(query):
         doc = zirivar.Document.open(path)
         if query == "page1":
             return doc.page(1).text() if doc.page_count > 0 else ""
+        if query == "all three":
+            return doc.text() + doc.markdown() + json.dumps(doc.to_json(), default=str)
         result = getattr(doc, query)()
         return result if isinstance(result, str) else json.dumps(result, default=str)
 
@@ -124,7 +126,9 @@ def tools():
         "kivo to_json": lambda: kivo("to_json"),
         "kivo links": lambda: kivo("links"),
         "kivo images": lambda: kivo("images"),
+        "kivo tables": lambda: kivo("tables"),
         "kivo page 1": lambda: kivo("page1"),
+        "kivo text+markdown+to_json": lambda: kivo("all three"),
         "PyMuPDF text": lambda: pymupdf(False),
         "PyMuPDF page 1": lambda: pymupdf(True),
         "pymupdf4llm": lambda: pymupdf4llm_markdown,

@@ -10,7 +10,8 @@ page; 0.1 runs in well under a minute). Generated documents are kept in build/be
 tool runs in its own process (bench/bench_child.py); times are CPU seconds, best of KIVO_BENCH_REPEAT
 (default 3), so a busy machine disturbs them little. Ratios are the tool's time over Kivo's on the
 same documents in the same run (above 1: Kivo is faster). Also measured: the time to the first
-page's text, `to_json()` per page as the page count grows, and 8 documents read by 8 threads
+page's text, `to_json()` per page as the page count grows, peak memory beyond the output per page,
+text + Markdown + JSON of one document, and 8 documents read by 8 threads
 against one thread (wall time: threads are about parallelism).
 """
 import argparse
@@ -152,7 +153,8 @@ def units_of(fmt: str, paths: list[Path]) -> tuple[float, str]:
 
 
 FORMATS = {
-    "pdf": (pdf_sets, "kivo text", ["kivo text", "kivo markdown", "kivo to_json", "kivo links", "kivo images",
+    "pdf": (pdf_sets, "kivo text", ["kivo text", "kivo markdown", "kivo to_json", "kivo text+markdown+to_json",
+                                    "kivo links", "kivo images",
                                     "PyMuPDF text", "pymupdf4llm",
                                     "pypdfium2 text", "pdfplumber", "pypdf"]),
     "docx": (docx_sets, "kivo text", ["kivo text", "kivo markdown", "python-docx", "mammoth"]),
@@ -238,6 +240,39 @@ def scaling(figures: dict) -> None:
         figures.setdefault("scaling", []).append({"pages": count, "text": text, "to_json": tree})
 
 
+OUTPUT_SIZE = r"""
+import sys, tracemalloc, zirivar
+doc = zirivar.Document.open(sys.argv[1])
+getattr(doc, sys.argv[2])()  # the document's own caches are filled first
+tracemalloc.start()
+result = getattr(doc, sys.argv[2])()
+print(tracemalloc.get_traced_memory()[0])
+"""
+
+
+def memory(figures: dict) -> None:
+    """Peak memory of each query beyond the size of what it returns, per page of the largest text
+    PDF; the bound is 64 KiB per page. The output is the Python objects the query returns."""
+    count = scaled(5000)
+    name = f"text-{count}p.pdf"
+    path = generate(name, [sys.executable, str(ROOT / "bench" / "make_untagged_report.py"),
+                           str(DOCS / name), str(count)])
+    print(f"\n## Memory beyond the output, {count} pages (bound: 64 KiB per page)\n")
+    print("| query | peak MiB | output MiB | beyond the output, KiB per page |")
+    print("|---|---:|---:|---:|")
+    for query in ("text", "markdown", "to_json", "tables"):
+        result = run_child(sys.executable, f"kivo {query}", [path])
+        done = subprocess.run([sys.executable, "-c", OUTPUT_SIZE, str(path), query], capture_output=True,
+                              text=True)
+        if result is None or done.returncode != 0:
+            continue
+        output_mib = int(done.stdout.strip()) / 2**20
+        beyond = max(0.0, result["peak_mib"] - output_mib) * 1024 / count
+        print(f"| {query} | {result['peak_mib']:.0f} | {output_mib:.0f} | {beyond:.1f} |", flush=True)
+        figures.setdefault("memory", []).append({"pages": count, "query": query, "peak_mib": result["peak_mib"],
+                                                 "output_mib": output_mib, "beyond_kib_per_page": beyond})
+
+
 THREADS = r"""
 import sys, time, threading, zirivar
 paths = sys.argv[1:]
@@ -290,6 +325,7 @@ def main() -> None:
     if "pdf" in args.formats:
         first_page(peers, figures)
         scaling(figures)
+        memory(figures)
         threads(figures)
     Path(args.json).parent.mkdir(parents=True, exist_ok=True)
     Path(args.json).write_text(json.dumps(figures, indent=1))
