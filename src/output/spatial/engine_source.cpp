@@ -48,8 +48,12 @@ class EngineSource final : public PageSource {
   std::optional<std::size_t> page_count() override { return document_.page_count(); }
 
   std::optional<std::vector<PdfChar>> chars(std::size_t page, FontTable& fonts) override {
-    engine::Outcome<engine::PageContent> content =
-        document_.capture_page(page, engine::CaptureOptions{true, true, false});
+    engine::CaptureOptions options;
+    options.text = true;
+    options.paths = true;
+    options.images = false;
+    options.spans = false;  // the layout renderers group characters themselves
+    engine::Outcome<engine::PageContent> content = document_.capture_page(page, options);
     const auto page_number = static_cast<std::uint32_t>(page);
     if (!content) {
       warnings_.push_back(model::Warning{"Failed to extract text from page " +

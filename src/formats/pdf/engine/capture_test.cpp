@@ -61,6 +61,25 @@ TEST(PdfEngineCapture, MarkedContentInsideOneTextObject) {
   expect_spans(*page, expected, "mc_in_bt.pdf");
 }
 
+// Without spans the capture is the same apart from its empty span list.
+TEST(PdfEngineCapture, SpansCanBeLeftOut) {
+  Outcome<Document> doc = open_fixture("mc_in_bt.pdf");
+  ASSERT_TRUE(doc.ok());
+  CaptureOptions without_spans;
+  without_spans.spans = false;
+  Outcome<PageContent> with = doc->capture_page(0);
+  Outcome<PageContent> without = doc->capture_page(0, without_spans);
+  ASSERT_TRUE(with.ok() && without.ok());
+  EXPECT_FALSE(with->spans.empty());
+  EXPECT_TRUE(without->spans.empty());
+  ASSERT_EQ(without->chars.size(), with->chars.size());
+  ASSERT_FALSE(with->chars.empty());
+  for (std::size_t idx = 0; idx < with->chars.size(); ++idx) {
+    EXPECT_EQ(without->chars[idx].unicode, with->chars[idx].unicode);
+    EXPECT_EQ(without->chars[idx].box.x, with->chars[idx].box.x);
+  }
+}
+
 TEST(PdfEngineCapture, TaggedDocumentContexts) {
   Outcome<Document> doc = open_fixture("tagged.pdf");
   ASSERT_TRUE(doc.ok());

@@ -401,7 +401,8 @@ Outcome<PageContent> Document::capture_page(std::size_t page_index,
   }
   if (visible)
     drop_outside(content, *visible);
-  content.spans = group_spans(content.chars);
+  if (options.spans)
+    content.spans = group_spans(content.chars);
   return content;
 }
 

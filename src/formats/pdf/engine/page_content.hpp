@@ -158,6 +158,8 @@ struct CaptureOptions {
   // its warning) but keeps no bytes, sparing the PNG encoding for callers that only need to know
   // which images a page has.
   bool image_bytes = true;
+  // False leaves PageContent::spans empty (the layout renderers read characters only).
+  bool spans = true;
 };
 
 // The capture of one page. Records keep content order within each list.
