@@ -73,15 +73,24 @@ DocumentInner::DocumentInner(std::vector<std::byte> bytes, model::DocumentMetada
                              model::DocumentFormat format)
     : bytes_(std::move(bytes)), metadata_(std::move(metadata)), format_(format) {}
 
-Result<const model::DecodeResult*> DocumentInner::decode() const {
-  if (const model::DecodeResult* cached = decode_cache_.get()) {
-    return cached;
-  }
+Result<model::DecodeResult> DocumentInner::decode_uncached() const {
   auto decoder = decoder_for(format_);
   if (!decoder) {
     return std::move(decoder).error();
   }
   auto decoded = decoder.value()->decode_borrowed_without_image_bytes(bytes_);
+  if (decoded) {
+    // Readers reserve room for a typical page count; the cache keeps only what was used.
+    decoded.value().primitives.shrink_to_fit();
+  }
+  return decoded;
+}
+
+Result<const model::DecodeResult*> DocumentInner::decode() const {
+  if (const model::DecodeResult* cached = decode_cache_.get()) {
+    return cached;
+  }
+  auto decoded = decode_uncached();
   if (!decoded) {
     return std::move(decoded).error();
   }
@@ -115,6 +124,7 @@ Result<std::span<const model::ExtractedImage>> DocumentInner::images() const {
   }
   std::vector<model::ExtractedImage> with_bytes = std::move(full.value().images);
   if (decoded == nullptr) {
+    full.value().primitives.shrink_to_fit();
     full.value().images.reserve(with_bytes.size());
     for (const model::ExtractedImage& image : with_bytes) {
       model::ExtractedImage listed;
@@ -152,11 +162,18 @@ Result<const structure::engine::StructureResult*> DocumentInner::structure() con
   if (const auto* cached = structure_cache_.get()) {
     return cached;
   }
-  auto decoded = decode();
+  if (const model::DecodeResult* decoded = decode_cache_.get()) {
+    return &structure_cache_.set_if_empty(run_structure_engine(*decoded));
+  }
+  // Nothing decoded yet: the decode cache gets the result without the per-character boxes, which
+  // the engine gets back one primitive at a time, so they are freed page by page as it goes.
+  auto decoded = decode_uncached();
   if (!decoded) {
     return std::move(decoded).error();
   }
-  return &structure_cache_.set_if_empty(run_structure_engine(*decoded.value()));
+  CharPositionList char_positions = take_char_positions(decoded.value().primitives);
+  const model::DecodeResult& kept = decode_cache_.set_if_empty(std::move(decoded).value());
+  return &structure_cache_.set_if_empty(run_structure_engine(kept, std::move(char_positions)));
 }
 
 const PageTextMap& DocumentInner::text_by_page() const {

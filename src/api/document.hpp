@@ -52,6 +52,8 @@ class DocumentInner {
 
   // The reader's decode result; a failure is returned and not cached, so the next call tries again.
   // Images are listed but may lack their bytes (see images()).
+  // Text primitives may lack their per-character boxes: when structure() decodes first it keeps
+  // them out of this result (only the structure engine reads them).
   Result<const model::DecodeResult*> decode() const;
   // The decoded images with their bytes. A reader that leaves the bytes out of decode() is asked
   // once more, for the images only, on the first call; a failure is returned and not cached.
@@ -79,6 +81,8 @@ class DocumentInner {
 
  private:
   PageTextMap render_by_page(bool markdown) const;
+  // A fresh decode, not cached, its primitive list trimmed to its size.
+  Result<model::DecodeResult> decode_uncached() const;
 
   std::vector<std::byte> bytes_;
   model::DocumentMetadata metadata_;
@@ -150,9 +154,19 @@ class Document {
   std::shared_ptr<const DocumentInner> inner_;
 };
 
-// The engine with the Document API's fixed settings and default detectors, over a copy of the
-// decode result without its images.
-structure::engine::StructureResult run_structure_engine(const model::DecodeResult& decoded);
+// Per-character boxes moved out of a decode result's text primitives: one entry per primitive, in
+// order (nothing for primitives that had none), or an empty list when none had any.
+using CharPositionList = std::vector<std::optional<std::vector<model::CharPosition>>>;
+
+// Moves the per-character boxes out of every text primitive (leaving them without) into the list.
+CharPositionList take_char_positions(std::vector<model::Primitive>& primitives);
+
+// The engine with the Document API's fixed settings and default detectors over the decode result
+// (its images left out), fed a copy of one primitive at a time. `moved_out` holds the boxes
+// take_char_positions() moved out of these primitives: each copy gets its own back, so the result
+// equals the engine's over the primitives as decoded.
+structure::engine::StructureResult run_structure_engine(const model::DecodeResult& decoded,
+                                                        CharPositionList moved_out = {});
 
 // DOCX and XLSX page maps: each page's primitives through the primitive renderer, trailing white
 // space removed, blank pages left out. Only page indices that hold primitives are visited (one

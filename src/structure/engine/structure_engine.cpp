@@ -164,21 +164,34 @@ std::vector<std::string_view> StructureEngine::detector_names() const {
 }
 
 StructureResult StructureEngine::structure(model::DecodeResult decoded) const {
+  std::size_t next_idx = 0;
+  return structure(std::move(decoded.metadata), std::move(decoded.warnings),
+                   [&decoded, &next_idx]() -> std::optional<model::Primitive> {
+                     if (next_idx == decoded.primitives.size()) {
+                       decoded.primitives.clear();
+                       return std::nullopt;
+                     }
+                     return std::move(decoded.primitives[next_idx++]);
+                   });
+}
+
+StructureResult StructureEngine::structure(model::DocumentMetadata metadata,
+                                           std::vector<model::Warning> warnings,
+                                           const PrimitiveFeed& next) const {
   StructureResult result;
-  result.metadata = std::move(decoded.metadata);
-  result.warnings = std::move(decoded.warnings);
+  result.metadata = std::move(metadata);
+  result.warnings = std::move(warnings);
   PageBuffer buffer(config_);
   assembler::Assembler assembler(config_);
   std::vector<model::Warning> detector_warnings;
   PageSteps steps(config_, detectors_, layout_.get(), assembler, result.heuristic_pages,
                   detector_warnings);
 
-  for (model::Primitive& primitive : decoded.primitives) {
-    if (std::optional<PageFlush> flush = buffer.ingest(std::move(primitive))) {
+  while (std::optional<model::Primitive> primitive = next()) {
+    if (std::optional<PageFlush> flush = buffer.ingest(std::move(*primitive))) {
       steps.process(*flush, buffer.font_histogram(), false);
     }
   }
-  decoded.primitives.clear();
   const FontHistogram final_histogram = buffer.font_histogram();
   std::vector<model::Warning> buffer_warnings = buffer.take_warnings();
   if (std::optional<PageFlush> last = std::move(buffer).finish())

@@ -6,7 +6,9 @@
 // Nothing here fails: every problem becomes a Warning.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +34,11 @@ struct StructureResult {
 // Holds only its settings, detectors and layout analyser; structure() keeps all per-document
 // state in its own frame, so one engine serves any number of documents, one call at a time per
 // thread. Builders consume the engine and return it.
+// Hands the engine a document's primitives one at a time in emission order; nothing after the
+// last. Lets a caller keep its own copy of the primitives and pass the engine one page's worth at a
+// time instead of a copy of the whole list.
+using PrimitiveFeed = std::function<std::optional<model::Primitive>()>;
+
 class StructureEngine {
  public:
   // No detectors, no layout analyser, the default settings.
@@ -48,6 +55,10 @@ class StructureEngine {
 
   // The document tree of a decode result. Never fails; does not change the engine.
   StructureResult structure(model::DecodeResult decoded) const;
+  // The same over a decode result given in parts: its metadata, its warnings and its primitives as
+  // `next` hands them out. The result equals structure() over the same decode result.
+  StructureResult structure(model::DocumentMetadata metadata, std::vector<model::Warning> warnings,
+                            const PrimitiveFeed& next) const;
 
   const StructureConfig& config() const { return config_; }
   std::size_t detector_count() const { return detectors_.size(); }
