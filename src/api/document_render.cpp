@@ -4,7 +4,7 @@
 
 #include "api/format_registry.hpp"
 #include "api/text_units.hpp"
-#include "output/markdown/markdown.hpp"
+#include "output/layout_pages/layout_pages.hpp"
 #include "output/md_tree.hpp"
 #include "output/prim_spatial/prim_spatial.hpp"
 #include "output/text_tree.hpp"
@@ -26,18 +26,17 @@ std::string joined_lines(const output::spatial::SpatialPage& page) {
   return text;
 }
 
-PageTextMap render_spatial(std::span<const std::byte> bytes, bool markdown,
-                           std::vector<model::Warning>& warnings) {
-  const output::spatial::SpatialOptions options{};
-  std::vector<output::spatial::SpatialPage> pages =
-      markdown ? output::markdown::render_from_bytes(bytes, options, &warnings)
-               : output::spatial::render_from_bytes(bytes, options, &warnings);
+PageTextMap page_map(const std::vector<output::spatial::SpatialPage>& pages) {
   PageTextMap map;
   for (const output::spatial::SpatialPage& page : pages) {
     map.insert_or_assign(uint64_t{page.page} + 1, joined_lines(page));
   }
   return map;
 }
+
+// The first text or Markdown query on a PDF renders both page maps, from one capture of each page;
+// false renders only the map asked for, from captures of its own.
+constexpr bool kTextAndMarkdownTogether = false;
 
 // Pages whose text is rendered on its own before a page query renders the whole document once:
 // the first pages asked for cost one page each, a loop over every page costs one document.
@@ -141,10 +140,25 @@ PageTextMap DocumentInner::render_by_page(bool markdown) const {
   const format::PageRenderer renderer =
       row != nullptr ? row->renderer : format::PageRenderer::TreePage;
   if (renderer == format::PageRenderer::SpatialFromBytes) {
-    std::vector<model::Warning> warnings;
-    PageTextMap pages = render_spatial(bytes_, markdown, warnings);
-    render_warnings_.set_if_empty(std::move(warnings));
-    return pages;
+    // The other page map comes from the same captures while its cache is empty.
+    output::layout_pages::Wanted wanted{!markdown, markdown};
+    if (kTextAndMarkdownTogether) {
+      wanted.text = wanted.text || text_cache_.get() == nullptr;
+      wanted.markdown = wanted.markdown || markdown_cache_.get() == nullptr;
+    }
+    output::layout_pages::LayoutPages rendered =
+        output::layout_pages::render_from_bytes(bytes_, wanted, output::spatial::SpatialOptions{});
+    render_warnings_.set_if_empty(std::move(rendered.warnings));
+    if (markdown) {
+      if (rendered.text) {
+        text_cache_.set_if_empty(page_map(*rendered.text));
+      }
+      return page_map(*rendered.markdown);
+    }
+    if (rendered.markdown) {
+      markdown_cache_.set_if_empty(page_map(*rendered.markdown));
+    }
+    return page_map(*rendered.text);
   }
   auto decoded = decode();
   if (!decoded) {

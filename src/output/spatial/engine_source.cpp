@@ -1,7 +1,8 @@
 #include "output/spatial/engine_source.hpp"
 
+#include <array>
 #include <cmath>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 
 #include "formats/pdf/engine/document.hpp"
@@ -12,6 +13,9 @@ namespace {
 
 namespace engine = formats::pdf::engine;
 using rules::pdf_segments::Drawing;
+
+// The start of the capture's warning for content cut short by the work budget.
+constexpr std::string_view kTruncatedPrefix = "Page content truncated";
 
 // Quarter turns (0..3) nearest to a baseline direction in degrees, counter-clockwise.
 std::uint8_t quarter_turns_of(float degrees) {
@@ -39,71 +43,117 @@ std::vector<Drawing> drawings_of(const std::vector<engine::Drawing>& drawings) {
   return out;
 }
 
-// One capture per page serves its characters and its rulings: the lines and rectangles are kept from the character
-// request until the pipeline asks for them (the Markdown pipeline asks for every page's characters first).
-class EngineSource final : public PageSource {
- public:
-  explicit EngineSource(engine::Document document) : document_(std::move(document)) {}
+}  // namespace
 
-  std::optional<std::size_t> page_count() override { return document_.page_count(); }
+EngineSource::EngineSource(engine::Document document)
+    : owned_(std::move(document)), document_(&*owned_) {}
 
-  std::optional<std::vector<PdfChar>> chars(std::size_t page, FontTable& fonts) override {
+EngineSource::EngineSource(const engine::Document* borrowed) : document_(borrowed) {}
+
+std::optional<std::size_t> EngineSource::page_count() {
+  return document_->page_count();
+}
+
+void EngineSource::take_capture(std::size_t page,
+                                const engine::Outcome<engine::PageContent>& content) {
+  const auto page_number = static_cast<std::uint32_t>(page);
+  current_.emplace();
+  Current& current = *current_;
+  current.page = page;
+  if (!content) {
+    warnings_.push_back(model::Warning{
+        "Failed to extract text from page " + std::to_string(page) + ": " + content.error().message,
+        page_number, model::WarningKind::MalformedContent});
+    return;
+  }
+  current.read = true;
+  for (const std::string& message : content->warnings) {
+    const model::WarningKind kind = message.starts_with(kTruncatedPrefix)
+                                        ? model::WarningKind::TruncatedContent
+                                        : model::WarningKind::PartialExtraction;
+    warnings_.push_back(model::Warning{message, page_number, kind});
+  }
+  current.font_names.reserve(content->fonts.size());
+  for (const engine::FontInfo& f : content->fonts)
+    current.font_names.push_back(f.name);
+  const auto unknown = static_cast<std::uint32_t>(content->fonts.size());
+  current.chars.reserve(content->chars.size());
+  for (const engine::TextChar& c : content->chars) {
+    PdfChar pc{c.unicode, static_cast<float>(c.box.x), static_cast<float>(c.box.y),
+               static_cast<float>(c.box.width), static_cast<float>(c.box.height)};
+    if (c.font < content->fonts.size()) {
+      const engine::FontInfo& font = content->fonts[c.font];
+      pc.font = c.font;
+      pc.weight = font.weight;
+      pc.italic = font.italic;
+    } else {
+      pc.font = unknown;
+      current.unknown_font = true;
+    }
+    pc.quarter_turns = quarter_turns_of(c.rotation);
+    pc.size = c.font_size;
+    current.chars.push_back(pc);
+  }
+  if (!current.chars.empty()) {
+    current.lines = drawings_of(content->lines);
+    current.rects = drawings_of(content->rectangles);
+  }
+}
+
+const EngineSource::Current& EngineSource::page_read(std::size_t page) {
+  if (!current_ || current_->page != page) {
     engine::CaptureOptions options;
     options.text = true;
     options.paths = true;
     options.images = false;
     options.spans = false;  // the layout renderers group characters themselves
-    engine::Outcome<engine::PageContent> content = document_.capture_page(page, options);
-    const auto page_number = static_cast<std::uint32_t>(page);
-    if (!content) {
-      warnings_.push_back(model::Warning{"Failed to extract text from page " +
-                                             std::to_string(page) + ": " + content.error().message,
-                                         page_number, model::WarningKind::MalformedContent});
-      return std::nullopt;
-    }
-    for (const std::string& message : content->warnings) {
-      const model::WarningKind kind = message.starts_with("Page content truncated")
-                                          ? model::WarningKind::TruncatedContent
-                                          : model::WarningKind::PartialExtraction;
-      warnings_.push_back(model::Warning{message, page_number, kind});
-    }
-    std::vector<std::uint32_t> font_ids;
-    font_ids.reserve(content->fonts.size());
-    std::vector<std::uint16_t> weights;
-    std::vector<bool> italics;
-    for (const engine::FontInfo& f : content->fonts) {
-      font_ids.push_back(fonts.intern(f.name));
-      weights.push_back(f.weight);
-      italics.push_back(f.italic);
-    }
-    std::vector<PdfChar> out;
-    out.reserve(content->chars.size());
-    for (const engine::TextChar& c : content->chars) {
-      PdfChar pc{c.unicode, static_cast<float>(c.box.x), static_cast<float>(c.box.y),
-                 static_cast<float>(c.box.width), static_cast<float>(c.box.height)};
-      if (c.font < font_ids.size()) {
-        pc.font = font_ids[c.font];
-        pc.weight = weights[c.font];
-        pc.italic = italics[c.font];
-      } else {
-        pc.font = fonts.intern("");
-      }
-      pc.quarter_turns = quarter_turns_of(c.rotation);
-      pc.size = c.font_size;
-      out.push_back(pc);
-    }
-    if (!out.empty()) {
-      drawings_[page] = {drawings_of(content->lines), drawings_of(content->rectangles)};
-    }
-    return out;
+    ++own_captures_;
+    take_capture(page, document_->capture_page(page, options));
   }
+  return *current_;
+}
 
-  std::optional<std::vector<PageAnnotation>> annotations(std::size_t page) override {
-    engine::Outcome<std::vector<engine::Annotation>> annotations = document_.page_annotations(page);
-    if (!annotations)
-      return std::nullopt;
-    std::vector<PageAnnotation> out;
-    out.reserve(annotations->size());
+bool EngineSource::offer_capture(std::size_t page,
+                                 const engine::Outcome<engine::PageContent>& content) {
+  if (!content)
+    return false;
+  // Images count towards the work budget: a capture cut short may have stopped earlier than the
+  // source's own would. Uncut, it ran the whole content, as the source's own capture would.
+  for (const std::string& message : content->warnings) {
+    if (message.starts_with(kTruncatedPrefix))
+      return false;
+  }
+  // The other warnings of a capture are about images, which the source's own capture skips.
+  const std::size_t kept = warnings_.size();
+  take_capture(page, content);
+  warnings_.resize(kept);
+  return true;
+}
+
+std::optional<std::vector<PdfChar>> EngineSource::chars(std::size_t page, FontTable& fonts) {
+  const Current& current = page_read(page);
+  if (!current.read)
+    return std::nullopt;
+  std::vector<std::uint32_t> ids;
+  ids.reserve(current.font_names.size() + 1);
+  for (const std::string& name : current.font_names)
+    ids.push_back(fonts.intern(name));
+  if (current.unknown_font)
+    ids.push_back(fonts.intern(""));
+  std::vector<PdfChar> out = current.chars;
+  for (PdfChar& c : out)
+    c.font = ids[c.font];
+  return out;
+}
+
+std::optional<std::vector<PageAnnotation>> EngineSource::annotations(std::size_t page) {
+  if (current_ && current_->page == page && current_->annotations)
+    return *current_->annotations;
+  engine::Outcome<std::vector<engine::Annotation>> annotations = document_->page_annotations(page);
+  std::optional<std::vector<PageAnnotation>> out;
+  if (annotations) {
+    out.emplace();
+    out->reserve(annotations->size());
     for (engine::Annotation& a : *annotations) {
       PageAnnotation pa;
       if (a.rect) {
@@ -113,38 +163,31 @@ class EngineSource final : public PageSource {
       }
       if (a.action_type == "URI" && a.action_uri)
         pa.uri = std::move(*a.action_uri);
-      out.push_back(std::move(pa));
+      out->push_back(std::move(pa));
     }
-    return out;
   }
+  if (current_ && current_->page == page)
+    current_->annotations = out;
+  return out;
+}
 
-  std::optional<std::vector<Drawing>> lines(std::size_t page) override {
-    const auto it = drawings_.find(page);
-    if (it == drawings_.end())
-      return std::nullopt;
-    return std::move(it->second.first);
-  }
+std::optional<std::vector<Drawing>> EngineSource::lines(std::size_t page) {
+  if (!current_ || current_->page != page || current_->chars.empty())
+    return std::nullopt;
+  return current_->lines;
+}
 
-  std::optional<std::vector<Drawing>> rects(std::size_t page) override {
-    const auto it = drawings_.find(page);
-    if (it == drawings_.end())
-      return std::nullopt;
-    std::vector<Drawing> out = std::move(it->second.second);
-    drawings_.erase(it);  // lines are asked for first; the page's rulings are done
-    return out;
-  }
+std::optional<std::vector<Drawing>> EngineSource::rects(std::size_t page) {
+  if (!current_ || current_->page != page || current_->chars.empty())
+    return std::nullopt;
+  return current_->rects;
+}
 
-  std::vector<model::Warning> take_warnings() override { return std::exchange(warnings_, {}); }
+std::vector<model::Warning> EngineSource::take_warnings() {
+  return std::exchange(warnings_, {});
+}
 
- private:
-  engine::Document document_;
-  std::unordered_map<std::size_t, std::pair<std::vector<Drawing>, std::vector<Drawing>>> drawings_;
-  std::vector<model::Warning> warnings_;
-};
-
-}  // namespace
-
-std::unique_ptr<PageSource> open_engine_source(std::span<const std::byte> bytes) {
+std::unique_ptr<EngineSource> open_engine_source(std::span<const std::byte> bytes) {
   engine::Outcome<engine::Document> document = engine::Document::open_borrowed(bytes);
   if (!document)
     return nullptr;

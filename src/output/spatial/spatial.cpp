@@ -79,28 +79,34 @@ std::optional<SpatialPage> render_page_from_bytes(std::span<const std::byte> byt
   return SpatialPage{std::move(lines), static_cast<std::uint32_t>(page)};
 }
 
+PageBuilder::PageBuilder(const SpatialOptions& options, SpatialProfile& prof)
+    : options_(options), prof_(prof) {}
+
+void PageBuilder::add_page(PageSource& source, std::size_t page) {
+  const auto start = Clock::now();
+  FontTable fonts(/*styled=*/false);
+  std::optional<std::vector<PdfChar>> chars = source.chars(page, fonts);
+  if (!chars)
+    return;
+  add_elapsed(prof_.extract_chars, start);
+  if (chars->empty())
+    return;
+  std::vector<std::string> lines =
+      render_page(source, page, std::move(*chars), fonts, options_, prof_);
+  pages_.push_back({std::move(lines), static_cast<std::uint32_t>(page)});
+}
+
 std::vector<SpatialPage> render_document(PageSource& source, const SpatialOptions& options,
                                          SpatialProfile& prof) {
-  auto start = Clock::now();
+  const auto start = Clock::now();
   const std::size_t count = source.page_count().value_or(0);
   prof.page_count = count;
   add_elapsed(prof.page_count_us, start);
 
-  std::vector<SpatialPage> pages;
-  for (std::size_t page = 0; page < count; ++page) {
-    start = Clock::now();
-    FontTable fonts(/*styled=*/false);
-    std::optional<std::vector<PdfChar>> chars = source.chars(page, fonts);
-    if (!chars)
-      continue;
-    add_elapsed(prof.extract_chars, start);
-    if (chars->empty())
-      continue;
-    std::vector<std::string> lines =
-        render_page(source, page, std::move(*chars), fonts, options, prof);
-    pages.push_back({std::move(lines), static_cast<std::uint32_t>(page)});
-  }
-  return pages;
+  PageBuilder builder(options, prof);
+  for (std::size_t page = 0; page < count; ++page)
+    builder.add_page(source, page);
+  return builder.take_pages();
 }
 
 std::vector<SpatialPage> render_from_bytes(std::span<const std::byte> bytes,

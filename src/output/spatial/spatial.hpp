@@ -30,6 +30,26 @@ std::vector<SpatialPage> render_from_bytes(std::span<const std::byte> bytes,
 std::optional<SpatialPage> render_page_from_bytes(std::span<const std::byte> bytes,
                                                   std::size_t page, const SpatialOptions& options);
 
+// The plain-text pages of one document, fed one page at a time in ascending order.
+class PageBuilder {
+ public:
+  // Timings go to prof, which must outlive the builder.
+  PageBuilder(const SpatialOptions& options, SpatialProfile& prof);
+  PageBuilder(const PageBuilder&) = delete;
+  PageBuilder& operator=(const PageBuilder&) = delete;
+
+  // Reads the page's characters from source and, when it has some, renders it (its annotations
+  // and rulings read from source too).
+  void add_page(PageSource& source, std::size_t page);
+  // The pages rendered, in ascending order.
+  std::vector<SpatialPage> take_pages() { return std::move(pages_); }
+
+ private:
+  SpatialOptions options_;
+  SpatialProfile& prof_;
+  std::vector<SpatialPage> pages_;
+};
+
 // The same over an opened page source; timings are added to profile (pdf_parse is the caller's).
 std::vector<SpatialPage> render_document(PageSource& source, const SpatialOptions& options,
                                          SpatialProfile& profile);

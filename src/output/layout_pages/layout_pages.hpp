@@ -1,0 +1,63 @@
+#pragma once
+// The plain-text and Markdown layout renderings of a PDF from one reading of each page: each page
+// is captured once and both pipelines render it from that capture, each with its own steps after
+// it. A reader that captures the pages anyway (the PDF decoder) can feed its captures in, so the
+// pages are not captured again.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "model/warning.hpp"
+#include "output/markdown/markdown.hpp"
+#include "output/spatial/engine_source.hpp"
+#include "output/spatial/options.hpp"
+#include "output/spatial/spatial.hpp"
+
+namespace kivo::output::layout_pages {
+
+// The renderings asked for, as output::spatial::render_from_bytes and
+// output::markdown::render_from_bytes give them, and the problems of the pages that could not be
+// (fully) read (the same for both).
+struct LayoutPages {
+  std::optional<std::vector<spatial::SpatialPage>> text;
+  std::optional<std::vector<spatial::SpatialPage>> markdown;
+  std::vector<model::Warning> warnings;
+};
+
+// Which renderings to build.
+struct Wanted {
+  bool text = false;
+  bool markdown = false;
+};
+
+// The renderings of one document, fed page by page in ascending order.
+class Builder {
+ public:
+  Builder(Wanted wanted, const spatial::SpatialOptions& options);
+  Builder(const Builder&) = delete;
+  Builder& operator=(const Builder&) = delete;
+
+  // Renders the page from source, which captures it (or uses a capture offered to it) once for
+  // every rendering.
+  void add_page(spatial::PageSource& source, std::size_t page);
+  // The renderings of pages 0 .. page_count - 1, all added, with source's warnings. When a style
+  // dominates the Markdown, its pages are read again from `bytes` (the document's bytes).
+  LayoutPages finish(spatial::PageSource& source, std::span<const std::byte> bytes,
+                     std::size_t page_count);
+
+ private:
+  Wanted wanted_;
+  spatial::SpatialProfile text_profile_;
+  markdown::MarkdownProfile markdown_profile_;
+  std::optional<spatial::PageBuilder> text_;
+  std::optional<markdown::PageBuilder> markdown_;
+};
+
+// The renderings asked for, from one capture of each page. Bytes the engine cannot open give
+// empty lists.
+LayoutPages render_from_bytes(std::span<const std::byte> bytes, Wanted wanted,
+                              const spatial::SpatialOptions& options);
+
+}  // namespace kivo::output::layout_pages
