@@ -150,7 +150,7 @@ Result<const JsonText*> DocumentInner::json_text() const {
   const auto& result = *structured.value();
   JsonText serialised;
   try {
-    serialised.text = output::json::render(result.metadata, result.root, result.warnings).dump();
+    serialised.text = output::json::render_text(result.metadata, result.root, result.warnings);
   } catch (const nlohmann::json::exception& failure) {
     serialised.text.clear();
     serialised.failure = failure.what();

@@ -5,6 +5,7 @@
 #include "model/document.hpp"
 #include "model/unicode_text.hpp"
 #include "output/json/tables.hpp"
+#include "output/json/text_writer.hpp"
 #include "output/json/values.hpp"
 #include "output/text_tree.hpp"
 
@@ -122,7 +123,9 @@ void add_confidence_and_source(json& object, const model::DocumentNode& node, bo
     object["source"] = std::move(source);
 }
 
-json render_at_depth(const model::DocumentNode& node, ElementCounter& counter, std::size_t depth) {
+// The element object of `node` without its children: id (requested before any of its
+// subtree's), box, page, confidence and source, and the keys of its kind.
+json element_object(const model::DocumentNode& node, ElementCounter& counter) {
   json object = json::object();
   object["id"] = counter.next_id(node.page);
   object["bbox"] = values::box_object(node.bbox);
@@ -130,17 +133,62 @@ json render_at_depth(const model::DocumentNode& node, ElementCounter& counter, s
   const bool is_table = node.kind.is<nk::Table>();
   add_confidence_and_source(object, node, is_table);
   add_kind_keys(object, node.kind);
-  if (is_table) {
+  if (is_table)
     tables::add_table_keys(object, node, counter);
-    return object;
-  }
-  if (!node.children.empty() && depth < kMaxElementDepth) {
+  return object;
+}
+
+// Tables write their cells in their own keys; other nodes list their children under "children"
+// down to the depth limit.
+bool writes_children(const model::DocumentNode& node, std::size_t depth) {
+  return !node.kind.is<nk::Table>() && !node.children.empty() && depth < kMaxElementDepth;
+}
+
+json render_at_depth(const model::DocumentNode& node, ElementCounter& counter, std::size_t depth) {
+  json object = element_object(node, counter);
+  if (writes_children(node, depth)) {
     json children = json::array();
     for (const model::DocumentNode& child : node.children)
       children.push_back(render_at_depth(child, counter, depth + 1));
     object["children"] = std::move(children);
   }
   return object;
+}
+
+void write_at_depth(const model::DocumentNode& node, ElementCounter& counter, std::size_t depth,
+                    TextWriter& writer) {
+  const json object = element_object(node, counter);
+  constexpr std::string_view kChildren = "children";
+  bool children_pending = writes_children(node, depth);
+  bool first = true;
+  const auto write_children = [&] {
+    if (!first)
+      writer.put(',');
+    first = false;
+    writer.key(kChildren);
+    writer.put('[');
+    for (std::size_t child_idx = 0; child_idx < node.children.size(); ++child_idx) {
+      if (child_idx > 0)
+        writer.put(',');
+      write_at_depth(node.children[child_idx], counter, depth + 1, writer);
+    }
+    writer.put(']');
+    children_pending = false;
+  };
+  writer.put('{');
+  // The keys in ascending order, as the object keeps them, with "children" in its place.
+  for (const auto& [key, value] : object.get_ref<const json::object_t&>()) {
+    if (children_pending && key > kChildren)
+      write_children();
+    if (!first)
+      writer.put(',');
+    first = false;
+    writer.key(key);
+    writer.value(value);
+  }
+  if (children_pending)
+    write_children();
+  writer.put('}');
 }
 
 }  // namespace
@@ -154,6 +202,10 @@ std::string ElementCounter::next_id(std::uint32_t page) {
 
 json render_node(const model::DocumentNode& node, ElementCounter& counter) {
   return render_at_depth(node, counter, 1);
+}
+
+void write_node(const model::DocumentNode& node, ElementCounter& counter, TextWriter& writer) {
+  write_at_depth(node, counter, 1, writer);
 }
 
 }  // namespace kivo::output::json::nodes

@@ -13,6 +13,10 @@ namespace kivo::model {
 struct DocumentNode;
 }
 
+namespace kivo::output::json {
+class TextWriter;
+}
+
 namespace kivo::output::json::nodes {
 
 // Hands out element ids "e-<page>-<n>", numbered per page from 0 in request order.
@@ -27,6 +31,11 @@ class ElementCounter {
 
 // The element object of `node` and its subtree; ids are requested in pre-order. Never fails.
 nlohmann::json render_node(const model::DocumentNode& node, ElementCounter& counter);
+
+// The same element object written as text, each element's own keys built as JSON values and
+// written before its children are, so only one chain of ancestors is held at a time. Throws where
+// TextWriter::value() does.
+void write_node(const model::DocumentNode& node, ElementCounter& counter, TextWriter& writer);
 
 // Children nested deeper than this are not written (bounds recursion on hostile trees).
 inline constexpr std::size_t kMaxElementDepth = 256;

@@ -7,6 +7,7 @@
 #include "model/warning.hpp"
 #include "output/json/nodes.hpp"
 #include "output/json/schema.hpp"
+#include "output/json/text_writer.hpp"
 #include "structure/engine/structure_engine.hpp"
 
 namespace kivo::output::json {
@@ -25,6 +26,53 @@ nlohmann::json render(const model::DocumentMetadata& metadata, const model::Docu
   if (!warnings.empty())
     document["warnings"] = schema::render_warnings(warnings);
   return document;
+}
+
+std::string render_text(const model::DocumentMetadata& metadata, const model::DocumentNode& root,
+                        std::span<const model::Warning> warnings) {
+  std::string text;
+  TextWriter writer(text);
+  nodes::ElementCounter counter;
+  writer.put('{');
+  writer.key("elements");
+  writer.put('[');
+  for (std::size_t child_idx = 0; child_idx < root.children.size(); ++child_idx) {
+    if (child_idx > 0)
+      writer.put(',');
+    nodes::write_node(root.children[child_idx], counter, writer);
+  }
+  writer.put(']');
+  writer.put(',');
+  writer.key("kivo_version");
+  writer.value(kKivoVersion);
+  writer.put(',');
+  writer.key("pages");
+  writer.put('[');
+  std::uint64_t page_idx = 0;
+  for (const model::PageDimensions& dims : metadata.page_dimensions) {
+    if (page_idx > 0)
+      writer.put(',');
+    writer.value(schema::page_object(dims, page_idx++));
+  }
+  writer.put(']');
+  writer.put(',');
+  writer.key("source");
+  writer.value(schema::render_source(metadata));
+  if (!warnings.empty()) {
+    writer.put(',');
+    writer.key("warnings");
+    writer.put('[');
+    for (std::size_t warning_idx = 0; warning_idx < warnings.size(); ++warning_idx) {
+      if (warning_idx > 0)
+        writer.put(',');
+      writer.value(schema::warning_object(warnings[warning_idx]));
+    }
+    writer.put(']');
+  }
+  writer.put('}');
+  // Grown by doubling; a kept text should not carry up to as much again unused.
+  text.shrink_to_fit();
+  return text;
 }
 
 nlohmann::json render(const structure::engine::StructureResult& result) {

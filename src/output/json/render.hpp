@@ -5,6 +5,7 @@
 // serialising the value cannot fail.
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
@@ -30,6 +31,13 @@ inline constexpr std::string_view kKivoVersion = "0.1.0";
 // there is one. The root node itself is not written. Never fails.
 nlohmann::json render(const model::DocumentMetadata& metadata, const model::DocumentNode& root,
                       std::span<const model::Warning> warnings);
+
+// render(metadata, root, warnings).dump(), byte for byte, written straight into the text: each
+// element's own keys are built as JSON values and written before its children, so the whole tree
+// is never held as values. The text is trimmed to its size. Throws nlohmann::json::type_error
+// where dump() would (a text that is not UTF-8; render's texts never are).
+std::string render_text(const model::DocumentMetadata& metadata, const model::DocumentNode& root,
+                        std::span<const model::Warning> warnings);
 
 // The document object of a structure result: its metadata, the children of its root and its
 // warnings (artifacts and heuristic pages are not written).

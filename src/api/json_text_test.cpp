@@ -1,0 +1,43 @@
+// A document's JSON text (written element by element) equals the dump of its JSON tree, on
+// documents of every format.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "api/document.hpp"
+
+namespace kivo::api::document {
+namespace {
+
+std::vector<std::byte> read_fixture(const std::string& relative) {
+  std::ifstream in(std::string(KIVO_FIXTURES_DIR) + "/" + relative, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto* begin = reinterpret_cast<const std::byte*>(text.data());
+  return {begin, begin + text.size()};
+}
+
+TEST(DocumentJsonText, EqualsTheDumpOfTheTree) {
+  for (const char* fixture :
+       {"tables/straddling_text.pdf", "tables/spanned_title.pdf", "tables/continued.pdf",
+        "structure/untagged_report.pdf", "tagged/report.pdf", "pdf/two_column.pdf",
+        "api/three_pages.pdf", "docx/reader_structure.docx", "docx/reader_features.docx",
+        "xlsx/structure.xlsx", "xlsx/formatted.xlsx"}) {
+    SCOPED_TRACE(fixture);
+    auto opened = Document::open_bytes(read_fixture(fixture), std::nullopt);
+    ASSERT_TRUE(opened.ok());
+    auto tree = opened.value().to_json();
+    auto text = opened.value().to_json_text();
+    ASSERT_TRUE(tree.ok());
+    ASSERT_TRUE(text.ok());
+    ASSERT_FALSE(tree.value()["elements"].empty());
+    EXPECT_FALSE(text.value()->failure.has_value());
+    EXPECT_EQ(text.value()->text, tree.value().dump());
+  }
+}
+
+}  // namespace
+}  // namespace kivo::api::document
