@@ -165,15 +165,36 @@ Result<const structure::engine::StructureResult*> DocumentInner::structure() con
   if (const model::DecodeResult* decoded = decode_cache_.get()) {
     return &structure_cache_.set_if_empty(run_structure_engine(*decoded));
   }
-  // Nothing decoded yet: the decode cache gets the result without the per-character boxes, which
-  // the engine gets back one primitive at a time, so they are freed page by page as it goes.
-  auto decoded = decode_uncached();
+  auto decoder = decoder_for(format_);
+  if (!decoder) {
+    return std::move(decoder).error();
+  }
+  // Nothing decoded yet: the engine gets each page as the reader finishes it, and takes the
+  // per-character boxes out of the reader's primitives, so they are freed page by page and the
+  // decode cache keeps the text without them.
+  const structure::engine::StructureEngine engine = document_structure_engine();
+  structure::engine::StructureEngine::Run run(engine);
+  auto decoded =
+      decoder.value()->decode_handing_on(bytes_, [&run](std::span<model::Primitive> finished) {
+        for (model::Primitive& primitive : finished) {
+          model::PrimitiveKind::Text* text = primitive.text();
+          if (text == nullptr || !text->char_positions) {
+            run.add(primitive);
+            continue;
+          }
+          std::optional<std::vector<model::CharPosition>> boxes = std::move(text->char_positions);
+          text->char_positions.reset();
+          model::Primitive copy = primitive;
+          copy.text()->char_positions = std::move(boxes);
+          run.add(std::move(copy));
+        }
+      });
   if (!decoded) {
     return std::move(decoded).error();
   }
-  CharPositionList char_positions = take_char_positions(decoded.value().primitives);
+  decoded.value().primitives.shrink_to_fit();
   const model::DecodeResult& kept = decode_cache_.set_if_empty(std::move(decoded).value());
-  return &structure_cache_.set_if_empty(run_structure_engine(kept, std::move(char_positions)));
+  return &structure_cache_.set_if_empty(std::move(run).finish(kept.metadata, kept.warnings));
 }
 
 const PageTextMap& DocumentInner::text_by_page() const {

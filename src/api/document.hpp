@@ -52,8 +52,8 @@ class DocumentInner {
 
   // The reader's decode result; a failure is returned and not cached, so the next call tries again.
   // Images are listed but may lack their bytes (see images()).
-  // Text primitives may lack their per-character boxes: when structure() decodes first it keeps
-  // them out of this result (only the structure engine reads them).
+  // Text primitives may lack their per-character boxes: when structure() decodes first, the
+  // engine takes them (it is their only reader).
   Result<const model::DecodeResult*> decode() const;
   // The decoded images with their bytes. A reader that leaves the bytes out of decode() is asked
   // once more, for the images only, on the first call; a failure is returned and not cached.
@@ -154,19 +154,11 @@ class Document {
   std::shared_ptr<const DocumentInner> inner_;
 };
 
-// Per-character boxes moved out of a decode result's text primitives: one entry per primitive, in
-// order (nothing for primitives that had none), or an empty list when none had any.
-using CharPositionList = std::vector<std::optional<std::vector<model::CharPosition>>>;
+// The structure engine with the Document API's fixed settings and default detectors.
+structure::engine::StructureEngine document_structure_engine();
 
-// Moves the per-character boxes out of every text primitive (leaving them without) into the list.
-CharPositionList take_char_positions(std::vector<model::Primitive>& primitives);
-
-// The engine with the Document API's fixed settings and default detectors over the decode result
-// (its images left out), fed a copy of one primitive at a time. `moved_out` holds the boxes
-// take_char_positions() moved out of these primitives: each copy gets its own back, so the result
-// equals the engine's over the primitives as decoded.
-structure::engine::StructureResult run_structure_engine(const model::DecodeResult& decoded,
-                                                        CharPositionList moved_out = {});
+// That engine over the decode result (its images left out), fed a copy of one primitive at a time.
+structure::engine::StructureResult run_structure_engine(const model::DecodeResult& decoded);
 
 // DOCX and XLSX page maps: each page's primitives through the primitive renderer, trailing white
 // space removed, blank pages left out. Only page indices that hold primitives are visited (one

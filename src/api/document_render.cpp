@@ -79,43 +79,22 @@ PageTextMap render_tree_page(const model::DecodeResult& decoded, bool markdown) 
 
 }  // namespace
 
-structure::engine::StructureResult run_structure_engine(const model::DecodeResult& decoded,
-                                                        CharPositionList moved_out) {
+structure::engine::StructureEngine document_structure_engine() {
   structure::engine::StructureConfig config;
   config.max_primitives_per_page = 50000;
   config.hint_coverage_threshold = 0.8f;
   config.min_column_gap = 0.03f;
   config.keep_artifacts = true;
-  const auto engine = structure::engine::StructureEngine(config).with_default_detectors();
-  // The engine gets a copy of one primitive at a time and keeps no more than a page of them, so
-  // the decode result is never copied whole; images are left out.
-  std::size_t next_idx = 0;
-  return engine.structure(decoded.metadata, decoded.warnings,
-                          [&decoded, &moved_out, &next_idx]() -> std::optional<model::Primitive> {
-                            if (next_idx == decoded.primitives.size())
-                              return std::nullopt;
-                            model::Primitive copy = decoded.primitives[next_idx];
-                            if (next_idx < moved_out.size() && moved_out[next_idx]) {
-                              if (model::PrimitiveKind::Text* text = copy.text())
-                                text->char_positions = std::move(moved_out[next_idx]);
-                            }
-                            ++next_idx;
-                            return copy;
-                          });
+  return structure::engine::StructureEngine(config).with_default_detectors();
 }
 
-CharPositionList take_char_positions(std::vector<model::Primitive>& primitives) {
-  CharPositionList taken;
-  for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
-    model::PrimitiveKind::Text* text = primitives[idx].text();
-    if (text == nullptr || !text->char_positions)
-      continue;
-    if (taken.empty())
-      taken.resize(primitives.size());
-    taken[idx] = std::move(text->char_positions);
-    text->char_positions.reset();
-  }
-  return taken;
+structure::engine::StructureResult run_structure_engine(const model::DecodeResult& decoded) {
+  const structure::engine::StructureEngine engine = document_structure_engine();
+  // One primitive copied at a time: the engine keeps no more than a page of them.
+  structure::engine::StructureEngine::Run run(engine);
+  for (const model::Primitive& primitive : decoded.primitives)
+    run.add(primitive);
+  return std::move(run).finish(decoded.metadata, decoded.warnings);
 }
 
 std::optional<std::string> DocumentInner::page_text(uint64_t number) const {

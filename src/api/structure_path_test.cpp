@@ -1,6 +1,6 @@
-// The structure engine run by a document that has not decoded yet (the decode cache then keeps
-// the primitives without their per-character boxes, which the engine gets back one primitive at a
-// time) gives what it gives over the decoded primitives as they are.
+// The structure engine run by a document that has not decoded yet (fed each page as the reader
+// finishes it, taking the per-character boxes, so the decode cache keeps the text without them)
+// gives what it gives over the decoded primitives as they are.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(StructurePath, StructuringFirstEqualsDecodingFirst) {
         "tables/spanned_title.pdf", "tables/continued.pdf", "tables/next_page_table.pdf",
         "tables/backgrounds.pdf", "tables/horizontal_rules.pdf", "tables/two_column_prose.pdf",
         "structure/untagged_report.pdf", "pdf/two_column.pdf", "pdf/tagged.pdf",
-        "tagged/report.pdf"}) {
+        "tagged/report.pdf", "tagged/section_end.pdf"}) {
     SCOPED_TRACE(fixture);
     auto structuring_first = Document::open_bytes(read_fixture(fixture), std::nullopt);
     auto decoding_first = Document::open_bytes(read_fixture(fixture), std::nullopt);
@@ -63,17 +63,17 @@ TEST(StructurePath, StructuringFirstEqualsDecodingFirst) {
 
 TEST(StructurePath, TheStraddlingCellNeedsTheCharacterBoxes) {
   // Without its characters' boxes the straddling text lands in another cell: the comparison above
-  // would see boxes that were not handed back.
+  // would see boxes that did not reach the engine.
   auto opened = Document::open_bytes(read_fixture("tables/straddling_text.pdf"), std::nullopt);
   ASSERT_TRUE(opened.ok());
   const model::DecodeResult decoded = *opened.value().inner().decode().value();
   model::DecodeResult stripped = decoded;
-  CharPositionList boxes = take_char_positions(stripped.primitives);
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(texts_with_char_positions(stripped), 0u);
-  const auto as_decoded = run_structure_engine(decoded);
-  EXPECT_NE(run_structure_engine(stripped).root, as_decoded.root);
-  EXPECT_EQ(run_structure_engine(stripped, std::move(boxes)).root, as_decoded.root);
+  for (model::Primitive& primitive : stripped.primitives) {
+    if (model::PrimitiveKind::Text* text = primitive.text())
+      text->char_positions.reset();
+  }
+  EXPECT_GT(texts_with_char_positions(decoded), 0u);
+  EXPECT_NE(run_structure_engine(stripped).root, run_structure_engine(decoded).root);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The reader interface: one stateless FormatDecoder per format (PDF, DOCX, XLSX, HTML).
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,13 @@ struct DecodeResult {
 
   bool operator==(const DecodeResult&) const = default;
 };
+
+// Receives primitives a reader has finished with while it decodes, in emission order: each call
+// hands on the primitives that follow those of the call before. The receiver may move the
+// per-character boxes out of the text primitives (the reader reads them no more) and must change
+// nothing else. Document-level steps after the last page may still change what was handed on in
+// the decode result (the PDF reader's inferred language); a receiver must not need those changes.
+using FinishedPrimitives = std::function<void(std::span<Primitive>)>;
 
 // A format reader. Implementations hold no per-document state, so one instance may serve
 // any number of documents and threads.
@@ -50,6 +58,15 @@ class FormatDecoder {
   [[nodiscard]] virtual Result<DecodeResult> decode_borrowed_without_image_bytes(
       std::span<const std::byte> bytes) const {
     return decode_borrowed(bytes);
+  }
+  // decode_borrowed_without_image_bytes(), handing every primitive of the result to `finished`
+  // exactly once before returning: page by page where the reader can, all at the end otherwise.
+  [[nodiscard]] virtual Result<DecodeResult> decode_handing_on(
+      std::span<const std::byte> bytes, const FinishedPrimitives& finished) const {
+    auto decoded = decode_borrowed_without_image_bytes(bytes);
+    if (decoded)
+      finished(decoded.value().primitives);
+    return decoded;
   }
   // True when decode_borrowed_without_image_bytes() leaves image bytes out.
   [[nodiscard]] virtual bool defers_image_bytes() const noexcept { return false; }

@@ -19,11 +19,15 @@ class PdfDecoder final : public model::FormatDecoder {
   // but neither encoded as PNG nor copied.
   Result<model::DecodeResult> decode_borrowed_without_image_bytes(
       std::span<const std::byte> bytes) const override;
+  // Hands on each page's primitives once the page is read (a text primitive that may still take
+  // a section end, and what follows it, wait for the next text or the end).
+  Result<model::DecodeResult> decode_handing_on(
+      std::span<const std::byte> bytes, const model::FinishedPrimitives& finished) const override;
   bool defers_image_bytes() const noexcept override { return true; }
 
  private:
-  Result<model::DecodeResult> decode_pages(std::span<const std::byte> bytes,
-                                           bool image_bytes) const;
+  Result<model::DecodeResult> decode_pages(std::span<const std::byte> bytes, bool image_bytes,
+                                           const model::FinishedPrimitives* finished) const;
 };
 
 }  // namespace kivo::formats::pdf

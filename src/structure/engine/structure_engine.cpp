@@ -164,47 +164,61 @@ std::vector<std::string_view> StructureEngine::detector_names() const {
 }
 
 StructureResult StructureEngine::structure(model::DecodeResult decoded) const {
-  std::size_t next_idx = 0;
-  return structure(std::move(decoded.metadata), std::move(decoded.warnings),
-                   [&decoded, &next_idx]() -> std::optional<model::Primitive> {
-                     if (next_idx == decoded.primitives.size()) {
-                       decoded.primitives.clear();
-                       return std::nullopt;
-                     }
-                     return std::move(decoded.primitives[next_idx++]);
-                   });
+  Run run(*this);
+  for (model::Primitive& primitive : decoded.primitives)
+    run.add(std::move(primitive));
+  decoded.primitives.clear();
+  return std::move(run).finish(std::move(decoded.metadata), std::move(decoded.warnings));
 }
 
-StructureResult StructureEngine::structure(model::DocumentMetadata metadata,
-                                           std::vector<model::Warning> warnings,
-                                           const PrimitiveFeed& next) const {
+// Everything one run keeps between primitives; the page steps refer to the other members, so the
+// state stays where it was made.
+struct StructureEngine::Run::State {
+  explicit State(const StructureEngine& engine)
+      : buffer(engine.config_),
+        assembler(engine.config_),
+        steps(engine.config_, engine.detectors_, engine.layout_.get(), assembler, heuristic_pages,
+              detector_warnings) {}
+
+  PageBuffer buffer;
+  assembler::Assembler assembler;
+  std::vector<std::uint32_t> heuristic_pages;
+  std::vector<model::Warning> detector_warnings;
+  PageSteps steps;
+};
+
+StructureEngine::Run::Run(const StructureEngine& engine)
+    : state_(std::make_unique<State>(engine)) {}
+StructureEngine::Run::~Run() = default;
+StructureEngine::Run::Run(Run&&) noexcept = default;
+StructureEngine::Run& StructureEngine::Run::operator=(Run&&) noexcept = default;
+
+void StructureEngine::Run::add(model::Primitive primitive) {
+  if (std::optional<PageFlush> flush = state_->buffer.ingest(std::move(primitive)))
+    state_->steps.process(*flush, state_->buffer.font_histogram(), false);
+}
+
+StructureResult StructureEngine::Run::finish(model::DocumentMetadata metadata,
+                                             std::vector<model::Warning> warnings) && {
+  State& state = *state_;
   StructureResult result;
   result.metadata = std::move(metadata);
   result.warnings = std::move(warnings);
-  PageBuffer buffer(config_);
-  assembler::Assembler assembler(config_);
-  std::vector<model::Warning> detector_warnings;
-  PageSteps steps(config_, detectors_, layout_.get(), assembler, result.heuristic_pages,
-                  detector_warnings);
-
-  while (std::optional<model::Primitive> primitive = next()) {
-    if (std::optional<PageFlush> flush = buffer.ingest(std::move(*primitive))) {
-      steps.process(*flush, buffer.font_histogram(), false);
-    }
-  }
-  const FontHistogram final_histogram = buffer.font_histogram();
-  std::vector<model::Warning> buffer_warnings = buffer.take_warnings();
-  if (std::optional<PageFlush> last = std::move(buffer).finish())
-    steps.process(*last, final_histogram, true);
+  const FontHistogram final_histogram = state.buffer.font_histogram();
+  std::vector<model::Warning> buffer_warnings = state.buffer.take_warnings();
+  if (std::optional<PageFlush> last = std::move(state.buffer).finish())
+    state.steps.process(*last, final_histogram, true);
   std::move(buffer_warnings.begin(), buffer_warnings.end(), std::back_inserter(result.warnings));
-  std::move(detector_warnings.begin(), detector_warnings.end(),
+  std::move(state.detector_warnings.begin(), state.detector_warnings.end(),
             std::back_inserter(result.warnings));
 
-  assembler::AssemblyResult assembled = std::move(assembler).finish();
+  assembler::AssemblyResult assembled = std::move(state.assembler).finish();
   result.root = std::move(assembled.root);
   result.artifacts = std::move(assembled.artifacts);
   std::move(assembled.warnings.begin(), assembled.warnings.end(),
             std::back_inserter(result.warnings));
+  result.heuristic_pages = std::move(state.heuristic_pages);
+  state_.reset();
   return result;
 }
 

@@ -6,9 +6,7 @@
 // Nothing here fails: every problem becomes a Warning.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -34,11 +32,6 @@ struct StructureResult {
 // Holds only its settings, detectors and layout analyser; structure() keeps all per-document
 // state in its own frame, so one engine serves any number of documents, one call at a time per
 // thread. Builders consume the engine and return it.
-// Hands the engine a document's primitives one at a time in emission order; nothing after the
-// last. Lets a caller keep its own copy of the primitives and pass the engine one page's worth at a
-// time instead of a copy of the whole list.
-using PrimitiveFeed = std::function<std::optional<model::Primitive>()>;
-
 class StructureEngine {
  public:
   // No detectors, no layout analyser, the default settings.
@@ -55,10 +48,29 @@ class StructureEngine {
 
   // The document tree of a decode result. Never fails; does not change the engine.
   StructureResult structure(model::DecodeResult decoded) const;
-  // The same over a decode result given in parts: its metadata, its warnings and its primitives as
-  // `next` hands them out. The result equals structure() over the same decode result.
-  StructureResult structure(model::DocumentMetadata metadata, std::vector<model::Warning> warnings,
-                            const PrimitiveFeed& next) const;
+
+  // One structuring run fed a primitive at a time, so that a caller can hand the engine each page
+  // as it is read (or a copy of each primitive) instead of a whole decode result. It holds no more
+  // than the current page and the tree built so far, and refers to the engine, which must outlive
+  // it. Adding a decode result's primitives in order and finishing with its metadata and warnings
+  // gives what structure() gives over it.
+  class Run {
+   public:
+    explicit Run(const StructureEngine& engine);
+    ~Run();
+    Run(Run&&) noexcept;
+    Run& operator=(Run&&) noexcept;
+
+    // The next primitive, in emission order.
+    void add(model::Primitive primitive);
+    // The result: `metadata` and `warnings` are the decode result's (its warnings come first).
+    StructureResult finish(model::DocumentMetadata metadata,
+                           std::vector<model::Warning> warnings) &&;
+
+   private:
+    struct State;
+    std::unique_ptr<State> state_;
+  };
 
   const StructureConfig& config() const { return config_; }
   std::size_t detector_count() const { return detectors_.size(); }

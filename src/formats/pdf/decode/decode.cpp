@@ -149,16 +149,22 @@ void append_page_images(const engine::Document& document, engine::PageContent& c
 }  // namespace
 
 Result<model::DecodeResult> PdfDecoder::decode_borrowed(std::span<const std::byte> bytes) const {
-  return decode_pages(bytes, true);
+  return decode_pages(bytes, true, nullptr);
 }
 
 Result<model::DecodeResult> PdfDecoder::decode_borrowed_without_image_bytes(
     std::span<const std::byte> bytes) const {
-  return decode_pages(bytes, false);
+  return decode_pages(bytes, false, nullptr);
 }
 
-Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> bytes,
-                                                     bool image_bytes) const {
+Result<model::DecodeResult> PdfDecoder::decode_handing_on(
+    std::span<const std::byte> bytes, const model::FinishedPrimitives& finished) const {
+  return decode_pages(bytes, false, &finished);
+}
+
+Result<model::DecodeResult> PdfDecoder::decode_pages(
+    std::span<const std::byte> bytes, bool image_bytes,
+    const model::FinishedPrimitives* finished) const {
   const size_t file_size = bytes.size();
   auto opened = engine::Document::open_borrowed(bytes);
   if (!opened) {
@@ -198,6 +204,21 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
   // A page tree the engine cannot serve by index leaves every page to look itself up.
   engine::Outcome<std::vector<resources::CachedPageData>> page_cache =
       resources::build_page_cache(document);
+  // Primitives before this index were handed on. The last text primitive is held back with what
+  // follows it: a later page without text may still add a section end to its hints.
+  size_t handed_on = 0;
+  const auto hand_on_before_last_text = [&] {
+    if (finished == nullptr)
+      return;
+    size_t last_text = primitives.size();
+    while (last_text > handed_on && primitives[last_text - 1].text() == nullptr)
+      --last_text;
+    if (last_text > handed_on + 1) {
+      (*finished)(
+          std::span<model::Primitive>(primitives).subspan(handed_on, last_text - 1 - handed_on));
+      handed_on = last_text - 1;
+    }
+  };
 
   for (size_t page_index = 0; page_index < page_count; ++page_index) {
     const auto page = static_cast<std::uint32_t>(std::min<size_t>(page_index, UINT32_MAX));
@@ -247,6 +268,7 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
                                           : nullptr;
     annotations::apply_link_annotations(document, page_index, dims, primitives, first_of_page,
                                         order_counter, warnings, page_dict);
+    hand_on_before_last_text();
 
     if (!content.ok()) {
       warnings.push_back(
@@ -268,6 +290,8 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
     }
   }
   result.metadata = metadata::document_metadata(document, file_size, std::move(dimensions));
+  if (finished != nullptr && handed_on < primitives.size())
+    (*finished)(std::span<model::Primitive>(primitives).subspan(handed_on));
   return result;
 }
 
