@@ -54,6 +54,10 @@ std::optional<std::size_t> EngineSource::page_count() {
   return document_->page_count();
 }
 
+bool EngineSource::has_page(std::size_t page) {
+  return document_->has_page(page);
+}
+
 void EngineSource::take_capture(std::size_t page,
                                 const engine::Outcome<engine::PageContent>& content) {
   const auto page_number = static_cast<std::uint32_t>(page);

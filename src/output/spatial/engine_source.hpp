@@ -27,6 +27,7 @@ class EngineSource final : public PageSource {
   EngineSource& operator=(const EngineSource&) = delete;
 
   std::optional<std::size_t> page_count() override;
+  bool has_page(std::size_t page) override;
   std::optional<std::vector<PdfChar>> chars(std::size_t page, FontTable& fonts) override;
   std::optional<std::vector<PageAnnotation>> annotations(std::size_t page) override;
   std::optional<std::vector<rules::pdf_segments::Drawing>> lines(std::size_t page) override;

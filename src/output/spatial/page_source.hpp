@@ -26,6 +26,8 @@ class PageSource {
 
   // Number of pages; nothing when it cannot be read.
   virtual std::optional<std::size_t> page_count() = 0;
+  // page < page_count(); a source may answer without counting every page.
+  virtual bool has_page(std::size_t page) { return page < page_count().value_or(0); }
   // The page's characters in extraction order, their font names interned into fonts; nothing on failure.
   virtual std::optional<std::vector<PdfChar>> chars(std::size_t page, FontTable& fonts) = 0;
   // The page's annotations in the order of its annotation list; nothing on failure.

@@ -68,7 +68,7 @@ std::optional<SpatialPage> render_page_from_bytes(std::span<const std::byte> byt
                                                   std::size_t page, const SpatialOptions& options) {
   SpatialProfile prof;
   std::unique_ptr<PageSource> source = open_engine_source(bytes);
-  if (!source || page >= source->page_count().value_or(0))
+  if (!source || !source->has_page(page))
     return std::nullopt;
   FontTable fonts(/*styled=*/false);
   std::optional<std::vector<PdfChar>> chars = source->chars(page, fonts);

@@ -1,6 +1,8 @@
 #include "formats/pdf/engine/document.hpp"
 
+#include <atomic>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -62,21 +64,30 @@ bool extraction_permitted(fz_context* ctx, pdf_document* doc) {
   return pdf_crypt_revision(ctx, doc->crypt) >= 3 && (permissions & kPermissionAccessibility) != 0;
 }
 
-// Fills `tree` from the catalog's page tree; returns the error text when there is none.
-std::optional<std::string> walk_pages(detail::Session& session, const Object& trailer,
-                                      PageTree& tree) {
+// Starts the walk of the catalog's page tree; returns the error text when there is none.
+std::optional<std::string> start_walk(detail::Session& session, const Object& trailer,
+                                      PageTreeWalk& walk) {
   const Object* root = trailer.get("Root");
   if (root == nullptr || !root->is_ref())
     return "cannot find document catalog";
   Outcome<Object> catalog = load_with(session, root->ref());
   if (!catalog.ok())
     return catalog.error().message;
-  Outcome<PageTree> walked =
-      walk_page_tree(*catalog, [&session](Ref ref) { return load_with(session, ref); });
-  if (!walked.ok())
-    return walked.error().message;
-  tree = std::move(*walked);
+  Outcome<PageTreeWalk> started =
+      PageTreeWalk::start(*catalog, [&session](Ref ref) { return load_with(session, ref); });
+  if (!started.ok())
+    return started.error().message;
+  walk = std::move(*started);
   return std::nullopt;
+}
+
+// The number of leaves up to and including page `index`.
+std::size_t leaves_through(std::size_t index) {
+  return index < std::numeric_limits<std::size_t>::max() ? index + 1 : index;
+}
+
+EngineError not_in_tree(std::size_t page_index) {
+  return EngineError{"page " + std::to_string(page_index) + " not found in page tree"};
 }
 
 }  // namespace
@@ -85,9 +96,15 @@ struct Document::Impl {
   std::vector<std::byte> owned;      // the bytes when the document keeps them
   std::span<const std::byte> bytes;  // read in place by every session
   Object trailer;
-  PageTree tree;
-  std::unordered_map<std::uint32_t, std::size_t> page_index;  // page object number -> index
-  std::optional<std::string> tree_error;                      // why there are no pages, if so
+  std::optional<std::string> tree_error;  // why there are no pages, if so
+
+  // The page tree is walked as far as the pages asked for so far; the whole of it once a caller
+  // needs the count, the list or the index of every page. After that nothing changes, and the
+  // tree is read without the lock.
+  mutable std::mutex walk_mutex;
+  mutable PageTreeWalk walk;
+  mutable std::atomic<bool> walked{false};
+  mutable std::unordered_map<std::uint32_t, std::size_t> page_index;  // object number -> index
   bool encrypted = false;
   bool needs_password = false;
   bool extraction_allowed = true;
@@ -133,6 +150,51 @@ struct Document::Impl {
     return std::make_unique<Lease>(*this, std::move(session));
   }
 
+  // Walks the page tree on until it holds `leaf_count` leaves or ends; a tree that cannot be
+  // loaded any further ends where it is.
+  void walk_to(std::size_t leaf_count) const {
+    if (walked.load(std::memory_order_acquire))
+      return;
+    std::lock_guard lock(walk_mutex);
+    if (walked.load(std::memory_order_relaxed) || walk.tree().pages.size() >= leaf_count)
+      return;
+    Outcome<std::unique_ptr<Lease>> held = lease();
+    if (held.ok()) {
+      detail::Session& session = ***held;
+      walk.walk_until(leaf_count, [&session](Ref ref) { return load_with(session, ref); });
+    } else {
+      walk.walk_until(leaf_count, [&held](Ref) -> Outcome<Object> { return held.error(); });
+    }
+    if (!walk.finished())
+      return;
+    const std::vector<PageEntry>& pages = walk.tree().pages;
+    for (std::size_t idx = 0; idx < pages.size(); ++idx)
+      page_index.emplace(pages[idx].ref.num, idx);
+    walked.store(true, std::memory_order_release);
+  }
+
+  // The whole tree, walked first when needed.
+  const PageTree& tree() const {
+    walk_to(std::numeric_limits<std::size_t>::max());
+    return walk.tree();
+  }
+
+  // Leaf page `index`, or null when the tree has fewer leaves. While the walk is under way the
+  // entry is copied into `scratch` (the list may still grow); after it, it is read in place.
+  const PageEntry* entry(std::size_t index, PageEntry& scratch) const {
+    walk_to(leaves_through(index));
+    if (walked.load(std::memory_order_acquire)) {
+      const std::vector<PageEntry>& pages = walk.tree().pages;
+      return index < pages.size() ? &pages[index] : nullptr;
+    }
+    std::lock_guard lock(walk_mutex);
+    const std::vector<PageEntry>& pages = walk.tree().pages;
+    if (index >= pages.size())
+      return nullptr;
+    scratch = pages[index];
+    return &scratch;
+  }
+
   Outcome<Object> load(Ref ref) const {
     Outcome<std::unique_ptr<Lease>> held = lease();
     if (!held.ok())
@@ -172,15 +234,21 @@ Outcome<Document> Document::open_impl(std::unique_ptr<Impl> impl) {
                                                   extraction_permitted(session->ctx, session->doc));
   impl->repaired = pdf_was_repaired(session->ctx, session->doc) != 0;
 
-  impl->tree_error = walk_pages(*session, impl->trailer, impl->tree);
-  for (std::size_t idx = 0; idx < impl->tree.pages.size(); ++idx)
-    impl->page_index.emplace(impl->tree.pages[idx].ref.num, idx);
+  impl->tree_error = start_walk(*session, impl->trailer, impl->walk);
   impl->idle.push_back(std::move(session));
   return Document(std::move(impl));
 }
 
 std::size_t Document::page_count() const {
-  return impl_->tree.pages.size();
+  return impl_->tree().pages.size();
+}
+
+bool Document::has_page(std::size_t page_index) const {
+  impl_->walk_to(leaves_through(page_index));
+  if (impl_->walked.load(std::memory_order_acquire))
+    return page_index < impl_->walk.tree().pages.size();
+  std::lock_guard lock(impl_->walk_mutex);
+  return page_index < impl_->walk.tree().pages.size();
 }
 
 Outcome<std::size_t> Document::count_pages() const {
@@ -189,7 +257,7 @@ Outcome<std::size_t> Document::count_pages() const {
   return page_count();
 }
 std::optional<std::int64_t> Document::declared_page_count() const {
-  return impl_->tree.declared_count;
+  return impl_->walk.tree().declared_count;
 }
 bool Document::is_encrypted() const {
   return impl_->encrypted;
@@ -204,10 +272,10 @@ bool Document::was_repaired() const {
   return impl_->repaired;
 }
 const std::vector<std::string>& Document::warnings() const {
-  return impl_->tree.warnings;
+  return impl_->tree().warnings;
 }
 const std::vector<PageEntry>& Document::pages() const {
-  return impl_->tree.pages;
+  return impl_->tree().pages;
 }
 Object Document::trailer() const {
   return impl_->trailer;
@@ -247,6 +315,7 @@ ObjectLoader Document::loader() const {
 }
 
 std::optional<std::size_t> Document::page_index_of(Ref page) const {
+  impl_->tree();
   const auto found = impl_->page_index.find(page.num);
   if (found == impl_->page_index.end())
     return std::nullopt;
@@ -254,9 +323,11 @@ std::optional<std::size_t> Document::page_index_of(Ref page) const {
 }
 
 Outcome<std::vector<std::byte>> Document::page_content(std::size_t page_index) const {
-  if (page_index >= page_count())
-    return EngineError{"page " + std::to_string(page_index) + " not found in page tree"};
-  Outcome<Object> page = impl_->load(impl_->tree.pages[page_index].ref);
+  PageEntry scratch;
+  const PageEntry* entry = impl_->entry(page_index, scratch);
+  if (entry == nullptr)
+    return not_in_tree(page_index);
+  Outcome<Object> page = impl_->load(entry->ref);
   if (!page.ok())
     return page.error();
   std::vector<std::byte> content;
@@ -316,19 +387,22 @@ Outcome<std::optional<std::vector<std::byte>>> Document::xmp_metadata() const {
 }
 
 Outcome<std::array<double, 4>> Document::media_box(std::size_t page_index) const {
-  if (page_index >= page_count())
-    return EngineError{"page " + std::to_string(page_index) + " not found in page tree"};
-  std::optional<std::array<double, 4>> numbers =
-      box_numbers(impl_->tree.pages[page_index].media_box, loader());
+  PageEntry scratch;
+  const PageEntry* entry = impl_->entry(page_index, scratch);
+  if (entry == nullptr)
+    return not_in_tree(page_index);
+  std::optional<std::array<double, 4>> numbers = box_numbers(entry->media_box, loader());
   if (!numbers)
     return EngineError{"page " + std::to_string(page_index) + " has no readable /MediaBox"};
   return *numbers;
 }
 
 Outcome<std::vector<Annotation>> Document::page_annotations(std::size_t page_index) const {
-  if (page_index >= page_count())
-    return EngineError{"page " + std::to_string(page_index) + " not found in page tree"};
-  Outcome<Object> page = impl_->load(impl_->tree.pages[page_index].ref);
+  PageEntry scratch;
+  const PageEntry* entry = impl_->entry(page_index, scratch);
+  if (entry == nullptr)
+    return not_in_tree(page_index);
+  Outcome<Object> page = impl_->load(entry->ref);
   if (!page.ok())
     return page.error();
   return read_annotations(*page, loader());
@@ -384,14 +458,16 @@ void drop_outside(PageContent& content, const Box& visible) {
 
 Outcome<PageContent> Document::capture_page(std::size_t page_index,
                                             const CaptureOptions& options) const {
-  if (page_index >= page_count())
-    return EngineError{"page " + std::to_string(page_index) + " not found in page tree"};
+  PageEntry scratch;
+  const PageEntry* found = impl_->entry(page_index, scratch);
+  if (found == nullptr)
+    return not_in_tree(page_index);
   if (impl_->needs_password)
     return EngineError{"document needs a password"};
   auto held = impl_->lease();
   if (!held.ok())
     return held.error();
-  const PageEntry& entry = impl_->tree.pages[page_index];
+  const PageEntry& entry = *found;
   const std::optional<Box> visible = visible_box(entry, loader());
   PageContent content;
   std::string error;

@@ -41,7 +41,10 @@ class Document {
   ~Document();
 
   // Leaf pages found by walking the page tree (never the bare /Count claim); 0 without a tree.
+  // Opening walks the tree only as far as the pages asked for; this walks all of it.
   std::size_t page_count() const;
+  // page_index < page_count(), walking the tree no further than that page.
+  bool has_page(std::size_t page_index) const;
   // The page count, or the error text when the catalog or its page tree cannot be read
   // ("cannot find page tree", ...).
   Outcome<std::size_t> count_pages() const;

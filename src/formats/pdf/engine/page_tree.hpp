@@ -6,8 +6,10 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/pdf/engine/object.hpp"
@@ -39,6 +41,53 @@ struct PageTree {
 
 // Walks the tree under catalog /Pages. Fails only when the catalog has no loadable /Pages root.
 Outcome<PageTree> walk_page_tree(const Object& catalog, const ObjectLoader& load);
+
+// The same walk taken in steps: each call goes on until it knows a number of leaves, so the first
+// pages of a large document are found without loading every page object. The leaves found and the
+// warnings given so far are those of walk_page_tree up to that point, in the same order; once
+// finished, tree() is exactly what walk_page_tree returns.
+class PageTreeWalk {
+ public:
+  // Loads the catalog's /Pages root; fails as walk_page_tree does.
+  static Outcome<PageTreeWalk> start(const Object& catalog, const ObjectLoader& load);
+
+  PageTreeWalk() = default;
+  PageTreeWalk(PageTreeWalk&&) noexcept;
+  PageTreeWalk& operator=(PageTreeWalk&&) noexcept;
+  ~PageTreeWalk();
+
+  // Walks on until at least `leaf_count` leaves are known or the tree is exhausted.
+  void walk_until(std::size_t leaf_count, const ObjectLoader& load);
+  // The whole tree has been walked (also for a walk that never started).
+  bool finished() const;
+  const PageTree& tree() const { return tree_; }
+  PageTree take_tree() { return std::move(tree_); }
+
+ private:
+  // What a node passes down to its kids.
+  struct Inherited {
+    Object resources;
+    std::optional<Ref> resources_owner;
+    Object media_box;
+    Object crop_box;
+    std::int64_t rotate = 0;
+  };
+  // A /Pages node whose kids are being walked: the walk goes on with kid `next`.
+  struct Frame {
+    Object kids;  // the node's /Kids array (loaded when it is a reference)
+    std::size_t next = 0;
+    Ref node;
+    Inherited inherited;
+    int depth = 0;
+  };
+  static Inherited apply(const Object& node, Ref ref, const Inherited& parent);
+  void visit(Ref ref, const Inherited& inherited, int depth, const ObjectLoader& load);
+
+  PageTree tree_;
+  std::optional<Ref> root_;                    // set until the root node is visited
+  std::vector<std::unique_ptr<Frame>> stack_;  // the /Pages nodes whose kids are being walked
+  std::unordered_set<std::uint32_t> seen_;
+};
 
 // The four numbers of a box entry (direct array, or through a reference) as stored, or nullopt
 // when it is missing, unloadable or not at least four numbers.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "formats/pdf/engine/annotations.hpp"
@@ -103,6 +104,68 @@ TEST(PdfEnginePageTree, BoundsAndFailures) {
                                           Object::integer(3)}),
                            broken.loader())
                    .has_value());
+}
+
+// A walk taken one leaf at a time finds, at every step, a prefix of what the whole walk finds
+// (leaves and warnings in the same order), and all of it at the end: on a sound tree, a tree with
+// a cycle, a shared kid, an unloadable kid, a kid that is not a reference, a node nested too deep
+// and a /Count that disagrees.
+TEST(PdfEnginePageTree, StepwiseWalkIsTheWholeWalk) {
+  Table sound;
+  sound.objects[2] =
+      dict({{"Type", Object::name("Pages")}, {"Kids", ref(20)}, {"Count", Object::integer(4)}});
+  sound.objects[20] = Object::array({ref(3), ref(4)});
+  sound.objects[3] =
+      dict({{"Type", Object::name("Pages")}, {"Kids", Object::array({ref(5), ref(6)})}});
+  sound.objects[4] =
+      dict({{"Type", Object::name("Pages")}, {"Kids", Object::array({ref(7), ref(8)})}});
+  for (std::uint32_t num = 5; num <= 8; ++num)
+    sound.objects[num] = dict({{"Type", Object::name("Page")}});
+
+  Table broken;
+  broken.objects[2] = dict({{"Type", Object::name("Pages")},
+                            {"Kids", Object::array({ref(3), ref(4), ref(77), dict({}), ref(3)})},
+                            {"Count", Object::integer(9)}});
+  broken.objects[3] = dict({{"Type", Object::name("Page")}});
+  broken.objects[4] =
+      dict({{"Type", Object::name("Pages")}, {"Kids", Object::array({ref(5), ref(2), ref(6)})}});
+  broken.objects[5] = dict({{"Type", Object::name("Page")}});
+  broken.objects[6] = dict({{"Kids", Object::array({ref(100)})}});
+  for (std::uint32_t num = 100; num < 170; ++num) {
+    broken.objects[num] = dict(
+        {{"Type", Object::name("Pages")}, {"Kids", Object::array({ref(num + 1), ref(900 + num)})}});
+    broken.objects[900 + num] = dict({{"Type", Object::name("Page")}});
+  }
+
+  for (const Table* table : {&sound, &broken}) {
+    const Object catalog = dict({{"Pages", ref(2)}});
+    Outcome<PageTree> whole = walk_page_tree(catalog, table->loader());
+    ASSERT_TRUE(whole.ok());
+    ASSERT_GE(whole->pages.size(), 4U);
+    Outcome<PageTreeWalk> walk = PageTreeWalk::start(catalog, table->loader());
+    ASSERT_TRUE(walk.ok());
+    EXPECT_EQ(walk->tree().declared_count, whole->declared_count);
+    for (std::size_t wanted = 1; !walk->finished(); ++wanted) {
+      walk->walk_until(wanted, table->loader());
+      const PageTree& part = walk->tree();
+      ASSERT_LE(part.pages.size(), whole->pages.size());
+      if (!walk->finished()) {
+        EXPECT_EQ(part.pages.size(), wanted);
+      }
+      for (std::size_t idx = 0; idx < part.pages.size(); ++idx)
+        EXPECT_EQ(part.pages[idx].ref, whole->pages[idx].ref) << "leaf " << idx;
+      ASSERT_LE(part.warnings.size(), whole->warnings.size());
+      EXPECT_TRUE(std::equal(part.warnings.begin(), part.warnings.end(), whole->warnings.begin()));
+    }
+    EXPECT_EQ(walk->tree().pages.size(), whole->pages.size());
+    EXPECT_EQ(walk->tree().warnings, whole->warnings);
+  }
+  // The broken tree warns about each of its faults, the /Count claim last.
+  Outcome<PageTree> whole = walk_page_tree(dict({{"Pages", ref(2)}}), broken.loader());
+  ASSERT_TRUE(whole.ok());
+  EXPECT_EQ(whole->warnings.size(), 7U);  // the chain too deep cuts one node and one leaf
+  EXPECT_EQ(whole->warnings.back(),
+            "Page tree declares 9 pages but holds " + std::to_string(whole->pages.size()));
 }
 
 TEST(PdfEngineAnnotations, ReadsLinkFacts) {
