@@ -58,6 +58,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   stage.report("decode + structure");
+  {
+    // What each kept result holds: the heap a deep copy of it takes.
+    const double before = heap_mib();
+    const kivo::model::DecodeResult decode_copy = *inner.decoded_if_ready();
+    const double decode_mib = heap_mib() - before;
+    const kivo::structure::engine::StructureResult structure_copy = *inner.structure().value();
+    std::printf(
+        "  kept: decode result %.1f MiB (%zu primitives of %zu bytes), structure result "
+        "%.1f MiB\n",
+        decode_mib, decode_copy.primitives.size(), sizeof(kivo::model::Primitive),
+        heap_mib() - before - decode_mib);
+  }
   auto text = inner.json_text();
   if (!text) {
     return 1;

@@ -73,28 +73,15 @@ DocumentInner::DocumentInner(std::vector<std::byte> bytes, model::DocumentMetada
                              model::DocumentFormat format)
     : bytes_(std::move(bytes)), metadata_(std::move(metadata)), format_(format) {}
 
-Result<model::DecodeResult> DocumentInner::decode_uncached() const {
-  auto decoder = decoder_for(format_);
-  if (!decoder) {
-    return std::move(decoder).error();
-  }
-  auto decoded = decoder.value()->decode_borrowed_without_image_bytes(bytes_);
-  if (decoded) {
-    // Readers reserve room for a typical page count; the cache keeps only what was used.
-    decoded.value().primitives.shrink_to_fit();
-  }
-  return decoded;
-}
-
 Result<const model::DecodeResult*> DocumentInner::decode() const {
   if (const model::DecodeResult* cached = decode_cache_.get()) {
     return cached;
   }
-  auto decoded = decode_uncached();
-  if (!decoded) {
-    return std::move(decoded).error();
+  auto structured = decode_and_structure();
+  if (!structured) {
+    return std::move(structured).error();
   }
-  return &decode_cache_.set_if_empty(std::move(decoded).value());
+  return decode_cache_.get();
 }
 
 Result<std::span<const model::ExtractedImage>> DocumentInner::images() const {
@@ -165,13 +152,17 @@ Result<const structure::engine::StructureResult*> DocumentInner::structure() con
   if (const model::DecodeResult* decoded = decode_cache_.get()) {
     return &structure_cache_.set_if_empty(run_structure_engine(*decoded));
   }
+  return decode_and_structure();
+}
+
+Result<const structure::engine::StructureResult*> DocumentInner::decode_and_structure() const {
   auto decoder = decoder_for(format_);
   if (!decoder) {
     return std::move(decoder).error();
   }
-  // Nothing decoded yet: the engine gets each page as the reader finishes it, and takes the
-  // per-character boxes out of the reader's primitives, so they are freed page by page and the
-  // decode cache keeps the text without them.
+  // The engine gets each page as the reader finishes it and takes the per-character boxes out of
+  // the reader's primitives, so they are freed page by page and the decode cache keeps the text
+  // without them.
   const structure::engine::StructureEngine engine = document_structure_engine();
   structure::engine::StructureEngine::Run run(engine);
   auto decoded =
@@ -192,9 +183,12 @@ Result<const structure::engine::StructureResult*> DocumentInner::structure() con
   if (!decoded) {
     return std::move(decoded).error();
   }
+  // Readers reserve room for a typical page count; the cache keeps only what was used.
   decoded.value().primitives.shrink_to_fit();
   const model::DecodeResult& kept = decode_cache_.set_if_empty(std::move(decoded).value());
-  return &structure_cache_.set_if_empty(std::move(run).finish(kept.metadata, kept.warnings));
+  structure::engine::StructureResult result = std::move(run).finish(kept.metadata, kept.warnings);
+  result.root.children.shrink_to_fit();
+  return &structure_cache_.set_if_empty(std::move(result));
 }
 
 const PageTextMap& DocumentInner::text_by_page() const {

@@ -51,9 +51,10 @@ class DocumentInner {
   model::DocumentFormat format() const { return format_; }
 
   // The reader's decode result; a failure is returned and not cached, so the next call tries again.
-  // Images are listed but may lack their bytes (see images()).
-  // Text primitives may lack their per-character boxes: when structure() decodes first, the
-  // engine takes them (it is their only reader).
+  // Images are listed but may lack their bytes (see images()). The document is structured on the
+  // way (structure() then costs nothing): the structure engine takes each page as the reader
+  // finishes it, with the text's per-character boxes (it is their only reader), so text primitives
+  // here lack them and the boxes never pile up for the whole document.
   Result<const model::DecodeResult*> decode() const;
   // The decoded images with their bytes. A reader that leaves the bytes out of decode() is asked
   // once more, for the images only, on the first call; a failure is returned and not cached.
@@ -81,8 +82,8 @@ class DocumentInner {
 
  private:
   PageTextMap render_by_page(bool markdown) const;
-  // A fresh decode, not cached, its primitive list trimmed to its size.
-  Result<model::DecodeResult> decode_uncached() const;
+  // Decodes and structures at once (see decode()), filling both caches.
+  Result<const structure::engine::StructureResult*> decode_and_structure() const;
 
   std::vector<std::byte> bytes_;
   model::DocumentMetadata metadata_;

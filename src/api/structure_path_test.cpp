@@ -1,6 +1,6 @@
-// The structure engine run by a document that has not decoded yet (fed each page as the reader
-// finishes it, taking the per-character boxes, so the decode cache keeps the text without them)
-// gives what it gives over the decoded primitives as they are.
+// A document decodes and structures at once: the structure engine takes each page as the reader
+// finishes it, with its per-character boxes, and the decode cache keeps the text without them.
+// Both caches equal what the reader and the engine give when run one after the other.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/document.hpp"
+#include "api/readers.hpp"
 
 namespace kivo::api::document {
 namespace {
@@ -30,50 +31,66 @@ std::size_t texts_with_char_positions(const model::DecodeResult& decoded) {
   return count;
 }
 
-TEST(StructurePath, StructuringFirstEqualsDecodingFirst) {
+model::DecodeResult without_char_positions(model::DecodeResult decoded) {
+  for (model::Primitive& primitive : decoded.primitives) {
+    if (model::PrimitiveKind::Text* text = primitive.text())
+      text->char_positions.reset();
+  }
+  return decoded;
+}
+
+// The reader's decode result as it gives it, boxes and all.
+model::DecodeResult read_whole(const std::string& fixture) {
+  auto opened = Document::open_bytes(read_fixture(fixture), std::nullopt);
+  EXPECT_TRUE(opened.ok());
+  auto decoder = decoder_for(opened.value().format());
+  EXPECT_TRUE(decoder.ok());
+  auto decoded =
+      decoder.value()->decode_borrowed_without_image_bytes(opened.value().inner().bytes());
+  EXPECT_TRUE(decoded.ok());
+  return std::move(decoded).value();
+}
+
+TEST(StructurePath, DecodingAndStructuringAtOnceEqualsOneAfterTheOther) {
   for (const char* fixture :
        {"tables/straddling_text.pdf", "tables/ruled_4x4.pdf", "tables/ruleless.pdf",
         "tables/spanned_title.pdf", "tables/continued.pdf", "tables/next_page_table.pdf",
         "tables/backgrounds.pdf", "tables/horizontal_rules.pdf", "tables/two_column_prose.pdf",
         "structure/untagged_report.pdf", "pdf/two_column.pdf", "pdf/tagged.pdf",
-        "tagged/report.pdf", "tagged/section_end.pdf"}) {
+        "tagged/report.pdf", "tagged/section_end.pdf", "docx/reader_structure.docx",
+        "xlsx/structure.xlsx"}) {
     SCOPED_TRACE(fixture);
-    auto structuring_first = Document::open_bytes(read_fixture(fixture), std::nullopt);
-    auto decoding_first = Document::open_bytes(read_fixture(fixture), std::nullopt);
-    ASSERT_TRUE(structuring_first.ok());
-    ASSERT_TRUE(decoding_first.ok());
-    const DocumentInner& slim = structuring_first.value().inner();
-    const DocumentInner& full = decoding_first.value().inner();
+    const model::DecodeResult whole = read_whole(fixture);
+    const structure::engine::StructureResult expected = run_structure_engine(whole);
+    ASSERT_FALSE(expected.root.children.empty());
 
-    ASSERT_TRUE(full.decode().ok());
-    const auto* from_full = full.structure().value();
-    const auto* from_slim = slim.structure().value();
-
-    // Both paths ran: the decode cache keeps the boxes only when decoding came first.
-    EXPECT_GT(texts_with_char_positions(*full.decoded_if_ready()), 0u);
-    EXPECT_EQ(texts_with_char_positions(*slim.decoded_if_ready()), 0u);
-    EXPECT_EQ(from_slim->root, from_full->root);
-    EXPECT_EQ(from_slim->artifacts, from_full->artifacts);
-    EXPECT_EQ(from_slim->warnings, from_full->warnings);
-    EXPECT_EQ(from_slim->heuristic_pages, from_full->heuristic_pages);
-    EXPECT_EQ(slim.json_text().value()->text, full.json_text().value()->text);
-    EXPECT_FALSE(from_slim->root.children.empty());
+    for (const bool structure_first : {true, false}) {
+      auto opened = Document::open_bytes(read_fixture(fixture), std::nullopt);
+      ASSERT_TRUE(opened.ok());
+      const DocumentInner& inner = opened.value().inner();
+      if (!structure_first) {
+        ASSERT_TRUE(inner.decode().ok());
+      }
+      const auto* structured = inner.structure().value();
+      EXPECT_EQ(structured->root, expected.root);
+      EXPECT_EQ(structured->artifacts, expected.artifacts);
+      EXPECT_EQ(structured->warnings, expected.warnings);
+      EXPECT_EQ(structured->heuristic_pages, expected.heuristic_pages);
+      const model::DecodeResult* kept = inner.decoded_if_ready();
+      ASSERT_NE(kept, nullptr);
+      EXPECT_EQ(texts_with_char_positions(*kept), 0u);
+      EXPECT_EQ(*kept, without_char_positions(whole));
+    }
   }
 }
 
 TEST(StructurePath, TheStraddlingCellNeedsTheCharacterBoxes) {
   // Without its characters' boxes the straddling text lands in another cell: the comparison above
   // would see boxes that did not reach the engine.
-  auto opened = Document::open_bytes(read_fixture("tables/straddling_text.pdf"), std::nullopt);
-  ASSERT_TRUE(opened.ok());
-  const model::DecodeResult decoded = *opened.value().inner().decode().value();
-  model::DecodeResult stripped = decoded;
-  for (model::Primitive& primitive : stripped.primitives) {
-    if (model::PrimitiveKind::Text* text = primitive.text())
-      text->char_positions.reset();
-  }
-  EXPECT_GT(texts_with_char_positions(decoded), 0u);
-  EXPECT_NE(run_structure_engine(stripped).root, run_structure_engine(decoded).root);
+  const model::DecodeResult whole = read_whole("tables/straddling_text.pdf");
+  EXPECT_GT(texts_with_char_positions(whole), 0u);
+  EXPECT_NE(run_structure_engine(without_char_positions(whole)).root,
+            run_structure_engine(whole).root);
 }
 
 }  // namespace
