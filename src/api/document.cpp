@@ -165,21 +165,22 @@ Result<const structure::engine::StructureResult*> DocumentInner::decode_and_stru
   // without them.
   const structure::engine::StructureEngine engine = document_structure_engine();
   structure::engine::StructureEngine::Run run(engine);
-  auto decoded =
-      decoder.value()->decode_handing_on(bytes_, [&run](std::span<model::Primitive> finished) {
-        for (model::Primitive& primitive : finished) {
-          model::PrimitiveKind::Text* text = primitive.text();
-          if (text == nullptr || !text->char_positions) {
-            run.add(primitive);
-            continue;
-          }
-          std::optional<std::vector<model::CharPosition>> boxes = std::move(text->char_positions);
-          text->char_positions.reset();
-          model::Primitive copy = primitive;
-          copy.text()->char_positions = std::move(boxes);
-          run.add(std::move(copy));
-        }
-      });
+  const model::FinishedPrimitives hand_on = [&run](std::span<model::Primitive> finished) {
+    for (model::Primitive& primitive : finished) {
+      model::PrimitiveKind::Text* text = primitive.text();
+      if (text == nullptr || !text->char_positions) {
+        run.add(primitive);
+        continue;
+      }
+      std::optional<std::vector<model::CharPosition>> boxes = std::move(text->char_positions);
+      text->char_positions.reset();
+      model::Primitive copy = primitive;
+      copy.text()->char_positions = std::move(boxes);
+      run.add(std::move(copy));
+    }
+  };
+  auto decoded = decodes_layout_pages() ? decode_with_layout_pages(&hand_on)
+                                        : decoder.value()->decode_handing_on(bytes_, hand_on);
   if (!decoded) {
     return std::move(decoded).error();
   }

@@ -84,6 +84,12 @@ class DocumentInner {
   PageTextMap render_by_page(bool markdown) const;
   // Decodes and structures at once (see decode()), filling both caches.
   Result<const structure::engine::StructureResult*> decode_and_structure() const;
+  // True when decoding should also render the layout page maps still missing (a PDF).
+  bool decodes_layout_pages() const;
+  // The PDF decode (handing its primitives on to `finished` when given); the layout page maps
+  // still missing and their warnings are rendered from its captures and kept.
+  Result<model::DecodeResult> decode_with_layout_pages(
+      const model::FinishedPrimitives* finished = nullptr) const;
 
   std::vector<std::byte> bytes_;
   model::DocumentMetadata metadata_;

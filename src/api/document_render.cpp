@@ -3,6 +3,7 @@
 #include "api/document.hpp"
 
 #include "api/format_registry.hpp"
+#include "api/layout_decode.hpp"
 #include "api/text_units.hpp"
 #include "output/layout_pages/layout_pages.hpp"
 #include "output/md_tree.hpp"
@@ -37,6 +38,10 @@ PageTextMap page_map(const std::vector<output::spatial::SpatialPage>& pages) {
 // The first text or Markdown query on a PDF renders both page maps, from one capture of each page;
 // false renders only the map asked for, from captures of its own.
 constexpr bool kTextAndMarkdownTogether = false;
+
+// Decoding a PDF (to_json(), links(), ...) renders the text and Markdown page maps still missing
+// from the decoder's captures of the pages, so that a later text() or markdown() captures nothing.
+constexpr bool kLayoutPagesFromDecode = true;
 
 // Pages whose text is rendered on its own before a page query renders the whole document once:
 // the first pages asked for cost one page each, a loop over every page costs one document.
@@ -147,6 +152,32 @@ PageTextMap DocumentInner::render_by_page(bool markdown) const {
     return render_primitive_pages(*decoded.value(), markdown);
   }
   return render_tree_page(*decoded.value(), markdown);
+}
+
+bool DocumentInner::decodes_layout_pages() const {
+  const format::FormatRow* row = format::row_for(format_);
+  return kLayoutPagesFromDecode && row != nullptr &&
+         row->renderer == format::PageRenderer::SpatialFromBytes &&
+         (text_cache_.get() == nullptr || markdown_cache_.get() == nullptr);
+}
+
+Result<model::DecodeResult> DocumentInner::decode_with_layout_pages(
+    const model::FinishedPrimitives* finished) const {
+  const output::layout_pages::Wanted wanted{text_cache_.get() == nullptr,
+                                            markdown_cache_.get() == nullptr};
+  LayoutDecode layout;
+  Result<model::DecodeResult> decoded =
+      document::decode_with_layout_pages(bytes_, wanted, layout, finished);
+  if (decoded) {
+    render_warnings_.set_if_empty(std::move(layout.pages.warnings));
+    if (layout.pages.text) {
+      text_cache_.set_if_empty(page_map(*layout.pages.text));
+    }
+    if (layout.pages.markdown) {
+      markdown_cache_.set_if_empty(page_map(*layout.pages.markdown));
+    }
+  }
+  return decoded;
 }
 
 }  // namespace kivo::api::document

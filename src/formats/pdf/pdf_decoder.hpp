@@ -4,7 +4,24 @@
 
 #include "model/decoder.hpp"
 
+#include <cstddef>
+#include <functional>
+
 namespace kivo::formats::pdf {
+
+namespace engine {
+class Document;
+struct PageContent;
+template <typename T>
+class Outcome;
+}  // namespace engine
+
+// Shown each page's capture as the decode makes it (text, paths and images), in page order, once
+// per page of the document, before the decode reads it; with the document it was captured from,
+// which lives until the decode returns.
+using PageCaptureObserver =
+    std::function<void(std::size_t page_index, const engine::Outcome<engine::PageContent>& content,
+                       const engine::Document& document)>;
 
 class PdfDecoder final : public model::FormatDecoder {
  public:
@@ -24,10 +41,16 @@ class PdfDecoder final : public model::FormatDecoder {
   Result<model::DecodeResult> decode_handing_on(
       std::span<const std::byte> bytes, const model::FinishedPrimitives& finished) const override;
   bool defers_image_bytes() const noexcept override { return true; }
+  // decode_borrowed_without_image_bytes (decode_handing_on with `finished`), showing every
+  // page's capture to observer.
+  Result<model::DecodeResult> decode_observed(
+      std::span<const std::byte> bytes, const PageCaptureObserver& observer,
+      const model::FinishedPrimitives* finished = nullptr) const;
 
  private:
   Result<model::DecodeResult> decode_pages(std::span<const std::byte> bytes, bool image_bytes,
-                                           const model::FinishedPrimitives* finished) const;
+                                           const model::FinishedPrimitives* finished,
+                                           const PageCaptureObserver* observer) const;
 };
 
 }  // namespace kivo::formats::pdf

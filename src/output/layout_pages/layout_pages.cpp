@@ -19,20 +19,24 @@ void Builder::add_page(spatial::PageSource& source, std::size_t page) {
     markdown_->add_page(source, page);
 }
 
-LayoutPages Builder::finish(spatial::PageSource& source, std::span<const std::byte> bytes,
-                            std::size_t page_count) {
+bool Builder::needs_second_reading() const {
+  if (!markdown_)
+    return false;
+  const markdown::Emphasis emphasis = markdown_->emphasis();
+  return emphasis.invert_bold || emphasis.invert_italic;
+}
+
+LayoutPages Builder::finish(std::vector<model::Warning> warnings, std::size_t page_count,
+                            spatial::PageSource* again) {
   LayoutPages out;
-  out.warnings = source.take_warnings();
+  out.warnings = std::move(warnings);
   if (text_)
     out.text = text_->take_pages();
   if (markdown_) {
-    const markdown::Emphasis emphasis = markdown_->emphasis();
-    std::unique_ptr<spatial::EngineSource> again;
-    if (emphasis.invert_bold || emphasis.invert_italic)
-      again = spatial::open_engine_source(bytes);
-    // The bytes opened once already; should they not open again, the source read so far serves.
-    out.markdown = markdown_->finish(again ? *again : source, page_count);
-    source.take_warnings();
+    out.markdown =
+        again != nullptr ? markdown_->finish(*again, page_count) : markdown_->take_pages();
+    if (again != nullptr)
+      again->take_warnings();
   }
   return out;
 }
@@ -52,7 +56,8 @@ LayoutPages render_from_bytes(std::span<const std::byte> bytes, Wanted wanted,
   Builder builder(wanted, options);
   for (std::size_t page = 0; page < count; ++page)
     builder.add_page(*source, page);
-  return builder.finish(*source, bytes, count);
+  std::vector<model::Warning> warnings = source->take_warnings();
+  return builder.finish(std::move(warnings), count, source.get());
 }
 
 }  // namespace kivo::output::layout_pages

@@ -42,10 +42,14 @@ class Builder {
   // Renders the page from source, which captures it (or uses a capture offered to it) once for
   // every rendering.
   void add_page(spatial::PageSource& source, std::size_t page);
-  // The renderings of pages 0 .. page_count - 1, all added, with source's warnings. When a style
-  // dominates the Markdown, its pages are read again from `bytes` (the document's bytes).
-  LayoutPages finish(spatial::PageSource& source, std::span<const std::byte> bytes,
-                     std::size_t page_count);
+  // True when a style dominates the Markdown: its pages must be read a second time.
+  bool needs_second_reading() const;
+  // The renderings of pages 0 .. page_count - 1, all added, with `warnings` (the problems of the
+  // source they were read from). With needs_second_reading(), the Markdown pages are read again
+  // from `again`, a source over the same document whose problems are dropped; without one (the
+  // bytes no longer open) they keep emphasis as written.
+  LayoutPages finish(std::vector<model::Warning> warnings, std::size_t page_count,
+                     spatial::PageSource* again);
 
  private:
   Wanted wanted_;

@@ -89,8 +89,8 @@ TEST(LayoutPages, EachPageIsCapturedOnce) {
     Builder builder({true, true}, {});
     for (std::size_t page = 0; page < count; ++page)
       builder.add_page(*source, page);
-    const LayoutPages pages = builder.finish(*source, bytes, count);
     EXPECT_EQ(source->own_captures(), count) << file;
+    const LayoutPages pages = builder.finish(source->take_warnings(), count, source.get());
     EXPECT_FALSE(pages.markdown->empty()) << file;
   }
 }

@@ -63,6 +63,8 @@ class PageBuilder {
   // read again from `again` (a source over the same document) and rendered with it; the caller
   // drops the problems that second reading reports.
   std::vector<spatial::SpatialPage> finish(spatial::PageSource& again, std::size_t page_count);
+  // The pages rendered so far, with emphasis as written.
+  std::vector<spatial::SpatialPage> take_pages() { return std::move(pages_); }
 
  private:
   spatial::SpatialOptions options_;

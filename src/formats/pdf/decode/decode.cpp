@@ -149,22 +149,29 @@ void append_page_images(const engine::Document& document, engine::PageContent& c
 }  // namespace
 
 Result<model::DecodeResult> PdfDecoder::decode_borrowed(std::span<const std::byte> bytes) const {
-  return decode_pages(bytes, true, nullptr);
+  return decode_pages(bytes, true, nullptr, nullptr);
 }
 
 Result<model::DecodeResult> PdfDecoder::decode_borrowed_without_image_bytes(
     std::span<const std::byte> bytes) const {
-  return decode_pages(bytes, false, nullptr);
+  return decode_pages(bytes, false, nullptr, nullptr);
 }
 
 Result<model::DecodeResult> PdfDecoder::decode_handing_on(
     std::span<const std::byte> bytes, const model::FinishedPrimitives& finished) const {
-  return decode_pages(bytes, false, &finished);
+  return decode_pages(bytes, false, &finished, nullptr);
 }
 
-Result<model::DecodeResult> PdfDecoder::decode_pages(
-    std::span<const std::byte> bytes, bool image_bytes,
+Result<model::DecodeResult> PdfDecoder::decode_observed(
+    std::span<const std::byte> bytes, const PageCaptureObserver& observer,
     const model::FinishedPrimitives* finished) const {
+  return decode_pages(bytes, false, finished, &observer);
+}
+
+Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> bytes,
+                                                     bool image_bytes,
+                                                     const model::FinishedPrimitives* finished,
+                                                     const PageCaptureObserver* observer) const {
   const size_t file_size = bytes.size();
   auto opened = engine::Document::open_borrowed(bytes);
   if (!opened) {
@@ -229,6 +236,8 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(
         artifact_plan.take_capture(page_index);
     engine::Outcome<engine::PageContent> content =
         planned ? std::move(*planned) : document.capture_page(page_index, capture_options);
+    if (observer != nullptr && *observer)
+      (*observer)(page_index, content, document);
     const size_t first_of_page = primitives.size();
 
     decode::text::PageTextContext text_context;
