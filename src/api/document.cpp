@@ -3,6 +3,8 @@
 #include "api/format.hpp"
 #include "api/readers.hpp"
 #include "api/text_units.hpp"
+#include "formats/pdf/engine/document.hpp"
+#include "formats/pdf/metadata.hpp"
 #include "model/number_text.hpp"
 #include "output/json/render.hpp"
 
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace kivo::api::document {
@@ -72,6 +75,52 @@ std::optional<std::string> path_extension(std::string_view path) {
 DocumentInner::DocumentInner(std::vector<std::byte> bytes, model::DocumentMetadata metadata,
                              model::DocumentFormat format)
     : bytes_(std::move(bytes)), metadata_(std::move(metadata)), format_(format) {}
+
+DocumentInner::DocumentInner(std::vector<std::byte> bytes, model::DocumentMetadata facts,
+                             model::DocumentFormat format,
+                             std::unique_ptr<const formats::pdf::engine::Document> pdf)
+    : bytes_(std::move(bytes)),
+      metadata_(std::move(facts)),
+      format_(format),
+      pdf_(std::move(pdf)) {}
+
+DocumentInner::~DocumentInner() = default;
+
+const model::DocumentMetadata& DocumentInner::metadata() const {
+  if (pdf_ == nullptr) {
+    return metadata_;
+  }
+  if (const model::DocumentMetadata* full = full_metadata_.get()) {
+    return *full;
+  }
+  model::DocumentMetadata full = metadata_;
+  formats::pdf::metadata::add_pages(*pdf_, full);
+  return full_metadata_.set_if_empty(std::move(full));
+}
+
+bool DocumentInner::has_page(uint64_t number) const {
+  if (number == 0) {
+    return false;
+  }
+  if (pdf_ == nullptr || full_metadata_.get() != nullptr) {
+    return number <= metadata().page_count;
+  }
+  // The page count is narrowed to 32 bits: pages beyond that are not numbered.
+  return number <= std::numeric_limits<uint32_t>::max() &&
+         pdf_->has_page(static_cast<size_t>(number - 1));
+}
+
+std::optional<model::PageDimensions> DocumentInner::page_dimensions(size_t index) const {
+  if (pdf_ == nullptr || full_metadata_.get() != nullptr) {
+    const std::vector<model::PageDimensions>& all = metadata().page_dimensions;
+    return index < all.size() ? std::optional<model::PageDimensions>(all[index]) : std::nullopt;
+  }
+  if (!pdf_->has_page(index)) {
+    return std::nullopt;
+  }
+  std::vector<model::Warning> discarded;
+  return formats::pdf::metadata::extract_page_dims(*pdf_, index, discarded);
+}
 
 Result<const model::DecodeResult*> DocumentInner::decode() const {
   if (const model::DecodeResult* cached = decode_cache_.get()) {
@@ -244,6 +293,9 @@ Result<Document> Document::from_bytes_with_format(std::vector<std::byte> bytes,
   if (!decoder) {
     return std::move(decoder).error();
   }
+  if (format == model::DocumentFormat::Pdf) {
+    return open_pdf(std::move(bytes));
+  }
   auto metadata = decoder.value()->metadata(bytes);
   if (!metadata) {
     return std::move(metadata).error();
@@ -253,6 +305,23 @@ Result<Document> Document::from_bytes_with_format(std::vector<std::byte> bytes,
   }
   return Document(
       std::make_shared<const DocumentInner>(std::move(bytes), std::move(metadata).value(), format));
+}
+
+// The PDF reader's metadata operation, with the page tree left for when the pages are asked for:
+// the document stays open for the page queries.
+Result<Document> Document::open_pdf(std::vector<std::byte> bytes) {
+  // The engine reads the bytes in place; moving the vector into the record keeps its buffer.
+  auto opened = formats::pdf::engine::Document::open_borrowed(bytes);
+  if (!opened) {
+    return formats::pdf::metadata::open_failure(opened.error());
+  }
+  auto pdf = std::make_unique<const formats::pdf::engine::Document>(std::move(opened).value());
+  model::DocumentMetadata facts = formats::pdf::metadata::document_facts(*pdf, bytes.size());
+  if (facts.encrypted && !facts.text_extraction_allowed) {
+    return DazError::encrypted();
+  }
+  return Document(std::make_shared<const DocumentInner>(
+      std::move(bytes), std::move(facts), model::DocumentFormat::Pdf, std::move(pdf)));
 }
 
 std::string Document::text() const {

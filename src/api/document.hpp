@@ -29,6 +29,10 @@
 #include <string_view>
 #include <vector>
 
+namespace kivo::formats::pdf::engine {
+class Document;
+}  // namespace kivo::formats::pdf::engine
+
 namespace kivo::api::document {
 
 // 1-based page number -> text, ascending.
@@ -45,10 +49,22 @@ class DocumentInner {
  public:
   DocumentInner(std::vector<std::byte> bytes, model::DocumentMetadata metadata,
                 model::DocumentFormat format);
+  // A PDF opened over `bytes` (the same buffer, which the record keeps): `facts` is what the
+  // reader knows without walking the page tree; the pages are added when first asked for.
+  DocumentInner(std::vector<std::byte> bytes, model::DocumentMetadata facts,
+                model::DocumentFormat format,
+                std::unique_ptr<const formats::pdf::engine::Document> pdf);
+  ~DocumentInner();
 
   std::span<const std::byte> bytes() const { return bytes_; }
-  const model::DocumentMetadata& metadata() const { return metadata_; }
+  // The reader's metadata. For a PDF the page count and page sizes are read on the first call.
+  const model::DocumentMetadata& metadata() const;
   model::DocumentFormat format() const { return format_; }
+  // 1 <= number <= metadata().page_count; a PDF answers after walking its page tree no further
+  // than that page.
+  bool has_page(uint64_t number) const;
+  // metadata().page_dimensions[index], nothing where it has none; a PDF reads that page's alone.
+  std::optional<model::PageDimensions> page_dimensions(size_t index) const;
 
   // The reader's decode result; a failure is returned and not cached, so the next call tries again.
   // Images are listed but may lack their bytes (see images()). The document is structured on the
@@ -92,8 +108,12 @@ class DocumentInner {
       const model::FinishedPrimitives* finished = nullptr) const;
 
   std::vector<std::byte> bytes_;
-  model::DocumentMetadata metadata_;
+  model::DocumentMetadata metadata_;  // for a PDF, without its pages until full_metadata_ is set
   model::DocumentFormat format_;
+  // A PDF opened once at opening: its page count, page sizes and single pages are read through
+  // it (the engine document serves several threads at once); null for the other formats.
+  std::unique_ptr<const formats::pdf::engine::Document> pdf_;
+  mutable OnceCell<model::DocumentMetadata> full_metadata_;
   mutable OnceCell<model::DecodeResult> decode_cache_;
   mutable OnceCell<structure::engine::StructureResult> structure_cache_;
   mutable OnceCell<PageTextMap> text_cache_;
@@ -158,6 +178,7 @@ class Document {
 
  private:
   explicit Document(std::shared_ptr<const DocumentInner> inner) : inner_(std::move(inner)) {}
+  static Result<Document> open_pdf(std::vector<std::byte> bytes);
   std::shared_ptr<const DocumentInner> inner_;
 };
 

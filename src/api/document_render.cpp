@@ -9,6 +9,7 @@
 #include "output/md_tree.hpp"
 #include "output/prim_spatial/prim_spatial.hpp"
 #include "output/text_tree.hpp"
+#include "output/spatial/engine_source.hpp"
 #include "output/spatial/spatial.hpp"
 
 namespace kivo::api::document {
@@ -108,8 +109,15 @@ std::optional<std::string> DocumentInner::page_text(uint64_t number) const {
   if (pages == nullptr && number > 0 && row != nullptr &&
       row->renderer == format::PageRenderer::SpatialFromBytes &&
       pages_rendered_alone_.fetch_add(1, std::memory_order_relaxed) < kPagesRenderedAlone) {
-    std::optional<output::spatial::SpatialPage> page = output::spatial::render_page_from_bytes(
-        bytes_, static_cast<size_t>(number - 1), output::spatial::SpatialOptions{});
+    const auto index = static_cast<size_t>(number - 1);
+    std::optional<output::spatial::SpatialPage> page;
+    if (pdf_ != nullptr) {
+      output::spatial::EngineSource source(pdf_.get());
+      page = output::spatial::render_one_page(source, index, output::spatial::SpatialOptions{});
+    } else {
+      page =
+          output::spatial::render_page_from_bytes(bytes_, index, output::spatial::SpatialOptions{});
+    }
     return page ? std::optional<std::string>(joined_lines(*page)) : std::nullopt;
   }
   if (pages == nullptr) {

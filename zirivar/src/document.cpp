@@ -118,7 +118,7 @@ PyRef pages(const Document& doc) {
 
 PyRef page(const Document& doc, PyObject* number_arg) {
   uint64_t number = u64_arg(number_arg, "number");
-  if (number == 0 || number > doc.metadata().page_count) {
+  if (!doc.inner().has_page(number)) {
     return py_none();
   }
   return page_object(doc, number - 1);

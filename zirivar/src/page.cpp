@@ -8,6 +8,7 @@
 
 #include "api/page.hpp"
 
+#include <optional>
 #include <string>
 
 namespace zirivar {
@@ -20,11 +21,9 @@ PyRef number(const Page& page) {
 }
 
 PyRef dimensions(const Page& page) {
-  const auto& all = page.document().metadata().page_dimensions;
-  if (page.index() >= all.size()) {
-    return py_none();
-  }
-  return dimensions_dict(all[page.index()]);
+  const std::optional<kivo::model::PageDimensions> dims =
+      page.document().inner().page_dimensions(page.index());
+  return dims ? dimensions_dict(*dims) : py_none();
 }
 
 PyRef text(const Page& page) {

@@ -187,17 +187,28 @@ std::vector<model::PageDimensions> collect_page_dims(const engine::Document& doc
   return dimensions;
 }
 
-model::DocumentMetadata document_metadata(const engine::Document& document, size_t file_size,
-                                          std::vector<model::PageDimensions> dimensions) {
+model::DocumentMetadata document_facts(const engine::Document& document, size_t file_size) {
   model::DocumentMetadata metadata;
-  metadata.page_dimensions = std::move(dimensions);
   metadata.format = model::DocumentFormat::Pdf;
   metadata.file_size = file_size;
-  metadata.page_count = model::saturating_narrow<uint32_t>(document.page_count());
   metadata.pagination = {model::ValueOrigin::Observed, model::PaginationBasis::PhysicalPages};
   metadata.encrypted = document.is_encrypted();
   metadata.text_extraction_allowed = document.text_extraction_allowed();
   metadata.title = document_title(document);
+  return metadata;
+}
+
+void add_pages(const engine::Document& document, model::DocumentMetadata& facts) {
+  const size_t page_count = document.page_count();
+  facts.page_count = model::saturating_narrow<uint32_t>(page_count);
+  facts.page_dimensions = collect_page_dims(document, page_count);
+}
+
+model::DocumentMetadata document_metadata(const engine::Document& document, size_t file_size,
+                                          std::vector<model::PageDimensions> dimensions) {
+  model::DocumentMetadata metadata = document_facts(document, file_size);
+  metadata.page_dimensions = std::move(dimensions);
+  metadata.page_count = model::saturating_narrow<uint32_t>(document.page_count());
   return metadata;
 }
 

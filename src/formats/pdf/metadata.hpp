@@ -36,6 +36,14 @@ std::vector<model::PageDimensions> collect_page_dims(const engine::Document& doc
 model::DocumentMetadata document_metadata(const engine::Document& document, size_t file_size,
                                           std::vector<model::PageDimensions> dimensions);
 
+// What document_metadata reports except the pages: page_count 0 and no page_dimensions. Nothing
+// here walks the page tree, so it costs the same for a document of any length.
+model::DocumentMetadata document_facts(const engine::Document& document, size_t file_size);
+
+// Fills in what document_facts leaves out, walking the whole page tree: `facts` then equals
+// document_metadata(document, file_size, collect_page_dims(document, document.page_count())).
+void add_pages(const engine::Document& document, model::DocumentMetadata& facts);
+
 // The document's title: the information dictionary's /Title (a PDF text string), else the XMP
 // metadata's dc:title (its x-default alternative first); trimmed, nothing when absent or blank.
 std::optional<std::string> document_title(const engine::Document& document);

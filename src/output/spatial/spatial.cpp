@@ -66,16 +66,23 @@ std::vector<std::string> render_page(PageSource& source, std::size_t page,
 
 std::optional<SpatialPage> render_page_from_bytes(std::span<const std::byte> bytes,
                                                   std::size_t page, const SpatialOptions& options) {
-  SpatialProfile prof;
   std::unique_ptr<PageSource> source = open_engine_source(bytes);
-  if (!source || !source->has_page(page))
+  if (!source)
+    return std::nullopt;
+  return render_one_page(*source, page, options);
+}
+
+std::optional<SpatialPage> render_one_page(PageSource& source, std::size_t page,
+                                           const SpatialOptions& options) {
+  SpatialProfile prof;
+  if (!source.has_page(page))
     return std::nullopt;
   FontTable fonts(/*styled=*/false);
-  std::optional<std::vector<PdfChar>> chars = source->chars(page, fonts);
+  std::optional<std::vector<PdfChar>> chars = source.chars(page, fonts);
   if (!chars || chars->empty())
     return std::nullopt;
   std::vector<std::string> lines =
-      render_page(*source, page, std::move(*chars), fonts, options, prof);
+      render_page(source, page, std::move(*chars), fonts, options, prof);
   return SpatialPage{std::move(lines), static_cast<std::uint32_t>(page)};
 }
 

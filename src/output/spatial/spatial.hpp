@@ -30,6 +30,10 @@ std::vector<SpatialPage> render_from_bytes(std::span<const std::byte> bytes,
 std::optional<SpatialPage> render_page_from_bytes(std::span<const std::byte> bytes,
                                                   std::size_t page, const SpatialOptions& options);
 
+// The same over an opened page source, which reads no other page.
+std::optional<SpatialPage> render_one_page(PageSource& source, std::size_t page,
+                                           const SpatialOptions& options);
+
 // The plain-text pages of one document, fed one page at a time in ascending order.
 class PageBuilder {
  public:
