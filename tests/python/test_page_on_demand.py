@@ -1,6 +1,7 @@
 """A page's text, search and chunk before any whole-document query (the page rendered on its own)
-equal that page's entry of the document-wide maps, and the document facts stay what they were, on
-a page tree of several levels and on a broken one."""
+equal that page's entry of the document-wide maps, a page's size read alone equals its entry in the
+document's list, and the document facts stay what they were, on a page tree of several levels and on
+a broken one."""
 
 from pathlib import Path
 
@@ -62,6 +63,7 @@ def check_pages_alone(open_doc, numbers):
     by_page = reference.text_by_page()
     chunks = {chunk["page"]: chunk for chunk in reference.chunks_by_page()}
     hits = reference.search("page")
+    dimensions = [page.dimensions for page in reference.pages()]
     assert by_page, "the reference document has text"
     for number in numbers:
         doc = open_doc()  # nothing rendered yet: the page is rendered on its own
@@ -72,6 +74,7 @@ def check_pages_alone(open_doc, numbers):
         assert page.text() == by_page.get(number, ""), number
         assert open_doc().page(number).search("page") == [hit for hit in hits if hit["page"] == number]
         assert open_doc().page(number).chunk() == chunks.get(number)
+        assert open_doc().page(number).dimensions == dimensions[number - 1]
 
 
 @pytest.mark.parametrize("page_count", [1, 2, 40])
