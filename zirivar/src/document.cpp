@@ -4,6 +4,7 @@
 #include "dicts.hpp"
 #include "docstrings.hpp"
 #include "instance.hpp"
+#include "json_objects.hpp"
 #include "release_gil.hpp"
 
 #include "api/debug_quote.hpp"
@@ -171,8 +172,9 @@ PyRef outline(const Document& doc) {
   });
 }
 
-// The JSON tree as compact text, handed to the interpreter's json.loads. The document keeps the
-// text after the first call; every call builds fresh Python objects from it.
+// The JSON tree, built as Python objects from its compact text (as json.loads would, without a
+// Python str of the whole text). The document keeps the text after the first call; every call
+// builds fresh objects from it.
 PyRef to_json(const Document& doc) {
   auto serialised = without_gil([&] { return doc.to_json_text(); });
   if (!serialised) {
@@ -182,10 +184,13 @@ PyRef to_json(const Document& doc) {
   if (json.failure) {
     throw PendingError{PyExc_RuntimeError, "serialize json: " + *json.failure};
   }
-  PyRef json_module = check(PyImport_ImportModule("json"));
-  PyRef loads = check(PyObject_GetAttrString(json_module.get(), "loads"));
-  PyRef argument = py_str(json.text);
-  return check(PyObject_CallFunctionObjArgs(loads.get(), argument.get(), nullptr));
+  return objects_from_json(json.text);
+}
+
+// Test hook: the objects to_json() builds from a JSON text, so that tests can hold them against
+// json.loads on any text.
+PyObject* objects_from_json_for_testing(PyObject*, PyObject* text) {
+  return guard([text] { return objects_from_json(utf8_arg(text, "text")); });
 }
 
 PyRef processability(const Document& doc) {
@@ -261,6 +266,8 @@ PyMethodDef methods[] = {
     {"to_json", method_noargs<Document, to_json>, METH_NOARGS, docs::kDocumentToJson},
     {"processability", method_noargs<Document, processability>, METH_NOARGS,
      docs::kDocumentProcessability},
+    {"_objects_from_json_for_testing", &objects_from_json_for_testing, METH_O | METH_STATIC,
+     nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
