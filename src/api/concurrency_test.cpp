@@ -119,5 +119,53 @@ TEST(DocumentConcurrency, EightThreadsAgreeWithOne) {
   }
 }
 
+// A PDF's page queries before any whole-document query: each thread renders pages on their own,
+// reads page sizes and counts the pages while others walk the same page tree, and gets what one
+// thread gets from the document-wide answers.
+TEST(DocumentConcurrency, SinglePagesFromEightThreads) {
+  constexpr std::size_t kThreads = 8;
+  for (const char* fixture : {"pdf/broken_page_tree.pdf", "api/three_pages.pdf"}) {
+    const auto bytes = read_fixture(fixture);
+    auto alone = Document::open_bytes(bytes, std::nullopt);
+    ASSERT_TRUE(alone.ok()) << fixture;
+    const PageTextMap pages = alone->text_by_page();
+    const model::DocumentMetadata metadata = alone->metadata();
+    ASSERT_FALSE(pages.empty()) << fixture;
+    const uint64_t count = metadata.page_count;
+    for (int round = 0; round < 4; ++round) {
+      auto shared = Document::open_bytes(bytes, std::nullopt);
+      ASSERT_TRUE(shared.ok()) << fixture;
+      std::vector<std::string> failures(kThreads);
+      std::barrier start(static_cast<std::ptrdiff_t>(kThreads));
+      {
+        std::vector<std::jthread> threads;
+        for (std::size_t idx = 0; idx < kThreads; ++idx) {
+          threads.emplace_back([&, idx] {
+            start.arrive_and_wait();
+            const DocumentInner& inner = shared->inner();
+            const uint64_t number = (idx + round) % (count + 1) + 1;  // one past the end too
+            std::string& failed = failures[idx];
+            const auto found = pages.find(number);
+            const std::optional<std::string> expected =
+                found == pages.end() ? std::nullopt : std::optional<std::string>(found->second);
+            if (inner.page_text(number) != expected)
+              failed += cat("text of page ", number, "; ");
+            if (inner.has_page(number) != (number <= count))
+              failed += cat("has_page ", number, "; ");
+            const std::optional<model::PageDimensions> dims = inner.page_dimensions(number - 1);
+            if (number <= count ? dims != metadata.page_dimensions[number - 1] : dims.has_value())
+              failed += cat("dimensions of page ", number, "; ");
+            if (idx % 2 == 0 && inner.page_count() != count)
+              failed += "page count; ";
+          });
+        }
+      }
+      for (std::size_t idx = 0; idx < kThreads; ++idx)
+        EXPECT_EQ(failures[idx], "") << fixture << " round " << round << " thread " << idx;
+      EXPECT_EQ(shared->metadata(), metadata) << fixture;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivo::api::document

@@ -98,6 +98,13 @@ const model::DocumentMetadata& DocumentInner::metadata() const {
   return full_metadata_.set_if_empty(std::move(full));
 }
 
+uint32_t DocumentInner::page_count() const {
+  if (pdf_ == nullptr || full_metadata_.get() != nullptr) {
+    return metadata().page_count;
+  }
+  return model::saturating_narrow<uint32_t>(pdf_->page_count());
+}
+
 bool DocumentInner::has_page(uint64_t number) const {
   if (number == 0) {
     return false;
@@ -415,13 +422,13 @@ std::vector<model::Warning> Document::warnings() const {
 }
 
 std::string Document::debug_string() const {
-  const model::DocumentMetadata& meta = metadata();
+  const model::DocumentMetadata& meta = inner_->facts();
   std::string title = "None";
   if (meta.title) {
     title = "Some(\"" + *meta.title + "\")";
   }
   return "Document { format: " + model::debug_string(format()) +
-         ", page_count: " + std::to_string(meta.page_count) +
+         ", page_count: " + std::to_string(inner_->page_count()) +
          ", file_size: " + std::to_string(meta.file_size) + ", title: " + title +
          ", encrypted: " + (meta.encrypted ? "true" : "false") + ", .. }";
 }

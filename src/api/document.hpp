@@ -60,6 +60,11 @@ class DocumentInner {
   // The reader's metadata. For a PDF the page count and page sizes are read on the first call.
   const model::DocumentMetadata& metadata() const;
   model::DocumentFormat format() const { return format_; }
+  // What metadata() holds apart from the pages, read when the document was opened: the same
+  // title, format, file size and encryption flags; for a PDF page_count 0 and no page sizes.
+  const model::DocumentMetadata& facts() const { return metadata_; }
+  // metadata().page_count; a PDF walks its page tree without reading the page sizes.
+  uint32_t page_count() const;
   // 1 <= number <= metadata().page_count; a PDF answers after walking its page tree no further
   // than that page.
   bool has_page(uint64_t number) const;

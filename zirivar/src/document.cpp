@@ -79,19 +79,21 @@ PyRef format(const Document& doc) {
   return py_str(kivo::model::to_string(doc.format()));
 }
 PyRef page_count(const Document& doc) {
-  return py_int(doc.metadata().page_count);
+  // A PDF counts its pages on first use (walking its page tree).
+  return py_int(without_gil([&] { return doc.inner().page_count(); }));
 }
 PyRef is_processable(const Document& doc) {
-  return py_bool(!(doc.metadata().encrypted && !doc.metadata().text_extraction_allowed));
+  const auto& facts = doc.inner().facts();
+  return py_bool(!(facts.encrypted && !facts.text_extraction_allowed));
 }
 PyRef title(const Document& doc) {
-  return py_optional_str(doc.metadata().title);
+  return py_optional_str(doc.inner().facts().title);
 }
 PyRef file_size(const Document& doc) {
-  return py_int(doc.metadata().file_size);
+  return py_int(doc.inner().facts().file_size);
 }
 PyRef encrypted(const Document& doc) {
-  return py_bool(doc.metadata().encrypted);
+  return py_bool(doc.inner().facts().encrypted);
 }
 
 PyRef page_object(const Document& doc, uint64_t index) {
@@ -111,7 +113,8 @@ PyRef warnings(const Document& doc) {
 
 PyRef pages(const Document& doc) {
   ListBuilder list;
-  for (uint64_t index = 0; index < doc.metadata().page_count; ++index) {
+  const uint32_t page_count = without_gil([&] { return doc.inner().page_count(); });
+  for (uint64_t index = 0; index < page_count; ++index) {
     list.append(page_object(doc, index));
   }
   return list.done();
@@ -119,7 +122,7 @@ PyRef pages(const Document& doc) {
 
 PyRef page(const Document& doc, PyObject* number_arg) {
   uint64_t number = u64_arg(number_arg, "number");
-  if (!doc.inner().has_page(number)) {
+  if (!without_gil([&] { return doc.inner().has_page(number); })) {
     return py_none();
   }
   return page_object(doc, number - 1);
@@ -218,11 +221,12 @@ PyRef image_count(const Document& doc) {
 PyObject* repr(PyObject* self) {
   return guard([self] {
     const Document& doc = unwrap<Document>(self);
-    const auto& meta = doc.metadata();
+    const auto& meta = doc.inner().facts();
+    const uint32_t page_count = without_gil([&] { return doc.inner().page_count(); });
     std::string title_text =
         meta.title ? "Some(" + kivo::api::debug_quote(*meta.title) + ")" : "None";
     return py_str("Document(format='" + kivo::model::to_string(doc.format()) +
-                  "', page_count=" + std::to_string(meta.page_count) + ", encrypted=" +
+                  "', page_count=" + std::to_string(page_count) + ", encrypted=" +
                   (meta.encrypted ? "true" : "false") + ", title=" + title_text + ")");
   });
 }

@@ -22,7 +22,7 @@ PyRef number(const Page& page) {
 
 PyRef dimensions(const Page& page) {
   const std::optional<kivo::model::PageDimensions> dims =
-      page.document().inner().page_dimensions(page.index());
+      without_gil([&] { return page.document().inner().page_dimensions(page.index()); });
   return dims ? dimensions_dict(*dims) : py_none();
 }
 

@@ -1,9 +1,12 @@
 #include "formats/pdf/engine/document.hpp"
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 
 #include "formats/pdf/engine/content_capture.hpp"
@@ -15,7 +18,13 @@ namespace {
 // Sessions kept for reuse after a call; more concurrent calls open more, then drop the extras.
 constexpr std::size_t kMaxIdleSessions = 4;
 
-Outcome<Object> load_with(detail::Session& session, Ref ref) {
+// The entries of a page-tree node that the walk reads (page_tree.cpp).
+constexpr std::array<std::string_view, 7> kPageTreeKeys = {
+    "Type", "Kids", "Count", "Resources", "MediaBox", "CropBox", "Rotate"};
+
+// `keep`: the entries of a dictionary to copy; empty keeps all.
+Outcome<Object> load_with(detail::Session& session, Ref ref,
+                          std::span<const std::string_view> keep = {}) {
   std::string error;
   pdf_obj* obj = detail::load_object(session, ref, error);
   if (obj == nullptr)
@@ -25,7 +34,8 @@ Outcome<Object> load_with(detail::Session& session, Ref ref) {
       pdf_obj_num_is_stream(session.ctx, session.doc, static_cast<int>(ref.num)) != 0;
   Object copy;
   try {
-    copy = detail::copy_object(session.ctx, obj);
+    copy = keep.empty() ? detail::copy_object(session.ctx, obj)
+                        : detail::copy_object_keeping(session.ctx, obj, keep);
   } catch (...) {
     pdf_drop_obj(session.ctx, obj);
     throw;
@@ -73,8 +83,8 @@ std::optional<std::string> start_walk(detail::Session& session, const Object& tr
   Outcome<Object> catalog = load_with(session, root->ref());
   if (!catalog.ok())
     return catalog.error().message;
-  Outcome<PageTreeWalk> started =
-      PageTreeWalk::start(*catalog, [&session](Ref ref) { return load_with(session, ref); });
+  Outcome<PageTreeWalk> started = PageTreeWalk::start(
+      *catalog, [&session](Ref ref) { return load_with(session, ref, kPageTreeKeys); });
   if (!started.ok())
     return started.error().message;
   walk = std::move(*started);
@@ -161,7 +171,8 @@ struct Document::Impl {
     Outcome<std::unique_ptr<Lease>> held = lease();
     if (held.ok()) {
       detail::Session& session = ***held;
-      walk.walk_until(leaf_count, [&session](Ref ref) { return load_with(session, ref); });
+      walk.walk_until(leaf_count,
+                      [&session](Ref ref) { return load_with(session, ref, kPageTreeKeys); });
     } else {
       walk.walk_until(leaf_count, [&held](Ref) -> Outcome<Object> { return held.error(); });
     }

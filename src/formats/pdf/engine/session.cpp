@@ -1,5 +1,7 @@
 #include "formats/pdf/engine/session.hpp"
 
+#include <algorithm>
+
 #include "formats/pdf/engine/builtin_fonts.hpp"
 
 #include <cstring>
@@ -17,7 +19,9 @@ constexpr std::size_t kStoreBytes = std::size_t{64} << 20;
 // Nested direct objects deeper than this are cut to null; MuPDF's own parser nests far less.
 constexpr int kMaxCopyDepth = 64;
 
-Object copy_object_at(fz_context* ctx, pdf_obj* obj, int depth) {
+// `keep`: the entries of the outermost dictionary to copy; empty keeps all.
+Object copy_object_at(fz_context* ctx, pdf_obj* obj, int depth,
+                      std::span<const std::string_view> keep = {}) {
   if (obj == nullptr)
     return Object::null();
   if (pdf_is_indirect(ctx, obj)) {
@@ -58,7 +62,10 @@ Object copy_object_at(fz_context* ctx, pdf_obj* obj, int depth) {
       pdf_obj* key = pdf_dict_get_key(ctx, obj, idx);
       if (!pdf_is_name(ctx, key))
         continue;
-      keys.emplace_back(pdf_to_name(ctx, key));
+      const std::string_view name = pdf_to_name(ctx, key);
+      if (!keep.empty() && std::find(keep.begin(), keep.end(), name) == keep.end())
+        continue;
+      keys.emplace_back(name);
       values.push_back(copy_object_at(ctx, pdf_dict_get_val(ctx, obj, idx), depth + 1));
     }
     return Object::dictionary(std::move(keys), std::move(values));
@@ -158,6 +165,10 @@ std::unique_ptr<Session> open_session(std::span<const std::byte> bytes, std::str
 
 Object copy_object(fz_context* ctx, pdf_obj* obj) {
   return copy_object_at(ctx, obj, 0);
+}
+
+Object copy_object_keeping(fz_context* ctx, pdf_obj* obj, std::span<const std::string_view> keys) {
+  return copy_object_at(ctx, obj, 0, keys);
 }
 
 pdf_obj* load_object(Session& session, Ref ref, std::string& error) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern "C" {
@@ -38,6 +39,8 @@ std::unique_ptr<Session> open_session(std::span<const std::byte> bytes, std::str
 
 // Copies a MuPDF object into our value tree. References are not followed.
 Object copy_object(fz_context* ctx, pdf_obj* obj);
+// The same, keeping of a dictionary (or a stream's dictionary) only the entries named in `keys`.
+Object copy_object_keeping(fz_context* ctx, pdf_obj* obj, std::span<const std::string_view> keys);
 
 // Loads an object by number (caller drops it), or nullptr with the error text in `error`.
 pdf_obj* load_object(Session& session, Ref ref, std::string& error);
