@@ -1,8 +1,10 @@
 #pragma once
-// An opened document: its bytes, format and metadata, and four caches filled on first use.
+// An opened document: its bytes, format and metadata, and caches filled on first use. A PDF also
+// stays open in the PDF engine, which walks its page tree only as far as the pages asked for.
 //
 // Threads: a Document is a shared handle to state that never changes after opening except that
-// each cache is filled once; any number of threads may query one document at once.
+// each cache is filled once (and the PDF engine's page-tree walk goes on, under its own lock); any
+// number of threads may query one document at once.
 
 #include "api/chunks.hpp"
 #include "api/links.hpp"
