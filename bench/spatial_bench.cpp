@@ -1,11 +1,13 @@
 // Throughput and peak memory of the layout-preserving PDF renderers.
 //
-// Usage: spatial_bench [--mode text|markdown|both] [--reps N] [--print] [--profile] [file.pdf ...]
+// Usage: spatial_bench [--mode text|markdown|both|together] [--reps N] [--print] [--profile] [file.pdf ...]
 // Without files it renders the committed fixtures (tests/fixtures/spatial/*.pdf). Each file is read once, before the
 // timed loop; every repetition renders it from its bytes, as the Document API does. One line per file and mode:
 //   <mode> <file> pages=<n> reps=<n> seconds=<best run> pages_per_s=<n> lines=<n> peak_rss_kib=<n>
 // peak_rss_kib is the process's peak resident set so far; run one mode per process to measure each alone.
 // --print writes the rendered pages instead of timing them; --profile prints the renderers' phase tables.
+// "both" runs text and markdown one after the other; "together" renders both from one capture of each page
+// (its pages and lines are those of the text).
 
 #include <sys/resource.h>
 
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "output/layout_pages/layout_pages.hpp"
 #include "output/markdown/markdown.hpp"
 #include "output/spatial/spatial.hpp"
 
@@ -47,6 +50,11 @@ std::vector<SpatialPage> render(const std::string& mode, const std::vector<std::
   const SpatialOptions options{0, g_profile};
   if (mode == "markdown")
     return kivo::output::markdown::render_from_bytes(bytes, options);
+  if (mode == "together") {
+    kivo::output::layout_pages::LayoutPages pages =
+        kivo::output::layout_pages::render_from_bytes(bytes, {true, true}, options);
+    return std::move(*pages.text);
+  }
   return kivo::output::spatial::render_from_bytes(bytes, options);
 }
 
@@ -109,8 +117,8 @@ int main(int argc, char** argv) {
     std::sort(files.begin(), files.end());
   }
   for (const auto& file : files) {
-    for (const char* one : {"text", "markdown"}) {
-      if (mode != one && mode != "both")
+    for (const char* one : {"text", "markdown", "together"}) {
+      if (mode != one && (mode != "both" || std::string(one) == "together"))
         continue;
       if (print) {
         print_file(one, file);
