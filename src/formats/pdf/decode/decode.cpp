@@ -189,7 +189,7 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
   std::vector<model::PageDimensions> dimensions;
   dimensions.reserve(reserved_pages);
   std::uint64_t order_counter = 0;
-  std::vector<char32_t> chars;
+  pages::text::language::ScriptCounts scripts;
 
   const std::optional<std::string> declared_language =
       language::extract_declared_document_language(document, warnings);
@@ -246,7 +246,7 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
     text_context.order_counter = &order_counter;
     text_context.warnings = &warnings;
     text_context.primitives = &primitives;
-    text_context.chars = &chars;
+    text_context.scripts = &scripts;
     text_context.page_index = page_index;
     text_context.declared_language = &declared_language;
     text_context.page = page;
@@ -293,8 +293,7 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
   risk_collector.emit_warnings(warnings);
 
   if (!declared_language) {
-    if (std::optional<std::string> tag =
-            pages::text::language::infer_document_language_tag(chars)) {
+    if (std::optional<std::string> tag = scripts.language_tag()) {
       apply_inferred_language(primitives, *tag);
     }
   }

@@ -59,8 +59,8 @@ bool try_span_path(PageTextContext& context, const engine::PageContent& content)
     return false;
   pages::text::reorder::reorder_spans(spans);
   for (const types::TextSpan& span : spans) {
-    const std::vector<char32_t> scalars = pages::text::decode_utf8(span.text);
-    context.chars->insert(context.chars->end(), scalars.begin(), scalars.end());
+    for (const char32_t ch : pages::text::decode_utf8(span.text))
+      context.scripts->add(ch);
   }
   bind_and_emit(context, std::move(spans));
   return true;
@@ -97,10 +97,8 @@ void extract_page_text(PageTextContext& context) {
     return;
   }
   const std::vector<types::RawChar> raw = pages::text::grouping::to_raw_chars(*capture);
-  // push_back grows the document-wide vector geometrically; reserving the exact new size on
-  // every page would copy everything collected so far once per page.
   for (const types::RawChar& ch : raw)
-    context.chars->push_back(ch.ch);
+    context.scripts->add(ch.ch);
   bind_and_emit(context, pages::text::grouping::group_chars_into_spans(raw, context.page_dims));
 }
 

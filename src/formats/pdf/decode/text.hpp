@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/pdf/engine/outcome.hpp"
+#include "formats/pdf/pages/text/language.hpp"
 #include "formats/pdf/tagged/text_result.hpp"
 #include "formats/pdf/types.hpp"
 #include "model/geometry.hpp"
@@ -45,7 +46,8 @@ struct PageTextContext {
   std::uint64_t* order_counter = nullptr;
   std::vector<model::Warning>* warnings = nullptr;
   std::vector<model::Primitive>* primitives = nullptr;
-  std::vector<char32_t>* chars = nullptr;  // the document's characters, for language inference
+  // The scripts of the document's characters so far, for language inference.
+  pages::text::language::ScriptCounts* scripts = nullptr;
   std::size_t page_index = 0;
   const std::optional<std::string>* declared_language = nullptr;
   std::uint32_t page = 0;
@@ -57,7 +59,7 @@ struct PageTextContext {
   SectionCarry* section_carry = nullptr;
 };
 
-// Extracts, binds and emits the page's text; appends its characters to `chars`. A failed capture
+// Extracts, binds and emits the page's text; counts its characters into `scripts`. A failed capture
 // gives the warning "Failed to extract text from page N: <error>" (MalformedContent) and no text.
 void extract_page_text(PageTextContext& context);
 

@@ -29,33 +29,36 @@ bool is_hebrew(char32_t ch) {
 }  // namespace
 
 std::optional<std::string> infer_document_language_tag(std::span<const char32_t> chars) {
-  std::size_t han = 0;
-  std::size_t kana = 0;
-  std::size_t hangul = 0;
-  std::size_t arabic = 0;
-  std::size_t hebrew = 0;
-  for (const char32_t ch : chars) {
-    if (is_han(ch)) {
-      ++han;
-    } else if (is_kana(ch)) {
-      ++kana;
-    } else if (is_hangul(ch)) {
-      ++hangul;
-    }
-    if (is_arabic(ch))
-      ++arabic;
-    if (is_hebrew(ch))
-      ++hebrew;
+  ScriptCounts counts;
+  for (const char32_t ch : chars)
+    counts.add(ch);
+  return counts.language_tag();
+}
+
+void ScriptCounts::add(char32_t ch) {
+  if (is_han(ch)) {
+    ++han_;
+  } else if (is_kana(ch)) {
+    ++kana_;
+  } else if (is_hangul(ch)) {
+    ++hangul_;
   }
-  if (kana > 0)
+  if (is_arabic(ch))
+    ++arabic_;
+  if (is_hebrew(ch))
+    ++hebrew_;
+}
+
+std::optional<std::string> ScriptCounts::language_tag() const {
+  if (kana_ > 0)
     return "ja";
-  if (hangul > 0)
+  if (hangul_ > 0)
     return "ko";
-  if (han > 0)
+  if (han_ > 0)
     return "zh";
-  if (arabic > hebrew && arabic > 0)
+  if (arabic_ > hebrew_ && arabic_ > 0)
     return "ar";
-  if (hebrew > 0)
+  if (hebrew_ > 0)
     return "he";
   return std::nullopt;
 }
