@@ -20,7 +20,7 @@ def kivo(query):
     def run(path):
         doc = zirivar.Document.open(path)
         if query == "page1":
-            return doc.page(1).text() if doc.page_count > 0 else ""
+            return doc.page(1).text()  # the peers' way: no page count asked for
         if query == "all three":
             return doc.text() + doc.markdown() + json.dumps(doc.to_json(), default=str)
         result = getattr(doc, query)()
