@@ -51,9 +51,20 @@ std::vector<SpatialPage> render(const std::string& mode, const std::vector<std::
   if (mode == "markdown")
     return kivo::output::markdown::render_from_bytes(bytes, options);
   if (mode == "together") {
+    // Pages and lines of the text, split again from the joined pages.
     kivo::output::layout_pages::LayoutPages pages =
         kivo::output::layout_pages::render_from_bytes(bytes, {true, true}, options);
-    return std::move(*pages.text);
+    std::vector<SpatialPage> out;
+    for (const kivo::output::layout_pages::PageText& page : *pages.text) {
+      SpatialPage split{{}, page.page};
+      std::size_t start = 0;
+      for (std::size_t end = page.text.find('\n'); end != std::string::npos;
+           start = end + 1, end = page.text.find('\n', start))
+        split.lines.push_back(page.text.substr(start, end - start));
+      split.lines.push_back(page.text.substr(start));
+      out.push_back(std::move(split));
+    }
+    return out;
   }
   return kivo::output::spatial::render_from_bytes(bytes, options);
 }

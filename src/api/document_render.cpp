@@ -17,21 +17,10 @@ namespace {
 
 // Pages laid out again from the bytes (PDF): every page the renderer returns is entered, even when
 // its text is empty, with its lines joined by "\n" and nothing trimmed.
-std::string joined_lines(const output::spatial::SpatialPage& page) {
-  std::string text;
-  for (size_t line_idx = 0; line_idx < page.lines.size(); ++line_idx) {
-    if (line_idx > 0) {
-      text += '\n';
-    }
-    text += page.lines[line_idx];
-  }
-  return text;
-}
-
-PageTextMap page_map(const std::vector<output::spatial::SpatialPage>& pages) {
+PageTextMap page_map(std::vector<output::layout_pages::PageText> pages) {
   PageTextMap map;
-  for (const output::spatial::SpatialPage& page : pages) {
-    map.insert_or_assign(uint64_t{page.page} + 1, joined_lines(page));
+  for (output::layout_pages::PageText& page : pages) {
+    map.insert_or_assign(uint64_t{page.page} + 1, std::move(page.text));
   }
   return map;
 }
@@ -118,7 +107,8 @@ std::optional<std::string> DocumentInner::page_text(uint64_t number) const {
       page =
           output::spatial::render_page_from_bytes(bytes_, index, output::spatial::SpatialOptions{});
     }
-    return page ? std::optional<std::string>(joined_lines(*page)) : std::nullopt;
+    return page ? std::optional<std::string>(output::layout_pages::joined_lines(*page))
+                : std::nullopt;
   }
   if (pages == nullptr) {
     pages = &text_by_page();
@@ -143,14 +133,14 @@ PageTextMap DocumentInner::render_by_page(bool markdown) const {
     render_warnings_.set_if_empty(std::move(rendered.warnings));
     if (markdown) {
       if (rendered.text) {
-        text_cache_.set_if_empty(page_map(*rendered.text));
+        text_cache_.set_if_empty(page_map(std::move(*rendered.text)));
       }
-      return page_map(*rendered.markdown);
+      return page_map(std::move(*rendered.markdown));
     }
     if (rendered.markdown) {
-      markdown_cache_.set_if_empty(page_map(*rendered.markdown));
+      markdown_cache_.set_if_empty(page_map(std::move(*rendered.markdown)));
     }
-    return page_map(*rendered.text);
+    return page_map(std::move(*rendered.text));
   }
   auto decoded = decode();
   if (!decoded) {
@@ -179,10 +169,10 @@ Result<model::DecodeResult> DocumentInner::decode_with_layout_pages(
   if (decoded) {
     render_warnings_.set_if_empty(std::move(layout.pages.warnings));
     if (layout.pages.text) {
-      text_cache_.set_if_empty(page_map(*layout.pages.text));
+      text_cache_.set_if_empty(page_map(std::move(*layout.pages.text)));
     }
     if (layout.pages.markdown) {
-      markdown_cache_.set_if_empty(page_map(*layout.pages.markdown));
+      markdown_cache_.set_if_empty(page_map(std::move(*layout.pages.markdown)));
     }
   }
   return decoded;

@@ -147,8 +147,8 @@ TEST(LayoutDecode, PagesAreCapturedAgainOnlyWhenCut) {
     ASSERT_EQ(layout.pages.text->size(), alone.text->size()) << item.file;
     ASSERT_EQ(layout.pages.markdown->size(), alone.markdown->size()) << item.file;
     for (std::size_t idx = 0; idx < alone.text->size(); ++idx) {
-      EXPECT_EQ((*layout.pages.text)[idx].lines, (*alone.text)[idx].lines) << item.file;
-      EXPECT_EQ((*layout.pages.markdown)[idx].lines, (*alone.markdown)[idx].lines) << item.file;
+      EXPECT_EQ((*layout.pages.text)[idx].text, (*alone.text)[idx].text) << item.file;
+      EXPECT_EQ((*layout.pages.markdown)[idx].text, (*alone.markdown)[idx].text) << item.file;
     }
     EXPECT_EQ(layout.pages.warnings, alone.warnings) << item.file;
   }

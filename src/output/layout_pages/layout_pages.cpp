@@ -4,6 +4,29 @@
 #include <utility>
 
 namespace kivo::output::layout_pages {
+namespace {
+
+// Moves the pages a builder rendered since the last call to `out`, their lines joined.
+void append_joined(std::vector<spatial::SpatialPage> rendered, std::vector<PageText>& out) {
+  for (const spatial::SpatialPage& page : rendered)
+    out.push_back({page.page, joined_lines(page)});
+}
+
+}  // namespace
+
+std::string joined_lines(const spatial::SpatialPage& page) {
+  std::size_t size = page.lines.empty() ? 0 : page.lines.size() - 1;
+  for (const std::string& line : page.lines)
+    size += line.size();
+  std::string text;
+  text.reserve(size);
+  for (std::size_t line_idx = 0; line_idx < page.lines.size(); ++line_idx) {
+    if (line_idx > 0)
+      text += '\n';
+    text += page.lines[line_idx];
+  }
+  return text;
+}
 
 Builder::Builder(Wanted wanted, const spatial::SpatialOptions& options) : wanted_(wanted) {
   if (wanted.text)
@@ -13,10 +36,14 @@ Builder::Builder(Wanted wanted, const spatial::SpatialOptions& options) : wanted
 }
 
 void Builder::add_page(spatial::PageSource& source, std::size_t page) {
-  if (text_)
+  if (text_) {
     text_->add_page(source, page);
-  if (markdown_)
+    append_joined(text_->take_pages(), text_pages_);
+  }
+  if (markdown_) {
     markdown_->add_page(source, page);
+    append_joined(markdown_->take_pages(), markdown_pages_);
+  }
 }
 
 bool Builder::needs_second_reading() const {
@@ -31,12 +58,14 @@ LayoutPages Builder::finish(std::vector<model::Warning> warnings, std::size_t pa
   LayoutPages out;
   out.warnings = std::move(warnings);
   if (text_)
-    out.text = text_->take_pages();
+    out.text = std::move(text_pages_);
   if (markdown_) {
-    out.markdown =
-        again != nullptr ? markdown_->finish(*again, page_count) : markdown_->take_pages();
-    if (again != nullptr)
+    if (again != nullptr && needs_second_reading()) {
+      markdown_pages_.clear();
+      append_joined(markdown_->finish(*again, page_count), markdown_pages_);
       again->take_warnings();
+    }
+    out.markdown = std::move(markdown_pages_);
   }
   return out;
 }

@@ -5,6 +5,8 @@
 // pages are not captured again.
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <optional>
 #include <span>
 #include <vector>
@@ -17,14 +19,23 @@
 
 namespace kivo::output::layout_pages {
 
-// The renderings asked for, as output::spatial::render_from_bytes and
-// output::markdown::render_from_bytes give them, and the problems of the pages that could not be
-// (fully) read (the same for both).
+// One rendered page: its lines joined by "\n" (nothing trimmed).
+struct PageText {
+  std::uint32_t page = 0;  // 0-based
+  std::string text;
+};
+
+// The pages of the renderings asked for, as output::spatial::render_from_bytes and
+// output::markdown::render_from_bytes list them, each page's lines joined as they are rendered;
+// and the problems of the pages that could not be (fully) read (the same for both).
 struct LayoutPages {
-  std::optional<std::vector<spatial::SpatialPage>> text;
-  std::optional<std::vector<spatial::SpatialPage>> markdown;
+  std::optional<std::vector<PageText>> text;
+  std::optional<std::vector<PageText>> markdown;
   std::vector<model::Warning> warnings;
 };
+
+// A page's lines joined by "\n".
+std::string joined_lines(const spatial::SpatialPage& page);
 
 // Which renderings to build.
 struct Wanted {
@@ -57,6 +68,8 @@ class Builder {
   markdown::MarkdownProfile markdown_profile_;
   std::optional<spatial::PageBuilder> text_;
   std::optional<markdown::PageBuilder> markdown_;
+  std::vector<PageText> text_pages_;
+  std::vector<PageText> markdown_pages_;
 };
 
 // The renderings asked for, from one capture of each page. Bytes the engine cannot open give

@@ -34,13 +34,18 @@ std::vector<std::filesystem::path> fixture_pdfs() {
   return out;
 }
 
-void expect_same_pages(const std::vector<SpatialPage>& got, const std::vector<SpatialPage>& want,
+void expect_same_pages(const std::vector<PageText>& got, const std::vector<SpatialPage>& want,
                        const std::string& what) {
   ASSERT_EQ(got.size(), want.size()) << what;
   for (std::size_t idx = 0; idx < got.size(); ++idx) {
     EXPECT_EQ(got[idx].page, want[idx].page) << what;
-    EXPECT_EQ(got[idx].lines, want[idx].lines) << what << " page " << want[idx].page;
+    EXPECT_EQ(got[idx].text, joined_lines(want[idx])) << what << " page " << want[idx].page;
   }
+}
+
+TEST(LayoutPages, LinesJoinedAsTheyAre) {
+  EXPECT_EQ(joined_lines(SpatialPage{{"a ", "", " b"}, 0}), "a \n\n b");
+  EXPECT_EQ(joined_lines(SpatialPage{{}, 0}), "");
 }
 
 // Both renderings from one capture per page equal each renderer's own run, warnings included.
