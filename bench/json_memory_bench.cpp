@@ -1,6 +1,7 @@
 // Where the memory of the structured queries goes on one document: heap in use after each stage
 // of to_json() (decode and structure engine, JSON text), and the peak resident set so far.
-// Usage: json_memory_bench <document>
+// Usage: json_memory_bench <document> [--sizes]
+// --sizes also reports what each kept result holds (by deep copies, which then add to the peak).
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -41,8 +42,9 @@ class Stage {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: json_memory_bench <document>\n");
+  const bool sizes = argc == 3 && std::string(argv[2]) == "--sizes";
+  if (argc != 2 && !sizes) {
+    std::fprintf(stderr, "usage: json_memory_bench <document> [--sizes]\n");
     return 2;
   }
   Stage stage;
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   stage.report("decode + structure");
-  {
+  if (sizes) {
     // What each kept result holds: the heap a deep copy of it takes.
     const double before = heap_mib();
     const kivo::model::DecodeResult decode_copy = *inner.decoded_if_ready();
