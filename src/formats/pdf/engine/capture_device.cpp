@@ -87,9 +87,21 @@ bool already_captured(const CaptureState& state, const fz_text* text) {
           head->items[0].y == state.last_text_y);
 }
 
-void remember_text(CaptureState& state, const fz_text* text) {
+// Releases the remembered text object (fill+stroke pairing ends at any other painting).
+void forget_text(fz_context* ctx, CaptureState& state) noexcept {
+  fz_drop_text(ctx, state.last_text);
+  state.last_text = nullptr;
+}
+
+void forget_fill_path(fz_context* ctx, CaptureState& state) noexcept {
+  fz_drop_path(ctx, state.last_fill_path);
+  state.last_fill_path = nullptr;
+}
+
+void remember_text(fz_context* ctx, CaptureState& state, const fz_text* text) {
   const fz_text_span* head = text->head;
-  state.last_text = text;
+  forget_text(ctx, state);
+  state.last_text = fz_keep_text(ctx, text);
   state.last_text_head = head;
   state.last_text_len = head == nullptr ? 0 : head->len;
   state.last_text_font = head == nullptr ? nullptr : head->font;
@@ -97,7 +109,7 @@ void remember_text(CaptureState& state, const fz_text* text) {
   state.last_text_gid = has_glyph ? head->items[0].gid : 0;
   state.last_text_x = has_glyph ? head->items[0].x : 0.0F;
   state.last_text_y = has_glyph ? head->items[0].y : 0.0F;
-  state.last_fill_path = nullptr;
+  forget_fill_path(ctx, state);
 }
 
 std::uint32_t font_for(fz_context* ctx, CaptureState& state, fz_font* font) noexcept {
@@ -263,7 +275,7 @@ void capture_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matri
   if (!state.options.text || already_captured(state, text))
     return;
   raise_if_over_budget(ctx, state);
-  remember_text(state, text);
+  remember_text(ctx, state, text);
   GlyphFrame frame{};
   frame.invisible = invisible;
   frame.has_fill = !invisible && to_rgb(ctx, cs, color, params, frame.fill);
@@ -461,7 +473,8 @@ void capture_path(fz_context* ctx, CaptureState& state, const fz_path* path, fz_
 void on_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
                   fz_colorspace* cs, const float* color, float /*alpha*/, fz_color_params params) {
   CaptureState& state = state_of(dev);
-  state.last_text = nullptr;
+  forget_text(ctx, state);
+  forget_fill_path(ctx, state);
   if (!state.options.paths)
     return;
   raise_if_over_budget(ctx, state);
@@ -470,7 +483,7 @@ void on_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even
   if (!has_fill)
     fill = Rgb{};  // an uncolourable fill still fills: keep it black
   capture_path(ctx, state, path, ctm, &fill, nullptr, 0.0F, even_odd != 0);
-  state.last_fill_path = path;
+  state.last_fill_path = fz_keep_path(ctx, path);
   state.last_fill_bounds = fz_bound_path(ctx, path, nullptr, ctm);
   raise_if_failed(ctx, state);
 }
@@ -496,9 +509,11 @@ void on_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path,
                     const fz_stroke_state* stroke_state, fz_matrix ctm, fz_colorspace* cs,
                     const float* color, float /*alpha*/, fz_color_params params) {
   CaptureState& state = state_of(dev);
-  state.last_text = nullptr;
-  if (!state.options.paths)
+  forget_text(ctx, state);
+  if (!state.options.paths) {
+    forget_fill_path(ctx, state);
     return;
+  }
   raise_if_over_budget(ctx, state);
   Rgb stroke;
   if (!to_rgb(ctx, cs, color, params, stroke))
@@ -514,7 +529,7 @@ void on_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path,
   } else {
     capture_path(ctx, state, path, ctm, nullptr, &stroke, width, false);
   }
-  state.last_fill_path = nullptr;
+  forget_fill_path(ctx, state);
   raise_if_failed(ctx, state);
 }
 
@@ -671,8 +686,8 @@ void push_warning(CaptureState& state, const char* prefix, const char* detail) n
 
 void capture_image(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, bool is_mask) {
   CaptureState& state = state_of(dev);
-  state.last_text = nullptr;
-  state.last_fill_path = nullptr;
+  forget_text(ctx, state);
+  forget_fill_path(ctx, state);
   if (!state.options.images)
     return;
   raise_if_over_budget(ctx, state);
@@ -713,6 +728,13 @@ void on_fill_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_mat
   capture_image(ctx, dev, image, ctm, true);
 }
 
+// Releases what the device still holds, however the run ended.
+void on_drop_device(fz_context* ctx, fz_device* dev) {
+  CaptureState& state = state_of(dev);
+  forget_text(ctx, state);
+  forget_fill_path(ctx, state);
+}
+
 }  // namespace
 
 std::size_t items_used(const CaptureState& state) noexcept {
@@ -747,6 +769,7 @@ fz_device* new_capture_device(fz_context* ctx, CaptureState* state) {
   dev->super.stroke_path = on_stroke_path;
   dev->super.fill_image = on_fill_image;
   dev->super.fill_image_mask = on_fill_image_mask;
+  dev->super.drop_device = on_drop_device;
   return &dev->super;
 }
 

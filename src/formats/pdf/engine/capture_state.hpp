@@ -67,9 +67,11 @@ struct CaptureState {
   std::unordered_map<const fz_font*, std::uint32_t> font_index;
   int render_mode = 0;
 
-  // The last text object captured, so fill+stroke (Tr 2) does not capture twice. The library frees each text
-  // object after painting it and often allocates the next one at the same address, so the first glyph (font,
-  // glyph, position) is compared too: without it a following text of the same length was dropped.
+  // The last text object captured, so fill+stroke (Tr 2) does not capture twice. A reference is held
+  // (released by forget_text / the device's drop) so that no later text object can take its address:
+  // the library frees each text object after painting it and would otherwise often put the next one
+  // at the same address, and an equal text painted under another matrix was dropped. The first glyph
+  // is compared too, for a text object the library extends between two paintings.
   const fz_text* last_text = nullptr;
   const fz_text_span* last_text_head = nullptr;
   int last_text_len = 0;
@@ -78,8 +80,8 @@ struct CaptureState {
   float last_text_x = 0.0F;
   float last_text_y = 0.0F;
 
-  // The last filled path, so fill+stroke (B, b) becomes one record. As with text, a freed path's address is
-  // reused, so its bounds must match too.
+  // The last filled path, so fill+stroke (B, b) becomes one record; held by a reference like
+  // last_text, and its bounds must match too.
   const fz_path* last_fill_path = nullptr;
   fz_rect last_fill_bounds = fz_empty_rect;
   std::size_t last_lines_begin = 0;

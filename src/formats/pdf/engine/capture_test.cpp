@@ -200,6 +200,23 @@ TEST(PdfEngineCapture, ListingWithoutBytesDecidesLikeDecoding) {
   EXPECT_EQ(refused, 1);
 }
 
+// The library frees each text object and path after painting it and often reuses the address for
+// the next: an equal text or path painted next under another matrix is still captured, and only a
+// real fill-and-stroke (B) becomes one path.
+TEST(PdfEngineCapture, RepeatedPaintingsUnderOtherMatrices) {
+  Outcome<Document> doc = open_fixture("repeated_paint.pdf");
+  ASSERT_TRUE(doc.ok());
+  Outcome<PageContent> page = doc->capture_page(0);
+  ASSERT_TRUE(page.ok());
+  ASSERT_EQ(page->chars.size(), 12U);
+  for (std::size_t cell = 0; cell < 3; ++cell)
+    EXPECT_NEAR(page->chars[4 * cell].box.x, 82.0 + 150.0 * static_cast<double>(cell), 0.01);
+  ASSERT_EQ(page->paths.size(), 3U);
+  EXPECT_TRUE(page->paths[0].fill && !page->paths[0].stroke);
+  EXPECT_TRUE(!page->paths[1].fill && page->paths[1].stroke);
+  EXPECT_TRUE(page->paths[2].fill && page->paths[2].stroke);
+}
+
 TEST(PdfEngineCapture, InlineImageAndHugeImage) {
   CaptureOptions options;
   options.images = true;
