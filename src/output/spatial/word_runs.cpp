@@ -76,17 +76,34 @@ std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
 
 std::vector<std::uint32_t> reading_order(std::span<const PdfChar> chars,
                                          std::span<const std::uint32_t> group) {
-  std::vector<std::uint32_t> order(chars.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const std::int32_t ya = lm::total_order_key(chars[a].y);
-    const std::int32_t yb = lm::total_order_key(chars[b].y);
-    if (ya != yb)
-      return ya > yb;
-    if (group[a] != group[b])
-      return group[a] < group[b];
-    return lm::total_order_key(chars[a].x) < lm::total_order_key(chars[b].x);
-  });
+  // Top to bottom, then by grouping font, then left to right; ties keep extraction order. The keys
+  // are computed once, and a page already in that order (most are) is not sorted at all.
+  struct Key {
+    std::int32_t y = 0;
+    std::uint32_t group = 0;
+    std::int32_t x = 0;
+    std::uint32_t index = 0;
+  };
+  std::vector<Key> keys(chars.size());
+  for (std::uint32_t idx = 0; idx < keys.size(); ++idx) {
+    keys[idx] = {lm::total_order_key(chars[idx].y), group[idx], lm::total_order_key(chars[idx].x),
+                 idx};
+  }
+  const auto before = [](const Key& a, const Key& b) {
+    if (a.y != b.y)
+      return a.y > b.y;
+    if (a.group != b.group)
+      return a.group < b.group;
+    if (a.x != b.x)
+      return a.x < b.x;
+    return a.index < b.index;
+  };
+  if (!std::is_sorted(keys.begin(), keys.end(), before))
+    std::sort(keys.begin(), keys.end(), before);
+  std::vector<std::uint32_t> order;
+  order.reserve(keys.size());
+  for (const Key& key : keys)
+    order.push_back(key.index);
   return order;
 }
 
