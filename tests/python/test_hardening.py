@@ -54,3 +54,16 @@ def test_document_without_pages_is_not_processable():
     assert not report.is_processable
     assert report.health == "blocked"
     assert [blocker["kind"] for blocker in report.blockers] == ["EmptyContent"]
+
+
+def test_image_that_cannot_be_loaded_costs_only_the_images():
+    # The library stops a page's run at an image it cannot load; the page's text must survive it,
+    # in the layout text and in the decoded tree alike, with the loss reported once.
+    doc = zirivar.Document.open(str(FIXTURES / "pdf" / "unloadable_image.pdf"))
+    assert doc.text().split("\n") == ["Before the picture", "After the picture"]
+    tree_text = str(doc.to_json()["elements"])
+    assert "Before the picture" in tree_text and "After the picture" in tree_text
+    assert doc.image_count() == 0 and doc.images() == []
+    warnings = [str(w) for w in doc.warnings()]
+    assert len(warnings) == 1
+    assert warnings[0].startswith("[p0] PartialExtraction: Failed to extract images on this page: ")

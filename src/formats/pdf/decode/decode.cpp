@@ -236,6 +236,19 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
         artifact_plan.take_capture(page_index);
     engine::Outcome<engine::PageContent> content =
         planned ? std::move(*planned) : document.capture_page(page_index, capture_options);
+    // An image the library cannot load ends the whole page's run; the page is read again without
+    // images, so that only its images are lost.
+    std::optional<std::string> images_failure;
+    if (!content.ok()) {
+      engine::CaptureOptions without_images = capture_options;
+      without_images.images = false;
+      engine::Outcome<engine::PageContent> retried =
+          document.capture_page(page_index, without_images);
+      if (retried.ok()) {
+        images_failure = content.error().message;
+        content = std::move(retried);
+      }
+    }
     if (observer != nullptr && *observer)
       (*observer)(page_index, content, document);
     const size_t first_of_page = primitives.size();
@@ -279,10 +292,15 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
                                         order_counter, warnings, page_dict);
     hand_on_before_last_text();
 
-    if (!content.ok()) {
+    if (!content.ok() || images_failure) {
+      if (content.ok()) {
+        append_capture_warnings(*content, page, warnings);
+        append_unmapped_text_warning(*content, page, warnings);
+      }
       warnings.push_back(
-          model::Warning{"Failed to extract images on this page: " + content.error().message, page,
-                         model::WarningKind::PartialExtraction});
+          model::Warning{"Failed to extract images on this page: " +
+                             (images_failure ? *images_failure : content.error().message),
+                         page, model::WarningKind::PartialExtraction});
       continue;
     }
     append_capture_warnings(*content, page, warnings);

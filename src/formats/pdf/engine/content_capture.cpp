@@ -324,6 +324,10 @@ void install_wrappers(pdf_processor* proc, CaptureState* state) {
   proc->op_squote = wrap_squote;
   proc->op_dquote = wrap_dquote;
   install_counting(proc, state);
+  // Without images the library need not load them: loading decodes some (JPEG 2000) in full, and
+  // one it cannot load would otherwise end the page's text too.
+  if (!state->options.images)
+    proc->op_Do_image = nullptr;
 }
 
 pdf_processor* new_run_processor(fz_context* ctx, pdf_document* doc, fz_device* dev,
