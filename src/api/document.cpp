@@ -70,6 +70,34 @@ std::optional<std::string> path_extension(std::string_view path) {
   return name.substr(dot + 1);
 }
 
+// The receiver that hands `run` a copy of each finished primitive, taking the per-character boxes
+// out of the reader's primitive into the copy: the engine is their only reader, so they are freed
+// page by page and the decode result keeps the text without them.
+model::FinishedPrimitives feeding(structure::engine::StructureEngine::Run& run) {
+  return [&run](std::span<model::Primitive> finished) {
+    for (model::Primitive& primitive : finished) {
+      model::PrimitiveKind::Text* text = primitive.text();
+      if (text == nullptr || !text->char_positions) {
+        run.add(primitive);
+        continue;
+      }
+      std::optional<std::vector<model::CharPosition>> boxes = std::move(text->char_positions);
+      text->char_positions.reset();
+      model::Primitive copy = primitive;
+      copy.text()->char_positions = std::move(boxes);
+      run.add(std::move(copy));
+    }
+  };
+}
+
+// The receiver of a pass whose primitives nobody structures: it drops the per-character boxes.
+void dropping_char_positions(std::span<model::Primitive> finished) {
+  for (model::Primitive& primitive : finished) {
+    if (model::PrimitiveKind::Text* text = primitive.text())
+      text->char_positions.reset();
+  }
+}
+
 }  // namespace
 
 DocumentInner::DocumentInner(std::vector<std::byte> bytes, model::DocumentMetadata metadata,
@@ -159,9 +187,16 @@ Result<std::span<const model::ExtractedImage>> DocumentInner::images() const {
     }
     return std::span<const model::ExtractedImage>(plain.value()->images);
   }
-  // The images' own pass: the decode with the bytes kept. When nothing was decoded yet it also
-  // fills the decode cache, with the images listed without their bytes as decode() lists them.
-  auto full = decoder.value()->decode_borrowed(bytes_);
+  // The images' own pass: the decode with the bytes kept. When nothing was decoded yet it decodes
+  // and structures as decode() does, filling both caches (the images listed without their bytes,
+  // as decode() lists them); otherwise its primitives just lose their boxes as it goes.
+  const structure::engine::StructureEngine engine = document_structure_engine();
+  std::optional<structure::engine::StructureEngine::Run> run;
+  if (decoded == nullptr) {
+    run.emplace(engine);
+  }
+  auto full = decoder.value()->decode_borrowed_handing_on(
+      bytes_, run ? feeding(*run) : model::FinishedPrimitives(&dropping_char_positions));
   if (!full) {
     return std::move(full).error();
   }
@@ -177,7 +212,8 @@ Result<std::span<const model::ExtractedImage>> DocumentInner::images() const {
       listed.format = image.format;
       full.value().images.push_back(std::move(listed));
     }
-    decode_cache_.set_if_empty(std::move(full).value());
+    const model::DecodeResult& kept = decode_cache_.set_if_empty(std::move(full).value());
+    structure_cache_.set_if_empty(std::move(*run).finish(kept.metadata, kept.warnings));
   }
   return std::span<const model::ExtractedImage>(images_cache_.set_if_empty(std::move(with_bytes)));
 }
@@ -216,25 +252,10 @@ Result<const structure::engine::StructureResult*> DocumentInner::decode_and_stru
   if (!decoder) {
     return std::move(decoder).error();
   }
-  // The engine gets each page as the reader finishes it and takes the per-character boxes out of
-  // the reader's primitives, so they are freed page by page and the decode cache keeps the text
-  // without them.
+  // The engine gets each page as the reader finishes it (see feeding()).
   const structure::engine::StructureEngine engine = document_structure_engine();
   structure::engine::StructureEngine::Run run(engine);
-  const model::FinishedPrimitives hand_on = [&run](std::span<model::Primitive> finished) {
-    for (model::Primitive& primitive : finished) {
-      model::PrimitiveKind::Text* text = primitive.text();
-      if (text == nullptr || !text->char_positions) {
-        run.add(primitive);
-        continue;
-      }
-      std::optional<std::vector<model::CharPosition>> boxes = std::move(text->char_positions);
-      text->char_positions.reset();
-      model::Primitive copy = primitive;
-      copy.text()->char_positions = std::move(boxes);
-      run.add(std::move(copy));
-    }
-  };
+  const model::FinishedPrimitives hand_on = feeding(run);
   auto decoded = decodes_layout_pages() ? decode_with_layout_pages(&hand_on)
                                         : decoder.value()->decode_handing_on(bytes_, hand_on);
   if (!decoded) {

@@ -1,6 +1,7 @@
 // A document decodes and structures at once: the structure engine takes each page as the reader
 // finishes it, with its per-character boxes, and the decode cache keeps the text without them.
-// Both caches equal what the reader and the engine give when run one after the other.
+// Both caches equal what the reader and the engine give when run one after the other, whichever
+// query comes first (the images' own pass, which keeps the image bytes, does the same).
 
 #include <gtest/gtest.h>
 
@@ -57,19 +58,26 @@ TEST(StructurePath, DecodingAndStructuringAtOnceEqualsOneAfterTheOther) {
         "tables/spanned_title.pdf", "tables/continued.pdf", "tables/next_page_table.pdf",
         "tables/backgrounds.pdf", "tables/horizontal_rules.pdf", "tables/two_column_prose.pdf",
         "structure/untagged_report.pdf", "pdf/two_column.pdf", "pdf/tagged.pdf",
-        "tagged/report.pdf", "tagged/section_end.pdf", "docx/reader_structure.docx",
-        "xlsx/structure.xlsx"}) {
+        "tagged/report.pdf", "tagged/section_end.pdf", "tagged/artifacts.pdf",
+        "docx/reader_structure.docx", "xlsx/structure.xlsx"}) {
     SCOPED_TRACE(fixture);
     const model::DecodeResult whole = read_whole(fixture);
     const structure::engine::StructureResult expected = run_structure_engine(whole);
     ASSERT_FALSE(expected.root.children.empty());
 
-    for (const bool structure_first : {true, false}) {
+    enum class First { Structure, Decode, Images };
+    for (const First first : {First::Structure, First::Decode, First::Images}) {
+      SCOPED_TRACE(static_cast<int>(first));
       auto opened = Document::open_bytes(read_fixture(fixture), std::nullopt);
       ASSERT_TRUE(opened.ok());
       const DocumentInner& inner = opened.value().inner();
-      if (!structure_first) {
+      if (first == First::Decode) {
         ASSERT_TRUE(inner.decode().ok());
+      }
+      if (first == First::Images) {
+        auto images = inner.images();
+        ASSERT_TRUE(images.ok());
+        EXPECT_EQ(images.value().size(), whole.images.size());
       }
       const auto* structured = inner.structure().value();
       EXPECT_EQ(structured->root, expected.root);

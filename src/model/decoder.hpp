@@ -68,6 +68,14 @@ class FormatDecoder {
       finished(decoded.value().primitives);
     return decoded;
   }
+  // decode_borrowed() (image bytes kept), handing on as decode_handing_on() does.
+  [[nodiscard]] virtual Result<DecodeResult> decode_borrowed_handing_on(
+      std::span<const std::byte> bytes, const FinishedPrimitives& finished) const {
+    auto decoded = decode_borrowed(bytes);
+    if (decoded)
+      finished(decoded.value().primitives);
+    return decoded;
+  }
   // True when decode_borrowed_without_image_bytes() leaves image bytes out.
   [[nodiscard]] virtual bool defers_image_bytes() const noexcept { return false; }
 

@@ -40,6 +40,8 @@ class PdfDecoder final : public model::FormatDecoder {
   // a section end, and what follows it, wait for the next text or the end).
   Result<model::DecodeResult> decode_handing_on(
       std::span<const std::byte> bytes, const model::FinishedPrimitives& finished) const override;
+  Result<model::DecodeResult> decode_borrowed_handing_on(
+      std::span<const std::byte> bytes, const model::FinishedPrimitives& finished) const override;
   bool defers_image_bytes() const noexcept override { return true; }
   // decode_borrowed_without_image_bytes (decode_handing_on with `finished`), showing every
   // page's capture to observer.

@@ -162,6 +162,11 @@ Result<model::DecodeResult> PdfDecoder::decode_handing_on(
   return decode_pages(bytes, false, &finished, nullptr);
 }
 
+Result<model::DecodeResult> PdfDecoder::decode_borrowed_handing_on(
+    std::span<const std::byte> bytes, const model::FinishedPrimitives& finished) const {
+  return decode_pages(bytes, true, &finished, nullptr);
+}
+
 Result<model::DecodeResult> PdfDecoder::decode_observed(
     std::span<const std::byte> bytes, const PageCaptureObserver& observer,
     const model::FinishedPrimitives* finished) const {
