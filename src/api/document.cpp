@@ -161,11 +161,22 @@ Result<const model::DecodeResult*> DocumentInner::decode() const {
   if (const model::DecodeResult* cached = decode_cache_.get()) {
     return cached;
   }
-  auto structured = decode_and_structure();
-  if (!structured) {
-    return std::move(structured).error();
+  auto decoder = decoder_for(format_);
+  if (!decoder) {
+    return std::move(decoder).error();
   }
-  return decode_cache_.get();
+  if (decoder.value()->hands_on_by_page()) {
+    auto structured = decode_and_structure();
+    if (!structured) {
+      return std::move(structured).error();
+    }
+    return decode_cache_.get();
+  }
+  auto decoded = decoder.value()->decode_borrowed_without_image_bytes(bytes_);
+  if (!decoded) {
+    return std::move(decoded).error();
+  }
+  return &decode_cache_.set_if_empty(std::move(decoded).value());
 }
 
 Result<std::span<const model::ExtractedImage>> DocumentInner::images() const {

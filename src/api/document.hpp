@@ -74,10 +74,10 @@ class DocumentInner {
   std::optional<model::PageDimensions> page_dimensions(size_t index) const;
 
   // The reader's decode result; a failure is returned and not cached, so the next call tries again.
-  // Images are listed but may lack their bytes (see images()). The document is structured on the
-  // way (structure() then costs nothing): the structure engine takes each page as the reader
-  // finishes it, with the text's per-character boxes (it is their only reader), so text primitives
-  // here lack them and the boxes never pile up for the whole document.
+  // Images are listed but may lack their bytes (see images()). A reader that hands on its pages as
+  // it reads them (PDF) structures the document on the way (structure() then costs nothing): the
+  // structure engine takes each page with the text's per-character boxes (it is their only
+  // reader), so text primitives here lack them and the boxes never pile up for the whole document.
   Result<const model::DecodeResult*> decode() const;
   // The decoded images with their bytes. A reader that leaves the bytes out of decode() is asked
   // once more, for the images only, on the first call; a failure is returned and not cached.

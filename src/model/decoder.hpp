@@ -76,6 +76,9 @@ class FormatDecoder {
       finished(decoded.value().primitives);
     return decoded;
   }
+  // True when decode_handing_on() hands primitives on page by page as it reads them, so that a
+  // receiver can keep one page's worth at a time.
+  [[nodiscard]] virtual bool hands_on_by_page() const noexcept { return false; }
   // True when decode_borrowed_without_image_bytes() leaves image bytes out.
   [[nodiscard]] virtual bool defers_image_bytes() const noexcept { return false; }
 

@@ -42,6 +42,7 @@ class PdfDecoder final : public model::FormatDecoder {
       std::span<const std::byte> bytes, const model::FinishedPrimitives& finished) const override;
   Result<model::DecodeResult> decode_borrowed_handing_on(
       std::span<const std::byte> bytes, const model::FinishedPrimitives& finished) const override;
+  bool hands_on_by_page() const noexcept override { return true; }
   bool defers_image_bytes() const noexcept override { return true; }
   // decode_borrowed_without_image_bytes (decode_handing_on with `finished`), showing every
   // page's capture to observer.
