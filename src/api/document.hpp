@@ -92,15 +92,16 @@ class DocumentInner {
   // is the decode's error and is not cached.
   Result<const structure::engine::StructureResult*> structure() const;
 
-  // Per-page plain text and Markdown; filled once, even when empty. Never fail.
+  // Per-page plain text and Markdown; filled once, even when empty. Never fail. On a PDF, decoding
+  // fills the maps still empty from its own captures of the pages.
   const PageTextMap& text_by_page() const;
   const PageTextMap& markdown_by_page() const;
   // One page's entry of text_by_page() (1-based), nothing where the map has none. Before the map is
   // filled, the first few calls render their page alone.
   std::optional<std::string> page_text(uint64_t number) const;
 
-  // Problems of pages the layout renderers could not (fully) read, once a layout render has run;
-  // null before.
+  // Problems of pages the layout renderers could not (fully) read, once a layout render (or the
+  // decode of a PDF, which renders the layout maps too) has run; null before.
   const std::vector<model::Warning>* render_warnings() const { return render_warnings_.get(); }
 
  private:
