@@ -22,9 +22,14 @@ def kivo(query):
         if query == "page1":
             return doc.page(1).text()  # the peers' way: no page count asked for
         if query == "all three":
-            return doc.text() + doc.markdown() + json.dumps(doc.to_json(), default=str)
+            text, markdown = doc.text(), doc.markdown()
+            return text + markdown + str(len(doc.to_json()))
+        if query == "tree first":
+            tree = doc.to_json()
+            return doc.text() + doc.markdown() + str(len(tree))
         result = getattr(doc, query)()
-        return result if isinstance(result, str) else json.dumps(result, default=str)
+        # Serialising a structured answer here would add its own time and memory to the query's.
+        return result if isinstance(result, str) else str(len(result))
 
     return run
 
@@ -129,6 +134,7 @@ def tools():
         "kivo tables": lambda: kivo("tables"),
         "kivo page 1": lambda: kivo("page1"),
         "kivo text+markdown+to_json": lambda: kivo("all three"),
+        "kivo to_json+text+markdown": lambda: kivo("tree first"),
         "PyMuPDF text": lambda: pymupdf(False),
         "PyMuPDF page 1": lambda: pymupdf(True),
         "pymupdf4llm": lambda: pymupdf4llm_markdown,

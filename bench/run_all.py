@@ -154,6 +154,7 @@ def units_of(fmt: str, paths: list[Path]) -> tuple[float, str]:
 
 FORMATS = {
     "pdf": (pdf_sets, "kivo text", ["kivo text", "kivo markdown", "kivo to_json", "kivo text+markdown+to_json",
+                                    "kivo to_json+text+markdown",
                                     "kivo links", "kivo images",
                                     "PyMuPDF text", "pymupdf4llm",
                                     "pypdfium2 text", "pdfplumber", "pypdf"]),
