@@ -1,5 +1,9 @@
 #include "output/json/nodes.hpp"
 
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "model/document.hpp"
@@ -124,8 +128,9 @@ void add_confidence_and_source(json& object, const model::DocumentNode& node, bo
 }
 
 // The element object of `node` without its children: id (requested before any of its
-// subtree's), box, page, confidence and source, and the keys of its kind.
-json element_object(const model::DocumentNode& node, ElementCounter& counter) {
+// subtree's), box, page, confidence and source, and the keys of its kind; a table's lists only
+// when `table_lists` (otherwise just its counts).
+json element_object(const model::DocumentNode& node, ElementCounter& counter, bool table_lists) {
   json object = json::object();
   object["id"] = counter.next_id(node.page);
   object["bbox"] = values::box_object(node.bbox);
@@ -133,8 +138,11 @@ json element_object(const model::DocumentNode& node, ElementCounter& counter) {
   const bool is_table = node.kind.is<nk::Table>();
   add_confidence_and_source(object, node, is_table);
   add_kind_keys(object, node.kind);
-  if (is_table)
+  if (is_table && table_lists) {
     tables::add_table_keys(object, node, counter);
+  } else if (is_table) {
+    tables::add_table_counts(object, node);
+  }
   return object;
 }
 
@@ -145,7 +153,7 @@ bool writes_children(const model::DocumentNode& node, std::size_t depth) {
 }
 
 json render_at_depth(const model::DocumentNode& node, ElementCounter& counter, std::size_t depth) {
-  json object = element_object(node, counter);
+  json object = element_object(node, counter, true);
   if (writes_children(node, depth)) {
     json children = json::array();
     for (const model::DocumentNode& child : node.children)
@@ -155,39 +163,74 @@ json render_at_depth(const model::DocumentNode& node, ElementCounter& counter, s
   return object;
 }
 
+// Keys of an element written after its own small keys, each in its place in ascending order:
+// its children, or a table's lists.
+enum class LateKey { Cells, Children, Data, Headers };
+
+std::string_view late_key_name(LateKey key) {
+  switch (key) {
+    case LateKey::Cells: return "cells";
+    case LateKey::Children: return "children";
+    case LateKey::Data: return "data";
+    case LateKey::Headers: return "headers";
+  }
+  return "";
+}
+
 void write_at_depth(const model::DocumentNode& node, ElementCounter& counter, std::size_t depth,
                     TextWriter& writer) {
-  const json object = element_object(node, counter);
-  constexpr std::string_view kChildren = "children";
-  bool children_pending = writes_children(node, depth);
-  bool first = true;
-  const auto write_children = [&] {
-    if (!first)
-      writer.put(',');
-    first = false;
-    writer.key(kChildren);
-    writer.put('[');
-    for (std::size_t child_idx = 0; child_idx < node.children.size(); ++child_idx) {
-      if (child_idx > 0)
-        writer.put(',');
-      write_at_depth(node.children[child_idx], counter, depth + 1, writer);
+  const json object = element_object(node, counter, false);
+  std::vector<LateKey> late;  // in ascending order of their names
+  std::optional<tables::TableLists> lists;
+  if (node.kind.is<nk::Table>()) {
+    lists.emplace(node);
+    if (lists->has_cells())
+      late.push_back(LateKey::Cells);
+    late.push_back(LateKey::Data);
+    late.push_back(LateKey::Headers);
+  } else if (writes_children(node, depth)) {
+    late.push_back(LateKey::Children);
+  }
+  const auto write_late = [&](LateKey key) {
+    switch (key) {
+      case LateKey::Cells: lists->write_cells(counter, writer); break;
+      case LateKey::Children:
+        writer.put('[');
+        for (std::size_t child_idx = 0; child_idx < node.children.size(); ++child_idx) {
+          if (child_idx > 0)
+            writer.put(',');
+          write_at_depth(node.children[child_idx], counter, depth + 1, writer);
+        }
+        writer.put(']');
+        break;
+      case LateKey::Data: lists->write_data(writer); break;
+      case LateKey::Headers: lists->write_headers(writer); break;
     }
-    writer.put(']');
-    children_pending = false;
+  };
+  bool first = true;
+  std::size_t late_idx = 0;
+  // Writes the late keys that sort before `next` (all of them for nullopt).
+  const auto write_late_before = [&](std::optional<std::string_view> next) {
+    while (late_idx < late.size() && (!next || late_key_name(late[late_idx]) < *next)) {
+      if (!first)
+        writer.put(',');
+      first = false;
+      writer.key(late_key_name(late[late_idx]));
+      write_late(late[late_idx]);
+      ++late_idx;
+    }
   };
   writer.put('{');
-  // The keys in ascending order, as the object keeps them, with "children" in its place.
+  // The object's own keys in ascending order, as it keeps them.
   for (const auto& [key, value] : object.get_ref<const json::object_t&>()) {
-    if (children_pending && key > kChildren)
-      write_children();
+    write_late_before(key);
     if (!first)
       writer.put(',');
     first = false;
     writer.key(key);
     writer.value(value);
   }
-  if (children_pending)
-    write_children();
+  write_late_before(std::nullopt);
   writer.put('}');
 }
 

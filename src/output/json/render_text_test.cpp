@@ -1,6 +1,7 @@
 // The document written element by element as text equals the dump of the whole tree, on trees
-// with every node kind, styled lines, tables with and without spanning cells, nesting beyond the
-// depth limit, texts that are not UTF-8, warnings and page records.
+// with every node kind, styled lines, tables (spanning cells, no rows, no columns, a claimed size
+// far beyond their cells), nesting beyond the depth limit, texts that are not UTF-8, warnings and
+// page records.
 
 #include "output/json/render.hpp"
 
@@ -65,12 +66,25 @@ DocumentNode every_kind() {
        node(nk::AlignedLine{{span("plain", 0), span("line  ", 8)}}, {}, 3),
        node(nk::Table{2, 2}, {table_row({cell(0, 0, "A"), cell(0, 1, "B")}),
                               table_row({cell(1, 0, "1"), cell(1, 1, "2")})}),
-       spanning_table, node(nk::Image{"PNG", "a chart"}), node(nk::Image{"JPEG", std::nullopt}),
-       node(nk::CodeBlock{"cpp", "int x;"}), node(nk::CodeBlock{std::nullopt, ""}),
-       node(nk::BlockQuote{"q"}), node(nk::PageHeader{"head"}, {}, 4),
-       node(nk::PageFooter{"foot"}, {}, 4), node(nk::Footnote{"1", "note"}),
-       node(nk::TableRow{}, {cell(0, 0, "row cell")}), cell(0, 0, "lone cell"),
-       node(nk::Document{}, {para("inner document")}), broken, nested(300), para("")});
+       spanning_table,
+       node(nk::Table{0, 2}, {cell(0, 5, "outside", 1, 2)}),
+       node(nk::Table{1048576, 16384},
+            {table_row({cell(0, 0, "A1")}), table_row({cell(1048575, 16383, "end \xFF")})}),
+       node(nk::Table{2, 0}),
+       node(nk::Image{"PNG", "a chart"}),
+       node(nk::Image{"JPEG", std::nullopt}),
+       node(nk::CodeBlock{"cpp", "int x;"}),
+       node(nk::CodeBlock{std::nullopt, ""}),
+       node(nk::BlockQuote{"q"}),
+       node(nk::PageHeader{"head"}, {}, 4),
+       node(nk::PageFooter{"foot"}, {}, 4),
+       node(nk::Footnote{"1", "note"}),
+       node(nk::TableRow{}, {cell(0, 0, "row cell")}),
+       cell(0, 0, "lone cell"),
+       node(nk::Document{}, {para("inner document")}),
+       broken,
+       nested(300),
+       para("")});
 }
 
 TEST(JsonRenderText, EqualsTheDumpOfTheTree) {

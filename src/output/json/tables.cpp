@@ -7,6 +7,7 @@
 
 #include "model/document.hpp"
 #include "output/json/nodes.hpp"
+#include "output/json/text_writer.hpp"
 #include "output/json/values.hpp"
 #include "output/prim_spatial/tables.hpp"
 
@@ -87,31 +88,56 @@ std::size_t slot_of(const std::vector<std::uint32_t>& written, std::uint32_t idx
   return static_cast<std::size_t>(found - written.begin());
 }
 
-// "headers" (grid row 0) and "data" (the later rows); a later cell at one position wins.
-void add_grids(json& object, const nk::Table& table, const std::vector<CellEntry>& entries) {
+// The texts written at each grid position, row by row (nullptr for an empty position); a later
+// cell at one position wins. Pointers into the tree, so the grid holds no copy of the texts.
+struct Grid {
+  std::size_t rows = 0;
+  std::size_t cols = 0;
+  std::vector<const std::string*> texts;
+};
+
+Grid grid_of(const nk::Table& table, const std::vector<CellEntry>& entries) {
   const GridShape shape = grid_shape(table, entries);
-  std::vector<std::vector<std::string>> grid(shape.rows.size(),
-                                             std::vector<std::string>(shape.cols.size()));
+  Grid grid{shape.rows.size(), shape.cols.size(), {}};
+  grid.texts.assign(grid.rows * grid.cols, nullptr);
   for (const CellEntry& entry : entries) {
     const std::size_t row_slot = slot_of(shape.rows, entry.cell->row);
     const std::size_t col_slot = slot_of(shape.cols, entry.cell->col);
-    if (row_slot < grid.size() && col_slot < shape.cols.size())
-      grid[row_slot][col_slot] = entry.cell->text;
+    if (row_slot < grid.rows && col_slot < grid.cols)
+      grid.texts[row_slot * grid.cols + col_slot] = &entry.cell->text;
   }
-  json headers = json::array();
+  return grid;
+}
+
+// One grid row as an array of texts.
+json row_texts(const Grid& grid, std::size_t row_slot) {
+  json texts = json::array();
+  for (std::size_t col_slot = 0; col_slot < grid.cols; ++col_slot) {
+    const std::string* text = grid.texts[row_slot * grid.cols + col_slot];
+    texts.push_back(values::text_value(text != nullptr ? std::string_view(*text) : ""));
+  }
+  return texts;
+}
+
+// "headers": grid row 0, or an empty list when the grid has no row.
+json headers_of(const Grid& grid) {
+  return grid.rows > 0 ? row_texts(grid, 0) : json::array();
+}
+
+// "headers" (grid row 0) and "data" (the later rows).
+void add_grids(json& object, const nk::Table& table, const std::vector<CellEntry>& entries) {
+  const Grid grid = grid_of(table, entries);
   json data = json::array();
-  for (std::size_t row_slot = 0; row_slot < grid.size(); ++row_slot) {
-    json texts = json::array();
-    for (const std::string& text : grid[row_slot])
-      texts.push_back(values::text_value(text));
-    if (row_slot == 0) {
-      headers = std::move(texts);
-    } else {
-      data.push_back(std::move(texts));
-    }
-  }
-  object["headers"] = std::move(headers);
+  for (std::size_t row_slot = 1; row_slot < grid.rows; ++row_slot)
+    data.push_back(row_texts(grid, row_slot));
+  object["headers"] = headers_of(grid);
   object["data"] = std::move(data);
+}
+
+bool any_spans(const std::vector<CellEntry>& entries) {
+  return std::any_of(entries.begin(), entries.end(), [](const CellEntry& entry) {
+    return entry.cell->rowspan > 1 || entry.cell->colspan > 1;
+  });
 }
 
 json cell_object(const CellEntry& entry, const model::DocumentNode& table_node,
@@ -133,24 +159,70 @@ json cell_object(const CellEntry& entry, const model::DocumentNode& table_node,
 
 }  // namespace
 
+void add_table_counts(json& table_object, const model::DocumentNode& table_node) {
+  if (const auto* table = table_node.kind.get_if<nk::Table>()) {
+    table_object["rows"] = table->rows;
+    table_object["cols"] = table->cols;
+  }
+}
+
 void add_table_keys(json& table_object, const model::DocumentNode& table_node,
                     nodes::ElementCounter& counter) {
   const auto* table = table_node.kind.get_if<nk::Table>();
   if (table == nullptr)
     return;
-  table_object["rows"] = table->rows;
-  table_object["cols"] = table->cols;
+  add_table_counts(table_object, table_node);
   const std::vector<CellEntry> entries = collect_entries(table_node);
   add_grids(table_object, *table, entries);
-  const bool spans = std::any_of(entries.begin(), entries.end(), [](const CellEntry& entry) {
-    return entry.cell->rowspan > 1 || entry.cell->colspan > 1;
-  });
-  if (!spans)
+  if (!any_spans(entries))
     return;
   json cells = json::array();
   for (const CellEntry& entry : entries)
     cells.push_back(cell_object(entry, table_node, counter));
   table_object["cells"] = std::move(cells);
+}
+
+struct TableLists::Parts {
+  std::vector<CellEntry> entries;
+  Grid grid;
+};
+
+TableLists::TableLists(const model::DocumentNode& table_node) : table_node_(table_node) {
+  if (const auto* table = table_node.kind.get_if<nk::Table>()) {
+    parts_ = std::make_unique<Parts>();
+    parts_->entries = collect_entries(table_node);
+    parts_->grid = grid_of(*table, parts_->entries);
+  }
+}
+
+TableLists::~TableLists() = default;
+
+bool TableLists::has_cells() const {
+  return parts_ != nullptr && any_spans(parts_->entries);
+}
+
+void TableLists::write_cells(nodes::ElementCounter& counter, TextWriter& writer) const {
+  writer.put('[');
+  for (std::size_t entry_idx = 0; entry_idx < parts_->entries.size(); ++entry_idx) {
+    if (entry_idx > 0)
+      writer.put(',');
+    writer.value(cell_object(parts_->entries[entry_idx], table_node_, counter));
+  }
+  writer.put(']');
+}
+
+void TableLists::write_data(TextWriter& writer) const {
+  writer.put('[');
+  for (std::size_t row_slot = 1; parts_ != nullptr && row_slot < parts_->grid.rows; ++row_slot) {
+    if (row_slot > 1)
+      writer.put(',');
+    writer.value(row_texts(parts_->grid, row_slot));
+  }
+  writer.put(']');
+}
+
+void TableLists::write_headers(TextWriter& writer) const {
+  writer.value(parts_ != nullptr ? headers_of(parts_->grid) : json::array());
 }
 
 }  // namespace kivo::output::json::tables
