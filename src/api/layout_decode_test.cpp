@@ -16,37 +16,18 @@
 
 #include "api/document.hpp"
 #include "formats/pdf/pdf_decoder.hpp"
+#include "model/test_files.hpp"
 
 namespace kivo::api::document {
 namespace {
 
-std::vector<std::byte> read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::byte> bytes(text.size());
-  std::transform(text.begin(), text.end(), bytes.begin(),
-                 [](char c) { return static_cast<std::byte>(c); });
-  return bytes;
-}
+using kivo::testing::read_bytes;
 
-// Fixture PDFs: generated layouts (ruled, rotated, mostly bold), tagged, broken pages, images
-// (one skipped), and pages cut by the work budget (hostile/; its three slow files, cut the same
-// way as form_fanout.pdf, are left out).
+// The fixture PDFs less hostile/'s three slow files, which are cut by the work budget the same way
+// as form_fanout.pdf.
 std::vector<std::filesystem::path> fixture_pdfs() {
-  std::vector<std::filesystem::path> out;
-  const std::filesystem::path root(KIVO_FIXTURES_DIR);
-  for (const char* folder :
-       {"spatial", "pdf", "hostile", "api", "tagged", "text_fidelity", "pdf_decode", "tables"}) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(root / folder, error)) {
-      const std::string name = entry.path().filename().string();
-      if (entry.path().extension() == ".pdf" && name != "operator_bomb.pdf" &&
-          name != "offpage_string.pdf" && name != "idle_operators.pdf")
-        out.push_back(entry.path());
-    }
-  }
-  std::sort(out.begin(), out.end());
-  return out;
+  return kivo::testing::fixture_pdfs(
+      {"operator_bomb.pdf", "offpage_string.pdf", "idle_operators.pdf"});
 }
 
 // Everything the four queries return, as comparable text.

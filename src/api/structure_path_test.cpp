@@ -11,17 +11,13 @@
 #include <vector>
 
 #include "api/document.hpp"
+#include "model/test_files.hpp"
 #include "api/readers.hpp"
 
 namespace kivo::api::document {
 namespace {
 
-std::vector<std::byte> read_fixture(const std::string& relative) {
-  std::ifstream in(std::string(KIVO_FIXTURES_DIR) + "/" + relative, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto* begin = reinterpret_cast<const std::byte*>(text.data());
-  return {begin, begin + text.size()};
-}
+using kivo::testing::read_fixture;
 
 std::size_t texts_with_char_positions(const model::DecodeResult& decoded) {
   std::size_t count = 0;

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "formats/docx/docx_decoder.hpp"
+#include "model/test_files.hpp"
 #include "formats/docx/numbering.hpp"
 #include "formats/docx/rels.hpp"
 #include "formats/docx/styles.hpp"
@@ -38,13 +39,7 @@ std::vector<fs::path> corpus_files(std::string_view extension) {
   return files;
 }
 
-std::vector<std::byte> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::byte> bytes(chars.size());
-  std::memcpy(bytes.data(), chars.data(), chars.size());
-  return bytes;
-}
+using kivo::testing::read_bytes;
 
 bool is_xml_part(std::string_view name) {
   return name.ends_with(".xml") || name.ends_with(".rels");
@@ -58,7 +53,7 @@ TEST(CorpusPackages, EveryXmlPartTokenizesToTheEnd) {
     GTEST_SKIP() << "no corpus at " << KIVO_CORPUS_DIR;
   size_t parts = 0;
   for (const fs::path& path : files) {
-    const std::vector<std::byte> bytes = read_file(path);
+    const std::vector<std::byte> bytes = read_bytes(path);
     auto opened = zip::ZipArchive::open(bytes);
     ASSERT_TRUE(opened.ok()) << path << ": " << opened.error().description;
     zip::ZipArchive& archive = opened.value();
@@ -93,7 +88,7 @@ TEST(CorpusPackages, DocxPackageReadersRunClean) {
   if (files.empty())
     GTEST_SKIP() << "no corpus at " << KIVO_CORPUS_DIR;
   for (const fs::path& path : files) {
-    const std::vector<std::byte> bytes = read_file(path);
+    const std::vector<std::byte> bytes = read_bytes(path);
     auto opened = zip::ZipArchive::open(bytes);
     ASSERT_TRUE(opened.ok()) << path;
     zip::ZipArchive& archive = opened.value();
@@ -125,7 +120,7 @@ TEST(CorpusPackages, EveryDocxDecodesWithoutStructuralDamage) {
     GTEST_SKIP() << "no corpus at " << KIVO_CORPUS_DIR;
   const DocxDecoder decoder;
   for (const fs::path& path : files) {
-    Result<model::DecodeResult> decoded = decoder.decode(read_file(path));
+    Result<model::DecodeResult> decoded = decoder.decode(read_bytes(path));
     ASSERT_TRUE(decoded.ok()) << path << ": " << decoded.error().message();
     const bool has_text =
         std::any_of(decoded->primitives.begin(), decoded->primitives.end(),

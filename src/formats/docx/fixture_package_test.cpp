@@ -11,16 +11,13 @@
 #include "formats/docx/styles.hpp"
 #include "formats/xml_utils.hpp"
 #include "formats/zip/zip_archive.hpp"
+#include "model/test_files.hpp"
 
 namespace kivo::formats::docx {
 namespace {
 
 std::vector<std::byte> read_fixture(const char* name) {
-  std::ifstream in(std::filesystem::path(KIVO_FIXTURES_DIR) / "docx" / name, std::ios::binary);
-  std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::byte> bytes(chars.size());
-  std::memcpy(bytes.data(), chars.data(), chars.size());
-  return bytes;
+  return kivo::testing::read_fixture(std::string("docx/") + name);
 }
 
 TEST(DocxFixturePackage, ReadsAnOrdinaryDocument) {

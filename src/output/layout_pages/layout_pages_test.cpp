@@ -9,30 +9,15 @@
 
 #include "output/markdown/markdown.hpp"
 #include "output/spatial/spatial.hpp"
-#include "output/spatial/test_files.hpp"
+#include "model/test_files.hpp"
 
 namespace kivo::output::layout_pages {
 namespace {
 
+using kivo::testing::read_bytes;
 using spatial::SpatialPage;
-using spatial::testing::read_bytes;
 
-// The fixture PDFs of every reader and renderer test: tagged, rotated, ruled, mostly bold or
-// italic, broken, and pages cut by the work budget (hostile/).
-std::vector<std::filesystem::path> fixture_pdfs() {
-  std::vector<std::filesystem::path> out;
-  const std::filesystem::path root(KIVO_FIXTURES_DIR);
-  for (const char* folder :
-       {"spatial", "pdf", "hostile", "api", "tagged", "text_fidelity", "pdf_decode", "tables"}) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(root / folder, error)) {
-      if (entry.path().extension() == ".pdf")
-        out.push_back(entry.path());
-    }
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
+using kivo::testing::fixture_pdfs;
 
 void expect_same_pages(const std::vector<PageText>& got, const std::vector<SpatialPage>& want,
                        const std::string& what) {

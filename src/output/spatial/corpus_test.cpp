@@ -11,7 +11,7 @@
 
 #include "output/markdown/markdown.hpp"
 #include "output/spatial/spatial.hpp"
-#include "output/spatial/test_files.hpp"
+#include "model/test_files.hpp"
 
 namespace kivo::output::spatial {
 namespace {
@@ -32,7 +32,7 @@ std::vector<std::filesystem::path> corpus_pdfs() {
   return out;
 }
 
-using testing::read_bytes;
+using kivo::testing::read_bytes;
 
 TEST(SpatialCorpus, EveryPdfRendersInBothModes) {
   const std::vector<std::filesystem::path> files = corpus_pdfs();

@@ -14,14 +14,14 @@
 
 #include "output/markdown/markdown.hpp"
 #include "output/spatial/spatial.hpp"
-#include "output/spatial/test_files.hpp"
+#include "model/test_files.hpp"
 
 namespace kivo::output::spatial {
 namespace {
 
 const std::filesystem::path kDir = std::filesystem::path(KIVO_FIXTURES_DIR) / "spatial";
 
-using testing::read_bytes;
+using kivo::testing::read_bytes;
 
 std::string show(const std::vector<SpatialPage>& pages) {
   std::string out;

@@ -10,20 +10,14 @@
 #include <vector>
 
 #include "formats/pdf/engine/document.hpp"
+#include "model/test_files.hpp"
 
 namespace kivo::formats::pdf::engine::testing {
 
 // The bytes of tests/fixtures/<folder>/<name>; empty when the file cannot be read.
 inline std::vector<std::byte> read_fixture(const std::string& name,
                                            std::string_view folder = "pdf") {
-  std::ifstream in(std::string(KIVO_FIXTURES_DIR) + "/" + std::string(folder) + "/" + name,
-                   std::ios::binary);
-  const std::vector<char> raw((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-  std::vector<std::byte> bytes(raw.size());
-  for (std::size_t idx = 0; idx < raw.size(); ++idx)
-    bytes[idx] = static_cast<std::byte>(raw[idx]);
-  return bytes;
+  return kivo::testing::read_fixture(std::string(folder) + "/" + name);
 }
 
 inline Outcome<Document> open_fixture(const std::string& name) {
