@@ -151,10 +151,23 @@ def tools():
     }
 
 
+def peak_rss_kib() -> int:
+    """The process's peak resident memory. VmHWM belongs to this program alone; ru_maxrss would
+    start from the size of the parent process at the fork, hiding peaks below it."""
+    try:
+        with open("/proc/self/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+
+
 def main():
     tool, repeat, paths = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
     run = tools()[tool]()
-    import_rss = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    import_rss = peak_rss_kib()
     total, chars, failures = 0.0, 0, 0
     for path in paths:
         best = None
@@ -171,7 +184,7 @@ def main():
         if best is not None:
             total += best
             chars += len(out)
-    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    peak = peak_rss_kib()
     print(json.dumps({"cpu_s": total, "peak_mib": max(0, peak - import_rss) / 1024,
                       "out_chars": chars, "failures": failures}))
 
