@@ -126,8 +126,10 @@ def html_sets() -> dict[str, list[Path]]:
     return sets
 
 
-def run_child(python: str, tool: str, paths: list[Path], timeout: float = 900) -> dict | None:
-    repeat = 1 if tool in SLOW_TOOLS else REPEAT
+def run_child(python: str, tool: str, paths: list[Path], timeout: float = 900,
+              repeat: int | None = None) -> dict | None:
+    if repeat is None:
+        repeat = 1 if tool in SLOW_TOOLS else REPEAT
     try:
         done = subprocess.run([python, CHILD, tool, str(repeat)] + [str(p) for p in paths],
                               capture_output=True, text=True, timeout=timeout)
@@ -262,7 +264,8 @@ def memory(figures: dict) -> None:
     print("| query | peak MiB | output MiB | beyond the output, KiB per page |")
     print("|---|---:|---:|---:|")
     for query in ("text", "markdown", "to_json", "tables"):
-        result = run_child(sys.executable, f"kivo {query}", [path])
+        # One run: the peak of one query on one document, not of several in a row.
+        result = run_child(sys.executable, f"kivo {query}", [path], repeat=1)
         done = subprocess.run([sys.executable, "-c", OUTPUT_SIZE, str(path), query], capture_output=True,
                               text=True)
         if result is None or done.returncode != 0:
