@@ -40,20 +40,15 @@ constexpr unsigned kPagesRenderedAlone = 4;
 }  // namespace
 
 PageTextMap render_primitive_pages(const model::DecodeResult& decoded, bool markdown) {
-  std::map<uint32_t, std::vector<model::Primitive>> by_page;
-  for (const model::Primitive& primitive : decoded.primitives) {
-    model::Primitive copy = primitive;
-    copy.page = 0;
-    by_page[primitive.page].push_back(std::move(copy));
-  }
   PageTextMap map;
-  for (const auto& [page_index, primitives] : by_page) {
-    std::string rendered = output::prim_spatial::render_impl(primitives, 1, markdown);
-    std::string_view kept = trim_end(rendered);
-    if (!kept.empty()) {
-      map.emplace(uint64_t{page_index} + 1, std::string(kept));
-    }
-  }
+  output::prim_spatial::render_each_page(
+      decoded.primitives, markdown, [&](std::uint32_t page_index, std::string rendered) {
+        const size_t kept = trim_end(rendered).size();
+        if (kept > 0) {
+          rendered.resize(kept);
+          map.emplace_hint(map.end(), uint64_t{page_index} + 1, std::move(rendered));
+        }
+      });
   return map;
 }
 

@@ -39,28 +39,52 @@ void write_separator(std::uint32_t page_idx, bool markdown, std::string& out) {
   out += '\n';
 }
 
-}  // namespace
-
-std::string render_impl(std::span<const model::Primitive> primitives, std::uint32_t /*page_count*/,
-                        bool markdown) {
-  const std::vector<const model::Primitive*> ordered = in_rendering_order(primitives);
-  std::string out;
+// Calls visit(page_index, that page's primitives in rendering order) for each page in order.
+void for_each_page(
+    const std::vector<const model::Primitive*>& ordered,
+    const std::function<void(std::uint32_t, std::span<const model::Primitive* const>)>& visit) {
   std::size_t first = 0;
   while (first < ordered.size()) {
     const std::uint32_t page_idx = ordered[first]->page;
     std::size_t end = first;
     while (end < ordered.size() && ordered[end]->page == page_idx)
       ++end;
-    if (page_idx > 0)
-      write_separator(page_idx, markdown, out);
-    const std::span<const model::Primitive* const> page(ordered.data() + first, end - first);
-    render::render_blocks(blocks::extract_blocks(page), out, markdown);
+    visit(page_idx, std::span<const model::Primitive* const>(ordered.data() + first, end - first));
     first = end;
   }
+}
+
+// The rendered text's trailing white space removed and one "\n" added, unless it is empty.
+void finish(std::string& out) {
   text_ops::trim_end_in_place(out);
   if (!out.empty())
     out += '\n';
+}
+
+}  // namespace
+
+std::string render_impl(std::span<const model::Primitive> primitives, std::uint32_t /*page_count*/,
+                        bool markdown) {
+  std::string out;
+  for_each_page(in_rendering_order(primitives),
+                [&](std::uint32_t page_idx, std::span<const model::Primitive* const> page) {
+                  if (page_idx > 0)
+                    write_separator(page_idx, markdown, out);
+                  render::render_blocks(blocks::extract_blocks(page), out, markdown);
+                });
+  finish(out);
   return out;
+}
+
+void render_each_page(std::span<const model::Primitive> primitives, bool markdown,
+                      const std::function<void(std::uint32_t, std::string)>& visit) {
+  for_each_page(in_rendering_order(primitives),
+                [&](std::uint32_t page_idx, std::span<const model::Primitive* const> page) {
+                  std::string out;
+                  render::render_blocks(blocks::extract_blocks(page), out, markdown);
+                  finish(out);
+                  visit(page_idx, std::move(out));
+                });
 }
 
 std::string render_text(std::span<const model::Primitive> primitives,

@@ -3,6 +3,7 @@
 // primitives. Order within a page is emission order; boxes are never read; roles come from hints.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -20,6 +21,12 @@ namespace kivo::output::prim_spatial {
 // beyond the primitives' pages is empty. Never fails.
 std::string render_impl(std::span<const model::Primitive> primitives, std::uint32_t page_count,
                         bool markdown);
+
+// Each page that has primitives rendered on its own, in page order, as render_impl renders a
+// document of that page alone (no separator): `visit(page_index, text)`. Reads the primitives in
+// place, so a document's pages cost no copy of them.
+void render_each_page(std::span<const model::Primitive> primitives, bool markdown,
+                      const std::function<void(std::uint32_t, std::string)>& visit);
 
 // render_impl with the metadata's page count, as plain text.
 std::string render_text(std::span<const model::Primitive> primitives,
