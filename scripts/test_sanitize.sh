@@ -14,7 +14,7 @@ CMAKE_BUILD_PARALLEL_LEVEL=$jobs .venv/bin/python -m pip install -q --no-build-i
   --target "$build/site" --upgrade -C build-dir="$build/py" -C cmake.define.KIVO_SANITIZE=ON \
   -C cmake.define.KIVO_BUILD_TESTS=ON -C cmake.build-type=RelWithDebInfo .
 # Instrumented code runs several times slower: the hostile-page budget tests need more than the
-# usual per-test limit.
+# usual per-test limit (the tests' own limit follows KIVO_SANITIZE too).
 status=0
 .venv/bin/ctest --test-dir "$build/py" --output-on-failure -j "$jobs" --timeout 900 || status=1
 
