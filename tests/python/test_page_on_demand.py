@@ -3,11 +3,15 @@ equal that page's entry of the document-wide maps, a page's size read alone equa
 document's list, and the document facts stay what they were, on a page tree of several levels and on
 a broken one."""
 
+import sys
 from pathlib import Path
 
 import pytest
 
 import zirivar
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "robustness"))
+from hostile_pdf import write_pdf  # noqa: E402  (the raw PDF writer of the hostile set)
 
 BROKEN_TREE = Path(__file__).resolve().parents[1] / "fixtures" / "pdf" / "broken_page_tree.pdf"
 
@@ -44,18 +48,7 @@ def tree_pdf(page_count, fan_out=3):
         level = parents
     if 2 not in objs:
         objs[2] = b"<< /Type /Pages /Kids [%d 0 R] /Count 1 >>" % level[0][0]
-    out = bytearray(b"%PDF-1.7\n")
-    offsets = {}
-    for num in sorted(objs):
-        offsets[num] = len(out)
-        out += b"%d 0 obj\n" % num + objs[num] + b"\nendobj\n"
-    size = max(objs) + 1
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % size
-    for num in range(1, size):
-        out += b"%010d 00000 n \n" % offsets[num] if num in offsets else b"0000000000 65535 f \n"
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (size, xref)
-    return bytes(out)
+    return write_pdf(objs)
 
 
 def check_pages_alone(open_doc, numbers):
