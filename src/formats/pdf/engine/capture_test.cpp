@@ -1,5 +1,6 @@
 // Marked content, images and invisible text of the capture pass.
 #include <algorithm>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "formats/pdf/engine/document.hpp"
@@ -143,17 +144,22 @@ TEST(PdfEngineCapture, ImagesOnlyWhenAsked) {
   EXPECT_EQ(png.width_px, 4U);
 }
 
+// The first page's images captured with their bytes and without them.
+std::pair<Outcome<PageContent>, Outcome<PageContent>> capture_with_and_without_bytes(
+    const Document& doc) {
+  CaptureOptions full;
+  full.images = true;
+  CaptureOptions listed = full;
+  listed.image_bytes = false;
+  return {doc.capture_page(0, full), doc.capture_page(0, listed)};
+}
+
 // Without bytes the same images come back in the same order, boxes and sizes; only the bytes
 // (the costly PNG encoding) are left out.
 TEST(PdfEngineCapture, ImagesWithoutBytesListTheSameImages) {
   Outcome<Document> doc = open_fixture("images.pdf");
   ASSERT_TRUE(doc.ok());
-  CaptureOptions full;
-  full.images = true;
-  CaptureOptions listed = full;
-  listed.image_bytes = false;
-  Outcome<PageContent> with_bytes = doc->capture_page(0, full);
-  Outcome<PageContent> without_bytes = doc->capture_page(0, listed);
+  auto [with_bytes, without_bytes] = capture_with_and_without_bytes(*doc);
   ASSERT_TRUE(with_bytes.ok() && without_bytes.ok());
   ASSERT_EQ(without_bytes->images.size(), 2U);
   ASSERT_EQ(with_bytes->images.size(), without_bytes->images.size());
@@ -178,12 +184,7 @@ TEST(PdfEngineCapture, ImagesWithoutBytesListTheSameImages) {
 TEST(PdfEngineCapture, ListingWithoutBytesDecidesLikeDecoding) {
   Outcome<Document> doc = open_fixture("image_kinds.pdf");
   ASSERT_TRUE(doc.ok());
-  CaptureOptions full;
-  full.images = true;
-  CaptureOptions listed = full;
-  listed.image_bytes = false;
-  Outcome<PageContent> with_bytes = doc->capture_page(0, full);
-  Outcome<PageContent> without_bytes = doc->capture_page(0, listed);
+  auto [with_bytes, without_bytes] = capture_with_and_without_bytes(*doc);
   ASSERT_TRUE(with_bytes.ok() && without_bytes.ok());
   ASSERT_EQ(with_bytes->images.size(), without_bytes->images.size());
   for (std::size_t index = 0; index < with_bytes->images.size(); ++index) {
