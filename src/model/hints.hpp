@@ -78,6 +78,9 @@ struct Sidebar {
 };
 struct Link {
   std::string url{};
+  // The link's own words where it covers only part of the primitive's text (several links in one
+  // paragraph); empty when the link covers the whole text.
+  std::string anchor_text{};
   bool operator==(const Link&) const = default;
 };
 struct ExpandedText {
