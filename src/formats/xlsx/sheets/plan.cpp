@@ -96,11 +96,22 @@ SheetProcessingPlan build_sheet_processing_plan(std::span<const std::byte> bytes
   }
   const auto& sheet_list = std::get<std::vector<SheetDescriptor>>(descriptors);
   plan.entries.reserve(sheet_list.size());
+  bool earlier_streams = false;
   for (const SheetDescriptor& descriptor : sheet_list) {
+    // A decompressed worksheet can be large: the previous sheet's bytes are let go before the
+    // next part is read, so that at most one is held at a time.
+    if (!plan.entries.empty()) {
+      SheetProcessingEntry& previous = plan.entries.back();
+      earlier_streams = earlier_streams || !previous.needs_workbook;
+      previous.worksheet_bytes.reset();
+    }
     const auto sheet_index = static_cast<uint32_t>(plan.entries.size());
     plan.entries.push_back(plan_entry(
         archive, descriptor, std::get<RelationshipTargets>(worksheets), sheet_index, warnings));
   }
+  // The last sheet's bytes stay only when the loop reads no other worksheet part before it.
+  if (earlier_streams && !plan.entries.empty())
+    plan.entries.back().worksheet_bytes.reset();
   return plan;
 }
 

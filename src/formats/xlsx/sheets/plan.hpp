@@ -23,8 +23,10 @@ struct SheetProcessingEntry {
   std::optional<std::string> worksheet_path;  // none when the relationship did not resolve
   bool needs_workbook = true;                 // false only when every cell type can be streamed
   bool needs_shared_strings = false;          // the worksheet has shared-string cells
-  // The worksheet part as read for the plan, kept for the streaming reader of a sheet that can
-  // stream (so the part is decompressed once); the sheet loop releases it after the sheet.
+  // The worksheet part as read for the plan, kept for the streaming reader only when this is the
+  // last sheet and the first that can stream, so that the plan never holds more than one
+  // worksheet's bytes; every other streaming sheet is read again from the archive. The sheet loop
+  // releases it after the sheet.
   std::optional<std::vector<std::byte>> worksheet_bytes{};
 };
 

@@ -78,6 +78,34 @@ TEST(XlsxPlan, EntriesPathsAndValueModes) {
                 "[p1] MissingPart: Worksheet XML part missing: xl/worksheets/sheet2.xml"}));
 }
 
+// At most one worksheet's bytes are held by the plan: those of the last sheet, when no earlier
+// sheet streams (the sheet loop reads nothing else before it); every other streaming sheet is
+// read again by the loop.
+TEST(XlsxPlan, HoldsTheBytesOfOneWorksheetAtMost) {
+  const std::string streams = worksheet("<row><c><v>1</v></c></row>");
+  const std::string needs_workbook = worksheet("<row><c t=\"x\"><v>1</v></c></row>");
+  const struct {
+    std::vector<std::pair<std::string, std::string>> sheets;
+    std::vector<bool> kept;
+  } cases[] = {
+      {{{"Only", streams}}, {true}},
+      {{{"First", streams}, {"Second", streams}}, {false, false}},
+      {{{"Workbook", needs_workbook}, {"Streams", streams}}, {false, true}},
+      {{{"Streams", streams}, {"Workbook", needs_workbook}}, {false, false}},
+      {{{"A", streams}, {"B", needs_workbook}, {"C", streams}}, {false, false, false}},
+  };
+  for (const auto& c : cases) {
+    std::vector<model::Warning> warnings;
+    const auto plan = plan_of(workbook_parts(c.sheets), warnings);
+    ASSERT_EQ(plan.entries.size(), c.kept.size());
+    for (size_t idx = 0; idx < c.kept.size(); ++idx) {
+      EXPECT_EQ(plan.entries[idx].worksheet_bytes.has_value(), c.kept[idx])
+          << c.sheets.size() << " sheets, sheet " << idx;
+    }
+    EXPECT_TRUE(warnings.empty());
+  }
+}
+
 TEST(XlsxPlan, ChartSheetAndMissingRelationships) {
   testing::Parts parts = workbook_parts({{"Data", worksheet("")}});
   parts[0].second =
