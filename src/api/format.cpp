@@ -79,13 +79,56 @@ Result<model::DocumentFormat> detect_zip_layout(std::span<const std::byte> bytes
                                       " layout detected");
 }
 
+// The text after a UTF-8 byte-order mark, white space and any number of comments (markup pages
+// often open with a licence or build comment longer than the sniffed prefix).
+std::string_view past_leading_comments(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) {
+    text.remove_prefix(3);
+  }
+  while (true) {
+    const size_t content = text.find_first_not_of(" \t\r\n\f");
+    if (content == std::string_view::npos) {
+      return {};
+    }
+    text.remove_prefix(content);
+    if (!text.starts_with("<!--")) {
+      return text;
+    }
+    const size_t end = text.find("-->", 4);
+    if (end == std::string_view::npos) {
+      return {};
+    }
+    text.remove_prefix(end + 3);
+  }
+}
+
+// True when the text starts with the tag: followed by white space, '>' or '/', or at its end.
+bool starts_with_tag(std::string_view lowered, std::string_view tag) {
+  if (!lowered.starts_with(tag)) {
+    return false;
+  }
+  if (lowered.size() == tag.size()) {
+    return true;
+  }
+  const char next = lowered[tag.size()];
+  return next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' ||
+         next == '\n' || next == '\f';
+}
+
 std::optional<model::DocumentFormat> detect_by_markers(std::string_view text) {
-  const std::string lowered =
-      model::ascii_lower(text.substr(0, std::min(text.size(), kTextSniffBytes)));
-  for (const FormatRow& row : format_rows()) {
-    for (std::string_view marker : row.signature.text_markers) {
-      if (lowered.find(marker) != std::string::npos) {
-        return row.format;
+  for (const std::string_view from : {text, past_leading_comments(text)}) {
+    const std::string lowered =
+        model::ascii_lower(from.substr(0, std::min(from.size(), kTextSniffBytes)));
+    for (const FormatRow& row : format_rows()) {
+      for (std::string_view marker : row.signature.text_markers) {
+        if (lowered.find(marker) != std::string::npos) {
+          return row.format;
+        }
+      }
+      for (std::string_view tag : row.signature.leading_tags) {
+        if (starts_with_tag(lowered, tag)) {
+          return row.format;
+        }
       }
     }
   }

@@ -21,6 +21,9 @@ constexpr std::string_view kDocxExtensions[] = {"docx", "docm"};
 constexpr std::string_view kXlsxExtensions[] = {"xlsx", "xls"};
 constexpr std::string_view kHtmlExtensions[] = {"html", "htm"};
 constexpr std::string_view kHtmlMarkers[] = {"<!doctype html", "<html"};
+// Elements only HTML opens a document with (pages often leave out the html and head tags).
+constexpr std::string_view kHtmlLeadingTags[] = {"<head", "<body", "<script", "<meta",
+                                                 "<title", "<style", "<link"};
 
 // One row per format, in detection order.
 const FormatRow kRows[] = {
@@ -43,7 +46,7 @@ const FormatRow kRows[] = {
      .renderer = PageRenderer::PrimitivePages},
     {.format = model::DocumentFormat::Html,
      .extensions = kHtmlExtensions,
-     .signature = {.text_markers = kHtmlMarkers},
+     .signature = {.text_markers = kHtmlMarkers, .leading_tags = kHtmlLeadingTags},
      .decoder = &kHtmlDecoder,
      .renderer = PageRenderer::TreePage},
 };

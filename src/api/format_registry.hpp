@@ -29,6 +29,8 @@ struct Signature {
   size_t leading_window = 0;
   std::string_view zip_entry_prefix{};               // a ZIP entry name starts with this
   std::span<const std::string_view> text_markers{};  // lower case; any one found is enough
+  // Lower case; the text (after a byte-order mark, white space and comments) starts with one.
+  std::span<const std::string_view> leading_tags{};
 };
 
 inline constexpr size_t kTextSniffBytes = 2048;

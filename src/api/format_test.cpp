@@ -40,7 +40,8 @@ TEST(DetectFormat, Signatures) {
     std::vector<std::byte> bytes;
     std::string want;
   };
-  const std::string far_html = std::string(2045, ' ') + "<html>";
+  const std::string far_html = std::string(2045, 'x') + "<html>";
+  const std::string long_comment = "<!--" + std::string(5000, '-') + " licence -->";
   const Case cases[] = {
       {"empty", {}, kUndetected},
       {"three bytes", bytes_of("abc"), kUndetected},
@@ -54,7 +55,16 @@ TEST(DetectFormat, Signatures) {
       {"doctype after spaces, upper case", bytes_of("   <!DOCTYPE HTML><p>x"), "HTML"},
       {"xml declaration then html", bytes_of("<?xml version=\"1.0\"?>\n<HTML>"), "HTML"},
       {"doctype with two spaces", bytes_of("<!doctype  html>"), kUndetected},
-      {"html tag past 2048 bytes", bytes_of(far_html), kUndetected},
+      {"html tag past 2048 bytes of text", bytes_of(far_html), kUndetected},
+      {"html tag past 2048 bytes of white space", bytes_of(std::string(3000, '\n') + "<html>"),
+       "HTML"},
+      {"long comment then html", bytes_of(long_comment + "\n<html lang=en>"), "HTML"},
+      {"BOM, comments, then a script", bytes_of("\xEF\xBB\xBF <!-- a --><!-- b -->\n<SCRIPT>x"),
+       "HTML"},
+      {"a page opening with its body", bytes_of("<body><p>text"), "HTML"},
+      {"comment never closed", bytes_of("<!-- <script>"), kUndetected},
+      {"tag name only starts the same", bytes_of("<scripts>"), kUndetected},
+      {"svg is not html", bytes_of("<!-- drawn --><svg><title>x</title></svg>"), kUndetected},
       {"zip signature alone", bytes_of(std::string_view("PK\x03\x04", 4)),
        "Unsupported format: ZIP signature present but archive is invalid: "},
       {"xlsx after package parts",

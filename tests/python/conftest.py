@@ -1,8 +1,18 @@
+import os
 from pathlib import Path
 
 import pytest
 
 FIXTURES = Path(__file__).resolve().parents[1] / "fixtures"
+# Real documents made by others, beside the project; a plain clone of the repository has none, and
+# the tests that read them skip. KIVO_REQUIRE_CORPUS=1 (set by CI, which has it) turns its absence
+# into an error, so that those tests cannot quietly stop running.
+SHARED_CORPUS = Path(__file__).resolve().parents[2].parent / "shared" / "corpus"
+
+
+def pytest_sessionstart(session):
+    if os.environ.get("KIVO_REQUIRE_CORPUS") == "1" and not SHARED_CORPUS.is_dir():
+        raise pytest.UsageError(f"KIVO_REQUIRE_CORPUS=1 but there is no corpus at {SHARED_CORPUS}")
 
 
 @pytest.fixture

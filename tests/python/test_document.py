@@ -1,5 +1,6 @@
 """Document: opening by path and bytes, format hints, getters, pages, text maps, search and chunks."""
 
+import array
 import gc
 import inspect
 from pathlib import Path
@@ -77,9 +78,30 @@ def test_encrypted_pdf_that_permits_extraction_opens(fixtures, name):
     assert doc.processability().is_processable
 
 
-@pytest.mark.parametrize("convert", [bytearray, list, tuple, memoryview])
+def _strided_view(data):
+    doubled = bytearray(len(data) * 2)
+    doubled[::2] = data
+    return memoryview(doubled)[::2]
+
+
+@pytest.mark.parametrize(
+    "convert",
+    [
+        bytearray,
+        list,
+        tuple,
+        memoryview,
+        lambda data: array.array("B", data),
+        # A buffer of another shape or with strides is read as its bytes in C order.
+        lambda data: memoryview(data).cast("B", (len(data) // 4, 4)),
+        _strided_view,
+    ],
+    ids=["bytearray", "list", "tuple", "memoryview", "array", "2d-memoryview", "strided-memoryview"],
+)
 def test_open_bytes_accepts_byte_sequences(convert):
-    assert zirivar.Document.open_bytes(convert(pdf_bytes())).page_count == 3
+    data = pdf_bytes()
+    data += b"\n" * (-len(data) % 4)  # whitespace after %%EOF keeps the PDF whole
+    assert zirivar.Document.open_bytes(convert(data)).page_count == 3
 
 
 @pytest.mark.parametrize(
@@ -87,8 +109,10 @@ def test_open_bytes_accepts_byte_sequences(convert):
     [
         ("text", TypeError, "argument 'data': "),
         (12, TypeError, "argument 'data': "),
-        ([0, 256], OverflowError, "argument 'data': "),
-        ([0, -1], OverflowError, "argument 'data': "),
+        ([0, 256], TypeError, "argument 'data': "),
+        ([0, -1], TypeError, "argument 'data': "),
+        ([300], TypeError, "argument 'data': "),
+        ([2**64], TypeError, "argument 'data': "),
         ([1.5], TypeError, "argument 'data': "),
     ],
 )
@@ -110,7 +134,7 @@ def test_lying_sequence_length_is_not_trusted():
 
     with pytest.raises(zirivar.KivoError):
         zirivar.Document.open_bytes(Liar())
-    with pytest.raises(OverflowError):
+    with pytest.raises(TypeError):
         zirivar.Document.open_bytes(range(2**62))
 
 
@@ -157,8 +181,9 @@ def test_pages_and_page_bounds(three_pages):
     assert three_pages.page(4) is None
     assert three_pages.page(3).number == 3
     assert three_pages.page(True).number == 1
-    with pytest.raises(OverflowError):
-        three_pages.page(-1)
+    # Every page number the document does not have is None, whatever its size or sign.
+    for missing in (-1, -(2**70), 2**63, 2**64, 10**12):
+        assert three_pages.page(missing) is None
     assert repr(three_pages.page(1)) == "Page(number=1)"
 
 

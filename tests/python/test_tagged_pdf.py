@@ -12,6 +12,7 @@ REPORT = ROOT / "tests" / "fixtures" / "tagged" / "report.pdf"
 CORPUS = ROOT.parent / "shared" / "corpus" / "pdf-pdfplumber"
 TAGGED_CORPUS = ["figure_structure.pdf", "hello_structure.pdf", "image_structure.pdf",
                  "pdf_structure.pdf", "word365_structure.pdf", "mcid_example.pdf"]
+requires_corpus = pytest.mark.skipif(not CORPUS.is_dir(), reason="shared corpus not present")
 
 
 @pytest.fixture(scope="module")
@@ -80,6 +81,7 @@ def test_links_of_tagged_document(report):
         ("https://example.com/", "example.com", 1)]
 
 
+@requires_corpus
 def test_corpus_tagged_structure():
     word = zirivar.Document.open(str(CORPUS / "word365_structure.pdf"))
     tables = word.tables()
@@ -95,6 +97,7 @@ def test_corpus_tagged_structure():
         (1, "Titre 1"), (2, "Titre 2"), (3, "Tableau")]
 
 
+@requires_corpus
 @pytest.mark.parametrize("name", TAGGED_CORPUS)
 def test_corpus_tagged_files_answer_every_query(name):
     document = zirivar.Document.open(str(CORPUS / name))

@@ -50,9 +50,29 @@ std::byte byte_item(PyObject* item, const char* name) {
     throw PythonErrorSet{};
   }
   if (overflow != 0 || value < 0 || value > 255) {
-    throw overflow_error(prefixed(name, "byte value out of range 0..255"));
+    throw type_error(prefixed(name, "a bytes-like object is required (an item is not a byte value 0..255)"));
   }
   return static_cast<std::byte>(value);
+}
+
+// Copies the bytes of an object that exposes a buffer (memoryview, array.array, mmap, NumPy arrays
+// …) in C order, through a memoryview: multi-dimensional and strided buffers included. False when
+// the object has no buffer.
+bool buffer_bytes(PyObject* object, std::vector<std::byte>& out) {
+  PyRef view = PyRef::steal(PyMemoryView_FromObject(object));
+  if (!view) {
+    if (PyErr_ExceptionMatches(PyExc_TypeError)) {
+      PyErr_Clear();
+      return false;
+    }
+    throw PythonErrorSet{};
+  }
+  PyRef bytes = check(PyObject_CallMethod(view.get(), "tobytes", nullptr));
+  char* data = nullptr;
+  Py_ssize_t size = 0;
+  check_status(PyBytes_AsStringAndSize(bytes.get(), &data, &size));
+  copy_buffer_bytes(data, size, out);
+  return true;
 }
 
 }  // namespace
@@ -102,6 +122,9 @@ std::vector<std::byte> bytes_arg(PyObject* object, const char* name) {
   if (PyUnicode_Check(object)) {
     throw type_error(prefixed(name, "Can't extract `str` to `Vec`"));
   }
+  if (buffer_bytes(object, out)) {
+    return out;
+  }
   if (!PySequence_Check(object)) {
     throw type_error(prefixed(
         name, "'" + type_name_of(object) + "' object does not support the sequence protocol"));
@@ -122,7 +145,7 @@ std::vector<std::byte> bytes_arg(PyObject* object, const char* name) {
   return out;
 }
 
-uint64_t u64_arg(PyObject* object, const char* name) {
+std::optional<uint64_t> page_number_arg(PyObject* object, const char* name) {
   PyRef index = PyRef::steal(PyNumber_Index(object));
   if (!index) {
     if (PyErr_ExceptionMatches(PyExc_TypeError)) {
@@ -134,7 +157,11 @@ uint64_t u64_arg(PyObject* object, const char* name) {
   }
   unsigned long long value = PyLong_AsUnsignedLongLong(index.get());
   if (value == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
-    throw PythonErrorSet{};  // OverflowError for negative or too large values
+    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) {
+      throw PythonErrorSet{};
+    }
+    PyErr_Clear();  // negative, or beyond 64 bits
+    return std::nullopt;
   }
   return value;
 }

@@ -21,10 +21,13 @@ std::string utf8_arg(PyObject* object, const char* name);
 // are not valid UTF-8, as os.listdir returns them, round-trip). An embedded NUL is a ValueError,
 // as for open().
 std::string path_arg(PyObject* object, const char* name);
-// bytes, bytearray, or a sequence of integers 0..255, copied into a new vector.
+// bytes, bytearray, any other object exposing a buffer (read as its bytes in C order, whatever its
+// shape or strides), or a sequence of integers 0..255, copied into a new vector. Anything else,
+// and a sequence item that is not a byte value, raises TypeError.
 std::vector<std::byte> bytes_arg(PyObject* object, const char* name);
-// A non-negative integer (index protocol, bool included) as an unsigned 64-bit value.
-uint64_t u64_arg(PyObject* object, const char* name);
+// An integer (index protocol, bool included) as an unsigned 64-bit value, or nullopt when it is
+// negative or does not fit: a page number that no document has.
+std::optional<uint64_t> page_number_arg(PyObject* object, const char* name);
 
 // ---- results ----
 

@@ -121,11 +121,11 @@ PyRef pages(const Document& doc) {
 }
 
 PyRef page(const Document& doc, PyObject* number_arg) {
-  uint64_t number = u64_arg(number_arg, "number");
-  if (!without_gil([&] { return doc.inner().has_page(number); })) {
+  const std::optional<uint64_t> number = page_number_arg(number_arg, "number");
+  if (!number || !without_gil([&] { return doc.inner().has_page(*number); })) {
     return py_none();
   }
-  return page_object(doc, number - 1);
+  return page_object(doc, *number - 1);
 }
 
 PyRef text(const Document& doc) {

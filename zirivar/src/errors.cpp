@@ -50,10 +50,6 @@ PendingError value_error(std::string message) {
   return PendingError{PyExc_ValueError, std::move(message)};
 }
 
-PendingError overflow_error(std::string message) {
-  return PendingError{PyExc_OverflowError, std::move(message)};
-}
-
 void raise(const PendingError& error) {
   try {
     // Replacement characters for any invalid UTF-8 (a message may quote a file name's bytes).

@@ -38,7 +38,6 @@ PyObject* fault_error_type();
 PendingError kivo_error(std::string message);
 PendingError type_error(std::string message);
 PendingError value_error(std::string message);
-PendingError overflow_error(std::string message);
 
 // Returns a new reference, or throws PythonErrorSet when the C API call that made it failed.
 inline PyRef check(PyObject* new_reference) {
