@@ -22,7 +22,7 @@ constexpr std::string_view kXlsxExtensions[] = {"xlsx", "xls"};
 constexpr std::string_view kHtmlExtensions[] = {"html", "htm"};
 constexpr std::string_view kHtmlMarkers[] = {"<!doctype html", "<html"};
 // Elements only HTML opens a document with (pages often leave out the html and head tags).
-constexpr std::string_view kHtmlLeadingTags[] = {"<head", "<body", "<script", "<meta",
+constexpr std::string_view kHtmlLeadingTags[] = {"<head",  "<body",  "<script", "<meta",
                                                  "<title", "<style", "<link"};
 
 // One row per format, in detection order.

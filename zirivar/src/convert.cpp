@@ -50,7 +50,8 @@ std::byte byte_item(PyObject* item, const char* name) {
     throw PythonErrorSet{};
   }
   if (overflow != 0 || value < 0 || value > 255) {
-    throw type_error(prefixed(name, "a bytes-like object is required (an item is not a byte value 0..255)"));
+    throw type_error(
+        prefixed(name, "a bytes-like object is required (an item is not a byte value 0..255)"));
   }
   return static_cast<std::byte>(value);
 }
