@@ -47,6 +47,12 @@ void count_text_size(const model::Primitive& primitive, FontSizeHistogram& histo
     histogram.record(text->font_size);
 }
 
+// True when the primitive lies on a line the open text block already covers: it overlaps the
+// block's box by more than half its own height.
+bool on_open_line(const std::optional<TextAccumulator>& acc, const model::Primitive& primitive) {
+  return acc && primitive.bbox.y + 0.5f * primitive.bbox.height < acc->bbox.y + acc->bbox.height;
+}
+
 }  // namespace
 
 Assembler::Assembler(engine::StructureConfig config) : config_(config) {}
@@ -56,6 +62,10 @@ Assembler Assembler::with_defaults() {
 }
 
 bool Assembler::should_demote_heading(const model::Primitive& primitive) const {
+  // Only a heading guessed from the page's look can turn out to be body text.
+  const AssemblerRole assigned = classify(primitive);
+  if (const auto* heading = std::get_if<roles::Heading>(&assigned); heading && heading->declared)
+    return false;
   return assembler::should_demote_heading(font_sizes_, primitive);
 }
 
@@ -172,7 +182,9 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                      close_open(true, true, true);
                      text_step(primitive, TextMode::Paragraph, 0, 0.8f * r.confidence);
                    } else {
-                     close_open(false, true, true);
+                     // A declared heading is an element of its own: it joins the open heading
+                     // only as another run of the same line. Lines of a guessed one still join.
+                     close_open(r.declared && !on_open_line(text_acc_, primitive), true, true);
                      text_step(primitive, TextMode::Heading, r.level, r.confidence);
                    }
                  },

@@ -53,8 +53,9 @@ class Assembler {
   // merged; nothing when no table is open or fewer than two edges remain.
   std::optional<std::vector<float>> open_table_column_positions() const;
 
-  // True when a heading primitive is really body text (see should_demote_heading in helpers.hpp),
-  // judged against the running font-size histogram.
+  // True when a guessed heading primitive is really body text (see should_demote_heading in
+  // helpers.hpp), judged against the running font-size histogram. A heading the format declares
+  // (a format-derived hint governs) is never demoted.
   bool should_demote_heading(const model::Primitive& primitive) const;
 
   // The running font-size histogram: every text primitive is counted once before the page is

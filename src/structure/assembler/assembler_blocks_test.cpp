@@ -172,6 +172,11 @@ TEST(AssemblerTables, CellsAndSpans) {
        {td("Name", 0, 0), hinted(text("Name", row_box(0)), HintKind::TableHeader{0})},
        "Table(1x1) p0\n  TR p0\n    TD(0,0: Name) p0\nTable(1x1) p0\n  TR p0\n    TD(0,0: Name) p0 "
        "{role=header}\n"},
+      {"row headers placed by their own cell hints keep one table",
+       {hinted(td("Name", 0, 0), HintKind::TableHeader{0}), td("Ann", 0, 1),
+        hinted(td("Age", 1, 0), HintKind::TableHeader{0}), td("3", 1, 1)},
+       "Table(2x2) p0\n  TR p0\n    TD(0,0: Name) p0 {role=header}\n    TD(0,1: Ann) p0\n  TR "
+       "p0\n    TD(1,0: Age) p0 {role=header}\n    TD(1,1: 3) p0\n"},
       {"footnote inside a table leaves it open",
        {td("a", 0, 0), hinted(text("n"), HintKind::Footnote{"1"}), td("b", 1, 0)},
        "Fn(1) p0\nTable(2x1) p0\n  TR p0\n    TD(0,0: a) p0\n  TR p0\n    TD(1,0: b) p0\n"},

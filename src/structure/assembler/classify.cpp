@@ -47,7 +47,7 @@ Ranked rank_hint(const SemanticHint& hint) {
         return Ranked{3, roles::PageFooter{conf}};
       },
       [&](const HintKind::Heading& k) {
-        return Ranked{4, roles::Heading{k.level, conf}};
+        return Ranked{4, roles::Heading{k.level, conf, hint.source.is_format_derived()}};
       },
       [&](const HintKind::Paragraph&) {
         return Ranked{5, roles::Paragraph{conf}};
@@ -89,13 +89,23 @@ AssemblerRole role_from_kind(const model::Primitive& primitive) {
 
 AssemblerRole classify(const model::Primitive& primitive) {
   Ranked best;
+  const HintKind::TableCell* placed = nullptr;  // the first TableCell hint
+  bool header = false;                          // a TableHeader hint is present
   for (const SemanticHint& hint : primitive.hints) {
     Ranked candidate = rank_hint(hint);
     if (candidate.rank < best.rank)
       best = std::move(candidate);
+    if (const auto* cell = hint.kind.get_if<HintKind::TableCell>(); cell && !placed)
+      placed = cell;
+    header = header || hint.kind.is<HintKind::TableHeader>();
   }
   if (best.rank == kNoRank)
     return role_from_kind(primitive);
+  // A header cell placed by its own TableCell hint keeps its row and spans (a header row below
+  // the first, a row header).
+  if (auto* cell = std::get_if<roles::TableCell>(&best.role); cell && header && placed)
+    *cell = roles::TableCell{
+        true, placed->row, placed->col, placed->rowspan, placed->colspan, cell->confidence};
   return best.role;
 }
 

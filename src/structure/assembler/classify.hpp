@@ -20,6 +20,7 @@ struct SectionEnd {};
 struct Heading {
   std::uint8_t level = 0;
   float confidence = 1.0f;
+  bool declared = false;  // the format's own markup names it a heading; not guessed from looks
 };
 struct Paragraph {
   float confidence = 1.0f;
@@ -84,8 +85,9 @@ using AssemblerRole =
                  roles::InTableCell, roles::CellContinuation>;
 
 // The role of the role-bearing hint of lowest rank (the first of equal rank wins); source and
-// confidence play no part. Without such a hint the primitive's kind decides: text gives
-// PlainText, an image Image, a line or rectangle Decoration.
+// confidence play no part. A TableHeader hint beside a TableCell hint marks that cell as a header,
+// which keeps the TableCell's row, column and spans. Without a role-bearing hint the primitive's
+// kind decides: text gives PlainText, an image Image, a line or rectangle Decoration.
 AssemblerRole classify(const model::Primitive& primitive);
 AssemblerRole classify(model::Primitive&&) = delete;  // the role borrows the primitive's hints
 

@@ -21,7 +21,7 @@ std::string describe(const AssemblerRole& assigned) {
           },
           [](const roles::Heading& r) {
             return "Heading(" + std::to_string(r.level) + "," + model::float_text(r.confidence) +
-                   ")";
+                   (r.declared ? ",declared" : "") + ")";
           },
           [](const roles::TableCell& r) {
             return "TableCell(" + std::string(r.header ? "th," : "") + std::to_string(r.row) + "," +
@@ -55,10 +55,10 @@ TEST(Classify, GoverningHintByRank) {
   const Case cases[] = {
       {"heading beats paragraph",
        hinted(hinted(text("x"), HintKind::Paragraph{}), HintKind::Heading{2}, 0.7f),
-       "Heading(2,0.7)"},
+       "Heading(2,0.7,declared)"},
       {"first of two headings",
        hinted(hinted(text("x"), HintKind::Heading{3}, 0.5f), HintKind::Heading{1}),
-       "Heading(3,0.5)"},
+       "Heading(3,0.5,declared)"},
       {"heuristic heading beats format paragraph",
        guessed(hinted(text("x"), HintKind::Paragraph{}), HintKind::Heading{1}, 0.6f,
                "HeadingDetector"),
@@ -68,6 +68,11 @@ TEST(Classify, GoverningHintByRank) {
       {"sidebar alone", hinted(text("x"), HintKind::Sidebar{}), "Sidebar"},
       {"table header is a header cell of row 0", hinted(text("x"), HintKind::TableHeader{3}),
        "TableCell(th,0,3,1x1)"},
+      {"table header beside a cell keeps the cell's place",
+       hinted(hinted(text("x"), HintKind::TableHeader{0}), cell(2, 0, 1, 3)),
+       "TableCell(th,2,0,1x3)"},
+      {"cell then table header", hinted(hinted(text("x"), cell(1, 4)), HintKind::TableHeader{4}),
+       "TableCell(th,1,4,1x1)"},
       {"cell beats list item",
        hinted(hinted(text("x"), HintKind::ListItem{0, false, 0}), cell(2, 1, 1, 2)),
        "TableCell(2,1,1x2)"},
