@@ -94,6 +94,60 @@ def test_deeply_nested_blocks_are_cut_in_bounded_time(opening, closing):
     assert any("nest deeper than 1000 levels" in warning for warning in doc.warnings())
 
 
+def _html(body):
+    return zirivar.Document.open_bytes(("<!doctype html><body>" + body + "</body>").encode(), format="html")
+
+
+def _grid(table):
+    return sorted((cell["row"], cell["col"], cell["text"]) for cell in table["cells"])
+
+
+@pytest.mark.parametrize("body, grid", [
+    ("<table><tr><th>Name</th><td>Ann</td></tr><tr><th>Age</th><td>3</td></tr></table>",
+     [(0, 0, "Name"), (0, 1, "Ann"), (1, 0, "Age"), (1, 1, "3")]),
+    ("<table><thead><tr><th colspan=2>Group</th></tr><tr><th>a</th><th>b</th></tr></thead>"
+     "<tbody><tr><td>1</td><td>2</td></tr></tbody>"
+     "<tfoot><tr><th>Sum</th><td>3</td></tr></tfoot></table>",
+     [(0, 0, "Group"), (1, 0, "a"), (1, 1, "b"), (2, 0, "1"), (2, 1, "2"), (3, 0, "Sum"),
+      (3, 1, "3")]),
+    ("<table><tr><td>a <img src=x.png alt=pic></td><td>b</td></tr>"
+     "<tr><td><img alt=other></td><td>d</td></tr></table>",
+     [(0, 0, "a"), (0, 1, "b"), (1, 1, "d")]),
+], ids=["row headers", "header rows below the first", "images in cells"])
+def test_html_table_stays_one_with_its_header_cells_and_images(body, grid):
+    doc = _html(body)
+    tables = doc.tables()
+    assert len(tables) == 1, tables
+    assert _grid(tables[0]) == grid
+    assert [image["alt_text"] for image in doc.images()] == (
+        ["pic", "other"] if "img" in body else [])
+
+
+BODY_TEXT = "".join(f"<p>Body line {i} of the page, in the body size.</p>" for i in range(12))
+
+
+@pytest.mark.parametrize("body, outline", [
+    ("<h2>What is it?</h2>", [(2, "What is it?")]),
+    ("<h2>Read this first!</h2>", [(2, "Read this first!")]),
+    ("<h3>Summary.</h3>", [(3, "Summary.")]),
+    ("<h2>Birds, fish and the long list of everything else seen along the coast</h2>",
+     [(2, "Birds, fish and the long list of everything else seen along the coast")]),
+    ("<h4>Results. The birds came back</h4>", [(4, "Results. The birds came back")]),
+    ("<div role=heading aria-level=3>Why now?</div>", [(3, "Why now?")]),
+    (BODY_TEXT + "<h6>Notes</h6>" + BODY_TEXT, [(6, "Notes")]),
+    ("<h2>One</h2><h2>Two</h2>", [(2, "One"), (2, "Two")]),
+    ("<h2>One</h2><div role=heading aria-level=2>Two</div><h2>Three</h2>",
+     [(2, "One"), (2, "Two"), (2, "Three")]),
+], ids=["question", "exclamation", "full stop", "long with a comma", "sentence break",
+        "role heading", "body size", "two in a row", "three in a row"])
+def test_html_declared_headings_stay_headings_one_each(body, outline):
+    doc = _html(body)
+    assert [(entry["level"], entry["text"]) for entry in doc.outline()] == outline
+    lines = doc.markdown().splitlines()
+    for level, text in outline:
+        assert "#" * level + " " + text in lines
+
+
 CORPUS_FILES = sorted(CORPUS.glob("*.html")) if CORPUS.is_dir() else []
 
 

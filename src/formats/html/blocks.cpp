@@ -1,5 +1,6 @@
 #include "formats/html/blocks.hpp"
 
+#include <iterator>
 #include <utility>
 
 #include "formats/html/text_collect.hpp"
@@ -103,7 +104,9 @@ void emit_text_with_hint(std::string text, const RenderContext& context, WalkSta
   primitive.bbox = {style.x, style.y, style.width, state.step};
   primitive.emission_order = state.next_order++;
   primitive.geometry = flow_geometry();
+  primitive.hints.reserve(1 + style.more_hints.size());
   primitive.hints.push_back(std::move(style.hint));
+  std::move(style.more_hints.begin(), style.more_hints.end(), std::back_inserter(primitive.hints));
   primitives.push_back(std::move(primitive));
 }
 

@@ -14,11 +14,12 @@
 
 namespace kivo::formats::html {
 
-// How one text block looks: font, box and its one hint.
+// How one text block looks: font, box and its hints.
 struct BlockStyle {
   std::string font_name{};  // empty, or "monospace" for code
   model::SemanticHint hint{};
-  float x = 0.0f;  // page fractions
+  std::vector<model::SemanticHint> more_hints{};  // after `hint`: a header cell's place, links
+  float x = 0.0f;                                 // page fractions
   float y = 0.0f;
   float width = 1.0f;
   float height = 0.02f;

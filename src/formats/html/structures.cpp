@@ -79,14 +79,18 @@ void walk_row_group(const Node& element, const RenderContext& context, WalkState
   state.table_stack.back().in_header = outer;
 }
 
-// Image primitives for every img below a cell, in document order; hidden and skipped subtrees
-// are passed over.
-void emit_nested_images(const Node& cell, WalkState& state,
+// Every img below a cell, in document order, is kept for after the table (an image between
+// two cells would end the table); outside a table it is emitted at once. Hidden and skipped
+// subtrees are passed over.
+void take_nested_images(const Node& cell, WalkState& state,
                         std::vector<model::Primitive>& primitives) {
   for_each_visible_element_below(cell, [&](const Node& child) {
     if (tag_of(child) != GUMBO_TAG_IMG)
       return false;
-    emit_image(child, state, primitives);
+    if (state.table_stack.empty())
+      emit_image(child, state, primitives);
+    else
+      state.table_stack.back().cell_images.push_back(&child);
     return true;
   });
 }
@@ -127,7 +131,10 @@ void walk_table_container(const Node& element, const RenderContext& context, Wal
     if (is_element(*child) && !is_caption(*child))
       walk_node(*child, context, state, primitives, warnings);
   emit_captions(element, context, state, primitives, warnings, true);
+  const std::vector<const Node*> images = std::move(state.table_stack.back().cell_images);
   state.table_stack.pop_back();
+  for (const Node* image : images)
+    emit_image(*image, state, primitives);
 }
 
 void walk_table_row_group(const Node& element, const RenderContext& context, WalkState& state,
@@ -161,16 +168,20 @@ void walk_table_cell(const Node& element, const RenderContext& context, WalkStat
       parse_table_span(attribute(element, "rowspan"), "rowspan", row, col, warnings);
   if (!text.empty()) {
     BlockStyle style;
+    SemanticHint place = SemanticHint::from_format(HintKind::TableCell{row, col, rowspan, colspan});
     if (header || (in_table && state.table_stack.back().in_header)) {
+      // The header hint marks the cell; its own cell hint keeps its row and spans (a row header,
+      // a header row below the first).
       style.hint = SemanticHint::from_format(HintKind::TableHeader{col});
+      style.more_hints.push_back(std::move(place));
       style.bold = true;
     } else {
-      style.hint = SemanticHint::from_format(HintKind::TableCell{row, col, rowspan, colspan});
+      style.hint = std::move(place);
     }
     style.y = take_block_y(state);
     emit_text_with_hint(std::move(text), context, state, primitives, std::move(style));
   }
-  emit_nested_images(element, state, primitives);
+  take_nested_images(element, state, primitives);
   if (in_table) {
     TableContext& table = state.table_stack.back();
     table.mark_occupied(row, col, rowspan, colspan);

@@ -24,6 +24,7 @@ void walk_list_container(const Node& element, const RenderContext& context, Walk
 void walk_list_item(const Node& element, const RenderContext& context, WalkState& state,
                     std::vector<model::Primitive>& primitives,
                     std::vector<model::Warning>& warnings);
+// Top captions, the rows, bottom captions, then the images found in the table's cells.
 void walk_table_container(const Node& element, const RenderContext& context, WalkState& state,
                           std::vector<model::Primitive>& primitives,
                           std::vector<model::Warning>& warnings);
@@ -33,7 +34,8 @@ void walk_table_row_group(const Node& element, const RenderContext& context, Wal
 void walk_table_row(const Node& element, const RenderContext& context, WalkState& state,
                     std::vector<model::Primitive>& primitives,
                     std::vector<model::Warning>& warnings);
-// One cell: its text (nested lists and tables included) as one block, then the images inside it.
+// One cell: its text (nested lists and tables included) as one block. A header cell carries a
+// TableHeader hint and then its TableCell hint. The images inside it follow the table.
 void walk_table_cell(const Node& element, const RenderContext& context, WalkState& state,
                      std::vector<model::Primitive>& primitives,
                      std::vector<model::Warning>& warnings, bool header);

@@ -30,6 +30,11 @@ SemanticHint cell(std::uint32_t row, std::uint32_t col, std::uint32_t rowspan = 
 SemanticHint header(std::uint32_t col) {
   return hint(HintKind::TableHeader{col});
 }
+// The hints of a header cell: the header mark, then its own place.
+std::vector<SemanticHint> header_cell(std::uint32_t row, std::uint32_t col,
+                                      std::uint32_t rowspan = 1, std::uint32_t colspan = 1) {
+  return {header(col), cell(row, col, rowspan, colspan)};
+}
 
 // (text, hints) of every text block, in emission order.
 std::vector<std::pair<std::string, std::vector<SemanticHint>>> blocks(
@@ -107,7 +112,24 @@ TEST(HtmlStructures, TableGrid) {
       {"header cells",
        "<table><thead><tr><td>h</td></tr></thead><tbody><tr><th>t</th>"
        "<td>d</td></tr></tbody></table>",
-       {{"h", {header(0)}}, {"t", {header(0)}}, {"d", {cell(1, 1)}}}},
+       {{"h", header_cell(0, 0)}, {"t", header_cell(1, 0)}, {"d", {cell(1, 1)}}}},
+      {"row headers keep their rows",
+       "<table><tr><th>Name</th><td>Ann</td></tr><tr><th>Age</th><td>3</td></tr></table>",
+       {{"Name", header_cell(0, 0)},
+        {"Ann", {cell(0, 1)}},
+        {"Age", header_cell(1, 0)},
+        {"3", {cell(1, 1)}}}},
+      {"header rows in a second thead row and in tfoot",
+       "<table><thead><tr><th colspan=2>Group</th></tr><tr><th>a</th><th>b</th></tr></thead>"
+       "<tbody><tr><td>1</td><td>2</td></tr></tbody><tfoot><tr><th>Sum</th><td>3</td></tr>"
+       "</tfoot></table>",
+       {{"Group", header_cell(0, 0, 1, 2)},
+        {"a", header_cell(1, 0)},
+        {"b", header_cell(1, 1)},
+        {"1", {cell(2, 0)}},
+        {"2", {cell(2, 1)}},
+        {"Sum", header_cell(3, 0)},
+        {"3", {cell(3, 1)}}}},
       {"unparsable spans count as one",
        "<table><tr><td colspan=' 2'>a</td><td colspan='2.5'>b</td><td colspan='x'>c</td>"
        "<td colspan='+3'>d</td><td>e</td></tr></table>",
@@ -127,11 +149,11 @@ TEST(HtmlStructures, TableGrid) {
       {"css header group",
        "<div role='table'><div style='display:table-header-group'><div role='row'>"
        "<div role='cell'>h</div></div></div></div>",
-       {{"h", {header(0)}}}},
+       {{"h", header_cell(0, 0)}}},
       {"aria roles, the role beats the element's name",
        "<table><tr><th role='cell'>a</th><td role='columnheader'>b</td>"
        "<td role='rowheader'>c</td></tr></table>",
-       {{"a", {cell(0, 0)}}, {"b", {header(1)}}, {"c", {cell(0, 2)}}}},
+       {{"a", {cell(0, 0)}}, {"b", header_cell(0, 1)}, {"c", {cell(0, 2)}}}},
   };
   for (const Case& c : cases) {
     const auto result = decode(std::string("<body>") + c.body + "</body>");
@@ -186,15 +208,30 @@ TEST(HtmlStructures, CssStructureReportsOncePerKey) {
                 "display:table-cell rather than native semantic markup or ARIA roles"}));
 }
 
-// A cell's text holds what is nested in it, in document order; its images follow its block.
+// A cell's text holds what is nested in it, in document order; its images follow the table, so
+// that the table is not broken up.
 TEST(HtmlStructures, NestedContentInCellsIsKept) {
   const auto result = decode(
       "<table><tr><td>Menu<table><tr><td>Home</td><td>About</td></tr></table>"
-      "<ul><li>one</li><li>two</li></ul><img alt='logo'></td><td>main</td></tr></table>");
-  EXPECT_EQ(blocks(result),
-            (Blocks{{"Menu Home About one two", {cell(0, 0)}}, {"main", {cell(0, 1)}}}));
-  ASSERT_EQ(result.images.size(), 1u);
+      "<ul><li>one</li><li>two</li></ul><img alt='logo'></td><td>main <img alt='icon'></td></tr>"
+      "</table><p>after</p>");
+  EXPECT_EQ(blocks(result), (Blocks{{"Menu Home About one two", {cell(0, 0)}},
+                                    {"main", {cell(0, 1)}},
+                                    {"after", {hint(HintKind::Paragraph{})}}}));
+  std::vector<std::string> order;  // texts and image alt texts in emission order
+  for (const model::Primitive& primitive : result.primitives) {
+    if (const auto* text = primitive.text())
+      order.push_back(text->content);
+    else if (const auto* image = primitive.kind.get_if<model::PrimitiveKind::Image>())
+      order.push_back("img:" + image->alt_text.value_or(""));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Menu Home About one two", "main", "img:logo",
+                                             "img:icon", "after"}));
+  ASSERT_EQ(result.images.size(), 2u);
   EXPECT_EQ(result.images[0].alt_text, "logo");
+  const auto loose = decode("<div role='cell'>x <img alt='i'></div><p>after</p>");
+  ASSERT_EQ(loose.primitives.size(), 3u);
+  EXPECT_TRUE(loose.primitives[1].kind.is<model::PrimitiveKind::Image>()) << "outside a table";
 }
 
 // Row spans are kept as column intervals per row: a wide table of clamped spans stays fast.

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/html/dom.hpp"
 #include "model/primitives.hpp"
 #include "model/provenance.hpp"
 
@@ -51,6 +52,8 @@ struct TableContext {
   std::uint32_t row = 0;                                // 0-based row of the next cell
   std::uint32_t col = 0;                                // 0-based column of the next cell
   bool in_header = false;                               // inside a header row group
+  // Images met inside cells, emitted after the table so that they do not break it up.
+  std::vector<const GumboNode*> cell_images{};
 
   // Records that rows row+1 .. row+rowspan-1 have columns col .. col+colspan-1 taken.
   void mark_occupied(std::uint32_t row, std::uint32_t col, std::uint32_t rowspan,
