@@ -4,7 +4,9 @@
 #include "model/number_text.hpp"
 #include "model/utf8.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace kivo::api::search {
 namespace {
@@ -29,16 +31,90 @@ void for_each_line(std::string_view text, Visit&& visit) {
   }
 }
 
+// The query as literal pieces and blank runs: a run of blanks (U+0020) in the query matches one or
+// more blanks in the line, since the layout rendering pads words apart by their distance on the
+// page (justified lines put two or three blanks between words).
+struct QueryPattern {
+  std::vector<std::string_view> pieces;  // literal texts; an empty piece stands for a blank run
+  bool has_blank = false;
+};
+
+QueryPattern pattern_of(std::string_view query) {
+  QueryPattern pattern;
+  size_t pos = 0;
+  while (pos < query.size()) {
+    if (query[pos] == ' ') {
+      while (pos < query.size() && query[pos] == ' ') {
+        ++pos;
+      }
+      pattern.pieces.emplace_back();
+      pattern.has_blank = true;
+      continue;
+    }
+    const size_t end = std::min(query.find(' ', pos), query.size());
+    pattern.pieces.push_back(query.substr(pos, end - pos));
+    pos = end;
+  }
+  return pattern;
+}
+
+// The byte length of the match of pattern at start of line, or npos.
+size_t match_at(std::string_view line, size_t start, const QueryPattern& pattern) {
+  size_t pos = start;
+  for (std::string_view piece : pattern.pieces) {
+    if (piece.empty()) {
+      if (pos >= line.size() || line[pos] != ' ') {
+        return std::string_view::npos;
+      }
+      while (pos < line.size() && line[pos] == ' ') {
+        ++pos;
+      }
+    } else {
+      if (line.compare(pos, piece.size(), piece) != 0) {
+        return std::string_view::npos;
+      }
+      pos += piece.size();
+    }
+  }
+  return pos - start;
+}
+
+// The first occurrence at or after position: its offset and byte length, or npos.
+std::pair<size_t, size_t> find_match(std::string_view line, std::string_view lowered_query,
+                                     const QueryPattern& pattern, size_t position) {
+  if (!pattern.has_blank) {
+    return {line.find(lowered_query, position), lowered_query.size()};
+  }
+  const std::string_view first = pattern.pieces.front();
+  while (position <= line.size()) {
+    const size_t candidate = first.empty() ? line.find(' ', position) : line.find(first, position);
+    if (candidate == std::string_view::npos) {
+      break;
+    }
+    const size_t length = match_at(line, candidate, pattern);
+    if (length != std::string_view::npos) {
+      return {candidate, length};
+    }
+    position = candidate + 1;
+  }
+  return {std::string_view::npos, 0};
+}
+
 }  // namespace
 
 void search_page(uint32_t page, std::string_view text, std::string_view lowered_query,
                  std::vector<SearchHit>& hits) {
+  const QueryPattern pattern = pattern_of(lowered_query);
+  size_t shortest = 0;  // the fewest bytes a match can take: its pieces and one blank per run
+  for (std::string_view piece : pattern.pieces) {
+    shortest += piece.empty() ? 1 : piece.size();
+  }
   uint32_t line_number = 0;
   for_each_line(text, [&](std::string_view line) {
     if (line_number < std::numeric_limits<uint32_t>::max()) {
       ++line_number;
     }
-    if (line.size() < lowered_query.size()) {
+    if (line.size() < shortest) {
       return;
     }
     const std::string lowered = model::ascii_lower(line);
@@ -47,7 +123,7 @@ void search_page(uint32_t page, std::string_view text, std::string_view lowered_
     uint64_t counted_chars = 0;
     std::shared_ptr<const std::string> snippet;  // made at the line's first hit, shared by the rest
     while (position <= lowered.size()) {
-      size_t found = lowered.find(lowered_query, position);
+      const auto [found, length] = find_match(lowered, lowered_query, pattern, position);
       if (found == std::string::npos) {
         break;
       }
@@ -57,7 +133,7 @@ void search_page(uint32_t page, std::string_view text, std::string_view lowered_
         snippet = std::make_shared<const std::string>(line);
       }
       hits.push_back(SearchHit{page, line_number, model::saturating_narrow<uint32_t>(counted_chars),
-                               std::string(line.substr(found, lowered_query.size())), snippet});
+                               std::string(line.substr(found, length)), snippet});
       position = found + model::decode_char(line, found).length;
     }
   });

@@ -1,5 +1,6 @@
 #pragma once
-// Literal substring search over page texts, folding ASCII letter case only.
+// Literal substring search over page texts, folding ASCII letter case only; a run of blanks in the
+// query matches one or more blanks in the text.
 
 #include <cstdint>
 #include <map>

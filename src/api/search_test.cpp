@@ -35,6 +35,16 @@ TEST(Search, OnePageCases) {
       {"overlapping occurrences", "aaaa", "aa", {{1, 0, "aa"}, {1, 1, "aa"}, {1, 2, "aa"}}},
       {"CRLF, empty lines and a final CR", "a\r\nb\n\nc\r", "c", {{4, 0, "c"}}},
       {"query longer than the line", "ab", "abc", {}},
+      {"a blank matches the wider gaps of a justified line",
+       "generates  machine   code",
+       "Machine Code",
+       {{1, 11, "machine   code"}}},
+      {"blanks in the query match one or more in the line",
+       "a b  a   b",
+       "a  b",
+       {{1, 0, "a b"}, {1, 5, "a   b"}}},
+      {"a blank still needs a blank", "generates machinecode", "machine code", {}},
+      {"a query of blanks finds each run once per start", "x  y", " ", {{1, 1, "  "}, {1, 2, " "}}},
   };
   for (const SearchCase& test_case : cases) {
     auto hits = search::search_one_page(7, test_case.text, test_case.query);
