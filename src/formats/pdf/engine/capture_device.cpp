@@ -185,7 +185,8 @@ void push_char(CaptureState& state, const GlyphFrame& frame, int ucs, fz_point g
   ch.marked_content = frame.marked;
   ch.invisible = frame.invisible;
   try {
-    state.out->chars.push_back(ch);
+    if (!state.repeated.is_repeat(state.out->chars, ch, end.x, end.y))
+      state.out->chars.push_back(ch);
   } catch (...) {
     state.failed = true;
   }
@@ -230,10 +231,18 @@ float glyph_advance(fz_context* ctx, fz_font* font, int gid, int wmode) {
   return fz_advance_glyph(ctx, font, gid, wmode);
 }
 
+// The advances by code of the span's font, or nullptr where the per-glyph width serves.
+const std::vector<CodeWidth>* code_widths_of(CaptureState& state, const fz_font* font) noexcept {
+  const auto found = state.code_widths.find(font);
+  return found != state.code_widths.end() && !found->second->empty() ? found->second : nullptr;
+}
+
 void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span, fz_matrix ctm,
                   GlyphFrame frame) {
   frame.font = font_for(ctx, state, span->font);
   prepare_span(ctx, span, ctm, frame);
+  const std::vector<CodeWidth>* by_code =
+      span->wmode == 0 ? code_widths_of(state, span->font) : nullptr;
   for (int idx = 0; idx < span->len && !state.failed; ++idx) {
     const fz_text_item& item = span->items[idx];
     if (item.ucs < 0 && item.gid >= 0)
@@ -242,7 +251,9 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
     while (idx + extra + 1 < span->len && span->items[idx + extra + 1].gid < 0 &&
            span->items[idx + extra + 1].ucs >= 0)
       ++extra;
-    const float advance = glyph_advance(ctx, span->font, item.gid, span->wmode);
+    float advance = glyph_advance(ctx, span->font, item.gid, span->wmode);
+    if (by_code != nullptr)
+      advance = code_width(*by_code, item.gid, item.ucs, advance);
     const fz_point glyph_origin = fz_transform_point_xy(item.x, item.y, ctm);
     const float share = advance / static_cast<float>(extra + 1);
     for (int part = 0; part <= extra; ++part) {

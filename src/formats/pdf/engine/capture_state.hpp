@@ -6,8 +6,11 @@
 // every C++ step that may throw runs inside try/catch and sets `failed`, and a failure is then
 // raised as a MuPDF error after the C++ part is over. The capture reports `failed` at the end.
 
+#include <cmath>
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +38,43 @@ using DoFormOp = void (*)(fz_context*, pdf_processor*, const char*, pdf_obj*, pd
 using ShowOp = void (*)(fz_context*, pdf_processor*, char*, size_t);
 using ShowArrayOp = void (*)(fz_context*, pdf_processor*, pdf_obj*);
 using ShowSpacedOp = void (*)(fz_context*, pdf_processor*, float, float, char*, size_t);
+
+// Glyphs painted over themselves (fake bold: the same text painted again a fraction of a point
+// aside; a block painted twice) are kept once. A repeat is looked for where a run of glyphs starts
+// (a glyph away from where the previous one left the pen), among the earlier run starts; once found,
+// the following glyphs are compared with the glyphs that followed the repeated one, in order.
+class RepeatedGlyphs {
+ public:
+  // True when ch, about to be appended to chars, repeats an earlier glyph there; (pen_x, pen_y) is
+  // where ch leaves the pen. May throw (allocation) when it remembers a run start.
+  bool is_repeat(std::span<const TextChar> chars, const TextChar& ch, double pen_x, double pen_y) {
+    const double reach = kRunJumpEm * ch.font_size;
+    const bool follows_pen = has_pen_ && std::fabs(ch.origin_x - pen_x_) <= reach &&
+                             std::fabs(ch.origin_y - pen_y_) <= reach;
+    pen_x_ = pen_x;
+    pen_y_ = pen_y;
+    has_pen_ = true;
+    if (next_ == kNone && follows_pen)
+      return false;  // the common case: the glyph continues its run
+    return check(chars, ch);
+  }
+
+ private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFU;
+  // Of the font size: how far a glyph may stand from where the previous one left the pen and
+  // still continue its run (kerning, letter and word spacing) rather than start a new one.
+  static constexpr double kRunJumpEm = 0.3;
+
+  // The glyph continues a repeat, or starts a run: a repeat of an earlier run start, or one to
+  // remember.
+  bool check(std::span<const TextChar> chars, const TextChar& ch);
+
+  std::unordered_map<std::uint64_t, std::uint32_t> run_starts_;  // (char, cell) -> char index
+  std::uint32_t next_ = kNone;  // while repeating: the earlier glyph the next one should repeat
+  bool has_pen_ = false;
+  double pen_x_ = 0.0;  // where the previous glyph left the pen
+  double pen_y_ = 0.0;
+};
 
 struct CaptureState {
   CaptureOptions options;
@@ -65,6 +105,11 @@ struct CaptureState {
   pdf_obj* page_resources = nullptr;
   std::vector<pdf_obj*> resource_stack;
   std::unordered_map<const fz_font*, std::uint32_t> font_index;
+  // Advances by character code of the fonts set so far (see Session::code_widths), by font.
+  std::unordered_map<const fz_font*, const std::vector<CodeWidth>*> code_widths;
+  // The document's cache they come from (the session's), filled on first sight of a font.
+  std::unordered_map<int, std::vector<CodeWidth>>* document_code_widths = nullptr;
+  std::deque<std::vector<CodeWidth>> page_code_widths;  // those of fonts without an object number
   int render_mode = 0;
 
   // The last text object captured, so fill+stroke (Tr 2) does not capture twice. A reference is held
@@ -93,6 +138,8 @@ struct CaptureState {
   bool subpath_curved = false;
   bool subpath_closed = false;
   Drawing walk_template;
+
+  RepeatedGlyphs repeated;
 
   bool failed = false;  // a C++ failure (out of memory) inside a callback
 
@@ -136,6 +183,15 @@ std::uint32_t current_marked_content(CaptureState& state);
 // out as U+FFFD. Rebuilt from the two CMaps; anything unreadable leaves the font as it was.
 void repair_cid_unicode(fz_context* ctx, pdf_document* doc, pdf_font_desc* font,
                         pdf_obj* font_dict) noexcept;
+
+// Fills state.code_widths for a font set by Tf, whose dictionary is font_dict (an empty list when
+// its glyph widths are unambiguous); failures set state.failed.
+void record_code_widths(fz_context* ctx, CaptureState& state, pdf_font_desc* font,
+                        pdf_obj* font_dict) noexcept;
+
+// The advance of the code behind a glyph and its first Unicode value, from an entry of
+// code_widths; fallback when the entry has none.
+float code_width(const std::vector<CodeWidth>& widths, int gid, int ucs, float fallback) noexcept;
 
 // Records the facts of a font set by Tf; returns nothing, failures set state.failed.
 void register_font(CaptureState& state, const fz_font* font, const char* name, std::uint16_t weight,

@@ -253,5 +253,32 @@ TEST(PdfEngineCapture, DegenerateRectangleIsARule) {
   EXPECT_TRUE(page->rectangles[0].stroked);
 }
 
+// Glyphs as drawn: each character once where the page paints it over itself, and each glyph as
+// wide as its code's /Widths entry where several codes draw one glyph.
+struct DrawnCase {
+  const char* file;
+  std::vector<std::string> spans;  // the page's span texts, in order
+};
+
+TEST(PdfEngineCapture, GlyphsKeepTheirPlaceAndWidth) {
+  const DrawnCase cases[] = {
+      // Fake bold (the line painted again 0.4 pt aside) and a line painted twice in place.
+      {"painted_twice.pdf", {"Before remembering the details", "Repeated block of text"}},
+      // Codes that /Differences maps to names the font lacks all draw .notdef at different widths.
+      {"widths_by_code.pdf", {"humanist sans serif typeface", "Q1 oQ"}},
+  };
+  for (const DrawnCase& test_case : cases) {
+    const Document doc = testing::expect_open(test_case.file, "text_fidelity");
+    for (std::size_t page = 0; page < 2; ++page) {
+      Outcome<PageContent> content = doc.capture_page(page);
+      ASSERT_TRUE(content.ok()) << test_case.file;
+      std::vector<std::string> texts;
+      for (const TextSpan& span : content->spans)
+        texts.push_back(span.text);
+      EXPECT_EQ(texts, test_case.spans) << test_case.file << " page " << page;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivo::formats::pdf::engine

@@ -138,6 +138,8 @@ void wrap_tf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_de
   register_font(state, font->font, font_name, weight, bold, italic, mono);
   if (!state.failed)
     repair_cid_unicode(ctx, state.doc, font, font_dict);
+  if (!state.failed)
+    record_code_widths(ctx, state, font, font_dict);
   if (state.failed)
     fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
 }
@@ -469,6 +471,7 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
   CaptureState state;
   state.options = options;
   state.out = &out;
+  state.document_code_widths = &session.code_widths;
   state.visible = visible;
   const int owner_num = resources_owner && resources_owner->num <= 0x7FFFFFFFU
                             ? static_cast<int>(resources_owner->num)

@@ -8,10 +8,12 @@
 // shims are the only functions that contain fz_try.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 extern "C" {
@@ -23,9 +25,21 @@ extern "C" {
 
 namespace kivo::formats::pdf::engine::detail {
 
+// The advance of the code a simple font shows for one glyph and Unicode value.
+struct CodeWidth {
+  std::uint64_t key = 0;  // glyph id << 32 | Unicode value
+  float width = 0.0F;     // text space units (1/1000 of the font size in /Widths)
+  friend bool operator<(const CodeWidth& a, const CodeWidth& b) { return a.key < b.key; }
+};
+
 struct Session {
   fz_context* ctx = nullptr;
   pdf_document* doc = nullptr;
+  // Advances by character code of the simple fonts whose codes share a glyph at different widths
+  // (codes that /Differences maps to names the font program lacks all draw its .notdef, and the
+  // library's per-glyph width table keeps only the widest of them), by font object number; an
+  // empty list for a font that needs none. Filled by page captures, kept for the document.
+  std::unordered_map<int, std::vector<CodeWidth>> code_widths;
 
   Session() = default;
   Session(const Session&) = delete;
