@@ -210,3 +210,62 @@ def test_contents_and_letter_spaced_titles_read_as_words(name, phrases):
         flat = squeeze(text.replace("*", ""))
         for phrase in phrases:
             assert phrase in flat, (road, phrase)
+
+
+def tree_text_by_page(doc):
+    """The decoded document tree's texts per 1-based page, one per line."""
+    out = {}
+
+    def walk(node, page):
+        if isinstance(node, dict):
+            page = node.get("page", page)
+            for key, value in node.items():
+                if key == "text" and isinstance(value, str):
+                    out.setdefault(page + 1, []).append(value)
+                else:
+                    walk(value, page)
+        elif isinstance(node, list):
+            for value in node:
+                walk(value, page)
+
+    walk(doc.to_json()["elements"], 0)
+    return {page: "\n".join(texts) for page, texts in out.items()}
+
+
+def squeezed_lines(text):
+    return [squeeze(line) for line in text.splitlines() if line.strip()]
+
+
+# Each fixture draws its case on two pages (the reader's text steps treat the first page apart from the rest).
+# (fixture, lines each page's text() must show whole, each on a line of its own, and its structure text must hold;
+#  texts neither may hold; queries search() must find once on each page)
+DRAWN_TEXT_CASES = [
+    ("painted_twice.pdf", ["Before remembering the details", "Repeated block of text"],
+     ["Be effo", "details Before", "text Repeated"], ["Before remembering", "block of text"]),
+    ("widths_by_code.pdf", ["humanist sans serif typeface", "Q1 oQ"], ["humani st", "Q 1"],
+     ["sans serif typeface"]),
+    ("justified_lines.pdf", ["Every compiler generates machine code for", "the target it was built for"], [],
+     ["generates machine code", "the target it", "it was built for"]),
+]
+
+
+@pytest.mark.parametrize("name,lines,absent,queries", DRAWN_TEXT_CASES, ids=[case[0] for case in DRAWN_TEXT_CASES])
+def test_drawn_text_reads_whole_on_both_roads(fixtures, name, lines, absent, queries):
+    doc = open_fixture(fixtures, name)
+    pages = doc.text_by_page()
+    trees = tree_text_by_page(doc)
+    assert sorted(pages) == [1, 2] and sorted(trees) == [1, 2], (pages, trees)
+    for page in (1, 2):
+        shown = squeezed_lines(pages[page])
+        tree = squeeze(trees[page])
+        for line in lines:
+            assert shown.count(line) == 1, (page, line, pages[page])
+            assert tree.count(line) == 1, (page, line, trees[page])
+        for wrong in absent:
+            assert wrong not in squeeze(pages[page]) and wrong not in tree, (page, wrong)
+    for query in queries:
+        hits = doc.search(query)
+        assert [hit["page"] for hit in hits] == [1, 2], (query, hits)
+        for hit in hits:
+            assert squeeze(hit["match"]) == query and hit["match"] in hit["snippet"], hit
+            assert hit["snippet"].find(hit["match"]) == hit["col_start"], hit
