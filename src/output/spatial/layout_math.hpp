@@ -42,8 +42,12 @@ inline bool is_white_space(char32_t c) {
 inline std::string to_utf8(std::u32string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char32_t c : text)
-    model::append_utf8(out, c);
+  for (char32_t c : text) {
+    if (c < 0x80)
+      out.push_back(static_cast<char>(c));
+    else
+      model::append_utf8(out, c);
+  }
   return out;
 }
 

@@ -74,6 +74,40 @@ std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
   return out;
 }
 
+// Pages in at most this many stretches already in order are merged rather than sorted.
+constexpr std::size_t kMaxMergedStretches = 64;
+
+// Sorts `keys` by `before`, a strict total order. A page is mostly a few stretches already in
+// order (the body, then a header or footer drawn last, a column after a column): those are merged
+// pairwise, which costs far less than sorting every key again; a page in many pieces is sorted.
+template <class Key, class Before>
+void sort_in_stretches(std::vector<Key>& keys, Before before) {
+  std::vector<std::size_t> bounds{0};
+  for (std::size_t idx = 1; idx < keys.size(); ++idx) {
+    if (before(keys[idx], keys[idx - 1])) {
+      if (bounds.size() > kMaxMergedStretches) {
+        std::sort(keys.begin(), keys.end(), before);
+        return;
+      }
+      bounds.push_back(idx);
+    }
+  }
+  bounds.push_back(keys.size());
+  while (bounds.size() > 2) {
+    std::vector<std::size_t> merged{0};
+    std::size_t first = 0;
+    for (; first + 2 < bounds.size(); first += 2) {
+      std::inplace_merge(keys.begin() + static_cast<std::ptrdiff_t>(bounds[first]),
+                         keys.begin() + static_cast<std::ptrdiff_t>(bounds[first + 1]),
+                         keys.begin() + static_cast<std::ptrdiff_t>(bounds[first + 2]), before);
+      merged.push_back(bounds[first + 2]);
+    }
+    if (first + 1 < bounds.size() && merged.back() != bounds.back())
+      merged.push_back(bounds.back());  // an odd stretch out waits for the next round
+    bounds = std::move(merged);
+  }
+}
+
 std::vector<std::uint32_t> reading_order(std::span<const PdfChar> chars,
                                          std::span<const std::uint32_t> group) {
   // Top to bottom, then by grouping font, then left to right; ties keep extraction order. The keys
@@ -98,8 +132,7 @@ std::vector<std::uint32_t> reading_order(std::span<const PdfChar> chars,
       return a.x < b.x;
     return a.index < b.index;
   };
-  if (!std::is_sorted(keys.begin(), keys.end(), before))
-    std::sort(keys.begin(), keys.end(), before);
+  sort_in_stretches(keys, before);
   std::vector<std::uint32_t> order;
   order.reserve(keys.size());
   for (const Key& key : keys)

@@ -66,6 +66,15 @@ Box transform_box(float x0, float y0, float x1, float y1, fz_matrix m) {
   return to_box(fz_make_rect(min_x, min_y, max_x, max_y));
 }
 
+// std::fmin and std::fmax for the glyph loop, written out so that they inline: the same results,
+// NaN operands included (the other operand wins; ties give the second).
+float min_of(float a, float b) {
+  return std::isnan(b) ? a : (a < b ? a : b);
+}
+float max_of(float a, float b) {
+  return std::isnan(b) ? a : (a > b ? a : b);
+}
+
 char32_t valid_scalar(int ucs) {
   if (ucs < 0 || ucs > 0x10FFFF || (ucs >= 0xD800 && ucs <= 0xDFFF))
     return 0xFFFD;
@@ -164,10 +173,10 @@ void push_char(CaptureState& state, const GlyphFrame& frame, int ucs, fz_point g
                                plus(end, frame.low), plus(end, frame.high)};
   float min_x = corners[0].x, min_y = corners[0].y, max_x = corners[0].x, max_y = corners[0].y;
   for (const fz_point& corner : corners) {
-    min_x = std::fmin(min_x, corner.x);
-    min_y = std::fmin(min_y, corner.y);
-    max_x = std::fmax(max_x, corner.x);
-    max_y = std::fmax(max_y, corner.y);
+    min_x = min_of(min_x, corner.x);
+    min_y = min_of(min_y, corner.y);
+    max_x = max_of(max_x, corner.x);
+    max_y = max_of(max_y, corner.y);
   }
   TextChar ch;
   ch.box = to_box(fz_make_rect(min_x, min_y, max_x, max_y));
