@@ -77,6 +77,7 @@ std::string to_string(const HintKind& kind) {
       },
       [](const HintKind::SectionEnd&) { return std::string("SecEnd"); },
       [](const HintKind::DocumentTitle&) { return std::string("DocTitle"); },
+      [](const HintKind::ContinuesPrevious&) { return std::string("Cont"); },
   });
 }
 

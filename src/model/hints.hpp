@@ -103,17 +103,23 @@ struct SectionEnd {
 struct DocumentTitle {
   bool operator==(const DocumentTitle&) const = default;
 };
+// The primitive goes on with the element the primitive before it opened (one structure element
+// drawn as several primitives): it opens nothing of its own, its text joins that element's block.
+struct ContinuesPrevious {
+  bool operator==(const ContinuesPrevious&) const = default;
+};
 }  // namespace hint_kind
 
-// The role a hint proposes, with its payload; index() is the variant index 0..20.
-struct HintKind : TaggedUnion<hint_kind::Heading, hint_kind::Paragraph, hint_kind::ListItem,
-                              hint_kind::TableCell, hint_kind::TableCellContinuation,
-                              hint_kind::ContainedInTableCell, hint_kind::FlattenedFromTableCell,
-                              hint_kind::TableHeader, hint_kind::BlockQuote, hint_kind::CodeBlock,
-                              hint_kind::PageHeader, hint_kind::PageFooter, hint_kind::Footnote,
-                              hint_kind::Sidebar, hint_kind::Link, hint_kind::ExpandedText,
-                              hint_kind::Emphasis, hint_kind::Strong, hint_kind::SectionStart,
-                              hint_kind::SectionEnd, hint_kind::DocumentTitle> {
+// The role a hint proposes, with its payload; index() is the variant index 0..21.
+struct HintKind
+    : TaggedUnion<hint_kind::Heading, hint_kind::Paragraph, hint_kind::ListItem,
+                  hint_kind::TableCell, hint_kind::TableCellContinuation,
+                  hint_kind::ContainedInTableCell, hint_kind::FlattenedFromTableCell,
+                  hint_kind::TableHeader, hint_kind::BlockQuote, hint_kind::CodeBlock,
+                  hint_kind::PageHeader, hint_kind::PageFooter, hint_kind::Footnote,
+                  hint_kind::Sidebar, hint_kind::Link, hint_kind::ExpandedText, hint_kind::Emphasis,
+                  hint_kind::Strong, hint_kind::SectionStart, hint_kind::SectionEnd,
+                  hint_kind::DocumentTitle, hint_kind::ContinuesPrevious> {
   using Heading = hint_kind::Heading;
   using Paragraph = hint_kind::Paragraph;
   using ListItem = hint_kind::ListItem;
@@ -135,6 +141,7 @@ struct HintKind : TaggedUnion<hint_kind::Heading, hint_kind::Paragraph, hint_kin
   using SectionStart = hint_kind::SectionStart;
   using SectionEnd = hint_kind::SectionEnd;
   using DocumentTitle = hint_kind::DocumentTitle;
+  using ContinuesPrevious = hint_kind::ContinuesPrevious;
   using TaggedUnion::TaggedUnion;
 
   bool operator==(const HintKind&) const = default;

@@ -41,10 +41,12 @@ TEST(HintKindDisplay, EveryVariant) {
       {HintKind::SectionStart{"Intro"}, "SecStart(Intro)"},
       {HintKind::SectionEnd{}, "SecEnd"},
       {HintKind::DocumentTitle{}, "DocTitle"},
+      {HintKind::ContinuesPrevious{}, "Cont"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(to_string(c.kind), c.want);
   EXPECT_EQ(HintKind(HintKind::DocumentTitle{}).index(), 20u);
+  EXPECT_EQ(HintKind(HintKind::ContinuesPrevious{}).index(), 21u);
   EXPECT_EQ(HintKind(HintKind::ListItem{}).index(), 2u);
 }
 

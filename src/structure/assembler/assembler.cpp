@@ -1,5 +1,6 @@
 #include "structure/assembler/assembler.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -167,7 +168,33 @@ void Assembler::on_page_change(std::span<const model::Primitive> primitives) {
   }
 }
 
+bool Assembler::continue_element(const model::Primitive& primitive, const AssemblerRole& assigned) {
+  const bool continues = std::any_of(
+      primitive.hints.begin(), primitive.hints.end(),
+      [](const auto& hint) { return hint.kind.template is<model::HintKind::ContinuesPrevious>(); });
+  if (!continues)
+    return false;
+  if (const auto* item = std::get_if<roles::ListItem>(&assigned)) {
+    if (text_acc_ || !open_list_ || open_list_->items.empty())
+      return false;
+    continue_list_item(primitive, *item);
+    return true;
+  }
+  const bool text_role = std::holds_alternative<roles::Heading>(assigned) ||
+                         std::holds_alternative<roles::Paragraph>(assigned) ||
+                         std::holds_alternative<roles::PlainText>(assigned) ||
+                         std::holds_alternative<roles::BlockQuote>(assigned) ||
+                         std::holds_alternative<roles::CodeBlock>(assigned) ||
+                         std::holds_alternative<roles::DocumentTitle>(assigned);
+  if (!text_role || !text_acc_)
+    return false;
+  continue_text(primitive);
+  return true;
+}
+
 void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole& assigned) {
+  if (continue_element(primitive, assigned))
+    return;
   std::visit(model::Overloaded{
                  [&](const roles::SectionStart& r) {
                    close_open(true, true, true);

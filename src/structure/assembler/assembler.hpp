@@ -69,6 +69,9 @@ class Assembler {
   // Section hints bracket the primitive's own content: its section starts, then its content when
   // it has any (text that is not blank, or an image), then its section ends.
   void dispatch_with_sections(const model::Primitive& primitive);
+  // A primitive that continues the element of the primitive before it (ContinuesPrevious) joins
+  // the open text block or list item that element opened; false when nothing fitting is open.
+  bool continue_element(const model::Primitive& primitive, const AssemblerRole& assigned);
   // The preparatory actions of the dispatch, in this order: flush text, close table, close list.
   void close_open(bool text, bool table, bool list);
   void warn(model::WarningKind kind, std::string message, std::optional<std::uint32_t> page);
@@ -88,10 +91,12 @@ class Assembler {
   void text_step(const model::Primitive& primitive, TextMode mode, std::uint8_t level,
                  float confidence);
   void flush_text_acc();
+  void continue_text(const model::Primitive& primitive);
   void continue_or_flush_paragraph(std::span<const model::Primitive> primitives);
 
   // Lists (lists.cpp).
   void list_item_step(const model::Primitive& primitive, const roles::ListItem& item);
+  void continue_list_item(const model::Primitive& primitive, const roles::ListItem& item);
   void list_page_boundary(const std::optional<AssemblerRole>& first_role);
   void close_list();
 

@@ -180,6 +180,53 @@ TEST(AssemblerText, JoiningAndSplitting) {
   EXPECT_EQ(code.root.children.at(0).kind.get_if<model::NodeKind::CodeBlock>()->text, "a\nb");
 }
 
+TEST(AssemblerText, ContinuationJoinsTheElementItContinues) {
+  const auto cont = [](Primitive primitive) {
+    return hinted(std::move(primitive), HintKind::ContinuesPrevious{});
+  };
+  const auto para = [](std::string content, int line) {
+    return hinted(text(std::move(content), line_box(line)), HintKind::Paragraph{});
+  };
+  const HintKind bullet = HintKind::ListItem{0, false, std::nullopt};
+  struct Case {
+    const char* name;
+    std::vector<Primitive> primitives;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"paragraph lines join however far apart",
+       {para("One", 0), cont(para("line", 1)), cont(para("and more", 9))},
+       "Para(One line and more) p0\n"},
+      {"the next element is a paragraph of its own",
+       {para("One", 0), cont(para("line", 1)), para("Two", 2)},
+       "Para(One line) p0\nPara(Two) p0\n"},
+      {"a hyphen at a line end is kept and the word runs on",
+       {para("a well-", 0), cont(para("known case", 1))},
+       "Para(a well-known case) p0\n"},
+      {"a dash after a space is not a hyphen",
+       {para("yes -", 0), cont(para("no", 1))},
+       "Para(yes - no) p0\n"},
+      {"a heading on two lines in two sizes",
+       {hinted(text("Big", line_box(0), 18.0f), HintKind::Heading{1}),
+        cont(hinted(text("title", line_box(3), 12.0f), HintKind::Heading{1}))},
+       "H1(Big title) p0\n"},
+      {"a list item body on two lines, without a list group",
+       {hinted(text("1. First", line_box(0)), bullet),
+        cont(hinted(text("wrapped", line_box(1)), bullet)),
+        hinted(text("2. Second", line_box(2)), bullet)},
+       "UList p0\n  LI(1. First wrapped) p0\n  LI(2. Second) p0\n"},
+      {"nothing open: the continuation opens its own block",
+       {cont(para("Alone", 0))},
+       "Para(Alone) p0\n"},
+      {"the section closes after the joined text",
+       {hinted(para("In", 0), HintKind::SectionStart{"S"}),
+        hinted(cont(para("side", 1)), HintKind::SectionEnd{}), para("Out", 2)},
+       "Section(L1) p0 {title=S}\n  Para(In side) p0\nPara(Out) p0\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dump(assemble({page(0, c.primitives)})), c.want) << c.name;
+}
+
 TEST(AssemblerText, HeadingDemotion) {
   // Ten body lines of 12 points count twice each: the histogram holds 20 at 12.0 before the
   // heading is dispatched (the heading itself adds its own counts at its own size).

@@ -8,6 +8,7 @@
 
 #include "structure/assembler/assembler.hpp"
 #include "structure/assembler/markers.hpp"
+#include "structure/assembler/text_utils.hpp"
 
 namespace kivo::structure::assembler {
 namespace {
@@ -84,6 +85,16 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
   last.text += text;
   last.bbox = box_union(last.bbox, primitive.bbox);
   last.confidence = std::fmin(last.confidence, item.confidence);
+}
+
+void Assembler::continue_list_item(const model::Primitive& primitive, const roles::ListItem& item) {
+  ListItemAcc& last = open_list_->items.back();
+  append_element_text(last.text, primitive_text(primitive));
+  last.bbox = box_union(last.bbox, primitive.bbox);
+  last.confidence = std::fmin(last.confidence, item.confidence);
+  open_list_->last_page = page();
+  open_list_->bbox =
+      open_list_->bbox ? box_union(*open_list_->bbox, primitive.bbox) : primitive.bbox;
 }
 
 void Assembler::list_page_boundary(const std::optional<AssemblerRole>& first_role) {

@@ -27,6 +27,24 @@ bool ends_with_white(std::string_view text) {
              model::decode_char(text, model::previous_char_start(text, text.size())).code_point);
 }
 
+void append_element_text(std::string& text, std::string_view more) {
+  if (!text.empty() && !more.empty() && !ends_with_white(text) && !starts_with_white(more)) {
+    bool hyphenated = false;
+    const std::size_t last = model::previous_char_start(text, text.size());
+    const char32_t last_ch = model::decode_char(text, last).code_point;
+    if ((last_ch == U'-' || last_ch == U'\u2010') && last > 0) {
+      const char32_t before =
+          model::decode_char(text, model::previous_char_start(text, last)).code_point;
+      const std::optional<char32_t> next = first_char(more);
+      hyphenated = u_isalpha(static_cast<UChar32>(before)) != 0 && next &&
+                   u_isalpha(static_cast<UChar32>(*next)) != 0;
+    }
+    if (!hyphenated)
+      text += ' ';
+  }
+  text += more;
+}
+
 std::string_view last_word(std::string_view text) {
   std::size_t word_start = 0;
   for (std::size_t pos = 0; pos < text.size();) {

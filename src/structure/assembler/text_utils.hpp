@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kivo::structure::assembler {
@@ -19,5 +20,9 @@ bool ends_with_white(std::string_view text);
 std::string_view last_word(std::string_view text);
 // Unicode Lowercase property.
 bool is_lowercase_char(char32_t ch);
+// Appends the next line or part of one element's text: after a single space, unless either side
+// has white space there or `text` ends with a hyphen after a letter and `more` starts with a
+// letter (the hyphen is kept as printed and the word runs on).
+void append_element_text(std::string& text, std::string_view more);
 
 }  // namespace kivo::structure::assembler
