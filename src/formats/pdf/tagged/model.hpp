@@ -44,12 +44,15 @@ struct HintItem {
 struct HintForPreviousItem {
   SemanticHint hint{};
 };
-// One marked-content sequence with the metadata of the element that owns it.
+// One marked-content sequence with the metadata of the element that owns it. `block` is the
+// semantic node of the innermost element whose text is one node (paragraph, heading, list item,
+// cell, …), absent outside every such element: the spans of one block make one node.
 struct ContentItem {
   std::vector<SemanticHint> hints{};
   std::optional<std::string> language{};
   std::optional<ValueOrigin> language_origin{};
   std::uint32_t mcid = 0;
+  std::optional<std::size_t> block{};
 };
 // An element with /ActualText: its MCIDs on this page are shown as this one text.
 struct ActualTextItem {
@@ -58,6 +61,7 @@ struct ActualTextItem {
   std::vector<SemanticHint> hints{};
   std::optional<std::string> language{};
   std::optional<ValueOrigin> language_origin{};
+  std::optional<std::size_t> block{};  // as in ContentItem
 };
 
 using TaggedReadingItem = std::variant<HintItem, HintForPreviousItem, ContentItem, ActualTextItem>;
@@ -126,6 +130,7 @@ struct TraversalState {
   std::vector<TableEntry> tables{};
   std::optional<CellContext> cell{};
   std::vector<SemanticHint> links{};
+  std::optional<std::size_t> block{};  // node index of the innermost text block (ContentItem)
 };
 
 // One structure element as visited, in visiting (pre-)order.

@@ -75,8 +75,9 @@ class Binder {
           continue;
         claimed_[idx] = true;
         matched = true;
-        output(TaggedTextSpan{spans_[idx], item.hints, item.language, item.language_origin,
-                              kObserved});
+        output(
+            TaggedTextSpan{spans_[idx], item.hints, item.language, item.language_origin, kObserved},
+            item.block);
       }
     }
     if (!matched)
@@ -105,14 +106,21 @@ class Binder {
       claimed_[idx] = true;
     const std::vector<types::TextSpan> gathered = gather_spans(spans_, collected);
     output(TaggedTextSpan{actual_text_span(std::move(*text), gathered), item.hints, item.language,
-                          item.language_origin, kReconstructed});
+                          item.language_origin, kReconstructed},
+           item.block);
   }
 
-  // Appends a bound span; the hints waiting for the next span go to it.
-  void output(TaggedTextSpan tagged) {
+  // Appends a bound span; the hints waiting for the next span go to it. A span of the same text
+  // block as the span before it continues that block.
+  void output(TaggedTextSpan tagged, std::optional<std::size_t> block) {
     for (SemanticHint& hint : pending_)
       semantics::add_hint_if_missing(tagged.hints, std::move(hint));
     pending_.clear();
+    if (block && block == last_block_ && !result_.spans.empty()) {
+      semantics::add_hint_if_missing(
+          tagged.hints, SemanticHint::from_format(kivo::model::HintKind::ContinuesPrevious{}));
+    }
+    last_block_ = block;
     result_.spans.push_back(std::move(tagged));
   }
 
@@ -122,7 +130,8 @@ class Binder {
         continue;
       model::TaggedContentMetadata metadata = page_.metadata_for_mcid(spans_[idx].mcid);
       output(TaggedTextSpan{std::move(spans_[idx]), std::move(metadata.hints),
-                            std::move(metadata.language), metadata.language_origin, kObserved});
+                            std::move(metadata.language), metadata.language_origin, kObserved},
+             std::nullopt);
       ++result_.fallback_spans;
     }
   }
@@ -133,6 +142,7 @@ class Binder {
   std::unordered_map<std::uint32_t, std::vector<std::size_t>> by_mcid_;
   std::vector<SemanticHint> pending_;
   std::size_t unanchored_previous_ = 0;
+  std::optional<std::size_t> last_block_;  // text block of the last span output
   TaggedTextResult result_;
 };
 

@@ -2,6 +2,8 @@
 // Binding a page's text spans to its tagged structure: reading items in structure order claim the
 // spans of their MCIDs (found through an index by MCID), /ActualText items replace theirs by one
 // span, section boundaries reach the right spans, and unclaimed spans follow in physical order.
+// A bound span of the same text block (ContentItem::block) as the span output just before it
+// carries a ContinuesPrevious hint, so that the block's lines and parts make one node.
 
 #include <cstddef>
 #include <span>

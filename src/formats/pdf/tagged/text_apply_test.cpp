@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kivo::formats::pdf::tagged::text_apply {
 namespace {
 
@@ -25,7 +27,7 @@ const SemanticHint kStart = SemanticHint::from_format(HintKind::SectionStart{"S"
 const SemanticHint kEnd = SemanticHint::from_format(HintKind::SectionEnd{});
 
 model::ContentItem content(std::uint32_t mcid, std::vector<SemanticHint> hints = {kPara}) {
-  return model::ContentItem{std::move(hints), std::nullopt, std::nullopt, mcid};
+  return model::ContentItem{std::move(hints), std::nullopt, std::nullopt, mcid, {}};
 }
 
 std::vector<std::string> texts(const TaggedTextResult& result) {
@@ -53,6 +55,30 @@ TEST(TaggedTextBinding, StructureOrderAndPendingHints) {
   EXPECT_EQ(result.unanchored_hints, 0U);
 }
 
+TEST(TaggedTextBinding, LaterSpansOfOneBlockContinueIt) {
+  const SemanticHint cont = SemanticHint::from_format(HintKind::ContinuesPrevious{});
+  const auto in_block = [](std::uint32_t mcid, std::optional<std::size_t> block) {
+    model::ContentItem item = content(mcid);
+    item.block = block;
+    return item;
+  };
+  model::TaggedPageContext page;
+  // Block 7 is drawn as two lines of MCID 1 and a line of MCID 2; block 8 and the span outside
+  // every block start afresh, and so does the span no item claims.
+  page.reading_items = {in_block(1, 7), in_block(2, 7), in_block(3, 8), in_block(4, std::nullopt),
+                        in_block(5, std::nullopt)};
+  std::vector<types::TextSpan> spans = {span("a", 1), span("b", 1), span("c", 2), span("d", 3),
+                                        span("e", 4), span("f", 5), span("g", 9)};
+  const TaggedTextResult result = bind_spans_to_reading_items(std::move(spans), page);
+  ASSERT_EQ(result.spans.size(), 7U);
+  const std::vector<bool> want = {false, true, true, false, false, false, false};
+  for (std::size_t idx = 0; idx < want.size(); ++idx) {
+    const std::vector<SemanticHint>& hints = result.spans[idx].hints;
+    EXPECT_EQ(std::find(hints.begin(), hints.end(), cont) != hints.end(), want[idx])
+        << result.spans[idx].span.text;
+  }
+}
+
 TEST(TaggedTextBinding, UnanchoredHints) {
   model::TaggedPageContext page;
   page.reading_items = {model::HintForPreviousItem{kEnd}, content(1), model::HintItem{kStart}};
@@ -68,8 +94,8 @@ TEST(TaggedTextBinding, UnanchoredHints) {
 TEST(TaggedTextBinding, ActualTextReplacesItsSpans) {
   model::TaggedPageContext page;
   page.reading_items = {
-      model::ActualTextItem{"  Kivo ", {4, 5}, {kPara}, "de", ValueOrigin::Observed},
-      model::ActualTextItem{" ", {6}, {kPara}, std::nullopt, std::nullopt}, content(4)};
+      model::ActualTextItem{"  Kivo ", {4, 5}, {kPara}, "de", ValueOrigin::Observed, {}},
+      model::ActualTextItem{" ", {6}, {kPara}, std::nullopt, std::nullopt, {}}, content(4)};
   std::vector<types::TextSpan> spans = {span("K", 4, 0.1f), span("ivo", 5, 0.3f),
                                         span("blank", 6, 0.6f)};
   const TaggedTextResult result = bind_spans_to_reading_items(spans, page);

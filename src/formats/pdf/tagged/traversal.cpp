@@ -44,6 +44,12 @@ std::optional<model::BlockEntry> block_role(std::string_view type) {
   return std::nullopt;
 }
 
+// True for an element whose text is one node, however many lines or marked-content sequences
+// draw it: the block roles, list items and table cells.
+bool holds_one_text(std::string_view type) {
+  return block_role(type).has_value() || type == "LI" || type == "TH" || type == "TD";
+}
+
 // First occurrence of every MCID per page, order kept.
 void drop_repeated_mcids(McidsByPage& map) {
   // Short lists (most elements) are checked in place; long ones through a set.
@@ -184,11 +190,12 @@ model::TaggedSemanticNode make_node(const engine::StructElement& element, std::s
 }
 
 void bind_marked_content(PageContexts& pages, std::uint32_t page, std::uint32_t mcid,
-                         const model::TaggedContentMetadata& metadata) {
+                         const model::TaggedContentMetadata& metadata,
+                         std::optional<std::size_t> block) {
   model::TaggedPageContext& context = pages[page];
   context.merge_metadata(mcid, metadata);
   context.reading_items.emplace_back(
-      model::ContentItem{metadata.hints, metadata.language, metadata.language_origin, mcid});
+      model::ContentItem{metadata.hints, metadata.language, metadata.language_origin, mcid, block});
 }
 
 }  // namespace
@@ -255,6 +262,9 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
   }
   if (parent && *parent < nodes.size())
     nodes[*parent].children.push_back(index);
+  const std::optional<std::size_t> outer_block = state.block;
+  if (holds_one_text(element.type))
+    state.block = index;
 
   if (std::optional<SemanticHint> start = semantics::section_start_hint_for(element))
     push_page_scoped_reading_item(pages, page_list, model::HintItem{std::move(*start)}, true);
@@ -285,7 +295,7 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
           break;
         case engine::StructChild::Kind::MarkedContent:
           if (const std::optional<std::uint32_t> page = page_u32(child.page))
-            bind_marked_content(pages, *page, child.mcid, metadata);
+            bind_marked_content(pages, *page, child.mcid, metadata, state.block);
           break;
         case engine::StructChild::Kind::ObjectRef:
           if (child.object)
@@ -299,8 +309,9 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
       model::TaggedPageContext& context = pages[page];
       for (const std::uint32_t mcid : page_mcids)
         context.merge_metadata(mcid, metadata);
-      context.reading_items.emplace_back(model::ActualTextItem{
-          *actual, page_mcids, metadata.hints, metadata.language, metadata.language_origin});
+      context.reading_items.emplace_back(
+          model::ActualTextItem{*actual, page_mcids, metadata.hints, metadata.language,
+                                metadata.language_origin, state.block});
     }
   } else {
     ++counters.actual_text;
@@ -313,6 +324,7 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
         pages, page_list,
         model::HintForPreviousItem{SemanticHint::from_format(HintKind::SectionEnd{})}, false);
   }
+  state.block = outer_block;
   leave_element(saved, state);
 }
 
