@@ -50,7 +50,7 @@ def test_json_tree_follows_sections_lists_and_actual_text(report):
     assert [node["type"] for node in elements] == ["section", "section", "section"]
     intro, results, appendix = elements
     assert [node["type"] for node in intro["children"]] == [
-        "heading", "paragraph", "list", "paragraph", "paragraph", "paragraph", "paragraph"]
+        "heading", "paragraph", "list", "paragraph", "paragraph", "paragraph"]
     numbered = intro["children"][2]
     assert numbered["ordered"] is True
     assert texts(numbered["children"]) == ["1. First finding about revenue",
@@ -58,6 +58,8 @@ def test_json_tree_follows_sections_lists_and_actual_text(report):
     intro_texts = texts(intro["children"])
     assert "Ceci est un paragraphe en francais." in intro_texts
     assert "Kivo" in intro_texts and "K I V O" not in intro_texts  # /ActualText replaces
+    # The paragraph's own text and its Link element's text are one paragraph.
+    assert "Visit the site at example.com" in intro_texts
     assert [node["type"] for node in results["children"]] == ["heading", "table", "paragraph"]
     # The appendix opens on a page holding only a figure: its section still opens and holds the
     # notes of the next page instead of leaving them outside every section.
@@ -128,3 +130,43 @@ def test_images_carry_alt_text_and_artifact_images_are_left_out():
     assert [w[:4] for w in suspected] == ["[p0]", "[p1]"]
     # Neither the artifact header rule nor the page background becomes a table edge.
     assert document.tables() == []
+
+
+TAGGED = ROOT / "tests" / "fixtures" / "tagged"
+
+
+def shape(nodes):
+    """(type, text) of every node of a JSON subtree, nested as the tree is."""
+    return [(node["type"], node.get("text", ""), shape(node.get("children", [])))
+            for node in nodes]
+
+
+def test_links_over_part_of_a_line_leave_the_tree_whole():
+    document = zirivar.Document.open(str(TAGGED / "partial_links.pdf"))
+    # One section, one paragraph, one list of two items: the links' rectangles end inside words
+    # ("for", "good", "there"), and the tree still shows each element's words once and whole.
+    assert shape(document.to_json()["elements"]) == [
+        ("section", "", [
+            ("paragraph", "Intro text see here for more", []),
+            ("list", "", [("list_item", "Apples are good see there ok", []),
+                          ("list_item", "Pears are fine", [])])])]
+    # Each link keeps its own anchor: the words whose middle its rectangle holds.
+    assert [(link["url"], link["text"]) for link in document.links()] == [
+        ("https://example.com/see", "see here"), ("https://example.com/there", "see there")]
+    assert not [w for w in document.warnings() if "still open" in w]
+
+
+def test_an_element_set_on_several_lines_is_one_node():
+    document = zirivar.Document.open(str(TAGGED / "element_lines.pdf"))
+    elements = document.to_json()["elements"]
+    assert shape(elements[:4]) == [
+        ("heading", "A heading set on two lines", []),
+        # The hyphen that ends a line is kept as printed.
+        ("paragraph", "This paragraph is a well-known example that runs on three lines.", []),
+        ("paragraph", "A second paragraph in two marked parts.", []),
+        ("list", "", [("list_item", "1. First item that wraps onto a second line", []),
+                      ("list_item", "2. Second item", [])])]
+    assert [entry["text"] for entry in document.outline()] == ["A heading set on two lines"]
+    tables = document.tables()
+    assert [[cell["text"] for cell in table["cells"]] for table in tables] == [
+        ["Total revenue", "120"]]

@@ -90,15 +90,39 @@ model::BoundingBox union_box(std::span<const model::CharPosition> positions) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// The pieces of a text primitive that links cover in part, cut at the links' edges; nothing when
-// no link covers some of its characters and not others.
+// The hints of piece `index` of `count` cut from a primitive with `hints`: the first piece opens
+// what the primitive opens, the later ones continue it, and the last one closes what it closes.
+// A primitive without hints gives pieces without hints.
+std::vector<model::SemanticHint> piece_hints(const std::vector<model::SemanticHint>& hints,
+                                             std::size_t index, std::size_t count) {
+  std::vector<model::SemanticHint> out;
+  if (hints.empty())
+    return out;
+  const bool first = index == 0;
+  const bool last = index + 1 == count;
+  for (const model::SemanticHint& hint : hints) {
+    if ((!first && hint.kind.is<model::HintKind::SectionStart>()) ||
+        (!last && hint.kind.is<model::HintKind::SectionEnd>()))
+      continue;
+    out.push_back(hint);
+  }
+  const model::SemanticHint continues =
+      model::SemanticHint::from_format(model::HintKind::ContinuesPrevious{});
+  if (!first && !model::contains_equal_hint(out, continues))
+    out.push_back(continues);
+  return out;
+}
+
+// The pieces of a text primitive that links cover in part, cut at the links' edges between
+// words; nothing when every word goes with the same link (or none). A word goes with the first
+// link holding the centre of its box, so a cut never falls inside a word.
 std::optional<std::vector<model::Primitive>> pieces_of(
     const model::Primitive& primitive, std::span<const extract::LinkAnnotation> links) {
   const model::PrimitiveKind::Text* text = primitive.text();
   if (text == nullptr || !text->char_positions || has_link_hint(primitive))
     return std::nullopt;
-  // Only links that reach the primitive's box can hold its characters (the same pass over the
-  // page's links that hint attachment makes per primitive).
+  // Only links that reach the primitive's box can hold its words (the same pass over the page's
+  // links that hint attachment makes per primitive).
   std::vector<std::size_t> candidates;
   const model::BoundingBox& box = primitive.bbox;
   for (std::size_t link = 0; link < links.size(); ++link) {
@@ -114,64 +138,69 @@ std::optional<std::vector<model::Primitive>> pieces_of(
   const std::optional<std::size_t> offset = aligned_offset(chars, positions);
   if (!offset)
     return std::nullopt;
-  // Per character, the first link holding its centre (-1 for none); white space follows the
-  // character before it.
-  std::vector<int> link_of(chars.size(), -1);
-  bool linked = false;
-  bool unlinked = false;
-  for (std::size_t idx = 0; idx < chars.size(); ++idx) {
+  // The words (runs of characters that are not white space) with the link each goes with (-1 for
+  // none).
+  struct Word {
+    std::size_t first = 0;
+    std::size_t last = 0;  // one past
+    int link = -1;
+  };
+  std::vector<Word> words;
+  for (std::size_t idx = 0; idx < chars.size();) {
     if (pages::text::is_white_space(chars[idx])) {
-      link_of[idx] = idx > 0 ? link_of[idx - 1] : -1;
+      ++idx;
       continue;
     }
+    Word word{idx, idx, -1};
+    while (word.last < chars.size() && !pages::text::is_white_space(chars[word.last]))
+      ++word.last;
+    const model::BoundingBox word_box = union_box(std::span<const model::CharPosition>(
+        positions.begin() + static_cast<std::ptrdiff_t>(*offset + word.first),
+        positions.begin() + static_cast<std::ptrdiff_t>(*offset + word.last)));
     for (const std::size_t link : candidates) {
-      if (holds_centre(links[link].rect, positions[*offset + idx].bbox)) {
-        link_of[idx] = static_cast<int>(link);
+      if (holds_centre(links[link].rect, word_box)) {
+        word.link = static_cast<int>(link);
         break;
       }
     }
-    (link_of[idx] >= 0 ? linked : unlinked) = true;
+    idx = word.last;
+    words.push_back(word);
   }
-  if (!linked || !unlinked) {
-    bool one_link = true;  // several links over one primitive also cut it
-    for (std::size_t idx = 1; idx < chars.size(); ++idx)
-      one_link =
-          one_link && (link_of[idx] == link_of[0] || pages::text::is_white_space(chars[idx]));
-    if (one_link)
-      return std::nullopt;
+  const bool one_link = std::all_of(words.begin(), words.end(), [&](const Word& word) {
+    return word.link == words.front().link;
+  });
+  if (words.empty() || one_link)
+    return std::nullopt;
+  // Runs of words with the same link, each from its first word's first character to its last
+  // word's end.
+  std::vector<std::pair<std::size_t, std::size_t>> runs;  // word index range [first, last)
+  for (std::size_t idx = 0; idx < words.size(); ++idx) {
+    if (idx == 0 || words[idx].link != words[idx - 1].link)
+      runs.emplace_back(idx, idx);
+    runs.back().second = idx + 1;
   }
   std::vector<model::Primitive> out;
-  std::size_t start = 0;
-  for (std::size_t idx = 1; idx <= chars.size(); ++idx) {
-    if (idx < chars.size() && link_of[idx] == link_of[start])
-      continue;
-    std::size_t first = start;
-    std::size_t last = idx;
-    while (first < last && pages::text::is_white_space(chars[first]))
-      ++first;
-    while (last > first && pages::text::is_white_space(chars[last - 1]))
-      --last;
-    if (first < last) {
-      model::Primitive piece = primitive;
-      model::PrimitiveKind::Text* piece_text = piece.text();
-      piece_text->content.clear();
-      for (std::size_t pos = first; pos < last; ++pos)
-        pages::text::append_utf8(piece_text->content, chars[pos]);
-      piece_text->char_positions = std::vector<model::CharPosition>(
-          positions.begin() + static_cast<std::ptrdiff_t>(*offset + first),
-          positions.begin() + static_cast<std::ptrdiff_t>(*offset + last));
-      piece.bbox = union_box(*piece_text->char_positions);
-      if (link_of[start] >= 0) {
-        piece.hints.push_back(model::SemanticHint::from_format(
-            model::HintKind::Link{links[static_cast<std::size_t>(link_of[start])].uri},
-            kLinkConfidence));
-      }
-      out.push_back(std::move(piece));
+  out.reserve(runs.size());
+  for (std::size_t run = 0; run < runs.size(); ++run) {
+    const std::size_t first = words[runs[run].first].first;
+    const std::size_t last = words[runs[run].second - 1].last;
+    model::Primitive piece = primitive;
+    model::PrimitiveKind::Text* piece_text = piece.text();
+    piece_text->content.clear();
+    for (std::size_t pos = first; pos < last; ++pos)
+      pages::text::append_utf8(piece_text->content, chars[pos]);
+    piece_text->char_positions = std::vector<model::CharPosition>(
+        positions.begin() + static_cast<std::ptrdiff_t>(*offset + first),
+        positions.begin() + static_cast<std::ptrdiff_t>(*offset + last));
+    piece.bbox = union_box(*piece_text->char_positions);
+    piece.hints = piece_hints(primitive.hints, run, runs.size());
+    const int link = words[runs[run].first].link;
+    if (link >= 0) {
+      piece.hints.push_back(model::SemanticHint::from_format(
+          model::HintKind::Link{links[static_cast<std::size_t>(link)].uri}, kLinkConfidence));
     }
-    start = idx;
+    out.push_back(std::move(piece));
   }
-  if (out.empty())
-    return std::nullopt;
   return out;
 }
 

@@ -30,12 +30,14 @@ void apply_link_annotations(const engine::Document& document, std::size_t page_i
                             std::uint64_t& order_counter, std::vector<model::Warning>& warnings,
                             const engine::Object* page_dict);
 
-// Cuts each Text primitive from `first` on that links cover in part at the links' edges, by its
-// character positions (a character belongs to the first link holding its centre): the pieces
-// keep the primitive's fields, take the box of their characters, and a covered piece carries
-// its link's hint. When anything was cut, the page's primitives are renumbered in order from the
-// first one's emission order and order_counter moves past the last. Primitives without character
-// positions are left whole.
+// Cuts each Text primitive from `first` on that links cover in part at the links' edges between
+// words, by its character positions (a word belongs to the first link holding the centre of its
+// box): the pieces keep the primitive's fields, take the box of their characters, and a covered
+// piece carries its link's hint. The first piece keeps the primitive's hints but a section end,
+// the later ones take a ContinuesPrevious hint and no section start, so that the pieces make the
+// primitive's one node; a primitive without hints gives pieces without hints. When anything was
+// cut, the page's primitives are renumbered in order from the first one's emission order and
+// order_counter moves past the last. Primitives without character positions are left whole.
 void split_text_at_links(std::vector<model::Primitive>& primitives, std::size_t first,
                          std::span<const extract::LinkAnnotation> links,
                          std::uint64_t& order_counter);

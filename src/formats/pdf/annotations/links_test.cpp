@@ -157,6 +157,49 @@ TEST(PdfLinkHints, LinkOverPartOfALineCutsItAtTheLinkEdges) {
   EXPECT_EQ(whole_counter, 1U);
 }
 
+std::vector<std::string> hint_texts(const model::Primitive& primitive) {
+  std::vector<std::string> out;
+  for (const model::SemanticHint& hint : primitive.hints)
+    out.push_back(to_string(hint.kind));
+  return out;
+}
+
+TEST(PdfLinkHints, CutsFallBetweenWordsAndPiecesContinueTheirPrimitive) {
+  // "Intro see here for more": "see" stands at x 0.16 .. 0.19, "for" at 0.25 .. 0.28. The link
+  // ends inside "for" (its first character only) and starts inside "Intro" (its last two): each
+  // word goes with the link holding its centre.
+  std::vector<model::Primitive> primitives = {line_of(U"Intro see here for more", 0)};
+  primitives[0].hints = {
+      model::SemanticHint::from_format(model::HintKind::SectionStart{"S"}),
+      model::SemanticHint::from_format(model::HintKind::ListItem{0, false, std::nullopt}),
+      model::SemanticHint::from_format(model::HintKind::SectionEnd{})};
+  std::uint64_t counter = 1;
+  const std::vector<LinkAnnotation> links = {{"https://l/", {0.13f, 0.19f, 0.13f, 0.05f}}};
+  split_text_at_links(primitives, 0, links, counter);
+  ASSERT_EQ(primitives.size(), 3U);
+  EXPECT_EQ(primitives[0].text()->content, "Intro");
+  EXPECT_EQ(primitives[1].text()->content, "see here");
+  EXPECT_EQ(primitives[2].text()->content, "for more");
+  // The first piece opens the section and the item, the last one closes the section, the later
+  // ones continue the primitive.
+  EXPECT_EQ(hint_texts(primitives[0]), (Strings{"SecStart(S)", "Li(d=0,ul,g=-)"}));
+  EXPECT_EQ(hint_texts(primitives[1]), (Strings{"Li(d=0,ul,g=-)", "Cont", "Link(https://l/)"}));
+  EXPECT_EQ(hint_texts(primitives[2]), (Strings{"Li(d=0,ul,g=-)", "SecEnd", "Cont"}));
+
+  // Text of no structure element gives pieces with no hint but their link.
+  std::vector<model::Primitive> plain = {line_of(U"Intro see here for more", 0)};
+  split_text_at_links(plain, 0, links, counter);
+  ASSERT_EQ(plain.size(), 3U);
+  EXPECT_EQ(hint_texts(plain[0]), Strings{});
+  EXPECT_EQ(hint_texts(plain[1]), Strings{"Link(https://l/)"});
+  EXPECT_EQ(hint_texts(plain[2]), Strings{});
+
+  // A link over parts of two words alone, each less than half of it, cuts nothing.
+  std::vector<model::Primitive> inside = {line_of(U"abcdef ghijkl", 0)};
+  split_text_at_links(inside, 0, {{{"u", {0.14f, 0.19f, 0.05f, 0.05f}}}}, counter);
+  ASSERT_EQ(inside.size(), 1U);
+}
+
 TEST(PdfLinkExtraction, FailureTexts) {
   const engine::Document document = open_fixture("link_cases.pdf");
   engine::Outcome<std::vector<LinkAnnotation>> beyond =
