@@ -53,7 +53,7 @@ def test_html_text_and_markdown_keep_document_order_and_structure():
 def test_html_links_images_outline_and_warnings():
     doc = zirivar.Document.open_bytes(ARTICLE)
     urls = [link["url"] for link in doc.links()]
-    assert urls == ["mailto:birds@example.org"]  # the link inside the paragraph is its text only
+    assert urls == ["https://example.org/heron", "mailto:birds@example.org"]
     images = doc.images()
     assert [image["alt_text"] for image in images] == ["A gull"]
     assert images[0]["data"] == b""
@@ -121,6 +121,26 @@ def test_html_table_stays_one_with_its_header_cells_and_images(body, grid):
     assert _grid(tables[0]) == grid
     assert [image["alt_text"] for image in doc.images()] == (
         ["pic", "other"] if "img" in body else [])
+
+
+@pytest.mark.parametrize("body, pieces", [
+    ("<div>before <p>para</p> after</div>", ["before", "para", "after"]),
+    ("<div>Read <a href=u>more</a> about it</div>", ["Read more about it"]),
+    ("<div>one<ul><li>item</li></ul>two<table><tr><td>cell</td></tr></table>three</div>",
+     ["one", "item", "two", "cell", "three"]),
+    ("<main><span>lead <div>inner</div> tail</span></main>", ["lead", "inner", "tail"]),
+    ("<div>See <a href=a>one</a>, <a href=b>two</a><h2>Next</h2>and <b>more</b></div>",
+     ["See one, two", "Next", "and more"]),
+    ("start<p>middle</p>end", ["start", "middle", "end"]),
+], ids=["text after a block", "inline link", "list and table", "block in an inline element",
+        "links, heading, bold", "text in the body"])
+def test_html_text_keeps_page_order(body, pieces):
+    text = _html(body).text()
+    positions = [text.find(piece) for piece in pieces]
+    assert -1 not in positions, text
+    assert positions == sorted(positions), text
+    words = [word for word in text.split() if any(ch.isalnum() for ch in word)]  # no list marks
+    assert words == " ".join(pieces).split()
 
 
 BODY_TEXT = "".join(f"<p>Body line {i} of the page, in the body size.</p>" for i in range(12))

@@ -55,13 +55,15 @@ model::GeometryProvenance flow_geometry() {
 }
 
 // The common pattern of the element emitters: collect, skip when empty, take a row of the flow.
+// The block carries one Link hint per link in its text.
 void emit_collected(const Node& element, const RenderContext& context, WalkState& state,
                     std::vector<model::Primitive>& primitives, BlockStyle style) {
-  std::string text = collect_text_content(element, context);
-  if (text.empty())
+  BlockText collected = collect_block_text(element, context);
+  if (collected.text.empty())
     return;
   style.y = take_block_y(state);
-  emit_text_with_hint(std::move(text), context, state, primitives, std::move(style));
+  style.more_hints = std::move(collected.links);
+  emit_text_with_hint(std::move(collected.text), context, state, primitives, std::move(style));
 }
 
 // An empty Text primitive carrying one marker hint, at the current y with no height.
@@ -195,7 +197,7 @@ void emit_section_end(WalkState& state, std::vector<model::Primitive>& primitive
 
 void emit_fallback_text_block(std::string text, const RenderContext& context, WalkState& state,
                               std::vector<model::Primitive>& primitives,
-                              FallbackSemantics semantics) {
+                              FallbackSemantics semantics, std::vector<model::SemanticHint> links) {
   BlockStyle style;
   switch (semantics.kind) {
     case FallbackSemantics::Kind::Paragraph: style = style_with(HintKind::Paragraph{}); break;
@@ -209,6 +211,7 @@ void emit_fallback_text_block(std::string text, const RenderContext& context, Wa
       break;
   }
   style.y = take_block_y(state);
+  style.more_hints = std::move(links);
   emit_text_with_hint(std::move(text), context, state, primitives, std::move(style));
 }
 

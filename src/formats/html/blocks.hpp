@@ -35,8 +35,9 @@ void emit_text_with_hint(std::string text, const RenderContext& context, WalkSta
 // Takes the current y for a block and moves the flow down by one step.
 [[nodiscard]] float take_block_y(WalkState& state);
 
-// The element emitters: each collects the element's text and emits one block unless it is empty.
-// None of them walks the element's children.
+// The element emitters: each collects the element's text and emits one block unless it is empty;
+// the block carries a Link hint for each link in that text. None of them walks the element's
+// children.
 void emit_heading(const Node& element, const RenderContext& context, WalkState& state,
                   std::vector<model::Primitive>& primitives, std::uint8_t level);
 void emit_paragraph(const Node& element, const RenderContext& context, WalkState& state,
@@ -61,9 +62,11 @@ void emit_section_start(const Node& element, WalkState& state,
                         std::vector<model::Primitive>& primitives);
 void emit_section_end(WalkState& state, std::vector<model::Primitive>& primitives);
 
-// Emits an already collected, non-empty text with the style of `semantics`.
+// Emits an already collected, non-empty text with the style of `semantics`, and after its own
+// hint the Link hints of the links in it.
 void emit_fallback_text_block(std::string text, const RenderContext& context, WalkState& state,
                               std::vector<model::Primitive>& primitives,
-                              FallbackSemantics semantics);
+                              FallbackSemantics semantics,
+                              std::vector<model::SemanticHint> links = {});
 
 }  // namespace kivo::formats::html

@@ -1,5 +1,6 @@
 #include "formats/html/forms.hpp"
 
+#include <iterator>
 #include <utility>
 
 #include "formats/html/blocks.hpp"
@@ -46,9 +47,12 @@ void emit_paragraph_block(std::string text, const RenderContext& context, WalkSt
 
 void emit_label(const Node& element, const RenderContext& context, WalkState& state,
                 std::vector<model::Primitive>& primitives) {
-  std::string text = collect_text_content(element, context);
-  if (!text.empty())
-    emit_paragraph_block(std::move(text), context, state, primitives);
+  BlockText collected = collect_block_text(element, context);
+  if (collected.text.empty())
+    return;
+  emit_paragraph_block(std::move(collected.text), context, state, primitives);
+  std::move(collected.links.begin(), collected.links.end(),
+            std::back_inserter(primitives.back().hints));
 }
 
 void emit_form_control(const Node& element, const RenderContext& context, WalkState& state,

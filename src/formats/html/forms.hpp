@@ -15,7 +15,7 @@ namespace kivo::formats::html {
 // A Paragraph block of `text` at the next row of the flow.
 void emit_paragraph_block(std::string text, const RenderContext& context, WalkState& state,
                           std::vector<model::Primitive>& primitives);
-// `label` and `button`: their text; children are not walked.
+// `label` and `button`: their text, with its links; children are not walked.
 void emit_label(const Node& element, const RenderContext& context, WalkState& state,
                 std::vector<model::Primitive>& primitives);
 // `textarea`: its trimmed text; `input`: its value or placeholder unless its type has no text.

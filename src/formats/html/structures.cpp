@@ -1,6 +1,7 @@
 #include "formats/html/structures.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "formats/html/blocks.hpp"
@@ -59,9 +60,10 @@ void emit_captions(const Node& table, const RenderContext& context, WalkState& s
     if (!is_element(*child) || !is_caption(*child) ||
         is_bottom_caption(*child, state, warnings) != bottom)
       continue;
-    std::string text = collect_text_content(*child, context);
-    if (!text.empty())
-      emit_fallback_text_block(std::move(text), context, state, primitives, FallbackSemantics{});
+    BlockText collected = collect_block_text(*child, context);
+    if (!collected.text.empty())
+      emit_fallback_text_block(std::move(collected.text), context, state, primitives,
+                               FallbackSemantics{}, std::move(collected.links));
   }
 }
 
@@ -110,14 +112,15 @@ void walk_list_item(const Node& element, const RenderContext& context, WalkState
   ListFrame frame{context.list_ordered == true, 0};
   if (!state.list_stack.empty())
     frame = state.list_stack.back();
-  std::string text = collect_text_content(element, context);
-  if (!text.empty()) {
+  BlockText collected = collect_block_text(element, context);
+  if (!collected.text.empty()) {
     BlockStyle style;
     style.hint = SemanticHint::from_format(HintKind::ListItem{frame.depth, frame.ordered, {}});
+    style.more_hints = std::move(collected.links);
     style.x = static_cast<float>(frame.depth + 1) * 0.03f;
     style.width = 1.0f - style.x;
     style.y = take_block_y(state);
-    emit_text_with_hint(std::move(text), context, state, primitives, std::move(style));
+    emit_text_with_hint(std::move(collected.text), context, state, primitives, std::move(style));
   }
   walk_left_out(element, context, state, primitives, warnings);
 }
@@ -158,7 +161,7 @@ void walk_table_row(const Node& element, const RenderContext& context, WalkState
 void walk_table_cell(const Node& element, const RenderContext& context, WalkState& state,
                      std::vector<model::Primitive>& primitives,
                      std::vector<model::Warning>& warnings, bool header) {
-  std::string text = collect_cell_text_content(element, context);
+  BlockText collected = collect_cell_text(element, context);
   const bool in_table = !state.table_stack.empty();
   const std::uint32_t row = in_table ? state.table_stack.back().row : 0;
   const std::uint32_t col = in_table ? state.table_stack.back().col : 0;
@@ -166,7 +169,7 @@ void walk_table_cell(const Node& element, const RenderContext& context, WalkStat
       parse_table_span(attribute(element, "colspan"), "colspan", row, col, warnings);
   const std::uint32_t rowspan =
       parse_table_span(attribute(element, "rowspan"), "rowspan", row, col, warnings);
-  if (!text.empty()) {
+  if (!collected.text.empty()) {
     BlockStyle style;
     SemanticHint place = SemanticHint::from_format(HintKind::TableCell{row, col, rowspan, colspan});
     if (header || (in_table && state.table_stack.back().in_header)) {
@@ -178,8 +181,9 @@ void walk_table_cell(const Node& element, const RenderContext& context, WalkStat
     } else {
       style.hint = std::move(place);
     }
+    std::move(collected.links.begin(), collected.links.end(), std::back_inserter(style.more_hints));
     style.y = take_block_y(state);
-    emit_text_with_hint(std::move(text), context, state, primitives, std::move(style));
+    emit_text_with_hint(std::move(collected.text), context, state, primitives, std::move(style));
   }
   take_nested_images(element, state, primitives);
   if (in_table) {
@@ -192,9 +196,10 @@ void walk_table_cell(const Node& element, const RenderContext& context, WalkStat
 
 void walk_table_caption(const Node& element, const RenderContext& context, WalkState& state,
                         std::vector<model::Primitive>& primitives) {
-  std::string text = collect_text_content(element, context);
-  if (!text.empty())
-    emit_fallback_text_block(std::move(text), context, state, primitives, FallbackSemantics{});
+  BlockText collected = collect_block_text(element, context);
+  if (!collected.text.empty())
+    emit_fallback_text_block(std::move(collected.text), context, state, primitives,
+                             FallbackSemantics{}, std::move(collected.links));
 }
 
 std::uint32_t parse_table_span(std::optional<std::string_view> value, std::string_view name,

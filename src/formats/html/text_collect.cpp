@@ -66,7 +66,8 @@ bool excluded_from_inline(const Node& element) {
   }
 }
 
-// Elements that start a new line in a browser: text on both sides of them is separated.
+}  // namespace
+
 bool is_block_level(GumboTag tag) noexcept {
   switch (tag) {
     case GUMBO_TAG_ADDRESS:
@@ -112,32 +113,37 @@ bool is_block_level(GumboTag tag) noexcept {
   }
 }
 
+namespace {
+
 // Depth-first over the children of `element` with an explicit stack: each frame is one element
 // whose children are being read, with the white-space mode in force inside it. The text of two
 // block-level elements (two divs or paragraphs inside one list item) is kept apart by a space.
 template <class Excluded>
-std::string collect(const Node& element, WhitespaceMode mode, Excluded excluded) {
+BlockText collect(const Node& element, WhitespaceMode mode, Excluded excluded) {
   struct Frame {
     std::span<Node* const> children;
     WhitespaceMode mode = WhitespaceMode::Collapse;
     bool block = false;  // the element is block-level: separate the text after it
+    bool link = false;   // the element is a link: its text ends with the frame
   };
-  TextCollector collector;
+  BlockTextBuilder builder;
   std::vector<Frame> stack;
-  stack.push_back({children_of(element), mode, false});
+  stack.push_back({children_of(element), mode, false, false});
   while (!stack.empty()) {
     Frame& frame = stack.back();
     if (frame.children.empty()) {
       const bool block = frame.block;
+      if (frame.link)
+        builder.close_link();
       stack.pop_back();
       if (block && !stack.empty())
-        collector.push_separator(stack.back().mode);
+        builder.push_separator(stack.back().mode);
       continue;
     }
     const Node& child = *frame.children.front();
     frame.children = frame.children.subspan(1);
     if (is_text(child)) {
-      collector.push_text(text_of(child), frame.mode);
+      builder.push_text(text_of(child), frame.mode);
       continue;
     }
     if (!is_element(child) || is_skipped_element(child) || is_hidden_element(child) ||
@@ -145,19 +151,29 @@ std::string collect(const Node& element, WhitespaceMode mode, Excluded excluded)
       continue;
     const GumboTag tag = tag_of(child);
     if (tag == GUMBO_TAG_BR) {
-      collector.push_line_break();
+      builder.push_line_break();
       continue;
     }
+    if (tag == GUMBO_TAG_IMG)
+      builder.note_image(child);
     const bool block = is_block_level(tag);
     if (block)
-      collector.push_separator(frame.mode);
+      builder.push_separator(frame.mode);
+    const auto href = tag == GUMBO_TAG_A ? attribute(child, "href") : std::nullopt;
+    if (href)
+      builder.open_link(*href);
     const WhitespaceMode child_mode = derive_whitespace_mode(child, frame.mode);
-    stack.push_back({children_of(child), child_mode, block});  // invalidates `frame`
+    stack.push_back({children_of(child), child_mode, block, href.has_value()});  // invalidates
+                                                                                 // `frame`
   }
-  std::string text = xml_utils::to_nfc(collector.text);
-  if (mode == WhitespaceMode::Preserve)
-    return text;
-  return std::string(model::trim(text));
+  return builder.take(mode);
+}
+
+// The text with every run of white space made one space, trimmed.
+std::string collapsed(std::string_view text) {
+  TextCollector collector;
+  collector.push_text(text, WhitespaceMode::Collapse);
+  return std::string(model::trim(collector.text));
 }
 
 bool is_rtl_char(char32_t ch) noexcept {
@@ -218,6 +234,47 @@ void TextCollector::push_text(std::string_view chunk, WhitespaceMode mode) {
   }
 }
 
+void BlockTextBuilder::open_link(std::string_view href) {
+  open_.push_back(links_.size());
+  links_.push_back(PendingLink{std::string(href), collector_.text.size(), {}, {}});
+}
+
+void BlockTextBuilder::close_link() {
+  if (open_.empty())
+    return;
+  PendingLink& link = links_[open_.back()];
+  open_.pop_back();
+  link.anchor = collapsed(xml_utils::to_nfc(std::string_view(collector_.text).substr(link.start)));
+}
+
+void BlockTextBuilder::note_image(const Node& image) {
+  if (open_.empty())
+    return;
+  PendingLink& link = links_[open_.back()];
+  if (!link.alt.empty())
+    return;
+  if (const auto alt = attribute(image, "alt"))
+    link.alt = collapsed(xml_utils::to_nfc(*alt));
+}
+
+BlockText BlockTextBuilder::take(WhitespaceMode mode) {
+  while (!open_.empty())
+    close_link();
+  BlockText out;
+  out.text = xml_utils::to_nfc(collector_.text);
+  if (mode != WhitespaceMode::Preserve)
+    out.text = std::string(model::trim(out.text));
+  for (PendingLink& link : links_) {
+    std::string anchor = link.anchor.empty() ? std::move(link.alt) : std::move(link.anchor);
+    if (!anchor.empty())
+      out.links.push_back(model::SemanticHint::from_format(
+          model::HintKind::Link{std::move(link.href), std::move(anchor)}));
+  }
+  collector_ = TextCollector{};
+  links_.clear();
+  return out;
+}
+
 void TextCollector::push_separator(WhitespaceMode mode) {
   if (mode == WhitespaceMode::Preserve || text.empty() || last_was_space || last_was_newline)
     return;
@@ -254,16 +311,28 @@ bool is_left_out_of_block_text(const Node& element) {
   return excluded_from_block(element);
 }
 
+bool is_left_out_of_inline_text(const Node& element) {
+  return excluded_from_inline(element);
+}
+
 std::string collect_text_content(const Node& element, const RenderContext& context) {
+  return collect_block_text(element, context).text;
+}
+
+BlockText collect_block_text(const Node& element, const RenderContext& context) {
   return collect(element, context.whitespace, excluded_from_block);
 }
 
 std::string collect_cell_text_content(const Node& element, const RenderContext& context) {
+  return collect_cell_text(element, context).text;
+}
+
+BlockText collect_cell_text(const Node& element, const RenderContext& context) {
   return collect(element, context.whitespace, [](const Node&) { return false; });
 }
 
 std::string collect_immediate_inline_text_content(const Node& element, WhitespaceMode mode) {
-  return collect(element, mode, excluded_from_inline);
+  return collect(element, mode, excluded_from_inline).text;
 }
 
 std::pair<model::TextDirection, model::ValueOrigin> resolve_text_direction(

@@ -84,6 +84,100 @@ TEST(HtmlTextCollect, BlockTexts) {
     EXPECT_EQ(texts(decode(c.body)), c.want) << c.name;
 }
 
+// (url, anchor text) of every Link hint of a primitive, in order.
+using Links = std::vector<std::pair<std::string, std::string>>;
+Links links_of(const model::Primitive& primitive) {
+  Links out;
+  for (const model::SemanticHint& hint : primitive.hints)
+    if (const auto* link = hint.kind.get_if<model::HintKind::Link>())
+      out.emplace_back(link->url, link->anchor_text);
+  return out;
+}
+
+// Every link with visible words gives the block it lies in a Link hint with its href as written
+// and its own words; the block's text stays as it is.
+TEST(HtmlTextCollect, LinksOfEveryBlock) {
+  struct Case {
+    const char* name;
+    const char* body;
+    const char* text;  // the block that holds the links
+    Links want;
+  };
+  const Case cases[] = {
+      {"two links in a paragraph",
+       "<p>See <a href='/a'>one</a> and <a href=' b?x=1&amp;y=2 '>the <b>two</b></a>.</p>",
+       "See one and the two.",
+       {{"/a", "one"}, {" b?x=1&y=2 ", "the two"}}},
+      {"list item", "<ul><li>Go <a href='u'>home</a></li></ul>", "Go home", {{"u", "home"}}},
+      {"table cell",
+       "<table><tr><td><a href='u'>cell</a> text</td></tr></table>",
+       "cell text",
+       {{"u", "cell"}}},
+      {"header cell",
+       "<table><tr><th>By <a href='u'>name</a></th></tr></table>",
+       "By name",
+       {{"u", "name"}}},
+      {"heading", "<h2>About <a href='#x'>x</a></h2>", "About x", {{"#x", "x"}}},
+      {"code block keeps its text, the anchor is collapsed",
+       "<pre>run <a href='u'>the\n  tool</a></pre>",
+       "run the\n  tool",
+       {{"u", "the tool"}}},
+      {"block quote",
+       "<blockquote>As <a href='u'>said</a></blockquote>",
+       "As said",
+       {{"u", "said"}}},
+      {"definition term and detail",
+       "<dl><dt><a href='t'>Term</a></dt></dl>",
+       "Term",
+       {{"t", "Term"}}},
+      {"caption",
+       "<table><caption>See <a href='u'>source</a></caption><tr><td>c</td></tr></table>",
+       "See source",
+       {{"u", "source"}}},
+      {"label",
+       "<label>I agree to the <a href='u'>terms</a></label>",
+       "I agree to the terms",
+       {{"u", "terms"}}},
+      {"image link gives its alternative text",
+       "<p><a href='/'><img src='logo.png' alt=' Home '></a> page</p>",
+       "page",
+       {{"/", "Home"}}},
+      {"links without visible words give none",
+       "<p>x <a href='u'></a><a href='v'> </a><a>plain</a><a href='w'><img></a>"
+       "<a href='h' hidden>gone</a></p>",
+       "x plain",
+       {}},
+      {"a cell holds the links of its nested list",
+       "<table><tr><td>A<ul><li><a href='u'>x</a></li></ul></td></tr></table>",
+       "A x",
+       {{"u", "x"}}},
+      {"an item leaves the links of its nested list to it",
+       "<ul><li>top <a href='u'>a</a><ul><li><a href='v'>b</a></li></ul></li></ul>",
+       "top a",
+       {{"u", "a"}}},
+      {"container run",
+       "<div>Read <a href='u'>more</a> about it</div>",
+       "Read more about it",
+       {{"u", "more"}}},
+  };
+  for (const Case& c : cases) {
+    const auto result = decode(std::string("<body>") + c.body + "</body>");
+    const model::Primitive* block = block_with(result, c.text);
+    ASSERT_NE(block, nullptr) << c.name;
+    EXPECT_EQ(links_of(*block), c.want) << c.name;
+  }
+  const auto nested = decode("<ul><li>top<ul><li><a href='v'>b</a></li></ul></li></ul>");
+  EXPECT_EQ(links_of(*block_with(nested, "b")), (Links{{"v", "b"}}));
+  // A link of nothing but an image, standing alone: the image carries the link.
+  const auto image_link = decode("<section><a href='/'><img alt='Logo'></a></section>");
+  for (const model::Primitive& primitive : image_link.primitives) {
+    if (primitive.kind.is<model::PrimitiveKind::Image>()) {
+      EXPECT_EQ(links_of(primitive), (Links{{"/", "Logo"}}));
+    }
+  }
+  EXPECT_EQ(image_link.images.size(), 1u);
+}
+
 TEST(HtmlTextCollect, DirectionOfEmittedText) {
   struct Case {
     const char* name;

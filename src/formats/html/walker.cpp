@@ -6,10 +6,12 @@
 #include "formats/html/fallbacks.hpp"
 #include "formats/html/forms.hpp"
 #include "formats/html/render.hpp"
+#include "formats/html/runs.hpp"
 #include "formats/html/structure.hpp"
 #include "formats/html/structures.hpp"
 #include "formats/html/text_collect.hpp"
 #include "model/str_cat.hpp"
+#include "model/unicode_text.hpp"
 
 namespace kivo::formats::html {
 namespace {
@@ -32,20 +34,36 @@ void walk_section(const Node& element, const RenderContext& context, WalkState& 
   emit_section_end(state, primitives);
 }
 
-// The inline text of a container (or an element with a text role) as one block, then its
-// element children.
+// A container (or an element with a text role) emits its text in runs around the children that
+// are emitted on their own; any other element without a handler only has its children walked.
 void walk_generic(const Node& element, const RenderContext& context, WalkState& state,
                   std::vector<model::Primitive>& primitives,
                   std::vector<model::Warning>& warnings) {
-  if (should_emit_generic_text_container(element)) {
-    std::string text = collect_immediate_inline_text_content(element, context.whitespace);
-    if (!text.empty()) {
-      const FallbackSemantics semantics = fallback_text_semantics(element);
-      report_generic_container_fallback_if_needed(element, semantics, state, warnings);
-      emit_fallback_text_block(std::move(text), context, state, primitives, semantics);
-    }
+  if (should_emit_generic_text_container(element))
+    walk_text_runs(element, context, state, primitives, warnings);
+  else
+    walk_children(element, context, state, primitives, warnings);
+}
+
+// A link emitted on its own, then what its text left out. A link without words of its own that
+// holds images gives each image with an alternative text its Link hint, that text as anchor.
+void walk_link(const Node& element, const RenderContext& context, WalkState& state,
+               std::vector<model::Primitive>& primitives, std::vector<model::Warning>& warnings) {
+  const std::size_t before = primitives.size();
+  emit_link(element, context, state, primitives);
+  const bool worded = primitives.size() > before;
+  walk_left_out(element, context, state, primitives, warnings);
+  const auto href = attribute(element, "href");
+  if (worded || !href)
+    return;
+  for (std::size_t index = before; index < primitives.size(); ++index) {
+    model::Primitive& primitive = primitives[index];
+    const auto* image = primitive.kind.get_if<model::PrimitiveKind::Image>();
+    if (image == nullptr || !image->alt_text || model::is_blank(*image->alt_text))
+      continue;
+    primitive.hints.push_back(model::SemanticHint::from_format(
+        model::HintKind::Link{std::string(*href), std::string(model::trim(*image->alt_text))}));
   }
-  walk_children(element, context, state, primitives, warnings);
 }
 
 // Tag dispatch; false when the element has no handler of its own.
@@ -53,7 +71,7 @@ bool dispatch_by_tag(const Node& element, const RenderContext& context, WalkStat
                      std::vector<model::Primitive>& primitives,
                      std::vector<model::Warning>& warnings) {
   switch (const GumboTag tag = tag_of(element)) {
-    case GUMBO_TAG_A: emit_link(element, context, state, primitives); break;
+    case GUMBO_TAG_A: walk_link(element, context, state, primitives, warnings); return true;
     case GUMBO_TAG_P: emit_paragraph(element, context, state, primitives); break;
     case GUMBO_TAG_H1:
     case GUMBO_TAG_H2:
