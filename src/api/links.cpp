@@ -1,6 +1,7 @@
 #include "api/links.hpp"
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +10,21 @@
 namespace kivo::api::links {
 namespace {
 
-const std::string* first_link_url(const model::Primitive& primitive) {
+using LinkHint = model::HintKind::Link;
+
+// The link hints of a primitive that name a url, in hint order, each kept once.
+std::vector<const LinkHint*> distinct_link_hints(const model::Primitive& primitive) {
+  std::vector<const LinkHint*> found;
   for (const model::SemanticHint& hint : primitive.hints) {
-    if (const auto* link = hint.kind.get_if<model::HintKind::Link>();
-        link != nullptr && !link->url.empty()) {
-      return &link->url;
-    }
+    const auto* link = hint.kind.get_if<LinkHint>();
+    if (link == nullptr || link->url.empty())
+      continue;
+    const bool seen = std::any_of(found.begin(), found.end(),
+                                  [&](const LinkHint* earlier) { return *earlier == *link; });
+    if (!seen)
+      found.push_back(link);
   }
-  return nullptr;
+  return found;
 }
 
 // Smaller of two edges, taking the other side's value where one is not a number.
@@ -40,11 +48,17 @@ model::BoundingBox union_of(const model::BoundingBox& a, const model::BoundingBo
 constexpr float kWordGapOfHeight = 0.05f;
 
 // True when the later piece of an anchor starts a new word: on a later line, or after a gap.
+// Characters are compared whole, so a piece ending in a letter such as "à" is not taken for one
+// ending in white space.
 bool starts_new_word(const std::string& text_so_far, const model::BoundingBox& before,
                      const std::string& next_text, const model::BoundingBox& next) {
-  if (text_so_far.empty() || next_text.empty() ||
-      model::is_white_space(static_cast<unsigned char>(text_so_far.back())) ||
-      model::is_white_space(static_cast<unsigned char>(next_text.front())))
+  if (text_so_far.empty() || next_text.empty())
+    return false;
+  const char32_t last =
+      model::decode_char(text_so_far, model::previous_char_start(text_so_far, text_so_far.size()))
+          .code_point;
+  if (model::is_white_space(last) ||
+      model::is_white_space(model::decode_char(next_text, 0).code_point))
     return false;
   const bool next_line = next.y >= before.y + 0.5f * before.height || next.x < before.x;
   const bool gap = next.x > before.x + before.width + kWordGapOfHeight * before.height;
@@ -55,35 +69,60 @@ uint64_t next_order(uint64_t order) {
   return model::saturating_add(order, 1);
 }
 
+// The words a hint links: its own anchor text when it has one; otherwise the text primitive's whole
+// content, or a picture's alternative text.
+std::string anchor_of(const LinkHint& hint, const model::Primitive& primitive) {
+  if (!hint.anchor_text.empty())
+    return hint.anchor_text;
+  if (const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>())
+    return text->content;
+  const auto* image = primitive.kind.get_if<model::PrimitiveKind::Image>();
+  return image != nullptr ? image->alt_text.value_or(std::string()) : std::string();
+}
+
+// Text primitives with content and pictures can carry links; anything else cannot.
+bool can_link(const model::Primitive& primitive) {
+  if (const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>())
+    return !text->content.empty();
+  return primitive.kind.is<model::PrimitiveKind::Image>();
+}
+
 }  // namespace
 
 std::vector<Link> collect_links(std::span<const model::Primitive> primitives) {
   std::vector<Link> links;
-  bool previous_contributed = false;
+  // True while the last link came from the previous primitive's whole text, so the next
+  // primitive's whole-text link to the same url may continue it.
+  bool last_open = false;
   uint64_t expected_order = 0;
   model::BoundingBox last_piece{};
   for (const model::Primitive& primitive : primitives) {
-    const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>();
-    const std::string* url =
-        (text != nullptr && !text->content.empty()) ? first_link_url(primitive) : nullptr;
-    if (url == nullptr) {
-      previous_contributed = false;
+    const std::vector<const LinkHint*> hints =
+        can_link(primitive) ? distinct_link_hints(primitive) : std::vector<const LinkHint*>();
+    if (hints.empty()) {
+      last_open = false;
       continue;
     }
+    const bool is_text = primitive.kind.is<model::PrimitiveKind::Text>();
     const uint32_t page = model::saturating_add(primitive.page, 1);
-    if (!links.empty() && previous_contributed && links.back().page == page &&
-        links.back().url == *url && primitive.emission_order == expected_order) {
-      if (starts_new_word(links.back().text, last_piece, text->content, primitive.bbox))
-        links.back().text += ' ';
-      links.back().text += text->content;
-      links.back().bbox = union_of(links.back().bbox, primitive.bbox);
-      expected_order = next_order(expected_order);
-    } else {
-      links.push_back(Link{text->content, *url, page, primitive.bbox});
-      expected_order = next_order(primitive.emission_order);
+    for (std::size_t index = 0; index < hints.size(); ++index) {
+      const LinkHint& hint = *hints[index];
+      const bool whole_text = is_text && hint.anchor_text.empty();
+      const bool joins = index == 0 && whole_text && last_open && links.back().page == page &&
+                         links.back().url == hint.url && primitive.emission_order == expected_order;
+      if (joins) {
+        const std::string& content = primitive.kind.get_if<model::PrimitiveKind::Text>()->content;
+        if (starts_new_word(links.back().text, last_piece, content, primitive.bbox))
+          links.back().text += ' ';
+        links.back().text += content;
+        links.back().bbox = union_of(links.back().bbox, primitive.bbox);
+      } else {
+        links.push_back(Link{anchor_of(hint, primitive), hint.url, page, primitive.bbox});
+      }
+      last_open = whole_text;
     }
+    expected_order = next_order(primitive.emission_order);
     last_piece = primitive.bbox;
-    previous_contributed = true;
   }
   return links;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Hyperlinks gathered from the link hints of decoded text primitives.
+// Hyperlinks gathered from the link hints of decoded text primitives and pictures.
 
 #include "model/geometry.hpp"
 #include "model/primitives.hpp"
@@ -18,9 +18,13 @@ struct Link {
   model::BoundingBox bbox;  // page fractions
 };
 
-// One pass in emission order: consecutive text primitives (by emission counter, on one page, with
-// the same url) join one link; anything else in between starts a new one. Joined pieces are
-// separated by one space where the later one starts a new word (on a later line, or after a gap).
+// One pass in emission order. Every distinct link hint (url and anchor text) of a text primitive
+// with content, or of a picture, gives a link in hint order; its text is the hint's anchor text,
+// or else the primitive's whole content (a picture's alternative text). A hint without anchor text
+// on a text primitive may continue the link of the previous primitive: consecutive text
+// primitives (by emission counter, on one page, with the same url) join one link; anything else in
+// between starts a new one. Joined pieces are separated by one space where the later one starts a
+// new word (on a later line, or after a gap).
 std::vector<Link> collect_links(std::span<const model::Primitive> primitives);
 
 }  // namespace kivo::api::links

@@ -27,6 +27,26 @@ model::Primitive text(std::string content, uint64_t order, std::vector<std::stri
   return primitive;
 }
 
+// A text primitive whose link hints each name their own words: {url, anchor text} pairs.
+model::Primitive anchored(std::string content, uint64_t order,
+                          std::vector<std::pair<std::string, std::string>> links) {
+  model::Primitive primitive = text(std::move(content), order, {});
+  for (auto& [url, anchor] : links) {
+    primitive.hints.push_back(
+        model::SemanticHint::from_format(model::HintKind::Link{std::move(url), std::move(anchor)}));
+  }
+  return primitive;
+}
+
+model::Primitive picture(std::optional<std::string> alt, uint64_t order,
+                         std::vector<std::pair<std::string, std::string>> links) {
+  model::Primitive primitive = anchored("", order, std::move(links));
+  model::PrimitiveKind::Image image;
+  image.alt_text = std::move(alt);
+  primitive.kind = std::move(image);
+  return primitive;
+}
+
 model::Primitive line(uint64_t order) {
   model::Primitive primitive;
   primitive.kind = model::PrimitiveKind::Line{};
@@ -38,38 +58,67 @@ TEST(CollectLinks, JoiningRules) {
   struct Case {
     const char* name;
     std::vector<model::Primitive> primitives;
-    std::vector<std::string> want_texts;
+    std::vector<std::string> want_texts;  // "text|url"
   };
   const Case cases[] = {
       {"consecutive counters join",
        {text("a", 7, {"u"}), text("b", 8, {"u"}), text("c", 9, {"u"})},
-       {"abc"}},
+       {"abc|u"}},
       {"a gap in the counter splits",
        {text("a", 7, {"u"}), text("b", 8, {"u"}), text("c", 10, {"u"})},
-       {"ab", "c"}},
-      {"a line in between splits", {text("a", 7, {"u"}), line(8), text("c", 9, {"u"})}, {"a", "c"}},
-      {"another url splits", {text("a", 1, {"u"}), text("b", 2, {"v"})}, {"a", "b"}},
-      {"another page splits", {text("a", 1, {"u"}), text("b", 2, {"u"}, 1)}, {"a", "b"}},
-      {"empty url skipped for the next hint", {text("a", 1, {"", "v"})}, {"a"}},
+       {"ab|u", "c|u"}},
+      {"a line in between splits",
+       {text("a", 7, {"u"}), line(8), text("c", 9, {"u"})},
+       {"a|u", "c|u"}},
+      {"another url splits", {text("a", 1, {"u"}), text("b", 2, {"v"})}, {"a|u", "b|v"}},
+      {"another page splits", {text("a", 1, {"u"}), text("b", 2, {"u"}, 1)}, {"a|u", "b|u"}},
+      {"empty url skipped for the next hint", {text("a", 1, {"", "v"})}, {"a|v"}},
       {"empty content gives no link", {text("", 1, {"u"})}, {}},
       {"pieces apart on one line are two words",
        {text("Mozilla", 1, {"u"}, 0, {0.1f, 0.1f, 0.1f, 0.05f}),
         text("Corporation", 2, {"u"}, 0, {0.21f, 0.1f, 0.2f, 0.05f})},
-       {"Mozilla Corporation"}},
+       {"Mozilla Corporation|u"}},
       {"touching pieces (a change of style) stay one word",
        {text("bold", 1, {"u"}, 0, {0.1f, 0.1f, 0.1f, 0.05f}),
         text("face", 2, {"u"}, 0, {0.2f, 0.1f, 0.1f, 0.05f})},
-       {"boldface"}},
+       {"boldface|u"}},
       {"a piece on the next line is a new word",
        {text("first", 1, {"u"}, 0, {0.5f, 0.1f, 0.1f, 0.05f}),
         text("second", 2, {"u"}, 0, {0.1f, 0.16f, 0.1f, 0.05f})},
-       {"first second"}},
+       {"first second|u"}},
+      {"a piece ending in a non-ASCII letter is still a word",
+       {text("voil\xC3\xA0", 1, {"u"}, 0, {0.1f, 0.1f, 0.1f, 0.05f}),
+        text("ici", 2, {"u"}, 0, {0.21f, 0.1f, 0.1f, 0.05f})},
+       {"voil\xC3\xA0 ici|u"}},
+      {"a piece ending in a no-break space adds no space",
+       {text("a\xC2\xA0", 1, {"u"}, 0, {0.1f, 0.1f, 0.1f, 0.05f}),
+        text("b", 2, {"u"}, 0, {0.21f, 0.1f, 0.1f, 0.05f})},
+       {"a\xC2\xA0"
+        "b|u"}},
+      {"every hint of a primitive, in order, with its own words",
+       {anchored("see one and two", 1, {{"u", "one"}, {"v", "two"}})},
+       {"one|u", "two|v"}},
+      {"one url twice with different words gives two links",
+       {anchored("a b", 1, {{"u", "a"}, {"u", "b"}})},
+       {"a|u", "b|u"}},
+      {"an equal hint counts once", {anchored("a b", 1, {{"u", "a"}, {"u", "a"}})}, {"a|u"}},
+      {"hints without words take the whole text", {text("all", 1, {"u", "v"})}, {"all|u", "all|v"}},
+      {"a link with its own words is never continued",
+       {anchored("x", 1, {{"u", "x"}}), text("y", 2, {"u"}), anchored("z", 3, {{"u", "z"}})},
+       {"x|u", "y|u", "z|u"}},
+      {"a linked picture gives its alternative text",
+       {picture("Logo", 1, {{"u", ""}}), picture(std::nullopt, 2, {{"v", ""}}),
+        picture("Alt", 3, {{"w", "own"}})},
+       {"Logo|u", "|v", "own|w"}},
+      {"a picture in between ends a joined link",
+       {text("a", 1, {"u"}), picture("p", 2, {{"u", ""}}), text("b", 3, {"u"})},
+       {"a|u", "p|u", "b|u"}},
   };
   for (const Case& test_case : cases) {
     auto links = links::collect_links(test_case.primitives);
     std::vector<std::string> texts;
     for (const auto& link : links)
-      texts.push_back(link.text);
+      texts.push_back(link.text + "|" + link.url);
     EXPECT_EQ(texts, test_case.want_texts) << test_case.name;
   }
 }

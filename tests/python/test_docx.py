@@ -51,7 +51,11 @@ def test_headings_lists_and_links(features):
     markdown = features.markdown()
     assert markdown.startswith("# Quarterly report\n")
     assert "- First bullet" in markdown and "1. First step" in markdown
-    assert [(link["url"], link["page"]) for link in features.links()] == [("https://example.com/results", 1)]
+    # The linked chart on page 2 is a link too, named by its description.
+    assert [(link["text"], link["url"], link["page"]) for link in features.links()] == [
+        ("Read the full results online.", "https://example.com/results", 1),
+        ("Sales chart", "https://example.com/results", 2),
+    ]
 
 
 def test_secondary_stories_follow_the_main_story(features):
