@@ -29,6 +29,9 @@ def attacks():
     yield "stray_structure", ("</td></tr><tr><caption><td rowspan=9999999999>x<th colspan=-1>"
                               "<option><li><dd><dt><select><textarea>" * 500).encode()
     yield "nul_and_controls", ("<p>a\x00b\x01c\x0b</p><title>\x00</title>" * 1000).encode()
+    # One 64 KiB cell in a column of 2,000 short ones: padding every row to it gives 128 MB.
+    yield "table_padding", ("<table><tr><td>" + "x" * (64 << 10) + "</td></tr>"
+                            + "<tr><td>v</td></tr>" * 1999 + "</table>").encode()
 
 
 def mutate(data: bytes, rng: random.Random) -> bytes:

@@ -181,5 +181,21 @@ TEST(PrimTableGridTest, SmallAreaKeepsEmptyRowsAndColumns) {
   EXPECT_EQ(grid.rows[2].cells[2], "b");
 }
 
+TEST(PrimTableGridTest, OneLongCellOverflowsInsteadOfPaddingEveryRow) {
+  // A long cell in a column of short ones: the column is at most kMaxPaddedWidth wide, the long
+  // cell is written whole past it, and the table stays proportional to its text.
+  const std::string long_text(5000, 'x');
+  std::vector<Block> run = {cell("head", 0, 0), cell("b", 0, 1), cell(long_text, 1, 0)};
+  for (std::uint32_t row = 2; row < 1000; ++row)
+    run.push_back(cell("v", row, 0));
+  std::string out;
+  render_blocks(run, out, false);
+  const std::string pad(tables::kMaxPaddedWidth - 4, ' ');
+  EXPECT_TRUE(out.starts_with("head" + pad + " | b  \n" +
+                              std::string(tables::kMaxPaddedWidth, '-') + "-+----\n" + long_text +
+                              " |    \nv" + pad + "    |    \n"));
+  EXPECT_LT(out.size(), long_text.size() + 1000 * (tables::kMaxPaddedWidth + 10));
+}
+
 }  // namespace
 }  // namespace kivo::output::prim_spatial::render

@@ -117,7 +117,7 @@ void write_table(const TableGrid& grid, bool markdown, std::string& out) {
   std::vector<std::size_t> widths(grid.columns.size(), 3);
   for (const GridRow& row : grid.rows) {
     for (std::size_t slot = 0; slot < row.cells.size() && slot < widths.size(); ++slot) {
-      widths[slot] = std::max(widths[slot], row.cells[slot].size());
+      widths[slot] = std::max(widths[slot], std::min(row.cells[slot].size(), kMaxPaddedWidth));
     }
   }
   for (std::size_t row_idx = 0; row_idx < grid.rows.size(); ++row_idx) {

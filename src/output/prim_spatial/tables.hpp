@@ -2,6 +2,7 @@
 // Tables of the primitive renderer: a grid rebuilt from the cell coordinates of a run of cell
 // blocks, and the text and Markdown layout shared with the tree renderers.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -41,9 +42,15 @@ bool fits_dense(std::uint64_t rows, std::uint64_t cols, std::uint64_t cell_count
 // of one cell are joined by a single space in run order.
 TableGrid build_table_grid(std::span<const blocks::Block> cell_blocks);
 
+// Widest a single cell makes its column, in bytes. A longer cell is written whole and overflows
+// its column, so that one very long cell does not pad every other row of the table to its length:
+// the written table stays within a few times its cells' text.
+inline constexpr std::size_t kMaxPaddedWidth = 100;
+
 // Appends the grid: plain text ("a | b" rows, "---+---" under the first row) or Markdown
 // ("| a | b |" rows, "| --- | --- |" under the first row). Column widths are the longest cell
-// in bytes, at least 3; cells are padded with spaces to that width counted in characters.
+// in bytes, at least 3 and at most kMaxPaddedWidth; cells are padded with spaces to that width
+// counted in characters.
 void write_table(const TableGrid& grid, bool markdown, std::string& out);
 
 }  // namespace kivo::output::prim_spatial::tables

@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Deterministic generator of hostile XLSX workbooks: structural attacks on the places where the
+reader multiplies what it reads or may lose it.
+
+`attacks()` yields (name, bytes) pairs, written byte by byte and always the same. Write the files and
+run them through every query with run_corpus.py, e.g.
+    .venv/bin/python tests/robustness/hostile_xlsx.py build/hostile-xlsx
+    .venv/bin/python tests/robustness/run_corpus.py --only build/hostile-xlsx/*.xlsx
+"""
+import io
+import pathlib
+import sys
+import zipfile
+
+MAIN = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+REL = 'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+RELS = 'xmlns="http://schemas.openxmlformats.org/package/2006/relationships"'
+WORKSHEET = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet"
+STYLES = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles"
+
+
+def package(parts):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, data in parts.items():
+            archive.writestr(zipfile.ZipInfo(name, (2024, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
+    return out.getvalue()
+
+
+def workbook(sheets, styles=None, list_sheets=True):
+    """A workbook of (name, sheetData content) pairs, sheet i at xl/worksheets/sheet{i+1}.xml."""
+    listed = "".join(f'<sheet name="{name}" sheetId="{i + 1}" r:id="rId{i + 1}"/>'
+                     for i, (name, _) in enumerate(sheets)) if list_sheets else ""
+    rels = "".join(f'<Relationship Id="rId{i + 1}" Type="{WORKSHEET}" Target="worksheets/sheet{i + 1}.xml"/>'
+                   for i in range(len(sheets)))
+    parts = {
+        "xl/workbook.xml": f"<workbook {MAIN} {REL}><sheets>{listed}</sheets></workbook>",
+    }
+    if styles is not None:
+        rels += f'<Relationship Id="rIdS" Type="{STYLES}" Target="styles.xml"/>'
+        parts["xl/styles.xml"] = styles
+    parts["xl/_rels/workbook.xml.rels"] = f"<Relationships {RELS}>{rels}</Relationships>"
+    for i, (_, data) in enumerate(sheets):
+        parts[f"xl/worksheets/sheet{i + 1}.xml"] = f"<worksheet {MAIN}><sheetData>{data}</sheetData></worksheet>"
+    return parts
+
+
+def inline(ref, text):
+    return f'<c r="{ref}" t="inlineStr"><is><t>{text}</t></is></c>'
+
+
+def styles_with_format(code):
+    return (f'<styleSheet {MAIN}><numFmts count="1"><numFmt numFmtId="164" formatCode="{code}"/></numFmts>'
+            '<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="164" applyNumberFormat="1"/></cellXfs>'
+            "</styleSheet>")
+
+
+def attacks():
+    # One 1 MB cell in a column of 1,000 short ones: padding every row to it gives a gigabyte.
+    rows = [f'<row r="1">{inline("A1", "x" * (1 << 20))}</row>']
+    rows += [f'<row r="{r}">{inline(f"A{r}", "v")}</row>' for r in range(2, 1001)]
+    yield "table_padding", package(workbook([("Wide", "".join(rows))]))
+    # A format of 10,000 placeholders on 10,000 cells: 10,000 digits per cell if followed.
+    cells = "".join(f'<row r="{r}"><c r="A{r}" s="1"><v>{r}</v></c></row>' for r in range(1, 10_001))
+    yield "long_number_format", package(workbook([("Digits", cells)], styles_with_format("0" * 10_000)))
+
+
+def main():
+    out = pathlib.Path(sys.argv[1])
+    out.mkdir(parents=True, exist_ok=True)
+    for name, data in attacks():
+        (out / f"attack_{name}.xlsx").write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()
