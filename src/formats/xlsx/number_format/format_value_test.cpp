@@ -25,6 +25,13 @@ struct Case {
   bool date1904 = false;
 };
 
+std::string repeat(std::string_view text, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i)
+    out += text;
+  return out;
+}
+
 void check_cases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     const FormattedValue got = format_value(c.code, c.value, c.date1904);
@@ -139,7 +146,25 @@ TEST(FormatValue, MalformedCodesFallBackToGeneral) {
       {"infinite duration", "[h]:mm", -kInf, "#NUM!",
        "xlsx number format [malformed_format_code]: non-finite elapsed serial (format_code=\"\", "
        "value=\"inf\")"},
+      // Codes are counted in characters: a quoted literal of two-byte characters.
+      {"255 characters", "\"" + repeat("\xC3\xA9", 252) + "\"0", 1.0,
+       repeat("\xC3\xA9", 252) + "1"},
+      {"256 characters", std::string(256, '0'), 2.5, "2.5",
+       "xlsx number format [malformed_format_code]: format code longer than 255 characters "
+       "(format_code=\"" +
+           std::string(section::kQuotedCodeChars, '0') + "\", value=\"\")"},
   });
+}
+
+TEST(FormatValue, LongCodesDoNotMakeLongCells) {
+  // 10,000 placeholders in one code: every cell of its style would be 10,000 digits long.
+  const std::string code(10000, '0');
+  const FormattedValue direct = format_value(code, 7.0, false);
+  EXPECT_EQ(direct.text, "7");
+  ASSERT_EQ(direct.warnings.size(), 1U);
+  EXPECT_LT(format_warning_message(direct.warnings[0]).size(), 200U);
+  EXPECT_EQ(std::string(255, '0').size(),
+            format_value(std::string(255, '0'), 7.0, false).text.size());
 }
 
 // What a spreadsheet application shows for common codes.

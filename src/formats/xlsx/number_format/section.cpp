@@ -325,6 +325,19 @@ std::vector<std::string_view> split_format_sections(std::string_view code) {
 }
 
 std::variant<ParsedFormat, contract::FormatWarning> parse_format(std::string_view code) {
+  // Spreadsheet applications take format codes of at most 255 characters; a longer one could make
+  // every cell of its style as long as itself. The warning quotes only the code's beginning.
+  std::size_t pos = 0;
+  std::size_t quoted_end = 0;
+  for (std::size_t chars = 0; pos < code.size(); ++chars) {
+    if (chars == kMaxFormatCodeChars)
+      return contract::make_format_warning(contract::FormatWarningCode::MalformedFormatCode,
+                                           code.substr(0, quoted_end), {},
+                                           "format code longer than 255 characters");
+    text_scan::next_char(code, pos);
+    if (chars + 1 == kQuotedCodeChars)
+      quoted_end = pos;
+  }
   // A first pass counts the sections and finds an open bracket without allocating.
   std::size_t count = 0;
   if (for_each_section(code, [&](std::string_view) { ++count; }) != 0) {

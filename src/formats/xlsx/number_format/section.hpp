@@ -46,7 +46,13 @@ struct ParsedFormat {
   std::vector<FormatSection> sections;
 };
 
-// Splits and parses a format code; a bracket left open gives a malformed_format_code warning.
+// Longest format code formatted, in characters; a longer code gives its cells the General text.
+inline constexpr std::size_t kMaxFormatCodeChars = 255;
+// Characters of an over-long code quoted in its warning.
+inline constexpr std::size_t kQuotedCodeChars = 32;
+
+// Splits and parses a format code; a bracket left open or a code over kMaxFormatCodeChars gives a
+// malformed_format_code warning.
 std::variant<ParsedFormat, contract::FormatWarning> parse_format(std::string_view code);
 
 // The sections as split at top-level ';' (quotes, brackets and escapes respected); never empty.
