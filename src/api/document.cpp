@@ -25,9 +25,11 @@ DazError last_io_error() {
   return DazError::io(std::error_code(errno, std::system_category()));
 }
 
-// Reads a whole file; the descriptor is closed on every path.
+// Reads a whole regular file; the descriptor is closed on every path. Anything else is refused
+// before reading: a device such as /dev/zero never ends, and a FIFO without a writer would block
+// (hence the non-blocking open, which a regular file ignores).
 Result<std::vector<std::byte>> read_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     return last_io_error();
   }
@@ -35,9 +37,18 @@ Result<std::vector<std::byte>> read_file(const std::string& path) {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  std::vector<std::byte> bytes;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+  if (::fstat(fd, &info) != 0) {
+    return last_io_error();
+  }
+  if (S_ISDIR(info.st_mode)) {
+    return DazError::io(std::error_code(EISDIR, std::system_category()));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return DazError::io("not a regular file");
+  }
+  std::vector<std::byte> bytes;
+  if (info.st_size > 0) {
     bytes.reserve(static_cast<size_t>(info.st_size));
   }
   std::byte chunk[1 << 16];

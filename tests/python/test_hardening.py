@@ -2,6 +2,8 @@
 leading bytes, and documents without a page."""
 import os
 import shutil
+import subprocess
+import sys
 from pathlib import Path
 
 import pytest
@@ -16,6 +18,29 @@ def test_path_with_embedded_nul_is_a_value_error():
     # Python's open() refuses it; silently opening the part before the NUL would read another file.
     with pytest.raises(ValueError, match="embedded null byte"):
         zirivar.Document.open(str(THREE_PAGES) + "\x00junk")
+
+
+NOT_A_FILE_CHILD = r"""
+import sys, zirivar
+try:
+    zirivar.Document.open(sys.argv[1])
+except zirivar.KivoError as error:
+    print(error)
+"""
+
+
+@pytest.mark.parametrize("kind", ["endless device", "fifo without writer", "directory"])
+def test_what_is_not_a_regular_file_is_refused(tmp_path, kind):
+    # /dev/zero would be read until memory runs out, and a FIFO nobody writes would block for ever:
+    # both are refused at once, in a child with a time limit so that a regression cannot hang.
+    path = {"endless device": "/dev/zero", "directory": str(tmp_path)}.get(kind, str(tmp_path / "pipe.pdf"))
+    if kind == "fifo without writer":
+        os.mkfifo(path)
+    done = subprocess.run([sys.executable, "-c", NOT_A_FILE_CHILD, path], capture_output=True, text=True,
+                          timeout=30)
+    assert done.returncode == 0, done.stderr[-2000:]
+    expected = "I/O error: Is a directory" if kind == "directory" else "I/O error: not a regular file"
+    assert done.stdout.strip() == expected
 
 
 def test_path_that_is_not_utf8_opens(tmp_path):
