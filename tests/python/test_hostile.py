@@ -124,3 +124,41 @@ def test_large_file_bytes_are_shared_not_copied(tmp_path):
     assert result["text"] == "Big file"
     # The file itself is 64 MiB; a second copy of it would take the growth past 128 MiB.
     assert SANITIZED or result["growth_mib"] < 100
+
+
+# ---- DOCX, XLSX and HTML: the attacks of the generators in tests/robustness ----
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "robustness"))
+import hostile_html  # noqa: E402
+
+
+def html_attack(tmp_path, name):
+    data = dict(hostile_html.attacks())[name]
+    path = tmp_path / f"attack_{name}.html"
+    path.write_bytes(data)
+    return path
+
+
+@pytest.mark.parametrize("name, source_chars", [
+    ("attack_table_padding.docx", 1 << 20),
+    ("attack_table_padding.xlsx", 1 << 20),
+    ("table_padding.html", 64 << 10),
+])
+def test_one_wide_cell_does_not_pad_every_row(tmp_path, name, source_chars):
+    # A column of 1,000 or more short cells under one very long cell: padded to it, the table
+    # would be rows x the long cell (a gigabyte for the DOCX); it stays near its own text.
+    path = html_attack(tmp_path, "table_padding") if name.endswith(".html") else HOSTILE / name
+    result = run_queries(path)
+    for rendered in (result["text"], result["markdown"], "".join(result["pages"])):
+        assert "x" * source_chars in rendered
+        assert len(rendered) < source_chars + 400_000
+    assert SANITIZED or result["peak_mib"] < 400
+
+
+def test_format_code_too_long_gives_general_text_with_a_warning():
+    # A format of 10,000 placeholders on 10,000 cells: each cell shows its General text.
+    result = run_queries(HOSTILE / "attack_long_number_format.xlsx")
+    assert "\n10000" in result["text"]
+    assert len(result["text"]) < 200_000
+    assert any("format code longer than 255 characters" in w for w in result["warnings"])
+    assert SANITIZED or result["peak_mib"] < 400
