@@ -8,6 +8,7 @@ import os
 import resource
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 import pytest
@@ -162,3 +163,20 @@ def test_format_code_too_long_gives_general_text_with_a_warning():
     assert len(result["text"]) < 200_000
     assert any("format code longer than 255 characters" in w for w in result["warnings"])
     assert SANITIZED or result["peak_mib"] < 400
+
+
+@pytest.mark.parametrize("name, expected_text, warning", [
+    # 100,000 attributes on one element: 46 s when each name is compared with all before it.
+    ("many_attributes", "before\n\ninside\n\nafter",
+     "TruncatedContent: HTML elements with more than 256 attributes: 1; their further attributes were not read"),
+    # <pre> nested 100,000 deep: each start tag checks scopes through every open element.
+    ("deep_pre", "before\n\nx",
+     "TruncatedContent: HTML blocks nest deeper than 1000 levels at byte 6013; the rest of the document was"
+     " not read"),
+])
+def test_html_is_bounded_before_parsing(tmp_path, name, expected_text, warning):
+    started = time.monotonic()
+    result = run_queries(html_attack(tmp_path, name))
+    assert SANITIZED or time.monotonic() - started < 10
+    assert result["text"].startswith(expected_text)
+    assert "[p0] " + warning in result["warnings"]

@@ -29,6 +29,11 @@ def attacks():
     yield "stray_structure", ("</td></tr><tr><caption><td rowspan=9999999999>x<th colspan=-1>"
                               "<option><li><dd><dt><select><textarea>" * 500).encode()
     yield "nul_and_controls", ("<p>a\x00b\x01c\x0b</p><title>\x00</title>" * 1000).encode()
+    # 100,000 distinct attributes on one element: the parser compares each name with all before it.
+    yield "many_attributes", ("<p>before</p><div " + " ".join(f"a{i}=v" for i in range(100_000))
+                              + ">inside</div><p>after</p>").encode()
+    # <pre> nested 100,000 deep, each start tag checking scopes through all the open ones.
+    yield "deep_pre", ("<p>before</p>" + "<pre>x" * 100_000).encode()
     # One 64 KiB cell in a column of 2,000 short ones: padding every row to it gives 128 MB.
     yield "table_padding", ("<table><tr><td>" + "x" * (64 << 10) + "</td></tr>"
                             + "<tr><td>v</td></tr>" * 1999 + "</table>").encode()

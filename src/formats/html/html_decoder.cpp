@@ -118,7 +118,9 @@ Result<model::DocumentMetadata> HtmlDecoder::metadata(std::span<const std::byte>
   const std::string_view text = as_text(bytes);
   if (auto error = check_utf8(text))
     return std::move(*error);
-  const HtmlTree tree(text.substr(0, parse_length_within_nesting(text)));
+  const std::optional<TrimmedAttributes> trimmed = without_excess_attributes(text);
+  const std::string_view source = trimmed ? std::string_view(trimmed->html) : text;
+  const HtmlTree tree(source.substr(0, parse_length_within_nesting(source)));
   return metadata_of(tree, bytes.size());
 }
 
@@ -126,10 +128,19 @@ Result<model::DecodeResult> HtmlDecoder::decode(std::vector<std::byte> bytes) co
   const std::string_view text = as_text(bytes);
   if (auto error = check_utf8(text))
     return std::move(*error);
-  const std::size_t parsed = parse_length_within_nesting(text);
-  const HtmlTree tree(text.substr(0, parsed));
+  const std::optional<TrimmedAttributes> trimmed = without_excess_attributes(text);
+  const std::string_view source = trimmed ? std::string_view(trimmed->html) : text;
+  const std::size_t parsed = parse_length_within_nesting(source);
+  const HtmlTree tree(source.substr(0, parsed));
   model::DecodeResult result;
-  if (parsed < text.size()) {
+  if (trimmed) {
+    result.warnings.push_back(model::Warning{
+        model::str_cat("HTML elements with more than ", std::to_string(kMaxAttributes),
+                       " attributes: ", std::to_string(trimmed->elements),
+                       "; their further attributes were not read"),
+        0u, model::WarningKind::TruncatedContent});
+  }
+  if (parsed < source.size()) {
     result.warnings.push_back(model::Warning{
         model::str_cat("HTML blocks nest deeper than ", std::to_string(kMaxBlockNesting),
                        " levels at byte ", std::to_string(parsed),

@@ -1,5 +1,5 @@
 #pragma once
-// A bound on block nesting, checked before the HTML parser runs.
+// Bounds on block nesting and on attributes per element, checked before the HTML parser runs.
 //
 // The parser's tree builder checks element scopes by walking its stack of open elements, so each
 // block start tag costs time in proportion to the nesting depth: 100,000 nested <div>s take it a
@@ -7,6 +7,8 @@
 // deeper than kMaxBlockNesting, far beyond anything the walk would show.
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace kivo::formats::html {
@@ -20,5 +22,21 @@ inline constexpr std::size_t kMaxBlockNesting = 1000;
 // tags may be left out (p, li, td ...), so ordinary documents are never cut.
 std::size_t parse_length_within_nesting(std::string_view html,
                                         std::size_t max_depth = kMaxBlockNesting);
+
+// The parser's tokenizer compares each attribute's name with every earlier one of its element, so
+// one element with 100,000 attributes takes it most of a minute. Elements keep their first
+// kMaxAttributes attributes; no page needs more.
+inline constexpr std::size_t kMaxAttributes = 256;
+
+// `html` without the attributes past the first `max_attributes` of any start tag, and how many
+// start tags lost some; none when no start tag has more. Tags are found as in
+// parse_length_within_nesting (comments and raw-text elements skipped) and attributes as the
+// tokenizer reads them (quoted values may hold '>').
+struct TrimmedAttributes {
+  std::string html;
+  std::size_t elements = 0;
+};
+std::optional<TrimmedAttributes> without_excess_attributes(
+    std::string_view html, std::size_t max_attributes = kMaxAttributes);
 
 }  // namespace kivo::formats::html

@@ -38,10 +38,41 @@ TEST(HtmlNesting, CutsWhereBlocksNestTooDeep) {
       {"names in any case", upper, 3, 39},
       {"empty", "", 3, std::string::npos},
       {"lone angle bracket at the end", "a <", 3, std::string::npos},
+      {"pre nests", repeat("<pre>", 4), 3, 15},
   };
   for (const Case& c : kCases) {
     const std::size_t want = c.want == std::string::npos ? c.html.size() : c.want;
     EXPECT_EQ(parse_length_within_nesting(c.html, c.max_depth), want) << c.name;
+  }
+}
+
+TEST(HtmlAttributes, TagsKeepTheirFirstAttributes) {
+  struct Case {
+    const char* name;
+    std::string html;
+    std::string want;  // empty: nothing to trim
+    std::size_t elements = 0;
+  };
+  const Case kCases[] = {
+      {"at the limit", "<p a=1 b='x'>t</p>", ""},
+      {"past the limit", "<p a=1 b c='x' d>t</p><i e f g h>u</i>", "<p a=1 b >t</p><i e f >u</i>",
+       2},
+      {"quoted values may hold '>' and blanks", "<p a='>' b=\"x y\" c=z d>t",
+       "<p a='>' b=\"x y\" >t", 1},
+      {"slashes and blanks around '='", "<p/a = 1/b /c/d e/>t", "<p/a = 1/b /c/>t", 1},
+      {"end tags are read alike", "<p>t</p a b c d>", "<p>t</p a b >", 1},
+      {"comments and scripts are not tags", "<!-- <p a b c d> --><script><p a b c d></script>", ""},
+      {"unclosed tag keeps its first attributes", "<p a b c d e", "<p a b ", 1},
+  };
+  for (const Case& c : kCases) {
+    const std::optional<TrimmedAttributes> got = without_excess_attributes(c.html, 2);
+    if (c.want.empty()) {
+      EXPECT_FALSE(got.has_value()) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(got.has_value()) << c.name;
+    EXPECT_EQ(got->html, c.want) << c.name;
+    EXPECT_EQ(got->elements, c.elements) << c.name;
   }
 }
 
