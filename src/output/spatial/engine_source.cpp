@@ -61,7 +61,7 @@ bool EngineSource::has_page(std::size_t page) {
 void EngineSource::take_capture(std::size_t page,
                                 const engine::Outcome<engine::PageContent>& content) {
   const auto page_number = static_cast<std::uint32_t>(page);
-  current_.emplace();
+  current_ = Current{};
   Current& current = *current_;
   current.page = page;
   if (!content) {
