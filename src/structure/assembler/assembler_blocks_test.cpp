@@ -28,6 +28,12 @@ Primitive td(std::string content, std::uint32_t row, std::uint32_t col, std::uin
                 cell(row, col, rowspan, colspan));
 }
 
+// A cell primitive of a table the table detector found.
+Primitive found_td(std::string content, std::uint32_t row, std::uint32_t col) {
+  return guessed(text(std::move(content), row_box(static_cast<int>(row), static_cast<int>(col))),
+                 HintKind::TableCell{row, col, 1, 1}, 0.85f, "TableDetector");
+}
+
 // A cell primitive of a table nested in cell (row, col) of an outer table.
 Primitive nested(Primitive cell, std::uint32_t row = 0, std::uint32_t col = 0) {
   cell.hints.push_back(
@@ -189,14 +195,15 @@ TEST(AssemblerTables, CellsAndSpans) {
     EXPECT_EQ(dump(assemble({page(0, c.primitives)})), c.want) << c.name;
 }
 
-// Rows numbered 0 and 2 (an empty row 1 gave no cell hint): the span bound follows the largest
-// row number, so the cells of row 2 keep rowspan 1, and a real overlong span is cut to the grid.
+// Rows numbered 0 and 2 (an empty row 1 gave no cell hint): the row count and the span bound follow
+// the largest row number, so row 2 lies inside the table, its cells keep rowspan 1, and a real
+// overlong span is cut to the grid.
 TEST(AssemblerTables, RowNumberGapKeepsValidRowspans) {
   const AssemblyResult result =
       assemble({page(0, {td("a", 0, 0, 5, 1), td("b", 0, 1), td("c", 2, 0), td("d", 2, 1, 2, 1)})});
   EXPECT_EQ(
       dump(result),
-      "Table(2x2) p0\n  TR p0\n    TD(0,0: a) p0\n    TD(0,1: b) p0\n  TR p0\n    TD(2,0: c) p0\n"
+      "Table(3x2) p0\n  TR p0\n    TD(0,0: a) p0\n    TD(0,1: b) p0\n  TR p0\n    TD(2,0: c) p0\n"
       "    TD(2,1: d) p0\n"
       "warning [p0] HeuristicInference: Clamped rowspan from 5 to 3 at cell (0, 0)\n"
       "warning [p0] HeuristicInference: Clamped rowspan from 2 to 1 at cell (2, 1)\n");
@@ -240,11 +247,17 @@ TEST(AssemblerTables, AcrossPages) {
         page(4, {td("Name", 0, 0), td("Quantity", 0, 1)})},
        "Table(1x2) p3\n  TR p3\n    TD(0,0: Name) p3\n    TD(0,1: Qty) p3\n"
        "Table(1x2) p4\n  TR p4\n    TD(0,0: Name) p4\n    TD(0,1: Quantity) p4\n"},
+      // A table the format describes keeps its own row and column numbers; the count covers them.
       {"a grid without an origin met again on the next page is a new table",
        {page(3, {td("Body one", 2, 2), td("Footer one", 3, 2)}),
         page(4, {td("Body two", 2, 2), td("Footer two", 3, 2)})},
-       "Table(2x3) p3\n  TR p3\n    TD(2,2: Body one) p3\n  TR p3\n    TD(3,2: Footer one) p3\n"
-       "Table(2x3) p4\n  TR p4\n    TD(2,2: Body two) p4\n  TR p4\n    TD(3,2: Footer two) p4\n"},
+       "Table(4x3) p3\n  TR p3\n    TD(2,2: Body one) p3\n  TR p3\n    TD(3,2: Footer one) p3\n"
+       "Table(4x3) p4\n  TR p4\n    TD(2,2: Body two) p4\n  TR p4\n    TD(3,2: Footer two) p4\n"},
+      // A table found on the page is numbered from its first cell: rows and columns start at 0.
+      {"a found grid without an origin starts at row 0 and column 0",
+       {page(3, {found_td("Body one", 2, 2), found_td("Footer one", 3, 2)})},
+       "Table(2x1) p3 (85%)\n  TR p3 (85%)\n    TD(0,0: Body one) p3 (85%)\n  TR p3 (85%)\n"
+       "    TD(1,0: Footer one) p3 (85%)\n"},
       {"plain cells in new rows on the next page carry the table on",
        {page(3, {td("Name", 0, 0), td("Bolt", 1, 0)}), page(4, {td("Nut", 2, 0)})},
        "Table(3x1) p3-4\n  TR p3\n    TD(0,0: Name) p3\n  TR p3\n    TD(1,0: Bolt) p3\n  TR p4\n"

@@ -116,6 +116,22 @@ OpenTable::OriginStep origin_step(const model::Primitive& primitive, const roles
   return OpenTable::OriginStep{page, cell.header, nesting_of(primitive)};
 }
 
+// True when a cell primitive at row 0, column 0 is a further line of the table's first cell: the
+// table has no row below its first yet (reading order went across the first row line by line),
+// and the primitive stands on the same page below the first cell's text, overlapping it across.
+bool extends_origin_cell(const OpenTable& table, const model::Primitive& primitive,
+                         std::uint32_t page) {
+  if (table.rows.size() != 1 || table.rows.begin()->first != 0)
+    return false;
+  const auto origin = table.rows.begin()->second.find(0);
+  if (origin == table.rows.begin()->second.end() || origin->second.page != page)
+    return false;
+  const model::BoundingBox& held = origin->second.bbox;
+  const model::BoundingBox& next = primitive.bbox;
+  const bool overlaps_across = next.x < held.x + held.width && held.x < next.x + next.width;
+  return overlaps_across && next.y > held.y;
+}
+
 bool starts_with(const std::vector<std::uint32_t>& path, const std::vector<std::uint32_t>& prefix) {
   return path.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
 }
@@ -164,8 +180,9 @@ void Assembler::table_cell_step(const model::Primitive& primitive, const roles::
     // A new origin cell starts a new table; so does a plain cell of a later page landing where an
     // earlier page already put one (a table's continuation is numbered after the rows collected,
     // so only a grid that starts over meets its own cells again).
-    const bool new_origin =
-        cell.row == 0 && cell.col == 0 && has_origin && !continues_origin(primitive, cell);
+    const bool new_origin = cell.row == 0 && cell.col == 0 && has_origin &&
+                            !continues_origin(primitive, cell) &&
+                            !extends_origin_cell(*open_table_, primitive, page());
     const bool earlier_page_cell = held != nullptr && held->page < page();
     if (!repeats && (new_origin || earlier_page_cell))
       close_table();
@@ -290,19 +307,32 @@ void Assembler::close_innermost_table() {
   OpenTable table = std::move(*open_table_);
   open_table_.reset();
 
-  const auto rows = static_cast<std::uint32_t>(std::min<std::uint64_t>(table.rows.size(), kMaxU32));
-  std::uint64_t cols = 0;
+  // The grid covers every cell: a missing row number (an empty row yields no cell hint) stays inside
+  // the count. A table found on the page starts at row 0 and column 0: when its first rows or
+  // columns hold no cell (a fragment of a longer table, a blank first column) it is numbered from
+  // its first cell. A table the format describes keeps its own addressing (sheet rows and columns).
+  const bool found_on_page = !table.rows.empty() && !table.rows.begin()->second.empty() &&
+                             table.rows.begin()
+                                 ->second.begin()
+                                 ->second.source.is<model::StructureSource::HeuristicDetected>();
+  const std::uint32_t first_row =
+      table.rows.empty() || !found_on_page ? 0 : table.rows.begin()->first;
+  std::uint32_t first_col = std::numeric_limits<std::uint32_t>::max();
+  std::uint64_t col_limit = 0;
   bool some_row_has_two = false;
   for (const auto& [row_idx, row] : table.rows) {
-    if (!row.empty())
-      cols = std::max<std::uint64_t>(cols, std::uint64_t{row.rbegin()->first} + 1);
+    if (!row.empty()) {
+      first_col = std::min(first_col, row.begin()->first);
+      col_limit = std::max<std::uint64_t>(col_limit, std::uint64_t{row.rbegin()->first} + 1);
+    }
     some_row_has_two = some_row_has_two || row.size() >= 2;
   }
-  // Spans are bounded by the grid the row and column numbers describe. A row number may be
-  // missing (an empty row yields no cell hint), so the row bound uses the largest row number,
-  // not the count of rows present, and never falls below 1.
+  if (col_limit == 0 || !found_on_page)
+    first_col = 0;
+  const std::uint64_t cols = col_limit - first_col;
   const std::uint64_t row_limit =
-      table.rows.empty() ? 0 : std::uint64_t{table.rows.rbegin()->first} + 1;
+      table.rows.empty() ? 0 : std::uint64_t{table.rows.rbegin()->first} + 1 - first_row;
+  const auto rows = static_cast<std::uint32_t>(std::min(row_limit, kMaxU32));
   if (rows >= 2 && some_row_has_two) {
     // Clamps one span ("colspan" or "rowspan") to the cells left before `limit` from `index`
     // (at least 1), warning with the cell's row and column.
@@ -320,8 +350,10 @@ void Assembler::close_innermost_table() {
            page);
       span = max_span;
     };
-    for (auto& [row_idx, row] : table.rows) {
-      for (auto& [col_idx, cell] : row) {
+    for (auto& [row_number, row] : table.rows) {
+      const std::uint32_t row_idx = row_number - first_row;
+      for (auto& [col_number, cell] : row) {
+        const std::uint32_t col_idx = col_number - first_col;
         clamp_span("colspan", cell.colspan, cols, col_idx, row_idx, col_idx, cell.page);
         clamp_span("rowspan", cell.rowspan, row_limit, row_idx, row_idx, col_idx, cell.page);
       }
@@ -335,10 +367,10 @@ void Assembler::close_innermost_table() {
   node.page_end = table.last_page + 1;
   node.confidence = table.confidence;
   bool first_cell = true;
-  for (auto& [row_idx, row] : table.rows) {
+  for (auto& [row_number, row] : table.rows) {
     std::vector<model::DocumentNode> cells;
-    for (auto& [col_idx, cell] : row)
-      cells.push_back(cell_node(row_idx, col_idx, cell));
+    for (auto& [col_number, cell] : row)
+      cells.push_back(cell_node(row_number - first_row, col_number - first_col, cell));
     if (cells.empty())
       continue;
     if (first_cell)
