@@ -73,6 +73,11 @@ TEST(ExtractEdges, BackgroundsAndOffPageMarksAreNotRules) {
     primitive.kind.get_if<model::PrimitiveKind::Rectangle>()->fill = model::Color{};
     return primitive;
   };
+  const auto framed = [&](model::BoundingBox bbox) {
+    model::Primitive primitive = filled(bbox);
+    primitive.kind.get_if<model::PrimitiveKind::Rectangle>()->stroke = model::Color{};
+    return primitive;
+  };
   struct Case {
     const char* what;
     model::Primitive primitive;
@@ -85,10 +90,15 @@ TEST(ExtractEdges, BackgroundsAndOffPageMarksAreNotRules) {
       {"stroked frame reaching past the top", rectangle(box(0.1f, -0.2f, 0.5f, 0.5f)), false},
       {"crop mark left of the page", segment(-0.06f, 0.03f, -0.02f, 0.03f), false},
       {"crop mark below the page", segment(0.03f, 1.02f, 0.03f, 1.06f), false},
-      {"filled table header band", filled(box(0.1f, 0.2f, 0.8f, 0.05f)), true},
+      {"unstroked shading of a header band", filled(box(0.1f, 0.2f, 0.8f, 0.05f)), false},
+      {"unstroked shading inset in a cell", filled(box(0.103f, 0.203f, 0.194f, 0.024f)), false},
+      {"stroked and filled header band", framed(box(0.1f, 0.2f, 0.8f, 0.05f)), true},
+      {"unstroked bar thin enough to be a rule", filled(box(0.1f, 0.2f, 0.8f, 0.003f)), true},
+      {"unstroked upright bar thin enough to be a rule", filled(box(0.1f, 0.2f, 0.004f, 0.3f)),
+       true},
       {"stroked frame along the page's edges", rectangle(box(0.01f, 0.01f, 0.98f, 0.98f)), false},
       {"stroked page border inside the margins", rectangle(box(0.03f, 0.03f, 0.94f, 0.94f)), true},
-      {"bleed box just past the side", filled(box(0.3f, 0.2f, 0.72f, 0.3f)), true},
+      {"bleed box just past the side", framed(box(0.3f, 0.2f, 0.72f, 0.3f)), true},
       {"rule touching the page edge", segment(0.0f, 0.5f, 0.6f, 0.5f), true},
   };
   for (const Case& c : cases)

@@ -13,6 +13,9 @@ constexpr float kBeyondPage = 0.05f;
 constexpr float kBackgroundArea = 0.85f;
 // Sides closer than this to the page's edges run along them.
 constexpr float kPageEdgeMargin = 0.015f;
+// A filled, unstroked rectangle this thin or thinner (page fractions, about 2 pt) is a drawn
+// line; a thicker one is shading behind text.
+constexpr float kFilledRuleThickness = 0.004f;
 
 // True when the box lies wholly outside the page (printer's marks drawn off the visible area).
 bool off_page(const model::BoundingBox& box) {
@@ -67,6 +70,8 @@ void add_rectangle_edges(const model::PrimitiveKind::Rectangle& rectangle,
   if (w < config.min_edge_length && h < config.min_edge_length)
     return;
   if (rectangle.stroke_width && *rectangle.stroke_width > config.max_line_thickness)
+    return;
+  if (rectangle.fill && !rectangle.stroke && std::fmin(w, h) > kFilledRuleThickness)
     return;
   if (w >= config.min_edge_length) {
     out.push_back({y, x, x + w, EdgeOrientation::Horizontal});
