@@ -6,15 +6,26 @@
 #include "structure/detectors/table/cells/grouping.hpp"
 #include "structure/detectors/table/intersections.hpp"
 #include "structure/detectors/table/lattice/headers.hpp"
+#include "structure/detectors/table/lattice/refine.hpp"
 #include "structure/detectors/table/lattice/spans.hpp"
 
 namespace kivo::structure::detectors::table::lattice {
 namespace {
 
-void add_table_hints(const cells::Table& table, std::span<const model::Primitive> primitives,
+void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
+                     const TableSettings& settings, std::span<const model::Primitive> primitives,
                      float confidence, std::vector<DetectedHint>& out) {
-  const std::vector<cells::TextAssignment> assignments =
-      cells::assign_text_to_table(table, primitives);
+  std::vector<cells::TextAssignment> assignments = cells::assign_text_to_table(table, primitives);
+  // The rules place the table; its text fits the grid to the rows and columns it really has.
+  if (refine::add_label_column(table, assignments, tables, primitives))
+    assignments = cells::assign_text_to_table(table, primitives);
+  if (refine::split_line_rows(table, assignments, primitives))
+    assignments = cells::assign_text_to_table(table, primitives);
+  if (refine::drop_thin_empty_bands(table, assignments, primitives)) {
+    if (table.row_count() < settings.min_rows || table.column_count() < settings.min_columns)
+      return;
+    assignments = cells::assign_text_to_table(table, primitives);
+  }
   const bool header =
       table.row_positions.size() >= 3 && headers::first_row_is_header(assignments, primitives);
   for (const spans::SpanEntry& entry : spans::span_entries(table, assignments, primitives)) {
@@ -52,7 +63,7 @@ std::vector<DetectedHint> edges_to_hints(const TableSettings& settings,
       cells, primitives, settings.min_rows, tolerance, settings.min_columns);
   std::vector<DetectedHint> out;
   for (const cells::Table& table : tables)
-    add_table_hints(table, primitives, confidence, out);
+    add_table_hints(table, tables, settings, primitives, confidence, out);
   return out;
 }
 

@@ -1,0 +1,244 @@
+#include "structure/detectors/table/lattice/refine.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <set>
+
+#include "model/number_text.hpp"
+#include "model/unicode_text.hpp"
+
+namespace kivo::structure::detectors::table::lattice::refine {
+namespace {
+
+// Farthest a row label's right edge may stand left of the grid, and the widest a label may be
+// (page fractions): wider or farther texts are running text beside the table.
+constexpr float kLabelReach = 0.35f;
+constexpr float kMaxLabelWidth = 0.3f;
+// How far (in text heights) a label may reach past its row's rules, and the share of the rows
+// holding text that labels must fill.
+constexpr float kRowSlack = 0.25f;
+constexpr float kLabelRowShare = 0.5f;
+// Texts whose centres lie closer than this many text heights stand on one line.
+constexpr float kSameLine = 0.5f;
+// Empty rows thinner than this many text heights, and empty columns narrower than this many, are
+// gaps between doubled or inset rules.
+constexpr float kThinRow = 0.75f;
+constexpr float kThinColumn = 1.0f;
+
+// The median height of the assigned texts' boxes; nothing when no text is assigned.
+std::optional<float> median_text_height(std::span<const cells::TextAssignment> assignments,
+                                        std::span<const model::Primitive> primitives) {
+  std::vector<float> heights;
+  heights.reserve(assignments.size());
+  for (const cells::TextAssignment& assignment : assignments)
+    heights.push_back(primitives[assignment.primitive_index].bbox.height);
+  if (heights.empty())
+    return std::nullopt;
+  const auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
+  std::nth_element(heights.begin(), middle, heights.end(), model::FloatTotalLess{});
+  if (!(*middle > 0.0f))
+    return std::nullopt;
+  return *middle;
+}
+
+bool centre_inside(const cells::Table& table, const model::BoundingBox& box) {
+  if (table.row_positions.size() < 2 || table.column_positions.size() < 2)
+    return false;
+  const float cx = box.x + box.width / 2.0f;
+  const float cy = box.y + box.height / 2.0f;
+  return table.column_positions.front() <= cx && cx <= table.column_positions.back() &&
+         table.row_positions.front() <= cy && cy <= table.row_positions.back();
+}
+
+// The row whose rules hold the box (with `slack` to spare on each side), if any.
+std::optional<std::size_t> row_holding(const std::vector<float>& rows,
+                                       const model::BoundingBox& box, float slack) {
+  const float cy = box.y + box.height / 2.0f;
+  const auto after = std::upper_bound(rows.begin(), rows.end(), cy, model::FloatTotalLess{});
+  if (after == rows.begin() || after == rows.end())
+    return std::nullopt;
+  const auto row = static_cast<std::size_t>(after - rows.begin()) - 1;
+  if (box.y < rows[row] - slack || box.y + box.height > rows[row + 1] + slack)
+    return std::nullopt;
+  return row;
+}
+
+// Removes the bands flagged in `drop` from a list of boundaries: a band at either end takes its
+// outer boundary with it, an inner band joins the band after it.
+std::vector<float> without_bands(const std::vector<float>& bounds, const std::vector<bool>& drop) {
+  const std::size_t bands = bounds.size() - 1;
+  std::vector<bool> keep(bounds.size(), true);
+  std::size_t first = 0;
+  while (first < bands && drop[first])
+    keep[first++] = false;
+  std::size_t last = bands;
+  while (last > first && drop[last - 1])
+    keep[last--] = false;
+  for (std::size_t band = first; band < last; ++band) {
+    if (drop[band])
+      keep[band + 1] = false;
+  }
+  std::vector<float> out;
+  for (std::size_t idx = 0; idx < bounds.size(); ++idx) {
+    if (keep[idx])
+      out.push_back(bounds[idx]);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool add_label_column(cells::Table& table, std::span<const cells::TextAssignment> assignments,
+                      std::span<const cells::Table> tables,
+                      std::span<const model::Primitive> primitives) {
+  const std::optional<float> height = median_text_height(assignments, primitives);
+  if (!height || table.column_positions.size() < 2 || table.row_positions.size() < 2)
+    return false;
+  const float left = table.column_positions.front();
+  const float top = table.row_positions.front();
+  const float bottom = table.row_positions.back();
+  std::set<std::size_t> text_rows;
+  for (const cells::TextAssignment& assignment : assignments)
+    text_rows.insert(assignment.row);
+
+  std::set<std::size_t> label_rows;
+  float label_left = left;
+  for (const model::Primitive& primitive : primitives) {
+    const auto* text = primitive.text();
+    if (text == nullptr || primitive.has_format_hints() || model::is_blank(text->content))
+      continue;
+    const model::BoundingBox& box = primitive.bbox;
+    const float cy = box.y + box.height / 2.0f;
+    const float right = box.x + box.width;
+    if (!(top <= cy && cy <= bottom) || right > left + kRowSlack * *height ||
+        right < left - kLabelReach) {
+      continue;
+    }
+    if (std::any_of(tables.begin(), tables.end(),
+                    [&](const cells::Table& other) { return centre_inside(other, box); })) {
+      continue;
+    }
+    // Anything beside the grid that is not a label of one row means the text there is no column.
+    const std::optional<std::size_t> row =
+        row_holding(table.row_positions, box, kRowSlack * *height);
+    if (!row || box.width > kMaxLabelWidth)
+      return false;
+    label_rows.insert(*row);
+    label_left = std::fmin(label_left, box.x);
+  }
+  const std::size_t wanted = std::max<std::size_t>(
+      2,
+      static_cast<std::size_t>(std::ceil(
+          kLabelRowShare * static_cast<float>(text_rows.size() > 1 ? text_rows.size() - 1 : 1))));
+  if (label_rows.size() < wanted || !(label_left < left))
+    return false;
+  table.column_positions.insert(table.column_positions.begin(), label_left - kRowSlack * *height);
+  return true;
+}
+
+bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment> assignments,
+                     std::span<const model::Primitive> primitives) {
+  const std::optional<float> height = median_text_height(assignments, primitives);
+  if (!height)
+    return false;
+  const std::size_t rows = table.row_count();
+  // The texts of each row: centre y, top, bottom and column.
+  struct Placed {
+    float centre;
+    float top;
+    float bottom;
+    std::size_t col;
+  };
+  std::vector<std::vector<Placed>> by_row(rows);
+  for (const cells::TextAssignment& assignment : assignments) {
+    if (assignment.row == 0 || assignment.row >= rows)
+      continue;
+    const model::BoundingBox& box = primitives[assignment.primitive_index].bbox;
+    by_row[assignment.row].push_back(
+        {box.y + box.height / 2.0f, box.y, box.y + box.height, assignment.col});
+  }
+  std::vector<float> added;
+  for (std::vector<Placed>& placed : by_row) {
+    if (placed.size() < 4)
+      continue;
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+      return model::float_total_less(a.centre, b.centre);
+    });
+    std::size_t first_col = placed.front().col;
+    for (const Placed& item : placed)
+      first_col = std::min(first_col, item.col);
+    // Lines of the row: texts whose centres lie within half a text height of the line's first.
+    struct Line {
+      float centre;
+      float top;
+      float bottom;
+      std::set<std::size_t> cols;
+    };
+    std::vector<Line> lines;
+    for (const Placed& item : placed) {
+      if (lines.empty() || item.centre - lines.back().centre > kSameLine * *height) {
+        lines.push_back({item.centre, item.top, item.bottom, {}});
+      }
+      Line& line = lines.back();
+      line.top = std::fmin(line.top, item.top);
+      line.bottom = std::fmax(line.bottom, item.bottom);
+      line.cols.insert(item.col);
+    }
+    const auto starts_row = [&](const Line& line) {
+      return line.cols.size() >= 2 && line.cols.contains(first_col);
+    };
+    if (lines.size() < 2 || !starts_row(lines.front()))
+      continue;
+    for (std::size_t idx = 1; idx < lines.size(); ++idx) {
+      if (!starts_row(lines[idx]))
+        continue;
+      const Line& above = lines[idx - 1];
+      const Line& below = lines[idx];
+      added.push_back(above.bottom <= below.top ? (above.bottom + below.top) / 2.0f
+                                                : (above.centre + below.centre) / 2.0f);
+    }
+  }
+  if (added.empty())
+    return false;
+  table.row_positions.insert(table.row_positions.end(), added.begin(), added.end());
+  std::sort(table.row_positions.begin(), table.row_positions.end(), model::FloatTotalLess{});
+  return true;
+}
+
+bool drop_thin_empty_bands(cells::Table& table, std::span<const cells::TextAssignment> assignments,
+                           std::span<const model::Primitive> primitives) {
+  const std::optional<float> height = median_text_height(assignments, primitives);
+  if (!height)
+    return false;
+  const std::size_t rows = table.row_count();
+  const std::size_t cols = table.column_count();
+  std::vector<bool> row_filled(rows, false);
+  std::vector<bool> col_filled(cols, false);
+  for (const cells::TextAssignment& assignment : assignments) {
+    if (assignment.row < rows)
+      row_filled[assignment.row] = true;
+    if (assignment.col < cols)
+      col_filled[assignment.col] = true;
+  }
+  std::vector<bool> drop_row(rows, false);
+  std::vector<bool> drop_col(cols, false);
+  bool changed = false;
+  for (std::size_t row = 0; row < rows; ++row) {
+    const float size = table.row_positions[row + 1] - table.row_positions[row];
+    drop_row[row] = !row_filled[row] && size < kThinRow * *height;
+    changed = changed || drop_row[row];
+  }
+  for (std::size_t col = 0; col < cols; ++col) {
+    const float size = table.column_positions[col + 1] - table.column_positions[col];
+    drop_col[col] = !col_filled[col] && size < kThinColumn * *height;
+    changed = changed || drop_col[col];
+  }
+  if (!changed)
+    return false;
+  table.row_positions = without_bands(table.row_positions, drop_row);
+  table.column_positions = without_bands(table.column_positions, drop_col);
+  return true;
+}
+
+}  // namespace kivo::structure::detectors::table::lattice::refine
