@@ -27,8 +27,12 @@ constexpr float kStrongConfidence = 0.75f;
 // mostly such lines is a page of columns of prose, not a table.
 constexpr float kProseLineWidth = 0.25f;
 constexpr float kProseShare = 0.6f;
+// Row tolerance as shares of the median text height and of the median line pitch.
+constexpr float kRowHeightShare = 0.5f;
+constexpr float kRowPitchShare = 0.5f;
 // Two alignment positions are one text column when at least this many texts reach over both.
 constexpr long kMinSharedAnchors = 2;
+constexpr float kSharedColumnShare = 0.5f;
 
 // Middle of the sorted values, or the mean of the two middle ones; the list must not be empty.
 float median(std::vector<float> values) {
@@ -47,6 +51,29 @@ float x_tolerance_for(const TableSettings& settings, const DetectionContext& con
   for (const layout::TextBox& box : *context.text_boxes)
     widths.push_back(box.bbox.width);
   return std::clamp(median(std::move(widths)) * 0.15f, 0.005f, 0.05f);
+}
+
+// Row tolerance from the text lines: half the median text height, and at most half the median
+// pitch between the lines, so neighbouring lines of a tightly set table stay apart. Texts without
+// height fall back to twice the column tolerance.
+float row_tolerance(std::span<const TextAnchor> anchors, std::span<const float> sorted_tops,
+                    float xt) {
+  std::vector<float> heights;
+  heights.reserve(anchors.size());
+  for (const TextAnchor& anchor : anchors)
+    heights.push_back(anchor.height);
+  const float height = heights.empty() ? 0.0f : median(std::move(heights));
+  if (!(height > 0.0f))
+    return 2.0f * xt;
+  float tolerance = kRowHeightShare * height;
+  const std::vector<float> lines = cluster_sorted_positions_counted(sorted_tops, 1, tolerance);
+  if (lines.size() >= 2) {
+    std::vector<float> pitches;
+    for (std::size_t idx = 0; idx + 1 < lines.size(); ++idx)
+      pitches.push_back(lines[idx + 1] - lines[idx]);
+    tolerance = std::fmin(tolerance, kRowPitchShare * median(std::move(pitches)));
+  }
+  return tolerance;
 }
 
 // Consecutive rows split where the gap above a row exceeds y_gap_factor times the median gap.
@@ -209,27 +236,44 @@ std::vector<float> merge_column_alignments(std::span<const float> positions,
                                            std::span<const TextAnchor> anchors, float tolerance) {
   if (positions.size() < 2)
     return {positions.begin(), positions.end()};
-  // shared[k]: anchors whose extent (widened by half the tolerance) holds positions k and k + 1.
-  // Each anchor holds a run of consecutive positions, so a difference array counts them in one
-  // pass over the anchors.
-  std::vector<long> shared(positions.size(), 0);
+  // shared[k]: anchors whose extent (widened by half the tolerance) holds positions k and k + 1;
+  // holding[k]: anchors whose extent holds position k. Each anchor holds a run of consecutive
+  // positions, so difference arrays count both in one pass over the anchors.
+  std::vector<long> shared(positions.size() + 1, 0);
+  std::vector<long> holding(positions.size() + 1, 0);
   const float slack = tolerance / 2.0f;
   for (const TextAnchor& anchor : anchors) {
     const auto first = std::lower_bound(positions.begin(), positions.end(), anchor.x - slack,
                                         model::FloatTotalLess{});
     const auto last = std::upper_bound(positions.begin(), positions.end(),
                                        anchor.x + anchor.width + slack, model::FloatTotalLess{});
-    if (last - first < 2)
+    if (last - first < 1)
       continue;
-    ++shared[static_cast<std::size_t>(first - positions.begin())];
-    --shared[static_cast<std::size_t>(last - positions.begin()) - 1];
+    const auto first_idx = static_cast<std::size_t>(first - positions.begin());
+    const auto last_idx = static_cast<std::size_t>(last - positions.begin());
+    ++holding[first_idx];
+    --holding[last_idx];
+    if (last_idx - first_idx < 2)
+      continue;
+    ++shared[first_idx];
+    --shared[last_idx - 1];
   }
+  // Two positions are one column when the texts reaching over both are at least two and at least
+  // half of the texts at either: lines of running text that cross every column of a table beside
+  // them do not merge its columns.
   std::vector<float> out{positions.front()};
-  long running = 0;
+  long running_shared = 0;
+  long held_here = holding[0];
   for (std::size_t idx = 0; idx + 1 < positions.size(); ++idx) {
-    running += shared[idx];
-    if (running < kMinSharedAnchors)
+    running_shared += shared[idx];
+    const long held_next = held_here + holding[idx + 1];
+    const long touching = held_here + held_next - running_shared;
+    const bool one_column =
+        running_shared >= kMinSharedAnchors &&
+        static_cast<float>(running_shared) >= kSharedColumnShare * static_cast<float>(touching);
+    if (!one_column)
       out.push_back(positions[idx + 1]);
+    held_here = held_next;
   }
   return out;
 }
@@ -252,11 +296,11 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     if (widest < kMinColumnSpread)
       return {};
   }
-  const float rt = 2.0f * xt;
   std::vector<float> tops;
   for (const TextAnchor& anchor : anchors)
     tops.push_back(anchor.y);
   std::stable_sort(tops.begin(), tops.end(), model::FloatTotalLess{});
+  const float rt = row_tolerance(anchors, tops, xt);
   const std::vector<float> rows = cluster_sorted_positions_counted(tops, 1, rt);
   if (rows.size() < settings.min_rows)
     return {};

@@ -49,6 +49,16 @@ TEST(ClusterPositions, AlignmentsMergeOnlyWhenTextsReachOverBoth) {
        {{0.106f, 0.1f, 0.088f}, {0.106f, 0.2f, 0.088f}},
        {0.1f, 0.3f, 0.35f}},
       {"narrow texts keep every position", {{0.1f, 0.1f, 0.02f}, {0.3f, 0.1f, 0.02f}}, positions},
+      {"lines of running text crossing both columns do not join them",
+       {{0.1f, 0.1f, 0.1f},
+        {0.1f, 0.2f, 0.1f},
+        {0.1f, 0.3f, 0.1f},
+        {0.3f, 0.1f, 0.05f},
+        {0.3f, 0.2f, 0.05f},
+        {0.3f, 0.3f, 0.05f},
+        {0.1f, 0.5f, 0.3f},
+        {0.1f, 0.55f, 0.3f}},
+       {0.1f, 0.3f}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(merge_column_alignments(positions, c.anchors, 0.015f), c.expected) << c.what;
@@ -155,19 +165,31 @@ TEST(StreamTables, RowGroupsSplitAtLargeGaps) {
   EXPECT_EQ(lower_first->row, 0u);
 }
 
-TEST(StreamTables, ToleranceFollowsTextBoxWidths) {
-  // Rows 0.03 apart: separate rows at a narrow tolerance, one row (too few) at a wide one.
-  const std::vector<model::Primitive> page = two_columns({0.1f, 0.13f, 0.16f});
-  DetectionContext narrow;
-  layout::TextBox small;
-  small.bbox = box(0.1f, 0.1f, 0.01f, 0.1f);  // xt 0.005 after clamping
-  narrow.text_boxes = std::vector<layout::TextBox>{small};
-  EXPECT_FALSE(detect_stream_tables(TableSettings{}, page, narrow).empty());
+TEST(StreamTables, RowToleranceFollowsTextLines) {
+  // Lines 0.02 apart (text 0.015 high) in wide text boxes (column tolerance 0.05): each line is a
+  // row of its own, whatever the widths of the text boxes.
+  const std::vector<model::Primitive> page = two_columns({0.1f, 0.12f, 0.14f, 0.16f});
   DetectionContext wide;
   layout::TextBox large;
-  large.bbox = box(0.1f, 0.1f, 0.5f, 0.1f);  // xt 0.05 after clamping
+  large.bbox = box(0.1f, 0.1f, 0.5f, 0.1f);
   wide.text_boxes = std::vector<layout::TextBox>{large};
-  EXPECT_TRUE(detect_stream_tables(TableSettings{}, page, wide).empty());
+  for (const DetectionContext& context : {DetectionContext{}, wide}) {
+    const std::vector<DetectedHint> hints = detect_stream_tables(TableSettings{}, page, context);
+    ASSERT_EQ(hints.size(), page.size());
+    for (std::size_t idx = 0; idx < hints.size(); ++idx) {
+      const auto* cell = hints[idx].hint.kind.get_if<model::HintKind::TableCell>();
+      ASSERT_NE(cell, nullptr) << idx;
+      EXPECT_EQ(cell->row, idx / 2) << idx;
+    }
+  }
+  // Texts whose tops differ by less than half a line height stand in one row.
+  std::vector<model::Primitive> uneven = two_columns({0.1f, 0.15f, 0.2f});
+  uneven[1].bbox.y += 0.005f;
+  const std::vector<DetectedHint> hints = detect_stream_tables(TableSettings{}, uneven, {});
+  ASSERT_EQ(hints.size(), uneven.size());
+  const auto* second = hints[1].hint.kind.get_if<model::HintKind::TableCell>();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->row, 0u);
 }
 
 TEST(StreamTables, RowGroupFill) {
