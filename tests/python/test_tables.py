@@ -132,3 +132,106 @@ def test_backgrounds_and_off_page_marks_make_no_table():
     doc = open_fixture("backgrounds.pdf")
     assert "committee met on three occasions" in doc.text()
     assert doc.tables() == []
+
+
+def json_tables(doc, page):
+    elements = doc.to_json()["elements"]
+    return [e for e in elements if e["type"] == "table" and e["page"] == page - 1]
+
+
+def assert_grid_covers_cells(doc, table):
+    """rows and cols cover every cell, the grid starts at row 0 and column 0, and the JSON tree's
+    table places each cell's text at its own row and column."""
+    cells = table["cells"]
+    assert cells
+    assert min(c["row"] for c in cells) == 0 and min(c["col"] for c in cells) == 0
+    for cell in cells:
+        assert cell["row"] + cell["rowspan"] <= table["rows"], cell
+        assert cell["col"] + cell["colspan"] <= table["cols"], cell
+    (tree,) = json_tables(doc, table["first_page"])
+    assert (tree["rows"], tree["cols"]) == (table["rows"], table["cols"])
+    grid = [tree["headers"]] + tree["data"]
+    assert len(grid) == table["rows"] and all(len(row) == table["cols"] for row in grid)
+    for cell in cells:
+        assert grid[cell["row"]][cell["col"]] == cell["text"]
+
+
+def body_rows_of(table):
+    """The non-empty rows' cell texts, each row in column order."""
+    return [row for row in rows_of(table) if any(text.strip() for text in row)]
+
+
+# One PDF per way a table's grid went wrong; each table stands alone on its page between
+# paragraphs of running text, which stay outside it.
+GRID_CASES = [
+    (
+        "empty_row.pdf",
+        1,
+        [["Office", "Staff", "Budget"], ["Arden", "12", "340"], ["Bexley", "9", "215"],
+         ["Corran", "15", "402"]],
+    ),
+    (
+        "row_labels.pdf",
+        1,
+        [["2021", "2022", "2023"]]
+        + [[label] + [str(100 + 7 * r + 3 * k) for k in range(3)]
+           for r, label in enumerate(["Wheat", "Barley", "Oats", "Rye", "Maize"])],
+    ),
+    (
+        "sparse_rules.pdf",
+        1,
+        [["Name", "Count", "Share"], ["Alpha", "14", "21%"], ["Beta", "22", "33%"],
+         ["Gamma", "9", "13%"], ["Delta", "22", "33%"], ["Total", "67", "100%"]],
+    ),
+    (
+        "sparse_rules.pdf",
+        2,
+        [["Name", "Count", "Share"], ["Alpha", "14", "21%"], ["Beta", "22", "33%"],
+         ["Gamma", "9", "13%"], ["Delta", "22", "33%"], ["Total", "67", "100%"]],
+    ),
+    (
+        "ruleless_dense.pdf",
+        1,
+        [["District", "Schools", "Pupils", "Teachers"]]
+        + [["District %s" % name, str(10 + 3 * k), str(1200 + 157 * k), str(80 + 11 * k)]
+           for k, name in enumerate(["North", "East", "South", "West", "Upper", "Lower", "Inner",
+                                     "Outer"])],
+    ),
+    (
+        "shaded_cells.pdf",
+        1,
+        [["Region name", "Sales 2023", "Sales 2024"], ["Harbour", "310", "344"],
+         ["Uplands", "205", "231"], ["Valley", "188", "190"]],
+    ),
+    (
+        "doubled_rules.pdf",
+        1,
+        [["Item", "Unit", "Price"], ["Paper", "ream", "4.20"], ["Toner", "box", "38.00"],
+         ["Pens", "pack", "2.75"]],
+    ),
+]
+
+
+@pytest.mark.parametrize(
+    "name,page,expected", GRID_CASES, ids=["%s-p%d" % (name, page) for name, page, _ in GRID_CASES]
+)
+def test_each_row_of_a_table_is_one_grid_row(name, page, expected):
+    doc = open_fixture(name)
+    tables = doc.page(page).tables()
+    assert len(tables) == 1, [t["cells"][:3] for t in tables]
+    table = tables[0]
+    assert body_rows_of(table) == expected
+    # The paragraphs above and below stay outside the table.
+    texts = " ".join(c["text"] for c in table["cells"])
+    assert "regional offices" not in texts and "method of collection" not in texts
+    assert "regional offices" in doc.page(page).text()
+    assert_grid_covers_cells(doc, table)
+    # No empty column: every column holds some text.
+    assert {c["col"] for c in table["cells"] if c["text"].strip()} == set(range(table["cols"]))
+
+
+def test_blank_row_keeps_its_place_inside_the_grid():
+    table = only_table(open_fixture("empty_row.pdf"))
+    assert table["rows"] == 5
+    by_text = {c["text"]: c["row"] for c in table["cells"]}
+    assert (by_text["Arden"], by_text["Bexley"], by_text["Corran"]) == (1, 3, 4)
