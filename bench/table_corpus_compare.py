@@ -6,6 +6,12 @@ Run with the project's interpreter; the peers run in their own interpreter (neve
     .venv/bin/python bench/table_corpus_compare.py [folder] [--peers /work/peers/bin/python] [--detail]
 For each file it prints, per tool, the tables found and their non-empty cells, and lists the pages
 where one tool finds a table and another finds none.
+
+Agreement: one of our tables agrees with a peer when a table the peer finds on the same page has the
+same grid once blank rows and columns are dropped and cell texts are trimmed with white space runs
+made single. Bag-of-cells F1 compares the multiset of non-empty cell texts per page with PyMuPDF's.
+--save FILE keeps our grids; --before FILE (an earlier --save) lists the pages where fewer of our
+tables agree with a peer than then, with the tables that agreed then.
 """
 import argparse
 import json
@@ -87,6 +93,32 @@ def summary(pages):
     return "%d t/%d c" % (len(tables), filled(tables))
 
 
+def normalised(grid):
+    """The grid with trimmed, single-spaced texts and without blank rows or columns."""
+    rows = [[" ".join((cell or "").split()) for cell in row] for row in grid]
+    rows = [row for row in rows if any(row)]
+    width = max((len(row) for row in rows), default=0)
+    rows = [row + [""] * (width - len(row)) for row in rows]
+    keep = [col for col in range(width) if any(row[col] for row in rows)]
+    return [[row[col] for col in keep] for row in rows]
+
+
+def agrees(grid, peer_tables):
+    mine = normalised(grid)
+    return bool(mine) and any(normalised(other) == mine for other in peer_tables)
+
+
+def cell_bag(tables):
+    bag = {}
+    for table in tables:
+        for row in table:
+            for cell in row:
+                text = " ".join((cell or "").split())
+                if text:
+                    bag[text] = bag.get(text, 0) + 1
+    return bag
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("folder", nargs="?", default=str(Path(__file__).resolve().parents[1].parent / "shared" / "corpus" / "pdf-pdfplumber"))
@@ -94,6 +126,8 @@ def main():
     parser.add_argument("--detail", action="store_true", help="print every table's first rows")
     parser.add_argument("--cache", help="JSON file keeping the peers' results between runs")
     parser.add_argument("--only", help="run the files whose name contains this text")
+    parser.add_argument("--save", help="JSON file to keep our grids in")
+    parser.add_argument("--before", help="an earlier --save: list tables that agreed then, not now")
     args = parser.parse_args()
     files = sorted(p for p in Path(args.folder).iterdir() if p.suffix.lower() == ".pdf")
     if args.only:
@@ -102,6 +136,10 @@ def main():
     if args.cache and Path(args.cache).exists():
         cache = json.loads(Path(args.cache).read_text())
     totals = {"ours": 0.0, "pdfplumber": 0.0, "pymupdf": 0.0}
+    saved = {}
+    agreement = {"tables": 0, "agree": 0, "matched": 0, "ours_cells": 0, "peer_cells": 0}
+    before = json.loads(Path(args.before).read_text()) if args.before else None
+    lost = []
     print("%-44s %6s %14s %14s %14s   pages found by one, missed by another" % ("file", "pages", "zirivar", "pdfplumber", "pymupdf"))
     for path in files:
         mine, mine_s, error = ours(path)
@@ -136,11 +174,42 @@ def main():
                 if only:
                     notes.append("%s not %s: p%s" % (name, other_name, ",".join(map(str, only[:8])) + ("…" if len(only) > 8 else "")))
         print("%-44s %6d %14s %14s %14s   %s" % (path.name[:44], page_count, summary(mine), summary(plumber), summary(mupdf), "; ".join(notes) if notes else ("zirivar error " + error if error else "")))
+        saved[path.name] = {str(page): found for page, found in (mine or {}).items()}
+        for page, found in (mine or {}).items():
+            peer_tables = (plumber or {}).get(page, []) + (mupdf or {}).get(page, [])
+            for table in found:
+                agreement["tables"] += 1
+                agreement["agree"] += agrees(table, peer_tables)
+        for page in set(mine or {}) | set(mupdf or {}):
+            ours_bag = cell_bag((mine or {}).get(page, []))
+            peer_bag = cell_bag((mupdf or {}).get(page, []))
+            agreement["ours_cells"] += sum(ours_bag.values())
+            agreement["peer_cells"] += sum(peer_bag.values())
+            agreement["matched"] += sum(min(count, peer_bag.get(text, 0)) for text, count in ours_bag.items())
+        if before is not None:
+            # A page loses when fewer of its tables agree with a peer than before.
+            for page, found in (before.get(path.name) or {}).items():
+                peer_tables = (plumber or {}).get(int(page), []) + (mupdf or {}).get(int(page), [])
+                then = [table for table in found if agrees(table, peer_tables)]
+                now = [table for table in (mine or {}).get(int(page), []) if agrees(table, peer_tables)]
+                if len(now) < len(then):
+                    lost.extend("%s p%s %s" % (path.name, page, json.dumps(table[:2])[:120]) for table in then)
         if args.detail:
             for name, pages in (("zirivar", mine), ("pdfplumber", plumber), ("pymupdf", mupdf)):
                 for page, found in sorted((pages or {}).items()):
                     for table in found:
                         print("    %-10s p%-3d %dx%d %s" % (name, page, len(table), max((len(r) for r in table), default=0), json.dumps(table[:2])[:160]))
+    precision = agreement["matched"] / max(1, agreement["ours_cells"])
+    recall = agreement["matched"] / max(1, agreement["peer_cells"])
+    print("zirivar tables %d, agreeing with a peer %d; bag-of-cells vs PyMuPDF: precision %.3f recall %.3f F1 %.3f"
+          % (agreement["tables"], agreement["agree"], precision, recall,
+             2 * precision * recall / max(1e-9, precision + recall)))
+    if before is not None:
+        print("tables that agreed with a peer before, on pages where fewer agree now: %d" % len(lost))
+        for line in lost:
+            print("    " + line)
+    if args.save:
+        Path(args.save).write_text(json.dumps(saved))
     print("time: zirivar %.2f s, pdfplumber %.2f s, pymupdf %.2f s" % (totals["ours"], totals["pdfplumber"], totals["pymupdf"]))
 
 
