@@ -29,9 +29,10 @@ Primitive td(std::string content, std::uint32_t row, std::uint32_t col, std::uin
 }
 
 // A cell primitive of a table the table detector found.
-Primitive found_td(std::string content, std::uint32_t row, std::uint32_t col) {
+Primitive found_td(std::string content, std::uint32_t row, std::uint32_t col,
+                   std::uint32_t rowspan = 1, std::uint32_t colspan = 1) {
   return guessed(text(std::move(content), row_box(static_cast<int>(row), static_cast<int>(col))),
-                 HintKind::TableCell{row, col, 1, 1}, 0.85f, "TableDetector");
+                 HintKind::TableCell{row, col, rowspan, colspan}, 0.85f, "TableDetector");
 }
 
 // A cell primitive of a table nested in cell (row, col) of an outer table.
@@ -258,6 +259,12 @@ TEST(AssemblerTables, AcrossPages) {
        {page(3, {found_td("Body one", 2, 2), found_td("Footer one", 3, 2)})},
        "Table(2x1) p3 (85%)\n  TR p3 (85%)\n    TD(0,0: Body one) p3 (85%)\n  TR p3 (85%)\n"
        "    TD(1,0: Footer one) p3 (85%)\n"},
+      // Its spans fit its grid even in a single row.
+      {"a found one-row fragment fits its spans to its grid",
+       {page(3, {found_td("Wide", 4, 1, 2, 3)})},
+       "Table(1x1) p3 (85%)\n  TR p3 (85%)\n    TD(0,0: Wide) p3 (85%)\n"
+       "warning [p3] HeuristicInference: Clamped colspan from 3 to 1 at cell (0, 0)\n"
+       "warning [p3] HeuristicInference: Clamped rowspan from 2 to 1 at cell (0, 0)\n"},
       {"plain cells in new rows on the next page carry the table on",
        {page(3, {td("Name", 0, 0), td("Bolt", 1, 0)}), page(4, {td("Nut", 2, 0)})},
        "Table(3x1) p3-4\n  TR p3\n    TD(0,0: Name) p3\n  TR p3\n    TD(1,0: Bolt) p3\n  TR p4\n"

@@ -333,7 +333,10 @@ void Assembler::close_innermost_table() {
   const std::uint64_t row_limit =
       table.rows.empty() ? 0 : std::uint64_t{table.rows.rbegin()->first} + 1 - first_row;
   const auto rows = static_cast<std::uint32_t>(std::min(row_limit, kMaxU32));
-  if (rows >= 2 && some_row_has_two) {
+  // A table found on the page always fits its spans to its grid (a fragment of one row may carry
+  // the spans of the larger grid it was cut from); a table the format describes only when it has
+  // two rows and a row of two cells.
+  if (found_on_page || (rows >= 2 && some_row_has_two)) {
     // Clamps one span ("colspan" or "rowspan") to the cells left before `limit` from `index`
     // (at least 1), warning with the cell's row and column.
     const auto clamp_span = [this](const char* which, std::uint32_t& span, std::uint64_t limit,
