@@ -8,14 +8,10 @@
 
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
-#include "structure/detectors/table/edges/edge.hpp"
 #include "structure/detectors/table/lattice/detect.hpp"
 
 namespace kivo::structure::detectors::table::stream {
 namespace {
-
-using edges::Edge;
-using edges::EdgeOrientation;
 
 constexpr float kMinColumnSpread = 0.05f;
 constexpr float kMinFill = 0.3f;
@@ -280,8 +276,7 @@ std::vector<float> merge_column_alignments(std::span<const float> positions,
 
 std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
                                                std::span<const model::Primitive> primitives,
-                                               const DetectionContext& context,
-                                               WorkBudget* budget) {
+                                               const DetectionContext& context) {
   const std::vector<TextAnchor> anchors = text_anchors(primitives);
   if (anchors.size() < settings.min_rows * settings.min_columns)
     return {};
@@ -305,12 +300,9 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
   if (rows.size() < settings.min_rows)
     return {};
 
-  float min_x = anchors.front().x;
   float max_right = 0.0f;
-  for (const TextAnchor& anchor : anchors) {
-    min_x = std::min(min_x, anchor.x);
+  for (const TextAnchor& anchor : anchors)
     max_right = std::max(max_right, anchor.x + anchor.width);
-  }
 
   std::vector<DetectedHint> out;
   for (const std::vector<float>& group : split_rows(rows, settings.y_gap_factor)) {
@@ -323,18 +315,19 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
       if (std::fabs(anchor.y - group.back()) <= rt)
         last_bottom = std::max(last_bottom, anchor.y + anchor.height);
     }
-    const float top = group.front() - rt;
-    const float bottom = std::max(group.back() + rt, last_bottom + rt / 2.0f);
-    std::vector<Edge> edges;
+    // A complete grid of rules: a vertical one left of each column and one right of the widest
+    // text, across the group; a horizontal one above each row and one under the last row's text.
+    std::vector<float> xs;
     for (const float column : columns)
-      edges.push_back({column - xt / 2.0f, top, bottom, EdgeOrientation::Vertical});
-    edges.push_back({max_right + xt / 2.0f, top, bottom, EdgeOrientation::Vertical});
+      xs.push_back(column - xt / 2.0f);
+    xs.push_back(max_right + xt / 2.0f);
+    std::vector<float> ys;
     for (const float row : group)
-      edges.push_back({row - rt / 2.0f, min_x - xt, max_right + xt, EdgeOrientation::Horizontal});
-    edges.push_back({last_bottom, min_x - xt, max_right + xt, EdgeOrientation::Horizontal});
+      ys.push_back(row - rt / 2.0f);
+    ys.push_back(last_bottom);
 
-    std::vector<DetectedHint> hints = lattice::edges_to_hints(
-        settings, edges, primitives, settings.stream_confidence, true, budget);
+    std::vector<DetectedHint> hints =
+        lattice::grid_to_hints(settings, xs, ys, primitives, settings.stream_confidence);
     if (hints.empty())
       continue;
     const float fill = row_group_fill(anchors, group, xt, rt);

@@ -9,7 +9,6 @@
 #include "model/primitives.hpp"
 #include "structure/detectors/structure_detector.hpp"
 #include "structure/detectors/table/settings.hpp"
-#include "structure/detectors/table/work_budget.hpp"
 
 namespace kivo::structure::detectors::table::stream {
 
@@ -49,12 +48,11 @@ float row_group_fill(std::span<const TextAnchor> anchors, std::span<const float>
                      float rt);
 
 // Stream tables of the page: text rows split into groups at large vertical gaps, each group's
-// synthesised grid run through the ruled back end with the stream confidence, and kept when its
-// text fills at least 30% of the (row, column) pairs. Top group first.
-// With a budget, the ruled back end spends from it (see lattice::edges_to_hints).
+// synthesised grid of rules (complete, so it needs no crossing or cell search) run through the
+// ruled back end with the stream confidence, and kept when its text fills at least 30% of the
+// (row, column) pairs. Top group first.
 std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
                                                std::span<const model::Primitive> primitives,
-                                               const DetectionContext& context,
-                                               WorkBudget* budget = nullptr);
+                                               const DetectionContext& context);
 
 }  // namespace kivo::structure::detectors::table::stream

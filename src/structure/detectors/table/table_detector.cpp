@@ -133,12 +133,8 @@ void reset(std::vector<std::string>& messages, Value& value, Value fallback, boo
 std::vector<DetectedHint> TableDetector::detect(std::span<const model::Primitive> primitives,
                                                 const DetectionContext& context) const {
   std::vector<DetectedHint> hints = ruled_hints(settings, primitives, context);
-  if (hints.empty()) {
-    WorkBudget budget(kRuledStepBudget);
-    hints = stream::detect_stream_tables(settings, primitives, context, &budget);
-    if (budget.exhausted())
-      warn_budget(context, "ruleless-table search", "ruleless tables");
-  }
+  if (hints.empty())
+    hints = stream::detect_stream_tables(settings, primitives, context);
   continue_open_table(hints, primitives, context, settings.x_tolerance);
   return hints;
 }

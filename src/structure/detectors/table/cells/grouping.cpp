@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
@@ -49,9 +48,16 @@ class DisjointSets {
   std::vector<std::uint32_t> rank_;
 };
 
-// Unites every two cells that have corners within one bucket of each other on both axes.
+// Unites every two cells that have corners within one bucket of each other on both axes. Each
+// corner is entered in its bucket and the three after it on each axis; the entries are sorted by
+// bucket, so the cells of one bucket lie side by side and no bucket needs a list of its own.
 void unite_touching(std::span<const CellRect> cells, float tolerance, DisjointSets& sets) {
-  std::unordered_map<BucketKey, std::vector<std::size_t>, BucketHash> buckets;
+  struct Entry {
+    BucketKey key;
+    std::size_t cell_idx;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(cells.size() * 16);
   for (std::size_t cell_idx = 0; cell_idx < cells.size(); ++cell_idx) {
     const CellRect& cell = cells[cell_idx];
     const float corners[4][2] = {
@@ -63,13 +69,24 @@ void unite_touching(std::span<const CellRect> cells, float tolerance, DisjointSe
       const std::int64_t qy1 = bucket_step(qy, 1);
       for (const BucketKey key :
            {BucketKey{qx, qy}, BucketKey{qx, qy1}, BucketKey{qx1, qy}, BucketKey{qx1, qy1}}) {
-        buckets[key].push_back(cell_idx);
+        entries.push_back({key, cell_idx});
       }
     }
   }
-  for (const auto& [key, members] : buckets) {
-    for (std::size_t idx = 1; idx < members.size(); ++idx)
-      sets.unite(members.front(), members[idx]);
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.key.qx != b.key.qx)
+      return a.key.qx < b.key.qx;
+    if (a.key.qy != b.key.qy)
+      return a.key.qy < b.key.qy;
+    return a.cell_idx < b.cell_idx;
+  });
+  std::size_t first = 0;
+  for (std::size_t idx = 1; idx < entries.size(); ++idx) {
+    if (entries[idx].key == entries[first].key) {
+      sets.unite(entries[first].cell_idx, entries[idx].cell_idx);
+    } else {
+      first = idx;
+    }
   }
 }
 
@@ -142,6 +159,24 @@ std::vector<Table> group_into_tables(std::span<const CellRect> cells,
                                    first_or_zero(b.column_positions));
   });
   return tables;
+}
+
+std::optional<Table> complete_grid_table(std::span<const float> xs, std::span<const float> ys,
+                                         std::span<const model::Primitive> primitives,
+                                         std::size_t min_rows, float tolerance,
+                                         std::size_t min_columns) {
+  // Crossings lie on the distinct positions, the cells between neighbouring ones, and the table's
+  // boundaries are the distinct positions of the cells' sides: two passes of the same clustering.
+  Table table;
+  table.column_positions = unique_positions(unique_positions(xs, tolerance), tolerance);
+  table.row_positions = unique_positions(unique_positions(ys, tolerance), tolerance);
+  if (table.row_count() < min_rows || table.column_count() < min_columns)
+    return std::nullopt;
+  if (!holds_text(primitives, table.column_positions.front(), table.row_positions.front(),
+                  table.column_positions.back(), table.row_positions.back())) {
+    return std::nullopt;
+  }
+  return table;
 }
 
 }  // namespace kivo::structure::detectors::table::cells

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -16,5 +17,14 @@ std::vector<Table> group_into_tables(std::span<const CellRect> cells,
                                      std::span<const model::Primitive> primitives,
                                      std::size_t min_rows, float tolerance,
                                      std::size_t min_columns);
+
+// The table group_into_tables gives for a complete grid of rules at positions `xs` and `ys` (every
+// rule crossing every rule of the other direction, so every grid cell is closed and all cells touch),
+// without building the cells: its boundaries, or nothing when it is too small or holds no text. Its
+// `cells` list stays empty.
+std::optional<Table> complete_grid_table(std::span<const float> xs, std::span<const float> ys,
+                                         std::span<const model::Primitive> primitives,
+                                         std::size_t min_rows, float tolerance,
+                                         std::size_t min_columns);
 
 }  // namespace kivo::structure::detectors::table::cells

@@ -67,4 +67,17 @@ std::vector<DetectedHint> edges_to_hints(const TableSettings& settings,
   return out;
 }
 
+std::vector<DetectedHint> grid_to_hints(const TableSettings& settings, std::span<const float> xs,
+                                        std::span<const float> ys,
+                                        std::span<const model::Primitive> primitives,
+                                        float confidence) {
+  std::vector<DetectedHint> out;
+  const std::optional<cells::Table> table = cells::complete_grid_table(
+      xs, ys, primitives, settings.min_rows, settings.intersection_tolerance, settings.min_columns);
+  if (table)
+    add_table_hints(*table, std::span<const cells::Table>(&*table, 1), settings, primitives,
+                    confidence, out);
+  return out;
+}
+
 }  // namespace kivo::structure::detectors::table::lattice

@@ -27,4 +27,12 @@ std::vector<DetectedHint> edges_to_hints(const TableSettings& settings,
                                          float confidence, bool relaxed,
                                          WorkBudget* budget = nullptr);
 
+// What edges_to_hints gives (relaxed) for a complete grid of rules: vertical rules at `xs`, each
+// crossing every horizontal rule at `ys`. Every grid cell is closed, so crossings, cells and their
+// grouping are taken as given rather than searched for.
+std::vector<DetectedHint> grid_to_hints(const TableSettings& settings, std::span<const float> xs,
+                                        std::span<const float> ys,
+                                        std::span<const model::Primitive> primitives,
+                                        float confidence);
+
 }  // namespace kivo::structure::detectors::table::lattice

@@ -173,21 +173,26 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
       float centre;
       float top;
       float bottom;
-      std::set<std::size_t> cols;
+      std::size_t columns;  // distinct columns of its texts
+      bool in_first_col;
     };
     std::vector<Line> lines;
+    std::vector<std::size_t> line_cols;  // columns of the current line
     for (const Placed& item : placed) {
       if (lines.empty() || item.centre - lines.back().centre > kSameLine * *height) {
-        lines.push_back({item.centre, item.top, item.bottom, {}});
+        lines.push_back({item.centre, item.top, item.bottom, 0, false});
+        line_cols.clear();
       }
       Line& line = lines.back();
       line.top = std::fmin(line.top, item.top);
       line.bottom = std::fmax(line.bottom, item.bottom);
-      line.cols.insert(item.col);
+      if (std::find(line_cols.begin(), line_cols.end(), item.col) == line_cols.end()) {
+        line_cols.push_back(item.col);
+        ++line.columns;
+      }
+      line.in_first_col = line.in_first_col || item.col == first_col;
     }
-    const auto starts_row = [&](const Line& line) {
-      return line.cols.size() >= 2 && line.cols.contains(first_col);
-    };
+    const auto starts_row = [](const Line& line) { return line.columns >= 2 && line.in_first_col; };
     if (lines.size() < 2 || !starts_row(lines.front()))
       continue;
     for (std::size_t idx = 1; idx < lines.size(); ++idx) {
