@@ -194,7 +194,7 @@ TEST(DocxRels, AppPageCount) {
       {app("<Pages><b>4</b></Pages>"), std::nullopt},  // a child start tag clears the flag
       {app("<Pages/><Words>9</Words>"), std::nullopt},
       {app("<Pages>4294967296</Pages>"), std::nullopt},
-      {app("<Pages><![CDATA[8]]>9</Pages>"), 9u},
+      {app("<Pages><![CDATA[8]]></Pages>"), 8u},
       {app("<Template>Normal</Template>"), std::nullopt},
   };
   for (const auto& [xml, expected] : cases) {

@@ -201,7 +201,6 @@ std::optional<std::vector<std::string>> load_shared_strings(zip::ZipArchive& arc
         if (in_si)
           xml_utils::append_reference(event.name, buffer);
         break;
-      case EventKind::CData: break;
     }
   }
 }

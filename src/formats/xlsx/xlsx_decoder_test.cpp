@@ -93,10 +93,10 @@ TEST(XlsxDecoder, SharedStrings) {
       worksheet("<row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>2</v></c></row>");
   const std::string strings =
       "<sst><si><r><t xml:space=\"preserve\">Hello </t></r><r><t>World</t></r></si><si/>"
-      "<si><t>Caf&#233;&amp;<![CDATA[ignored]]>e&#x301;&bogus;</t></si></sst>";
+      "<si><t>Caf&#233;&amp;<![CDATA[<kept>]]>e&#x301;&bogus;</t></si></sst>";
   auto result = decode_ok(workbook_parts({{"S", sheet}}, {{"xl/sharedStrings.xml", strings}}));
   EXPECT_EQ(contents_of_page(result, 0),
-            (std::vector<std::string>{"S", "Hello World", "Caf\xC3\xA9&\xC3\xA9"}));
+            (std::vector<std::string>{"S", "Hello World", "Caf\xC3\xA9&<kept>\xC3\xA9"}));
   EXPECT_TRUE(result.warnings.empty());
 
   // No shared strings part at all: each shared-string cell is empty with a warning.

@@ -361,7 +361,10 @@ bool XmlTokenizer::declaration() {
     if (close == std::string_view::npos)
       return fail("unexpected end of input inside CDATA section", at);
     pos_ = close + 3;
-    event_ = Event{EventKind::CData, {}, input_.substr(at + 9, close - at - 9), {}, at};
+    if (close == at + 9)
+      return false;  // an empty section adds no text
+    // Its content is character data as written: never trimmed, never holding a reference.
+    event_ = Event{EventKind::Text, {}, input_.substr(at + 9, close - at - 9), {}, at};
     return true;
   }
   if (starts_with_at(input_, at, "<!DOCTYPE")) {

@@ -3,6 +3,7 @@
 //
 // Events carry raw byte slices of the input: names are qualified names as written, text is not
 // unescaped and is split at every entity or character reference, which arrives as its own Ref event.
+// The content of a CDATA section is a Text event of its own, taken literally and never trimmed.
 // No entity is ever expanded and DTDs are skipped. Comments, processing instructions, the XML
 // declaration and DOCTYPE give no event. End-tag names are checked against the open start tag;
 // elements still open at the end of input are not an error (Eof). Input in UTF-16 is not supported.
@@ -24,8 +25,7 @@ enum class EventKind : uint8_t {
   Start,  // <name ...>
   Empty,  // <name .../>, never split into Start and End
   End,    // </name>
-  Text,   // character data between markup, raw; never contains a reference
-  CData,  // content of <![CDATA[...]]>
+  Text,   // character data between markup or inside a CDATA section, raw; never a reference
   Ref,    // &name; as the bare name ("amp", "#233", "#xE9")
   Eof,    // end of input outside markup
   Error,  // ill-formed input; ends reading
@@ -96,7 +96,7 @@ class AttributeRange {
 struct Event {
   EventKind kind = EventKind::Eof;
   std::string_view name;  // Start, Empty, End: qualified name; Ref: the reference name
-  std::string_view text;  // Text, CData: raw content; Error: the description
+  std::string_view text;  // Text: raw content; Error: the description
   std::string_view
       attribute_region;  // Start, Empty: everything between the name and the closing ">" or "/>"
   uint64_t offset = 0;   // byte offset of the event in the input (after a BOM, still counted)

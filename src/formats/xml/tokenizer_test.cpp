@@ -9,7 +9,7 @@
 namespace kivo::formats::xml {
 namespace {
 
-// Renders the event stream compactly: S(name)[attrs] E(name) /(name) T"text" C"cdata" R(name) EOF ERR.
+// Renders the event stream compactly: S(name)[attrs] E(name) /(name) T"text" R(name) EOF ERR.
 std::string render(std::string_view input, bool trim = false) {
   XmlTokenizer tokenizer(input, TokenizerOptions{.trim_text = trim});
   std::string out;
@@ -41,7 +41,6 @@ std::string render(std::string_view input, bool trim = false) {
       }
       case EventKind::End: out.append("/(").append(event.name).append(")"); break;
       case EventKind::Text: out.append("T\"").append(event.text).append("\""); break;
-      case EventKind::CData: out.append("C\"").append(event.text).append("\""); break;
       case EventKind::Ref: out.append("R(").append(event.name).append(")"); break;
       case EventKind::Eof: return out + "EOF";
       case EventKind::Error: return out + "ERR";
@@ -71,8 +70,10 @@ TEST(XmlTokenizer, EventStreams) {
       {"lone ampersand is text", "<t>AT&T &amp x & y</t>", "S(t) T\"AT&T &amp x & y\" /(t) EOF"},
       {"references in attributes stay raw", "<a v=\"x &amp; &#65; &bogus;\"/>",
        "E(a)[v=x &amp; &#65; &bogus;] EOF"},
-      {"cdata is its own event", "<t>a<![CDATA[<b>&amp;]]>c</t>",
-       "S(t) T\"a\" C\"<b>&amp;\" T\"c\" /(t) EOF"},
+      {"cdata is literal text", "<t>a<![CDATA[<b>&amp;]]>c</t>",
+       "S(t) T\"a\" T\"<b>&amp;\" T\"c\" /(t) EOF"},
+      {"cdata is never trimmed", "<t> <![CDATA[ x ]]> </t>", "S(t) T\" x \" /(t) EOF", true},
+      {"empty cdata gives nothing", "<t><![CDATA[]]></t>", "S(t) /(t) EOF"},
       {"comments and PIs give nothing",
        "<?xml version=\"1.0\"?><!-- <x> --><a><?pi data?>b<!--c--></a>", "S(a) T\"b\" /(a) EOF"},
       {"doctype with internal subset is skipped, entities never expanded",

@@ -144,7 +144,6 @@ bool BodyWalker::run(std::span<const std::byte> xml) {
       case EventKind::Empty: on_empty(event); break;
       case EventKind::Text: on_text(event.text); break;
       case EventKind::Ref: on_reference(event.name); break;
-      case EventKind::CData: break;
       case EventKind::Eof: return false;
       case EventKind::Error: on_error(tokenizer.error()); return true;
     }

@@ -84,9 +84,9 @@ TEST(BodyWalk, EventsBecomeParagraphsOnTheFlow) {
        {"p0 y0.00 'shown' Para"},
        {}},
       {"references inside w:t", para("a&amp;b&#x41;&#66;&nbsp;c"), {"p0 y0.00 'a&bABc' Para"}, {}},
-      {"CDATA and text outside w:t are dropped",
-       "<w:p>loose<w:r>run<w:t><![CDATA[cdata]]>kept</w:t></w:r></w:p>",
-       {"p0 y0.00 'kept' Para"},
+{"text outside w:t is dropped, CDATA inside it is text",
+       "<w:p>loose<w:r>run<w:t><![CDATA[cdata]]>kept</w:t></w:r><![CDATA[out]]></w:p>",
+       {"p0 y0.00 'cdatakept' Para"},
        {}},
       {"runs in content controls, smart tags and simple fields join their paragraph",
        "<w:p><w:sdt><w:sdtContent><w:r><w:t>a</w:t></w:r></w:sdtContent></w:sdt><w:smartTag>"
