@@ -44,7 +44,12 @@ void apply_hint(Block& block, const model::HintKind& kind) {
       [&](const hk::PageFooter&) { raise_region(block, BlockRegion::PageFooter); },
       [&](const hk::Footnote&) { raise_region(block, BlockRegion::Footnote); },
       [&](const hk::Sidebar&) { raise_region(block, BlockRegion::Sidebar); },
-      [&](const hk::Link& link) { block.link = link.url; },
+      [&](const hk::Link& link) {
+        if (link.anchor_text.empty())
+          block.link = link.url;
+        else
+          block.anchored_links.emplace_back(link.anchor_text, link.url);
+      },
       [](const auto&) {},
   });
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kivo::model {
@@ -34,7 +35,9 @@ struct Block {
   std::uint8_t list_depth = 0;  // nesting of a list item, 0 for the outermost level
   std::optional<CellPosition> cell;
   BlockRegion region = BlockRegion::Body;
-  std::optional<std::string> link;  // URL of a link hint
+  std::optional<std::string> link;  // URL of a link hint over the whole text
+  // Links over part of the text: their own words and URL, in hint order.
+  std::vector<std::pair<std::string, std::string>> anchored_links;
 };
 
 // Blocks of one page's primitives, given in rendering order; non-text and blank primitives give none.

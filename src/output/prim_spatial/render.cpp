@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <string_view>
 #include <utility>
 
+#include "model/unicode_text.hpp"
 #include "output/prim_spatial/tables.hpp"
 #include "output/prim_spatial/text_ops.hpp"
 
@@ -89,19 +92,53 @@ bool already_prefixed(std::string_view text) {
          text.find(". ") != std::string_view::npos;
 }
 
+// The block's text with each link over part of it written around its own words: each link's
+// words are looked for after the previous link's, and a link whose words are not found is left
+// out. Nothing is written when no link is found.
+std::optional<std::string> with_anchored_links(const blocks::Block& block) {
+  std::string out;
+  std::size_t from = 0;
+  bool any = false;
+  for (const auto& [anchor_text, url] : block.anchored_links) {
+    const std::string_view words = model::trim(anchor_text);
+    const std::size_t at = words.empty() ? std::string::npos : block.text.find(words, from);
+    if (at == std::string::npos)
+      continue;
+    out.append(block.text, from, at - from);
+    out.append("[").append(words).append("](").append(url).append(")");
+    from = at + words.size();
+    any = true;
+  }
+  if (!any)
+    return std::nullopt;
+  out.append(block.text, from);
+  return out;
+}
+
 std::string format_inline_markdown(const blocks::Block& block) {
+  // A link over the whole text is written around the emphasis; links over its words inside it.
+  std::optional<std::string> link = block.link;
+  std::optional<std::string> linked_words;
+  if (!block.anchored_links.empty()) {
+    const auto& [anchor_text, url] = block.anchored_links.front();
+    if (block.anchored_links.size() == 1 && model::trim(anchor_text) == block.text)
+      link = url;
+    else if (!link)
+      linked_words = with_anchored_links(block);
+  }
+  const std::string& text = linked_words ? *linked_words : block.text;
   std::string result;
   if (block.bold && block.italic) {
-    result = "***" + block.text + "***";
+    result = "***" + text + "***";
   } else if (block.bold) {
-    result = "**" + block.text + "**";
+    result = "**" + text + "**";
   } else if (block.italic) {
-    result = "*" + block.text + "*";
+    result = "*" + text + "*";
   } else {
-    result = block.text;
+    result = text;
   }
-  if (block.link)
-    result = "[" + result + "](" + *block.link + ")";
+  if (link)
+    result = "[" + result + "](" + *link + ")";
   return result;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "output/prim_spatial/tables.hpp"
@@ -55,6 +57,11 @@ Block linked(Block block, std::string url) {
   block.link = std::move(url);
   return block;
 }
+// A link over some words of the block: {words, url} pairs in hint order.
+Block with_links(Block block, std::vector<std::pair<std::string, std::string>> links) {
+  block.anchored_links = std::move(links);
+  return block;
+}
 
 struct Case {
   const char* name;
@@ -88,6 +95,22 @@ TEST(PrimRenderBlocksTest, WritesBlocksAsTextAndMarkdown) {
        {linked(styled(para("Go"), true, true), "https://e.x/(a)")},
        "Go\n",
        "[***Go***](https://e.x/(a))\n"},
+      {"links over words mark their own words only",
+       {with_links(para("See one and two."), {{"one", "u"}, {"two", "v"}})},
+       "See one and two.\n",
+       "See [one](u) and [two](v).\n"},
+      {"the same words twice: each link takes the next occurrence",
+       {with_links(styled(para("a or a"), true, false), {{"a", "u"}, {"a", "v"}})},
+       "a or a\n",
+       "**[a](u) or [a](v)**\n"},
+      {"words not in the text are left out",
+       {with_links(para("plain"), {{"gone", "u"}})},
+       "plain\n",
+       "plain\n"},
+      {"a link over all the words is written around the emphasis",
+       {with_links(styled(para("Go"), true, false), {{" Go ", "u"}})},
+       "Go\n",
+       "[**Go**](u)\n"},
       {"bold and italic alone",
        {styled(para("B"), true, false), styled(para("I"), false, true)},
        "B\n\nI\n",

@@ -1,5 +1,7 @@
 #include "structure/assembler/inline_format.hpp"
 
+#include "model/unicode_text.hpp"
+
 namespace kivo::structure::assembler {
 namespace {
 
@@ -26,6 +28,13 @@ std::optional<std::pair<std::string, std::string>> inline_attribute(
   });
 }
 
+// A link marks a whole run unless it names only some of the run's words.
+bool covers_whole_text(const HintKind::Link& link, const model::PrimitiveKind::Text* text) {
+  if (link.anchor_text.empty())
+    return true;
+  return text != nullptr && model::trim(link.anchor_text) == model::trim(text->content);
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> inline_attribute_pairs(
@@ -48,7 +57,8 @@ void propagate_inline_metadata(std::span<const model::SemanticHint> hints,
 
 InlineFormat extract_inline_format(const model::Primitive& primitive) {
   InlineFormat format;
-  if (const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>()) {
+  const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>();
+  if (text != nullptr) {
     format.bold = text->bold;
     format.italic = text->italic;
   }
@@ -57,7 +67,8 @@ InlineFormat extract_inline_format(const model::Primitive& primitive) {
       format.bold = true;
     if (hint.kind.is<HintKind::Emphasis>())
       format.italic = true;
-    if (const auto* link = hint.kind.get_if<HintKind::Link>())
+    const auto* link = hint.kind.get_if<HintKind::Link>();
+    if (link != nullptr && covers_whole_text(*link, text))
       format.link = link->url;
   }
   return format;

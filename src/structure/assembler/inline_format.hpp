@@ -26,11 +26,12 @@ void propagate_inline_metadata(std::span<const model::SemanticHint> hints,
 struct InlineFormat {
   bool bold = false;
   bool italic = false;
-  std::optional<std::string> link;  // URL of the last Link hint
+  std::optional<std::string> link;  // URL of the last Link hint over the whole text
 };
 
 // Bold and italic start from a text primitive's flags (false for other kinds); a Strong hint sets
-// bold, an Emphasis hint italic.
+// bold, an Emphasis hint italic. A Link hint that names only some of the text's words (its anchor
+// text) does not mark the run.
 InlineFormat extract_inline_format(const model::Primitive& primitive);
 
 }  // namespace kivo::structure::assembler
