@@ -53,7 +53,7 @@ def test_headings_lists_and_links(features):
     assert "- First bullet" in markdown and "1. First step" in markdown
     # The linked chart on page 2 is a link too, named by its description.
     assert [(link["text"], link["url"], link["page"]) for link in features.links()] == [
-        ("Read the full results online.", "https://example.com/results", 1),
+        ("full results", "https://example.com/results", 1),
         ("Sales chart", "https://example.com/results", 2),
     ]
 
@@ -151,6 +151,23 @@ def test_truncated_main_part_keeps_what_came_before(fixtures):
         warning.startswith("[p0] UnexpectedStructure: DOCX body flow on page 0 XML parse error: ")
         for warning in document.warnings()
     )
+
+
+def test_every_hyperlink_with_its_own_words(fixtures):
+    document = zirivar.Document.open(str(fixtures / "docx" / "reader_hyperlinks.docx"))
+    assert [(link["text"], link["url"]) for link in document.links()] == [
+        ("the first", "https://a.example/"),
+        ("the second", "https://b.example/doc"),
+        ("one", "https://a.example/"),
+        ("another", "https://a.example/"),
+        ("Part two", "https://b.example/doc#part2"),
+        ("Company logo", "https://a.example/"),
+        ("Map", "https://b.example/doc"),
+    ]
+    markdown = document.markdown()
+    assert "See [the first](https://a.example/) and [the second](https://b.example/doc) site.\n" in markdown
+    assert "[Part two](https://b.example/doc#part2)\n" in markdown
+    assert markdown.endswith("\n\nBack to the top")
 
 
 def test_python_docx_document(fixtures):

@@ -160,7 +160,7 @@ TEST(DocxDecoder, AlternateMainPartUsesItsOwnRelationships) {
   Result<model::DecodeResult> decoded = DocxDecoder().decode(bytes);
   ASSERT_TRUE(decoded.ok());
   EXPECT_EQ(describe_all(decoded->primitives),
-            std::vector<std::string>{"p0 y0.00 'site' Para Link(https://example.org/)"});
+            std::vector<std::string>{"p0 y0.00 'site' Para Link(https://example.org/|site)"});
   EXPECT_EQ(warning_texts(decoded->warnings),
             std::vector<std::string>{"MissingPart: Optional style part missing: word/styles.xml. "
                                      "Paragraphs will use decoder defaults."});

@@ -121,6 +121,7 @@ class BodyWalker {
   std::optional<RunContext> run_;
   std::vector<TextBoxHost> text_box_hosts_;
   std::optional<std::string> hyperlink_target_;
+  uint32_t hyperlink_number_ = 0;  // counts the hyperlink elements of the walk
   std::optional<std::string> story_id_;
   std::optional<DrawingContext> drawing_;
   uint32_t text_box_depth_ = 0;
@@ -451,26 +452,37 @@ void BodyWalker::reference(std::string_view local, const Event& event) {
 }
 
 void BodyWalker::hyperlink_start(const Event& event) {
+  hyperlink_number_ = model::saturating_add<uint32_t>(hyperlink_number_, 1);
+  std::optional<std::string> id;
+  std::optional<std::string> anchor;
   for (const xml::Attribute& attribute : event.attributes()) {
-    if (attribute.malformed() || local_name(attribute.qname) != "id")
+    if (attribute.malformed())
       continue;
-    const std::string id = xml_utils::attr_value(attribute);
-    const auto found = walk_.relationships.find(id);
-    if (found == walk_.relationships.end()) {
-      walk_.warn_counted(story_id_,
-                         str_cat("references hyperlink relationship '", id,
-                                 "' which was not found in document relationships"),
-                         WarningKind::UnresolvedRelationship,
-                         ScopedIssueKind::UnresolvedRelationship);
-    } else if (found->second.external) {
-      hyperlink_target_ = found->second.target;
-    } else {
-      walk_.warn_counted(story_id_,
-                         str_cat("references internal hyperlink relationship '", id,
-                                 "' which is not surfaced as a link hint"),
-                         WarningKind::PartialExtraction,
-                         ScopedIssueKind::InternalRelationshipNotSurfaced);
-    }
+    const std::string_view name = local_name(attribute.qname);
+    if (name == "id" && !id)
+      id = xml_utils::attr_value(attribute);
+    else if (name == "anchor" && !anchor)
+      anchor = xml_utils::attr_value(attribute);
+  }
+  if (!id)
+    return;
+  const auto found = walk_.relationships.find(*id);
+  if (found == walk_.relationships.end()) {
+    walk_.warn_counted(story_id_,
+                       str_cat("references hyperlink relationship '", *id,
+                               "' which was not found in document relationships"),
+                       WarningKind::UnresolvedRelationship,
+                       ScopedIssueKind::UnresolvedRelationship);
+  } else if (found->second.external) {
+    // A bookmark in the target document is opened as the target's fragment.
+    hyperlink_target_ = anchor && !anchor->empty() ? str_cat(found->second.target, "#", *anchor)
+                                                   : found->second.target;
+  } else {
+    walk_.warn_counted(story_id_,
+                       str_cat("references internal hyperlink relationship '", *id,
+                               "' which is not surfaced as a link hint"),
+                       WarningKind::PartialExtraction,
+                       ScopedIssueKind::InternalRelationshipNotSurfaced);
   }
 }
 
@@ -498,6 +510,7 @@ void BodyWalker::start_run() {
   }
   run.right_to_left = paragraph_->right_to_left;
   run.hyperlink_target = hyperlink_target_;
+  run.hyperlink_number = hyperlink_number_;
   run_ = std::move(run);
 }
 

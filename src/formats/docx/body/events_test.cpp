@@ -17,6 +17,8 @@ types::RelationshipMap link_relationships() {
   types::RelationshipMap relationships;
   relationships["rIdExt"] = types::Relationship{
       types::RelType::from_uri("http://x/relationships/hyperlink"), "https://example.com/a", true};
+  relationships["rIdOther"] = types::Relationship{
+      types::RelType::from_uri("http://x/relationships/hyperlink"), "https://other.example/", true};
   relationships["rIdInt"] = types::Relationship{
       types::RelType::from_uri("http://x/relationships/hyperlink"), "#bookmark", false};
   return relationships;
@@ -84,7 +86,7 @@ TEST(BodyWalk, EventsBecomeParagraphsOnTheFlow) {
        {"p0 y0.00 'shown' Para"},
        {}},
       {"references inside w:t", para("a&amp;b&#x41;&#66;&nbsp;c"), {"p0 y0.00 'a&bABc' Para"}, {}},
-{"text outside w:t is dropped, CDATA inside it is text",
+      {"text outside w:t is dropped, CDATA inside it is text",
        "<w:p>loose<w:r>run<w:t><![CDATA[cdata]]>kept</w:t></w:r><![CDATA[out]]></w:p>",
        {"p0 y0.00 'cdatakept' Para"},
        {}},
@@ -97,7 +99,20 @@ TEST(BodyWalk, EventsBecomeParagraphsOnTheFlow) {
       {"external hyperlink gives one link for two runs",
        "<w:p><w:hyperlink r:id=\"rIdExt\"><w:r><w:t>li</w:t></w:r><w:r><w:t>nk</w:t></w:r>"
        "</w:hyperlink><w:r><w:t> after</w:t></w:r></w:p>",
-       {"p0 y0.00 'link after' Para Link(https://example.com/a)"},
+       {"p0 y0.00 'link after' Para Link(https://example.com/a|link)"},
+       {}},
+      {"each hyperlink of a paragraph is a link with its own words",
+       "<w:p><w:r><w:t>See </w:t></w:r><w:hyperlink r:id=\"rIdExt\"><w:r><w:t>one</w:t></w:r>"
+       "</w:hyperlink><w:r><w:t> or </w:t></w:r><w:hyperlink r:id=\"rIdOther\"><w:r><w:t>two"
+       "</w:t></w:r></w:hyperlink><w:hyperlink r:id=\"rIdExt\"><w:r><w:t>three</w:t></w:r>"
+       "</w:hyperlink></w:p>",
+       {"p0 y0.00 'See one or twothree' Para Link(https://example.com/a|one) "
+        "Link(https://other.example/|two) Link(https://example.com/a|three)"},
+       {}},
+      {"a bookmark of the target is its fragment",
+       "<w:p><w:hyperlink w:anchor=\"part\" r:id=\"rIdExt\"><w:r><w:t>x</w:t></w:r></w:hyperlink>"
+       "<w:hyperlink r:id=\"rIdExt\" w:anchor=\"\"><w:r><w:t>y</w:t></w:r></w:hyperlink></w:p>",
+       {"p0 y0.00 'xy' Para Link(https://example.com/a#part|x) Link(https://example.com/a|y)"},
        {}},
       {"internal and unknown hyperlinks warn and give no link",
        "<w:p><w:hyperlink r:id=\"rIdInt\"><w:r><w:t>in</w:t></w:r></w:hyperlink>"

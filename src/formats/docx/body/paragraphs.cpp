@@ -238,6 +238,26 @@ model::Primitive text_primitive(const ParagraphContext& paragraph, std::string c
   return primitive;
 }
 
+// One Link hint per hyperlink element, in run order, naming the words of its own runs.
+void push_hyperlink_hints(const std::vector<RunContext>& runs, model::Primitive& primitive) {
+  for (std::size_t first = 0; first < runs.size();) {
+    const RunContext& run = runs[first];
+    std::size_t end = first + 1;
+    if (!run.hyperlink_target) {
+      first = end;
+      continue;
+    }
+    std::string anchor = run.text;
+    while (end < runs.size() && runs[end].hyperlink_number == run.hyperlink_number &&
+           runs[end].hyperlink_target == run.hyperlink_target) {
+      anchor += runs[end].text;
+      ++end;
+    }
+    push_hint_once(primitive, HK::Link{*run.hyperlink_target, std::move(anchor)});
+    first = end;
+  }
+}
+
 }  // namespace
 
 void emit_paragraph(ParagraphContext& paragraph, WalkContext& walk) {
@@ -269,10 +289,7 @@ void emit_paragraph(ParagraphContext& paragraph, WalkContext& walk) {
     push_hint_once(primitive, HK::Footnote{id});
   if (!paragraph.comment_reference_ids.empty())
     push_hint_once(primitive, HK::Sidebar{});
-  for (const RunContext& run : paragraph.runs) {
-    if (run.hyperlink_target)
-      push_hint_once(primitive, HK::Link{*run.hyperlink_target});
-  }
+  push_hyperlink_hints(paragraph.runs, primitive);
   walk.deliver(std::move(primitive));
 }
 

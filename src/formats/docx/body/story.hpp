@@ -27,6 +27,7 @@ struct RunContext {
   std::string text;  // NFC text of its w:t elements and references
   std::string font_name;
   std::optional<std::string> hyperlink_target;  // the enclosing external hyperlink
+  uint32_t hyperlink_number = 0;  // which hyperlink element of the walk encloses the run
   std::optional<std::string> language;
   float font_size_pt = 11.0f;
   bool bold = false;
