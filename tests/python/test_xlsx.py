@@ -62,6 +62,25 @@ def test_offset_data_keeps_its_sheet_position(fixtures):
     assert [hit["match"] for hit in hits] == ["Offset start"]
 
 
+def test_cells_read_as_a_spreadsheet_shows_them(fixtures):
+    # Column A holds the cell under test (General numbers stored with float noise, a CDATA inline
+    # string, shared strings with a phonetic reading and with escapes, currency tags, escaped
+    # literals between digits); column B the text a spreadsheet shows for it.
+    doc = open_xlsx(fixtures, "cell_text.xlsx")
+    assert doc.text_by_page()[1].startswith("Cells shown")
+    cells = {(cell["row"], cell["col"]): cell["text"] for table in doc.page(1).tables() for cell in table["cells"]}
+    rows = sorted({row for row, _ in cells})
+    assert len(rows) == 10
+    for row in rows:
+        assert (row, cells.get((row, 0))) == (row, cells[(row, 1)])
+
+
+def test_a_cell_with_a_malformed_reference_is_reported(fixtures):
+    doc = open_xlsx(fixtures, "cell_text.xlsx")
+    assert "kept" in doc.text_by_page()[2]
+    assert "[p1] PartialExtraction: Sheet 'Broken': skipped 1 cell(s) whose reference is malformed" in doc.warnings()
+
+
 def workbook_bytes(parts):
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w") as archive:

@@ -1,5 +1,7 @@
 #include "formats/xlsx/workbook_support.hpp"
 
+#include "formats/xlsx/xstring.hpp"
+
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -170,35 +172,52 @@ std::optional<std::vector<std::string>> load_shared_strings(zip::ZipArchive& arc
   std::vector<std::string> strings;
   std::string buffer;
   bool in_si = false;
+  // The text of a string is that of its t elements; a phonetic run (rPh) is a reading guide
+  // shown above the text, not part of it.
+  uint32_t text_depth = 0;
+  uint32_t phonetic_depth = 0;
   xml::XmlTokenizer tokenizer(sheets::as_text(part.value()));
   while (true) {
     const xml::Event& event = tokenizer.next();
     switch (event.kind) {
       case EventKind::Eof: return strings;
       case EventKind::Error: return std::nullopt;
-      case EventKind::Start:
-        if (local_name(event.name) == "si") {
+      case EventKind::Start: {
+        const std::string_view local = local_name(event.name);
+        if (local == "si") {
           in_si = true;
           buffer.clear();
+          text_depth = phonetic_depth = 0;
+        } else if (local == "t") {
+          ++text_depth;
+        } else if (local == "rPh") {
+          ++phonetic_depth;
         }
         break;
+      }
       case EventKind::Empty:
         if (local_name(event.name) == "si")
           strings.emplace_back();
         break;
-      case EventKind::End:
-        if (local_name(event.name) == "si") {
-          strings.push_back(xml_utils::to_nfc(buffer));
+      case EventKind::End: {
+        const std::string_view local = local_name(event.name);
+        if (local == "si") {
+          strings.push_back(xml_utils::to_nfc(decode_xstring_escapes(std::move(buffer))));
           in_si = false;
           buffer.clear();
+        } else if (local == "t" && text_depth > 0) {
+          --text_depth;
+        } else if (local == "rPh" && phonetic_depth > 0) {
+          --phonetic_depth;
         }
         break;
+      }
       case EventKind::Text:
-        if (in_si)
+        if (in_si && text_depth > 0 && phonetic_depth == 0)
           xml_utils::append_utf8_lossy(event.text, buffer);
         break;
       case EventKind::Ref:
-        if (in_si)
+        if (in_si && text_depth > 0 && phonetic_depth == 0)
           xml_utils::append_reference(event.name, buffer);
         break;
     }

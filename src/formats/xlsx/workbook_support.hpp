@@ -36,8 +36,9 @@ struct WorkbookStyleProfile {
 WorkbookStyleProfile load_style_profile(zip::ZipArchive& archive,
                                         std::vector<model::Warning>& warnings);
 
-// Reads xl/sharedStrings.xml: each `si`'s text (every descendant text, as written, NFC). No such
-// part gives an empty table; a part that cannot be opened, read or parsed gives none.
+// Reads xl/sharedStrings.xml: each `si`'s text (the text of its `t` elements outside phonetic
+// runs, as written, "_xHHHH_" escapes decoded, NFC). No such part gives an empty table; a part
+// that cannot be opened, read or parsed gives none.
 std::optional<std::vector<std::string>> load_shared_strings(zip::ZipArchive& archive);
 
 }  // namespace kivo::formats::xlsx::workbook_support

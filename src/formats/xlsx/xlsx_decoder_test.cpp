@@ -88,6 +88,34 @@ TEST(XlsxDecoder, FallbackSkipsCellsOutsideTheSheetLimits) {
                 "limits of 1048576 rows and 16384 columns"}));
 }
 
+TEST(XlsxDecoder, SharedStringsShowTheirTextOnly) {
+  // A phonetic reading is no cell text; "_xHHHH_" escapes stand for their characters, in cell
+  // text and in the sheet's name.
+  const std::string sheet =
+      worksheet("<row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>");
+  const std::string strings =
+      "<sst><si><r><t>\xE6\x9D\xB1</t></r><r><t>\xE4\xBA\xAC</t></r>"
+      "<rPh sb=\"0\" eb=\"2\"><t>\xE3\x83\x88\xE3\x82\xA6</t></rPh><phoneticPr fontId=\"1\"/></si>"
+      "<si><t>line_x000A_break_x005F_x0041_</t></si></sst>";
+  auto result =
+      decode_ok(workbook_parts({{"A_x0020_B", sheet}}, {{"xl/sharedStrings.xml", strings}}));
+  EXPECT_EQ(contents_of_page(result, 0),
+            (std::vector<std::string>{"A B", "\xE6\x9D\xB1\xE4\xBA\xAC", "line\nbreak_x0041_"}));
+  EXPECT_TRUE(result.warnings.empty());
+}
+
+TEST(XlsxDecoder, FallbackReportsCellsWithAMalformedReference) {
+  const std::string sheet = worksheet(
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C0\"><v>2</v></c><c r=\"B\"><v>3</v></c>"
+      "<c r=\"C0\"/></row>");
+  auto result = decode_ok(workbook_parts({{"Bad", sheet}}));
+  EXPECT_EQ(contents_of_page(result, 0), (std::vector<std::string>{"Bad", "1"}));
+  EXPECT_EQ(texts(result.warnings),
+            (std::vector<std::string>{
+                "[p0] PartialExtraction: Sheet 'Bad': skipped 2 cell(s) whose reference is "
+                "malformed"}));
+}
+
 TEST(XlsxDecoder, SharedStrings) {
   const std::string sheet =
       worksheet("<row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>2</v></c></row>");

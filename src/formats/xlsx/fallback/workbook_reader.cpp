@@ -98,6 +98,7 @@ bool read_cell(xml::XmlTokenizer& tokenizer, std::optional<std::string_view> typ
 SheetCells read_cells(std::string_view sheet_xml, const std::vector<std::string>& shared) {
   std::vector<Cell> cells;
   uint64_t outside = 0;
+  uint64_t bad_reference = 0;
   uint32_t row_cursor = 0, next_col = 0;
   xml::XmlTokenizer tokenizer(sheet_xml);
   while (true) {
@@ -136,6 +137,8 @@ SheetCells read_cells(std::string_view sheet_xml, const std::vector<std::string>
     CellValue value;
     if (!read_cell(tokenizer, type, shared, value))
       break;
+    if (!position && value.kind != CellValue::Kind::Empty)
+      ++bad_reference;
     if (usable && value.kind != CellValue::Kind::Empty)
       cells.push_back(Cell{position->first, position->second, std::move(value)});
   }
@@ -151,7 +154,7 @@ SheetCells read_cells(std::string_view sheet_xml, const std::vector<std::string>
     else
       unique.push_back(std::move(cell));
   }
-  return SheetCells{std::move(unique), outside};
+  return SheetCells{std::move(unique), outside, bad_reference};
 }
 
 }  // namespace

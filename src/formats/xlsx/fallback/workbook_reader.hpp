@@ -40,7 +40,8 @@ struct Cell {
 // The used cells of a sheet (no Empty values), sorted by (row, col), one per position.
 struct SheetCells {
   std::vector<Cell> cells;
-  uint64_t cells_outside_limits = 0;  // cell elements past the spreadsheet limits, skipped
+  uint64_t cells_outside_limits = 0;      // cell elements past the spreadsheet limits, skipped
+  uint64_t cells_with_bad_reference = 0;  // cells with a value whose "r" is malformed, skipped
 };
 
 class Workbook {

@@ -95,6 +95,10 @@ std::optional<std::size_t> lex_bracket(std::vector<RawToken>& tokens, std::strin
   const std::size_t close = body.find(']', pos + 1);
   if (close == std::string_view::npos)
     return std::nullopt;
+  if (const auto tag = text_scan::currency_tag_at(body, pos)) {
+    push_literal(tokens, tag->symbol);
+    return tag->end;
+  }
   const std::string_view inner = body.substr(pos + 1, close - pos - 1);
   const bool doubled =
       inner.size() == 2 && text_scan::ascii_lower(inner[0]) == text_scan::ascii_lower(inner[1]);

@@ -59,7 +59,9 @@ TEST(DateBody, CalendarDates) {
       {"1904 leap day exists", "yyyy-mm-dd", 59, "1904-02-29", true},
       {"far future", "yyyy-mm-dd", 2958465, "9999-12-31"},
       {"mid-body bracket printed", "yyyy [Red]", 45000, "2023 [Red]"},
-      {"locale tag in mid-body printed", "yyyy[$-409]", 45000, "2023[$-409]"},
+      {"locale tag in mid-body never printed", "yyyy[$-409]", 45000, "2023"},
+      {"currency tag in mid-body shows its symbol", "yyyy [$\xE2\x82\xAC-407]", 45000,
+       "2023 \xE2\x82\xAC"},
       {"quoted and escaped literals", "yyyy \"year\" \\d", 45000, "2023 year d"},
       {"underscore writes a space, fill nothing", "yyyy_)*-", 45000, "2023 "},
   });

@@ -63,8 +63,14 @@ TEST(FormatValue, GeneralText) {
       {"three-digit exponent", "General", 1e-300, "1E-300"},
       {"largest finite", "General", 1e308, "1E+308"},
       {"smallest subnormal", "General", 4.9406564584124654e-324, "4.94066E-324"},
-      {"one third: eleven decimals", "General", 1.0 / 3.0, "0.33333333333"},
-      {"digits limited by magnitude", "General", 123456789.123, "123456789.12"},
+      {"one third: fifteen significant digits", "General", 1.0 / 3.0, "0.333333333333333"},
+      {"digits limited by magnitude", "General", 123456789.123456789, "123456789.123457"},
+      {"binary noise past fifteen digits", "General", 1.2010000000000001, "1.201"},
+      {"a sum with noise", "General", 0.1 + 0.2, "0.3"},
+      {"rounding carries into the integer part", "General", 9.9999999999999982, "10"},
+      {"eleven-digit integer part keeps four decimals", "General", 12345678901.23456,
+       "12345678901.2346"},
+      {"smallest plain magnitude", "General", 0.000123456789012345678, "0.000123456789012346"},
       {"negative scientific", "General", -2.5e15, "-2.5E+15"},
   });
 }
@@ -93,9 +99,19 @@ TEST(FormatValue, ConditionsAndPrefixes) {
       {"every section conditioned: the last is chosen", "[>100]0;[>50]0.0", 10.0, "10.0"},
       {"colour then condition both consumed", "[Red][>0]0;0", 5.0, "5"},
       {"colour then failed condition", "[Red][>0]0.0;0", -5.0, "-5"},
-      {"a space ends the prefixes", "[Red] [>0]0", 5.0, " [>05]"},
-      {"currency tag consumed, symbol not shown", "[$\xE2\x82\xAC-407]#,##0.00", 1234.5,
+      {"a space ends the prefixes", "[Red] [>0]0", 5.0, " [>0]5"},
+      {"currency tag shows its symbol where it stands", "[$\xE2\x82\xAC-407]#,##0.00", 1234.5,
+       "\xE2\x82\xAC"
        "1,234.50"},
+      {"currency tag after the digits", "#,##0.00\\ [$\xE2\x82\xAC-407]", 1234.5,
+       "1,234.50 \xE2\x82\xAC"},
+      {"currency tag without locale", "[$USD] 0.00", 2.5, "USD 2.50"},
+      {"currency tag of letters is no date", "0.0 [$CHF-807]", 2.5, "2.5 CHF"},
+      {"locale-only currency tag consumed", "[$-409]0.0", 2.25, "2.3"},
+      {"currency tag then colour", "[Red][$\xC2\xA3-809]0", 5.0,
+       "\xC2\xA3"
+       "5"},
+      {"currency tag in a date body", "[$-409]d/m/yyyy\\ [$-409]", 45000.0, "15/3/2023 "},
       {"locale tag consumed", "[-409]0.0", 2.25, "2.3"},
       {"colour without space stays in the body", "[Color5]0", 5.0, "[Color5]5"},
       {"colour with space consumed", "[color 5]0", 5.0, "5"},
@@ -105,6 +121,16 @@ TEST(FormatValue, ConditionsAndPrefixes) {
       {"inequality", "[<>1]\"other\";0.0", 1.0, "1.0"},
       {"NaN satisfies no condition", "[<>1]\"other\";0.0", kNaN, "0.0"},
       {"elapsed bracket is not a prefix", "[h]:mm:ss", 1.5, "36:00:00"},
+  });
+}
+
+TEST(FormatValue, EscapedLiteralsStandBetweenDigits) {
+  check_cases({
+      {"one escaped dash", "0\\-0", 12.0, "1-2"},
+      {"dashes between digit groups", "000\\-00\\-0000", 123456789.0, "123-45-6789"},
+      {"escaped literal before the last digits", "00000000\\-0", 12345678.0, "01234567-8"},
+      {"quoted literal between digits", "0\"x\"0", 12.0, "1x2"},
+      {"more digits than placeholders go first", "0\\-0", 1234.0, "123-4"},
   });
 }
 

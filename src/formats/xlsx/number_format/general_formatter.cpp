@@ -16,8 +16,9 @@ using numeric_text::append_fixed;
 // Exponents outside [kMinPlainExponent, kMaxPlainExponent] are written in scientific notation.
 constexpr std::int32_t kMinPlainExponent = -4;
 constexpr std::int32_t kMaxPlainExponent = 10;
-// The plain form shows at most this many significant digits (kMaxPlainExponent + 1).
-constexpr std::int32_t kPlainDigits = 10;
+// The plain form shows at most this many significant digits, the precision a spreadsheet keeps;
+// beyond them lies the noise of binary fractions ("1.2010000000000001" is 1.201).
+constexpr std::int32_t kPlainDigits = 15;
 
 void trim_in_place(std::string& text) {
   if (text.find('.') == std::string::npos)
@@ -60,7 +61,7 @@ std::string format_general(double value) {
     return format_scientific(value, exponent);
   std::string text;
   if (value != std::trunc(value)) {
-    append_fixed(text, value, static_cast<std::size_t>(kPlainDigits - exponent));
+    append_fixed(text, value, static_cast<std::size_t>(kPlainDigits - 1 - exponent));
     trim_in_place(text);
     return text;
   }

@@ -25,6 +25,7 @@ using DigitKind = Token::DigitKind;
 using Desc = NumberBodyPlan::Desc;
 using FractionLayout = NumberBodyPlan::FractionLayout;
 using Tokens = std::vector<Token>;
+using text_scan::CurrencyTag;
 
 // Placeholder counts above this cannot be written at the width used here; such a body is refused.
 constexpr std::size_t kMaxPlaceholders = 65535;
@@ -131,6 +132,14 @@ bool tokenize(std::string_view body, NumberBodyPlan& plan) {
           push_kind(tokens, TokenKind::Exponent);
           tokens.back().minus_only = body[next] == '-';
           pos = next + 1;
+          continue;
+        }
+        push_literal_str(plan, body.substr(pos, 1));
+        break;
+      case '[':
+        if (const std::optional<CurrencyTag> tag = text_scan::currency_tag_at(body, pos)) {
+          push_literal_str(plan, tag->symbol);
+          pos = tag->end;
           continue;
         }
         push_literal_str(plan, body.substr(pos, 1));
@@ -504,6 +513,62 @@ void write_range(std::string& out, const NumberBodyPlan& plan, std::size_t begin
   }
 }
 
+// True when literal text stands between two digit placeholders of the integer range, so each
+// placeholder writes its own digit ("0\\-0" shows 12 as "1-2").
+bool integer_digits_interleaved(const NumberBodyPlan& plan) {
+  const Tokens& tokens = plan.tokens;
+  bool digit_seen = false;
+  bool text_after_digit = false;
+  for (std::size_t idx = 0; idx < plan.desc.integer_end; ++idx) {
+    const Token& token = tokens[idx];
+    if (is_digit_token(token)) {
+      if (text_after_digit)
+        return true;
+      digit_seen = true;
+    } else if (digit_seen &&
+               (token.kind == TokenKind::Literal || token.kind == TokenKind::Underscore)) {
+      text_after_digit = true;
+    }
+  }
+  return false;
+}
+
+// The integer range with each placeholder writing its own digit, aligned at the right: a
+// placeholder left of the digits pads ('0' a zero, '?' a space, '#' nothing), and digits beyond
+// the placeholders go to the first one.
+void write_interleaved_integer(std::string& out, const NumberBodyPlan& plan,
+                               const std::string& digits) {
+  const std::string& places = plan.desc.integer_digits;
+  const bool no_digits = digits == "0" && !places.empty() && places.back() == '#';
+  const std::size_t shown = no_digits ? 0 : digits.size();
+  const std::size_t overflow = shown > places.size() ? shown - places.size() : 0;
+  std::size_t place = 0;
+  for (std::size_t idx = 0; idx < plan.desc.integer_end; ++idx) {
+    const Token& token = plan.tokens[idx];
+    if (!is_digit_token(token)) {
+      if (token.kind == TokenKind::Percent)
+        out += '%';
+      else
+        write_plain(out, plan, token);
+      continue;
+    }
+    // Placeholder `place` holds digit index place + shown - places.size(), when there is one.
+    if (place + shown >= places.size()) {
+      const std::size_t digit = place + shown - places.size();
+      if (digit == overflow) {
+        out.append(digits, 0, overflow + 1);
+      } else {
+        out += digits[digit];
+      }
+    } else if (places[place] == '0') {
+      out += '0';
+    } else if (places[place] == '?') {
+      out += ' ';
+    }
+    ++place;
+  }
+}
+
 void write_fraction_range(std::string& out, const NumberBodyPlan& plan,
                           const std::string& fraction) {
   const Tokens& tokens = plan.tokens;
@@ -569,7 +634,10 @@ std::string format_decimal(bool negative, const NumberBodyPlan& plan, double mag
               digits.fraction.size() + 2);
   if (negative)
     out += '-';
-  write_range(out, plan, 0, desc.integer_end, integer_text(digits.integer, desc));
+  if (!desc.grouping && integer_digits_interleaved(plan))
+    write_interleaved_integer(out, plan, digits.integer);
+  else
+    write_range(out, plan, 0, desc.integer_end, integer_text(digits.integer, desc));
   if (desc.dot != kNone)
     write_fraction_range(out, plan, fraction_text(digits.fraction, desc));
   if (desc.exp != kNone)

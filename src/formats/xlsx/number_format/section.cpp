@@ -247,6 +247,8 @@ BodyLetters scan_letters(std::string_view body) {
       continue;
     } else if (ch == '\\') {
       ++pos;
+    } else if (const auto tag = text_scan::currency_tag_at(body, pos)) {
+      pos = tag->end - 1;  // a currency symbol holds no format letters
     } else if (ch == '@') {
       letters.at_sign = true;
     } else if (ch == 'y' || ch == 'd' || ch == 'h' || ch == 's') {
@@ -291,6 +293,9 @@ SectionParse parse_section(std::string_view raw) {
     const std::string_view inner = rest.substr(1, close - 1);
     const std::string_view trimmed = model::trim(inner);
     if (trimmed.empty() || !is_prefix_text(trimmed))
+      break;
+    // A currency tag with a symbol shows it where it stands, so the body starts with the tag.
+    if (const auto tag = text_scan::currency_tag_at(rest, 0); tag && !tag->symbol.empty())
       break;
     if (inner[0] != '$' && inner[0] != '-') {
       if (auto condition = try_parse_condition(inner))

@@ -4,6 +4,7 @@
 // interface. White-space trimming is model::trim (model/unicode_text.hpp).
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "model/ascii_case.hpp"
@@ -32,5 +33,14 @@ bool equals_ascii_ci(std::string_view text, std::string_view lower_word);
 
 // True when text starts with lower_word, ignoring the case of ASCII letters.
 bool starts_with_ascii_ci(std::string_view text, std::string_view lower_word);
+
+// A currency or locale tag "[$symbol-locale]": the symbol is shown where the tag stands, the
+// locale never is ("[$€-407]" shows "€", "[$-409]" nothing, "[$USD]" "USD").
+struct CurrencyTag {
+  std::string_view symbol;  // a view into the scanned text
+  std::size_t end = 0;      // position after the closing ']'
+};
+// The tag starting at text[pos] == '[', or none when no "[$...]" with its ']' starts there.
+std::optional<CurrencyTag> currency_tag_at(std::string_view text, std::size_t pos);
 
 }  // namespace kivo::formats::xlsx::number_format::text_scan

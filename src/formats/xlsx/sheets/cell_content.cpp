@@ -1,5 +1,6 @@
 #include "formats/xlsx/sheets/cell_content.hpp"
 
+#include "formats/xlsx/xstring.hpp"
 #include "formats/xml_utils.hpp"
 
 namespace kivo::formats::xlsx::sheets {
@@ -20,6 +21,8 @@ CellContent::Step CellContent::feed(const xml::Event& event) {
         has_inline = true;
       } else if (local == "t" && inline_depth_ > 0) {
         ++run_depth_;
+      } else if (local == "rPh" && inline_depth_ > 0) {
+        ++phonetic_depth_;
       }
       return Step::More;
     }
@@ -31,7 +34,11 @@ CellContent::Step CellContent::feed(const xml::Event& event) {
         --inline_depth_;
       } else if (local == "t" && run_depth_ > 0) {
         --run_depth_;
+      } else if (local == "rPh" && phonetic_depth_ > 0) {
+        --phonetic_depth_;
       } else if (local == "c") {
+        value = decode_xstring_escapes(std::move(value));
+        inline_text = decode_xstring_escapes(std::move(inline_text));
         return Step::End;
       }
       return Step::More;
@@ -39,13 +46,13 @@ CellContent::Step CellContent::feed(const xml::Event& event) {
     case EventKind::Text:
       if (in_value_)
         xml_utils::append_utf8_lossy(event.text, value);
-      else if (run_depth_ > 0)
+      else if (run_depth_ > 0 && phonetic_depth_ == 0)
         xml_utils::append_utf8_lossy(event.text, inline_text);
       return Step::More;
     case EventKind::Ref:
       if (in_value_)
         xml_utils::append_reference(event.name, value);
-      else if (run_depth_ > 0)
+      else if (run_depth_ > 0 && phonetic_depth_ == 0)
         xml_utils::append_reference(event.name, inline_text);
       return Step::More;
     default: return Step::More;

@@ -10,8 +10,10 @@
 namespace kivo::formats::xlsx::sheets {
 
 struct CellContent {
-  std::string value;        // the <v> text, references resolved, untrimmed
-  std::string inline_text;  // the inline string's <t> runs, joined, untrimmed
+  // Both texts have their references resolved and, once the cell has ended, their "_xHHHH_"
+  // escapes decoded; both are untrimmed.
+  std::string value;        // the <v> text
+  std::string inline_text;  // the inline string's <t> runs outside phonetic runs, joined
   bool has_value = false;
   bool has_formula = false;
   bool has_inline = false;
@@ -25,6 +27,7 @@ struct CellContent {
   bool in_value_ = false;
   uint32_t inline_depth_ = 0;
   uint32_t run_depth_ = 0;
+  uint32_t phonetic_depth_ = 0;
 };
 
 }  // namespace kivo::formats::xlsx::sheets

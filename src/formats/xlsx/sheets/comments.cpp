@@ -8,6 +8,7 @@
 
 #include "formats/xlsx/sheets/cells.hpp"
 #include "formats/xlsx/sheets/package.hpp"
+#include "formats/xlsx/xstring.hpp"
 #include "formats/xml/tokenizer.hpp"
 #include "formats/xml_utils.hpp"
 #include "model/ascii_case.hpp"
@@ -127,7 +128,7 @@ XmlResult<std::vector<ParsedComment>> parse_legacy_comments(std::span<const std:
       if (local == "authors") {
         in_authors = false;
       } else if (local == "author" && in_author) {
-        authors.push_back(trimmed(author_buffer));
+        authors.push_back(trimmed(decode_xstring_escapes(author_buffer)));
         in_author = false;
       } else if (local == "text") {
         in_text = false;
@@ -143,7 +144,7 @@ XmlResult<std::vector<ParsedComment>> parse_legacy_comments(std::span<const std:
       } else if (local == "comment" && open) {
         if (open->author_index && *open->author_index < authors.size())
           open->comment.author = authors[*open->author_index];
-        open->comment.text = trimmed(open->comment.text);
+        open->comment.text = trimmed(decode_xstring_escapes(std::move(open->comment.text)));
         if (!open->comment.text.empty())
           comments.push_back(std::move(open->comment));
         open.reset();
@@ -206,7 +207,7 @@ XmlResult<std::vector<ParsedComment>> parse_threaded_comments(std::span<const st
       const std::string_view local = local_name(event.name);
       if (local == "text") {
         if (open)
-          open->comment.text = trimmed(buffer);
+          open->comment.text = trimmed(decode_xstring_escapes(buffer));
         in_text = false;
       } else if (local == "threadedComment" && open) {
         if (!open->comment.text.empty()) {

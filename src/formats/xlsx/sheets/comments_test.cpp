@@ -105,6 +105,10 @@ TEST(XlsxComments, LegacyNotes) {
        "<author>A</author>",
        comment("A1", "5", "<t>x</t>") + comment("A2", "x", "<t>y</t>"),
        {{{0, 0}, "x"}, {{1, 0}, "y"}}},
+      {"escapes decoded in the author and the text",
+       "<author>Ann_x0020_Lee</author>",
+       comment("A1", "0", "<t>tab_x0009_here</t>"),
+       {{{0, 0}, "Ann Lee: tab\there"}}},
       // An empty author keeps its place: the text after it is not taken for a name, and later
       // author numbers still point at their own names.
       {"empty author element",
@@ -126,12 +130,12 @@ TEST(XlsxComments, ThreadsReplaceLegacyNotes) {
                            comment("A1", "0", "<t>legacy</t>") + comment("B1", "0", "<t>kept</t>")),
                "<ThreadedComments>" + threaded("A1", "{P1}", "", "Question?") +
                    threaded("A1", "{P2}", "{x}", "Answer") + threaded("A1", "{P3}", "", "Another") +
-                   threaded("C3", "{P4}", "", "   ") + threaded("C4", "", "", " solo ") +
+                   threaded("C3", "{P4}", "", "   ") + threaded("C4", "", "", " solo_x0021_ ") +
                    "</ThreadedComments>",
                warnings);
   EXPECT_EQ(notes, (Notes{{{0, 0}, "Pat: Question?\n  \xE2\x86\xB3 Answer\nAnother"},
                           {{0, 1}, "Ann: kept"},
-                          {{3, 2}, "solo"}}));
+                          {{3, 2}, "solo!"}}));
   EXPECT_TRUE(warnings.empty());
 }
 

@@ -67,6 +67,12 @@ void process_sheet_with_workbook(fallback::Workbook& workbook, const SheetProces
                        std::to_string(sheet_cells.cells_outside_limits),
                        " cell(s) outside the spreadsheet limits of 1048576 rows and 16384 columns"),
         page, model::WarningKind::PartialExtraction});
+  if (sheet_cells.cells_with_bad_reference > 0)
+    warnings.push_back(
+        model::Warning{model::str_cat("Sheet '", entry.name, "': skipped ",
+                                      std::to_string(sheet_cells.cells_with_bad_reference),
+                                      " cell(s) whose reference is malformed"),
+                       page, model::WarningKind::PartialExtraction});
   uint32_t rows = 0, cols = 0;
   for (const Cell& cell : cells) {
     rows = std::max(rows, cell.row + 1);

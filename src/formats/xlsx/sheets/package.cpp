@@ -1,5 +1,6 @@
 #include "formats/xlsx/sheets/package.hpp"
 
+#include "formats/xlsx/xstring.hpp"
 #include "formats/xml/tokenizer.hpp"
 #include "formats/xml_utils.hpp"
 
@@ -130,7 +131,7 @@ XmlResult<std::vector<SheetDescriptor>> parse_workbook_sheet_descriptors(
         continue;
       const std::string_view local = local_name(attribute.qname);
       if (local == "name")
-        name = xml_utils::attr_value(attribute);
+        name = decode_xstring_escapes(xml_utils::attr_value(attribute));
       else if (local == "id")
         id = xml_utils::attr_value(attribute);
     }

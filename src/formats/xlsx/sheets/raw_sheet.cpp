@@ -9,6 +9,7 @@
 #include <span>
 
 #include "formats/xlsx/number_format/format_value.hpp"
+#include "formats/xlsx/number_format/general_formatter.hpp"
 #include "formats/xlsx/sheets/cells.hpp"
 #include "formats/xlsx/sheets/emit.hpp"
 #include "formats/xlsx/sheets/package.hpp"
@@ -51,11 +52,14 @@ std::optional<double> parse_float(std::string_view text) {
   }
   if (body.empty() || body.front() == '+' || body.front() == '-')
     return std::nullopt;
-  const std::string lower = model::ascii_lower(body);
-  if (lower == "inf" || lower == "infinity")
-    return negative ? -HUGE_VAL : HUGE_VAL;
-  if (lower == "nan")
-    return negative ? -std::nan("") : std::nan("");
+  if (const unsigned char first = static_cast<unsigned char>(body.front());
+      (first | 0x20) >= 'a' && (first | 0x20) <= 'z') {
+    const std::string lower = model::ascii_lower(body);
+    if (lower == "inf" || lower == "infinity")
+      return negative ? -HUGE_VAL : HUGE_VAL;
+    if (lower == "nan")
+      return negative ? -std::nan("") : std::nan("");
+  }
   double value = 0;
   const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value);
   if (error != std::errc() && error != std::errc::result_out_of_range)
@@ -70,6 +74,16 @@ std::optional<double> parse_float(std::string_view text) {
   return negative ? -value : value;
 }
 
+// True for an integer that General shows exactly as written: an optional minus, then "0" or at
+// most 11 digits without a leading zero.
+bool is_plain_general_integer(std::string_view text) {
+  if (!text.empty() && text.front() == '-')
+    text.remove_prefix(1);
+  if (text.empty() || text.size() > 11 || (text.front() == '0' && text.size() > 1))
+    return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 Warning sheet_warning(std::string message, const RawCellContext& context, WarningKind kind) {
   return Warning{std::move(message), context.page, kind};
 }
@@ -77,8 +91,17 @@ Warning sheet_warning(std::string message, const RawCellContext& context, Warnin
 std::string numeric_text(std::string value, std::optional<uint32_t> style,
                          const RawCellContext& context, std::string_view sheet_name) {
   const number_format::CompiledFormat* compiled = context.styles.compiled_for_style(style);
-  if (compiled == nullptr)
-    return value;
+  if (compiled == nullptr) {
+    // A General number shows as a spreadsheet shows it ("1.2010000000000001" and "1.201E0" both
+    // as "1.201"); a text-formatted one, and a value that is no number, as stored.
+    if (context.styles.format_for_style(style).kind !=
+        number_format::CellNumberFormat::Kind::General)
+      return value;
+    if (is_plain_general_integer(value) && value != "-0")
+      return value;
+    const auto number = parse_float(value);
+    return number ? number_format::general_formatter::format_general(*number) : value;
+  }
   const auto number = parse_float(value);
   if (!number) {
     context.warnings.push_back(sheet_warning("Styled numeric cell in sheet " + quoted(sheet_name) +
