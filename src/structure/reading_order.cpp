@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <optional>
+#include <iterator>
+#include <span>
 #include <utility>
+
+#include "structure/layout/page_columns.hpp"
 
 namespace kivo::structure {
 namespace {
@@ -55,74 +58,117 @@ void apply_order(std::vector<model::Primitive>& primitives, const std::vector<st
   primitives = std::move(reordered);
 }
 
-std::vector<std::size_t> identity_order(std::size_t count) {
-  std::vector<std::size_t> order(count);
-  for (std::size_t idx = 0; idx < count; ++idx)
-    order[idx] = idx;
-  return order;
+// Items overlapping a line by more than this share of the smaller height sit on that line ...
+constexpr float kSameLineOverlap = 0.5f;
+// ... unless one is more than this many times as tall as the other (a drop cap, a figure).
+constexpr float kMaxLineHeightRatio = 2.5f;
+
+bool finite_box(const model::BoundingBox& box) {
+  return std::isfinite(box.x) && std::isfinite(box.y) && std::isfinite(box.width) &&
+         std::isfinite(box.height);
 }
 
-void sort_by_position(std::vector<model::Primitive>& primitives, bool rtl) {
-  if (primitives.size() < 2)
-    return;
-  std::vector<std::size_t> order = identity_order(primitives.size());
-  sort_positions(order, primitives, rtl);
-  apply_order(primitives, order);
-}
-
-const Column kWholePage{0.0f, 1.0f};
-
-// Horizontal overlap of [start, end] with a column; a NaN bound of the extent yields to the column's,
-// a NaN or negative overlap is 0.
-float overlap_with(float start, float end, const Column& column) {
-  const float overlap = std::fmin(end, column.end) - std::fmax(start, column.start);
-  return overlap > 0.0f ? overlap : 0.0f;
-}
-
-// Index of the column the extent overlaps most (leftmost on ties), or nothing when it overlaps none.
-std::optional<std::size_t> best_column(const model::BoundingBox& box,
-                                       const std::vector<Column>& columns) {
-  std::optional<std::size_t> best;
-  float best_overlap = 0.0f;
-  for (std::size_t column_idx = 0; column_idx < columns.size(); ++column_idx) {
-    const float overlap = overlap_with(box.x, box.x + box.width, columns[column_idx]);
-    if (overlap > best_overlap) {
-      best_overlap = overlap;
-      best = column_idx;
-    }
+// True when the box sits on the line spanning [top, bottom] whose first item is `height` tall.
+bool on_line(const model::BoundingBox& box, float top, float bottom, float height) {
+  if (!(box.height > 0.0f) || !(height > 0.0f) || box.height > kMaxLineHeightRatio * height ||
+      height > kMaxLineHeightRatio * box.height) {
+    return false;
   }
-  return best;
+  const float overlap = std::fmin(box.y + box.height, bottom) - std::fmax(box.y, top);
+  return overlap > kSameLineOverlap * std::fmin(box.height, height);
 }
 
-std::vector<Column> merge_extents(std::vector<Column> extents, float gap) {
-  std::stable_sort(extents.begin(), extents.end(),
-                   [](const Column& a, const Column& b) { return key_less(a.start, b.start); });
-  std::vector<Column> merged;
-  for (const Column& extent : extents) {
-    if (!merged.empty() && extent.start <= merged.back().end + gap) {
-      merged.back().end = std::fmax(merged.back().end, extent.end);
-    } else {
-      merged.push_back(extent);
+// Position order with a line tolerance: top to bottom, and text items that share a line left to
+// right (right to left with rtl), whatever their heights. Other primitives keep their own place.
+// `positions` already top to bottom when `sorted`.
+void sort_in_lines(std::vector<std::size_t>& positions,
+                   const std::vector<model::Primitive>& primitives, bool rtl, bool sorted) {
+  if (!sorted)
+    sort_positions(positions, primitives, false);
+  auto line_start = positions.begin();
+  float top = 0.0f;
+  float bottom = 0.0f;
+  float height = 0.0f;
+  bool text_line = false;
+  auto close_line = [&](auto end) {
+    std::stable_sort(line_start, end, [&](std::size_t a, std::size_t b) {
+      return rtl ? key_greater(primitives[a].bbox.x, primitives[b].bbox.x)
+                 : key_less(primitives[a].bbox.x, primitives[b].bbox.x);
+    });
+  };
+  for (auto it = positions.begin(); it != positions.end(); ++it) {
+    const model::Primitive& primitive = primitives[*it];
+    const model::BoundingBox& box = primitive.bbox;
+    const bool is_text = primitive.text() != nullptr && finite_box(box);
+    if (it != positions.begin() && text_line && is_text && on_line(box, top, bottom, height)) {
+      top = std::fmin(top, box.y);
+      bottom = std::fmax(bottom, box.y + box.height);
+      continue;
     }
+    close_line(it);
+    line_start = it;
+    top = box.y;
+    bottom = box.y + box.height;
+    height = box.height;
+    text_line = is_text;
   }
+  close_line(positions.end());
+}
+
+// The block's text in the search's top-to-bottom order merged with its other primitives sorted by
+// position; ties go to the text.
+std::vector<std::size_t> merge_block(std::span<const std::size_t> text,
+                                     std::vector<std::size_t>& others,
+                                     const std::vector<model::Primitive>& primitives) {
+  sort_positions(others, primitives, false);
+  std::vector<std::size_t> merged;
+  merged.reserve(text.size() + others.size());
+  std::merge(text.begin(), text.end(), others.begin(), others.end(), std::back_inserter(merged),
+             [&](std::size_t a, std::size_t b) {
+               return key_less(primitives[a].bbox.y, primitives[b].bbox.y);
+             });
   return merged;
 }
 
-std::vector<Column> close_small_gaps(const std::vector<Column>& intervals, float gap) {
-  std::vector<Column> finished;
-  Column current = intervals.front();
-  for (std::size_t idx = 1; idx < intervals.size(); ++idx) {
-    const Column& next = intervals[idx];
-    const float difference = next.start - current.end;
-    if (difference < gap || std::isnan(difference)) {
-      current.end = std::fmax(current.end, next.end);
-    } else {
-      finished.push_back(current);
-      current = next;
+// Reads the page block by block (layout::PageColumns: bands from the top, columns left to right, or
+// right to left with rtl), each block in line order. Primitives without a finite box come last, in
+// position order. Without columns the page is one block.
+void order_by_columns(std::vector<model::Primitive>& primitives, bool rtl,
+                      const layout::PageColumns* columns) {
+  if (primitives.size() < 2)
+    return;
+  std::vector<std::size_t> unplaced;
+  std::vector<std::size_t> order;
+  order.reserve(primitives.size());
+  if (columns == nullptr) {
+    std::vector<std::size_t> block;
+    for (std::size_t idx = 0; idx < primitives.size(); ++idx)
+      (finite_box(primitives[idx].bbox) ? block : unplaced).push_back(idx);
+    sort_in_lines(block, primitives, rtl, false);
+    order = std::move(block);
+  } else {
+    std::vector<bool> is_text(primitives.size(), false);
+    for (std::size_t block_idx = 0; block_idx < columns->block_count(); ++block_idx) {
+      for (std::size_t idx : columns->block_text(block_idx))
+        is_text[idx] = true;
+    }
+    std::vector<std::vector<std::size_t>> others(columns->block_count());
+    for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
+      if (is_text[idx])
+        continue;
+      (finite_box(primitives[idx].bbox) ? others[columns->block_of()[idx]] : unplaced)
+          .push_back(idx);
+    }
+    for (std::size_t block_idx = 0; block_idx < columns->block_count(); ++block_idx) {
+      std::vector<std::size_t> block =
+          merge_block(columns->block_text(block_idx), others[block_idx], primitives);
+      sort_in_lines(block, primitives, rtl, true);
+      order.insert(order.end(), block.begin(), block.end());
     }
   }
-  finished.push_back(current);
-  return finished;
+  sort_positions(unplaced, primitives, rtl);
+  order.insert(order.end(), unplaced.begin(), unplaced.end());
+  apply_order(primitives, order);
 }
 
 }  // namespace
@@ -130,57 +176,18 @@ std::vector<Column> close_small_gaps(const std::vector<Column>& intervals, float
 void TaggedOrderResolver::reorder(std::vector<model::Primitive>& /*primitives*/) const {}
 
 void SimpleResolver::reorder(std::vector<model::Primitive>& primitives) const {
-  sort_by_position(primitives, rtl_);
-}
-
-std::vector<Column> ColumnAwareResolver::detect_columns(
-    std::span<const model::Primitive> primitives, float min_column_gap) {
-  std::vector<Column> extents;
-  for (const model::Primitive& primitive : primitives) {
-    if (primitive.kind.is<model::primitive_kind::Text>()) {
-      extents.push_back(Column{primitive.bbox.x, primitive.bbox.x + primitive.bbox.width});
-    }
-  }
-  if (extents.empty())
-    return {kWholePage};
-  const std::vector<Column> merged = merge_extents(std::move(extents), min_column_gap);
-  if (merged.size() < 2)
-    return {kWholePage};
-  std::vector<Column> columns;
-  for (const Column& interval : close_small_gaps(merged, min_column_gap)) {
-    if (interval.end - interval.start >= 0.05f)
-      columns.push_back(interval);
-  }
-  if (columns.size() < 2)
-    return {kWholePage};
-  return columns;
+  const bool found_here =
+      columns_ && columns_->block_of().size() == primitives.size() && columns_->block_count() == 1;
+  order_by_columns(primitives, rtl_, found_here ? &*columns_ : nullptr);
 }
 
 void ColumnAwareResolver::reorder(std::vector<model::Primitive>& primitives) const {
-  if (primitives.size() < 2)
-    return;
-  const std::vector<Column> columns = detect_columns(primitives, min_column_gap_);
-  if (columns.size() < 2) {
-    sort_by_position(primitives, rtl_);
+  if (columns_ && columns_->block_of().size() == primitives.size()) {
+    order_by_columns(primitives, rtl_, &*columns_);
     return;
   }
-  std::vector<std::vector<std::size_t>> by_column(columns.size());
-  std::vector<std::size_t> leftover;
-  for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
-    const std::optional<std::size_t> column_idx = best_column(primitives[idx].bbox, columns);
-    (column_idx ? by_column[*column_idx] : leftover).push_back(idx);
-  }
-  if (rtl_)
-    std::reverse(by_column.begin(), by_column.end());
-  std::vector<std::size_t> order;
-  order.reserve(primitives.size());
-  for (std::vector<std::size_t>& column : by_column) {
-    sort_positions(column, primitives, rtl_);
-    order.insert(order.end(), column.begin(), column.end());
-  }
-  sort_positions(leftover, primitives, false);
-  order.insert(order.end(), leftover.begin(), leftover.end());
-  apply_order(primitives, order);
+  const layout::PageColumns columns = layout::PageColumns::find(primitives, min_column_gap_, rtl_);
+  order_by_columns(primitives, rtl_, &columns);
 }
 
 std::unique_ptr<ReadingOrderResolver> select_resolver(std::span<const model::Primitive> primitives,
@@ -205,10 +212,11 @@ std::unique_ptr<ReadingOrderResolver> select_resolver(std::span<const model::Pri
   if (hint_coverage_threshold <= coverage)
     return std::make_unique<TaggedOrderResolver>();
   const bool right_to_left = rtl > ltr;
-  if (ColumnAwareResolver::detect_columns(primitives, min_column_gap).size() < 2) {
-    return std::make_unique<SimpleResolver>(right_to_left);
-  }
-  return std::make_unique<ColumnAwareResolver>(min_column_gap, right_to_left);
+  layout::PageColumns columns =
+      layout::PageColumns::find(primitives, min_column_gap, right_to_left);
+  if (!columns.has_columns())
+    return std::make_unique<SimpleResolver>(right_to_left, std::move(columns));
+  return std::make_unique<ColumnAwareResolver>(min_column_gap, right_to_left, std::move(columns));
 }
 
 }  // namespace kivo::structure

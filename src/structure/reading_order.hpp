@@ -1,11 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/primitives.hpp"
+#include "structure/layout/page_columns.hpp"
 
 namespace kivo::structure {
 
@@ -26,47 +29,45 @@ class TaggedOrderResolver final : public ReadingOrderResolver {
   void reorder(std::vector<model::Primitive>& primitives) const override;
 };
 
-// Stable sort top to bottom, then left to right (right to left when `rtl`).
+// Top to bottom; text items that share a line (overlapping vertically by more than half the smaller
+// height) left to right, or right to left when `rtl`.
 class SimpleResolver final : public ReadingOrderResolver {
  public:
   explicit SimpleResolver(bool rtl) : rtl_(rtl) {}
+  // With the search for columns already run over the list that reorder will be given (and finding
+  // none): its top-to-bottom order is reused.
+  SimpleResolver(bool rtl, layout::PageColumns columns) : rtl_(rtl), columns_(std::move(columns)) {}
   std::string_view name() const override { return "simple"; }
   void reorder(std::vector<model::Primitive>& primitives) const override;
   bool rtl() const { return rtl_; }
 
  private:
   bool rtl_;
+  std::optional<layout::PageColumns> columns_;
 };
 
-// An interval [start, end] of x positions, page fractions.
-struct Column {
-  float start = 0.0f;
-  float end = 0.0f;
-};
-
-// Reads a page column by column (right to left when `rtl`), each column in position order, followed by
-// the primitives that overlap no column.
+// Reads a page in horizontal bands from the top; a band set in columns (layout::PageColumns) is read
+// column by column (right to left when `rtl`), each column in the line order of SimpleResolver.
 class ColumnAwareResolver final : public ReadingOrderResolver {
  public:
   ColumnAwareResolver(float min_column_gap, bool rtl)
       : min_column_gap_(min_column_gap), rtl_(rtl) {}
+  // With the columns already found over the list that reorder will be given.
+  ColumnAwareResolver(float min_column_gap, bool rtl, layout::PageColumns columns)
+      : min_column_gap_(min_column_gap), rtl_(rtl), columns_(std::move(columns)) {}
   std::string_view name() const override { return "column-aware"; }
   void reorder(std::vector<model::Primitive>& primitives) const override;
   float min_column_gap() const { return min_column_gap_; }
   bool rtl() const { return rtl_; }
 
-  // Text columns of the page in ascending x: at least two, or the single column (0.0, 1.0).
-  // min_column_gap in page fractions.
-  static std::vector<Column> detect_columns(std::span<const model::Primitive> primitives,
-                                            float min_column_gap);
-
  private:
   float min_column_gap_;
   bool rtl_;
+  std::optional<layout::PageColumns> columns_;
 };
 
 // Tagged order when the share of hinted primitives reaches hint_coverage_threshold (or the page is
-// empty); otherwise simple or column-aware, right-to-left when more text runs are RTL than LTR.
+// empty); otherwise column-aware when the page has a band set in columns, else simple, right-to-left when more text runs are RTL than LTR.
 std::unique_ptr<ReadingOrderResolver> select_resolver(std::span<const model::Primitive> primitives,
                                                       float hint_coverage_threshold,
                                                       float min_column_gap);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,18 +35,40 @@ model::Primitive hinted(model::Primitive primitive) {
   return std::move(primitive).with_hint(testing::format_hint());
 }
 
-model::Primitive rtl_text(std::string content, model::BoundingBox bbox) {
-  return text(std::move(content), bbox, 0, model::TextDirection::Rtl);
-}
-
-// A two-column page: left column 0.0625..0.4375, right column 0.5625..0.9375 (equal widths, exact in
-// binary), two rows each; the right column starts higher on the page than the left one.
+// A two-column page: left column 0.0625..0.4375, right column 0.5..0.875 (equal widths, exact in
+// binary), three rows each; the right column starts higher on the page than the left one.
 std::vector<model::Primitive> two_columns(bool rtl) {
   const auto direction = rtl ? model::TextDirection::Rtl : model::TextDirection::Ltr;
   return {text("L1", box(0.0625f, 0.20f, 0.375f, 0.02f), 0, direction),
-          text("R2", box(0.5625f, 0.15f, 0.375f, 0.02f), 0, direction),
+          text("R2", box(0.5f, 0.15f, 0.375f, 0.02f), 0, direction),
           text("L2", box(0.0625f, 0.25f, 0.375f, 0.02f), 0, direction),
-          text("R1", box(0.5625f, 0.10f, 0.375f, 0.02f), 0, direction)};
+          text("R1", box(0.5f, 0.10f, 0.375f, 0.02f), 0, direction),
+          text("L3", box(0.0625f, 0.30f, 0.375f, 0.02f), 0, direction),
+          text("R3", box(0.5f, 0.20f, 0.375f, 0.02f), 0, direction)};
+}
+
+// Lines of `chars` characters in columns starting at `lefts` (each `width` wide), `rows` lines per
+// column from `top` at a pitch of 0.015; named "<column letter><row>".
+void add_columns(std::vector<model::Primitive>& page, std::initializer_list<float> lefts,
+                 float width, std::size_t rows, float top, float line_height = 0.011f) {
+  char name = 'a';
+  for (const float left : lefts) {
+    for (std::size_t row = 0; row < rows; ++row) {
+      std::string content(1, name);
+      content += std::to_string(row);
+      content.resize(60, 'x');  // 60 characters: about 0.0067 per character in 0.4
+      page.push_back(
+          text(content, box(left, top + 0.015f * static_cast<float>(row), width, line_height)));
+    }
+    ++name;
+  }
+}
+
+std::vector<std::string> heads(const std::vector<model::Primitive>& primitives) {
+  std::vector<std::string> out;
+  for (const std::string& content : contents(primitives))
+    out.push_back(content.substr(0, content.find('x')));
+  return out;
 }
 
 TEST(ReadingOrder, SelectsResolver) {
@@ -58,19 +82,22 @@ TEST(ReadingOrder, SelectsResolver) {
     if (idx != 0)
       covered[idx] = hinted(std::move(covered[idx]));
   }
-  covered.push_back(
-      hinted(text("x", box(0.1f, 0.9f, 0.1f, 0.02f))));  // 4 of 5 hinted: coverage 0.8
+  // 6 of 7 hinted with threshold 0.85
+  covered.push_back(hinted(text("x", box(0.1f, 0.9f, 0.1f, 0.02f))));
+  std::vector<model::Primitive> two_rows = two_columns(false);
+  two_rows.resize(4);  // two rows per column do not make a gutter
   Case cases[] = {
       {"empty page", {}, "tagged"},
       {"coverage at the threshold", covered, "tagged"},
       {"two columns", two_columns(false), "column-aware"},
+      {"two rows beside each other", two_rows, "simple"},
       {"one column",
        {text("a", box(0.1f, 0.1f, 0.8f, 0.02f)), text("b", box(0.1f, 0.2f, 0.8f, 0.02f))},
        "simple"},
       {"no text", {testing::line(box(0.1f, 0.1f, 0.2f, 0.0f))}, "simple"},
   };
   for (Case& c : cases)
-    EXPECT_EQ(select_resolver(c.primitives, 0.8f, 0.03f)->name(), c.want) << c.name;
+    EXPECT_EQ(select_resolver(c.primitives, 6.0f / 7.0f, 0.03f)->name(), c.want) << c.name;
 }
 
 TEST(ReadingOrder, TaggedKeepsEmissionOrderAtThreshold) {
@@ -78,8 +105,8 @@ TEST(ReadingOrder, TaggedKeepsEmissionOrderAtThreshold) {
   for (std::size_t idx = 1; idx < page.size(); ++idx)
     page[idx] = hinted(std::move(page[idx]));
   page.push_back(hinted(text("x", box(0.1f, 0.9f, 0.1f, 0.02f))));
-  select_resolver(page, 0.8f, 0.03f)->reorder(page);
-  EXPECT_EQ(contents(page), (std::vector<std::string>{"L1", "R2", "L2", "R1", "x"}));
+  select_resolver(page, 6.0f / 7.0f, 0.03f)->reorder(page);
+  EXPECT_EQ(contents(page), (std::vector<std::string>{"L1", "R2", "L2", "R1", "L3", "R3", "x"}));
 }
 
 TEST(ReadingOrder, ColumnsAndDirection) {
@@ -89,11 +116,13 @@ TEST(ReadingOrder, ColumnsAndDirection) {
     std::vector<std::string> want;
   };
   std::vector<model::Primitive> mixed = two_columns(true);
-  mixed.push_back(text("ltr", box(0.0625f, 0.30f, 0.375f, 0.02f)));  // 4 RTL against 1 LTR
+  mixed.push_back(text("ltr", box(0.0625f, 0.35f, 0.375f, 0.02f)));  // 6 RTL against 1 LTR
   Case cases[] = {
-      {"left column first", two_columns(false), {"L1", "L2", "R1", "R2"}},
-      {"right column first when mostly RTL", two_columns(true), {"R1", "R2", "L1", "L2"}},
-      {"majority decides the direction", mixed, {"R1", "R2", "L1", "L2", "ltr"}},
+      {"left column first", two_columns(false), {"L1", "L2", "L3", "R1", "R2", "R3"}},
+      {"right column first when mostly RTL",
+       two_columns(true),
+       {"R1", "R2", "R3", "L1", "L2", "L3"}},
+      {"majority decides the direction", mixed, {"R1", "R2", "R3", "L1", "L2", "L3", "ltr"}},
   };
   for (Case& c : cases) {
     select_resolver(c.primitives, 0.8f, 0.03f)->reorder(c.primitives);
@@ -101,62 +130,101 @@ TEST(ReadingOrder, ColumnsAndDirection) {
   }
 }
 
-TEST(ReadingOrder, RuleAndGutterPlacement) {
-  std::vector<model::Primitive> page = two_columns(false);
-  // Overlaps both columns by 0.1875: the left column wins the tie.
-  page.push_back(testing::line(box(0.25f, 0.05f, 0.5f, 0.0f)));
-  // Overlaps the right column more.
-  page.push_back(testing::line(box(0.38f, 0.30f, 0.5f, 0.0f)));
-  // Entirely inside the gutter (0.4375..0.5625): after all column content, by position.
-  page.push_back(testing::rectangle(box(0.45f, 0.01f, 0.1f, 0.5f)));
-  page.push_back(testing::rectangle(box(0.44f, 0.00f, 0.02f, 0.5f)));
-  ColumnAwareResolver(0.03f, false).reorder(page);
-  EXPECT_EQ(contents(page),
-            (std::vector<std::string>{"<0.25,0.05>", "L1", "L2", "R1", "R2", "<0.38,0.30>",
-                                      "<0.44,0.00>", "<0.45,0.01>"}));
-}
-
-TEST(ReadingOrder, LeftoversAlwaysLeftToRight) {
-  std::vector<model::Primitive> page = two_columns(true);
-  page.push_back(rtl_text("g2", box(0.50f, 0.5f, 0.02f, 0.02f)));
-  page.push_back(rtl_text("g1", box(0.45f, 0.5f, 0.01f, 0.02f)));
-  // With a gap of 0.005 the two narrow gutter runs form columns of their own, which are too narrow to keep.
-  ColumnAwareResolver(0.005f, true).reorder(page);
-  EXPECT_EQ(contents(page), (std::vector<std::string>{"R1", "R2", "L1", "L2", "g1", "g2"}));
-}
-
-TEST(ReadingOrder, DetectColumns) {
+TEST(ReadingOrder, ColumnsAtRealGutters) {
   struct Case {
     const char* name;
-    std::vector<model::BoundingBox> extents;
-    std::vector<std::pair<float, float>> want;
+    std::vector<float> lefts;  // two columns 0.4 wide
+    float top_title;           // y of a full-width title, or below 0 for none
+    std::vector<std::string> want;
   };
+  // Gutters of 10 pt (0.0163 of a Letter page) and 20 pt (0.0327); the characters are about 0.0067
+  // wide, so one em is about 0.013.
   const Case cases[] = {
-      {"two wide columns",
-       {box(0.05f, 0.1f, 0.40f, 0.1f), box(0.55f, 0.1f, 0.40f, 0.1f)},
-       {{0.05f, 0.45f}, {0.55f, 0.95f}}},
-      {"start within the gap merges",
-       {box(0.1f, 0.1f, 0.3f, 0.1f), box(0.42f, 0.1f, 0.48f, 0.1f)},
-       {{0.0f, 1.0f}}},
-      {"narrow column dropped",
-       {box(0.05f, 0.1f, 0.40f, 0.1f), box(0.60f, 0.1f, 0.04f, 0.1f)},
-       {{0.0f, 1.0f}}},
-      {"three columns in x order",
-       {box(0.70f, 0.1f, 0.2f, 0.1f), box(0.05f, 0.1f, 0.2f, 0.1f), box(0.40f, 0.1f, 0.2f, 0.1f)},
-       {{0.05f, 0.25f}, {0.40f, 0.60f}, {0.70f, 0.90f}}},
-      {"no text", {}, {{0.0f, 1.0f}}},
+      {"10 pt gutter", {0.0837f, 0.5f}, -1.0f, {"a0", "a1", "a2", "a3", "b0", "b1", "b2", "b3"}},
+      {"20 pt gutter", {0.0673f, 0.5f}, -1.0f, {"a0", "a1", "a2", "a3", "b0", "b1", "b2", "b3"}},
+      {"title above",
+       {0.0837f, 0.5f},
+       0.05f,
+       {"title", "a0", "a1", "a2", "a3", "b0", "b1", "b2", "b3"}},
   };
   for (const Case& c : cases) {
     std::vector<model::Primitive> page;
-    for (const model::BoundingBox& extent : c.extents)
-      page.push_back(text("t", extent));
-    const std::vector<Column> columns = ColumnAwareResolver::detect_columns(page, 0.03f);
-    ASSERT_EQ(columns.size(), c.want.size()) << c.name;
-    for (std::size_t idx = 0; idx < columns.size(); ++idx) {
-      EXPECT_FLOAT_EQ(columns[idx].start, c.want[idx].first) << c.name;
-      EXPECT_FLOAT_EQ(columns[idx].end, c.want[idx].second) << c.name;
-    }
+    if (c.top_title >= 0.0f)
+      page.push_back(text("title", box(0.0837f, c.top_title, 0.8163f, 0.03f)));
+    add_columns(page, {c.lefts[0], c.lefts[1]}, 0.4f, 4, 0.1f);
+    std::reverse(page.begin(), page.end());
+    select_resolver(page, 0.8f, 0.03f)->reorder(page);
+    EXPECT_EQ(heads(page), c.want) << c.name;
   }
+}
+
+TEST(ReadingOrder, FullWidthBlockSeparatesBands) {
+  // Columns above and below a full-width paragraph: each band is read column by column, so the
+  // columns above the paragraph come before it and those below after it.
+  std::vector<model::Primitive> page;
+  add_columns(page, {0.0837f, 0.5f}, 0.4f, 3, 0.1f);
+  page.push_back(text("wide1", box(0.0837f, 0.2f, 0.8163f, 0.011f)));
+  page.push_back(text("wide2", box(0.0837f, 0.215f, 0.8163f, 0.011f)));
+  std::vector<model::Primitive> below;
+  add_columns(below, {0.0837f, 0.5f}, 0.4f, 3, 0.3f);
+  for (model::Primitive& primitive : below) {
+    primitive.text()->content[0] = static_cast<char>(primitive.text()->content[0] + 2);  // c, d
+    page.push_back(std::move(primitive));
+  }
+  std::reverse(page.begin(), page.end());
+  select_resolver(page, 0.8f, 0.03f)->reorder(page);
+  EXPECT_EQ(heads(page), (std::vector<std::string>{"a0", "a1", "a2", "b0", "b1", "b2", "wide1",
+                                                   "wide2", "c0", "c1", "c2", "d0", "d1", "d2"}));
+}
+
+TEST(ReadingOrder, NoColumnsWithoutGutter) {
+  struct Case {
+    const char* name;
+    std::vector<model::Primitive> page;
+  };
+  std::vector<model::Primitive> narrow_cells;  // cells of a table: runs narrower than a column line
+  for (std::size_t row = 0; row < 5; ++row) {
+    const float y = 0.1f + 0.02f * static_cast<float>(row);
+    narrow_cells.push_back(text("cell " + std::to_string(row), box(0.1f, y, 0.06f, 0.011f)));
+    narrow_cells.push_back(text("value" + std::to_string(row), box(0.5f, y, 0.06f, 0.011f)));
+  }
+  std::vector<model::Primitive> word_spaces;  // a gap of 0.005 (a word space) between two runs
+  for (std::size_t row = 0; row < 5; ++row) {
+    const float y = 0.1f + 0.02f * static_cast<float>(row);
+    word_spaces.push_back(text(std::string(30, 'w'), box(0.1f, y, 0.2f, 0.011f)));
+    word_spaces.push_back(text(std::string(30, 'v'), box(0.305f, y, 0.2f, 0.011f)));
+  }
+  const Case cases[] = {{"table cells", narrow_cells}, {"word spaces", word_spaces}};
+  for (const Case& c : cases)
+    EXPECT_EQ(select_resolver(c.page, 0.8f, 0.03f)->name(), "simple") << c.name;
+}
+
+TEST(ReadingOrder, StaggeredBaselinesKeepEachColumn) {
+  // The right column's lines sit half a line lower than the left column's.
+  std::vector<model::Primitive> page;
+  add_columns(page, {0.0837f, 0.5f}, 0.4f, 5, 0.1f);
+  for (model::Primitive& primitive : page) {
+    if (primitive.text()->content[0] == 'b')
+      primitive.bbox.y += 0.0075f;
+  }
+  std::reverse(page.begin(), page.end());
+  select_resolver(page, 0.8f, 0.03f)->reorder(page);
+  EXPECT_EQ(heads(page),
+            (std::vector<std::string>{"a0", "a1", "a2", "a3", "a4", "b0", "b1", "b2", "b3", "b4"}));
+}
+
+TEST(ReadingOrder, OneLineReadsLeftToRight) {
+  // A 10 pt label and a 14 pt value on one baseline: the taller value starts higher but sits on the
+  // label's line, so the label comes first; a line below comes after both.
+  std::vector<model::Primitive> page = {
+      text("John Doe", box(0.3f, 0.1f, 0.2f, 0.02f)),
+      text("Name:", box(0.1f, 0.106f, 0.1f, 0.014f)),
+      text("below", box(0.1f, 0.13f, 0.1f, 0.014f)),
+  };
+  SimpleResolver(false).reorder(page);
+  EXPECT_EQ(contents(page), (std::vector<std::string>{"Name:", "John Doe", "below"}));
+  SimpleResolver(true).reorder(page);
+  EXPECT_EQ(contents(page), (std::vector<std::string>{"John Doe", "Name:", "below"}));
 }
 
 TEST(ReadingOrder, SimpleSortIsStableAndTotal) {
@@ -179,18 +247,15 @@ TEST(ReadingOrder, SimpleSortIsStableAndTotal) {
             (std::vector<std::string>{"zero+", "zero-", "b", "a", "a-twin", "nan-x", "nan-y"}));
 }
 
-TEST(ReadingOrder, NanExtentsDoNotBreakColumnDetection) {
+TEST(ReadingOrder, NanBoxesComeLast) {
   const float nan = std::nanf("");
   std::vector<model::Primitive> page = two_columns(false);
   page.push_back(text("nan", box(nan, 0.5f, 0.1f, 0.02f)));
   page.push_back(text("nan-width", box(0.0625f, 0.6f, nan, 0.02f)));
-  const std::vector<Column> columns = ColumnAwareResolver::detect_columns(page, 0.03f);
-  ASSERT_EQ(columns.size(), 2u);
-  EXPECT_EQ(columns[0].end, 0.4375f);  // the NaN end yields to the numeric one
-  EXPECT_EQ(columns[1].start, 0.5625f);
-  // A NaN bound yields to the column's, so both overlap each column fully: the leftmost wins.
-  ColumnAwareResolver(0.03f, false).reorder(page);
-  EXPECT_EQ(contents(page), (std::vector<std::string>{"L1", "L2", "nan", "nan-width", "R1", "R2"}));
+  page.push_back(testing::rectangle(box(0.0625f, 0.05f, 0.875f, 0.01f)));
+  select_resolver(page, 0.8f, 0.03f)->reorder(page);
+  EXPECT_EQ(contents(page), (std::vector<std::string>{"<0.06,0.05>", "L1", "L2", "L3", "R1", "R2",
+                                                      "R3", "nan", "nan-width"}));
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ struct StructureConfig {
   // Fraction of a page's primitives that must carry hints for the reader's order and hints to be trusted;
   // below it the page is sorted by position and the heuristic steps run.
   float hint_coverage_threshold = 0.8f;
-  // Narrowest horizontal gap between text columns, in page fractions (reading-order column detection).
+  // Reading-order column detection: a white band between text columns at least this wide (page
+  // fractions) is always a gutter; narrower ones count from about one em of the body text.
   float min_column_gap = 0.03f;
   // Assembler: page headers and footers go to the artifact list instead of the tree.
   bool keep_artifacts = true;

@@ -17,6 +17,7 @@
 #include "structure/engine/page_flush.hpp"
 #include "structure/engine/page_helpers.hpp"
 #include "structure/layout/heuristic_layout_analyzer.hpp"
+#include "structure/layout/page_columns.hpp"
 #include "structure/reading_order.hpp"
 #include "structure/visual_lines/tableish.hpp"
 #include "structure/visual_lines/visual_lines.hpp"
@@ -76,8 +77,14 @@ class PageSteps {
   // histogram at this moment; `final_page` marks the page returned by PageBuffer::finish.
   void process(PageFlush& flush, const FontHistogram& histogram, bool final_page) {
     std::vector<model::Primitive>& primitives = flush.primitives;
-    select_resolver(primitives, config_.hint_coverage_threshold, config_.min_column_gap)
-        ->reorder(primitives);
+    const std::unique_ptr<ReadingOrderResolver> resolver =
+        select_resolver(primitives, config_.hint_coverage_threshold, config_.min_column_gap);
+    resolver->reorder(primitives);
+    // The columns of a page read column by column, found again over the reordered list so that
+    // their keys follow its indices.
+    std::optional<layout::PageColumns> columns;
+    if (resolver->name() == "column-aware")
+      columns = layout::PageColumns::find(primitives, config_.min_column_gap);
     std::optional<std::vector<layout::TextBox>> boxes;
     if (layout_ != nullptr) {
       std::vector<layout::TextBox> found = layout_->analyze(primitives);
@@ -88,11 +95,12 @@ class PageSteps {
     if (sparse && !detectors_.empty())
       detect(flush, std::move(boxes), histogram);
     if (sparse)
-      add_visual_lines(flush);
-    // Rows of a page set in columns of running text pair unrelated lines of the columns; such a
-    // page keeps no visual lines, whatever its number.
+      add_visual_lines(flush, columns ? &*columns : nullptr);
+    // The rows of columns of running text are lines of prose, not aligned lines: a page set in
+    // columns keeps no visual lines, whatever its number.
     if (flush.visual_lines &&
-        ((flush.page == 0 && (final_page || engine::looks_like_multicolumn(*flush.visual_lines))) ||
+        ((columns && columns->has_columns()) ||
+         (flush.page == 0 && (final_page || engine::looks_like_multicolumn(*flush.visual_lines))) ||
          engine::looks_like_prose_columns(*flush.visual_lines))) {
       flush.visual_lines.reset();
     }
@@ -113,10 +121,10 @@ class PageSteps {
     heuristic_pages_.push_back(flush.page);
   }
 
-  void add_visual_lines(PageFlush& flush) {
+  void add_visual_lines(PageFlush& flush, const layout::PageColumns* columns) {
     const auto metrics = visual_lines::PageMetrics::from_primitives(flush.primitives);
     std::vector<visual_lines::VisualLine> lines =
-        visual_lines::group_visual_lines(flush.primitives, metrics);
+        visual_lines::group_visual_lines(flush.primitives, metrics, columns);
     if (!visual_lines::looks_like_table(lines, kTableMinLines, kTableTolerance))
       drop_weak_table_hints(flush.primitives);
     flush.visual_lines = std::move(lines);

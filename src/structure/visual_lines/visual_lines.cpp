@@ -78,11 +78,18 @@ class BarrierIndex {
 };
 
 // The row p joins, searching back from the most recent row, or nothing.
+// Rows of another column block (`row_keys` parallel to rows, when columns are known) are passed over.
 std::optional<std::size_t> matching_row(const std::vector<VisualLine>& rows,
-                                        const model::BoundingBox& box) {
+                                        const model::BoundingBox& box,
+                                        const std::vector<std::size_t>* row_keys, std::size_t key) {
   for (std::size_t offset = rows.size(); offset > 0; --offset) {
     const std::size_t row_idx = offset - 1;
     const model::BoundingBox& row = rows[row_idx].bbox;
+    if (row_keys != nullptr && (*row_keys)[row_idx] != key) {
+      if (box.y > row.y + 2.0f * row.height)
+        return std::nullopt;
+      continue;
+    }
     const float smaller = std::min(box.height, row.height);
     float overlap = std::min(bottom_of(box), bottom_of(row)) - std::max(box.y, row.y);
     if (!(overlap > 0.0f))
@@ -156,7 +163,8 @@ std::vector<VerticalBarrier> collect_vertical_barriers(
 }
 
 std::vector<VisualLine> group_visual_lines(std::span<const model::Primitive> primitives,
-                                           const PageMetrics& metrics) {
+                                           const PageMetrics& metrics,
+                                           const layout::PageColumns* columns) {
   std::vector<Candidate> candidates;
   for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
     const auto* text = primitives[idx].kind.get_if<model::primitive_kind::Text>();
@@ -172,11 +180,15 @@ std::vector<VisualLine> group_visual_lines(std::span<const model::Primitive> pri
                    });
 
   std::vector<VisualLine> rows;
-  std::vector<float> row_rights;  // parallel to rows
+  std::vector<float> row_rights;      // parallel to rows
+  std::vector<std::size_t> row_keys;  // blocks of the rows, parallel to rows, with columns
+  const bool keyed = columns != nullptr && columns->block_of().size() == primitives.size();
   for (const Candidate& candidate : candidates) {
     const model::BoundingBox& box = candidate.primitive->bbox;
     AlignedSpan span{*candidate.text, 0, candidate.primitive_index, box};
-    const std::optional<std::size_t> row_idx = matching_row(rows, box);
+    const std::size_t key = keyed ? columns->block_of()[candidate.primitive_index] : 0;
+    const std::optional<std::size_t> row_idx =
+        matching_row(rows, box, keyed ? &row_keys : nullptr, key);
     if (row_idx && !barrier_refuses(rows[*row_idx], row_rights[*row_idx], box, barriers)) {
       VisualLine& row = rows[*row_idx];
       row_rights[*row_idx] = std::max(row_rights[*row_idx], right_of(box));
@@ -190,6 +202,8 @@ std::vector<VisualLine> group_visual_lines(std::span<const model::Primitive> pri
       row.primitive_indices.push_back(candidate.primitive_index);
       rows.push_back(std::move(row));
       row_rights.push_back(std::max(0.0f, right_of(box)));
+      if (keyed)
+        row_keys.push_back(key);
     }
   }
   for (VisualLine& row : rows)

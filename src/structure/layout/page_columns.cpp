@@ -1,0 +1,411 @@
+#include "structure/layout/page_columns.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "model/number_text.hpp"
+#include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
+
+namespace kivo::structure::layout {
+namespace {
+
+// One em is about twice the mean width of a character; a gutter is at least this many character
+// widths wide ...
+constexpr float kGutterCharWidths = 1.6f;
+// ... and never narrower than this (page fractions), so that tiny print does not cut columns at its
+// word spaces.
+constexpr float kMinGutter = 0.006f;
+// Items overlapping a row's first item by more than this share of the smaller height sit on that
+// row ...
+constexpr float kRowOverlap = 0.5f;
+// ... unless one is more than this many times as tall as the row's first item (a drop cap, text
+// set sideways in the margin), which then makes a row of its own.
+constexpr float kMaxRowHeightRatio = 2.5f;
+// A gutter is at most this wide (page fractions) where it is narrowest: the white between a label
+// and its value far to the right is no gutter.
+constexpr float kMaxGutter = 0.08f;
+// A gutter runs beside at least this many rows of text on each side ...
+constexpr std::size_t kMinGutterRows = 3;
+// ... each holding, next to the gutter, a run of text at least this wide (page fractions): lines of a
+// column, not the cells of a table.
+constexpr float kMinColumnLine = 0.1f;
+
+struct Interval {
+  float start = 0.0f;
+  float end = 0.0f;
+  float width() const { return end - start; }
+};
+
+struct Item {
+  std::size_t primitive_idx = 0;
+  model::BoundingBox box;
+};
+
+// Text items sitting side by side at one height, and the x intervals their text covers: ranges of
+// RowSet::order and RowSet::covers.
+struct Row {
+  float top = 0.0f;
+  float bottom = 0.0f;
+  float first_top = 0.0f;  // of its first item: later items are measured against it, so that lines
+  float height = 0.0f;     // of two columns set half a line apart do not chain into one row
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t cover_begin = 0;
+  std::size_t cover_end = 0;
+};
+
+struct RowSet {
+  std::vector<std::size_t> order;  // positions into the item list, row by row
+  std::vector<Row> rows;
+  std::vector<Interval> covers;  // merged where closer than the gutter width, ascending per row
+  std::span<const std::size_t> items(const Row& row) const {
+    return std::span<const std::size_t>(order).subspan(row.begin, row.end - row.begin);
+  }
+  std::span<const Interval> cover(const Row& row) const {
+    return std::span<const Interval>(covers).subspan(row.cover_begin,
+                                                     row.cover_end - row.cover_begin);
+  }
+};
+
+// A white band followed down the rows while it stays wide enough.
+struct Gutter {
+  Interval white;
+  std::size_t first_row = 0;
+  std::size_t last_row = 0;
+  std::size_t left_rows = 0;   // rows with a line of a column just left of it
+  std::size_t right_rows = 0;  // ... just right of it
+  bool valid() const {
+    return left_rows >= kMinGutterRows && right_rows >= kMinGutterRows &&
+           white.width() <= kMaxGutter;
+  }
+};
+
+bool finite_box(const model::BoundingBox& box) {
+  return std::isfinite(box.x) && std::isfinite(box.y) && std::isfinite(box.width) &&
+         std::isfinite(box.height);
+}
+
+float gutter_width(std::span<const model::Primitive> primitives, float max_gutter) {
+  std::vector<float> samples;
+  for (const model::Primitive& primitive : primitives) {
+    const model::PrimitiveKind::Text* text = primitive.text();
+    if (text == nullptr || !(primitive.bbox.width > 0.0f) || !std::isfinite(primitive.bbox.width))
+      continue;
+    const std::size_t chars = model::utf8_char_count(text->content);
+    if (chars != 0)
+      samples.push_back(primitive.bbox.width / static_cast<float>(chars));
+  }
+  if (samples.empty())
+    return max_gutter;
+  const auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+  std::nth_element(samples.begin(), middle, samples.end());
+  const float width = std::max(kMinGutter, kGutterCharWidths * *middle);
+  return max_gutter > 0.0f ? std::min(width, max_gutter) : width;
+}
+
+// `region`: ascending positions into `items`, which are sorted by top.
+RowSet build_rows(const std::vector<Item>& items, std::vector<std::size_t> region, float min_gap) {
+  RowSet set;
+  set.order = std::move(region);
+  for (std::size_t rank = 0; rank < set.order.size(); ++rank) {
+    const model::BoundingBox& box = items[set.order[rank]].box;
+    const float bottom = box.y + box.height;
+    if (!set.rows.empty()) {
+      Row& row = set.rows.back();
+      const float smaller = std::min(box.height, row.height);
+      const float overlap =
+          std::min(bottom, row.first_top + row.height) - std::max(box.y, row.first_top);
+      if (overlap > kRowOverlap * smaller && box.height <= kMaxRowHeightRatio * row.height &&
+          row.height <= kMaxRowHeightRatio * box.height) {
+        row.top = std::min(row.top, box.y);
+        row.bottom = std::max(row.bottom, bottom);
+        row.end = rank + 1;
+        continue;
+      }
+    }
+    set.rows.push_back(Row{box.y, bottom, box.y, box.height, rank, rank + 1, 0, 0});
+  }
+  std::vector<Interval> extents;
+  for (Row& row : set.rows) {
+    extents.clear();
+    for (std::size_t item_idx : set.items(row))
+      extents.push_back({items[item_idx].box.x, items[item_idx].box.x + items[item_idx].box.width});
+    std::sort(extents.begin(), extents.end(),
+              [](const Interval& a, const Interval& b) { return a.start < b.start; });
+    row.cover_begin = set.covers.size();
+    for (const Interval& extent : extents) {
+      if (set.covers.size() > row.cover_begin && extent.start - set.covers.back().end < min_gap) {
+        set.covers.back().end = std::max(set.covers.back().end, extent.end);
+      } else {
+        set.covers.push_back(extent);
+      }
+    }
+    row.cover_end = set.covers.size();
+  }
+  return set;
+}
+
+// The white bands of a row inside [left, right] at least min_gap wide, with the width of the text
+// run on either side (0 at the page's text edge).
+struct White {
+  Interval white;
+  float left_line = 0.0f;
+  float right_line = 0.0f;
+};
+
+void row_whites(std::span<const Interval> cover, float left, float right, float min_gap,
+                std::vector<White>& whites) {
+  whites.clear();
+  float start = left;
+  float before = 0.0f;
+  for (const Interval& run : cover) {
+    if (run.start - start >= min_gap)
+      whites.push_back(White{{start, run.start}, before, run.width()});
+    start = std::max(start, run.end);
+    before = run.width();
+  }
+  if (right - start >= min_gap)
+    whites.push_back(White{{start, right}, before, 0.0f});
+}
+
+// Follows every white band down the rows; returns the runs that qualify as gutters.
+std::vector<Gutter> find_gutters(const RowSet& set, float left, float right, float min_gap) {
+  std::vector<Gutter> open;
+  std::vector<Gutter> found;
+  std::vector<Gutter> next;
+  std::vector<White> whites;
+  std::vector<bool> used;
+  for (std::size_t row_idx = 0; row_idx < set.rows.size(); ++row_idx) {
+    row_whites(set.cover(set.rows[row_idx]), left, right, min_gap, whites);
+    used.assign(whites.size(), false);
+    next.clear();
+    for (Gutter& gutter : open) {
+      // Whites are ascending and disjoint: the first whose end passes the gutter's start.
+      auto it = std::lower_bound(whites.begin(), whites.end(), gutter.white.start,
+                                 [](const White& w, float value) { return w.white.end <= value; });
+      std::optional<std::size_t> best;
+      float best_width = 0.0f;
+      for (; it != whites.end() && it->white.start < gutter.white.end; ++it) {
+        const float width = std::min(it->white.end, gutter.white.end) -
+                            std::max(it->white.start, gutter.white.start);
+        if (width >= min_gap && width > best_width) {
+          best_width = width;
+          best = static_cast<std::size_t>(it - whites.begin());
+        }
+      }
+      if (!best) {
+        if (gutter.valid())
+          found.push_back(gutter);
+        continue;
+      }
+      const White& white = whites[*best];
+      used[*best] = true;
+      gutter.white = {std::max(white.white.start, gutter.white.start),
+                      std::min(white.white.end, gutter.white.end)};
+      gutter.last_row = row_idx;
+      gutter.left_rows += white.left_line >= kMinColumnLine ? 1 : 0;
+      gutter.right_rows += white.right_line >= kMinColumnLine ? 1 : 0;
+      // Gutters that narrowed onto one another are one gutter: the older one stays.
+      if (!next.empty() && next.back().white.end > gutter.white.start) {
+        if (gutter.valid() && !next.back().valid())
+          next.back() = gutter;
+        continue;
+      }
+      next.push_back(gutter);
+    }
+    for (std::size_t white_idx = 0; white_idx < whites.size(); ++white_idx) {
+      if (used[white_idx])
+        continue;
+      const White& white = whites[white_idx];
+      next.push_back(Gutter{white.white, row_idx, row_idx,
+                            white.left_line >= kMinColumnLine ? 1u : 0u,
+                            white.right_line >= kMinColumnLine ? 1u : 0u});
+    }
+    std::sort(next.begin(), next.end(),
+              [](const Gutter& a, const Gutter& b) { return a.white.start < b.white.start; });
+    open.swap(next);
+  }
+  for (const Gutter& gutter : open) {
+    if (gutter.valid())
+      found.push_back(gutter);
+  }
+  return found;
+}
+
+// A recursion deeper than this stops cutting: the region is one block.
+constexpr std::size_t kMaxDepth = 8;
+
+// The region's search: the gutter beside the most rows, if any.
+std::optional<Gutter> main_gutter(const RowSet& set, float min_gap) {
+  if (set.covers.empty())
+    return std::nullopt;
+  float left = set.covers.front().start;
+  float right = set.covers.front().end;
+  for (const Interval& run : set.covers) {
+    left = std::min(left, run.start);
+    right = std::max(right, run.end);
+  }
+  std::optional<Gutter> best;
+  for (const Gutter& gutter : find_gutters(set, left, right, min_gap)) {
+    if (!best || gutter.left_rows + gutter.right_rows > best->left_rows + best->right_rows)
+      best = gutter;
+  }
+  return best;
+}
+
+struct Block {
+  std::vector<std::size_t> items;  // positions into the item list
+  model::BoundingBox bounds;
+};
+
+class BlockFinder {
+ public:
+  BlockFinder(const std::vector<Item>& items, float min_gap, bool rtl)
+      : items_(items), min_gap_(min_gap), rtl_(rtl) {}
+
+  void split(std::vector<std::size_t> region, std::size_t depth) {
+    if (region.empty())
+      return;
+    RowSet set = build_rows(items_, std::move(region), min_gap_);
+    const std::optional<Gutter> gutter =
+        depth < kMaxDepth ? main_gutter(set, min_gap_) : std::nullopt;
+    if (!gutter) {
+      emit(std::move(set.order));
+      return;
+    }
+    cut_ = true;
+    std::vector<std::size_t> above;
+    std::vector<std::size_t> left;
+    std::vector<std::size_t> right;
+    std::vector<std::size_t> below;
+    const float middle = gutter->white.start + gutter->white.width() / 2.0f;
+    for (std::size_t row_idx = 0; row_idx < set.rows.size(); ++row_idx) {
+      for (std::size_t item_idx : set.items(set.rows[row_idx])) {
+        if (row_idx < gutter->first_row) {
+          above.push_back(item_idx);
+        } else if (row_idx > gutter->last_row) {
+          below.push_back(item_idx);
+        } else {
+          const model::BoundingBox& box = items_[item_idx].box;
+          (box.x + box.width / 2.0f < middle ? left : right).push_back(item_idx);
+        }
+      }
+    }
+    split(std::move(above), depth + 1);
+    split(std::move(rtl_ ? right : left), depth + 1);
+    split(std::move(rtl_ ? left : right), depth + 1);
+    split(std::move(below), depth + 1);
+  }
+
+  std::vector<Block> take_blocks() && { return std::move(blocks_); }
+  bool cut() const { return cut_; }
+
+ private:
+  void emit(std::vector<std::size_t> region) {
+    Block block;
+    block.bounds = items_[region.front()].box;
+    float right = block.bounds.x + block.bounds.width;
+    float bottom = block.bounds.y + block.bounds.height;
+    for (std::size_t item_idx : region) {
+      const model::BoundingBox& box = items_[item_idx].box;
+      block.bounds.x = std::min(block.bounds.x, box.x);
+      block.bounds.y = std::min(block.bounds.y, box.y);
+      right = std::max(right, box.x + box.width);
+      bottom = std::max(bottom, box.y + box.height);
+    }
+    block.bounds.width = right - block.bounds.x;
+    block.bounds.height = bottom - block.bounds.y;
+    block.items = std::move(region);
+    blocks_.push_back(std::move(block));
+  }
+
+  const std::vector<Item>& items_;
+  float min_gap_;
+  bool rtl_;
+  bool cut_ = false;
+  std::vector<Block> blocks_;
+};
+
+bool holds(const model::BoundingBox& box, float x, float y) {
+  return box.x <= x && x <= box.x + box.width && box.y <= y && y <= box.y + box.height;
+}
+
+}  // namespace
+
+PageColumns PageColumns::find(std::span<const model::Primitive> primitives, float max_gutter,
+                              bool rtl) {
+  PageColumns out;
+  out.block_of_.assign(primitives.size(), 0);
+  std::vector<Item> items;
+  for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
+    const model::Primitive& primitive = primitives[idx];
+    const model::PrimitiveKind::Text* text = primitive.text();
+    if (text == nullptr || model::is_blank(text->content) || !finite_box(primitive.bbox) ||
+        !(primitive.bbox.height > 0.0f) || primitive.bbox.width < 0.0f) {
+      continue;
+    }
+    items.push_back(Item{idx, primitive.bbox});
+  }
+  if (items.empty()) {
+    out.block_count_ = 1;
+    out.block_ends_.push_back(0);
+    return out;
+  }
+  // Top to bottom; every region the search cuts keeps its positions ascending, so its items stay
+  // in that order.
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return a.box.y < b.box.y || (a.box.y == b.box.y && a.primitive_idx < b.primitive_idx);
+  });
+  BlockFinder finder(items, gutter_width(primitives, max_gutter), rtl);
+  std::vector<std::size_t> all(items.size());
+  for (std::size_t idx = 0; idx < all.size(); ++idx)
+    all[idx] = idx;
+  finder.split(std::move(all), 0);
+  out.has_columns_ = finder.cut();
+  const std::vector<Block> blocks = std::move(finder).take_blocks();
+  out.block_count_ = blocks.size();
+  std::vector<bool> placed(primitives.size(), false);
+  out.text_order_.reserve(items.size());
+  out.block_ends_.reserve(blocks.size());
+  for (std::size_t block_idx = 0; block_idx < blocks.size(); ++block_idx) {
+    for (std::size_t item_idx : blocks[block_idx].items) {
+      out.block_of_[items[item_idx].primitive_idx] = block_idx;
+      out.text_order_.push_back(items[item_idx].primitive_idx);
+      placed[items[item_idx].primitive_idx] = true;
+    }
+    out.block_ends_.push_back(out.text_order_.size());
+  }
+  for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
+    if (placed[idx])
+      continue;
+    const model::BoundingBox& box = primitives[idx].bbox;
+    const float centre_x = box.x + box.width / 2.0f;
+    const float centre_y = box.y + box.height / 2.0f;
+    std::size_t block_idx = blocks.size() - 1;
+    std::size_t below = blocks.size();
+    for (std::size_t candidate = 0; candidate < blocks.size(); ++candidate) {
+      if (holds(blocks[candidate].bounds, centre_x, centre_y)) {
+        below = candidate;
+        break;
+      }
+      if (below == blocks.size() && blocks[candidate].bounds.y > centre_y)
+        below = candidate;
+    }
+    if (below != blocks.size())
+      block_idx = below;
+    out.block_of_[idx] = block_idx;
+  }
+  return out;
+}
+
+std::span<const std::size_t> PageColumns::block_text(std::size_t block) const {
+  if (block >= block_ends_.size())
+    return {};
+  const std::size_t begin = block == 0 ? 0 : block_ends_[block - 1];
+  return std::span<const std::size_t>(text_order_).subspan(begin, block_ends_[block] - begin);
+}
+
+}  // namespace kivo::structure::layout
