@@ -17,6 +17,9 @@ namespace {
 
 // Runs further apart than this (page fractions) are separate fields, not one heading.
 constexpr float kMaxHeadingRunGap = 0.1f;
+// Runs of a row further apart than this (page fractions) are set side by side as fields; closer
+// ones are the words and style runs of one line of text (justified spacing, a word in italics).
+constexpr float kMinFieldGap = 0.025f;
 // A row with a colon whose heading runs hold less than this share of its characters is a form row.
 constexpr double kMinHeadingCharShare = 0.5;
 constexpr std::size_t kMinOtherSpans = 2;
@@ -27,11 +30,12 @@ const model::Primitive* span_primitive(const visual_lines::AlignedSpan& span,
   return span.primitive_index < primitives.size() ? &primitives[span.primitive_index] : nullptr;
 }
 
-bool has_wide_gap(const visual_lines::VisualLine& line) {
+// True when two neighbouring runs of the row lie more than `gap` apart.
+bool has_gap_over(const visual_lines::VisualLine& line, float gap) {
   for (std::size_t span_idx = 1; span_idx < line.spans.size(); ++span_idx) {
     const model::BoundingBox& left = line.spans[span_idx - 1].bbox;
     const model::BoundingBox& right = line.spans[span_idx].bbox;
-    if (right.x - (left.x + left.width) > kMaxHeadingRunGap)
+    if (right.x - (left.x + left.width) > gap)
       return true;
   }
   return false;
@@ -116,6 +120,8 @@ bool Assembler::aligned_line_step(std::size_t line_idx, const visual_lines::Visu
   }
   if (state.has_cell)
     return false;  // every run of a table row goes through the ordinary dispatch
+  if (!has_gap_over(line, kMinFieldGap))
+    return false;  // a line of text: its runs go through the text step
   state.emitted = true;
   emit_aligned_line(line, primitives);
   return true;
@@ -124,7 +130,7 @@ bool Assembler::aligned_line_step(std::size_t line_idx, const visual_lines::Visu
 void Assembler::take_heading_line(const visual_lines::VisualLine& line,
                                   std::span<const model::Primitive> primitives) {
   close_open(true, true, true);
-  if (has_wide_gap(line)) {
+  if (has_gap_over(line, kMaxHeadingRunGap)) {
     emit_aligned_line(line, primitives);
     return;
   }

@@ -1,7 +1,6 @@
 #include "structure/assembler/assembler.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -10,8 +9,6 @@
 
 namespace kivo::structure::assembler {
 namespace {
-
-constexpr std::size_t kNoLine = std::numeric_limits<std::size_t>::max();
 
 // Where a primitive sits among the page's visual lines.
 struct LineRef {
@@ -96,26 +93,19 @@ void Assembler::process_page(const engine::PageFlush& flush) {
                          : std::span<const visual_lines::VisualLine>();
   const auto line_index = index_visual_lines(lines, primitives.size());
   std::vector<LineState> line_states(lines.size());
-  std::size_t last_single_line = kNoLine;  // one-span line of the previous primitive
 
   for (const model::Primitive& primitive : primitives)
     count_text_size(primitive, font_sizes_);
 
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
     const model::Primitive& primitive = primitives[prim_idx];
+    // A primitive alone on its line goes through the text step, where the paragraph hints and the
+    // block rules decide whether it joins the previous line.
     if (!lines.empty()) {
       const std::optional<LineRef>& where = line_index[prim_idx];
-      if (where && !where->multi_span) {
-        // A primitive alone on a new line never joins the block of the previous line.
-        if (last_single_line != kNoLine && last_single_line != where->line_idx)
-          flush_text_acc();
-        last_single_line = where->line_idx;
-      } else {
-        last_single_line = kNoLine;
-        if (where &&
-            aligned_line_step(where->line_idx, lines[where->line_idx], primitives, line_states))
-          continue;
-      }
+      if (where && where->multi_span &&
+          aligned_line_step(where->line_idx, lines[where->line_idx], primitives, line_states))
+        continue;
     }
     count_text_size(primitive, font_sizes_);
     dispatch_with_sections(primitive);

@@ -355,12 +355,19 @@ TEST(AssemblerAlignedLines, RowsOfRuns) {
        lined_page(1, {hinted(text("a", left), cell(0, 0)), hinted(text("b", far), cell(0, 1))},
                   {{{0, 10}, {1, 60}}}),
        "Table(1x2) p1\n  TR p1\n    TD(0,0: a) p1\n    TD(0,1: b) p1\n"},
-      {"one-span lines split a paragraph",
+      {"one-span lines of one block join",
        lined_page(1,
                   {text("first", {0.1f, 0.1f, 0.5f, 0.012f}),
                    text("second", {0.1f, 0.114f, 0.5f, 0.012f})},
                   {{{0, 10}}, {{1, 10}}}),
-       "Para(first) p1\nPara(second) p1\n"},
+       "Para(first second) p1\n"},
+      {"close runs of one line are text, not fields",
+       lined_page(
+           1,
+           {text("plain", {0.1f, 0.1f, 0.1f, 0.012f}), text("italic", {0.21f, 0.1f, 0.1f, 0.012f}),
+            text("next", {0.1f, 0.114f, 0.5f, 0.012f})},
+           {{{0, 10}, {1, 21}}, {{2, 10}}}),
+       "Para(plain italic next) p1\n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(dump(assemble({c.flush})), c.want) << c.name;

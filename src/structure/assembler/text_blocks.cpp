@@ -21,18 +21,41 @@ constexpr float kMinGapHeight = 0.005f;
 // Font sizes further apart than this ratio belong to different blocks.
 constexpr float kMaxSizeRatio = 1.1f;
 constexpr float kMinRatioDivisor = 0.1f;
+// A piece that does not overlap the block horizontally still joins it when it sits on the block's
+// last line: overlapping the last piece vertically by more than this share of the smaller height.
+constexpr float kSameLineOverlap = 0.5f;
 // A paragraph continues on the next page only when its first line lines up this closely.
 constexpr float kMaxLeftShift = 0.02f;
 constexpr float kMaxWidthChange = 0.1f;  // relative to the larger width
 constexpr float kMaxSizeChange = 0.1f;   // points
 
-// True when the primitive cannot join the block: too far below it, or in a different size.
+// True when the box sits on the line of `last`.
+bool continues_line(const model::BoundingBox& last, const model::BoundingBox& box) {
+  const float overlap =
+      std::min(last.y + last.height, box.y + box.height) - std::max(last.y, box.y);
+  return overlap > kSameLineOverlap * std::min(last.height, box.height);
+}
+
+// True when the box shares some horizontal extent with the block (one column).
+bool overlaps_horizontally(const model::BoundingBox& block, const model::BoundingBox& box) {
+  return std::min(block.x + block.width, box.x + box.width) > std::max(block.x, box.x);
+}
+
+// True when the primitive cannot join the block: too far below it, beside it (another column), or
+// on a new line in a different size.
 bool ends_block(const TextAccumulator& acc, const model::Primitive& primitive) {
   const float gap = primitive.bbox.y - (acc.bbox.y + acc.bbox.height);
   if (gap > kMinBlockGap && gap > std::max(acc.bbox.height, kMinGapHeight) * kGapHeightFactor)
     return true;
+  const bool same_line =
+      primitive.page == acc.last_page && continues_line(acc.last_bbox, primitive.bbox);
+  if (primitive.page == acc.last_page && !overlaps_horizontally(acc.bbox, primitive.bbox) &&
+      !same_line) {
+    return true;
+  }
+  // A run in another size on the same line (an index, a raised marker) belongs to the line.
   const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>();
-  if (text == nullptr || !acc.font_size)
+  if (text == nullptr || !acc.font_size || same_line)
     return false;
   const float larger = std::max(text->font_size, *acc.font_size);
   const float smaller = std::min(text->font_size, *acc.font_size);
@@ -91,6 +114,7 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
     acc.source = primitive_source(primitive);
     acc.font_size = text_size(primitive);
     acc.bbox = primitive.bbox;
+    acc.last_bbox = primitive.bbox;
     acc.first_page = acc.last_page = page();
     acc.confidence = confidence;
     acc.mode = mode;
@@ -108,6 +132,7 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
   }
   acc.text += text;
   acc.bbox = box_union(acc.bbox, primitive.bbox);
+  acc.last_bbox = primitive.bbox;
   acc.last_page = page();
   acc.confidence = std::fmin(acc.confidence, confidence);
   std::move(attributes.begin(), attributes.end(), std::back_inserter(acc.attributes));

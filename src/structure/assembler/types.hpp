@@ -35,6 +35,7 @@ struct TextAccumulator {
   model::StructureSource source;   // of the block's first primitive
   std::optional<float> font_size;  // of the last text primitive added, points
   model::BoundingBox bbox;
+  model::BoundingBox last_bbox;  // of the last primitive added
   std::uint32_t first_page = 0;
   std::uint32_t last_page = 0;
   float confidence = 1.0f;  // smallest handed in
