@@ -9,13 +9,15 @@
 
 namespace kivo::structure::detectors {
 
-// Splits a page's unhinted text into paragraphs at vertical gaps wider than gap_factor times the
-// median gap, and at any non-text primitive between two lines; proposes one Paragraph hint, named
-// "ParagraphDetector", for the first primitive of each paragraph.
+// Splits a page's unhinted text, read as lines in page order, into paragraphs: consecutive lines of
+// one column, one size and a steady pitch of at most gap_factor times the font size, with no
+// indented first line and no non-text primitive between them, form one paragraph. Proposes one
+// Paragraph hint, named "ParagraphDetector", for the first primitive of each paragraph.
 class ParagraphDetector final : public StructureDetector {
  public:
   struct Settings {
-    float gap_factor = 1.5f;  // multiple of the median gap above which a gap ends a paragraph; > 0
+    float gap_factor =
+        1.5f;  // multiple of the font size above which a line pitch ends a paragraph; > 0
     float confidence = 0.7f;  // of every hint, 0..1
   };
 

@@ -16,12 +16,32 @@ using testing::format_hint;
 using testing::line;
 using testing::text;
 
-// Text lines 0.01 high at the given tops, from x 0.1.
-std::vector<model::Primitive> lines_at(std::initializer_list<float> tops) {
+// 10 pt lines on a Letter page (792 pt high): boxes 13.7 pt high, at the given baseline offsets
+// in points from the top of the text, from x 0.1.
+constexpr float kPageHeight = 792.0f;
+constexpr float kLineHeight = 13.7f / kPageHeight;
+
+model::Primitive line_at(float top_pt, float x = 0.1f, float size = 10.0f) {
+  model::Primitive primitive =
+      text("line", box(x, 0.1f + top_pt / kPageHeight, 0.35f, kLineHeight));
+  primitive.text()->font_size = size;
+  return primitive;
+}
+
+std::vector<model::Primitive> lines_at(std::initializer_list<float> tops_pt) {
   std::vector<model::Primitive> out;
-  for (float top : tops)
-    out.push_back(text("line", box(0.1f, top, 0.5f, 0.01f)));
+  for (float top : tops_pt)
+    out.push_back(line_at(top));
   return out;
+}
+
+DetectionContext letter_page() {
+  DetectionContext context;
+  model::PageDimensions dimensions;
+  dimensions.effective_width = 612.0f;
+  dimensions.effective_height = kPageHeight;
+  context.page_dimensions = dimensions;
+  return context;
 }
 
 std::vector<std::size_t> hinted_indices(const std::vector<DetectedHint>& hints) {
@@ -31,32 +51,45 @@ std::vector<std::size_t> hinted_indices(const std::vector<DetectedHint>& hints) 
   return out;
 }
 
-TEST(ParagraphDetector, SplitsAtWideGapsAndNonText) {
+TEST(ParagraphDetector, SplitsWhereTheLinesStopFormingOneBlock) {
   struct Case {
     const char* name;
     std::vector<model::Primitive> primitives;
     std::vector<std::size_t> want;
   };
-  std::vector<model::Primitive> ruled = lines_at({0.1f, 0.11f});
+  std::vector<model::Primitive> ruled = lines_at({0, 12});
   ruled.insert(ruled.begin() + 1, line(box(0.1f, 0.11f, 0.5f, 0.0f)));
-  std::vector<model::Primitive> headed = lines_at({0.1f, 0.11f});
+  std::vector<model::Primitive> headed = lines_at({0, 12});
   headed.insert(headed.begin() + 1, text("Heading", box(0.1f, 0.11f, 0.5f, 0.0f))
                                         .with_hint(format_hint(model::HintKind::Heading{2})));
-  std::vector<model::Primitive> all_hinted = lines_at({0.1f, 0.2f});
+  std::vector<model::Primitive> all_hinted = lines_at({0, 12});
   for (model::Primitive& primitive : all_hinted)
     primitive.hints.push_back(format_hint());
+  std::vector<model::Primitive> indented = lines_at({0, 12, 24, 36});
+  indented[2].bbox.x += 12.0f / 612.0f;
+  std::vector<model::Primitive> sizes = lines_at({0, 12, 24});
+  sizes[2].text()->font_size = 12.0f;
+  // The next column starts back at the top, beside the first.
+  const std::vector<model::Primitive> columns = {line_at(0), line_at(12), line_at(0, 0.5f),
+                                                 line_at(12, 0.5f)};
+  // Pieces of one line (a word in italics between two runs) are one line.
+  std::vector<model::Primitive> pieces = {line_at(0), line_at(0.5f, 0.46f), line_at(12)};
   const Case cases[] = {
       {"no unhinted text", all_hinted, {}},
-      {"a single line", lines_at({0.3f}), {0}},
-      {"even spacing is one paragraph", lines_at({0.1f, 0.12f, 0.14f, 0.16f}), {0}},
-      {"touching lines are one paragraph", lines_at({0.1f, 0.11f, 0.12f, 0.125f}), {0}},
-      // Gaps 0.01, 0.01, 0.05: median 0.01, threshold 0.015.
-      {"a wide gap starts a paragraph", lines_at({0.1f, 0.12f, 0.14f, 0.2f}), {0, 3}},
-      {"a rule between touching lines splits", ruled, {0, 2}},
+      {"a single line", lines_at({0}), {0}},
+      {"a steady pitch is one paragraph", lines_at({0, 12, 24, 36, 48, 60}), {0}},
+      {"a looser steady pitch is one paragraph too", lines_at({0, 14, 28, 42}), {0}},
+      {"a blank line starts a paragraph", lines_at({0, 12, 24, 48, 60}), {0, 3}},
+      {"a pitch wider than the paragraph's starts one", lines_at({0, 12, 24, 39, 51}), {0, 3}},
+      {"an indented line starts a paragraph", indented, {0, 2}},
+      {"another size starts a paragraph", sizes, {0, 2}},
+      {"another column starts a paragraph", columns, {0, 2}},
+      {"pieces of one line", pieces, {0}},
+      {"a rule between the lines splits", ruled, {0, 2}},
       {"hinted text between lines does not split", headed, {0}},
   };
   for (const Case& c : cases) {
-    const std::vector<DetectedHint> hints = ParagraphDetector().detect(c.primitives, {});
+    const std::vector<DetectedHint> hints = ParagraphDetector().detect(c.primitives, letter_page());
     EXPECT_EQ(hinted_indices(hints), c.want) << c.name;
     for (const DetectedHint& hint : hints) {
       EXPECT_TRUE(hint.hint.kind.is<model::HintKind::Paragraph>()) << c.name;
@@ -64,6 +97,14 @@ TEST(ParagraphDetector, SplitsAtWideGapsAndNonText) {
       EXPECT_FLOAT_EQ(hint.hint.confidence, 0.7f) << c.name;
     }
   }
+}
+
+TEST(ParagraphDetector, WithoutPageSizeTheLineHeightIsTheEm) {
+  // Boxes 0.01 high: pitches up to 0.015 join, wider ones split.
+  std::vector<model::Primitive> page;
+  for (float top : {0.1f, 0.112f, 0.124f, 0.150f})
+    page.push_back(text("line", box(0.1f, top, 0.5f, 0.01f)));
+  EXPECT_EQ(hinted_indices(ParagraphDetector().detect(page, {})), (std::vector<std::size_t>{0, 3}));
 }
 
 TEST(ParagraphDetector, ConfidenceIsClampedAndValidateResetsSettings) {
