@@ -1,0 +1,126 @@
+#include "structure/layout/page_columns.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "structure/test_primitives.hpp"
+
+namespace kivo::structure::layout {
+namespace {
+
+using structure::testing::box;
+using structure::testing::text;
+
+// `rows` lines of 60 characters (about 0.0067 per character in 0.4, one em about 0.013) at a pitch
+// of 0.015 from `top`, in a column `width` wide at `left`; each named "<name><row>".
+void add_column(std::vector<model::Primitive>& page, const std::string& name, float left,
+                float width, std::size_t rows, float top) {
+  for (std::size_t row = 0; row < rows; ++row) {
+    std::string content = name + std::to_string(row);
+    content.resize(static_cast<std::size_t>(width / 0.4f * 60.0f), 'x');
+    page.push_back(text(content, box(left, top + 0.015f * static_cast<float>(row), width, 0.011f)));
+  }
+}
+
+// The name of each block's text, block by block.
+std::vector<std::vector<std::string>> blocks(const std::vector<model::Primitive>& page,
+                                             const PageColumns& columns) {
+  std::vector<std::vector<std::string>> out(columns.block_count());
+  for (std::size_t block = 0; block < columns.block_count(); ++block) {
+    for (std::size_t idx : columns.block_text(block)) {
+      const std::string& content = page[idx].text()->content;
+      out[block].push_back(content.substr(0, content.find('x')));
+    }
+  }
+  return out;
+}
+
+TEST(PageColumns, BandsAndColumns) {
+  std::vector<model::Primitive> page;
+  page.push_back(text("title", box(0.1f, 0.05f, 0.8f, 0.02f)));
+  add_column(page, "a", 0.1f, 0.39f, 3, 0.1f);  // gutter 0.49..0.51: 0.02, about 1.5 em
+  add_column(page, "b", 0.51f, 0.39f, 3, 0.1f);
+  page.push_back(text("wide", box(0.1f, 0.16f, 0.8f, 0.011f)));
+  add_column(page, "c", 0.1f, 0.25f, 4, 0.2f);  // three columns, gutters of 0.025
+  add_column(page, "d", 0.375f, 0.25f, 4, 0.2f);
+  add_column(page, "e", 0.65f, 0.25f, 4, 0.2f);
+  const PageColumns columns = PageColumns::find(page, 0.03f);
+  EXPECT_TRUE(columns.has_columns());
+  EXPECT_EQ(blocks(page, columns),
+            (std::vector<std::vector<std::string>>{{"title"},
+                                                   {"a0", "a1", "a2"},
+                                                   {"b0", "b1", "b2"},
+                                                   {"wide"},
+                                                   {"c0", "c1", "c2", "c3"},
+                                                   {"d0", "d1", "d2", "d3"},
+                                                   {"e0", "e1", "e2", "e3"}}));
+  const PageColumns rtl = PageColumns::find(page, 0.03f, true);
+  EXPECT_EQ(blocks(page, rtl)[1], (std::vector<std::string>{"b0", "b1", "b2"}));
+}
+
+TEST(PageColumns, GutterInsideOneColumnCutsOnlyThatColumn) {
+  // Two captions side by side in the right column, beside the left column's running text: the
+  // left column stays one block.
+  std::vector<model::Primitive> page;
+  add_column(page, "a", 0.1f, 0.39f, 9, 0.1f);
+  add_column(page, "b", 0.51f, 0.39f, 3, 0.1f);
+  add_column(page, "p", 0.51f, 0.18f, 3, 0.145f);
+  add_column(page, "q", 0.72f, 0.18f, 3, 0.145f);
+  add_column(page, "r", 0.51f, 0.39f, 3, 0.19f);
+  const PageColumns columns = PageColumns::find(page, 0.03f);
+  EXPECT_EQ(blocks(page, columns), (std::vector<std::vector<std::string>>{
+                                       {"a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8"},
+                                       {"b0", "b1", "b2"},
+                                       {"p0", "p1", "p2"},
+                                       {"q0", "q1", "q2"},
+                                       {"r0", "r1", "r2"}}));
+}
+
+TEST(PageColumns, NoGutter) {
+  struct Case {
+    const char* name;
+    std::vector<model::Primitive> page;
+  };
+  std::vector<model::Primitive> two_rows;  // two lines beside two lines: too few to be columns
+  add_column(two_rows, "a", 0.1f, 0.39f, 2, 0.1f);
+  add_column(two_rows, "b", 0.51f, 0.39f, 2, 0.1f);
+  std::vector<model::Primitive> label_value;  // labels and values far apart: no gutter
+  add_column(label_value, "a", 0.1f, 0.2f, 5, 0.1f);
+  add_column(label_value, "b", 0.6f, 0.2f, 5, 0.1f);
+  std::vector<model::Primitive> cells;  // narrow cells of a table
+  add_column(cells, "a", 0.1f, 0.06f, 5, 0.1f);
+  add_column(cells, "b", 0.2f, 0.06f, 5, 0.1f);
+  std::vector<model::Primitive> word_space;  // runs 0.005 apart: a word space
+  add_column(word_space, "a", 0.1f, 0.3f, 5, 0.1f);
+  add_column(word_space, "b", 0.405f, 0.3f, 5, 0.1f);
+  const Case cases[] = {{"two rows", two_rows},
+                        {"label and value", label_value},
+                        {"table cells", cells},
+                        {"word space", word_space},
+                        {"no text", {structure::testing::line(box(0.1f, 0.1f, 0.5f, 0.0f))}}};
+  for (const Case& c : cases) {
+    const PageColumns columns = PageColumns::find(c.page, 0.03f);
+    EXPECT_FALSE(columns.has_columns()) << c.name;
+    EXPECT_EQ(columns.block_count(), 1u) << c.name;
+  }
+}
+
+TEST(PageColumns, OtherPrimitivesJoinTheBlockAroundThem) {
+  std::vector<model::Primitive> page;
+  add_column(page, "a", 0.1f, 0.39f, 4, 0.1f);
+  add_column(page, "b", 0.51f, 0.39f, 4, 0.1f);
+  page.push_back(structure::testing::rectangle(box(0.6f, 0.12f, 0.1f, 0.01f)));  // in column b
+  page.push_back(structure::testing::line(box(0.1f, 0.05f, 0.8f, 0.0f)));        // above both
+  page.push_back(structure::testing::line(box(0.1f, 0.5f, 0.8f, 0.0f)));         // below both
+  const PageColumns columns = PageColumns::find(page, 0.03f);
+  ASSERT_EQ(columns.block_count(), 2u);
+  const std::size_t count = page.size();
+  EXPECT_EQ(columns.block_of()[count - 3], 1u);
+  EXPECT_EQ(columns.block_of()[count - 2], 0u);  // the first block starting below it
+  EXPECT_EQ(columns.block_of()[count - 1], 1u);  // none below: the last block
+}
+
+}  // namespace
+}  // namespace kivo::structure::layout
