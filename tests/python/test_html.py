@@ -1,5 +1,6 @@
 """HTML documents through the public API: one page, structure from the markup, every query."""
 
+import html.parser
 import time
 from pathlib import Path
 
@@ -52,8 +53,9 @@ def test_html_text_and_markdown_keep_document_order_and_structure():
 
 def test_html_links_images_outline_and_warnings():
     doc = zirivar.Document.open_bytes(ARTICLE)
-    urls = [link["url"] for link in doc.links()]
-    assert urls == ["https://example.org/heron", "mailto:birds@example.org"]
+    links = [(link["url"], link["text"]) for link in doc.links()]
+    assert links == [("https://example.org/heron", "the heron page"),
+                     ("mailto:birds@example.org", "Write to us")]
     images = doc.images()
     assert [image["alt_text"] for image in images] == ["A gull"]
     assert images[0]["data"] == b""
@@ -143,6 +145,31 @@ def test_html_text_keeps_page_order(body, pieces):
     assert words == " ".join(pieces).split()
 
 
+@pytest.mark.parametrize("body, links", [
+    ("<p>See <a href='/a'>one</a> and <a href=' b?x=1&amp;y=2 '>the <b>two</b></a>.</p>",
+     [("/a", "one"), (" b?x=1&y=2 ", "the two")]),
+    ("<ul><li>Go <a href=u>home</a><ul><li><a href=v>deeper</a></li></ul></li></ul>",
+     [("u", "home"), ("v", "deeper")]),
+    ("<table><tr><th>By <a href=n>name</a></th><td><a href=c>cell</a> and "
+     "<a href=d>more</a></td></tr></table>", [("n", "name"), ("c", "cell"), ("d", "more")]),
+    ("<h2>About <a href='#x'>x</a></h2><pre>run <a href=t>the\n  tool</a></pre>",
+     [("#x", "x"), ("t", "the tool")]),
+    ("<blockquote>As <a href=s>said</a></blockquote><dl><dt><a href=t>Term</a></dt>"
+     "<dd>See <a href=d>detail</a></dd></dl>", [("s", "said"), ("t", "Term"), ("d", "detail")]),
+    ("<div>Read <a href=u>more</a> about it</div>", [("u", "more")]),
+    ("<p><a href='/'><img src=logo.png alt=Home></a> and <a href=e></a><a>plain</a></p>",
+     [("/", "Home")]),
+], ids=["paragraph", "nested list", "table cells", "heading and code", "quote and definitions",
+        "container", "image link"])
+def test_html_every_link_reaches_links_with_its_own_words(body, links):
+    doc = _html(body)
+    assert [(link["url"], link["text"]) for link in doc.links()] == links
+    text = doc.text()
+    for _, words in links:
+        if words != "Home":
+            assert words.split()[0] in text  # the block keeps the link's words
+
+
 BODY_TEXT = "".join(f"<p>Body line {i} of the page, in the body size.</p>" for i in range(12))
 
 
@@ -196,6 +223,53 @@ def test_corpus_html_answers_every_query(path):
         page.links()
     word = text.split()[0]
     assert doc.search(word), word
+
+
+class _AnchorParser(html.parser.HTMLParser):
+    """The links a reader of the page sees, as BeautifulSoup's html.parser tree gives them: every
+    `a` with an href and its words (white space collapsed), or for a link of only images the first
+    alternative text; text of scripts and styles is left out."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.links = []
+        self._open = None  # [href, text pieces, first alternative text] of the link being read
+        self._skip = 0
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if tag in ("script", "style", "template", "noscript"):
+            self._skip += 1
+        elif tag == "a" and "href" in attrs:
+            self._open = [attrs["href"] or "", [], None]
+        elif tag == "img" and self._open is not None and self._open[2] is None:
+            self._open[2] = " ".join((attrs.get("alt") or "").split()) or None
+
+    def handle_endtag(self, tag):
+        if tag in ("script", "style", "template", "noscript"):
+            self._skip = max(0, self._skip - 1)
+        elif tag == "a" and self._open is not None:
+            href, pieces, alt = self._open
+            words = " ".join("".join(pieces).split()) or alt
+            if words:
+                self.links.append((href, words))
+            self._open = None
+
+    def handle_data(self, data):
+        if self._open is not None and not self._skip:
+            self._open[1].append(data)
+
+
+@pytest.mark.skipif(not CORPUS_FILES, reason="shared corpus not present")
+@pytest.mark.parametrize("path", CORPUS_FILES, ids=lambda p: p.name)
+def test_corpus_html_links_match_the_pages_anchors(path):
+    parser = _AnchorParser()
+    parser.feed(path.read_text(encoding="utf-8"))
+    parser.close()
+    ours = [(link["url"], " ".join(link["text"].split())) for link in zirivar.Document.open(str(path)).links()]
+    # links() gives a link repeated in one block (a citation marker cited twice) once.
+    assert set(ours) == set(parser.links), f"{len(ours)} links, the page has {len(parser.links)}"
+    assert len(ours) >= len(set(parser.links))
 
 
 def _corpus(name):

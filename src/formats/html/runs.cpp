@@ -36,7 +36,7 @@ bool starts_own_block(const Node& element) {
 // A link that holds a block, a list, an image and the like is emitted on its own as one block.
 bool link_holds_block(const Node& link) {
   bool holds = false;
-  for_each_visible_element_below(link, [&](const Node& child) {
+  for_each_visible_element_below(link, [&](const Node& child, const Node*) {
     if (tag_of(child) == GUMBO_TAG_A || !starts_own_block(child))
       return false;
     holds = true;

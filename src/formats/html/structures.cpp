@@ -67,6 +67,13 @@ void emit_captions(const Node& table, const RenderContext& context, WalkState& s
   }
 }
 
+void emit_cell_image(const CellImage& image, WalkState& state,
+                     std::vector<model::Primitive>& primitives) {
+  emit_image(*image.element, state, primitives);
+  if (image.link)
+    primitives.back().hints.push_back(*image.link);
+}
+
 void walk_row_group(const Node& element, const RenderContext& context, WalkState& state,
                     std::vector<model::Primitive>& primitives,
                     std::vector<model::Warning>& warnings, bool header) {
@@ -81,18 +88,20 @@ void walk_row_group(const Node& element, const RenderContext& context, WalkState
   state.table_stack.back().in_header = outer;
 }
 
-// Every img below a cell, in document order, is kept for after the table (an image between
-// two cells would end the table); outside a table it is emitted at once. Hidden and skipped
-// subtrees are passed over.
+// Every img below a cell, in document order, with the Link hint it takes from a link around it,
+// is kept for after the table (an image between two cells would end the table); outside a table
+// it is emitted at once. Hidden and skipped subtrees are passed over.
 void take_nested_images(const Node& cell, WalkState& state,
                         std::vector<model::Primitive>& primitives) {
-  for_each_visible_element_below(cell, [&](const Node& child) {
+  ImageLinks image_links;
+  for_each_visible_element_below(cell, [&](const Node& child, const Node* link) {
     if (tag_of(child) != GUMBO_TAG_IMG)
       return false;
+    CellImage image{&child, image_links.take(link, child)};
     if (state.table_stack.empty())
-      emit_image(child, state, primitives);
+      emit_cell_image(image, state, primitives);
     else
-      state.table_stack.back().cell_images.push_back(&child);
+      state.table_stack.back().cell_images.push_back(std::move(image));
     return true;
   });
 }
@@ -134,10 +143,10 @@ void walk_table_container(const Node& element, const RenderContext& context, Wal
     if (is_element(*child) && !is_caption(*child))
       walk_node(*child, context, state, primitives, warnings);
   emit_captions(element, context, state, primitives, warnings, true);
-  const std::vector<const Node*> images = std::move(state.table_stack.back().cell_images);
+  const std::vector<CellImage> images = std::move(state.table_stack.back().cell_images);
   state.table_stack.pop_back();
-  for (const Node* image : images)
-    emit_image(*image, state, primitives);
+  for (const CellImage& image : images)
+    emit_cell_image(image, state, primitives);
 }
 
 void walk_table_row_group(const Node& element, const RenderContext& context, WalkState& state,

@@ -154,8 +154,6 @@ BlockText collect(const Node& element, WhitespaceMode mode, Excluded excluded) {
       builder.push_line_break();
       continue;
     }
-    if (tag == GUMBO_TAG_IMG)
-      builder.note_image(child);
     const bool block = is_block_level(tag);
     if (block)
       builder.push_separator(frame.mode);
@@ -167,13 +165,6 @@ BlockText collect(const Node& element, WhitespaceMode mode, Excluded excluded) {
                                                                                  // `frame`
   }
   return builder.take(mode);
-}
-
-// The text with every run of white space made one space, trimmed.
-std::string collapsed(std::string_view text) {
-  TextCollector collector;
-  collector.push_text(text, WhitespaceMode::Collapse);
-  return std::string(model::trim(collector.text));
 }
 
 bool is_rtl_char(char32_t ch) noexcept {
@@ -236,7 +227,7 @@ void TextCollector::push_text(std::string_view chunk, WhitespaceMode mode) {
 
 void BlockTextBuilder::open_link(std::string_view href) {
   open_.push_back(links_.size());
-  links_.push_back(PendingLink{std::string(href), collector_.text.size(), {}, {}});
+  links_.push_back(PendingLink{std::string(href), collector_.text.size(), {}});
 }
 
 void BlockTextBuilder::close_link() {
@@ -244,17 +235,7 @@ void BlockTextBuilder::close_link() {
     return;
   PendingLink& link = links_[open_.back()];
   open_.pop_back();
-  link.anchor = collapsed(xml_utils::to_nfc(std::string_view(collector_.text).substr(link.start)));
-}
-
-void BlockTextBuilder::note_image(const Node& image) {
-  if (open_.empty())
-    return;
-  PendingLink& link = links_[open_.back()];
-  if (!link.alt.empty())
-    return;
-  if (const auto alt = attribute(image, "alt"))
-    link.alt = collapsed(xml_utils::to_nfc(*alt));
+  link.anchor = collapsed_words(std::string_view(collector_.text).substr(link.start));
 }
 
 BlockText BlockTextBuilder::take(WhitespaceMode mode) {
@@ -265,10 +246,9 @@ BlockText BlockTextBuilder::take(WhitespaceMode mode) {
   if (mode != WhitespaceMode::Preserve)
     out.text = std::string(model::trim(out.text));
   for (PendingLink& link : links_) {
-    std::string anchor = link.anchor.empty() ? std::move(link.alt) : std::move(link.anchor);
-    if (!anchor.empty())
+    if (!link.anchor.empty())
       out.links.push_back(model::SemanticHint::from_format(
-          model::HintKind::Link{std::move(link.href), std::move(anchor)}));
+          model::HintKind::Link{std::move(link.href), std::move(link.anchor)}));
   }
   collector_ = TextCollector{};
   links_.clear();
@@ -309,6 +289,17 @@ bool is_skipped_element(const Node& element) noexcept {
 
 bool is_left_out_of_block_text(const Node& element) {
   return excluded_from_block(element);
+}
+
+std::string collapsed_words(std::string_view text) {
+  TextCollector collector;
+  collector.push_text(xml_utils::to_nfc(text), WhitespaceMode::Collapse);
+  return std::string(model::trim(collector.text));
+}
+
+bool has_visible_words(const Node& element) {
+  return !model::is_blank(
+      collect(element, WhitespaceMode::Collapse, [](const Node&) { return false; }).text);
 }
 
 bool is_left_out_of_inline_text(const Node& element) {

@@ -39,8 +39,8 @@ struct BlockText {
 };
 
 // Gathers one block's text and the links in it. A link's anchor text is the text pushed between
-// open_link and close_link, white space collapsed; when that is blank, the alternative text of
-// the first image inside it that has one.
+// open_link and close_link, white space collapsed; a link without words gives no hint here (a link
+// of only images gives its hint to an image, see ImageLinks).
 class BlockTextBuilder {
  public:
   void push_text(std::string_view chunk, WhitespaceMode mode) { collector_.push_text(chunk, mode); }
@@ -48,8 +48,6 @@ class BlockTextBuilder {
   void push_line_break() { collector_.push_line_break(); }
   void open_link(std::string_view href);
   void close_link();
-  // An image met in the text: its `alt` serves the innermost open link without words.
-  void note_image(const Node& image);
   // The text (NFC; trimmed unless `mode` is Preserve) and its links; the builder starts over.
   [[nodiscard]] BlockText take(WhitespaceMode mode);
 
@@ -58,7 +56,6 @@ class BlockTextBuilder {
     std::string href;
     std::size_t start = 0;  // where its text starts in the collected text
     std::string anchor;     // set when it closes
-    std::string alt;        // of the first image inside it with one
   };
   TextCollector collector_;
   std::vector<PendingLink> links_;  // in the order they opened
@@ -87,6 +84,12 @@ class BlockTextBuilder {
 // (RTL, LTR or BiDi, estimated); otherwise the context's direction and origin.
 [[nodiscard]] std::pair<model::TextDirection, model::ValueOrigin> resolve_text_direction(
     const RenderContext& context, std::string_view text);
+
+// The text in NFC with every run of white space made one space, trimmed: the words of an anchor.
+[[nodiscard]] std::string collapsed_words(std::string_view text);
+
+// True when the element's subtree holds a visible word (lists and tables included).
+[[nodiscard]] bool has_visible_words(const Node& element);
 
 // Elements that collect_text_content leaves out of a block's text to be walked on their own: lists,
 // tables, details and role-bearing elements.

@@ -138,10 +138,6 @@ TEST(HtmlTextCollect, LinksOfEveryBlock) {
        "<label>I agree to the <a href='u'>terms</a></label>",
        "I agree to the terms",
        {{"u", "terms"}}},
-      {"image link gives its alternative text",
-       "<p><a href='/'><img src='logo.png' alt=' Home '></a> page</p>",
-       "page",
-       {{"/", "Home"}}},
       {"links without visible words give none",
        "<p>x <a href='u'></a><a href='v'> </a><a>plain</a><a href='w'><img></a>"
        "<a href='h' hidden>gone</a></p>",
@@ -168,14 +164,44 @@ TEST(HtmlTextCollect, LinksOfEveryBlock) {
   }
   const auto nested = decode("<ul><li>top<ul><li><a href='v'>b</a></li></ul></li></ul>");
   EXPECT_EQ(links_of(*block_with(nested, "b")), (Links{{"v", "b"}}));
-  // A link of nothing but an image, standing alone: the image carries the link.
-  const auto image_link = decode("<section><a href='/'><img alt='Logo'></a></section>");
-  for (const model::Primitive& primitive : image_link.primitives) {
-    if (primitive.kind.is<model::PrimitiveKind::Image>()) {
-      EXPECT_EQ(links_of(primitive), (Links{{"/", "Logo"}}));
-    }
+}
+
+// A link of nothing but images gives its Link hint to its first image with an alternative text,
+// wherever the image is emitted; a link with words gives it to its text only.
+TEST(HtmlTextCollect, LinksOfImages) {
+  struct Case {
+    const char* name;
+    const char* body;
+    std::vector<Links> want;  // the links of each image, in emission order
+  };
+  const Case cases[] = {
+      {"in a paragraph",
+       "<p><a href='/'><img src='logo.png' alt=' Home  page '></a> text</p>",
+       {{{"/", "Home page"}}}},
+      {"standing alone", "<section><a href='/'><img alt='Logo'></a></section>", {{{"/", "Logo"}}}},
+      {"in a container", "<div>x <a href='/'><img alt='Logo'></a> y</div>", {{{"/", "Logo"}}}},
+      {"alone in an item", "<ul><li><a href='u'><img alt='Icon'></a></li></ul>", {{{"u", "Icon"}}}},
+      {"alone in a cell, emitted after the table",
+       "<table><tr><td><a href='u'><img alt='Thumb'></a></td><td>c</td></tr></table>",
+       {{{"u", "Thumb"}}}},
+      {"two images: the first with an alternative text",
+       "<p><a href='/'><img alt=''><img alt='Wordmark'><img alt='Tagline'></a></p>",
+       {{}, {{"/", "Wordmark"}}, {}}},
+      {"a link with words gives the image nothing",
+       "<p><a href='/'><img alt='Logo'> Home</a></p>",
+       {{}}},
+      {"no alternative text", "<p><a href='/'><img></a></p>", {{}}},
+  };
+  for (const Case& c : cases) {
+    const auto result = decode(std::string("<body>") + c.body + "</body>");
+    std::vector<Links> got;
+    for (const model::Primitive& primitive : result.primitives)
+      if (primitive.kind.is<model::PrimitiveKind::Image>())
+        got.push_back(links_of(primitive));
+    EXPECT_EQ(got, c.want) << c.name;
   }
-  EXPECT_EQ(image_link.images.size(), 1u);
+  EXPECT_EQ(links_of(*block_with(decode("<p><a href='/'><img alt='Logo'> Home</a></p>"), "Home")),
+            (Links{{"/", "Home"}}));
 }
 
 TEST(HtmlTextCollect, DirectionOfEmittedText) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/html/dom.hpp"
+#include "model/hints.hpp"
 #include "model/primitives.hpp"
 #include "model/provenance.hpp"
 
@@ -45,6 +46,12 @@ struct ListFrame {
 // sorted, disjoint and never touching (touching intervals are merged).
 using ColumnIntervals = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
+// An image met inside a table cell, with the Link hint it takes from a link around it.
+struct CellImage {
+  const GumboNode* element = nullptr;
+  std::optional<model::SemanticHint> link{};
+};
+
 // One table the walk is inside: the grid position of the next cell and the columns that row
 // spans of earlier rows cover.
 struct TableContext {
@@ -53,7 +60,7 @@ struct TableContext {
   std::uint32_t col = 0;                                // 0-based column of the next cell
   bool in_header = false;                               // inside a header row group
   // Images met inside cells, emitted after the table so that they do not break it up.
-  std::vector<const GumboNode*> cell_images{};
+  std::vector<CellImage> cell_images{};
 
   // Records that rows row+1 .. row+rowspan-1 have columns col .. col+colspan-1 taken.
   void mark_occupied(std::uint32_t row, std::uint32_t col, std::uint32_t rowspan,

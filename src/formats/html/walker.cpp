@@ -45,33 +45,12 @@ void walk_generic(const Node& element, const RenderContext& context, WalkState& 
     walk_children(element, context, state, primitives, warnings);
 }
 
-// A link emitted on its own, then what its text left out. A link without words of its own that
-// holds images gives each image with an alternative text its Link hint, that text as anchor.
-void walk_link(const Node& element, const RenderContext& context, WalkState& state,
-               std::vector<model::Primitive>& primitives, std::vector<model::Warning>& warnings) {
-  const std::size_t before = primitives.size();
-  emit_link(element, context, state, primitives);
-  const bool worded = primitives.size() > before;
-  walk_left_out(element, context, state, primitives, warnings);
-  const auto href = attribute(element, "href");
-  if (worded || !href)
-    return;
-  for (std::size_t index = before; index < primitives.size(); ++index) {
-    model::Primitive& primitive = primitives[index];
-    const auto* image = primitive.kind.get_if<model::PrimitiveKind::Image>();
-    if (image == nullptr || !image->alt_text || model::is_blank(*image->alt_text))
-      continue;
-    primitive.hints.push_back(model::SemanticHint::from_format(
-        model::HintKind::Link{std::string(*href), std::string(model::trim(*image->alt_text))}));
-  }
-}
-
 // Tag dispatch; false when the element has no handler of its own.
 bool dispatch_by_tag(const Node& element, const RenderContext& context, WalkState& state,
                      std::vector<model::Primitive>& primitives,
                      std::vector<model::Warning>& warnings) {
   switch (const GumboTag tag = tag_of(element)) {
-    case GUMBO_TAG_A: walk_link(element, context, state, primitives, warnings); return true;
+    case GUMBO_TAG_A: emit_link(element, context, state, primitives); break;
     case GUMBO_TAG_P: emit_paragraph(element, context, state, primitives); break;
     case GUMBO_TAG_H1:
     case GUMBO_TAG_H2:
@@ -168,29 +147,62 @@ void walk_node(const Node& element, const RenderContext& parent, WalkState& stat
 void walk_left_out(const Node& element, const RenderContext& context, WalkState& state,
                    std::vector<model::Primitive>& primitives,
                    std::vector<model::Warning>& warnings) {
-  for_each_visible_element_below(element, [&](const Node& child) {
-    if (tag_of(child) != GUMBO_TAG_IMG && !is_left_out_of_block_text(child))
+  ImageLinks image_links;
+  for_each_visible_element_below(element, [&](const Node& child, const Node* link) {
+    const bool image = tag_of(child) == GUMBO_TAG_IMG;
+    if (!image && !is_left_out_of_block_text(child))
       return false;
+    const std::size_t before = primitives.size();
     walk_node(child, context, state, primitives, warnings);
+    if (image && primitives.size() > before) {
+      if (auto hint = image_links.take(link, child))
+        primitives.back().hints.push_back(std::move(*hint));
+    }
     return true;
   });
 }
 
-void for_each_visible_element_below(const Node& root,
-                                    const std::function<bool(const Node&)>& take) {
-  std::vector<std::span<Node* const>> stack{children_of(root)};
+std::optional<model::SemanticHint> ImageLinks::take(const Node* link, const Node& image) {
+  if (link == nullptr)
+    return std::nullopt;
+  if (link != link_) {
+    link_ = link;
+    wordless_ = !has_visible_words(*link);
+    given_ = false;
+  }
+  if (!wordless_ || given_)
+    return std::nullopt;
+  const auto alt = attribute(image, "alt");
+  if (!alt || model::is_blank(*alt))
+    return std::nullopt;
+  given_ = true;
+  return model::SemanticHint::from_format(model::HintKind::Link{
+      std::string(attribute(*link, "href").value_or("")), collapsed_words(*alt)});
+}
+
+void for_each_visible_element_below(
+    const Node& root, const std::function<bool(const Node& element, const Node* link)>& take) {
+  struct Level {
+    std::span<Node* const> siblings;
+    const Node* link;  // the innermost link around them
+  };
+  const auto link_of = [](const Node& element, const Node* outer) -> const Node* {
+    return tag_of(element) == GUMBO_TAG_A && attribute(element, "href") ? &element : outer;
+  };
+  std::vector<Level> stack{{children_of(root), link_of(root, nullptr)}};
   while (!stack.empty()) {
-    std::span<Node* const>& siblings = stack.back();
-    if (siblings.empty()) {
+    Level& level = stack.back();
+    if (level.siblings.empty()) {
       stack.pop_back();
       continue;
     }
-    const Node& child = *siblings.front();
-    siblings = siblings.subspan(1);
+    const Node& child = *level.siblings.front();
+    level.siblings = level.siblings.subspan(1);
+    const Node* link = level.link;
     if (!is_element(child) || is_skipped_element(child) || is_hidden_element(child))
       continue;
-    if (!take(child))
-      stack.push_back(children_of(child));
+    if (!take(child, link))
+      stack.push_back({children_of(child), link_of(child, link)});  // invalidates `level`
   }
 }
 

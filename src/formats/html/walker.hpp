@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "formats/html/dom.hpp"
 #include "formats/html/types.hpp"
+#include "model/hints.hpp"
 #include "model/primitives.hpp"
 #include "model/warning.hpp"
 
@@ -29,14 +31,30 @@ void walk_children(const Node& element, const RenderContext& context, WalkState&
                    std::vector<model::Primitive>& primitives,
                    std::vector<model::Warning>& warnings);
 
+// Calls `take` on each visible element below `root` in document order (skipped and hidden
+// elements are passed over with their subtrees), with the innermost link (`a` with an href) around
+// it at or below `root`, or null; where `take` returns true, the element's own subtree is not
+// entered. Iterative, so depth costs no call stack.
+void for_each_visible_element_below(
+    const Node& root, const std::function<bool(const Node& element, const Node* link)>& take);
+
+// The Link hint an image takes from the link around it. A link with words gives its hint to the
+// text it lies in; a link without words gives it to its first image with an alternative text,
+// which becomes the anchor text. Images must be asked about in document order.
+class ImageLinks {
+ public:
+  [[nodiscard]] std::optional<model::SemanticHint> take(const Node* link, const Node& image);
+
+ private:
+  const Node* link_ = nullptr;
+  bool wordless_ = false;
+  bool given_ = false;
+};
+
 // After a block has taken an element's text: walks, in document order, what that text left out
 // (lists, tables, details and role-bearing elements) and the images inside it, each with
-// walk_node under `context`, so that nothing nested in a block is lost.
-// Calls `take` on each visible element below `root` in document order (skipped and hidden
-// elements are passed over with their subtrees); where it returns true, the element's own
-// subtree is not entered. Iterative, so depth costs no call stack.
-void for_each_visible_element_below(const Node& root, const std::function<bool(const Node&)>& take);
-
+// walk_node under `context`, so that nothing nested in a block is lost. An image takes the Link
+// hint of a link without words around it.
 void walk_left_out(const Node& element, const RenderContext& context, WalkState& state,
                    std::vector<model::Primitive>& primitives,
                    std::vector<model::Warning>& warnings);
