@@ -1,5 +1,6 @@
 #include "output/spatial/words.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -260,6 +261,39 @@ TEST(SpatialPlacement, PlaceWordsMapsIntoTheUnitFrame) {
   EXPECT_FLOAT_EQ(out[0].height, 0.1f);  // a fraction of the content width
   EXPECT_EQ(out[0].link, "u");
   EXPECT_TRUE(out[0].leading_space);
+}
+
+// Reading order is the same whether a page lists its lines in order, in a few stretches each in
+// order (five, merged), or in many (sorted).
+TEST(SpatialWords, ReadingOrderWhateverTheExtractionOrder) {
+  constexpr int kLines = 90;
+  std::vector<std::vector<PdfChar>> lines;
+  for (int idx = 0; idx < kLines; ++idx) {
+    const std::u32string text =
+        U"w" + std::u32string(1, U'a' + idx / 26) + std::u32string(1, U'a' + idx % 26);
+    lines.push_back(line(text, 10.0f + static_cast<float>(idx % 7), 1000.0f - 12.0f * idx));
+  }
+  const auto page = [&](const std::vector<int>& order) {
+    std::vector<PdfChar> chars;
+    for (int idx : order)
+      chars.insert(chars.end(), lines[idx].begin(), lines[idx].end());
+    return show(words::group_chars_into_words(chars, two_fonts()));
+  };
+  std::vector<int> in_order, stretches, reversed;
+  for (int idx = 0; idx < kLines; ++idx)
+    in_order.push_back(idx);
+  for (const auto& [first, end] : {std::pair{80, 90}, {60, 80}, {40, 60}, {20, 40}, {0, 20}}) {
+    for (int idx = first; idx < end; ++idx)
+      stretches.push_back(idx);
+  }
+  for (int idx = kLines - 1; idx >= 0; --idx)
+    reversed.push_back(idx);
+  const std::string want = page(in_order);
+  EXPECT_EQ(std::count(want.begin(), want.end(), '|'), kLines - 1);
+  EXPECT_TRUE(want.starts_with("waa|wab|wac|")) << want.substr(0, 40);
+  EXPECT_TRUE(want.ends_with("|wdl")) << want;
+  EXPECT_EQ(page(stretches), want);
+  EXPECT_EQ(page(reversed), want);
 }
 
 }  // namespace
