@@ -40,9 +40,10 @@ def test_eight_threads_on_eight_documents_agree_with_one():
 
 
 def test_other_threads_run_while_a_document_renders():
-    # A page of 200000 spans takes the library a while. Holding the interpreter lock through it
-    # would stop a ticking thread for the whole call; released, the thread keeps ticking.
-    doc = zirivar.Document.open(str(FIXTURES / "hostile" / "long_line.pdf"))
+    # A page that shows a 20 MiB string takes the library a while (a page of 200000 spans is
+    # rendered in under 50 ms now). Holding the interpreter lock through it would stop a ticking
+    # thread for the whole call; released, the thread keeps ticking.
+    doc = zirivar.Document.open(str(FIXTURES / "hostile" / "offpage_string.pdf"))
     window = [float("inf"), float("inf")]  # the call's start and end, once known
     longest_pause = [0.0]
     stop = threading.Event()
