@@ -7,6 +7,7 @@
 #include "formats/xlsx/sheets/cells.hpp"
 #include "formats/xlsx/sheets/package.hpp"
 #include "formats/xlsx/workbook_support.hpp"
+#include "formats/xlsx/xstring.hpp"
 #include "formats/xml/tokenizer.hpp"
 #include "formats/xml_utils.hpp"
 
@@ -64,9 +65,9 @@ CellValue typed_value(std::optional<std::string_view> type, bool has_value, std:
     return string_value(shared[*index]);
   }
   if (*type == "str")
-    return string_value(std::string(trimmed));
+    return string_value(decode_xstring_escapes(std::string(trimmed)));
   if (*type == "inlineStr")
-    return string_value(std::string(trim_xml_space(inline_text)));
+    return string_value(decode_xstring_escapes(std::string(trim_xml_space(inline_text))));
   if (*type == "b")
     return CellValue{CellValue::Kind::Bool, 0, trimmed == "1" || trimmed == "true", {}};
   if (*type == "e")
@@ -75,7 +76,7 @@ CellValue typed_value(std::optional<std::string_view> type, bool has_value, std:
     return CellValue{CellValue::Kind::IsoDateTime, 0, false, std::string(trimmed)};
   // Any other type keeps its text, so no data is lost.
   const std::string_view text = has_value ? trimmed : trim_xml_space(inline_text);
-  return text.empty() ? CellValue{} : string_value(std::string(text));
+  return text.empty() ? CellValue{} : string_value(decode_xstring_escapes(std::string(text)));
 }
 
 // Reads a cell's content up to its end tag; false when the document ends or breaks first.

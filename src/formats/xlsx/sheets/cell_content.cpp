@@ -1,6 +1,5 @@
 #include "formats/xlsx/sheets/cell_content.hpp"
 
-#include "formats/xlsx/xstring.hpp"
 #include "formats/xml_utils.hpp"
 
 namespace kivo::formats::xlsx::sheets {
@@ -37,8 +36,6 @@ CellContent::Step CellContent::feed(const xml::Event& event) {
       } else if (local == "rPh" && phonetic_depth_ > 0) {
         --phonetic_depth_;
       } else if (local == "c") {
-        value = decode_xstring_escapes(std::move(value));
-        inline_text = decode_xstring_escapes(std::move(inline_text));
         return Step::End;
       }
       return Step::More;

@@ -10,8 +10,8 @@
 namespace kivo::formats::xlsx::sheets {
 
 struct CellContent {
-  // Both texts have their references resolved and, once the cell has ended, their "_xHHHH_"
-  // escapes decoded; both are untrimmed.
+  // Both texts have their references resolved, not their "_xHHHH_" escapes (a string cell's
+  // reader decodes those); both are untrimmed.
   std::string value;        // the <v> text
   std::string inline_text;  // the inline string's <t> runs outside phonetic runs, joined
   bool has_value = false;

@@ -10,6 +10,7 @@
 
 #include "formats/xlsx/number_format/format_value.hpp"
 #include "formats/xlsx/number_format/general_formatter.hpp"
+#include "formats/xlsx/xstring.hpp"
 #include "formats/xlsx/sheets/cells.hpp"
 #include "formats/xlsx/sheets/emit.hpp"
 #include "formats/xlsx/sheets/package.hpp"
@@ -74,14 +75,46 @@ std::optional<double> parse_float(std::string_view text) {
   return negative ? -value : value;
 }
 
-// True for an integer that General shows exactly as written: an optional minus, then "0" or at
-// most 11 digits without a leading zero.
-bool is_plain_general_integer(std::string_view text) {
-  if (!text.empty() && text.front() == '-')
-    text.remove_prefix(1);
-  if (text.empty() || text.size() > 11 || (text.front() == '0' && text.size() > 1))
-    return false;
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+// The General text of a plain decimal ("-12.50", "0.001") that General shows as written but for
+// trailing fractional zeros: at most 15 significant digits, a magnitude of 0 or from 1e-4 up to
+// 1e11, no exponent and no superfluous leading zero. Any such decimal reads back from the nearest
+// double unchanged, so the General formatter would give the same digits. None for anything else.
+std::optional<std::string_view> general_text_as_written(std::string_view text) {
+  constexpr std::size_t kMaxIntegerDigits = 11;
+  constexpr std::size_t kMaxFractionLeadingZeros = 3;
+  constexpr std::size_t kMaxSignificantDigits = 15;
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string_view body = text;
+  if (!body.empty() && body.front() == '-')
+    body.remove_prefix(1);
+  const std::size_t point = body.find('.');
+  const std::string_view integer = body.substr(0, point);
+  std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : body.substr(point + 1);
+  if (integer.empty() || integer.size() > kMaxIntegerDigits ||
+      (integer.front() == '0' && integer.size() > 1) ||
+      !std::all_of(integer.begin(), integer.end(), is_digit) ||
+      !std::all_of(fraction.begin(), fraction.end(), is_digit))
+    return std::nullopt;
+  while (!fraction.empty() && fraction.back() == '0')
+    fraction.remove_suffix(1);
+  std::size_t significant = 0;
+  if (integer != "0") {
+    significant = integer.size() + fraction.size();
+  } else if (!fraction.empty()) {
+    const std::size_t leading_zeros = fraction.find_first_not_of('0');
+    if (leading_zeros > kMaxFractionLeadingZeros)
+      return std::nullopt;
+    significant = fraction.size() - leading_zeros;
+  } else {
+    return std::string_view("0");  // zero, with or without a sign
+  }
+  if (significant > kMaxSignificantDigits)
+    return std::nullopt;
+  const std::size_t shown =
+      fraction.empty() ? text.size() - body.size() + integer.size()
+                       : static_cast<std::size_t>(fraction.data() - text.data()) + fraction.size();
+  return text.substr(0, shown);
 }
 
 Warning sheet_warning(std::string message, const RawCellContext& context, WarningKind kind) {
@@ -94,11 +127,15 @@ std::string numeric_text(std::string value, std::optional<uint32_t> style,
   if (compiled == nullptr) {
     // A General number shows as a spreadsheet shows it ("1.2010000000000001" and "1.201E0" both
     // as "1.201"); a text-formatted one, and a value that is no number, as stored.
-    if (context.styles.format_for_style(style).kind !=
-        number_format::CellNumberFormat::Kind::General)
+    const std::vector<number_format::CellNumberFormat>& formats = context.styles.formats;
+    if (style && *style < formats.size() &&
+        formats[*style].kind != number_format::CellNumberFormat::Kind::General)
       return value;
-    if (is_plain_general_integer(value) && value != "-0")
-      return value;
+    if (const std::optional<std::string_view> shown = general_text_as_written(value)) {
+      if (shown->size() == value.size())
+        return value;
+      return std::string(*shown);
+    }
     const auto number = parse_float(value);
     return number ? number_format::general_formatter::format_general(*number) : value;
   }
@@ -190,14 +227,16 @@ Result<std::string> read_raw_cell_content(xml::XmlTokenizer& tokenizer,
     return numeric_text(std::move(trimmed_value), style, context, sheet_name);
   if (*type == "b")
     return std::string(trimmed_value == "true" || trimmed_value == "1" ? "true" : "false");
-  if (*type == "d" || *type == "str")
+  if (*type == "d")
     return trimmed_value;
+  if (*type == "str")
+    return decode_xstring_escapes(std::move(trimmed_value));
   if (*type == "e")
     return trimmed_value.empty() ? std::string() : "#ERR:" + trimmed_value;
   if (*type == "s")
     return shared_string_text(trimmed_value, context, sheet_name);
   if (*type == "inlineStr")
-    return std::string(trim_xml_space(inline_text));
+    return decode_xstring_escapes(std::string(trim_xml_space(inline_text)));
   context.warnings.push_back(sheet_warning("Unsupported raw XLSX cell type '" + std::string(*type) +
                                                "' in sheet " + quoted(sheet_name) +
                                                "; skipped cell content",
