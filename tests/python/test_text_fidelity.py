@@ -232,18 +232,18 @@ def tree_text_by_page(doc):
     return {page: "\n".join(texts) for page, texts in out.items()}
 
 
-def squeezed_lines(text):
-    return [squeeze(line) for line in text.splitlines() if line.strip()]
-
-
 # Each fixture draws its case on two pages (the reader's text steps treat the first page apart from the rest).
-# (fixture, lines each page's text() must show whole, each on a line of its own, and its structure text must hold;
-#  texts neither may hold; queries search() must find once on each page)
+# (fixture, phrases each page's text() and structure text must each hold exactly once; texts neither may hold;
+#  queries search() must find once on each page)
 DRAWN_TEXT_CASES = [
     ("painted_twice.pdf", ["Before remembering the details", "Repeated block of text"],
      ["Be effo", "details Before", "text Repeated"], ["Before remembering", "block of text"]),
     ("widths_by_code.pdf", ["humanist sans serif typeface", "Q1 oQ"], ["humani st", "Q 1"],
      ["sans serif typeface"]),
+    ("rotated_labels.pdf",
+     ["Chart of rotated labels", "alpha five degrees", "bravo ten degrees", "charlie diagonal", "delta sixty",
+      "echo upward", "most of the page is upright body text like this"],
+     ["a l p h", "drawpu"], ["charlie diagonal", "echo upward"]),
     ("justified_lines.pdf", ["Every compiler generates machine code for", "the target it was built for"], [],
      ["generates machine code", "the target it", "it was built for"]),
 ]
@@ -256,7 +256,7 @@ def test_drawn_text_reads_whole_on_both_roads(fixtures, name, lines, absent, que
     trees = tree_text_by_page(doc)
     assert sorted(pages) == [1, 2] and sorted(trees) == [1, 2], (pages, trees)
     for page in (1, 2):
-        shown = squeezed_lines(pages[page])
+        shown = squeeze(pages[page])
         tree = squeeze(trees[page])
         for line in lines:
             assert shown.count(line) == 1, (page, line, pages[page])

@@ -28,6 +28,10 @@ struct RawChar {
   float rotation = 0.0f;  // glyph rotation, degrees
   bool bold = false;
   bool italic = false;
+  // 1-based run of turned text on an upright page, laid flat where it starts (origin and box are
+  // then the flat ones; rotation stays as drawn); 0 for other characters. Line clustering reads
+  // such a run along one line and keeps it whole.
+  std::uint32_t turned_run = 0;
 };
 
 // A run of text in one font, size, style, colour and direction, in page fractions.

@@ -2,16 +2,19 @@
 
 #include <array>
 #include <cmath>
+#include <span>
 #include <string_view>
 #include <utility>
 
 #include "formats/pdf/engine/document.hpp"
+#include "formats/pdf/pages/text/turned_runs.hpp"
 #include "model/number_text.hpp"
 
 namespace kivo::output::spatial {
 namespace {
 
 namespace engine = formats::pdf::engine;
+namespace turned_runs = formats::pdf::pages::text::turned_runs;
 using rules::pdf_segments::Drawing;
 
 // The start of the capture's warning for content cut short by the work budget.
@@ -19,11 +22,28 @@ constexpr std::string_view kTruncatedPrefix = "Page content truncated";
 
 // Quarter turns (0..3) nearest to a baseline direction in degrees, counter-clockwise.
 std::uint8_t quarter_turns_of(float degrees) {
-  if (!std::isfinite(degrees))
-    return 0;
+  if (!std::isfinite(degrees) || (degrees > -45.0f && degrees < 45.0f))
+    return 0;  // upright, the common case, without the reduction below
   const float turns = std::round(degrees / 90.0f);
   const auto k = model::saturating_cast<std::int64_t>(std::fmod(turns, 4.0f));
   return static_cast<std::uint8_t>(((k % 4) + 4) % 4);
+}
+
+// Runs of turned text on an upright page are read as one line each, where they start.
+void lay_turned_runs_flat(std::span<const engine::TextChar> captured, std::vector<PdfChar>& chars) {
+  const std::vector<turned_runs::FlatChar> flat = turned_runs::lay_flat(captured);
+  for (std::size_t idx = 0; idx < flat.size() && idx < chars.size(); ++idx) {
+    if (flat[idx].run == 0)
+      continue;
+    const engine::Box& box = flat[idx].box;
+    PdfChar& c = chars[idx];
+    c.x = static_cast<float>(box.x);
+    c.y = static_cast<float>(box.y);
+    c.width = static_cast<float>(box.width);
+    c.height = static_cast<float>(box.height);
+    c.quarter_turns = 0;
+    c.turned_run = flat[idx].run;
+  }
 }
 
 Drawing drawing_of(const engine::Drawing& d) {
@@ -98,6 +118,7 @@ void EngineSource::take_capture(std::size_t page,
     pc.size = c.font_size;
     current.chars.push_back(pc);
   }
+  lay_turned_runs_flat(content->chars, current.chars);
   if (!current.chars.empty()) {
     current.lines = drawings_of(content->lines);
     current.rects = drawings_of(content->rectangles);

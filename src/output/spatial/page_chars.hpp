@@ -25,6 +25,9 @@ struct PdfChar {
   // 1 for text running upward, 2 for text upside down, 3 for text running downward.
   std::uint8_t quarter_turns = 0;
   float size = 0.0f;  // font size in points; 0 when unknown (the box height stands in)
+  // 1-based run of turned text on an upright page, laid flat where it starts (the box then is its
+  // flat box); 0 for other characters. Word building keeps each such run to itself.
+  std::uint32_t turned_run = 0;
 };
 
 // Facts about one font name, computed once per name.

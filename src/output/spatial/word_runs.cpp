@@ -49,6 +49,7 @@ std::vector<std::uint32_t> cleaned_name_ranks(std::span<const FontInfo> fonts) {
 }
 
 // Grouping font rank per character: its own, or for a space on the line of the last non-space character, that one's.
+// A character of a turned run laid flat groups with its run alone.
 std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
                                           std::span<const FontInfo> fonts) {
   const std::vector<std::uint32_t> rank = cleaned_name_ranks(fonts);
@@ -56,9 +57,14 @@ std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
     return rank[std::min<std::size_t>(c.font, fonts.size())];
   };
   std::vector<std::uint32_t> out(chars.size());
+  const auto turned_base = static_cast<std::uint32_t>(fonts.size() + 1);
   const PdfChar* last = nullptr;
   for (std::size_t idx = 0; idx < chars.size(); ++idx) {
     const PdfChar& c = chars[idx];
+    if (c.turned_run != 0) {
+      out[idx] = turned_base + c.turned_run;
+      continue;
+    }
     out[idx] = rank_of(c);
     if (c.ch != U' ') {
       last = &c;

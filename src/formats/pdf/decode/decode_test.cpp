@@ -146,7 +146,8 @@ TEST(PdfDecode, TwoColumnPageReadsRowByRow) {
 
 TEST(PdfDecode, DirectionsAndInferredLanguage) {
   const model::DecodeResult result = decode_fixture("directions.pdf");
-  // Page 1 (character path): right-to-left words come out in logical order; vertical text is TTB.
+  // Page 1 (character path): right-to-left words come out in logical order; text turned upright
+  // on this upright page is TTB, read as one line placed where it starts.
   struct Case {
     const char* content;
     model::TextDirection direction;
@@ -154,10 +155,10 @@ TEST(PdfDecode, DirectionsAndInferredLanguage) {
   };
   const Case cases[] = {
       {"שלום", model::TextDirection::Rtl, model::ValueOrigin::Reconstructed},
+      {"Vertical", model::TextDirection::Ttb, model::ValueOrigin::Observed},
       {"مرحبا", model::TextDirection::Rtl, model::ValueOrigin::Reconstructed},
       {"Total 12", model::TextDirection::Ltr, model::ValueOrigin::Reconstructed},
       {"12.50", model::TextDirection::Ltr, model::ValueOrigin::Estimated},
-      {"Vertical", model::TextDirection::Ttb, model::ValueOrigin::Observed},
   };
   const std::vector<const model::Primitive*> page1 = texts_of_page(result, 1);
   ASSERT_EQ(page1.size(), std::size(cases));

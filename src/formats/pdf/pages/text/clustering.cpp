@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kivo::formats::pdf::pages::text::clustering {
 namespace {
@@ -44,7 +45,22 @@ struct Placed {
   float x;
   float y;
   const types::RawChar* ch;
+  float line_x;  // where it sorts in its line: x, or for a turned run laid flat, the run's start
 };
+
+// The x each run of turned text starts at (its first character's origin), by run number.
+std::vector<float> turned_run_starts(std::span<const types::RawChar* const> chars) {
+  std::vector<float> starts;
+  for (const types::RawChar* ch : chars) {
+    if (ch->turned_run == 0)
+      continue;
+    if (starts.size() <= ch->turned_run)
+      starts.resize(ch->turned_run + 1, std::numeric_limits<float>::quiet_NaN());
+    if (std::isnan(starts[ch->turned_run]))
+      starts[ch->turned_run] = ch->origin_x;
+  }
+  return starts;
+}
 
 }  // namespace
 
@@ -69,6 +85,8 @@ std::vector<const types::RawChar*> order_horizontal_chars_by_line(
     std::span<const types::RawChar* const> chars) {
   std::vector<float> samples;
   for (const types::RawChar* ch : chars) {
+    if (ch->turned_run != 0)
+      continue;  // laid flat already
     float angle = normalized_angle(ch->rotation);
     if (angle > 180.0f)
       angle -= 360.0f;
@@ -89,6 +107,7 @@ std::vector<const types::RawChar*> order_horizontal_chars_by_line(
   const float cos_t = std::cos(theta);
   const float sin_t = std::sin(theta);
 
+  const std::vector<float> run_starts = turned_run_starts(chars);
   std::vector<Placed> placed;
   placed.reserve(chars.size());
   for (const types::RawChar* ch : chars) {
@@ -99,10 +118,12 @@ std::vector<const types::RawChar*> order_horizontal_chars_by_line(
       y = ch->bbox.y;
     }
     if (rotate) {
-      placed.push_back(Placed{x * cos_t + y * sin_t, y * cos_t - x * sin_t, ch});
+      placed.push_back(Placed{x * cos_t + y * sin_t, y * cos_t - x * sin_t, ch, 0.0f});
     } else {
-      placed.push_back(Placed{x, y, ch});
+      placed.push_back(Placed{x, y, ch, 0.0f});
     }
+    placed.back().line_x =
+        ch->turned_run != 0 && !rotate ? run_starts[ch->turned_run] : placed.back().x;
   }
   std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
     if (less_nan_last(b.y, a.y))
@@ -114,7 +135,16 @@ std::vector<const types::RawChar*> order_horizontal_chars_by_line(
 
   std::vector<const types::RawChar*> out;
   out.reserve(placed.size());
-  const auto by_x = [](const Placed& a, const Placed& b) { return less_nan_last(a.x, b.x); };
+  // Left to right; a turned run laid flat sorts whole at its start.
+  const auto by_x = [](const Placed& a, const Placed& b) {
+    if (less_nan_last(a.line_x, b.line_x))
+      return true;
+    if (less_nan_last(b.line_x, a.line_x))
+      return false;
+    if (a.ch->turned_run != b.ch->turned_run)
+      return a.ch->turned_run < b.ch->turned_run;
+    return less_nan_last(a.x, b.x);
+  };
   std::size_t line_start = 0;
   for (std::size_t idx = 1; idx <= placed.size(); ++idx) {
     const bool cut = idx == placed.size() ||
@@ -135,7 +165,8 @@ std::vector<const types::RawChar*> cluster_chars_into_lines(std::span<const type
   std::vector<const types::RawChar*> horizontal;
   std::vector<const types::RawChar*> vertical;
   for (const types::RawChar& ch : chars) {
-    (is_vertical_rotation(ch.rotation) ? vertical : horizontal).push_back(&ch);
+    const bool down = ch.turned_run == 0 && is_vertical_rotation(ch.rotation);  // see turned_run
+    (down ? vertical : horizontal).push_back(&ch);
   }
   std::vector<const types::RawChar*> out;
   out.reserve(chars.size());

@@ -7,6 +7,7 @@
 #include "formats/pdf/engine/page_content.hpp"
 #include "formats/pdf/pages/fonts.hpp"
 #include "formats/pdf/pages/text/clustering.hpp"
+#include "formats/pdf/pages/text/turned_runs.hpp"
 #include "formats/pdf/pages/text/span_rules.hpp"
 #include "formats/pdf/pages/text/word_gaps.hpp"
 #include "model/bidi_text.hpp"
@@ -60,6 +61,16 @@ RawChar make_raw_char(const engine::PageContent& page, const engine::TextChar& c
   return raw;
 }
 
+// Places a character of a turned run where its run, laid flat, puts it; its rotation stays, for the
+// direction of its span.
+void lay_flat(const turned_runs::FlatChar& flat, RawChar& raw) {
+  raw.origin_x = static_cast<float>(flat.origin_x);
+  raw.origin_y = static_cast<float>(flat.origin_y);
+  raw.bbox = model::RawBox{static_cast<float>(flat.box.x), static_cast<float>(flat.box.y),
+                           static_cast<float>(flat.box.width), static_cast<float>(flat.box.height)};
+  raw.turned_run = flat.run;
+}
+
 const engine::FontInfo& font_of(const engine::PageContent& page, const engine::TextChar& ch) {
   static const engine::FontInfo kUnknownFont{};
   return ch.font < page.fonts.size() ? page.fonts[ch.font] : kUnknownFont;
@@ -76,13 +87,18 @@ float forward_gap(const RawChar& p, const RawChar& c) {
   return c.bbox.x - (p.bbox.x + p.bbox.width);
 }
 
+// A vertical character read down its column (one of a turned run laid flat reads along its line).
+bool reads_down(const RawChar& ch) {
+  return ch.turned_run == 0 && clustering::is_vertical_rotation(ch.rotation);
+}
+
 bool continues_group(const RawChar& p, const RawChar& c) {
   if (p.font_name != c.font_name || std::fabs(p.font_size - c.font_size) > 0.5f)
     return false;
-  if (p.bold != c.bold || p.italic != c.italic || p.mcid != c.mcid)
+  if (p.bold != c.bold || p.italic != c.italic || p.mcid != c.mcid || p.turned_run != c.turned_run)
     return false;
-  const bool p_vertical = clustering::is_vertical_rotation(p.rotation);
-  if (p_vertical != clustering::is_vertical_rotation(c.rotation))
+  const bool p_vertical = reads_down(p);
+  if (p_vertical != reads_down(c))
     return false;
   const float h = em_of(p.font_size);
   if (model::is_combining_mark(c.ch))
@@ -122,15 +138,19 @@ std::optional<RawChar> to_raw_char(const engine::PageContent& page, const engine
 
 std::vector<RawChar> to_raw_chars(const engine::PageContent& page) {
   std::vector<std::optional<FontFacts>> facts(page.fonts.size() + 1);
+  const std::vector<turned_runs::FlatChar> flat = turned_runs::lay_flat(page.chars);
   std::vector<RawChar> out;
   out.reserve(page.chars.size());
-  for (const engine::TextChar& ch : page.chars) {
+  for (std::size_t idx = 0; idx < page.chars.size(); ++idx) {
+    const engine::TextChar& ch = page.chars[idx];
     if (is_dropped(ch.unicode))
       continue;
     const std::size_t slot = ch.font < page.fonts.size() ? ch.font : page.fonts.size();
     if (!facts[slot])
       facts[slot] = font_facts(font_of(page, ch));
     out.push_back(make_raw_char(page, ch, *facts[slot]));
+    if (!flat.empty() && flat[idx].run != 0)
+      lay_flat(flat[idx], out.back());
   }
   return out;
 }
@@ -160,12 +180,14 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
 
   // Horizontal text is taken left to right as the page shows it (visual order); right-to-left
   // text is turned into logical order once its spaces are in place.
+  // A turned run laid flat reads along its line whatever its direction.
+  const bool down = span.direction == model::TextDirection::Ttb && group.front()->turned_run == 0;
   std::vector<const RawChar*> order(group.begin(), group.end());
   if (span.direction == model::TextDirection::Rtl || span.direction == model::TextDirection::BiDi) {
     std::stable_sort(order.begin(), order.end(), [](const RawChar* a, const RawChar* b) {
       return less_nan_last(a->bbox.x, b->bbox.x);
     });
-  } else if (span.direction == model::TextDirection::Ttb) {
+  } else if (down) {
     std::stable_sort(order.begin(), order.end(), [](const RawChar* a, const RawChar* b) {
       if (less_nan_last(b->bbox.y, a->bbox.y))
         return true;
@@ -184,7 +206,7 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
     if (!word_gaps::may_break_between(prev->ch, cur->ch))
       continue;
     float gap = 0.0f;
-    if (span.direction == model::TextDirection::Ttb) {
+    if (down) {
       gap = prev->bbox.y - (cur->bbox.y + cur->bbox.height);
     } else {
       gap = forward_gap(*prev, *cur);
@@ -203,7 +225,7 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
     if (prev != nullptr && breaks[idx]) {
       const float extent = std::max(gaps_em[idx] * em_of(prev->font_size), 0.0f);
       model::BoundingBox box;
-      if (span.direction == model::TextDirection::Ttb) {
+      if (down) {
         box = convert(dims, std::min(cur->bbox.x, prev->bbox.x), cur->bbox.y + cur->bbox.height,
                       std::max(cur->bbox.width, prev->bbox.width), extent);
       } else {
@@ -219,7 +241,7 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
     prev = cur;
   }
 
-  if (span.direction != model::TextDirection::Ttb) {
+  if (!down) {
     if (std::optional<model::LogicalText> logical =
             model::visual_to_logical(std::u32string_view(scalars.data(), scalars.size()))) {
       std::vector<model::CharPosition> visual_positions = std::move(positions);

@@ -8,6 +8,7 @@
 #include "formats/pdf/engine/page_content.hpp"
 #include "formats/pdf/pages/fonts.hpp"
 #include "formats/pdf/pages/text/span_rules.hpp"
+#include "formats/pdf/pages/text/turned_runs.hpp"
 #include "formats/pdf/pages/text/word_gaps.hpp"
 #include "model/bidi_text.hpp"
 
@@ -79,6 +80,21 @@ std::string spaced_text(std::span<const engine::TextChar> chars, const model::Pa
   return text;
 }
 
+// The characters of a span of turned text where its run, laid flat, puts them.
+std::vector<engine::TextChar> laid_flat(std::span<const engine::TextChar> chars,
+                                        std::span<const turned_runs::FlatChar> flat) {
+  std::vector<engine::TextChar> out(chars.begin(), chars.end());
+  for (std::size_t idx = 0; idx < out.size(); ++idx) {
+    if (flat[idx].run == 0)
+      continue;
+    out[idx].origin_x = flat[idx].origin_x;
+    out[idx].origin_y = flat[idx].origin_y;
+    out[idx].box = flat[idx].box;
+    out[idx].rotation = 0.0f;
+  }
+  return out;
+}
+
 bool has_rtl_letter(std::span<const engine::TextChar> chars) {
   return std::any_of(chars.begin(), chars.end(),
                      [](const engine::TextChar& ch) { return is_rtl_letter(ch.unicode); });
@@ -129,14 +145,20 @@ std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageConten
   static const engine::FontInfo kUnknownFont{};
   std::vector<types::TextSpan> out;
   out.reserve(page.spans.size());
+  const std::vector<turned_runs::FlatChar> flat = turned_runs::lay_flat(page.chars);
+  std::vector<engine::TextChar> flat_chars;
   for (const engine::TextSpan& span : page.spans) {
-    const std::span<const engine::TextChar> chars =
+    std::span<const engine::TextChar> chars =
         span.first_char <= page.chars.size() &&
                 span.char_count <= page.chars.size() - span.first_char
             ? page.chars_of(span)
             : std::span<const engine::TextChar>();
     if (chars.empty() || trim_white_space(span.text).empty())
       continue;
+    if (!flat.empty() && flat[span.first_char].run != 0) {
+      flat_chars = laid_flat(chars, std::span(flat).subspan(span.first_char, chars.size()));
+      chars = flat_chars;
+    }
     std::vector<model::CharPosition> positions;
     positions.reserve(chars.size() + chars.size() / 4);
     const std::string spaced = has_rtl_letter(chars)
