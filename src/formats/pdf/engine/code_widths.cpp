@@ -34,23 +34,37 @@ std::vector<CodeWidth> widths_by_code(fz_context* ctx, pdf_font_desc* font) {
       font->font->t3procs != nullptr)
     return widths;
   widths.reserve(kSimpleCodes);
-  for (int code = 0; code < kSimpleCodes; ++code) {
-    const int cid = pdf_lookup_cmap(font->encoding, static_cast<unsigned>(code));
-    if (cid < 0)
-      continue;
-    const int gid = pdf_font_cid_to_gid(ctx, font, cid);
-    if (gid < 0)
-      continue;
-    const float width = static_cast<float>(pdf_lookup_hmtx(ctx, font, cid).w) / 1000.0F;
-    const auto key = (static_cast<std::uint64_t>(gid) << 32) |
-                     static_cast<std::uint32_t>(first_unicode(font, cid));
-    widths.push_back({key, width});
+  // Only the codes the font gives a width (/FirstChar to /LastChar): other codes draw whatever the
+  // font program has at their number, at the default width, and are not what a page shows.
+  for (int range = 0; range < font->hmtx_len; ++range) {
+    const pdf_hmtx& entry = font->hmtx[range];
+    const float width = static_cast<float>(entry.w) / 1000.0F;
+    for (int cid = entry.lo; cid <= entry.hi && cid < kSimpleCodes; ++cid) {
+      const int gid = pdf_font_cid_to_gid(ctx, font, cid);
+      if (gid < 0)
+        continue;
+      const auto key = (static_cast<std::uint64_t>(gid) << 32) |
+                       static_cast<std::uint32_t>(first_unicode(font, cid));
+      widths.push_back({key, width});
+    }
   }
   std::stable_sort(widths.begin(), widths.end());
+  bool shared = false;  // some glyph is shown by codes of different widths
   for (std::size_t idx = 1; idx < widths.size(); ++idx) {
-    if ((widths[idx].key >> 32) == (widths[idx - 1].key >> 32) &&
-        widths[idx].width != widths[idx - 1].width)
-      return widths;
+    shared = shared || ((widths[idx].key >> 32) == (widths[idx - 1].key >> 32) &&
+                        widths[idx].width != widths[idx - 1].width);
+  }
+  if (shared) {
+    // Codes with the same glyph and Unicode value keep the widest, as the library would.
+    std::size_t kept = 0;
+    for (std::size_t idx = 0; idx < widths.size(); ++idx) {
+      if (kept > 0 && widths[kept - 1].key == widths[idx].key)
+        widths[kept - 1].width = std::max(widths[kept - 1].width, widths[idx].width);
+      else
+        widths[kept++] = widths[idx];
+    }
+    widths.resize(kept);
+    return widths;
   }
   widths.clear();
   widths.shrink_to_fit();
