@@ -95,6 +95,12 @@ def test_broken_page_tree():
         (612.0, 792.0), (300.0, 400.0), (612.0, 792.0), (612.0, 792.0)]
     assert doc.to_json()["source"] == {"encrypted": False, "file_size": BROKEN_TREE.stat().st_size,
                                        "format": "PDF", "page_count": 4, "title": None}
+    # What the walk skipped is reported.
+    assert doc.warnings() == [
+        "PartialExtraction: Page tree node 2 0 R seen twice; skipped",
+        "PartialExtraction: Page tree node 12 0 R unreadable: object out of range (12 0 R); xref size 12",
+        "PartialExtraction: Page tree node 3 0 R seen twice; skipped",
+        "PartialExtraction: Page tree declares 2 pages but holds 4"]
     assert str(doc.processability()) == (
-        "Processability(health='degraded', is_processable=true, blockers=0, degradations=1, "
-        "pages_with_content=3/4, warning_count=0)")
+        "Processability(health='degraded', is_processable=true, blockers=0, degradations=2, "
+        "pages_with_content=3/4, warning_count=4)")

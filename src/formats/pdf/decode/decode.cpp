@@ -43,6 +43,21 @@ void append_capture_warnings(const engine::PageContent& content, std::uint32_t p
 // that cannot be read reliably; below this many visible characters the share says little.
 constexpr std::size_t kMinCharsForUnmappedCheck = 8;
 
+// What opening found damaged: a file read only up to the end of its last complete object, and
+// the page-tree nodes that cannot be loaded (a page whose object is lost or unreadable).
+void append_document_warnings(const engine::Document& document, std::size_t file_size,
+                              std::vector<model::Warning>& warnings) {
+  if (const std::optional<std::size_t> read = document.bytes_read_when_cut()) {
+    warnings.push_back(model::Warning{
+        "PDF cut short inside an object: read up to the end of its last complete object (" +
+            std::to_string(*read) + " of " + std::to_string(file_size) + " bytes)",
+        std::nullopt, model::WarningKind::TruncatedContent});
+  }
+  for (const std::string& message : document.warnings())
+    warnings.push_back(
+        model::Warning{message, std::nullopt, model::WarningKind::PartialExtraction});
+}
+
 void append_unmapped_text_warning(const engine::PageContent& content, std::uint32_t page,
                                   std::vector<model::Warning>& warnings) {
   std::size_t visible = 0;
@@ -195,6 +210,7 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
   dimensions.reserve(reserved_pages);
   std::uint64_t order_counter = 0;
   pages::text::language::ScriptCounts scripts;
+  append_document_warnings(document, file_size, warnings);
 
   const std::optional<std::string> declared_language =
       language::extract_declared_document_language(document, warnings);

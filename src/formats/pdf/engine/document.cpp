@@ -100,6 +100,20 @@ EngineError not_in_tree(std::size_t page_index) {
   return EngineError{"page " + std::to_string(page_index) + " not found in page tree"};
 }
 
+// The offset just past the last "endobj" keyword (and the end of line after it), 0 when there is
+// none.
+std::size_t end_of_last_object(std::span<const std::byte> bytes) {
+  constexpr std::string_view kEndObj = "endobj";
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::size_t found = text.rfind(kEndObj);
+  if (found == std::string_view::npos)
+    return 0;
+  std::size_t end = found + kEndObj.size();
+  while (end < text.size() && (text[end] == '\r' || text[end] == '\n'))
+    ++end;
+  return end;
+}
+
 }  // namespace
 
 struct Document::Impl {
@@ -119,6 +133,7 @@ struct Document::Impl {
   bool needs_password = false;
   bool extraction_allowed = true;
   bool repaired = false;
+  std::optional<std::size_t> cut_at;  // bytes read of a file cut short inside an object
 
   mutable std::mutex pool_mutex;
   mutable std::vector<std::unique_ptr<detail::Session>> idle;
@@ -235,8 +250,19 @@ Outcome<Document> Document::open_borrowed(std::span<const std::byte> bytes) {
 Outcome<Document> Document::open_impl(std::unique_ptr<Impl> impl) {
   std::string error;
   std::unique_ptr<detail::Session> session = detail::open_session(impl->bytes, error);
-  if (!session)
-    return EngineError{error};
+  if (!session) {
+    // A file cut short inside an object defeats the library's repair, which still reads the
+    // same file cut after its last complete object.
+    const std::size_t end = end_of_last_object(impl->bytes);
+    if (end == 0 || end >= impl->bytes.size())
+      return EngineError{error};
+    std::string ignored;
+    session = detail::open_session(impl->bytes.first(end), ignored);
+    if (!session)
+      return EngineError{error};
+    impl->bytes = impl->bytes.first(end);
+    impl->cut_at = end;
+  }
   impl->trailer = detail::copy_object(session->ctx, pdf_trailer(session->ctx, session->doc));
   const Object* encrypt = impl->trailer.get("Encrypt");
   impl->encrypted = encrypt != nullptr && !encrypt->is_null();
@@ -281,6 +307,9 @@ bool Document::text_extraction_allowed() const {
 }
 bool Document::was_repaired() const {
   return impl_->repaired;
+}
+std::optional<std::size_t> Document::bytes_read_when_cut() const {
+  return impl_->cut_at;
 }
 const std::vector<std::string>& Document::warnings() const {
   return impl_->tree().warnings;

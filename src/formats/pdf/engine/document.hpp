@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@ class Document {
   bool text_extraction_allowed() const;
   // The library rebuilt a broken cross-reference table when opening.
   bool was_repaired() const;
+  // When the bytes could not be read whole (a file cut short inside an object) but could up to
+  // the end of their last complete object, the number of bytes read; nullopt otherwise.
+  std::optional<std::size_t> bytes_read_when_cut() const;
   // Problems found while opening (page-tree cycles, /Count mismatch, unreadable nodes).
   const std::vector<std::string>& warnings() const;
   // The leaf pages, index = 0-based page number.
