@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "formats/pdf/engine/capture_state.hpp"
+#include "formats/pdf/engine/content_repair.hpp"
 #include "formats/pdf/engine/text_string.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
@@ -358,16 +359,54 @@ void process_contents(fz_context* ctx, pdf_processor* proc, pdf_document* doc, p
 #endif
 }
 
-// Shim: runs the page through the wrapped run processor. Only plain locals.
+// Set by the library's error report when a content stream ends inside an array.
+void note_unclosed_array(void* user, const char* message) {
+  if (message != nullptr && std::strstr(message, "array not closed") != nullptr)
+    *static_cast<bool*>(user) = true;
+}
+
+void ignore_error(void*, const char*) {}
+
+// Shim: the page's decoded content streams, joined as the library joins them (caller drops the
+// buffer), or nullptr.
+fz_buffer* read_contents_shim(fz_context* ctx, pdf_document* doc, int page_num) {
+  pdf_obj* page = nullptr;
+  fz_stream* stream = nullptr;
+  fz_buffer* data = nullptr;
+  fz_var(page);
+  fz_var(stream);
+  fz_var(data);
+  fz_try(ctx) {
+    page = pdf_load_object(ctx, doc, page_num);
+    stream = pdf_open_contents_stream(ctx, doc, pdf_dict_get(ctx, page, PDF_NAME(Contents)));
+    data = fz_read_all(ctx, stream, 0);
+  }
+  fz_always(ctx) {
+    fz_drop_stream(ctx, stream);
+    pdf_drop_obj(ctx, page);
+  }
+  fz_catch(ctx) {
+    fz_drop_buffer(ctx, data);
+    data = nullptr;
+  }
+  return data;
+}
+
+// Shim: runs the page through the wrapped run processor, over `repaired` in place of the page's
+// own content streams when given. `unclosed_array` is set when the content ends inside an array.
+// Only plain locals.
 bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_num,
-                   CaptureState* state, ErrorText& error) {
+                   CaptureState* state, ErrorText& error, const unsigned char* repaired,
+                   std::size_t repaired_size, bool* unclosed_array) {
   pdf_obj* page = nullptr;
   pdf_obj* owner = nullptr;
   fz_device* dev = nullptr;
   pdf_processor* proc = nullptr;
   fz_default_colorspaces* base_colorspaces = nullptr;
   fz_default_colorspaces* colorspaces = nullptr;
+  fz_buffer* replacement = nullptr;
   bool ok = true;
+  fz_var(replacement);
   fz_var(page);
   fz_var(owner);
   fz_var(dev);
@@ -388,12 +427,20 @@ bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_n
     fz_set_default_colorspaces(ctx, dev, colorspaces);
     proc = new_run_processor(ctx, doc, dev, colorspaces);
     install_wrappers(proc, state);
-    if (contents != nullptr)
+    fz_set_error_callback(ctx, note_unclosed_array, unclosed_array);
+    if (repaired != nullptr) {
+      replacement = fz_new_buffer_from_shared_data(ctx, repaired, repaired_size);
+      pdf_process_glyph(ctx, proc, doc, resources, replacement);
+    } else if (contents != nullptr) {
       process_contents(ctx, proc, doc, resources, contents);
+    }
+    fz_set_error_callback(ctx, ignore_error, nullptr);
     pdf_close_processor(ctx, proc);
     fz_close_device(ctx, dev);
   }
   fz_always(ctx) {
+    fz_set_error_callback(ctx, ignore_error, nullptr);
+    fz_drop_buffer(ctx, replacement);
     pdf_drop_processor(ctx, proc);
     fz_drop_device(ctx, dev);
     fz_drop_default_colorspaces(ctx, colorspaces);
@@ -461,6 +508,55 @@ void register_font(CaptureState& state, const fz_font* font, const char* name, s
   }
 }
 
+namespace {
+
+// Captures the page again from its content with the stray array openers taken out (see
+// content_repair.hpp), and keeps that capture, with a warning, when it succeeds within the
+// page's budget. Any failure keeps the first capture.
+void recapture_without_stray_arrays(Session& session, Ref page, int owner_num,
+                                    std::optional<Box> visible, const CaptureOptions& options,
+                                    PageContent& out) noexcept {
+  fz_buffer* data = read_contents_shim(session.ctx, session.doc, static_cast<int>(page.num));
+  if (data == nullptr)
+    return;
+  try {
+    unsigned char* bytes = nullptr;
+    const std::size_t size = fz_buffer_storage(session.ctx, data, &bytes);
+    std::vector<std::byte> content(reinterpret_cast<const std::byte*>(bytes),
+                                   reinterpret_cast<const std::byte*>(bytes) + size);
+    fz_drop_buffer(session.ctx, data);
+    data = nullptr;
+    const std::vector<std::size_t> stray = stray_array_openers(content);
+    if (stray.empty())
+      return;
+    for (const std::size_t at : stray)
+      content[at] = std::byte{' '};
+    PageContent again;
+    CaptureState state;
+    state.options = options;
+    state.out = &again;
+    state.visible = visible;
+    ErrorText text;
+    bool unclosed_array = false;
+    bool ok = false;
+    {
+      CaptureScope scope(&state);
+      ok = run_page_shim(session.ctx, session.doc, static_cast<int>(page.num), owner_num, &state,
+                         text, reinterpret_cast<const unsigned char*>(content.data()),
+                         content.size(), &unclosed_array);
+    }
+    if (!ok || state.failed || state.over_budget)
+      return;
+    again.warnings.push_back("Page content has " + std::to_string(stray.size()) +
+                             " array opener(s) never closed; read as if they were not there");
+    out = std::move(again);
+  } catch (...) {
+    fz_drop_buffer(session.ctx, data);
+  }
+}
+
+}  // namespace
+
 bool capture_content(Session& session, Ref page, std::optional<Ref> resources_owner,
                      std::optional<Box> visible, const CaptureOptions& options, PageContent& out,
                      std::string& error) {
@@ -478,11 +574,14 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
                             : 0;
   ErrorText text;
   bool ok = false;
+  bool unclosed_array = false;
   {
     CaptureScope scope(&state);
     ok = run_page_shim(session.ctx, session.doc, static_cast<int>(page.num), owner_num, &state,
-                       text);
+                       text, nullptr, 0, &unclosed_array);
   }
+  if (ok && unclosed_array && !state.failed && !state.over_budget)
+    recapture_without_stray_arrays(session, page, owner_num, visible, options, out);
   if (state.failed) {
     error = "out of memory while capturing page content";
     return false;
