@@ -180,3 +180,39 @@ def test_html_is_bounded_before_parsing(tmp_path, name, expected_text, warning):
     assert SANITIZED or time.monotonic() - started < 10
     assert result["text"].startswith(expected_text)
     assert "[p0] " + warning in result["warnings"]
+
+
+def read_damaged(name):
+    result = run_queries(HOSTILE / name)
+    return result["text"], result["warnings"]
+
+
+def test_pages_that_cannot_be_loaded_are_reported():
+    # Cut after page 9's last object: the page tree still lists eighteen pages.
+    text, warnings = read_damaged("cut_after_endobj.pdf")
+    assert "Page 9 line 3 of readable text" in text and "Page 10 " not in text
+    assert "PartialExtraction: Page tree declares 18 pages but holds 9" in " ".join(warnings)
+    lost = [w for w in warnings if "Page tree node" in w and "unreadable" in w]
+    assert len(lost) == 9, warnings
+
+
+def test_file_cut_inside_a_dictionary_is_read_up_to_its_last_complete_object():
+    text, warnings = read_damaged("cut_in_dict.pdf")
+    assert all(f"Page {page} line 3 of readable text" in text for page in range(1, 18))
+    assert any(w.startswith("TruncatedContent: PDF cut short inside an object: read up to the end "
+                            "of its last complete object (") for w in warnings), warnings
+
+
+def test_stray_array_opener_does_not_swallow_the_page():
+    text, warnings = read_damaged("stray_bracket.pdf")
+    assert all(f"Line {line} after a stray bracket" in text for line in range(1, 21))
+    assert ("[p0] PartialExtraction: Page content has 1 array opener(s) never closed; read as if "
+            "they were not there") in warnings
+
+
+def test_page_whose_object_cannot_be_parsed_is_reported():
+    # Page 2 holds an unused entry nested 256 deep, past what the PDF library parses.
+    text, warnings = read_damaged("deep_unused_key.pdf")
+    assert "Page 1 line 3 of readable text" in text and "Page 3 line 3 of readable text" in text
+    assert any(w.startswith("PartialExtraction: Page tree node 12 0 R unreadable") for w in warnings), \
+        warnings
