@@ -170,3 +170,12 @@ def test_an_element_set_on_several_lines_is_one_node():
     tables = document.tables()
     assert [[cell["text"] for cell in table["cells"]] for table in tables] == [
         ["Total revenue", "120"]]
+
+
+def test_an_element_running_on_to_the_next_page_is_one_node():
+    document = zirivar.Document.open(str(TAGGED / "element_across_pages.pdf"))
+    elements = document.to_json()["elements"]
+    assert [(node["type"], node["text"]) for node in elements] == [
+        ("paragraph", "A paragraph that starts near the foot of one page and ends at the top of the "
+                      "next."),
+        ("paragraph", "Then another paragraph.")]

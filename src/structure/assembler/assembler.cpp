@@ -40,6 +40,19 @@ std::optional<AssemblerRole> first_content_role(std::span<const model::Primitive
   return std::nullopt;
 }
 
+// True when the page's first primitive that is not a page header, page footer or decoration
+// continues the element of the primitive before it.
+bool first_content_continues(std::span<const model::Primitive> primitives) {
+  for (const model::Primitive& primitive : primitives) {
+    if (is_page_furniture(classify(primitive)))
+      continue;
+    return std::any_of(primitive.hints.begin(), primitive.hints.end(), [](const auto& hint) {
+      return hint.kind.template is<model::HintKind::ContinuesPrevious>();
+    });
+  }
+  return false;
+}
+
 void count_text_size(const model::Primitive& primitive, FontSizeHistogram& histogram) {
   if (const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>())
     histogram.record(text->font_size);
@@ -150,6 +163,9 @@ void Assembler::on_page_change(std::span<const model::Primitive> primitives) {
   if (open_list_)
     list_page_boundary(first_role);
   if (!text_acc_)
+    return;
+  // The element the open block holds runs on: its text joins the block on this page.
+  if (first_content_continues(primitives))
     return;
   if (text_acc_->mode == TextMode::Paragraph && !primitives.empty() && !text_acc_->text.empty()) {
     continue_or_flush_paragraph(primitives);

@@ -225,6 +225,17 @@ TEST(AssemblerText, ContinuationJoinsTheElementItContinues) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(dump(assemble({page(0, c.primitives)})), c.want) << c.name;
+
+  // An element running on to the next page: its text there joins the block, whatever the next
+  // page's first line looks like; without the hint the block ends with the page.
+  const auto across = [&](bool continues) {
+    Primitive next = para("ends here.", 0);
+    if (continues)
+      next = cont(std::move(next));
+    return dump(assemble({page(0, {para("Starts on one page.", 40)}), page(1, {next})}));
+  };
+  EXPECT_EQ(across(true), "Para(Starts on one page. ends here.) p0-1\n");
+  EXPECT_EQ(across(false), "Para(Starts on one page.) p0\nPara(ends here.) p1\n");
 }
 
 TEST(AssemblerText, HeadingDemotion) {

@@ -35,6 +35,18 @@ void open_carried_sections(TaggedTextResult& result, SectionCarry& carry) {
   result.spans.front().hints = std::move(hints);
 }
 
+// A page whose first span belongs to the text block the previous text ended in continues it.
+void continue_carried_block(TaggedTextResult& result, SectionCarry& carry) {
+  if (result.spans.empty())
+    return;
+  if (carry.open_block && result.first_block == carry.open_block) {
+    tagged::semantics::add_hint_if_missing(
+        result.spans.front().hints,
+        model::SemanticHint::from_format(model::HintKind::ContinuesPrevious{}));
+  }
+  carry.open_block = result.last_block;
+}
+
 void bind_and_emit(PageTextContext& context, std::vector<types::TextSpan> spans) {
   const tagged::model::TaggedPdfContext& tagged =
       context.tagged != nullptr ? *context.tagged : kUntagged;
@@ -44,6 +56,7 @@ void bind_and_emit(PageTextContext& context, std::vector<types::TextSpan> spans)
     result.unanchored_hints += place_unplaced_boundaries(
         std::move(result.unplaced_boundaries), *context.section_carry, *context.primitives);
     open_carried_sections(result, *context.section_carry);
+    continue_carried_block(result, *context.section_carry);
   }
   emit_tagged_text_primitives(std::move(result), context.page, *context.declared_language,
                               *context.order_counter, *context.warnings, *context.primitives);

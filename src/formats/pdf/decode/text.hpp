@@ -33,9 +33,12 @@ namespace kivo::formats::pdf::decode::text {
 using tagged::TaggedTextResult;
 using tagged::TaggedTextSpan;
 
-// Section starts of pages without text wait here for the next Text primitive of the document.
+// Section starts of pages without text wait here for the next Text primitive of the document;
+// `open_block` is the text block (tagged semantic node) of the last text span emitted, so that a
+// page whose first span belongs to the same block continues it.
 struct SectionCarry {
   std::vector<model::SemanticHint> starts{};
+  std::optional<std::size_t> open_block{};
 };
 
 // What the decoder hands to extract_page_text for one page; every field is borrowed.

@@ -120,6 +120,9 @@ class Binder {
       semantics::add_hint_if_missing(
           tagged.hints, SemanticHint::from_format(kivo::model::HintKind::ContinuesPrevious{}));
     }
+    if (result_.spans.empty())
+      result_.first_block = block;
+    result_.last_block = block;
     last_block_ = block;
     result_.spans.push_back(std::move(tagged));
   }

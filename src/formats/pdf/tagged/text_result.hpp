@@ -30,6 +30,10 @@ struct TaggedTextResult {
   // Section boundaries (SectionStart, SectionEnd) of a page that has reading items but no span,
   // in reading order: the decoder anchors them on the pages around it.
   std::vector<kivo::model::SemanticHint> unplaced_boundaries{};
+  // The text blocks (semantic node indices) of the first and the last span, when those spans
+  // belong to one: an element running on from one page to the next continues there.
+  std::optional<std::size_t> first_block{};
+  std::optional<std::size_t> last_block{};
 };
 
 }  // namespace kivo::formats::pdf::tagged
