@@ -186,6 +186,15 @@ def deep_struct_tree(rng):
     return write_pdf(objs)
 
 
+def stray_array_opener(rng):
+    """A "[" that no "]" closes, among the page's text objects: read as it stands, the array swallows
+    every operator after it."""
+    lines = [b"BT /F1 12 Tf 72 %d Td (Line %d) Tj ET\n" % (700 - 14 * k, k) for k in range(40)]
+    for _ in range(rng.choice([1, 3])):
+        lines.insert(rng.randrange(len(lines) + 1), rng.choice([b"[\n", b"[ 1 2\n", b"[[\n"]))
+    return write_pdf(one_page(b"".join(lines)))
+
+
 def many_operators(rng):
     """A page with a very large number of tiny text and path objects."""
     count = rng.choice([20000, 100000])
@@ -258,7 +267,7 @@ def many_pages(rng):
 
 STRUCTURAL = [flate_bomb_content, deep_state_nesting, long_string, ruling_grid, many_pages, deep_array_in_dict, deep_array_in_content, deep_dict_in_content, form_chain, form_cycle,
               type3_recursion, cyclic_page_tree, huge_image, cyclic_outline, deep_struct_tree, many_operators,
-              extreme_coordinates]
+              extreme_coordinates, stray_array_opener]
 
 
 # ---- mutations of real files ----
