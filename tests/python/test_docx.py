@@ -184,6 +184,15 @@ def test_python_docx_document(fixtures):
     assert document.text_by_page()[3] == "Last page."
 
 
+def test_heading_styles_stay_headings_one_per_paragraph(fixtures):
+    # Worded like sentences, in a row: the styles say they are headings, and each is its own.
+    document = zirivar.Document.open(str(fixtures / "docx" / "declared_headings.docx"))
+    assert [(entry["level"], entry["text"]) for entry in document.outline()] == [
+        (2, "What is it?"), (2, "Two"),
+        (3, "Results, discussion and the long list of everything seen on the coast"), (2, "Summary."),
+    ]
+
+
 def test_open_bytes_with_hint_and_refusals(fixtures):
     data = (fixtures / "docx" / "reader_features.docx").read_bytes()
     assert zirivar.Document.open_bytes(data, "docm").text().startswith("Quarterly report")
