@@ -230,6 +230,14 @@ def test_each_row_of_a_table_is_one_grid_row(name, page, expected):
     assert {c["col"] for c in table["cells"] if c["text"].strip()} == set(range(table["cols"]))
 
 
+def test_text_beside_a_table_does_not_split_it():
+    doc = open_fixture("row_labels.pdf")
+    table = only_table(doc)
+    assert "revised" not in {c["text"] for c in table["cells"]}
+    elements = [e["type"] if e["type"] == "table" else e.get("text") for e in doc.to_json()["elements"]]
+    assert elements.index("table") < elements.index("revised")
+
+
 def test_blank_row_keeps_its_place_inside_the_grid():
     table = only_table(open_fixture("empty_row.pdf"))
     assert table["rows"] == 5

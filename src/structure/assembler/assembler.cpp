@@ -112,6 +112,15 @@ void Assembler::process_page(const engine::PageFlush& flush) {
 
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
     const model::Primitive& primitive = primitives[prim_idx];
+    if (stands_beside_table(primitives, prim_idx)) {
+      beside_table_.push_back(prim_idx);
+      continue;
+    }
+    if (!beside_table_.empty()) {
+      const AssemblerRole assigned = classify(primitive);
+      if (!is_table_content(assigned) && !is_page_furniture(assigned))
+        release_beside_table(primitives);
+    }
     // A primitive alone on its line goes through the text step, where the paragraph hints and the
     // block rules decide whether it joins the previous line.
     if (!lines.empty()) {
@@ -122,6 +131,16 @@ void Assembler::process_page(const engine::PageFlush& flush) {
     }
     count_text_size(primitive, font_sizes_);
     dispatch_with_sections(primitive);
+  }
+  release_beside_table(primitives);
+}
+
+void Assembler::release_beside_table(std::span<const model::Primitive> primitives) {
+  std::vector<std::size_t> held = std::move(beside_table_);
+  beside_table_.clear();
+  for (const std::size_t prim_idx : held) {
+    count_text_size(primitives[prim_idx], font_sizes_);
+    dispatch_with_sections(primitives[prim_idx]);
   }
 }
 

@@ -117,6 +117,16 @@ class Assembler {
   // A cell of another nesting than the open table's: a nested table sets the open one aside; a
   // cell of an enclosing table closes the nested ones and takes that table up again.
   void follow_table_nesting(const std::vector<std::uint32_t>& nesting);
+  // True when the text at `prim_idx` stands beside the open table found on this page (left or
+  // right of it, level with its rows) and cells of the table follow it on the page: it is held
+  // back and read after the table, so text outside a table never splits it.
+  bool stands_beside_table(std::span<const model::Primitive> primitives,
+                           std::size_t prim_idx) const;
+  // Reads the texts held back beside the table.
+  void release_beside_table(std::span<const model::Primitive> primitives);
+  // True for a role that adds to an open table: a table cell, a cell continuation or text
+  // contained in a cell.
+  static bool is_table_content(const AssemblerRole& assigned);
 
   // What the page being read knows about one of its visual lines.
   struct LineState {
@@ -143,6 +153,7 @@ class Assembler {
   std::optional<TextAccumulator> text_acc_;
   std::optional<OpenTable> open_table_;
   std::vector<OpenTable> enclosing_tables_;  // tables the open one is nested in, innermost last
+  std::vector<std::size_t> beside_table_;    // held-back texts, indices into the flush being read
   std::optional<OpenList> open_list_;
   std::optional<std::uint32_t> current_page_;  // page of the last flush processed
   bool section_depth_warned_ = false;          // the nesting-depth warning was given

@@ -214,6 +214,30 @@ TEST(AssemblerTables, RowNumberGapKeepsValidRowspans) {
   }
 }
 
+// Text beside a table found on the page, level with its rows, is read after the table when more
+// of its cells follow; text across the table's width still ends it.
+TEST(AssemblerTables, TextBesideAFoundTableDoesNotSplitIt) {
+  const auto table_with = [](Primitive between) {
+    return std::vector<Primitive>{found_td("a", 0, 0), found_td("b", 0, 1), found_td("c", 1, 0),
+                                  found_td("d", 1, 1), std::move(between),  found_td("e", 2, 0),
+                                  found_td("f", 2, 1)};
+  };
+  const std::string whole =
+      "Table(3x2) p0 (85%)\n  TR p0 (85%)\n    TD(0,0: a) p0 (85%)\n    TD(0,1: b) p0 (85%)\n"
+      "  TR p0 (85%)\n    TD(1,0: c) p0 (85%)\n    TD(1,1: d) p0 (85%)\n  TR p0 (85%)\n"
+      "    TD(2,0: e) p0 (85%)\n    TD(2,1: f) p0 (85%)\n";
+  EXPECT_EQ(dump(assemble({page(0, table_with(text("note", {0.7f, 0.12f, 0.1f, 0.012f})))})),
+            whole + "Para(note) p0\n");
+  EXPECT_EQ(dump(assemble({page(0, table_with(text("note", {0.0f, 0.12f, 0.08f, 0.012f})))})),
+            whole + "Para(note) p0\n");
+  // A caption across the table's columns, or a note below its rows, ends it.
+  for (const BoundingBox box :
+       {BoundingBox{0.1f, 0.135f, 0.5f, 0.012f}, BoundingBox{0.7f, 0.3f, 0.1f, 0.012f}}) {
+    const std::string split = dump(assemble({page(0, table_with(text("note", box)))}));
+    EXPECT_NE(split.find("Para(note) p0\nTable(1x2)"), std::string::npos) << split;
+  }
+}
+
 TEST(AssemblerTables, AcrossPages) {
   struct Case {
     const char* name;

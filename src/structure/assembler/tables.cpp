@@ -21,6 +21,16 @@ constexpr model::BoundingBox kWholePage{0.0f, 0.0f, 1.0f, 1.0f};
 // Cell left edges closer than this (page fractions) belong to one column.
 constexpr float kColumnEdgeTolerance = 0.015f;
 constexpr std::uint64_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
+// Primitives looked at past a text beside a table for the table's next cell.
+constexpr std::size_t kBesideLookAhead = 64;
+
+// True when the table's cells were found on the page rather than described by the format.
+bool found_on_page(const OpenTable& table) {
+  return !table.rows.empty() && !table.rows.begin()->second.empty() &&
+         table.rows.begin()
+             ->second.begin()
+             ->second.source.is<model::StructureSource::HeuristicDetected>();
+}
 
 bool same_trimmed(std::string_view a, std::string_view b) {
   return model::trim(a) == model::trim(b);
@@ -277,12 +287,53 @@ void Assembler::add_cell(const model::Primitive& primitive, const roles::TableCe
   target.confidence = std::fmin(target.confidence, cell.confidence);
 }
 
+bool Assembler::is_table_content(const AssemblerRole& assigned) {
+  return std::holds_alternative<roles::TableCell>(assigned) ||
+         std::holds_alternative<roles::InTableCell>(assigned) ||
+         std::holds_alternative<roles::CellContinuation>(assigned);
+}
+
+bool Assembler::stands_beside_table(std::span<const model::Primitive> primitives,
+                                    std::size_t prim_idx) const {
+  if (!open_table_ || !open_table_->bbox || open_table_->last_page != page() ||
+      !found_on_page(*open_table_)) {
+    return false;
+  }
+  const model::BoundingBox& table = *open_table_->bbox;
+  // Text left or right of the table and level with its rows, which would close the table.
+  const auto beside = [&](const model::Primitive& primitive, const AssemblerRole& assigned) {
+    const auto* text = primitive.text();
+    if (text == nullptr || model::is_blank(text->content) || primitive.has_format_hints() ||
+        !(std::holds_alternative<roles::Paragraph>(assigned) ||
+          std::holds_alternative<roles::PlainText>(assigned))) {
+      return false;
+    }
+    const model::BoundingBox& box = primitive.bbox;
+    const bool left = box.x + box.width <= table.x;
+    const bool right = box.x >= table.x + table.width;
+    const float centre = box.y + box.height / 2.0f;
+    return (left || right) && table.y <= centre && centre <= table.y + table.height + box.height;
+  };
+  if (!beside(primitives[prim_idx], classify(primitives[prim_idx])))
+    return false;
+  // Held back only when a cell of the table comes next, past other such texts and page
+  // furniture; the look-ahead is bounded so a page of text beside a table stays linear.
+  const std::size_t end = std::min(primitives.size(), prim_idx + 1 + kBesideLookAhead);
+  for (std::size_t next = prim_idx + 1; next < end; ++next) {
+    const AssemblerRole assigned = classify(primitives[next]);
+    if (const auto* cell = std::get_if<roles::TableCell>(&assigned))
+      return cell->row != 0 || cell->col != 0;
+    if (std::holds_alternative<roles::CellContinuation>(assigned))
+      return true;
+    if (!is_page_furniture(assigned) && !beside(primitives[next], assigned))
+      return false;
+  }
+  return false;
+}
+
 void Assembler::table_page_boundary(std::span<const model::Primitive> primitives,
                                     const std::optional<AssemblerRole>& first_role) {
-  const bool table_content =
-      first_role && (std::holds_alternative<roles::TableCell>(*first_role) ||
-                     std::holds_alternative<roles::InTableCell>(*first_role) ||
-                     std::holds_alternative<roles::CellContinuation>(*first_role));
+  const bool table_content = first_role && is_table_content(*first_role);
   if (!table_content) {
     close_table();
     return;
@@ -311,12 +362,8 @@ void Assembler::close_innermost_table() {
   // the count. A table found on the page starts at row 0 and column 0: when its first rows or
   // columns hold no cell (a fragment of a longer table, a blank first column) it is numbered from
   // its first cell. A table the format describes keeps its own addressing (sheet rows and columns).
-  const bool found_on_page = !table.rows.empty() && !table.rows.begin()->second.empty() &&
-                             table.rows.begin()
-                                 ->second.begin()
-                                 ->second.source.is<model::StructureSource::HeuristicDetected>();
-  const std::uint32_t first_row =
-      table.rows.empty() || !found_on_page ? 0 : table.rows.begin()->first;
+  const bool found = found_on_page(table);
+  const std::uint32_t first_row = table.rows.empty() || !found ? 0 : table.rows.begin()->first;
   std::uint32_t first_col = std::numeric_limits<std::uint32_t>::max();
   std::uint64_t col_limit = 0;
   bool some_row_has_two = false;
@@ -327,7 +374,7 @@ void Assembler::close_innermost_table() {
     }
     some_row_has_two = some_row_has_two || row.size() >= 2;
   }
-  if (col_limit == 0 || !found_on_page)
+  if (col_limit == 0 || !found)
     first_col = 0;
   const std::uint64_t cols = col_limit - first_col;
   const std::uint64_t row_limit =
@@ -336,7 +383,7 @@ void Assembler::close_innermost_table() {
   // A table found on the page always fits its spans to its grid (a fragment of one row may carry
   // the spans of the larger grid it was cut from); a table the format describes only when it has
   // two rows and a row of two cells.
-  if (found_on_page || (rows >= 2 && some_row_has_two)) {
+  if (found || (rows >= 2 && some_row_has_two)) {
     // Clamps one span ("colspan" or "rowspan") to the cells left before `limit` from `index`
     // (at least 1), warning with the cell's row and column.
     const auto clamp_span = [this](const char* which, std::uint32_t& span, std::uint64_t limit,
