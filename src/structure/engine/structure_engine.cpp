@@ -87,7 +87,9 @@ class PageSteps {
       columns = layout::PageColumns::find(primitives, config_.min_column_gap);
     std::optional<std::vector<layout::TextBox>> boxes;
     if (layout_ != nullptr) {
-      std::vector<layout::TextBox> found = layout_->analyze(primitives);
+      std::vector<layout::TextBox> found = columns && columns->has_columns()
+                                               ? layout_->analyze_in_columns(primitives, *columns)
+                                               : layout_->analyze(primitives);
       if (!found.empty())
         boxes = std::move(found);
     }

@@ -22,10 +22,15 @@ class HeuristicLayoutAnalyzer final : public LayoutAnalyzer {
   // The page's text boxes in reading order; empty when the page has no non-blank text. Span
   // primitive indices count every primitive of the page.
   std::vector<TextBox> analyze(std::span<const model::Primitive> primitives) const override;
+  // The same, block by block: each column block's spans are grouped and ordered on their own.
+  std::vector<TextBox> analyze_in_columns(std::span<const model::Primitive> primitives,
+                                          const PageColumns& columns) const override;
 
   const LayoutSettings& settings() const { return settings_; }
 
  private:
+  std::vector<TextBox> boxes_of(std::span<const TextSpan> spans) const;
+
   LayoutSettings settings_;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "structure/layout/page_columns.hpp"
 #include "structure/test_primitives.hpp"
 
 namespace kivo::structure::layout {
@@ -84,6 +85,34 @@ TEST(HeuristicLayoutAnalyzer, FiftyLinesSwitchToTheRtreeGrouping) {
   EXPECT_TRUE(has_box(greedy, "B"));
   const std::vector<TextBox> indexed = HeuristicLayoutAnalyzer().analyze(bridge_page(47));
   EXPECT_TRUE(has_box(indexed, "A\nB\nC")) << "50 lines";
+}
+
+TEST(HeuristicLayoutAnalyzer, BoxesStopAtColumnGuttersAndFollowTheColumns) {
+  // Two columns of four lines, 0.02 apart (well within the 5 line heights at which spans of one
+  // line are joined), the right column set a little higher than the left one.
+  std::vector<model::Primitive> page;
+  for (const char* column : {"L", "R"}) {
+    const bool right = column[0] == 'R';
+    for (int row = 0; row < 4; ++row) {
+      std::string content = std::string(column) + std::to_string(row) + " ";
+      content.resize(60, 'w');
+      page.push_back(text(
+          content, box(right ? 0.51f : 0.1f,
+                       (right ? 0.098f : 0.1f) + 0.015f * static_cast<float>(row), 0.39f, 0.011f)));
+    }
+  }
+  const PageColumns columns = PageColumns::find(page, 0.03f);
+  ASSERT_TRUE(columns.has_columns());
+  std::vector<std::string> heads;
+  for (const TextBox& each : HeuristicLayoutAnalyzer().analyze_in_columns(page, columns)) {
+    std::string lines;
+    for (const TextLine& line : each.lines)
+      lines += line.text().substr(0, 2);
+    heads.push_back(lines);
+  }
+  EXPECT_EQ(heads, (std::vector<std::string>{"L0L1L2L3", "R0R1R2R3"}));
+  // Without the columns the lines of both columns are joined.
+  EXPECT_EQ(HeuristicLayoutAnalyzer().analyze(page).front().lines.front().spans.size(), 2u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/primitives.hpp"
+#include "structure/layout/page_columns.hpp"
 #include "structure/layout/layout_types.hpp"
 
 namespace kivo::structure::layout {
@@ -17,6 +18,13 @@ class LayoutAnalyzer {
   virtual std::string_view name() const = 0;
   // The page's text boxes from its primitives in reading order; empty when the page has none.
   virtual std::vector<TextBox> analyze(std::span<const model::Primitive> primitives) const = 0;
+  // The same on a page set in columns (`columns` found over this list): no line or box spans two
+  // column blocks, and the boxes come block by block in the blocks' reading order. Without an
+  // override the columns are ignored.
+  virtual std::vector<TextBox> analyze_in_columns(std::span<const model::Primitive> primitives,
+                                                  const PageColumns& /*columns*/) const {
+    return analyze(primitives);
+  }
 };
 
 }  // namespace kivo::structure::layout
