@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "model/number_text.hpp"
@@ -17,6 +18,9 @@ namespace {
 constexpr std::string_view kHintDetector = "ListDetector";
 constexpr int kDeepest = 5;
 constexpr std::size_t kMinRun = 3;
+// A line of a box starting further left than this (page fractions) of an item's marker line does
+// not continue the item.
+constexpr float kContinuationSlack = 0.005f;
 
 // One proposed item before group numbers are assigned.
 struct Proposal {
@@ -48,7 +52,7 @@ class ItemFinder {
   ItemFinder(std::span<const model::Primitive> primitives, const ListDetector::Settings& settings)
       : primitives_(primitives), settings_(settings) {}
 
-  // Marks every candidate that starts with a list marker.
+  // Marks every candidate (a primitive) that starts with a list marker.
   void marker_pass(std::vector<Candidate>& candidates, float margin) {
     for (Candidate& candidate : candidates) {
       const list::ListMarker marker = list::detect_list_prefix(candidate.lead);
@@ -57,6 +61,47 @@ class ItemFinder {
       propose(candidate.members, depth_for(candidate.left, margin, settings_),
               marker == list::ListMarker::Ordered, settings_.prefix_confidence);
       candidate.taken = true;
+    }
+  }
+
+  // Items inside text boxes: the first line of a box, when its text starts with a marker, opens an
+  // item; the box's following lines continue the item while they carry no marker and do not start
+  // left of it, and a line with a marker right after an item opens the next item (items set
+  // without space between them share a box). The box's other lines are no part of any item.
+  void box_marker_pass(std::vector<Candidate>& candidates, std::span<const layout::TextBox> boxes,
+                       float margin) {
+    for (Candidate& candidate : candidates) {
+      std::vector<std::size_t> members;
+      float left = 0.0f;
+      bool ordered = false;
+      auto close_item = [&] {
+        if (!members.empty())
+          propose(members, depth_for(left, margin, settings_), ordered,
+                  settings_.prefix_confidence);
+        members.clear();
+      };
+      bool first_line = true;
+      for (const layout::TextLine& line : boxes[candidate.position].lines) {
+        const bool may_open = first_line || !members.empty();
+        first_line = false;
+        const list::ListMarker marker =
+            may_open ? list::detect_list_prefix(model::trim(line.text())) : list::ListMarker::None;
+        if (marker != list::ListMarker::None) {
+          close_item();
+          left = line.bbox.x;
+          ordered = marker == list::ListMarker::Ordered;
+          members = line.primitive_indices();
+          candidate.taken = true;
+          continue;
+        }
+        if (!members.empty() && !(line.bbox.x < left - kContinuationSlack)) {
+          const std::vector<std::size_t> more = line.primitive_indices();
+          members.insert(members.end(), more.begin(), more.end());
+          continue;
+        }
+        close_item();
+      }
+      close_item();
     }
   }
 
@@ -182,7 +227,7 @@ std::vector<DetectedHint> ListDetector::detect(std::span<const model::Primitive>
       candidates.push_back(
           Candidate{box_idx, boxes[box_idx].bbox.x, lead, boxes[box_idx].primitive_indices()});
     }
-    finder.marker_pass(candidates, margin);
+    finder.box_marker_pass(candidates, boxes, margin);
     if (settings_.detect_indent_runs)
       finder.indent_pass(candidates, margin);
     return std::move(finder).finish();

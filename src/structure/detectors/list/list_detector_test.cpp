@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/number_text.hpp"
@@ -86,8 +87,15 @@ struct Page {
   std::vector<layout::TextBox> boxes;
 
   void add_box(float x, std::vector<std::string> lines) {
+    std::vector<std::pair<float, std::string>> placed;
+    for (std::string& content : lines)
+      placed.emplace_back(x, std::move(content));
+    add_lines(std::move(placed));
+  }
+  // One box of lines each at its own x.
+  void add_lines(std::vector<std::pair<float, std::string>> lines) {
     std::vector<layout::TextLine> text_lines;
-    for (std::string& content : lines) {
+    for (auto& [x, content] : lines) {
       const float y = 0.05f + 0.02f * static_cast<float>(primitives.size());
       const model::BoundingBox bbox = box(x, y, 0.4f, 0.01f);
       layout::TextSpan span;
@@ -145,6 +153,25 @@ TEST(ListDetector, DepthFromIndentAgainstTheCommonLeftEdge) {
               (std::vector<std::string>{"-", "-", want, want}))
         << "x " << c.x;
   }
+}
+
+TEST(ListDetector, AnItemIsItsMarkerLineAndItsContinuationLines) {
+  Page page;
+  page.add_box(0.1f, {"Body text one"});
+  page.add_box(0.1f, {"Body text two"});
+  // The item's second line is indented under its text; the paragraph after it in the same box
+  // starts left of the marker.
+  page.add_lines({{0.1f, "\u2022 Apples and"},
+                  {0.12f, "pears"},
+                  {0.08f, "A paragraph after the item"},
+                  {0.1f, "that runs on."}});
+  // Two items without space between them share a box.
+  page.add_lines({{0.1f, "1. first"}, {0.1f, "2. second"}});
+  // A marker inside running text opens no item.
+  page.add_lines({{0.1f, "Some words that wrap before"}, {0.1f, "- a dash"}});
+  EXPECT_EQ(items(page.primitives, page.context()),
+            (std::vector<std::string>{"-", "-", "d0ug0@0.75", "d0ug0@0.75", "-", "-", "d0og1@0.75",
+                                      "d0og1@0.75", "-", "-"}));
 }
 
 TEST(ListDetector, GroupsBreakOnKindDepthAndTextBetween) {
