@@ -7,7 +7,6 @@
 
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
-#include "model/utf8.hpp"
 
 namespace kivo::structure::layout {
 namespace {
@@ -94,7 +93,11 @@ float gutter_width(std::span<const model::Primitive> primitives, float max_gutte
     const model::PrimitiveKind::Text* text = primitive.text();
     if (text == nullptr || !(primitive.bbox.width > 0.0f) || !std::isfinite(primitive.bbox.width))
       continue;
-    const std::size_t chars = model::utf8_char_count(text->content);
+    // Characters are the bytes that do not continue a UTF-8 sequence (a quick count: malformed
+    // text only moves the estimate).
+    const std::size_t chars = static_cast<std::size_t>(
+        std::count_if(text->content.begin(), text->content.end(),
+                      [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
     if (chars != 0)
       samples.push_back(primitive.bbox.width / static_cast<float>(chars));
   }
