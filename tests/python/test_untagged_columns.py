@@ -88,6 +88,20 @@ def test_title_heads_the_first_page(two_columns):
     assert two_columns[0]["level"] == 1
 
 
+def test_three_columns_with_a_list_item_on_the_first_line():
+    # The item is its marker line and its indented second line; the paragraph below it and the
+    # other columns are no part of it.
+    elements = zirivar.Document.open(str(STRUCTURE / "three_columns.pdf")).to_json()["elements"]
+    width = (612 - 2 * 72 - 24) / 3
+    item = make.column_lines("a", 0, 2, width - 10)
+    assert [element["type"] for element in elements] == ["list"] + ["paragraph"] * 5
+    assert [child["text"] for child in elements[0]["children"]] == ["\u2022 " + " ".join(item)]
+    assert [leaf_text(element) for element in elements[1:]] == [
+        paragraph_text("a", 1, 8, width),
+        paragraph_text("b", 0, 6, width), paragraph_text("b", 1, 5, width),
+        paragraph_text("c", 0, 7, width), paragraph_text("c", 1, 4, width)]
+
+
 @pytest.fixture(scope="module")
 def form_lines():
     return list(leaves(zirivar.Document.open(str(STRUCTURE / "form_lines.pdf")).to_json()["elements"]))
