@@ -4,6 +4,7 @@
 #include <cmath>
 #include <variant>
 
+#include "formats/xlsx/number_format/general_formatter.hpp"
 #include "formats/xlsx/sheets/emit.hpp"
 #include "model/number_text.hpp"
 #include "model/str_cat.hpp"
@@ -32,6 +33,10 @@ std::optional<uint32_t> fallback_header_row(const SheetProcessingEntry& entry,
   return has_string ? std::optional<uint32_t>(0) : std::nullopt;
 }
 
+// Magnitudes that the General format writes without an exponent.
+constexpr double kMinPlainFraction = 1e-4;
+constexpr double kMaxPlainFraction = 1e11;
+
 }  // namespace
 
 std::string render_fallback_value(const CellValue& value) {
@@ -41,6 +46,11 @@ std::string render_fallback_value(const CellValue& value) {
       if (std::isfinite(value.number) && std::fabs(value.number) < 9223372036854775808.0 &&
           std::trunc(value.number) == value.number)
         return std::to_string(static_cast<int64_t>(value.number));
+      // A fraction in General's plain range shows as General shows it, without the noise of a
+      // binary fraction ("1.2010000000000001" is 1.201); other values keep all their digits.
+      if (std::isfinite(value.number) && std::fabs(value.number) >= kMinPlainFraction &&
+          std::fabs(value.number) < kMaxPlainFraction)
+        return number_format::general_formatter::format_general(value.number);
       return model::double_text(value.number);
     case CellValue::Kind::String:
     case CellValue::Kind::IsoDateTime: return value.text;
