@@ -206,18 +206,25 @@ Result<model::DecodeResult> DocxDecoder::decode(std::vector<std::byte> bytes) co
   decode::PageCountSources sources;
   sources.app = app_page_count(archive, warnings, counts);
 
+  // A main part that cannot be read (a CRC error, over the size limit) leaves the document
+  // without its body: the decode goes on, so every query answers from what is left and the
+  // warnings say why, and the failure is not met again by the next query.
   Result<std::vector<std::byte>> part = rels::read_zip_entry(archive, main_part);
-  if (!part)
-    return part.error();
-  const std::optional<uint32_t> scanned_explicit =
-      scan_page_breaks(part.value(), main_part, sources, warnings);
-
+  std::optional<uint32_t> scanned_explicit;
   uint64_t emission_counter = 0;
   uint32_t page = 0;
   float y = 0.0f;
-  body::parse_body_xml(part.value(), styles, numbering, relationships, media, result.primitives,
-                       emission_counter, page, y, warnings, body::StoryKind::Body);
-  part = std::vector<std::byte>{};
+  if (part) {
+    scanned_explicit = scan_page_breaks(part.value(), main_part, sources, warnings);
+    body::parse_body_xml(part.value(), styles, numbering, relationships, media, result.primitives,
+                         emission_counter, page, y, warnings, body::StoryKind::Body);
+    part = std::vector<std::byte>{};
+  } else {
+    warnings.push_back(Warning{
+        str_cat("Main document part ", main_part,
+                " could not be read; the document body is missing: ", part.error().message()),
+        std::nullopt, WarningKind::MissingPart});
+  }
   decode::process_secondary_parts(archive, main_part, relationships, styles, numbering,
                                   result.primitives, emission_counter, warnings, counts);
   append_docx_package_infrastructure_summaries(warnings, counts);

@@ -1,8 +1,9 @@
 #pragma once
 // The WordprocessingML reader (DOCX and DOCM): document facts at open, and the decode of the main
 // story and the secondary stories into primitives on a synthetic vertical flow, with images,
-// warnings and an estimated page count. Only an unreadable archive or main part fails a document;
-// every other problem becomes a Warning.
+// warnings and an estimated page count. Only an unreadable archive or a missing main part fails a
+// document; every other problem becomes a Warning (a main part that cannot be read too: the
+// document then has no body).
 
 #include <cstddef>
 #include <optional>
@@ -27,7 +28,7 @@ class DocxDecoder final : public model::FormatDecoder {
   // contain word/document.xml" without a main part.
   Result<model::DocumentMetadata> metadata(std::span<const std::byte> bytes) const override;
   // Errors: Zip for bytes that are not an archive; MissingPart "word/document.xml" without a main
-  // part; Io when the main part cannot be read.
+  // part.
   Result<model::DecodeResult> decode(std::vector<std::byte> bytes) const override;
 };
 

@@ -182,6 +182,37 @@ TEST(DocxDecoder, FatalErrors) {
   EXPECT_EQ(decoder.decode(no_main).error().message(), "Missing required part: word/document.xml");
 }
 
+TEST(DocxDecoder, UnreadableMainPartLeavesAnEmptyBodyWithAWarning) {
+  // A stored main part whose bytes no longer match its CRC; the footer part still reads.
+  std::vector<zip::ZipEntrySpec> entries(3);
+  entries[0] = zip::ZipEntrySpec("word/document.xml", document_xml(para("DAMAGED")));
+  entries[0].deflate = false;
+  entries[1] = zip::ZipEntrySpec(
+      "word/_rels/document.xml.rels",
+      rels({{"rIdF", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer",
+             "footer1.xml", false}}));
+  entries[2] = zip::ZipEntrySpec(
+      "word/footer1.xml",
+      "<w:ftr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" +
+          para("foot") + "</w:ftr>");
+  std::vector<std::byte> bytes = zip::write_zip(entries).value();
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  bytes[text.find("DAMAGED")] = std::byte{'d'};
+
+  Result<model::DecodeResult> decoded = DocxDecoder().decode(bytes);
+  ASSERT_TRUE(decoded.ok()) << decoded.error().message();
+  EXPECT_EQ(describe_all(decoded->primitives).size(), 1u);
+  const std::vector<std::string> warnings = warning_texts(decoded->warnings);
+  EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                          [](const std::string& warning) {
+                            return warning.starts_with(
+                                "MissingPart: Main document part word/document.xml could not be "
+                                "read; the document body is missing: ");
+                          }),
+            1)
+      << testing::PrintToString(warnings);
+}
+
 TEST(DocxDecoder, ImagesAndPackageSummaries) {
   std::string png = "\x89PNG\r\n\x1a\n";
   png += std::string(16, '\0');

@@ -100,6 +100,8 @@ class BodyWalker {
   void on_text(std::string_view raw);
   void on_reference(std::string_view name);
   void on_error(const std::string& error);
+  // The part ended with elements still open, or held no element at all.
+  void on_cut(size_t open_elements);
   // One space before the next text when a tab or break came after earlier text of the paragraph.
   void separate_words();
   bool start_skip_if_needed(const Event& event, std::string_view local, bool w);
@@ -133,6 +135,7 @@ class BodyWalker {
   bool in_row_properties_ = false;
   bool in_cell_properties_ = false;
   bool in_text_ = false;
+  bool saw_element_ = false;
 };
 
 bool BodyWalker::run(std::span<const std::byte> xml) {
@@ -140,12 +143,22 @@ bool BodyWalker::run(std::span<const std::byte> xml) {
   for (;;) {
     const Event& event = tokenizer.next();
     switch (event.kind) {
-      case EventKind::Start: on_start(event); break;
+      case EventKind::Start:
+        saw_element_ = true;
+        on_start(event);
+        break;
       case EventKind::End: on_end(event); break;
-      case EventKind::Empty: on_empty(event); break;
+      case EventKind::Empty:
+        saw_element_ = true;
+        on_empty(event);
+        break;
       case EventKind::Text: on_text(event.text); break;
       case EventKind::Ref: on_reference(event.name); break;
-      case EventKind::Eof: return false;
+      case EventKind::Eof:
+        if (tokenizer.depth() == 0 && saw_element_)
+          return false;
+        on_cut(tokenizer.depth());
+        return true;
       case EventKind::Error: on_error(tokenizer.error()); return true;
     }
   }
@@ -592,6 +605,16 @@ void BodyWalker::leave_text_box() {
   paragraph_ = std::move(host.paragraph);
   run_ = std::move(host.run);
   in_text_ = false;
+}
+
+void BodyWalker::on_cut(size_t open_elements) {
+  const WarningScope scope = walk_.scope(story_id_);
+  walk_.diagnostics.add(
+      open_elements == 0
+          ? str_cat("DOCX ", scope.location, " part holds no XML element")
+          : str_cat("DOCX ", scope.location, " part ends early, inside ",
+                    std::to_string(open_elements), " open elements; what followed is missing"),
+      walk_.page, WarningKind::TruncatedContent);
 }
 
 void BodyWalker::on_error(const std::string& error) {

@@ -19,8 +19,9 @@ namespace kivo::formats::docx::body {
 
 // Walks one story part. `emission_counter`, `page` (0-based) and `y` (fraction of the page height)
 // are read and written back, so successive walks continue one flow. Returns true when the walk
-// stopped on an XML error (after one UnexpectedStructure warning; what was emitted before stays),
-// false when it reached the end of the part.
+// stopped on an XML error (after one UnexpectedStructure warning) or the part ended early, inside
+// open elements or before any (after one TruncatedContent warning); what was emitted before stays.
+// False when it reached the end of the part.
 bool parse_body_xml(std::span<const std::byte> xml, const types::StyleMap& styles,
                     const types::NumberingMap& numbering,
                     const types::RelationshipMap& relationships, const types::MediaMap& media,

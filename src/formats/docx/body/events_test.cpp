@@ -319,6 +319,42 @@ TEST(BodyWalk, TruncatedPartKeepsWhatCameBefore) {
       << out.warnings[0].message;
 }
 
+TEST(BodyWalk, PartEndingEarlyIsReported) {
+  const std::string xml = testing::document_xml(para("kept") + para("second words"));
+  struct Case {
+    const char* name;
+    std::size_t length;
+    std::vector<std::string> primitives;
+    std::vector<std::string> warnings;
+  };
+  const std::string kept = "p0 y0.00 'kept' Para";
+  const Case kCases[] = {
+      {"whole part", xml.size(), {kept, "p0 y0.02 'second words' Para"}, {}},
+      {"cut inside text",
+       xml.find("words"),
+       {kept},
+       {"[p0] TruncatedContent: DOCX body flow on page 0 part ends early, inside 5 open elements; "
+        "what "
+        "followed is missing"}},
+      {"cut after a start tag",
+       xml.find("<w:p>", xml.find("kept")) + 5,
+       {kept},
+       {"[p0] TruncatedContent: DOCX body flow on page 0 part ends early, inside 3 open elements; "
+        "what "
+        "followed is missing"}},
+      {"empty part",
+       0,
+       {},
+       {"[p0] TruncatedContent: DOCX body flow on page 0 part holds no XML element"}},
+  };
+  for (const Case& c : kCases) {
+    const testing::WalkOutput out = testing::walk_xml(xml.substr(0, c.length));
+    EXPECT_EQ(out.stopped_on_error, !c.warnings.empty()) << c.name;
+    EXPECT_EQ(describe_all(out.primitives), c.primitives) << c.name;
+    EXPECT_EQ(warning_texts(out.warnings), c.warnings) << c.name;
+  }
+}
+
 TEST(BodyWalk, LongPagesGrowPastTheBottomAndCountersAdvance) {
   std::string body;
   for (int index = 0; index < 60; ++index)
