@@ -40,7 +40,12 @@ Result<uint32_t> sheets::inspect_workbook_sheet_count(std::span<const std::byte>
   if (const std::string* error = std::get_if<std::string>(&descriptors))
     return DazError::decode("xlsx workbook inspection",
                             "Failed to parse xl/workbook.xml: " + *error);
-  return static_cast<uint32_t>(std::get<std::vector<SheetDescriptor>>(descriptors).size());
+  const size_t listed = std::get<std::vector<SheetDescriptor>>(descriptors).size();
+  if (listed == 0) {
+    sheets::RelationshipTargets unused;
+    return static_cast<uint32_t>(unlisted_worksheets(opened.value(), unused).size());
+  }
+  return static_cast<uint32_t>(listed);
 }
 
 std::span<const std::string_view> XlsxDecoder::supported_extensions() const noexcept {

@@ -162,6 +162,28 @@ TEST(XlsxDecoder, WorkbookWithoutSheetsHasOnePage) {
   EXPECT_EQ(metadata->page_count, 1u);
 }
 
+TEST(XlsxDecoder, WorkbookListingNoSheetsReadsTheWorksheetPartsItHolds) {
+  testing::Parts parts =
+      workbook_parts({{"One", worksheet(kNumberRow)}, {"Two", worksheet(kNumberRow)}},
+                     {{"xl/worksheets/sheet10.xml", worksheet(kNumberRow)},
+                      {"xl/worksheets/_rels/sheet1.xml.rels", testing::rels("")}});
+  parts[0].second =
+      "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets/>"
+      "</workbook>";
+  const auto result = decode_ok(parts);
+  EXPECT_EQ(result.metadata.page_count, 3u);
+  EXPECT_EQ(contents_of_page(result, 0), (std::vector<std::string>{"sheet1", "1"}));
+  EXPECT_EQ(contents_of_page(result, 1), (std::vector<std::string>{"sheet2", "1"}));
+  EXPECT_EQ(contents_of_page(result, 2), (std::vector<std::string>{"sheet10", "1"}));
+  ASSERT_FALSE(result.warnings.empty());
+  EXPECT_EQ(texts(result.warnings)[0],
+            "MalformedContent: xl/workbook.xml lists no sheets; read the 3 worksheet parts the "
+            "package holds instead");
+  const auto metadata = XlsxDecoder().metadata(testing::zip_bytes(parts));
+  ASSERT_TRUE(metadata.ok());
+  EXPECT_EQ(metadata->page_count, 3u);
+}
+
 TEST(XlsxDecoder, MetadataErrors) {
   const std::string junk = "plain text";
   const struct {

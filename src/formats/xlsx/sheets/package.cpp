@@ -1,8 +1,12 @@
 #include "formats/xlsx/sheets/package.hpp"
 
+#include <algorithm>
+#include <charconv>
+
 #include "formats/xlsx/xstring.hpp"
 #include "formats/xml/tokenizer.hpp"
 #include "formats/xml_utils.hpp"
+#include "model/str_cat.hpp"
 
 namespace kivo::formats::xlsx::sheets {
 
@@ -138,6 +142,43 @@ XmlResult<std::vector<SheetDescriptor>> parse_workbook_sheet_descriptors(
     if (name && id)
       sheets.push_back(SheetDescriptor{std::move(*name), std::move(*id)});
   }
+}
+
+std::vector<SheetDescriptor> unlisted_worksheets(const zip::ZipArchive& archive,
+                                                 RelationshipTargets& targets) {
+  constexpr std::string_view kFolder = "xl/worksheets/";
+  struct Found {
+    uint64_t number;  // the first run of digits in the name; 0 without one
+    std::string name;
+  };
+  std::vector<Found> found;
+  for (uint64_t index = 0; index < archive.entry_count(); ++index) {
+    const std::optional<std::string> path = archive.entry_name(index);
+    if (!path || !path->starts_with(kFolder) || !path->ends_with(".xml"))
+      continue;
+    const std::string name = path->substr(kFolder.size(), path->size() - kFolder.size() - 4);
+    if (name.empty() || name.find('/') != std::string::npos)
+      continue;
+    Found entry{0, name};
+    const auto digit =
+        std::find_if(name.begin(), name.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    std::from_chars(name.data() + (digit - name.begin()), name.data() + name.size(), entry.number);
+    found.push_back(std::move(entry));
+  }
+  std::sort(found.begin(), found.end(), [](const Found& left, const Found& right) {
+    return left.number != right.number ? left.number < right.number : left.name < right.name;
+  });
+  found.erase(
+      std::unique(found.begin(), found.end(),
+                  [](const Found& left, const Found& right) { return left.name == right.name; }),
+      found.end());
+  std::vector<SheetDescriptor> sheets;
+  for (const Found& entry : found) {
+    std::string id = model::str_cat("unlisted:", entry.name);
+    targets[id] = model::str_cat("/", kFolder, entry.name, ".xml");
+    sheets.push_back(SheetDescriptor{entry.name, std::move(id)});
+  }
+  return sheets;
 }
 
 }  // namespace kivo::formats::xlsx::sheets

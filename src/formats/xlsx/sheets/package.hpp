@@ -67,6 +67,12 @@ inline std::string relationships_path_for_part(std::string_view part) {
 XmlResult<std::vector<SheetDescriptor>> parse_workbook_sheet_descriptors(
     std::span<const std::byte> xml);
 
+// For a workbook part that lists no sheet: one sheet per worksheet part the package holds
+// (xl/worksheets/NAME.xml), named NAME, ordered by the number in NAME and then by NAME, each with a
+// relationship id of its own entered into `targets`.
+std::vector<SheetDescriptor> unlisted_worksheets(const zip::ZipArchive& archive,
+                                                 RelationshipTargets& targets);
+
 // The bytes as a string view (no copy).
 inline std::string_view as_text(std::span<const std::byte> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};

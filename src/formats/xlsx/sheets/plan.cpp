@@ -94,7 +94,15 @@ SheetProcessingPlan build_sheet_processing_plan(std::span<const std::byte> bytes
                                std::nullopt, WarningKind::MalformedContent});
     return plan;
   }
-  const auto& sheet_list = std::get<std::vector<SheetDescriptor>>(descriptors);
+  std::vector<SheetDescriptor>& sheet_list = std::get<std::vector<SheetDescriptor>>(descriptors);
+  if (sheet_list.empty()) {
+    sheet_list = unlisted_worksheets(archive, std::get<RelationshipTargets>(worksheets));
+    if (!sheet_list.empty())
+      warnings.push_back(Warning{"xl/workbook.xml lists no sheets; read the " +
+                                     std::to_string(sheet_list.size()) +
+                                     " worksheet parts the package holds instead",
+                                 std::nullopt, WarningKind::MalformedContent});
+  }
   plan.entries.reserve(sheet_list.size());
   bool earlier_streams = false;
   for (const SheetDescriptor& descriptor : sheet_list) {

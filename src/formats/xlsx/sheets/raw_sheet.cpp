@@ -254,6 +254,7 @@ struct StreamedExtent {
   bool row0_all_strings = true;
   bool row0_has_string = false;
   std::vector<size_t> row0_primitives;  // indices in the sink of cells emitted in row 0
+  bool ended_early = false;             // the part stopped inside open elements or held none
 };
 
 void note_row(uint32_t row, StreamedExtent& extent) {
@@ -293,10 +294,13 @@ Result<void> stream_cells(std::string_view sheet_xml, const SheetProcessingEntry
   const auto& comments = entry.metadata.comments;
   uint32_t row_cursor = 0, next_col = 0;
   xml::XmlTokenizer tokenizer(sheet_xml);
+  bool saw_element = false;
   while (true) {
     const xml::Event& event = tokenizer.next();
-    if (event.kind == EventKind::Eof)
+    if (event.kind == EventKind::Eof) {
+      extent.ended_early = tokenizer.depth() > 0 || !saw_element;
       return {};
+    }
     if (event.kind == EventKind::Error)
       return DazError::decode(
           "xlsx raw sheet streaming",
@@ -304,6 +308,7 @@ Result<void> stream_cells(std::string_view sheet_xml, const SheetProcessingEntry
     if (event.kind != EventKind::Start && event.kind != EventKind::Empty &&
         event.kind != EventKind::End)
       continue;
+    saw_element = true;
     const std::string_view local = local_name(event.name);
     if (local == "row") {
       if (event.kind == EventKind::Start) {
@@ -342,6 +347,11 @@ Result<void> stream_cells(std::string_view sheet_xml, const SheetProcessingEntry
     if (event.kind == EventKind::Start) {
       auto content =
           read_raw_cell_content(tokenizer, type, cell_style_of(attributes), context, entry.name);
+      if (!content && tokenizer.next().kind == EventKind::Eof) {
+        // Cut inside the cell: the cells before it stand as read, formats and all.
+        extent.ended_early = true;
+        return {};
+      }
       if (!content)
         return std::move(content).error();
       text = std::move(*content);
@@ -423,6 +433,11 @@ Result<void> process_sheet_raw(zip::ZipArchive& archive, const SheetProcessingEn
   if (entry.metadata.tables.empty() && extent.later_row_seen && extent.row0_all_strings &&
       extent.row0_has_string)
     profile.header_row = 0;
+  if (extent.ended_early)
+    context.warnings.push_back(sheet_warning("Sheet " + quoted(entry.name) + ": worksheet part " +
+                                                 *entry.worksheet_path +
+                                                 " ends early; the cells after the cut are missing",
+                                             context, WarningKind::TruncatedContent));
   if (profile.cells_outside_limits > 0)
     context.warnings.push_back(sheet_warning(
         "Sheet " + quoted(entry.name) + ": skipped " +

@@ -199,6 +199,34 @@ TEST(XlsxRawSheet, EmptySheets) {
   EXPECT_TRUE(nothing.primitives.empty());
 }
 
+TEST(XlsxRawSheet, PartEndingEarlyKeepsTheCellsBeforeTheCutWithTheirFormats) {
+  const workbook_support::WorkbookStyleProfile dates = profile_of({"yyyy-mm-dd"});
+  const std::string xml = worksheet(
+      "<row r=\"1\"><c r=\"A1\" s=\"0\"><v>45000</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\" s=\"0\"><v>45001</v></c><c r=\"B2\"><v>7</v></c></row>");
+  const std::string warning =
+      "[p2] TruncatedContent: Sheet 'S': worksheet part xl/worksheets/sheet1.xml ends early; the "
+      "cells after the cut are missing";
+  struct Case {
+    const char* name;
+    std::size_t length;
+    std::vector<std::string> contents;
+    std::vector<std::string> warnings;
+  };
+  const Case kCases[] = {
+      {"whole part", xml.size(), {"S", "2023-03-15", "2023-03-16", "7"}, {}},
+      {"cut inside a value", xml.find("<v>7") + 3, {"S", "2023-03-15", "2023-03-16"}, {warning}},
+      {"cut after a start tag", xml.find("<row r=\"2\">") + 11, {"S", "2023-03-15"}, {warning}},
+      {"empty part", 0, {}, {warning}},
+  };
+  for (const Case& c : kCases) {
+    const Streamed result = stream(xml.substr(0, c.length), {}, dates);
+    ASSERT_TRUE(result.status.ok()) << c.name;
+    EXPECT_EQ(result.contents(), c.contents) << c.name;
+    EXPECT_EQ(texts(result.warnings), c.warnings) << c.name;
+  }
+}
+
 TEST(XlsxRawSheet, NotesOnEmptyAndMissingCells) {
   types::SheetNativeMetadata metadata;
   metadata.comments[{0, 1}] = "on empty";
