@@ -216,3 +216,83 @@ def test_page_whose_object_cannot_be_parsed_is_reported():
     assert "Page 1 line 3 of readable text" in text and "Page 3 line 3 of readable text" in text
     assert any(w.startswith("PartialExtraction: Page tree node 12 0 R unreadable") for w in warnings), \
         warnings
+
+
+# ---- damaged packages: what is lost is reported ----
+
+import hostile_docx  # noqa: E402
+
+DAMAGED_CHILD = r"""
+import json, sys, time, zirivar
+doc = zirivar.Document.open(sys.argv[1])
+answers, seconds = {}, {}
+for query in ["text", "markdown", "tables", "outline", "to_json", "warnings"]:
+    started = time.monotonic()
+    try:
+        answer = getattr(doc, query)()
+        answers[query] = answer if query != "to_json" else [w["message"] for w in answer["warnings"]]
+    except zirivar.KivoError as error:
+        answers[query] = "KivoError: %s" % error
+    seconds[query] = time.monotonic() - started
+print(json.dumps({"answers": answers, "seconds": seconds, "page_count": doc.page_count}))
+"""
+
+
+def run_damaged(path):
+    done = subprocess.run([sys.executable, "-c", DAMAGED_CHILD, str(path)], capture_output=True, text=True,
+                          timeout=600 if SANITIZED else 60, preexec_fn=limit_memory)
+    assert done.returncode == 0, done.stderr[-2000:]
+    return json.loads(done.stdout)
+
+
+def test_docx_main_part_that_cannot_be_read_answers_every_query_alike(tmp_path):
+    # A CRC error: every query answers from what is left (the footer) and the warnings say why.
+    result = run_damaged(HOSTILE / "damaged_main_part_crc.docx")
+    answers = result["answers"]
+    assert answers["text"] == answers["markdown"] == "Footer text"
+    assert answers["tables"] == [] and answers["outline"] == []
+    assert [w for w in answers["to_json"] if w.startswith("Main document part word/document.xml")]
+    assert [w for w in answers["warnings"] if w.startswith(
+        "MissingPart: Main document part word/document.xml could not be read; the document body is missing:"
+        " I/O error: CRC error")]
+
+
+def test_docx_main_part_over_the_size_limit_is_inflated_once(tmp_path):
+    # 600 MiB of blanks in the main part: the failure is met by the decode and kept, so the queries
+    # after the first answer at once instead of inflating the part again.
+    path = tmp_path / "over_limit.docx"
+    path.write_bytes(dict(hostile_docx.damaged_packages())["main_part_over_limit"])
+    result = run_damaged(path)
+    assert result["answers"]["text"] == "Footer text"
+    assert any("entry exceeds the decompression limit" in w for w in result["answers"]["warnings"])
+    later = [seconds for query, seconds in result["seconds"].items() if query != "text"]
+    assert SANITIZED or max(later) < 0.5
+
+
+@pytest.mark.parametrize("name, kept, lost, warning", [
+    ("damaged_main_part_cut_in_text.docx", "Paragraph 11 of the body", "Paragraph 13",
+     "[p0] TruncatedContent: DOCX body flow on page 0 part ends early, inside 5 open elements; what followed is"
+     " missing"),
+    ("damaged_footer_cut_after_start_tag.docx", "Paragraph 19 of the body", "Footer text",
+     "[p0] TruncatedContent: DOCX footer story part ends early, inside 4 open elements; what followed is missing"),
+    ("damaged_main_part_empty.docx", "Footer text", "Paragraph",
+     "[p0] TruncatedContent: DOCX body flow on page 0 part holds no XML element"),
+    # Cells read before the cut keep their date format; the cut is reported.
+    ("damaged_sheet_cut_in_value.xlsx", "2023-03-16\n", "45040",
+     "[p0] TruncatedContent: Sheet 'Dates': worksheet part xl/worksheets/sheet1.xml ends early; the cells"
+     " after the cut are missing"),
+])
+def test_part_ending_early_is_reported(name, kept, lost, warning):
+    answers = run_damaged(HOSTILE / name)["answers"]
+    assert kept in answers["text"]
+    assert lost not in answers["text"]
+    assert warning in answers["warnings"]
+
+
+def test_workbook_listing_no_sheets_reads_the_worksheets_it_holds():
+    result = run_damaged(HOSTILE / "damaged_no_sheets_listed.xlsx")
+    assert result["page_count"] == 2
+    text = result["answers"]["text"]
+    assert "alpha" in text and "beta" in text
+    assert ("MalformedContent: xl/workbook.xml lists no sheets; read the 2 worksheet parts the package holds"
+            " instead") in result["answers"]["warnings"]

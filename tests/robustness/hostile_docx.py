@@ -19,12 +19,57 @@ import zipfile
 W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
 
 
-def package(parts):
+def package(parts, stored=()):
+    """A ZIP archive of the parts, deflated except those named in `stored`."""
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
         for name, data in parts.items():
+            method = zipfile.ZIP_STORED if name in stored else zipfile.ZIP_DEFLATED
+            archive.writestr(zipfile.ZipInfo(name, (2024, 1, 1, 0, 0, 0)), data, method)
+    return out.getvalue()
+
+
+FOOTER_RELS = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+               '<Relationship Id="rIdF" Target="footer1.xml" Type="http://schemas.openxmlformats.org/'
+               'officeDocument/2006/relationships/footer"/></Relationships>')
+
+
+def over_limit_package(main, others):
+    """The main part with 600 MiB of blanks before its closing tags, written as a stream."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        info = zipfile.ZipInfo("word/document.xml", (2024, 1, 1, 0, 0, 0))
+        info.compress_type = zipfile.ZIP_DEFLATED
+        end = main.index(b"</w:body>")
+        with archive.open(info, "w", force_zip64=True) as part:
+            part.write(main[:end])
+            blanks = b" " * (1 << 20)
+            for _ in range(600):
+                part.write(blanks)
+            part.write(main[end:])
+        for name, data in others.items():
             archive.writestr(zipfile.ZipInfo(name, (2024, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
     return out.getvalue()
+
+
+def damaged_packages():
+    """Whole packages damaged where a reader may lose content without a word: (name, bytes)."""
+    story = "".join(f"<w:p><w:r><w:t>Paragraph {i} of the body</w:t></w:r></w:p>" for i in range(20))
+    footer = f'<w:ftr {W}><w:p><w:r><w:t>Footer text</w:t></w:r></w:p></w:ftr>'
+    with_footer = {"word/_rels/document.xml.rels": FOOTER_RELS, "word/footer1.xml": footer}
+    # The main part's bytes no longer match its CRC: the body is lost, the footer is not.
+    stored = package({"word/document.xml": document(story), **with_footer}, stored={"word/document.xml"})
+    at = stored.index(b"Paragraph 7")
+    yield "main_part_crc", stored[:at] + b"p" + stored[at + 1:]
+    # The main part inflates past the 512 MiB entry limit (a 600 MiB run of blanks inside the body).
+    yield "main_part_over_limit", over_limit_package(document(story), with_footer)
+    # Parts that end early: inside text, after a start tag, and empty.
+    body = document(story)
+    cut = body.index(b"Paragraph 12") + 5
+    yield "main_part_cut_in_text", package({"word/document.xml": body[:cut], **with_footer})
+    yield "footer_cut_after_start_tag", package({"word/document.xml": body, **with_footer,
+                                                 "word/footer1.xml": footer[:footer.index("<w:t>") + 5]})
+    yield "main_part_empty", package({"word/document.xml": b"", **with_footer})
 
 
 def document(body):
@@ -74,6 +119,8 @@ def generate(bases, count, random_state):
     rng = random.Random(random_state)
     for name, data in attacks():
         yield f"attack_{name}.docx", package({"word/document.xml": data})
+    for name, data in damaged_packages():
+        yield f"damaged_{name}.docx", data
     if not bases:
         return
     for index in range(count):

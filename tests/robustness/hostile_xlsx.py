@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Deterministic generator of hostile XLSX workbooks: structural attacks on the places where the
-reader multiplies what it reads or may lose it.
+reader multiplies what it reads, and damaged packages where it may lose content.
 
-`attacks()` yields (name, bytes) pairs, written byte by byte and always the same. Write the files and
+`attacks()` and `damaged_packages()` yield (name, bytes) pairs, written byte by byte and always the same. Write the files and
 run them through every query with run_corpus.py, e.g.
     .venv/bin/python tests/robustness/hostile_xlsx.py build/hostile-xlsx
     .venv/bin/python tests/robustness/run_corpus.py --only build/hostile-xlsx/*.xlsx
@@ -65,11 +65,26 @@ def attacks():
     yield "long_number_format", package(workbook([("Digits", cells)], styles_with_format("0" * 10_000)))
 
 
+def damaged_packages():
+    """Whole workbooks damaged where a reader may lose content without a word: (name, bytes)."""
+    # Dates under a date format, the worksheet part cut inside the value of its 40th row.
+    rows = "".join(f'<row r="{r}"><c r="A{r}" s="1"><v>{45000 + r}</v></c></row>' for r in range(1, 60))
+    sheet = workbook([("Dates", rows)], styles_with_format("yyyy-mm-dd"))
+    part = sheet["xl/worksheets/sheet1.xml"]
+    sheet["xl/worksheets/sheet1.xml"] = part[:part.index("<v>45040") + 6]
+    yield "sheet_cut_in_value", package(sheet)
+    # The workbook part lists no sheet, but the package holds two worksheets.
+    sheets = [(name, f'<row r="1">{inline("A1", text)}</row>') for name, text in [("First", "alpha"), ("Second", "beta")]]
+    yield "no_sheets_listed", package(workbook(sheets, list_sheets=False))
+
+
 def main():
     out = pathlib.Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
     for name, data in attacks():
         (out / f"attack_{name}.xlsx").write_bytes(data)
+    for name, data in damaged_packages():
+        (out / f"damaged_{name}.xlsx").write_bytes(data)
 
 
 if __name__ == "__main__":
