@@ -244,6 +244,11 @@ DRAWN_TEXT_CASES = [
      ["Chart of rotated labels", "alpha five degrees", "bravo ten degrees", "charlie diagonal", "delta sixty",
       "echo upward", "most of the page is upright body text like this"],
      ["a l p h", "drawpu"], ["charlie diagonal", "echo upward"]),
+    ("sub_superscripts.pdf", ["H2O is water", "the points x0 and y1 are close", "grows as 102 times"],
+     ["H O is", "water 2", "close 0"], ["H2O", "x0 and y1", "102 times"]),
+    ("rtl_cancelled_space.pdf", ["לחוק מבקר המדינה"], ["המדינ ה", "ה לחוק"], ["מבקר המדינה"]),
+    ("marks_nudged.pdf", ["cafe\u0301s are open", "\u0e21\u0e35\u0e02\u0e19\u0e32"],
+     ["cafes\u0301", "\u0e21\u0e02\u0e35"], ["cafe\u0301s"]),
     ("justified_lines.pdf", ["Every compiler generates machine code for", "the target it was built for"], [],
      ["generates machine code", "the target it", "it was built for"]),
 ]

@@ -48,10 +48,44 @@ std::vector<std::uint32_t> cleaned_name_ranks(std::span<const FontInfo> fonts) {
   return rank;
 }
 
-// Grouping font rank per character: its own, or for a space on the line of the last non-space character, that one's.
-// A character of a turned run laid flat groups with its run alone.
+// The size a character's gaps are measured in: its font size, else its box height.
+float em_of(const PdfChar& c) {
+  return c.size > 0.0f ? c.size : c.height;
+}
+
+// Sub- and superscripts: a glyph set at most kScriptSize of the size of the glyph drawn just before
+// it, whose box overlaps that glyph's box and which starts where that glyph ends, belongs to that
+// glyph's line (H2O, x0, 10 squared); so do the glyphs that continue it at its own size.
+constexpr float kScriptSize = 0.85f;
+constexpr float kScriptReach = 0.3f;  // of the larger size: how far from the base glyph's end
+
+bool starts_at_end_of(const PdfChar& base, const PdfChar& c, float em) {
+  const float end = base.x + base.width;
+  return c.x >= end - kScriptReach * em && c.x <= end + kScriptReach * em;
+}
+
+bool overlaps_vertically(const PdfChar& a, const PdfChar& b) {
+  return a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// True when c, drawn right after p, is a sub- or superscript on p's line: smaller than p, or
+// continuing a script p at p's size (last_script: p is one).
+bool is_script_of(const PdfChar& p, const PdfChar& c, bool last_script) {
+  if (c.size < kScriptSize * p.size) {  // sizes unknown (0) never compare smaller
+    return c.turned_run == 0 && p.turned_run == 0 && overlaps_vertically(p, c) &&
+           starts_at_end_of(p, c, p.size);
+  }
+  return last_script && std::fabs(c.size - p.size) <= 0.05f * p.size &&
+         std::fabs(c.y - p.y) <= 0.1f * p.size && starts_at_end_of(p, c, p.size);
+}
+
+// Per character, the grouping font rank (its own, or for a space on the line of the last non-space
+// character, that one's; a character of a turned run laid flat groups with its run alone) and the y
+// it is read on (line_y): its box y, or for a sub- or superscript, its base line's. line_y is left
+// empty when the page has no sub- or superscript (then every character is read on its own box y).
 std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
-                                          std::span<const FontInfo> fonts) {
+                                          std::span<const FontInfo> fonts,
+                                          std::vector<float>& line_y) {
   const std::vector<std::uint32_t> rank = cleaned_name_ranks(fonts);
   const auto rank_of = [&](const PdfChar& c) {
     return rank[std::min<std::size_t>(c.font, fonts.size())];
@@ -59,6 +93,7 @@ std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
   std::vector<std::uint32_t> out(chars.size());
   const auto turned_base = static_cast<std::uint32_t>(fonts.size() + 1);
   const PdfChar* last = nullptr;
+  bool last_script = false;
   for (std::size_t idx = 0; idx < chars.size(); ++idx) {
     const PdfChar& c = chars[idx];
     if (c.turned_run != 0) {
@@ -67,7 +102,18 @@ std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
     }
     out[idx] = rank_of(c);
     if (c.ch != U' ') {
+      const bool script = last != nullptr && (last_script || c.size < kScriptSize * last->size) &&
+                          is_script_of(*last, c, last_script);
+      if (script) {
+        if (line_y.empty()) {
+          line_y.reserve(chars.size());
+          for (const PdfChar& each : chars)
+            line_y.push_back(each.y);
+        }
+        line_y[idx] = line_y[static_cast<std::size_t>(last - chars.data())];
+      }
       last = &c;
+      last_script = script;
       continue;
     }
     if (last != nullptr) {
@@ -114,8 +160,19 @@ void sort_in_stretches(std::vector<Key>& keys, Before before) {
   }
 }
 
+// Where a character sorts along its line: its x, or for a combining mark without width, a little
+// before it. Such a mark is drawn over the letter that ends where it stands, and a producer may
+// place it a few hundredths of a point past the start of the next letter.
+float sort_x(const PdfChar& c) {
+  constexpr float kMarkBackEm = 0.1f;
+  if (c.width <= 0.0f && model::is_combining_mark(c.ch))
+    return c.x - kMarkBackEm * em_of(c);
+  return c.x;
+}
+
 std::vector<std::uint32_t> reading_order(std::span<const PdfChar> chars,
-                                         std::span<const std::uint32_t> group) {
+                                         std::span<const std::uint32_t> group,
+                                         std::span<const float> line_y) {
   // Top to bottom, then by grouping font, then left to right; ties keep extraction order. The keys
   // are computed once, and a page already in that order (most are) is not sorted at all.
   struct Key {
@@ -126,8 +183,9 @@ std::vector<std::uint32_t> reading_order(std::span<const PdfChar> chars,
   };
   std::vector<Key> keys(chars.size());
   for (std::uint32_t idx = 0; idx < keys.size(); ++idx) {
-    keys[idx] = {lm::total_order_key(chars[idx].y), group[idx], lm::total_order_key(chars[idx].x),
-                 idx};
+    const float y = line_y.empty() ? chars[idx].y : line_y[idx];
+    const float x = chars[idx].width > 0.0f ? chars[idx].x : sort_x(chars[idx]);
+    keys[idx] = {lm::total_order_key(y), group[idx], lm::total_order_key(x), idx};
   }
   const auto before = [](const Key& a, const Key& b) {
     if (a.y != b.y)
@@ -146,11 +204,6 @@ std::vector<std::uint32_t> reading_order(std::span<const PdfChar> chars,
   return order;
 }
 
-// The size a character's gaps are measured in: its font size, else its box height.
-float em_of(const PdfChar& c) {
-  return c.size > 0.0f ? c.size : c.height;
-}
-
 // The open run while walking the sorted characters. Besides the text it keeps, per character,
 // the gap before it in ems (NaN where no word break can be: the first character, and wherever
 // word_gaps::may_break_between says so), from which emit places the spaces the page did not draw.
@@ -167,10 +220,10 @@ struct OpenRun {
   std::size_t italic = 0;
   std::int32_t link = -1;
 
-  bool accepts(const PdfChar& c, std::int32_t c_link) const {
+  bool accepts(const PdfChar& c, float c_y, std::int32_t c_link) const {
     if (c_link != link && !(c.ch == U' ' && c_link < 0))
       return false;  // a link over part of a line ends the run at its edge
-    if (!(std::fabs(c.y - y0) < kSameLine * std::fmax(c.height, size)))
+    if (!(std::fabs(c_y - y0) < kSameLine * std::fmax(c.height, size)))
       return false;
     if (!text.empty() && model::is_combining_mark(c.ch))
       return true;  // a mark stays with the character it combines with, whatever the gap
@@ -190,12 +243,12 @@ struct OpenRun {
     bold += is_bold;
     italic += is_italic;
   }
-  void restart(const PdfChar& c, bool is_bold, bool is_italic, std::int32_t c_link) {
+  void restart(const PdfChar& c, float c_y, bool is_bold, bool is_italic, std::int32_t c_link) {
     link = c_link;
     text.assign(1, c.ch);
     gaps_em.assign(1, kNoGap);
     x0 = c.x;
-    y0 = c.y;
+    y0 = c_y;
     right = c.x + c.width;
     size = c.height;
     last_em = em_of(c);
@@ -243,8 +296,9 @@ std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const Font
   if (chars.empty())
     return out;
   out.reserve(chars.size() / 5 + 1);
-  const std::vector<std::uint32_t> group = grouping_fonts(chars, fonts);
-  const std::vector<std::uint32_t> order = reading_order(chars, group);
+  std::vector<float> line_y;
+  const std::vector<std::uint32_t> group = grouping_fonts(chars, fonts, line_y);
+  const std::vector<std::uint32_t> order = reading_order(chars, group, line_y);
   const auto font_of = [&](const PdfChar& c) -> const FontInfo* {
     return c.font < fonts.size() ? &fonts[c.font] : nullptr;
   };
@@ -261,13 +315,14 @@ std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const Font
       is_italic = c.italic || (font != nullptr && font->italic);
     }
     const std::int32_t c_link = order[pos] < char_link.size() ? char_link[order[pos]] : -1;
-    if (pos > 0 && run.accepts(c, c_link)) {
+    const float c_y = line_y.empty() ? c.y : line_y[order[pos]];
+    if (pos > 0 && run.accepts(c, c_y, c_link)) {
       run.add(c, is_bold, is_italic);
       continue;
     }
     if (pos > 0)
       emit(run, out);
-    run.restart(c, is_bold, is_italic, c_link);
+    run.restart(c, c_y, is_bold, is_italic, c_link);
   }
   emit(run, out);
   return out;

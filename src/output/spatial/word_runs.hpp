@@ -24,7 +24,8 @@ struct Run {
   std::int32_t link = -1;  // the link index its characters share, or -1
 };
 
-// The page's runs: characters sorted by y descending, grouping font, x ascending (stable), cut where a character
+// The page's runs: characters sorted by y descending (a sub- or superscript on its base glyph's
+// line), grouping font, x ascending (stable), cut where a character
 // leaves the run's line or its gap exceeds 0.3 of the run's height (a combining mark always stays with its run);
 // control characters are skipped. Inside a run, a gap that marks a word break (word_gaps.hpp) becomes a space in the
 // text even where the page drew none. styled computes

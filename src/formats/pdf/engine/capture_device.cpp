@@ -240,6 +240,24 @@ float glyph_advance(fz_context* ctx, fz_font* font, int gid, int wmode) {
   return fz_advance_glyph(ctx, font, gid, wmode);
 }
 
+// A space glyph (items[idx]) whose advance the next glyph takes back (a TJ adjustment at least as
+// wide as the space, as some producers start a right-to-left run) leaves no room between its
+// neighbours: it is no word break, and its box would only stand over the next letter.
+bool space_taken_back(const fz_text_span* span, int idx, float advance) noexcept {
+  constexpr float kKeptShare = 0.25F;  // of the space's advance: less room left is none
+  const fz_text_item& item = span->items[idx];
+  const fz_text_item& next = span->items[idx + 1];
+  // One unit of advance in the items' space: along the baseline, or down a vertical column.
+  const fz_matrix& trm = span->trm;
+  const float dir_x = span->wmode == 0 ? trm.a : -trm.c;
+  const float dir_y = span->wmode == 0 ? trm.b : -trm.d;
+  const float unit = dir_x * dir_x + dir_y * dir_y;
+  if (!(unit > 0.0F) || !(advance > 0.0F))
+    return false;
+  const float along = ((next.x - item.x) * dir_x + (next.y - item.y) * dir_y) / unit;
+  return along < kKeptShare * advance;
+}
+
 // The advances by code of the span's font, or nullptr where the per-glyph width serves.
 const std::vector<CodeWidth>* code_widths_of(CaptureState& state, const fz_font* font) noexcept {
   const auto found = state.code_widths.find(font);
@@ -263,6 +281,9 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
     float advance = glyph_advance(ctx, span->font, item.gid, span->wmode);
     if (by_code != nullptr)
       advance = code_width(*by_code, item.gid, item.ucs, advance);
+    if (item.ucs == ' ' && extra == 0 && idx + 1 < span->len &&
+        space_taken_back(span, idx, advance))
+      continue;
     const fz_point glyph_origin = fz_transform_point_xy(item.x, item.y, ctm);
     const float share = advance / static_cast<float>(extra + 1);
     for (int part = 0; part <= extra; ++part) {

@@ -17,9 +17,28 @@ constexpr double kMaxBackEm = 0.5;
 // Baseline shift tolerated inside a span, in em (sub/superscripts change size anyway).
 constexpr double kMaxBaselineShiftEm = 0.2;
 constexpr double kPi = 3.14159265358979323846;
+// Sub- and superscripts: at most this share of the size of the glyph beside them, starting within
+// kScriptReach of the larger size from where the glyph before ends.
+constexpr double kScriptSize = 0.85;
+constexpr double kScriptReach = 0.3;
+
+// One of two characters read one after the other set as a sub- or superscript of the other: at
+// most kScriptSize of its size, the boxes overlapping vertically, the later one starting where the
+// earlier one ends.
+bool script_pair(const TextChar& prev, const TextChar& next) {
+  const double small = std::min(prev.font_size, next.font_size);
+  const double large = std::max(prev.font_size, next.font_size);
+  if (!(small < kScriptSize * large) || std::fabs(prev.rotation) > 1.0F ||
+      std::fabs(next.rotation) > 1.0F)
+    return false;
+  if (!(prev.box.y < next.box.y + next.box.height && next.box.y < prev.box.y + prev.box.height))
+    return false;
+  return std::fabs(next.origin_x - (prev.origin_x + prev.advance)) <= kScriptReach * large;
+}
 
 bool same_style(const TextChar& prev, const TextChar& next) {
-  return prev.font == next.font && std::fabs(prev.font_size - next.font_size) < 0.01F &&
+  return prev.font == next.font &&
+         (std::fabs(prev.font_size - next.font_size) < 0.01F || script_pair(prev, next)) &&
          prev.fill == next.fill && prev.marked_content == next.marked_content &&
          prev.invisible == next.invisible && std::fabs(prev.rotation - next.rotation) < 0.5F;
 }
@@ -36,7 +55,7 @@ bool continues_line(const TextChar& prev, const TextChar& next) {
   const double across = -dx * dir_y + dy * dir_x;
   const double em = std::max(static_cast<double>(prev.font_size), 1.0);
   return along <= kMaxGapEm * em && along >= -kMaxBackEm * em &&
-         std::fabs(across) <= kMaxBaselineShiftEm * em;
+         (std::fabs(across) <= kMaxBaselineShiftEm * em || script_pair(prev, next));
 }
 
 void extend_box(Box& box, const Box& add) {

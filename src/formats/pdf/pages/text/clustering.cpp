@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "model/unicode_text.hpp"
+
 namespace kivo::formats::pdf::pages::text::clustering {
 namespace {
 
@@ -15,6 +17,12 @@ constexpr float kDegToRad = 0.017453292f;
 constexpr float kNegligibleAngleRad = 0.00001f;
 constexpr float kMinSize = 1.0f;
 constexpr float kLineTolerance = 0.3f;
+// Of the size: how far before its x a combining mark without advance sorts in its line. Such a mark
+// is drawn over the letter that ends where it stands, and a producer may place it a few hundredths
+// of a point past the start of the next letter.
+constexpr float kMarkBackEm = 0.1f;
+constexpr float kScriptSize = 0.85f;  // of the larger size: the most a sub- or superscript is
+constexpr float kScriptReach = 0.3f;  // of the larger size: its distance from the glyph before
 
 // IEEE order with every NaN after all numbers (so -0 and +0 tie): a strict weak order.
 bool less_nan_last(float a, float b) {
@@ -45,8 +53,45 @@ struct Placed {
   float x;
   float y;
   const types::RawChar* ch;
-  float line_x;  // where it sorts in its line: x, or for a turned run laid flat, the run's start
+  float line_x;  // where it sorts in its line: x, for a turned run laid flat the run's start, for a
+                 // mark without advance a little before x
 };
+
+// Per character (content order), the character whose line it is read on: itself, or for a sub- or
+// superscript (is_script_pair with the character before it, and the smaller of the two) and the
+// characters that continue it at its size, the base glyph before them. Empty when there is none.
+std::vector<std::size_t> script_bases(std::span<const types::RawChar* const> chars) {
+  std::vector<std::size_t> bases;
+  std::size_t prev = chars.size();  // the last character that is not white space
+  bool prev_script = false;
+  for (std::size_t idx = 0; idx < chars.size(); ++idx) {
+    const types::RawChar& c = *chars[idx];
+    if (c.ch == U' ' || c.ch == U'\t' || c.ch == U'\n')
+      continue;
+    bool script = false;
+    if (prev < chars.size() && c.turned_run == 0 && chars[prev]->turned_run == 0) {
+      const types::RawChar& p = *chars[prev];
+      if (size_of(c) < size_of(p)) {
+        script = is_script_pair(p, c);
+      } else if (prev_script && std::fabs(size_of(c) - size_of(p)) <= 0.05f * size_of(p)) {
+        const float end = p.advance > 0.0f ? p.origin_x + p.advance : p.bbox.x + p.bbox.width;
+        script = std::fabs(c.origin_y - p.origin_y) <= 0.1f * size_of(p) &&
+                 std::fabs(c.origin_x - end) <= kScriptReach * size_of(p);
+      }
+    }
+    if (script) {
+      if (bases.empty()) {
+        bases.resize(chars.size());
+        for (std::size_t each = 0; each < chars.size(); ++each)
+          bases[each] = each;
+      }
+      bases[idx] = bases[prev];
+    }
+    prev = idx;
+    prev_script = script;
+  }
+  return bases;
+}
 
 // The x each run of turned text starts at (its first character's origin), by run number.
 std::vector<float> turned_run_starts(std::span<const types::RawChar* const> chars) {
@@ -63,6 +108,20 @@ std::vector<float> turned_run_starts(std::span<const types::RawChar* const> char
 }
 
 }  // namespace
+
+bool is_script_pair(const types::RawChar& earlier, const types::RawChar& later) noexcept {
+  const float small = std::min(size_of(earlier), size_of(later));
+  const float large = std::max(size_of(earlier), size_of(later));
+  if (!(small < kScriptSize * large))
+    return false;
+  if (!(earlier.bbox.y < later.bbox.y + later.bbox.height &&
+        later.bbox.y < earlier.bbox.y + earlier.bbox.height))
+    return false;
+  const float end = earlier.advance > 0.0f ? earlier.origin_x + earlier.advance
+                                           : earlier.bbox.x + earlier.bbox.width;
+  const float start = earlier.advance > 0.0f ? later.origin_x : later.bbox.x;
+  return std::fabs(start - end) <= kScriptReach * large;
+}
 
 bool is_vertical_rotation(float rotation_deg) noexcept {
   const float angle = normalized_angle(rotation_deg);
@@ -110,6 +169,7 @@ std::vector<const types::RawChar*> order_horizontal_chars_by_line(
   const std::vector<float> run_starts = turned_run_starts(chars);
   std::vector<Placed> placed;
   placed.reserve(chars.size());
+  const std::vector<std::size_t> bases = script_bases(chars);
   for (const types::RawChar* ch : chars) {
     float x = ch->origin_x;
     float y = ch->origin_y;
@@ -124,7 +184,11 @@ std::vector<const types::RawChar*> order_horizontal_chars_by_line(
     }
     placed.back().line_x =
         ch->turned_run != 0 && !rotate ? run_starts[ch->turned_run] : placed.back().x;
+    if (ch->advance <= 0.0f && model::is_combining_mark(ch->ch))
+      placed.back().line_x -= kMarkBackEm * size_of(*ch);  // see kMarkBackEm
   }
+  for (std::size_t idx = 0; idx < bases.size(); ++idx)
+    placed[idx].y = placed[bases[idx]].y;  // a sub- or superscript is read on its base's line
   std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
     if (less_nan_last(b.y, a.y))
       return true;  // y descending: top first

@@ -93,7 +93,9 @@ bool reads_down(const RawChar& ch) {
 }
 
 bool continues_group(const RawChar& p, const RawChar& c) {
-  if (p.font_name != c.font_name || std::fabs(p.font_size - c.font_size) > 0.5f)
+  // A sub- or superscript continues its base's span at its own size and height.
+  const bool script = clustering::is_script_pair(p, c);
+  if (p.font_name != c.font_name || (!script && std::fabs(p.font_size - c.font_size) > 0.5f))
     return false;
   if (p.bold != c.bold || p.italic != c.italic || p.mcid != c.mcid || p.turned_run != c.turned_run)
     return false;
@@ -105,7 +107,7 @@ bool continues_group(const RawChar& p, const RawChar& c) {
     return true;  // a mark stays with the character it combines with, whatever the gap
   if (!p_vertical) {
     const float gap = forward_gap(p, c);
-    return gap <= 0.3f * h && std::fabs(c.bbox.y - p.bbox.y) <= 0.2f * h &&
+    return gap <= 0.3f * h && (script || std::fabs(c.bbox.y - p.bbox.y) <= 0.2f * h) &&
            c.bbox.x >= p.bbox.x - 0.5f * h;
   }
   float gap = std::fabs(c.bbox.y - p.bbox.y) - std::max(c.bbox.height, p.bbox.height);
