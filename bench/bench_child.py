@@ -8,6 +8,7 @@ interpreter for zirivar and the peers' interpreter for the others:
 Prints one JSON line: cpu_s (the sum over the paths of each path's best), peak_mib, out_chars,
 failures (paths the tool raised on).
 """
+import itertools
 import json
 import resource
 import sys
@@ -21,12 +22,9 @@ def kivo(query):
         doc = zirivar.Document.open(path)
         if query == "page1":
             return doc.page(1).text()  # the peers' way: no page count asked for
-        if query == "all three":
-            text, markdown = doc.text(), doc.markdown()
-            return text + markdown + str(len(doc.to_json()))
-        if query == "tree first":
-            tree = doc.to_json()
-            return doc.text() + doc.markdown() + str(len(tree))
+        if "+" in query:  # text, markdown and to_json in the order given, on one document
+            answers = [getattr(doc, name)() for name in query.split("+")]
+            return "".join(a if isinstance(a, str) else str(len(a)) for a in answers)
         result = getattr(doc, query)()
         # Serialising a structured answer here would add its own time and memory to the query's.
         return result if isinstance(result, str) else str(len(result))
@@ -133,8 +131,8 @@ def tools():
         "kivo images": lambda: kivo("images"),
         "kivo tables": lambda: kivo("tables"),
         "kivo page 1": lambda: kivo("page1"),
-        "kivo text+markdown+to_json": lambda: kivo("all three"),
-        "kivo to_json+text+markdown": lambda: kivo("tree first"),
+        **{f"kivo {'+'.join(order)}": (lambda order=order: kivo("+".join(order)))
+           for order in itertools.permutations(("text", "markdown", "to_json"))},
         "PyMuPDF text": lambda: pymupdf(False),
         "PyMuPDF page 1": lambda: pymupdf(True),
         "pymupdf4llm": lambda: pymupdf4llm_markdown,

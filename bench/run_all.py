@@ -15,6 +15,7 @@ text + Markdown + JSON of one document, and 8 documents read by 8 threads
 against one thread (wall time: threads are about parallelism).
 """
 import argparse
+import itertools
 import json
 import os
 import subprocess
@@ -155,8 +156,9 @@ def units_of(fmt: str, paths: list[Path]) -> tuple[float, str]:
 
 
 FORMATS = {
-    "pdf": (pdf_sets, "kivo text", ["kivo text", "kivo markdown", "kivo to_json", "kivo text+markdown+to_json",
-                                    "kivo to_json+text+markdown",
+    "pdf": (pdf_sets, "kivo text", ["kivo text", "kivo markdown", "kivo to_json",
+                                    *(f"kivo {'+'.join(order)}"
+                                      for order in itertools.permutations(("text", "markdown", "to_json"))),
                                     "kivo links", "kivo images",
                                     "PyMuPDF text", "pymupdf4llm",
                                     "pypdfium2 text", "pdfplumber", "pypdf"]),
