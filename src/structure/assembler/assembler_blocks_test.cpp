@@ -215,7 +215,8 @@ TEST(AssemblerTables, RowNumberGapKeepsValidRowspans) {
 }
 
 // Text beside a table found on the page, level with its rows, is read after the table when more
-// of its cells follow; text across the table's width still ends it.
+// of its cells follow, and so is text above or below it when a further column of the table
+// follows; text across the table's width followed by rows below it still ends it.
 TEST(AssemblerTables, TextBesideAFoundTableDoesNotSplitIt) {
   const auto table_with = [](Primitive between) {
     return std::vector<Primitive>{found_td("a", 0, 0), found_td("b", 0, 1), found_td("c", 1, 0),
@@ -230,6 +231,12 @@ TEST(AssemblerTables, TextBesideAFoundTableDoesNotSplitIt) {
             whole + "Para(note) p0\n");
   EXPECT_EQ(dump(assemble({page(0, table_with(text("note", {0.0f, 0.12f, 0.08f, 0.012f})))})),
             whole + "Para(note) p0\n");
+  // A page number below the table, read before a further column of it, waits for that column.
+  EXPECT_EQ(dump(assemble({page(0, {found_td("a", 0, 0), found_td("b", 1, 0),
+                                    text("13", {0.3f, 0.9f, 0.02f, 0.012f}), found_td("c", 0, 1),
+                                    found_td("d", 1, 1)})})),
+            "Table(2x2) p0 (85%)\n  TR p0 (85%)\n    TD(0,0: a) p0 (85%)\n    TD(0,1: c) p0 (85%)\n"
+            "  TR p0 (85%)\n    TD(1,0: b) p0 (85%)\n    TD(1,1: d) p0 (85%)\nPara(13) p0\n");
   // A caption across the table's columns, or a note below its rows, ends it.
   for (const BoundingBox box :
        {BoundingBox{0.1f, 0.135f, 0.5f, 0.012f}, BoundingBox{0.7f, 0.3f, 0.1f, 0.012f}}) {

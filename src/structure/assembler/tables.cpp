@@ -300,8 +300,13 @@ bool Assembler::stands_beside_table(std::span<const model::Primitive> primitives
     return false;
   }
   const model::BoundingBox& table = *open_table_->bbox;
-  // Text left or right of the table and level with its rows, which would close the table.
-  const auto beside = [&](const model::Primitive& primitive, const AssemblerRole& assigned) {
+  // Level with the rows read so far; `reach` lets a text stand by the row being read.
+  const auto level_with_rows = [&](const model::BoundingBox& box, float reach) {
+    const float centre = box.y + box.height / 2.0f;
+    return table.y <= centre && centre <= table.y + table.height + reach;
+  };
+  // Text outside the table (which would close it): left or right of it, above or below it.
+  const auto outside = [&](const model::Primitive& primitive, const AssemblerRole& assigned) {
     const auto* text = primitive.text();
     if (text == nullptr || model::is_blank(text->content) || primitive.has_format_hints() ||
         !(std::holds_alternative<roles::Paragraph>(assigned) ||
@@ -309,23 +314,28 @@ bool Assembler::stands_beside_table(std::span<const model::Primitive> primitives
       return false;
     }
     const model::BoundingBox& box = primitive.bbox;
-    const bool left = box.x + box.width <= table.x;
-    const bool right = box.x >= table.x + table.width;
-    const float centre = box.y + box.height / 2.0f;
-    return (left || right) && table.y <= centre && centre <= table.y + table.height + box.height;
+    return box.x + box.width <= table.x || box.x >= table.x + table.width ||
+           box.y + box.height <= table.y || box.y >= table.y + table.height;
   };
-  if (!beside(primitives[prim_idx], classify(primitives[prim_idx])))
+  const model::Primitive& held = primitives[prim_idx];
+  if (!outside(held, classify(held)))
     return false;
+  const bool beside =
+      (held.bbox.x + held.bbox.width <= table.x || held.bbox.x >= table.x + table.width) &&
+      level_with_rows(held.bbox, held.bbox.height);
   // Held back only when a cell of the table comes next, past other such texts and page
-  // furniture; the look-ahead is bounded so a page of text beside a table stays linear.
+  // furniture: after text beside the table, any cell but a new origin; after text above or below
+  // it, a cell level with its rows (a further column read later), not a table below. The
+  // look-ahead is bounded so a page of text beside a table stays linear.
   const std::size_t end = std::min(primitives.size(), prim_idx + 1 + kBesideLookAhead);
   for (std::size_t next = prim_idx + 1; next < end; ++next) {
     const AssemblerRole assigned = classify(primitives[next]);
-    if (const auto* cell = std::get_if<roles::TableCell>(&assigned))
-      return cell->row != 0 || cell->col != 0;
-    if (std::holds_alternative<roles::CellContinuation>(assigned))
-      return true;
-    if (!is_page_furniture(assigned) && !beside(primitives[next], assigned))
+    const bool continues = std::holds_alternative<roles::CellContinuation>(assigned);
+    if (const auto* cell = std::get_if<roles::TableCell>(&assigned); cell != nullptr || continues) {
+      const bool origin = cell != nullptr && cell->row == 0 && cell->col == 0;
+      return !origin && (beside || level_with_rows(primitives[next].bbox, 0.0f));
+    }
+    if (!is_page_furniture(assigned) && !outside(primitives[next], assigned))
       return false;
   }
   return false;
