@@ -92,6 +92,8 @@ def attacks():
         f'<w:del><w:r><w:t>d</w:t></w:r></w:del><w:r><w:footnoteReference/><w:t>t</w:t></w:r></w:p>'
         for index in range(20000)))
     yield "many_runs", document("<w:p>" + "<w:r><w:t>w </w:t></w:r>" * 200000 + "</w:p>")
+    # 500,000 one-letter paragraphs: 17 MB of main part in a 50 KB file, the cost is all per paragraph.
+    yield "tiny_paragraphs", document("<w:p><w:r><w:t>x</w:t></w:r></w:p>" * 500_000)
     # One 1 MB cell in a column of 1,000 short ones: padding every row to it gives a gigabyte.
     cell = "<w:tr><w:tc><w:p><w:r><w:t>%s</w:t></w:r></w:p></w:tc></w:tr>"
     yield "table_padding", document("<w:tbl>" + cell % ("x" * (1 << 20)) + cell % "v" * 999 + "</w:tbl>")

@@ -107,8 +107,17 @@ void Assembler::process_page(const engine::PageFlush& flush) {
   const auto line_index = index_visual_lines(lines, primitives.size());
   std::vector<LineState> line_states(lines.size());
 
-  for (const model::Primitive& primitive : primitives)
+  // Primitives that carry their role from the file (a paragraph, a cell) each become about one
+  // node. Room for them is taken at once when the list must grow: growing it by doubling holds
+  // the old and the new array together, half again the tree, on a page of many paragraphs.
+  std::size_t with_roles = 0;
+  for (const model::Primitive& primitive : primitives) {
     count_text_size(primitive, font_sizes_);
+    with_roles += primitive.has_format_hints() ? 1 : 0;
+  }
+  const std::size_t most = nodes_.size() + with_roles;
+  if (most > nodes_.capacity())
+    nodes_.reserve(std::max(most, 2 * nodes_.capacity()));
 
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
     const model::Primitive& primitive = primitives[prim_idx];

@@ -56,7 +56,7 @@ std::optional<PageFlush> PageBuffer::ingest(model::Primitive primitive) {
     return std::nullopt;
   }
   if (page > current_page_) {
-    PageFlush flush = flush_current();
+    PageFlush flush = flush_current(true);
     current_page_ = page;
     push(std::move(primitive));
     return flush;
@@ -91,21 +91,22 @@ void PageBuffer::push(model::Primitive primitive) {
 std::optional<PageFlush> PageBuffer::finish() && {
   if (!started_ || primitives_.empty())
     return std::nullopt;
-  return flush_current();
+  return flush_current(false);
 }
 
 std::vector<model::Warning> PageBuffer::take_warnings() {
   return std::exchange(warnings_, {});
 }
 
-PageFlush PageBuffer::flush_current() {
+PageFlush PageBuffer::flush_current(bool more_pages) {
   ++pages_flushed_;
   const std::size_t count = primitives_.size();
   if (count > largest_page_)
     largest_page_ = count;
   PageFlush flush;
   flush.primitives = std::exchange(primitives_, {});
-  primitives_.reserve(count);
+  if (more_pages)
+    primitives_.reserve(count);
   flush.page_dimensions = std::exchange(page_dimensions_, std::nullopt);
   flush.page = current_page_;
   return flush;

@@ -48,7 +48,9 @@ class PageBuffer {
   bool started() const { return started_; }
 
  private:
-  PageFlush flush_current();
+  // The page buffered so far. With more pages to come the buffer keeps room for as many
+  // primitives again; after the last page it keeps none.
+  PageFlush flush_current(bool more_pages);
 
   std::vector<model::Primitive> primitives_;
   std::vector<model::Warning> warnings_;
