@@ -210,12 +210,13 @@ def test_stray_array_opener_does_not_swallow_the_page():
             "they were not there") in warnings
 
 
-def test_page_whose_object_cannot_be_parsed_is_reported():
-    # Page 2 holds an unused entry nested 256 deep, past what the PDF library parses.
+def test_array_nested_too_deep_for_the_library_no_longer_costs_its_page():
+    # Page 2 holds an unused entry nested 256 deep, past what the PDF library parses: read with
+    # that entry flattened, the page keeps its text.
     text, warnings = read_damaged("deep_unused_key.pdf")
-    assert "Page 1 line 3 of readable text" in text and "Page 3 line 3 of readable text" in text
-    assert any(w.startswith("PartialExtraction: Page tree node 12 0 R unreadable") for w in warnings), \
-        warnings
+    assert all(f"Page {page} line 3 of readable text" in text for page in (1, 2, 3))
+    assert ("MalformedContent: PDF holds 1 value(s) of arrays nested deeper than 32 levels; their "
+            "inner levels were read as one array") in warnings
 
 
 # ---- damaged packages: what is lost is reported ----

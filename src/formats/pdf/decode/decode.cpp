@@ -13,6 +13,7 @@
 #include "formats/pdf/artifact_text.hpp"
 #include "formats/pdf/decode/paths.hpp"
 #include "formats/pdf/decode/text.hpp"
+#include "formats/pdf/engine/deep_arrays.hpp"
 #include "formats/pdf/engine/document.hpp"
 #include "formats/pdf/language.hpp"
 #include "formats/pdf/metadata.hpp"
@@ -52,6 +53,13 @@ void append_document_warnings(const engine::Document& document, std::size_t file
         "PDF cut short inside an object: read up to the end of its last complete object (" +
             std::to_string(*read) + " of " + std::to_string(file_size) + " bytes)",
         std::nullopt, model::WarningKind::TruncatedContent});
+  }
+  if (const std::size_t flattened = document.flattened_deep_arrays(); flattened > 0) {
+    warnings.push_back(model::Warning{"PDF holds " + std::to_string(flattened) +
+                                          " value(s) of arrays nested deeper than " +
+                                          std::to_string(engine::kKeptArrayDepth) +
+                                          " levels; their inner levels were read as one array",
+                                      std::nullopt, model::WarningKind::MalformedContent});
   }
   for (const std::string& message : document.warnings())
     warnings.push_back(

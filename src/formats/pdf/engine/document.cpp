@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "formats/pdf/engine/content_capture.hpp"
+#include "formats/pdf/engine/deep_arrays.hpp"
 #include "formats/pdf/engine/session.hpp"
 
 namespace kivo::formats::pdf::engine {
@@ -134,6 +135,7 @@ struct Document::Impl {
   bool extraction_allowed = true;
   bool repaired = false;
   std::optional<std::size_t> cut_at;  // bytes read of a file cut short inside an object
+  std::size_t flattened_arrays = 0;   // values flattened in `owned`, a copy of the file
 
   mutable std::mutex pool_mutex;
   mutable std::vector<std::unique_ptr<detail::Session>> idle;
@@ -248,6 +250,11 @@ Outcome<Document> Document::open_borrowed(std::span<const std::byte> bytes) {
 }
 
 Outcome<Document> Document::open_impl(std::unique_ptr<Impl> impl) {
+  if (std::optional<FlattenedArrays> flat = flatten_deep_arrays(impl->bytes)) {
+    impl->owned = std::move(flat->bytes);
+    impl->bytes = impl->owned;
+    impl->flattened_arrays = flat->places;
+  }
   std::string error;
   std::unique_ptr<detail::Session> session = detail::open_session(impl->bytes, error);
   if (!session) {
@@ -310,6 +317,9 @@ bool Document::was_repaired() const {
 }
 std::optional<std::size_t> Document::bytes_read_when_cut() const {
   return impl_->cut_at;
+}
+std::size_t Document::flattened_deep_arrays() const {
+  return impl_->flattened_arrays;
 }
 const std::vector<std::string>& Document::warnings() const {
   return impl_->tree().warnings;

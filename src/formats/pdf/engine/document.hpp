@@ -63,6 +63,9 @@ class Document {
   // When the bytes could not be read whole (a file cut short inside an object) but could up to
   // the end of their last complete object, the number of bytes read; nullopt otherwise.
   std::optional<std::size_t> bytes_read_when_cut() const;
+  // Values whose arrays nest too deep for the library were flattened below kKeptArrayDepth
+  // (deep_arrays.hpp) in a copy of the bytes; how many.
+  std::size_t flattened_deep_arrays() const;
   // Problems found while opening (page-tree cycles, /Count mismatch, unreadable nodes).
   const std::vector<std::string>& warnings() const;
   // The leaf pages, index = 0-based page number.
