@@ -67,6 +67,8 @@ std::optional<std::size_t> row_holding(const std::vector<float>& rows,
 // Removes the bands flagged in `drop` from a list of boundaries: a band at either end takes its
 // outer boundary with it, an inner band joins the band after it.
 std::vector<float> without_bands(const std::vector<float>& bounds, const std::vector<bool>& drop) {
+  if (bounds.size() < 2)
+    return bounds;
   const std::size_t bands = bounds.size() - 1;
   std::vector<bool> keep(bounds.size(), true);
   std::size_t first = 0;
