@@ -132,11 +132,12 @@ std::vector<std::size_t> merge_block(std::span<const std::size_t> text,
 
 // Reads the page block by block (layout::PageColumns: bands from the top, columns left to right, or
 // right to left with rtl), each block in line order. Primitives without a finite box come last, in
-// position order. Without columns the page is one block.
-void order_by_columns(std::vector<model::Primitive>& primitives, bool rtl,
-                      const layout::PageColumns* columns) {
+// position order. Without columns the page is one block. Returns the order applied: the k-th
+// primitive now is the one formerly at order[k].
+std::vector<std::size_t> order_by_columns(std::vector<model::Primitive>& primitives, bool rtl,
+                                          const layout::PageColumns* columns) {
   if (primitives.size() < 2)
-    return;
+    return std::vector<std::size_t>(primitives.size(), 0);
   std::vector<std::size_t> unplaced;
   std::vector<std::size_t> order;
   order.reserve(primitives.size());
@@ -169,6 +170,7 @@ void order_by_columns(std::vector<model::Primitive>& primitives, bool rtl,
   sort_positions(unplaced, primitives, rtl);
   order.insert(order.end(), unplaced.begin(), unplaced.end());
   apply_order(primitives, order);
+  return order;
 }
 
 }  // namespace
@@ -182,12 +184,15 @@ void SimpleResolver::reorder(std::vector<model::Primitive>& primitives) const {
 }
 
 void ColumnAwareResolver::reorder(std::vector<model::Primitive>& primitives) const {
-  if (columns_ && columns_->block_of().size() == primitives.size()) {
-    order_by_columns(primitives, rtl_, &*columns_);
-    return;
-  }
+  reorder_with_columns(primitives);
+}
+
+layout::PageColumns ColumnAwareResolver::reorder_with_columns(
+    std::vector<model::Primitive>& primitives) const {
+  if (columns_ && columns_->block_of().size() == primitives.size())
+    return columns_->permuted(order_by_columns(primitives, rtl_, &*columns_));
   const layout::PageColumns columns = layout::PageColumns::find(primitives, min_column_gap_, rtl_);
-  order_by_columns(primitives, rtl_, &columns);
+  return columns.permuted(order_by_columns(primitives, rtl_, &columns));
 }
 
 std::unique_ptr<ReadingOrderResolver> select_resolver(std::span<const model::Primitive> primitives,

@@ -57,6 +57,8 @@ class ColumnAwareResolver final : public ReadingOrderResolver {
       : min_column_gap_(min_column_gap), rtl_(rtl), columns_(std::move(columns)) {}
   std::string_view name() const override { return "column-aware"; }
   void reorder(std::vector<model::Primitive>& primitives) const override;
+  // reorder, returning the page's columns for the reordered list.
+  layout::PageColumns reorder_with_columns(std::vector<model::Primitive>& primitives) const;
   float min_column_gap() const { return min_column_gap_; }
   bool rtl() const { return rtl_; }
 

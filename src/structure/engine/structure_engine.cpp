@@ -79,12 +79,13 @@ class PageSteps {
     std::vector<model::Primitive>& primitives = flush.primitives;
     const std::unique_ptr<ReadingOrderResolver> resolver =
         select_resolver(primitives, config_.hint_coverage_threshold, config_.min_column_gap);
-    resolver->reorder(primitives);
-    // The columns of a page read column by column, found again over the reordered list so that
-    // their keys follow its indices.
+    // A page read column by column keeps its columns for the steps below.
     std::optional<layout::PageColumns> columns;
-    if (resolver->name() == "column-aware")
-      columns = layout::PageColumns::find(primitives, config_.min_column_gap);
+    if (const auto* by_columns = dynamic_cast<const ColumnAwareResolver*>(resolver.get())) {
+      columns = by_columns->reorder_with_columns(primitives);
+    } else {
+      resolver->reorder(primitives);
+    }
     std::optional<std::vector<layout::TextBox>> boxes;
     if (layout_ != nullptr) {
       std::vector<layout::TextBox> found = columns && columns->has_columns()

@@ -411,4 +411,23 @@ std::span<const std::size_t> PageColumns::block_text(std::size_t block) const {
   return std::span<const std::size_t>(text_order_).subspan(begin, block_ends_[block] - begin);
 }
 
+PageColumns PageColumns::permuted(std::span<const std::size_t> order) const {
+  PageColumns out;
+  out.block_count_ = block_count_;
+  out.has_columns_ = has_columns_;
+  out.block_ends_ = block_ends_;
+  if (order.size() != block_of_.size())
+    return out;
+  std::vector<std::size_t> new_index(order.size());
+  out.block_of_.resize(order.size());
+  for (std::size_t position = 0; position < order.size(); ++position) {
+    new_index[order[position]] = position;
+    out.block_of_[position] = block_of_[order[position]];
+  }
+  out.text_order_.reserve(text_order_.size());
+  for (std::size_t idx : text_order_)
+    out.text_order_.push_back(new_index[idx]);
+  return out;
+}
+
 }  // namespace kivo::structure::layout

@@ -33,6 +33,10 @@ class PageColumns {
   // The text primitives found in a block (indices), top to bottom (equal tops by index).
   std::span<const std::size_t> block_text(std::size_t block) const;
 
+  // The same columns for the list reordered so that its k-th primitive is the one formerly at
+  // order[k] (`order` a permutation of the indices).
+  PageColumns permuted(std::span<const std::size_t> order) const;
+
  private:
   std::vector<std::size_t> block_of_;
   std::vector<std::size_t> text_order_;  // block_text of every block, block after block

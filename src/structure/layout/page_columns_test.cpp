@@ -122,5 +122,19 @@ TEST(PageColumns, OtherPrimitivesJoinTheBlockAroundThem) {
   EXPECT_EQ(columns.block_of()[count - 1], 1u);  // none below: the last block
 }
 
+TEST(PageColumns, PermutedFollowsTheReorderedList) {
+  std::vector<model::Primitive> page;
+  add_column(page, "a", 0.1f, 0.39f, 3, 0.1f);
+  add_column(page, "b", 0.51f, 0.39f, 3, 0.1f);
+  const PageColumns columns = PageColumns::find(page, 0.03f);
+  std::vector<std::size_t> order(page.size());
+  for (std::size_t idx = 0; idx < order.size(); ++idx)
+    order[idx] = order.size() - 1 - idx;
+  std::vector<model::Primitive> reversed(page.rbegin(), page.rend());
+  const PageColumns moved = columns.permuted(order);
+  EXPECT_EQ(moved.block_of(), PageColumns::find(reversed, 0.03f).block_of());
+  EXPECT_EQ(blocks(reversed, moved), blocks(page, columns));
+}
+
 }  // namespace
 }  // namespace kivo::structure::layout
