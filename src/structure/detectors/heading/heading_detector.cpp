@@ -1,8 +1,11 @@
 #include "structure/detectors/heading/heading_detector.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "structure/detectors/heading/helpers.hpp"
@@ -15,6 +18,10 @@ constexpr std::string_view kHintDetector = "HeadingDetector";
 constexpr std::uint8_t kBoldRuleLevel = 2;
 constexpr float kCapitalsConfidence = 0.72f;
 constexpr float kTitleConfidence = 0.71f;
+// The bold rules take no text smaller than this share of the body size (labels of a figure).
+constexpr float kMinBoldRuleSize = 0.95f;
+// Pieces overlapping a line's first piece by more than this share of the smaller height sit on it.
+constexpr float kSameLineOverlap = 0.5f;
 
 // Share of the histogram at or above a size, answered from suffix sums over the sorted keys.
 class SizeShares {
@@ -57,6 +64,84 @@ bool is_title_like(const heading::TextCensus& census) {
          !census.has_comma && census.last != U'.' && heading::is_upper_start(census.first);
 }
 
+// A text primitive of one line as a heading candidate.
+struct Piece {
+  std::size_t prim_idx = 0;
+  std::uint8_t level = kBoldRuleLevel;
+  float confidence = 0.0f;  // 0: no candidate
+  bool minor = false;       // no letter: does not decide the line
+  float size = 0.0f;
+  bool bold = false;
+};
+
+// True when the piece is set like the heading piece `lead` (a short word of a title such as "in"
+// is no candidate by itself).
+bool set_like(const Piece& piece, const Piece& lead) {
+  return piece.bold == lead.bold && std::fabs(piece.size - lead.size) < 0.5f;
+}
+
+bool on_line(const model::BoundingBox& first, const model::BoundingBox& box) {
+  const float overlap =
+      std::min(first.y + first.height, box.y + box.height) - std::max(first.y, box.y);
+  return overlap > kSameLineOverlap * std::min(first.height, box.height);
+}
+
+// The text after a leading section number ("2", "3.1", "4.") and the space after it; the whole
+// text when it starts otherwise.
+std::string_view after_section_number(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && text[pos] == ' ')
+    ++pos;
+  const std::size_t start = pos;
+  while (pos < text.size() && ((text[pos] >= '0' && text[pos] <= '9') || text[pos] == '.'))
+    ++pos;
+  if (pos == start || pos >= text.size() || text[pos] != ' ' || text[start] == '.')
+    return text;
+  while (pos < text.size() && text[pos] == ' ')
+    ++pos;
+  return text.substr(pos);
+}
+
+// True for text without a letter: a raised marker, a comma between names, a section number.
+bool is_minor(const heading::TextCensus& census) {
+  return census.letters == 0;
+}
+
+// True for a line of several names split by commas ("Ann Lee*, Bob Roe*"): two or more parts,
+// each of two to four words that all start with a capital.
+bool is_name_list(std::string_view line) {
+  std::size_t parts = 0;
+  std::size_t start = 0;
+  while (start <= line.size()) {
+    const std::size_t comma = std::min(line.find(',', start), line.size());
+    std::size_t words = 0;
+    bool capitals = true;
+    std::size_t pos = start;
+    while (pos < comma) {
+      while (pos < comma && (line[pos] == ' ' || line[pos] == '\t'))
+        ++pos;
+      if (pos >= comma)
+        break;
+      std::size_t end = pos;
+      while (end < comma && line[end] != ' ' && line[end] != '\t')
+        ++end;
+      const heading::TextCensus word = heading::census_of(line.substr(pos, end - pos));
+      if (word.letters > 0) {
+        ++words;
+        capitals = capitals && heading::is_upper_start(word.first);
+      }
+      pos = end;
+    }
+    if (words > 0) {
+      if (words < 2 || words > 4 || !capitals)
+        return false;
+      ++parts;
+    }
+    start = comma + 1;
+  }
+  return parts >= 2;
+}
+
 }  // namespace
 
 std::string_view HeadingDetector::name() const {
@@ -69,38 +154,99 @@ std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primiti
   const std::optional<float> body_size = context.font_histogram.body_font_size();
   if (!body_size)
     return hints;
-  const std::vector<heading::LevelEntry> levels =
-      heading::build_level_map(primitives, *body_size, settings_.min_size_ratio);
   const SizeShares shares(context.font_histogram);
+  const float threshold = *body_size * settings_.min_size_ratio;
+  // Levels of the sizes the document has used so far (the histogram) and of this page's own: the
+  // same size keeps its level from page to page.
+  std::vector<float> heading_sizes;
+  auto add_size = [&](float size) {
+    if (size >= threshold && shares.is_rare(size, settings_.percentile))
+      heading_sizes.push_back(size);
+  };
+  for (const auto& [key, count] : context.font_histogram.counts) {
+    if (count > 0)
+      add_size(static_cast<float>(key) / 10.0f);
+  }
+  for (const model::Primitive& primitive : primitives) {
+    if (const model::PrimitiveKind::Text* text = primitive.text())
+      add_size(text->font_size);
+  }
+  const std::vector<heading::LevelEntry> levels = heading::level_map_of(std::move(heading_sizes));
+
+  // One primitive as a heading candidate.
+  auto decide = [&](std::size_t prim_idx, const model::PrimitiveKind::Text& text) {
+    Piece piece;
+    piece.prim_idx = prim_idx;
+    piece.size = text.font_size;
+    piece.bold = text.bold;
+    const heading::TextCensus census = heading::census_of(text.content);
+    piece.minor = is_minor(census);
+    if (census.chars < settings_.min_chars || census.chars > settings_.max_chars)
+      return piece;
+    if (census.chars > 0 && 5 * census.letters < 2 * census.chars)  // under 40 % letters
+      return piece;
+    const bool size_heading =
+        text.font_size >= threshold && shares.is_rare(text.font_size, settings_.percentile);
+    const bool bold_rules = text.bold && text.font_size >= *body_size * kMinBoldRuleSize;
+    // The bold rules judge a numbered head ("2 Methods") by its words.
+    const std::string_view words = after_section_number(text.content);
+    const heading::TextCensus titled =
+        words.size() == text.content.size() ? census : heading::census_of(words);
+    if (size_heading) {
+      piece.level = heading::level_for(levels, text.font_size);
+      piece.confidence = text.bold ? settings_.bold_confidence : settings_.plain_confidence;
+    } else if (bold_rules && is_capitals_line(titled)) {
+      piece.confidence = kCapitalsConfidence;
+    } else if (bold_rules && is_title_like(titled)) {
+      piece.confidence = kTitleConfidence;
+    }
+    return piece;
+  };
+
+  // Decided line by line: a heading is a line whose every piece with letters is a candidate (a
+  // bold label starting a caption is no heading), and not a line of names.
+  std::vector<Piece> line;
+  std::string line_text;
+  const model::BoundingBox* line_box = nullptr;
+  auto close_line = [&] {
+    const auto lead = std::find_if(line.begin(), line.end(),
+                                   [](const Piece& piece) { return piece.confidence > 0.0f; });
+    const bool all_heading =
+        lead != line.end() && std::all_of(line.begin(), line.end(), [&](const Piece& piece) {
+          return piece.minor || piece.confidence > 0.0f || set_like(piece, *lead);
+        });
+    if (all_heading && !is_name_list(line_text)) {
+      // A section number, a marker or a short word on the heading's line belongs to the heading.
+      for (const Piece& piece : line) {
+        const Piece& hint = piece.confidence > 0.0f ? piece : *lead;
+        hints.push_back(
+            DetectedHint{model::SemanticHint::from_heuristic(model::HintKind::Heading{hint.level},
+                                                             hint.confidence, kHintDetector),
+                         piece.prim_idx});
+      }
+    }
+    line.clear();
+    line_text.clear();
+    line_box = nullptr;
+  };
 
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
     const model::Primitive& primitive = primitives[prim_idx];
     const model::PrimitiveKind::Text* text = primitive.text();
-    if (text == nullptr || !primitive.hints.empty())
-      continue;
-    const heading::TextCensus census = heading::census_of(text->content);
-    if (census.chars < settings_.min_chars || census.chars > settings_.max_chars)
-      continue;
-    if (census.chars > 0 && 5 * census.letters < 2 * census.chars)  // under 40 % letters
-      continue;
-    const bool size_heading = text->font_size >= *body_size * settings_.min_size_ratio &&
-                              shares.is_rare(text->font_size, settings_.percentile);
-    std::uint8_t level = kBoldRuleLevel;
-    float confidence = 0.0f;
-    if (size_heading) {
-      level = heading::level_for(levels, text->font_size);
-      confidence = text->bold ? settings_.bold_confidence : settings_.plain_confidence;
-    } else if (text->bold && is_capitals_line(census)) {
-      confidence = kCapitalsConfidence;
-    } else if (text->bold && is_title_like(census)) {
-      confidence = kTitleConfidence;
-    } else {
+    if (text == nullptr || !primitive.hints.empty()) {
+      close_line();
       continue;
     }
-    hints.push_back(DetectedHint{model::SemanticHint::from_heuristic(
-                                     model::HintKind::Heading{level}, confidence, kHintDetector),
-                                 prim_idx});
+    if (line_box != nullptr && !on_line(*line_box, primitive.bbox))
+      close_line();
+    if (line_box == nullptr)
+      line_box = &primitive.bbox;
+    if (!line_text.empty())
+      line_text += ' ';
+    line_text += text->content;
+    line.push_back(decide(prim_idx, *text));
   }
+  close_line();
   return hints;
 }
 

@@ -122,6 +122,55 @@ TEST(HeadingDetector, LevelsFollowThePagesLargeSizes) {
   EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 4, 5, 6, 6}));
 }
 
+// A piece of a line at x with the given content, size and weight, on the line at top y.
+model::Primitive piece(std::string content, float x, float y, float size, bool bold = false) {
+  model::Primitive primitive =
+      testing::text(std::move(content),
+                    box(x, y, 0.01f * static_cast<float>(content.size()), size / 792.0f * 1.3f));
+  primitive.text()->font_size = size;
+  primitive.text()->bold = bold;
+  return primitive;
+}
+
+TEST(HeadingDetector, DecidesLineByLine) {
+  struct Case {
+    const char* name;
+    std::vector<model::Primitive> line;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"names split by commas, with raised markers",
+       {piece("Ann Lee", 0.1f, 0.1f, 24.0f), piece("*", 0.17f, 0.098f, 14.0f),
+        piece(",", 0.18f, 0.1f, 24.0f), piece("Bob Roe", 0.19f, 0.1f, 24.0f)},
+       {"-", "-", "-", "-"}},
+      {"a bold label starting a caption",
+       {piece("Figure 3.", 0.1f, 0.1f, 10.0f, true),
+        piece("Bold label then plain caption text.", 0.2f, 0.1f, 10.0f)},
+       {"-", "-"}},
+      {"a section number beside its head joins it",
+       {piece("3.1", 0.1f, 0.1f, 10.0f, true), piece("Traces", 0.14f, 0.1f, 10.0f, true)},
+       {"H2@0.71", "H2@0.71"}},
+      {"a numbered head in one piece", {piece("2 Methods", 0.1f, 0.1f, 10.0f, true)}, {"H2@0.71"}},
+      {"bold print smaller than the body", {piece("Axis label", 0.1f, 0.1f, 8.0f, true)}, {"-"}},
+      {"a title over three pieces, one a short word",
+       {piece("Annual", 0.1f, 0.1f, 24.0f), piece("of", 0.17f, 0.1f, 24.0f),
+        piece("report", 0.2f, 0.1f, 24.0f)},
+       {"H1@0.5", "H1@0.5", "H1@0.5"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(outcome(c.line, body_ten()), c.want) << c.name;
+}
+
+TEST(HeadingDetector, LevelsComeFromTheSizesTheDocumentUsedSoFar) {
+  // A page of 18 pt heads only, after a page that used 24 pt: the 18 pt heads are level 2.
+  DetectionContext context;
+  context.font_histogram.counts = {{100, 1000}, {240, 2}, {180, 6}};
+  context.font_histogram.total = 1008;
+  const std::vector<model::Primitive> page = {piece("Methods", 0.1f, 0.1f, 18.0f, true),
+                                              piece("Results", 0.1f, 0.3f, 18.0f, true)};
+  EXPECT_EQ(outcome(page, context), (std::vector<std::string>{"H2@0.8", "H2@0.8"}));
+}
+
 TEST(HeadingDetector, ValidateResetsOutOfRangeSettings) {
   HeadingDetector::Settings wrong;
   wrong.percentile = 0.0f;

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include "model/number_text.hpp"
@@ -26,6 +27,10 @@ std::vector<LevelEntry> build_level_map(std::span<const model::Primitive> primit
     if (text != nullptr && text->font_size >= threshold)
       sizes.push_back(text->font_size);
   }
+  return level_map_of(std::move(sizes));
+}
+
+std::vector<LevelEntry> level_map_of(std::vector<float> sizes) {
   std::sort(sizes.begin(), sizes.end(),
             [](float a, float b) { return model::float_total_less(b, a); });
   std::vector<LevelEntry> map;

@@ -23,6 +23,10 @@ struct LevelEntry {
 std::vector<LevelEntry> build_level_map(std::span<const model::Primitive> primitives,
                                         float body_size, float min_size_ratio);
 
+// The level map of a list of heading sizes: largest first, sizes within 0.5 of a larger kept size
+// dropped, levels 1, 2, ... capped at 6.
+std::vector<LevelEntry> level_map_of(std::vector<float> sizes);
+
 // Level of the first entry (largest first) within 0.5 of `size`; 1 when none is.
 std::uint8_t level_for(std::span<const LevelEntry> map, float size);
 
