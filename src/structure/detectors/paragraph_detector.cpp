@@ -17,6 +17,9 @@ constexpr float kMaxSizeRatio = 1.1f;
 constexpr float kPitchTolerance = 1.2f;
 // A line starting this many ems right of the paragraph's left edge is an indented first line.
 constexpr float kIndentEms = 0.8f;
+// Lines at least this many times the body size are left to the heading rules: no paragraph start
+// is proposed for them, so a plain larger title is not outweighed by one.
+constexpr float kHeadingSizeRatio = 1.15f;
 
 // One line of unhinted text: consecutive members sitting side by side.
 struct Line {
@@ -83,7 +86,12 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
     return page_height > 0.0f && line.size > 0.0f ? line.size / page_height : line.first_box.height;
   };
 
-  hints.push_back(hint_for(lines.front().first));
+  const std::optional<float> body_size = context.font_histogram.body_font_size();
+  auto start_at = [&](const Line& line) {
+    if (!(body_size && line.size >= *body_size * kHeadingSizeRatio))
+      hints.push_back(hint_for(line.first));
+  };
+  start_at(lines.front());
   float para_left = lines.front().left;
   std::optional<float> para_pitch;
   for (std::size_t line_idx = 1; line_idx < lines.size(); ++line_idx) {
@@ -100,7 +108,7 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
                       (para_pitch && pitch > *para_pitch * kPitchTolerance);
     const bool indented = line.left - para_left > kIndentEms * em;
     if (broken || beside || new_size || wide || indented) {
-      hints.push_back(hint_for(line.first));
+      start_at(line);
       para_left = line.left;
       para_pitch.reset();
       continue;

@@ -99,6 +99,16 @@ TEST(ParagraphDetector, SplitsWhereTheLinesStopFormingOneBlock) {
   }
 }
 
+TEST(ParagraphDetector, LargerLinesAreLeftToTheHeadingRules) {
+  // Body text at 10 pt: a 14 pt title line gets no paragraph start; the body after it does.
+  DetectionContext context = letter_page();
+  context.font_histogram.counts = {{100, 50}};
+  context.font_histogram.total = 50;
+  std::vector<model::Primitive> page = {line_at(0, 0.1f, 14.0f), line_at(24), line_at(36)};
+  EXPECT_EQ(hinted_indices(ParagraphDetector().detect(page, context)),
+            (std::vector<std::size_t>{1}));
+}
+
 TEST(ParagraphDetector, WithoutPageSizeTheLineHeightIsTheEm) {
   // Boxes 0.01 high: pitches up to 0.015 join, wider ones split.
   std::vector<model::Primitive> page;
