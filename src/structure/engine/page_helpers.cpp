@@ -129,4 +129,75 @@ bool looks_like_multicolumn(std::span<const visual_lines::VisualLine> lines) {
   return false;
 }
 
+namespace {
+
+// Running lines stand above this (top band) or below 1 - this (bottom band), page fractions.
+constexpr float kRunningBand = 0.1f;
+// Their heights on two pages agree to this grid (page fractions).
+constexpr float kRunningHeightGrid = 0.005f;
+// A line is running once it stood at its place on this many earlier pages.
+constexpr std::uint32_t kMinRunningPages = 2;
+// Texts with fewer letters than this are left to the page-number rule.
+constexpr std::size_t kMinRunningLetters = 4;
+// A page remembers at most this many band lines, so a page of thousands of lines costs nothing.
+constexpr std::size_t kMaxRunningLinesPerPage = 64;
+
+// The band, height and text of a running-line candidate, digits left out and letters in lower
+// case; empty when the primitive is no candidate.
+std::string running_key(const model::Primitive& primitive) {
+  const auto* text = primitive.kind.get_if<model::primitive_kind::Text>();
+  if (text == nullptr || !primitive.hints.empty())
+    return {};
+  const model::BoundingBox& box = primitive.bbox;
+  const bool top = box.y + box.height <= kRunningBand;
+  const bool bottom = box.y >= 1.0f - kRunningBand;
+  if (!top && !bottom)
+    return {};
+  std::string key(top ? "t" : "b");
+  key += std::to_string(model::saturating_round<std::int32_t>(box.y / kRunningHeightGrid));
+  key += ':';
+  std::size_t letters = 0;
+  for (const char ch : model::trim(text->content)) {
+    if (ch >= '0' && ch <= '9')
+      continue;
+    if (ch >= 'A' && ch <= 'Z') {
+      key += static_cast<char>(ch - 'A' + 'a');
+      ++letters;
+    } else {
+      key += ch;
+      letters += (ch >= 'a' && ch <= 'z') || static_cast<unsigned char>(ch) >= 0x80 ? 1 : 0;
+    }
+  }
+  return letters >= kMinRunningLetters ? key : std::string();
+}
+
+}  // namespace
+
+void RunningLines::tag(std::span<model::Primitive> primitives, std::uint32_t page) {
+  std::size_t remembered = 0;
+  for (model::Primitive& primitive : primitives) {
+    std::string key = running_key(primitive);
+    if (key.empty())
+      continue;
+    const auto found = seen_.find(key);
+    if (found != seen_.end() && found->second.last_page != page &&
+        found->second.pages >= kMinRunningPages) {
+      const bool top = key.front() == 't';
+      primitive.hints.push_back(top ? model::SemanticHint::from_heuristic(
+                                          model::hint_kind::PageHeader{}, 0.8f, "running_line")
+                                    : model::SemanticHint::from_heuristic(
+                                          model::hint_kind::PageFooter{}, 0.8f, "running_line"));
+    }
+    if (found != seen_.end()) {
+      if (found->second.last_page != page) {
+        found->second.last_page = page;
+        ++found->second.pages;
+      }
+    } else if (remembered < kMaxRunningLinesPerPage) {
+      seen_.emplace(std::move(key), Seen{page, 1});
+      ++remembered;
+    }
+  }
+}
+
 }  // namespace kivo::structure::engine

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
+#include <string>
+#include <unordered_map>
 
 #include "model/primitives.hpp"
 #include "structure/visual_lines/visual_line.hpp"
@@ -19,5 +22,23 @@ bool looks_like_multicolumn(std::span<const visual_lines::VisualLine> lines);
 // side by side (blocks of spans at least 0.25 wide, apart by more than 0.02): a page of prose set
 // in columns, whose rows pair unrelated lines.
 bool looks_like_prose_columns(std::span<const visual_lines::VisualLine> lines);
+
+// Running headers and footers: lines of text repeated at the same height near the top or the bottom
+// of the pages. Remembers the lines of the pages it has seen.
+class RunningLines {
+ public:
+  // Marks the page's text primitives without hints in the top or bottom band (above y 0.1, below
+  // y 0.9) whose text, digits left out, stood at the same height on two earlier pages or more: a
+  // heuristic PageHeader (top) or PageFooter (bottom) hint, confidence 0.8, detector
+  // "running_line". Then remembers the page's own band lines.
+  void tag(std::span<model::Primitive> primitives, std::uint32_t page);
+
+ private:
+  struct Seen {
+    std::uint32_t last_page = 0;
+    std::uint32_t pages = 0;  // pages it stood on
+  };
+  std::unordered_map<std::string, Seen> seen_;  // key -> where it was seen
+};
 
 }  // namespace kivo::structure::engine

@@ -136,5 +136,37 @@ TEST(PageHelpers, LooksLikeProseColumns) {
     EXPECT_EQ(looks_like_prose_columns(c.lines), c.want) << c.name;
 }
 
+TEST(RunningLines, TextRepeatedAtItsPlaceOnTwoEarlierPagesIsPageFurniture) {
+  auto page_of = [](std::uint32_t number) {
+    return std::vector<model::Primitive>{
+        testing::text("Journal of Tests " + std::to_string(40 + number),
+                      box(0.1f, 0.03f, 0.3f, 0.02f)),
+        testing::text("Body text that changes " + std::to_string(number),
+                      box(0.1f, 0.5f, 0.8f, 0.02f)),
+        testing::text("Printed in Lakeside", box(0.1f, 0.95f, 0.3f, 0.02f)),
+        testing::text("Journal of Tests", box(0.1f, 0.5f, 0.3f, 0.02f))};
+  };
+  RunningLines running;
+  for (std::uint32_t number = 0; number < 4; ++number) {
+    std::vector<model::Primitive> page = page_of(number);
+    running.tag(page, number);
+    std::vector<std::string> kinds;
+    for (const model::Primitive& primitive : page) {
+      if (primitive.hints.empty()) {
+        kinds.push_back("-");
+      } else {
+        EXPECT_EQ(primitive.hints.front().source.detector(), "running_line");
+        kinds.push_back(primitive.hints.front().kind.is<model::HintKind::PageHeader>() ? "header"
+                                                                                       : "footer");
+      }
+    }
+    // The first two pages cannot tell; text in the middle of the page never runs.
+    const std::vector<std::string> want =
+        number < 2 ? std::vector<std::string>{"-", "-", "-", "-"}
+                   : std::vector<std::string>{"header", "-", "footer", "-"};
+    EXPECT_EQ(kinds, want) << "page " << number;
+  }
+}
+
 }  // namespace
 }  // namespace kivo::structure::engine

@@ -95,6 +95,8 @@ class PageSteps {
         boxes = std::move(found);
     }
     const bool sparse = hint_coverage(primitives) < config_.hint_coverage_threshold;
+    if (sparse)
+      running_lines_.tag(primitives, flush.page);
     if (sparse && !detectors_.empty())
       detect(flush, std::move(boxes), histogram);
     if (sparse)
@@ -140,6 +142,7 @@ class PageSteps {
   assembler::Assembler& assembler_;
   std::vector<std::uint32_t>& heuristic_pages_;
   std::vector<model::Warning>& detector_warnings_;
+  RunningLines running_lines_;  // of the pages structured so far
 };
 
 }  // namespace
