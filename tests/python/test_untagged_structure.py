@@ -18,13 +18,13 @@ def report():
 
 def test_outline_levels_come_from_font_sizes(report):
     outline = [(entry["level"], entry["text"], entry["page"]) for entry in report.outline()]
-    # Levels are numbered per page from its largest heading size: on page 2 the 14 pt heading is
-    # the largest, so it is level 1 there.
+    # Levels are numbered once for the document from its heading sizes: the 14 pt heading on page 2
+    # stays level 2 below the 20 pt title of page 1.
     assert outline == [
         (1, "Field Survey Report", 1),
         (2, "1 Introduction", 1),
         (2, "2 Methods", 1),
-        (1, "3 Results", 2),
+        (2, "3 Results", 2),
     ]
 
 
@@ -65,3 +65,38 @@ def test_processability_reports_the_heuristic_pages(report):
     assert status.is_processable
     assert status.degradations == [{"kind": "HeuristicStructure", "pages": 2}]
     assert status.blockers == []
+
+
+HEADINGS = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "headings.pdf"
+
+
+@pytest.fixture(scope="module")
+def headings():
+    return zirivar.Document.open(str(HEADINGS))
+
+
+def test_headings_are_lines_set_apart_and_levels_hold_for_the_document(headings):
+    # The 11 pt bold heads keep level 2 on every page below the 18 pt title of page 1; the plain
+    # title is a heading; the author line (11 pt, names split by a comma) and the caption starting
+    # with a bold label are not; the 8 pt bold running header is not.
+    outline = [(entry["level"], entry["text"], entry["page"]) for entry in headings.outline()]
+    assert outline == [
+        (1, "A Plain Larger Title", 1),
+        (2, "1 Introduction", 1),
+        (2, "2 Methods", 2),
+        (2, "3 Results", 3),
+        (2, "4 Discussion", 4),
+    ]
+    first_page = [(element["type"], element["text"]) for element in headings.to_json()["elements"]
+                  if element["page"] == 0]
+    assert ("paragraph", "Ann Lee \u2217 , Bob Roe \u2217") in first_page
+    assert ("paragraph", "Figure 1. A caption in plain text follows the label.") in first_page
+
+
+def test_running_header_seen_on_earlier_pages_is_an_artifact(headings):
+    elements = headings.to_json()["elements"]
+    for page in range(4):
+        texts = [element.get("text", "") for element in elements if element["page"] == page]
+        assert "Journal of Careful Tests" in headings.page(page + 1).text()
+        # From the third page on the header has stood at its place twice before.
+        assert ("Journal of Careful Tests" in texts) == (page < 2), page
