@@ -156,10 +156,17 @@ def test_one_wide_cell_does_not_pad_every_row(tmp_path, name, source_chars):
     assert SANITIZED or result["peak_mib"] < 400
 
 
-def test_format_code_too_long_gives_general_text_with_a_warning():
+@pytest.mark.parametrize("name, last_cell", [
     # A format of 10,000 placeholders on 10,000 cells: each cell shows its General text.
-    result = run_queries(HOSTILE / "attack_long_number_format.xlsx")
-    assert "\n10000" in result["text"]
+    ("attack_long_number_format.xlsx", "10000"),
+    # One format of 10,000 characters named by 200,000 cell styles: 4 GB when copied per style.
+    ("attack_long_number_format_many_styles.xlsx", "1000"),
+])
+def test_format_code_too_long_gives_general_text_with_a_warning(name, last_cell):
+    started = time.monotonic()
+    result = run_queries(HOSTILE / name)
+    assert SANITIZED or time.monotonic() - started < 10
+    assert f"\n{last_cell}" in result["text"]
     assert len(result["text"]) < 200_000
     assert any("format code longer than 255 characters" in w for w in result["warnings"])
     assert SANITIZED or result["peak_mib"] < 400

@@ -49,10 +49,11 @@ def inline(ref, text):
     return f'<c r="{ref}" t="inlineStr"><is><t>{text}</t></is></c>'
 
 
-def styles_with_format(code):
+def styles_with_format(code, styles=1):
+    """Style 0 is General; styles 1 to `styles` all name the custom format `code`."""
     return (f'<styleSheet {MAIN}><numFmts count="1"><numFmt numFmtId="164" formatCode="{code}"/></numFmts>'
-            '<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="164" applyNumberFormat="1"/></cellXfs>'
-            "</styleSheet>")
+            f'<cellXfs count="{styles + 1}"><xf numFmtId="0"/>'
+            + '<xf numFmtId="164" applyNumberFormat="1"/>' * styles + "</cellXfs></styleSheet>")
 
 
 def attacks():
@@ -63,6 +64,13 @@ def attacks():
     # A format of 10,000 placeholders on 10,000 cells: 10,000 digits per cell if followed.
     cells = "".join(f'<row r="{r}"><c r="A{r}" s="1"><v>{r}</v></c></row>' for r in range(1, 10_001))
     yield "long_number_format", package(workbook([("Digits", cells)], styles_with_format("0" * 10_000)))
+    # One 10,000-character format (a quoted unit after the number) named by 200,000 cell styles:
+    # a copy of the code, or of its unit, per style is 2 GB.
+    unit = "&quot;" + "u" * 10_000 + "&quot;"
+    cells = "".join(f'<row r="{r}"><c r="A{r}" s="{r * 197 % 200_000 + 1}"><v>{r}</v></c></row>'
+                    for r in range(1, 1_001))
+    yield "long_number_format_many_styles", package(
+        workbook([("Styles", cells)], styles_with_format("0 " + unit, styles=200_000)))
 
 
 def damaged_packages():

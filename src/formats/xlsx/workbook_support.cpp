@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "formats/xlsx/number_format/builtin_formats.hpp"
+#include "formats/xlsx/number_format/section.hpp"
 #include "formats/xlsx/sheets/package.hpp"
 #include "formats/xml/tokenizer.hpp"
 #include "formats/xml_utils.hpp"
@@ -54,7 +55,23 @@ std::optional<xml::Attribute> first_attribute(const xml::Event& tag, std::string
   return std::nullopt;
 }
 
-void read_num_fmt(const xml::Event& tag, std::unordered_map<uint32_t, std::string>& custom) {
+// A numFmtId as the cell styles use it, worked out once however many styles name it: a workbook
+// may hold a hundred thousand styles naming one long code.
+struct ResolvedFormat {
+  std::shared_ptr<const std::string> code;  // null: the id has no code
+  CellNumberFormat format;
+  std::shared_ptr<const number_format::CompiledFormat> compiled;  // null unless formatted
+};
+
+// The custom codes by id, and what each id named by a style resolved to.
+struct FormatTable {
+  std::unordered_map<uint32_t, std::string> custom;
+  std::unordered_map<uint32_t, ResolvedFormat> resolved;
+  // Compiled codes by text, so ids sharing a code share the compiled form.
+  std::unordered_map<std::string, std::shared_ptr<const number_format::CompiledFormat>> compiled;
+};
+
+void read_num_fmt(const xml::Event& tag, FormatTable& table) {
   std::optional<uint32_t> id;
   std::optional<std::string> code;
   for (const xml::Attribute& attribute : tag.attributes()) {
@@ -66,39 +83,48 @@ void read_num_fmt(const xml::Event& tag, std::unordered_map<uint32_t, std::strin
     else if (local == "formatCode")
       code = unescape_predefined_entities(xml_utils::attr_value(attribute));
   }
-  if (id && code)
-    custom.insert_or_assign(*id, std::move(*code));
+  if (id && code) {
+    table.custom.insert_or_assign(*id, std::move(*code));
+    table.resolved.erase(*id);  // styles after this one see the new code
+  }
 }
 
-void append_xf(const xml::Event& tag, const std::unordered_map<uint32_t, std::string>& custom,
-               WorkbookStyleProfile& profile) {
-  std::optional<std::string> code;
-  if (const auto attribute = first_attribute(tag, "numFmtId")) {
-    if (const auto id = xml_utils::parse_decimal_u32(xml_utils::attr_value(*attribute))) {
-      if (const auto found = custom.find(*id); found != custom.end())
-        code = found->second;
-      else if (const auto builtin = number_format::builtin_num_fmt_code(*id))
-        code = std::string(*builtin);
+const ResolvedFormat& resolve(uint32_t id, FormatTable& table) {
+  if (const auto found = table.resolved.find(id); found != table.resolved.end())
+    return found->second;
+  ResolvedFormat resolved;
+  if (const auto found = table.custom.find(id); found != table.custom.end())
+    resolved.code = std::make_shared<const std::string>(found->second);
+  else if (const auto builtin = number_format::builtin_num_fmt_code(id))
+    resolved.code = std::make_shared<const std::string>(*builtin);
+  if (resolved.code) {
+    // A code longer than spreadsheets take is refused by the number formatter, which gives its
+    // cells the General text with a warning; classed as a plain number, every such code gets
+    // there, and no long affix is copied into each style.
+    resolved.format =
+        number_format::section::exceeds_format_code_limit(*resolved.code)
+            ? CellNumberFormat{.kind = CellNumberFormat::Kind::Number, .prefix = {}, .suffix = {}}
+            : number_format::parse_excel_number_format(*resolved.code);
+    if (number_format::legacy::needs_number_formatter(resolved.format)) {
+      auto& compiled = table.compiled[*resolved.code];
+      if (!compiled)
+        compiled = std::make_shared<const number_format::CompiledFormat>(*resolved.code);
+      resolved.compiled = compiled;
     }
   }
-  profile.formats.push_back(code ? number_format::parse_excel_number_format(*code)
-                                 : CellNumberFormat{});
-  profile.codes.push_back(std::move(code));
+  return table.resolved.emplace(id, std::move(resolved)).first->second;
 }
 
-// Compiles each distinct code once; styles sharing a code share the compiled form.
-void compile_formats(WorkbookStyleProfile& profile) {
-  std::unordered_map<std::string, std::shared_ptr<const number_format::CompiledFormat>> by_code;
-  profile.compiled.resize(profile.formats.size());
-  for (size_t style_idx = 0; style_idx < profile.formats.size(); ++style_idx) {
-    if (!number_format::legacy::needs_number_formatter(profile.formats[style_idx]))
-      continue;
-    const std::string& code = profile.codes[style_idx].value_or(std::string());
-    auto& compiled = by_code[code];
-    if (!compiled)
-      compiled = std::make_shared<const number_format::CompiledFormat>(code);
-    profile.compiled[style_idx] = compiled;
+void append_xf(const xml::Event& tag, FormatTable& table, WorkbookStyleProfile& profile) {
+  const ResolvedFormat none;
+  const ResolvedFormat* resolved = &none;
+  if (const auto attribute = first_attribute(tag, "numFmtId")) {
+    if (const auto id = xml_utils::parse_decimal_u32(xml_utils::attr_value(*attribute)))
+      resolved = &resolve(*id, table);
   }
+  profile.formats.push_back(resolved->format);
+  profile.codes.push_back(resolved->code);
+  profile.compiled.push_back(resolved->compiled);
 }
 
 }  // namespace
@@ -126,7 +152,7 @@ WorkbookStyleProfile load_style_profile(zip::ZipArchive& archive, std::vector<Wa
     return {};
   }
   WorkbookStyleProfile profile;
-  std::unordered_map<uint32_t, std::string> custom;
+  FormatTable table;
   bool in_cell_xfs = false;
   xml::XmlTokenizer tokenizer(sheets::as_text(part.value()), {.trim_text = true});
   while (true) {
@@ -146,6 +172,7 @@ WorkbookStyleProfile load_style_profile(zip::ZipArchive& archive, std::vector<Wa
       if (start) {
         profile.formats.clear();
         profile.codes.clear();
+        profile.compiled.clear();
         in_cell_xfs = true;
       } else if (event.kind == EventKind::End) {
         in_cell_xfs = false;
@@ -153,12 +180,11 @@ WorkbookStyleProfile load_style_profile(zip::ZipArchive& archive, std::vector<Wa
     } else if (event.kind == EventKind::End) {
       continue;
     } else if (local == "numFmt") {
-      read_num_fmt(event, custom);
+      read_num_fmt(event, table);
     } else if (local == "xf" && in_cell_xfs) {
-      append_xf(event, custom, profile);
+      append_xf(event, table, profile);
     }
   }
-  compile_formats(profile);
   return profile;
 }
 

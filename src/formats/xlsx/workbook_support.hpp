@@ -19,7 +19,8 @@ namespace kivo::formats::xlsx::workbook_support {
 // The three lists always have the same length.
 struct WorkbookStyleProfile {
   std::vector<number_format::CellNumberFormat> formats;  // class of each style's code
-  std::vector<std::optional<std::string>> codes;         // each style's format code, if any
+  // Each style's format code, null without one; styles naming one format share its code.
+  std::vector<std::shared_ptr<const std::string>> codes;
   // Each style's code compiled once, for styles whose class goes through the number formatter.
   std::vector<std::shared_ptr<const number_format::CompiledFormat>> compiled;
 

@@ -329,6 +329,16 @@ std::vector<std::string_view> split_format_sections(std::string_view code) {
   return sections;
 }
 
+bool exceeds_format_code_limit(std::string_view code) {
+  std::size_t pos = 0;
+  for (std::size_t chars = 0; pos < code.size(); ++chars) {
+    if (chars == kMaxFormatCodeChars)
+      return true;
+    text_scan::next_char(code, pos);
+  }
+  return false;
+}
+
 std::variant<ParsedFormat, contract::FormatWarning> parse_format(std::string_view code) {
   // Spreadsheet applications take format codes of at most 255 characters; a longer one could make
   // every cell of its style as long as itself. The warning quotes only the code's beginning.

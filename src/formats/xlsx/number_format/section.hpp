@@ -51,6 +51,9 @@ inline constexpr std::size_t kMaxFormatCodeChars = 255;
 // Characters of an over-long code quoted in its warning.
 inline constexpr std::size_t kQuotedCodeChars = 32;
 
+// True when the code has more than kMaxFormatCodeChars characters; looks at no more than that.
+bool exceeds_format_code_limit(std::string_view code);
+
 // Splits and parses a format code; a bracket left open or a code over kMaxFormatCodeChars gives a
 // malformed_format_code warning.
 std::variant<ParsedFormat, contract::FormatWarning> parse_format(std::string_view code);

@@ -147,7 +147,12 @@ TEST(XlsxPlan, StyleProfile) {
   const std::vector<std::optional<std::string>> codes = {"General",    "0.000",      std::nullopt,
                                                          "m/d/yyyy",   std::nullopt, std::nullopt,
                                                          std::nullopt, "\"kg\" 0",   std::nullopt};
-  EXPECT_EQ(profile.codes, codes);
+  ASSERT_EQ(profile.codes.size(), codes.size());
+  for (size_t idx = 0; idx < codes.size(); ++idx) {
+    EXPECT_EQ(profile.codes[idx] ? std::optional<std::string>(*profile.codes[idx]) : std::nullopt,
+              codes[idx])
+        << idx;
+  }
   ASSERT_EQ(profile.formats.size(), codes.size());
   for (size_t idx = 0; idx < codes.size(); ++idx) {
     EXPECT_EQ(profile.formats[idx], codes[idx]
@@ -164,6 +169,37 @@ TEST(XlsxPlan, StyleProfile) {
   EXPECT_EQ(profile.compiled_for_style(0), nullptr);
 }
 
+TEST(XlsxPlan, StylesNamingOneFormatShareIt) {
+  // A code longer than spreadsheets take, with a long unit after the number, named by many
+  // styles: each style holds the one code, and is classed so that its cells reach the number
+  // formatter and its warning.
+  const std::string unit(10000, 'u');
+  std::string xfs;
+  for (int idx = 0; idx < 1000; ++idx)
+    xfs += "<xf numFmtId=\"164\"/>";
+  const std::string styles =
+      styles_xml("<numFmts><numFmt numFmtId=\"164\" formatCode=\"0 &quot;" + unit +
+                 "&quot;\"/></numFmts><cellXfs>" + xfs + "<xf numFmtId=\"4\"/></cellXfs>");
+  std::vector<model::Warning> warnings;
+  const auto plan =
+      plan_of(workbook_parts({{"A", worksheet("")}}, {{"xl/styles.xml", styles}}), warnings);
+  const auto& profile = plan.styles;
+  ASSERT_EQ(profile.codes.size(), 1001U);
+  ASSERT_NE(profile.codes[0], nullptr);
+  EXPECT_EQ(*profile.codes[0], "0 \"" + unit + "\"");
+  EXPECT_EQ(profile.codes[999], profile.codes[0]);
+  const CellNumberFormat plain_number{
+      .kind = CellNumberFormat::Kind::Number, .prefix = {}, .suffix = {}};
+  EXPECT_EQ(profile.format_for_style(999), plain_number);
+  ASSERT_NE(profile.compiled_for_style(999), nullptr);
+  EXPECT_EQ(profile.compiled_for_style(999), profile.compiled_for_style(0));
+  const number_format::FormattedValue shown = profile.compiled_for_style(999)->format(12.0, false);
+  EXPECT_EQ(shown.text, "12");
+  EXPECT_EQ(shown.warnings.size(), 1U);
+  // A code of at most 255 characters is classed as before.
+  EXPECT_EQ(profile.format_for_style(1000), number_format::parse_excel_number_format("#,##0.00"));
+}
+
 TEST(XlsxPlan, OnlyTheLastCellXfsBlockCounts) {
   std::vector<model::Warning> warnings;
   const auto plan = plan_of(
@@ -171,7 +207,9 @@ TEST(XlsxPlan, OnlyTheLastCellXfsBlockCounts) {
                      {{"xl/styles.xml", styles_xml("<cellXfs><xf numFmtId=\"14\"/></cellXfs>"
                                                    "<cellXfs><xf numFmtId=\"10\"/></cellXfs>")}}),
       warnings);
-  EXPECT_EQ(plan.styles.codes, (std::vector<std::optional<std::string>>{"0.00%"}));
+  ASSERT_EQ(plan.styles.codes.size(), 1U);
+  ASSERT_NE(plan.styles.codes[0], nullptr);
+  EXPECT_EQ(*plan.styles.codes[0], "0.00%");
 }
 
 TEST(XlsxPlan, DamagedStylesWarn) {
