@@ -209,7 +209,9 @@ std::unique_ptr<ReadingOrderResolver> select_resolver(std::span<const model::Pri
     if (const auto* text = primitive.kind.get_if<model::primitive_kind::Text>()) {
       if (text->direction == model::TextDirection::Ltr)
         ++ltr;
-      if (text->direction == model::TextDirection::Rtl)
+      // Vertical writing sets its columns from the right, as right-to-left text sets its words.
+      if (text->direction == model::TextDirection::Rtl ||
+          text->direction == model::TextDirection::Ttb)
         ++rtl;
     }
   }

@@ -249,6 +249,8 @@ DRAWN_TEXT_CASES = [
     ("rtl_cancelled_space.pdf", ["לחוק מבקר המדינה"], ["המדינ ה", "ה לחוק"], ["מבקר המדינה"]),
     ("marks_nudged.pdf", ["cafe\u0301s are open", "\u0e21\u0e35\u0e02\u0e19\u0e32"],
      ["cafes\u0301", "\u0e21\u0e02\u0e35"], ["cafe\u0301s"]),
+    ("glyph_whole_word.pdf", ["בוקר שלום"], ["\ufffd", "םולש"], ["בוקר שלום"]),
+    ("vertical_writing.pdf", ["縦書きの", "文章は右", "から読む"], ["縦文か"], ["書きの"]),
     ("justified_lines.pdf", ["Every compiler generates machine code for", "the target it was built for"], [],
      ["generates machine code", "the target it", "it was built for"]),
 ]
@@ -274,3 +276,13 @@ def test_drawn_text_reads_whole_on_both_roads(fixtures, name, lines, absent, que
         for hit in hits:
             assert squeeze(hit["match"]) == query and hit["match"] in hit["snippet"], hit
             assert hit["snippet"].find(hit["match"]) == hit["col_start"], hit
+
+
+def test_vertical_writing_reads_column_by_column_from_the_right(fixtures):
+    doc = open_fixture(fixtures, "vertical_writing.pdf")
+    trees = tree_text_by_page(doc)
+    for page, text in doc.text_by_page().items():
+        for road, shown in (("text", text), ("tree", trees[page])):
+            flat = squeeze(shown)
+            positions = [flat.find(column) for column in ("縦書きの", "文章は右", "から読む")]
+            assert -1 not in positions and positions == sorted(positions), (road, page, shown)

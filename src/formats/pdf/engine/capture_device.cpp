@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "formats/pdf/engine/capture_state.hpp"
+#include "model/bidi_text.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
 namespace {
@@ -165,6 +166,29 @@ fz_point plus(fz_point a, fz_point b) {
   return fz_make_point(a.x + b.x, a.y + b.y);
 }
 
+// Widens ch (box and advance) over a glyph of `advance` text units drawn at glyph_origin.
+void absorb_glyph(TextChar& ch, const GlyphFrame& frame, fz_point glyph_origin,
+                  float advance) noexcept {
+  const fz_point end = plus(glyph_origin, scaled(frame.dir, advance));
+  const fz_point corners[4] = {plus(glyph_origin, frame.low), plus(glyph_origin, frame.high),
+                               plus(end, frame.low), plus(end, frame.high)};
+  double min_x = ch.box.x, min_y = ch.box.y;
+  double max_x = ch.box.x + ch.box.width, max_y = ch.box.y + ch.box.height;
+  for (const fz_point& corner : corners) {
+    min_x = std::fmin(min_x, corner.x);
+    min_y = std::fmin(min_y, corner.y);
+    max_x = std::fmax(max_x, corner.x);
+    max_y = std::fmax(max_y, corner.y);
+  }
+  ch.box = Box{min_x, min_y, max_x - min_x, max_y - min_y};
+  const float unit = std::hypot(frame.dir.x, frame.dir.y);
+  if (unit > 0.0F) {
+    const double along =
+        ((end.x - ch.origin_x) * frame.dir.x + (end.y - ch.origin_y) * frame.dir.y) / unit;
+    ch.advance = std::max(ch.advance, static_cast<float>(along));
+  }
+}
+
 void push_char(CaptureState& state, const GlyphFrame& frame, int ucs, fz_point glyph_origin,
                float start, float share) noexcept {
   const fz_point origin = plus(glyph_origin, scaled(frame.dir, start));
@@ -225,7 +249,9 @@ void prepare_span(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, Glyp
     frame.high = map(0.5F, 0);
   }
   frame.font_size = fz_matrix_expansion(linear);
-  frame.rotation = static_cast<float>(std::atan2(linear.b, linear.a) * kRadToDeg);
+  // The direction the glyphs advance in: along the baseline, or down the column of vertical
+  // writing (-90 degrees on an upright page), so vertical writing reads as text turned downward.
+  frame.rotation = static_cast<float>(std::atan2(frame.dir.y, frame.dir.x) * kRadToDeg);
   frame.advance_scale = std::hypot(frame.dir.x, frame.dir.y);
 }
 
@@ -258,6 +284,23 @@ bool space_taken_back(const fz_text_span* span, int idx, float advance) noexcept
   return along < kKeptShare * advance;
 }
 
+// True when the characters one glyph maps to (items idx..idx+extra) are right-to-left text. They
+// come in logical order; they are captured the other way round (left to right inside the glyph's
+// advance, as a page draws right-to-left text), so that reading the line back into logical order
+// keeps them in it.
+bool maps_to_right_to_left(const fz_text_span* span, int idx, int extra) noexcept {
+  char32_t text[8];
+  const int count = std::min(extra + 1, 8);
+  for (int part = 0; part < count; ++part)
+    text[part] = valid_scalar(span->items[idx + part].ucs);
+  try {
+    return model::visual_to_logical(std::u32string_view(text, static_cast<std::size_t>(count)))
+        .has_value();
+  } catch (...) {
+    return false;
+  }
+}
+
 // The advances by code of the span's font, or nullptr where the per-glyph width serves.
 const std::vector<CodeWidth>* code_widths_of(CaptureState& state, const fz_font* font) noexcept {
   const auto found = state.code_widths.find(font);
@@ -270,6 +313,7 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
   prepare_span(ctx, span, ctm, frame);
   const std::vector<CodeWidth>* by_code =
       span->wmode == 0 ? code_widths_of(state, span->font) : nullptr;
+  const std::size_t span_begin = state.out->chars.size();
   for (int idx = 0; idx < span->len && !state.failed; ++idx) {
     const fz_text_item& item = span->items[idx];
     if (item.ucs < 0 && item.gid >= 0)
@@ -279,15 +323,33 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
            span->items[idx + extra + 1].ucs >= 0)
       ++extra;
     float advance = glyph_advance(ctx, span->font, item.gid, span->wmode);
-    if (by_code != nullptr)
-      advance = code_width(*by_code, item.gid, item.ucs, advance);
+    if (const CodeWidth* by =
+            by_code != nullptr ? find_code_width(*by_code, item.gid, item.ucs) : nullptr) {
+      if (by->no_text) {
+        // A code the font maps to an empty text adds no character; its room goes to the
+        // character before it, as part of the same word.
+        if (state.out->chars.size() > span_begin) {  // the last one stands at its glyph's end
+          absorb_glyph(state.out->chars.back(), frame, fz_transform_point_xy(item.x, item.y, ctm),
+                       by->width);
+        }
+        idx += extra;
+        continue;
+      }
+      advance = by->width;
+    }
     if (item.ucs == ' ' && extra == 0 && idx + 1 < span->len &&
         space_taken_back(span, idx, advance))
       continue;
     const fz_point glyph_origin = fz_transform_point_xy(item.x, item.y, ctm);
+    if (extra == 0) {
+      push_char(state, frame, item.ucs, glyph_origin, 0.0F, advance);
+      continue;
+    }
     const float share = advance / static_cast<float>(extra + 1);
+    const bool reversed = maps_to_right_to_left(span, idx, extra);
     for (int part = 0; part <= extra; ++part) {
-      push_char(state, frame, span->items[idx + part].ucs, glyph_origin,
+      const int source = reversed ? extra - part : part;
+      push_char(state, frame, span->items[idx + source].ucs, glyph_origin,
                 share * static_cast<float>(part), share);
     }
     idx += extra;

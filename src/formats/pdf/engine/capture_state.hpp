@@ -189,9 +189,8 @@ void repair_cid_unicode(fz_context* ctx, pdf_document* doc, pdf_font_desc* font,
 void record_code_widths(fz_context* ctx, CaptureState& state, pdf_font_desc* font,
                         pdf_obj* font_dict) noexcept;
 
-// The advance of the code behind a glyph and its first Unicode value, from an entry of
-// code_widths; fallback when the entry has none.
-float code_width(const std::vector<CodeWidth>& widths, int gid, int ucs, float fallback) noexcept;
+// The entry of code_widths for a glyph and its first Unicode value, or nullptr.
+const CodeWidth* find_code_width(const std::vector<CodeWidth>& widths, int gid, int ucs) noexcept;
 
 // Records the facts of a font set by Tf; returns nothing, failures set state.failed.
 void register_font(CaptureState& state, const fz_font* font, const char* name, std::uint16_t weight,

@@ -1,6 +1,9 @@
 // Advances by character code for simple fonts whose codes share a glyph (capture_state.hpp). The
 // library's calls used here do not throw; only plain locals live while they run.
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
 
 #include "formats/pdf/engine/capture_state.hpp"
 
@@ -25,8 +28,127 @@ int first_unicode(pdf_font_desc* font, int cid) {
   return ucs[0];
 }
 
-// The font's advances by code: empty unless some glyph is shown by codes of different widths.
-std::vector<CodeWidth> widths_by_code(fz_context* ctx, pdf_font_desc* font) {
+// The bytes of a stream, or nullptr (caller drops the buffer). Only plain locals live across
+// fz_try here.
+fz_buffer* load_stream_bytes(fz_context* ctx, pdf_obj* stream) noexcept {
+  fz_buffer* buffer = nullptr;
+  fz_var(buffer);
+  fz_try(ctx) {
+    buffer = pdf_load_stream(ctx, stream);
+  }
+  fz_catch(ctx) {
+    buffer = nullptr;
+  }
+  return buffer;
+}
+
+// Reads CMap tokens: hexadecimal strings as numbers (with their digit count), and the other
+// tokens that matter between them.
+struct CmapScanner {
+  std::string_view text;
+  std::size_t pos = 0;
+
+  enum class Kind : std::uint8_t { Hex, Open, Word, End };
+  struct Token {
+    Kind kind = Kind::End;
+    std::uint32_t value = 0;  // of a Hex token
+    std::size_t digits = 0;   // of a Hex token; 0 for "<>"
+    std::string_view word;    // of a Word token
+  };
+
+  Token next() {
+    while (pos < text.size()) {
+      const char ch = text[pos];
+      if (ch == '<') {
+        Token token{Kind::Hex, 0, 0, {}};
+        ++pos;
+        while (pos < text.size() && text[pos] != '>') {
+          const char digit = text[pos++];
+          const int value = digit >= '0' && digit <= '9'   ? digit - '0'
+                            : digit >= 'a' && digit <= 'f' ? digit - 'a' + 10
+                            : digit >= 'A' && digit <= 'F' ? digit - 'A' + 10
+                                                           : -1;
+          if (value < 0)
+            continue;  // white space inside the string
+          token.value = (token.value << 4) | static_cast<std::uint32_t>(value);
+          ++token.digits;
+        }
+        ++pos;
+        return token;
+      }
+      if (ch == '[') {
+        ++pos;
+        return Token{Kind::Open, 0, 0, {}};
+      }
+      if (std::isalpha(static_cast<unsigned char>(ch)) != 0) {
+        const std::size_t start = pos;
+        while (pos < text.size() && std::isalpha(static_cast<unsigned char>(text[pos])) != 0)
+          ++pos;
+        return Token{Kind::Word, 0, 0, text.substr(start, pos - start)};
+      }
+      ++pos;
+    }
+    return Token{};
+  }
+};
+
+// The one-byte codes a /ToUnicode map gives an empty text ("<41> <>"). The library drops such
+// entries, so the map is read here; only such entries are looked for.
+std::array<bool, kSimpleCodes> codes_without_text(std::string_view cmap) {
+  std::array<bool, kSimpleCodes> out{};
+  CmapScanner scanner{cmap};
+  using Kind = CmapScanner::Kind;
+  enum class Section : std::uint8_t { None, Char, Range } section = Section::None;
+  for (CmapScanner::Token token = scanner.next(); token.kind != Kind::End; token = scanner.next()) {
+    if (token.kind == Kind::Word) {
+      section = token.word == "beginbfchar" ? Section::Char
+                : token.word == "beginbfrange"
+                    ? Section::Range
+                    : (token.word.starts_with("end") ? Section::None : section);
+      continue;
+    }
+    if (token.kind != Kind::Hex || section == Section::None)
+      continue;
+    const std::uint32_t low = token.value;
+    std::uint32_t high = low;
+    if (section == Section::Range) {
+      const CmapScanner::Token upper = scanner.next();
+      if (upper.kind != Kind::Hex)
+        continue;
+      high = upper.value;
+    }
+    const CmapScanner::Token target = scanner.next();
+    if (target.kind == Kind::Hex && target.digits == 0) {
+      for (std::uint32_t code = low; code <= high && code < kSimpleCodes; ++code)
+        out[code] = true;
+    }
+  }
+  return out;
+}
+
+// The codes the font's /ToUnicode stream maps to an empty text.
+std::array<bool, kSimpleCodes> codes_without_text(fz_context* ctx, pdf_obj* font_dict) {
+  pdf_obj* stream = pdf_dict_get(ctx, font_dict, PDF_NAME(ToUnicode));
+  if (!pdf_is_stream(ctx, stream))
+    return {};
+  fz_buffer* buffer = load_stream_bytes(ctx, stream);
+  if (buffer == nullptr)
+    return {};
+  unsigned char* data = nullptr;
+  const std::size_t size = fz_buffer_storage(ctx, buffer, &data);
+  std::array<bool, kSimpleCodes> out{};
+  try {
+    out = codes_without_text(std::string_view(reinterpret_cast<const char*>(data), size));
+  } catch (...) {
+    out = {};
+  }
+  fz_drop_buffer(ctx, buffer);
+  return out;
+}
+
+// The font's advances by code: empty unless some glyph is shown by codes of different widths, or
+// some code is mapped to an empty text.
+std::vector<CodeWidth> widths_by_code(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) {
   std::vector<CodeWidth> widths;
   // A simple font shows one-byte codes through a 256-entry code-to-glyph table; composite fonts
   // and Type3 fonts (whose glyph is the code) keep one width per glyph already.
@@ -34,6 +156,7 @@ std::vector<CodeWidth> widths_by_code(fz_context* ctx, pdf_font_desc* font) {
       font->font->t3procs != nullptr)
     return widths;
   widths.reserve(kSimpleCodes);
+  const std::array<bool, kSimpleCodes> without_text = codes_without_text(ctx, font_dict);
   // Only the codes the font gives a width (/FirstChar to /LastChar): other codes draw whatever the
   // font program has at their number, at the default width, and are not what a page shows.
   for (int range = 0; range < font->hmtx_len; ++range) {
@@ -45,23 +168,40 @@ std::vector<CodeWidth> widths_by_code(fz_context* ctx, pdf_font_desc* font) {
         continue;
       const auto key = (static_cast<std::uint64_t>(gid) << 32) |
                        static_cast<std::uint32_t>(first_unicode(font, cid));
-      widths.push_back({key, width});
+      widths.push_back({key, width, without_text[static_cast<std::size_t>(cid)]});
     }
   }
-  std::stable_sort(widths.begin(), widths.end());
-  bool shared = false;  // some glyph is shown by codes of different widths
-  for (std::size_t idx = 1; idx < widths.size(); ++idx) {
-    shared = shared || ((widths[idx].key >> 32) == (widths[idx - 1].key >> 32) &&
-                        widths[idx].width != widths[idx - 1].width);
+  // Codes mapped to no text count even where the font gives them no width of their own.
+  for (int cid = 0; cid < kSimpleCodes; ++cid) {
+    if (!without_text[static_cast<std::size_t>(cid)])
+      continue;
+    const int gid = pdf_font_cid_to_gid(ctx, font, cid);
+    if (gid < 0)
+      continue;
+    const auto key = (static_cast<std::uint64_t>(gid) << 32) |
+                     static_cast<std::uint32_t>(first_unicode(font, cid));
+    widths.push_back({key, static_cast<float>(pdf_lookup_hmtx(ctx, font, cid).w) / 1000.0F, true});
   }
-  if (shared) {
-    // Codes with the same glyph and Unicode value keep the widest, as the library would.
+  std::stable_sort(widths.begin(), widths.end());
+  bool needed =
+      false;  // some glyph is shown by codes of different widths, or some code has no text
+  for (std::size_t idx = 0; idx < widths.size(); ++idx) {
+    needed = needed || widths[idx].no_text ||
+             (idx > 0 && (widths[idx].key >> 32) == (widths[idx - 1].key >> 32) &&
+              widths[idx].width != widths[idx - 1].width);
+  }
+  if (needed) {
+    // Codes with the same glyph and Unicode value keep the widest, as the library would. They have
+    // no text when one of them is mapped to none: the others (U+FFFD on the same glyph, mostly
+    // .notdef) are codes the font maps to nothing at all, which a page does not show.
     std::size_t kept = 0;
     for (std::size_t idx = 0; idx < widths.size(); ++idx) {
-      if (kept > 0 && widths[kept - 1].key == widths[idx].key)
+      if (kept > 0 && widths[kept - 1].key == widths[idx].key) {
         widths[kept - 1].width = std::max(widths[kept - 1].width, widths[idx].width);
-      else
+        widths[kept - 1].no_text = widths[kept - 1].no_text || widths[idx].no_text;
+      } else {
         widths[kept++] = widths[idx];
+      }
     }
     widths.resize(kept);
     return widths;
@@ -86,9 +226,10 @@ void record_code_widths(fz_context* ctx, CaptureState& state, pdf_font_desc* fon
     if (number > 0 && state.document_code_widths != nullptr) {
       auto found = state.document_code_widths->find(number);
       if (found == state.document_code_widths->end())
-        found = state.document_code_widths->emplace(number, widths_by_code(ctx, font)).first;
+        found =
+            state.document_code_widths->emplace(number, widths_by_code(ctx, font, font_dict)).first;
       widths = &found->second;
-    } else if (std::vector<CodeWidth> own = widths_by_code(ctx, font); !own.empty()) {
+    } else if (std::vector<CodeWidth> own = widths_by_code(ctx, font, font_dict); !own.empty()) {
       state.page_code_widths.push_back(std::move(own));
       widths = &state.page_code_widths.back();
     }
@@ -98,11 +239,10 @@ void record_code_widths(fz_context* ctx, CaptureState& state, pdf_font_desc* fon
   }
 }
 
-float code_width(const std::vector<CodeWidth>& widths, int gid, int ucs, float fallback) noexcept {
-  const CodeWidth probe{(static_cast<std::uint64_t>(gid) << 32) | static_cast<std::uint32_t>(ucs),
-                        0.0F};
+const CodeWidth* find_code_width(const std::vector<CodeWidth>& widths, int gid, int ucs) noexcept {
+  const CodeWidth probe{(static_cast<std::uint64_t>(gid) << 32) | static_cast<std::uint32_t>(ucs)};
   const auto found = std::lower_bound(widths.begin(), widths.end(), probe);
-  return found != widths.end() && found->key == probe.key ? found->width : fallback;
+  return found != widths.end() && found->key == probe.key ? &*found : nullptr;
 }
 
 }  // namespace kivo::formats::pdf::engine::detail

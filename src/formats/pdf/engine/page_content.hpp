@@ -86,7 +86,7 @@ struct TextChar {
   double origin_y = 0.0;
   Box box;                 // advance x (font ascender .. descender), axis-aligned
   float font_size = 0.0F;  // effective size in points (text size x matrices)
-  float rotation = 0.0F;   // baseline direction in degrees
+  float rotation = 0.0F;   // advance direction in degrees: the baseline's; -90 for vertical writing
   float advance = 0.0F;    // advance along the baseline, points
   std::uint32_t font = 0;  // index into PageContent::fonts
   std::optional<Rgb>

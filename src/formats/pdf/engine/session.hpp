@@ -29,6 +29,7 @@ namespace kivo::formats::pdf::engine::detail {
 struct CodeWidth {
   std::uint64_t key = 0;  // glyph id << 32 | Unicode value
   float width = 0.0F;     // text space units (1/1000 of the font size in /Widths)
+  bool no_text = false;   // every such code is mapped to an empty text by the font's /ToUnicode
   friend bool operator<(const CodeWidth& a, const CodeWidth& b) { return a.key < b.key; }
 };
 
@@ -37,8 +38,9 @@ struct Session {
   pdf_document* doc = nullptr;
   // Advances by character code of the simple fonts whose codes share a glyph at different widths
   // (codes that /Differences maps to names the font program lacks all draw its .notdef, and the
-  // library's per-glyph width table keeps only the widest of them), by font object number; an
-  // empty list for a font that needs none. Filled by page captures, kept for the document.
+  // library's per-glyph width table keeps only the widest of them) or that map codes to empty
+  // texts (the library gives those U+FFFD), by font object number; an empty list for a font that
+  // needs none. Filled by page captures, kept for the document.
   std::unordered_map<int, std::vector<CodeWidth>> code_widths;
 
   Session() = default;

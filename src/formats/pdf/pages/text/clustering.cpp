@@ -239,9 +239,16 @@ std::vector<const types::RawChar*> cluster_chars_into_lines(std::span<const type
   if (vertical.empty())
     return out;
 
+  // Columns left to right; columns of text read downward (vertical writing, text turned clockwise)
+  // follow each other from the right.
+  std::size_t downward = 0;
+  for (const types::RawChar* ch : vertical)
+    downward += std::fabs(normalized_angle(ch->rotation) - 270.0f) <= kVerticalBandDeg ? 1 : 0;
+  const bool right_to_left = 2 * downward > vertical.size();
   std::stable_sort(vertical.begin(), vertical.end(),
-                   [](const types::RawChar* a, const types::RawChar* b) {
-                     return less_nan_last(a->bbox.x, b->bbox.x);
+                   [right_to_left](const types::RawChar* a, const types::RawChar* b) {
+                     return right_to_left ? less_nan_last(b->bbox.x, a->bbox.x)
+                                          : less_nan_last(a->bbox.x, b->bbox.x);
                    });
   const auto top_first = [](const types::RawChar* a, const types::RawChar* b) {
     return less_nan_last(b->bbox.y, a->bbox.y);

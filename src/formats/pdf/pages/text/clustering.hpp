@@ -1,7 +1,8 @@
 #pragma once
 // Reading order of a page's characters: horizontal text line by line from the top down (corrected
 // for a slight skew of the whole page), left to right within a line, then vertical text column by
-// column, each column from the top down. Only orders: every character comes out exactly once.
+// column, each column from the top down, the columns from the left (from the right where most of
+// them read downward: vertical writing). Only orders: every character comes out exactly once.
 
 #include <span>
 #include <vector>

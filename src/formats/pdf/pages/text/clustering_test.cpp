@@ -125,6 +125,43 @@ TEST(PdfCharClustering, VerticalColumnsComeLastTopDown) {
   EXPECT_EQ(text_of(cluster_chars_into_lines(chars)), "hrpqxy");
 }
 
+std::u32string u32_of(const std::vector<const types::RawChar*>& order) {
+  std::u32string out;
+  for (const types::RawChar* ch : order)
+    out.push_back(ch->ch);
+  return out;
+}
+
+TEST(PdfCharClustering, ScriptsMarksAndVerticalWriting) {
+  struct Case {
+    const char* name;
+    std::vector<types::RawChar> chars;  // content order
+    std::u32string want;
+  };
+  types::RawChar mark = at(U'\u0301', 15.03f, 700);  // zero-width, a little past the next letter
+  mark.bbox.width = 0.0f;
+  const Case cases[] = {
+      // A superscript 5 pt up (beyond the line tolerance of 3) and a subscript 3 pt down, each 6 pt
+      // against 10 pt, their boxes overlapping their base's: read on the base's line at their x.
+      {"superscript", {at('H', 10, 700), at('2', 15, 705, 6), at('O', 18, 700)}, U"H2O"},
+      {"subscript then more script",
+       {at('x', 10, 700), at('1', 15, 697, 6), at('0', 18, 697, 6), at('y', 21, 700)},
+       U"x10y"},
+      {"smaller text on a line of its own is no script",
+       {at('a', 10, 700), at('b', 40, 690, 6)},
+       U"ab"},
+      {"zero-width mark past the next letter's start",
+       {at('e', 10, 700), mark, at('s', 15, 700)},
+       U"e\u0301s"},
+      {"vertical writing: columns from the right, each top down",
+       {at('1', 400, 700, 10, -90), at('2', 400, 688, 10, -90), at('3', 370, 700, 10, -90),
+        at('4', 370, 688, 10, -90)},
+       U"1234"},
+  };
+  for (const Case& test_case : cases)
+    EXPECT_EQ(u32_of(cluster_chars_into_lines(test_case.chars)), test_case.want) << test_case.name;
+}
+
 TEST(PdfCharClustering, OutputIsAPermutation) {
   std::vector<types::RawChar> chars;
   const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -7,6 +7,7 @@
 
 #include "formats/pdf/engine/page_content.hpp"
 #include "formats/pdf/pages/fonts.hpp"
+#include "formats/pdf/pages/text/clustering.hpp"
 #include "formats/pdf/pages/text/span_rules.hpp"
 #include "formats/pdf/pages/text/turned_runs.hpp"
 #include "formats/pdf/pages/text/word_gaps.hpp"
@@ -178,10 +179,16 @@ std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageConten
       out_span.color = model::Color{channel_byte(span.fill->r), channel_byte(span.fill->g),
                                     channel_byte(span.fill->b), 255};
     }
-    const std::vector<char32_t> letters = decode_utf8(trimmed);
-    const DirectionFacts direction = direction_from_letters(letters);
-    out_span.direction = direction.direction;
-    out_span.direction_origin = direction.origin;
+    if (clustering::is_vertical_rotation(span.rotation)) {
+      // Written down a column (vertical writing, or text turned upright), as the glyphs show.
+      out_span.direction = model::TextDirection::Ttb;
+      out_span.direction_origin = model::ValueOrigin::Observed;
+    } else {
+      const std::vector<char32_t> letters = decode_utf8(trimmed);
+      const DirectionFacts direction = direction_from_letters(letters);
+      out_span.direction = direction.direction;
+      out_span.direction_origin = direction.origin;
+    }
     out_span.text = std::string(trimmed);
     out_span.font_size = span.font_size;
     if (const engine::MarkedContent* marked = page.marked_content_of(span.marked_content))
