@@ -93,10 +93,12 @@ def test_headings_are_lines_set_apart_and_levels_hold_for_the_document(headings)
     assert ("paragraph", "Figure 1. A caption in plain text follows the label.") in first_page
 
 
-def test_running_header_seen_on_earlier_pages_is_an_artifact(headings):
+def test_running_header_repeated_on_the_pages_is_an_artifact(headings):
+    # From the third page on the header has stood at its place twice before and is set apart as it
+    # is read; its first two pages are set apart once the document is read.
     elements = headings.to_json()["elements"]
     for page in range(4):
         texts = [element.get("text", "") for element in elements if element["page"] == page]
         assert "Journal of Careful Tests" in headings.page(page + 1).text()
-        # From the third page on the header has stood at its place twice before.
-        assert ("Journal of Careful Tests" in texts) == (page < 2), page
+        assert "Journal of Careful Tests" not in texts, page
+        assert texts, page

@@ -143,12 +143,8 @@ constexpr std::size_t kMinRunningLetters = 4;
 constexpr std::size_t kMaxRunningLinesPerPage = 64;
 
 // The band, height and text of a running-line candidate, digits left out and letters in lower
-// case; empty when the primitive is no candidate.
-std::string running_key(const model::Primitive& primitive) {
-  const auto* text = primitive.kind.get_if<model::primitive_kind::Text>();
-  if (text == nullptr || !primitive.hints.empty())
-    return {};
-  const model::BoundingBox& box = primitive.bbox;
+// case; empty when the text is no candidate.
+std::string running_key(std::string_view content, const model::BoundingBox& box) {
   const bool top = box.y + box.height <= kRunningBand;
   const bool bottom = box.y >= 1.0f - kRunningBand;
   if (!top && !bottom)
@@ -157,7 +153,7 @@ std::string running_key(const model::Primitive& primitive) {
   key += std::to_string(model::saturating_round<std::int32_t>(box.y / kRunningHeightGrid));
   key += ':';
   std::size_t letters = 0;
-  for (const char ch : model::trim(text->content)) {
+  for (const char ch : model::trim(content)) {
     if (ch >= '0' && ch <= '9')
       continue;
     if (ch >= 'A' && ch <= 'Z') {
@@ -171,7 +167,22 @@ std::string running_key(const model::Primitive& primitive) {
   return letters >= kMinRunningLetters ? key : std::string();
 }
 
+std::string running_key(const model::Primitive& primitive) {
+  const auto* text = primitive.kind.get_if<model::primitive_kind::Text>();
+  if (text == nullptr || !primitive.hints.empty())
+    return {};
+  return running_key(text->content, primitive.bbox);
+}
+
 }  // namespace
+
+bool RunningLines::runs(std::string_view text, const model::BoundingBox& box) const {
+  const std::string key = running_key(text, box);
+  if (key.empty())
+    return false;
+  const auto found = seen_.find(key);
+  return found != seen_.end() && found->second.pages > kMinRunningPages;
+}
 
 void RunningLines::tag(std::span<model::Primitive> primitives, std::uint32_t page) {
   std::size_t remembered = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "model/primitives.hpp"
@@ -32,6 +33,9 @@ class RunningLines {
   // heuristic PageHeader (top) or PageFooter (bottom) hint, confidence 0.8, detector
   // "running_line". Then remembers the page's own band lines.
   void tag(std::span<model::Primitive> primitives, std::uint32_t page);
+  // True when a line of this text at this place stood on more pages than tag needs: a running line
+  // whose first pages could not be told.
+  bool runs(std::string_view text, const model::BoundingBox& box) const;
 
  private:
   struct Seen {

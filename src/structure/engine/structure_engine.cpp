@@ -58,6 +58,55 @@ float hint_coverage(std::span<const model::Primitive> primitives) {
   return static_cast<float>(hinted) / static_cast<float>(primitives.size());
 }
 
+// The text of a paragraph or heading node; nothing for other kinds.
+std::string* block_text(model::DocumentNode& node) {
+  if (auto* paragraph = node.kind.get_if<model::NodeKind::Paragraph>())
+    return &paragraph->text;
+  if (auto* heading = node.kind.get_if<model::NodeKind::Heading>())
+    return &heading->text;
+  return nullptr;
+}
+
+// The first pages of a running header or footer were read before the line was known to run: their
+// paragraph or heading nodes become page furniture now, set apart with the artifacts (in page
+// order) or left in place as furniture nodes. The walk keeps its own stack: trees may nest deep.
+void set_apart_running_lines(model::DocumentNode& root, const RunningLines& running,
+                             bool keep_artifacts, std::vector<model::DocumentNode>& artifacts) {
+  std::vector<model::DocumentNode> found;
+  std::vector<std::vector<model::DocumentNode>*> pending{&root.children};
+  while (!pending.empty()) {
+    std::vector<model::DocumentNode>& nodes = *pending.back();
+    pending.pop_back();
+    for (model::DocumentNode& node : nodes) {
+      std::string* text = block_text(node);
+      if (text == nullptr || node.page + 1 != node.page_end || !running.runs(*text, node.bbox)) {
+        pending.push_back(&node.children);
+        continue;
+      }
+      std::string moved = std::move(*text);
+      if (node.bbox.y < 0.5f) {
+        node.kind = model::NodeKind::PageHeader{std::move(moved)};
+      } else {
+        node.kind = model::NodeKind::PageFooter{std::move(moved)};
+      }
+      if (keep_artifacts)
+        found.push_back(std::move(node));
+    }
+    if (keep_artifacts) {
+      std::erase_if(nodes, [](const model::DocumentNode& node) {
+        return node.kind.is<model::NodeKind::PageHeader>() ||
+               node.kind.is<model::NodeKind::PageFooter>();
+      });
+    }
+  }
+  if (found.empty())
+    return;
+  std::move(found.begin(), found.end(), std::back_inserter(artifacts));
+  std::stable_sort(
+      artifacts.begin(), artifacts.end(),
+      [](const model::DocumentNode& a, const model::DocumentNode& b) { return a.page < b.page; });
+}
+
 // The per-page pipeline of one structuring run; lives in structure()'s frame.
 class PageSteps {
  public:
@@ -72,6 +121,9 @@ class PageSteps {
         assembler_(assembler),
         heuristic_pages_(heuristic_pages),
         detector_warnings_(detector_warnings) {}
+
+  // The running headers and footers met so far.
+  const RunningLines& running_lines() const { return running_lines_; }
 
   // Runs the page steps and hands the page to the assembler. `histogram` is the buffer's
   // histogram at this moment; `final_page` marks the page returned by PageBuffer::finish.
@@ -189,11 +241,13 @@ StructureResult StructureEngine::structure(model::DecodeResult decoded) const {
 // state stays where it was made.
 struct StructureEngine::Run::State {
   explicit State(const StructureEngine& engine)
-      : buffer(engine.config_),
+      : keep_artifacts(engine.config_.keep_artifacts),
+        buffer(engine.config_),
         assembler(engine.config_),
         steps(engine.config_, engine.detectors_, engine.layout_.get(), assembler, heuristic_pages,
               detector_warnings) {}
 
+  bool keep_artifacts;
   PageBuffer buffer;
   assembler::Assembler assembler;
   std::vector<std::uint32_t> heuristic_pages;
@@ -229,6 +283,8 @@ StructureResult StructureEngine::Run::finish(model::DocumentMetadata metadata,
   assembler::AssemblyResult assembled = std::move(state.assembler).finish();
   result.root = std::move(assembled.root);
   result.artifacts = std::move(assembled.artifacts);
+  set_apart_running_lines(result.root, state.steps.running_lines(), state.keep_artifacts,
+                          result.artifacts);
   std::move(assembled.warnings.begin(), assembled.warnings.end(),
             std::back_inserter(result.warnings));
   result.heuristic_pages = std::move(state.heuristic_pages);
