@@ -10,7 +10,8 @@ Run with the project's interpreter (zirivar installed); PyMuPDF runs in the peer
 A file's recall against a peer is the share of the peer's words (counted with repeats) that our
 text holds as often: sum over words of min(ours, peer) / the peer's word count. Words are split at
 white space, stripped of surrounding punctuation and compared after NFC normalisation, so line
-breaks, columns and spacing do not count, only words lost, split or glued. Files a peer reads no
+breaks, columns, spacing and the ruling lines the layout draws ("|", runs of "-") do not count, only
+words lost, split or glued. Files a peer reads no
 word from are left out of that peer's figures. The report gives the median recall per peer and
 every file below the threshold (0.95) for either peer, worst first.
 """
@@ -46,9 +47,15 @@ json.dump(out, sys.stdout)
 PUNCTUATION = "\"'()[]{}<>.,;:!?*\u2018\u2019\u201c\u201d\u00ab\u00bb"
 
 
+# The layout rendering draws ruling lines as "|" and "-"; they are not words and must not glue to one.
+RULES = str.maketrans({"|": " "})
+
+
 def words(text):
     out = collections.Counter()
-    for raw in unicodedata.normalize("NFC", text or "").split():
+    for raw in unicodedata.normalize("NFC", text or "").translate(RULES).split():
+        if set(raw) <= {"-"}:
+            continue
         word = raw.strip(PUNCTUATION)
         if word:
             out[word] += 1
