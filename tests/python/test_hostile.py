@@ -180,6 +180,16 @@ def test_format_code_too_long_gives_general_text_with_a_warning(name, last_cell)
     ("deep_pre", "before\n\nx",
      "TruncatedContent: HTML blocks nest deeper than 1000 levels at byte 6013; the rest of the document was"
      " not read"),
+    # Formatting elements left open 200,000 deep: 20 s when each tag looks them up among the open
+    # ones. Past 8 open, their start tags are dropped and their text kept.
+    ("deep_formatting", "before\n\n" + "x" * 100_000,
+     "TruncatedContent: HTML formatting elements left open beyond 8: 199992 start tags were not read"
+     " (their text was)"),
+    # Bold left open with its own attributes in 100,000 paragraphs: each paragraph opens all the
+    # earlier ones again (time and memory in their square).
+    ("formatting_left_open", "before" + "\n\nx" * 100_000,
+     "TruncatedContent: HTML formatting elements left open beyond 8: 99992 start tags were not read"
+     " (their text was)"),
 ])
 def test_html_is_bounded_before_parsing(tmp_path, name, expected_text, warning):
     started = time.monotonic()
@@ -187,6 +197,7 @@ def test_html_is_bounded_before_parsing(tmp_path, name, expected_text, warning):
     assert SANITIZED or time.monotonic() - started < 10
     assert result["text"].startswith(expected_text)
     assert "[p0] " + warning in result["warnings"]
+    assert SANITIZED or result["peak_mib"] < 600
 
 
 def read_damaged(name):

@@ -34,6 +34,11 @@ def attacks():
                               + ">inside</div><p>after</p>").encode()
     # <pre> nested 100,000 deep, each start tag checking scopes through all the open ones.
     yield "deep_pre", ("<p>before</p>" + "<pre>x" * 100_000).encode()
+    # Formatting elements left open, 100,000 deep: each tag looks them up among the open elements.
+    yield "deep_formatting", ("<p>before</p>" + "<u><s>x" * 100_000).encode()
+    # Bold left open in 100,000 paragraphs, each with its own attributes: every paragraph opens
+    # all the earlier ones again.
+    yield "formatting_left_open", ("<p>before</p>" + "".join(f"<p><b c={i}>x" for i in range(100_000))).encode()
     # One 64 KiB cell in a column of 2,000 short ones: padding every row to it gives 128 MB.
     yield "table_padding", ("<table><tr><td>" + "x" * (64 << 10) + "</td></tr>"
                             + "<tr><td>v</td></tr>" * 1999 + "</table>").encode()

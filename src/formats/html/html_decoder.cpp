@@ -108,6 +108,24 @@ std::vector<model::ExtractedImage> images_of(const std::vector<model::Primitive>
   return images;
 }
 
+// The text the parser reads: attributes past an element's first kMaxAttributes and formatting
+// start tags past kMaxOpenFormatting open ones taken out. Pinned in place (views into it).
+struct BoundedSource {
+  std::optional<TrimmedAttributes> attributes;
+  std::optional<DroppedFormatting> formatting;
+  std::string_view source;
+
+  explicit BoundedSource(std::string_view text)
+      : attributes(without_excess_attributes(text)),
+        source(attributes ? std::string_view(attributes->html) : text) {
+    formatting = without_excess_formatting(source);
+    if (formatting)
+      source = formatting->html;
+  }
+  BoundedSource(const BoundedSource&) = delete;
+  BoundedSource& operator=(const BoundedSource&) = delete;
+};
+
 }  // namespace
 
 std::span<const std::string_view> HtmlDecoder::supported_extensions() const noexcept {
@@ -118,9 +136,8 @@ Result<model::DocumentMetadata> HtmlDecoder::metadata(std::span<const std::byte>
   const std::string_view text = as_text(bytes);
   if (auto error = check_utf8(text))
     return std::move(*error);
-  const std::optional<TrimmedAttributes> trimmed = without_excess_attributes(text);
-  const std::string_view source = trimmed ? std::string_view(trimmed->html) : text;
-  const HtmlTree tree(source.substr(0, parse_length_within_nesting(source)));
+  const BoundedSource bounded(text);
+  const HtmlTree tree(bounded.source.substr(0, parse_length_within_nesting(bounded.source)));
   return metadata_of(tree, bytes.size());
 }
 
@@ -128,16 +145,23 @@ Result<model::DecodeResult> HtmlDecoder::decode(std::vector<std::byte> bytes) co
   const std::string_view text = as_text(bytes);
   if (auto error = check_utf8(text))
     return std::move(*error);
-  const std::optional<TrimmedAttributes> trimmed = without_excess_attributes(text);
-  const std::string_view source = trimmed ? std::string_view(trimmed->html) : text;
+  const BoundedSource bounded(text);
+  const std::string_view source = bounded.source;
   const std::size_t parsed = parse_length_within_nesting(source);
   const HtmlTree tree(source.substr(0, parsed));
   model::DecodeResult result;
-  if (trimmed) {
+  if (bounded.attributes) {
     result.warnings.push_back(model::Warning{
         model::str_cat("HTML elements with more than ", std::to_string(kMaxAttributes),
-                       " attributes: ", std::to_string(trimmed->elements),
+                       " attributes: ", std::to_string(bounded.attributes->elements),
                        "; their further attributes were not read"),
+        0u, model::WarningKind::TruncatedContent});
+  }
+  if (bounded.formatting) {
+    result.warnings.push_back(model::Warning{
+        model::str_cat(
+            "HTML formatting elements left open beyond ", std::to_string(kMaxOpenFormatting), ": ",
+            std::to_string(bounded.formatting->tags), " start tags were not read (their text was)"),
         0u, model::WarningKind::TruncatedContent});
   }
   if (parsed < source.size()) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "model/ascii_case.hpp"
 
@@ -15,6 +17,11 @@ constexpr std::array<std::string_view, 26> kNestingBlocks = {
     "dir",     "div",     "dl",      "fieldset",   "figcaption", "figure",  "footer",
     "form",    "header",  "hgroup",  "listing",    "main",       "menu",    "nav",
     "ol",      "pre",     "section", "summary",    "ul"};
+
+// Formatting elements the tree builder keeps in its list of active formatting elements until their
+// end tag (a and nobr are closed by the next one of their name, so they never pile up).
+constexpr std::array<std::string_view, 12> kFormatting = {
+    "b", "big", "code", "em", "font", "i", "s", "small", "strike", "strong", "tt", "u"};
 
 // Elements whose content is text up to their own end tag.
 constexpr std::array<std::string_view, 9> kRawText = {
@@ -101,6 +108,58 @@ TagAttributes scan_attributes(std::string_view html, std::size_t pos, std::size_
   return tag;
 }
 
+// Table cells seen while counting open elements. A cell closes everything opened inside it, and
+// the tree builder forgets the formatting elements left open there, so the count goes back to
+// what it was where the cell started. Only cells of a table or template known to be open count,
+// and none inside svg or math, where td is no cell: the count may run high, never low.
+class CellScopes {
+ public:
+  void start_tag(std::string_view name, std::size_t& count) {
+    if (name == "svg" || name == "math")
+      ++foreign_;
+    if (foreign_ > 0)
+      return;
+    if (name == "table") {
+      // A table straight inside a table (no cell open) closes the first one.
+      if (scopes_.empty() || !scopes_.back().table || scopes_.back().cell_base)
+        scopes_.push_back({.table = true});
+    } else if (name == "template") {
+      scopes_.push_back({.table = false});
+    } else if ((name == "td" || name == "th") && !scopes_.empty()) {
+      if (scopes_.back().cell_base)
+        count = *scopes_.back().cell_base;  // the open cell closes first
+      scopes_.back().cell_base = count;
+    }
+  }
+
+  void end_tag(std::string_view name, std::size_t& count) {
+    if (name == "svg" || name == "math") {
+      if (foreign_ > 0)
+        --foreign_;
+      return;
+    }
+    if (foreign_ > 0 || scopes_.empty())
+      return;
+    if ((name == "table" && scopes_.back().table) ||
+        (name == "template" && !scopes_.back().table)) {
+      if (scopes_.back().cell_base)
+        count = *scopes_.back().cell_base;  // closing the table closes its open cell
+      scopes_.pop_back();
+    } else if ((name == "td" || name == "th") && scopes_.back().cell_base) {
+      count = *scopes_.back().cell_base;
+      scopes_.back().cell_base.reset();
+    }
+  }
+
+ private:
+  struct Scope {
+    bool table = true;                       // else a template
+    std::optional<std::size_t> cell_base{};  // the count where the open cell started
+  };
+  std::vector<Scope> scopes_;
+  std::size_t foreign_ = 0;  // svg and math elements open
+};
+
 }  // namespace
 
 std::optional<TrimmedAttributes> without_excess_attributes(std::string_view html,
@@ -147,6 +206,7 @@ std::optional<TrimmedAttributes> without_excess_attributes(std::string_view html
 }
 
 std::size_t parse_length_within_nesting(std::string_view html, std::size_t max_depth) {
+  CellScopes cells;
   std::size_t depth = 0;
   for (std::size_t pos = html.find('<'); pos != std::string_view::npos;
        pos = html.find('<', pos + 1)) {
@@ -161,8 +221,10 @@ std::size_t parse_length_within_nesting(std::string_view html, std::size_t max_d
       continue;
     }
     if (next == '/') {
-      if (depth > 0 && listed(std::string_view(tag_name(html, pos + 2)), kNestingBlocks))
+      const std::string name = tag_name(html, pos + 2);
+      if (depth > 0 && listed(std::string_view(name), kNestingBlocks))
         --depth;
+      cells.end_tag(name, depth);
       continue;
     }
     if (!((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')))
@@ -172,10 +234,61 @@ std::size_t parse_length_within_nesting(std::string_view html, std::size_t max_d
       pos = skip_raw_text(html, pos + 1 + name.size(), name) - 1;
       continue;
     }
+    cells.start_tag(name, depth);
     if (listed(std::string_view(name), kNestingBlocks) && ++depth > max_depth)
       return pos;
   }
   return html.size();
+}
+
+std::optional<DroppedFormatting> without_excess_formatting(std::string_view html,
+                                                           std::size_t max_open) {
+  std::optional<DroppedFormatting> dropped;
+  std::size_t copied = 0;  // html before this offset is in dropped->html already
+  CellScopes cells;
+  std::size_t open = 0;
+  for (std::size_t pos = html.find('<'); pos != std::string_view::npos && pos + 1 < html.size();
+       pos = html.find('<', pos + 1)) {
+    const char next = html[pos + 1];
+    if (next == '!') {
+      pos = skip_declaration(html, pos);
+      if (pos == std::string_view::npos)
+        break;
+      continue;
+    }
+    if (next == '/') {
+      const std::string name = tag_name(html, pos + 2);
+      if (open > 0 && listed(std::string_view(name), kFormatting))
+        --open;
+      cells.end_tag(name, open);
+      continue;
+    }
+    if (!((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')))
+      continue;
+    const std::string name = tag_name(html, pos + 1);
+    if (listed(std::string_view(name), kRawText)) {
+      pos = skip_raw_text(html, pos + 1 + name.size(), name) - 1;
+      continue;
+    }
+    cells.start_tag(name, open);
+    if (!listed(std::string_view(name), kFormatting) || ++open <= max_open)
+      continue;
+    --open;
+    std::size_t name_end = pos + 1;
+    while (name_end < html.size() && !is_space(html[name_end]) && html[name_end] != '/' &&
+           html[name_end] != '>')
+      ++name_end;
+    const std::size_t close = scan_attributes(html, name_end, html.size()).close;
+    if (!dropped)
+      dropped.emplace();
+    dropped->html.append(html.substr(copied, pos - copied));
+    copied = std::min(close + 1, html.size());
+    ++dropped->tags;
+    pos = copied - 1;
+  }
+  if (dropped)
+    dropped->html.append(html.substr(copied));
+  return dropped;
 }
 
 }  // namespace kivo::formats::html

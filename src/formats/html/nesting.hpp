@@ -1,5 +1,6 @@
 #pragma once
-// Bounds on block nesting and on attributes per element, checked before the HTML parser runs.
+// Bounds on block nesting, on formatting elements left open and on attributes per element, checked
+// before the HTML parser runs.
 //
 // The parser's tree builder checks element scopes by walking its stack of open elements, so each
 // block start tag costs time in proportion to the nesting depth: 100,000 nested <div>s take it a
@@ -17,7 +18,8 @@ inline constexpr std::size_t kMaxBlockNesting = 1000;
 
 // The length of the prefix of `html` to parse: the whole text, or the offset of the start tag at
 // which elements that stay open until their end tag (div, section, ul, blockquote and the other
-// block containers) would nest deeper than `max_depth`. An estimate from the tags alone (comments
+// block containers) would nest deeper than `max_depth`; a table cell's end gives back the depth
+// at its start. An estimate from the tags alone (comments
 // and raw-text elements skipped, end tags matched by name); it never counts elements whose end
 // tags may be left out (p, li, td ...), so ordinary documents are never cut.
 std::size_t parse_length_within_nesting(std::string_view html,
@@ -38,5 +40,24 @@ struct TrimmedAttributes {
 };
 std::optional<TrimmedAttributes> without_excess_attributes(
     std::string_view html, std::size_t max_attributes = kMaxAttributes);
+
+// Formatting elements (b, i, font ...) left open are kept in the tree builder's list of active
+// formatting elements: each later tag looks the newest up among the open elements, and each later
+// block opens them all again as new elements. 100,000 nested ones take it a minute; a hundred with
+// distinct attributes, left open before 20,000 paragraphs, take 800 MiB. Start tags that would
+// leave more than kMaxOpenFormatting of them open are dropped (their text stays; only the styling
+// is lost, and their end tags then match nothing and are ignored).
+inline constexpr std::size_t kMaxOpenFormatting = 8;
+
+// `html` without the formatting start tags that would leave more than `max_open` formatting
+// elements open, and how many were dropped; none when nothing is dropped. Elements are counted
+// open from their start tag to an end tag of their name or the end of the table cell they are in;
+// comments and raw-text elements are skipped as in parse_length_within_nesting.
+struct DroppedFormatting {
+  std::string html;
+  std::size_t tags = 0;
+};
+std::optional<DroppedFormatting> without_excess_formatting(
+    std::string_view html, std::size_t max_open = kMaxOpenFormatting);
 
 }  // namespace kivo::formats::html
