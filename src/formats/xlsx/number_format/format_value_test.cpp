@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "formats/xlsx/number_format/section.hpp"
 
@@ -191,6 +193,46 @@ TEST(FormatValue, LongCodesDoNotMakeLongCells) {
   EXPECT_LT(format_warning_message(direct.warnings[0]).size(), 200U);
   EXPECT_EQ(std::string(255, '0').size(),
             format_value(std::string(255, '0'), 7.0, false).text.size());
+}
+
+TEST(FormatValue, CellTextStaysShortForEveryCodeAccepted) {
+  // Codes of at most 255 characters built to write the most per character (elapsed units and
+  // saturated hours, digits and grouping of the largest double, 250 decimals, a literal of
+  // three-byte characters, day and month names) over the most telling values.
+  const std::string euro = "\xE2\x82\xAC";
+  const std::vector<std::string> codes = {
+      repeat("[h]", 85),
+      repeat("[m]", 85),
+      repeat("[s]", 85),
+      repeat("[h]:", 62) + "ss." + repeat("0", 3),
+      "#,##0." + repeat("0", 249),
+      "0.0E+" + repeat("0", 250),
+      repeat("0", 255),
+      "\"" + repeat(euro, 252) + "\"0",
+      repeat("mmmm", 63),
+      repeat("dddd ", 51),
+      "# " + repeat("?", 126) + "/" + repeat("?", 126),
+      repeat("0", 127) + "/" + repeat("0", 127),
+      repeat("0%", 127),
+  };
+  const double values[] = {1.7976931348623157e308,
+                           -1.7976931348623157e308,
+                           1e300,
+                           2958465.999,
+                           123456.789,
+                           0.5,
+                           1e-300,
+                           0.0,
+                           kInf,
+                           kNaN};
+  std::size_t longest = 0;
+  for (const std::string& code : codes) {
+    ASSERT_FALSE(section::exceeds_format_code_limit(code)) << code;
+    for (const double value : values)
+      longest = std::max(longest, format_value(code, value, false).text.size());
+  }
+  EXPECT_LT(longest, 2048U);
+  EXPECT_GT(longest, 1000U);  // the codes do write long texts
 }
 
 // What a spreadsheet application shows for common codes.
