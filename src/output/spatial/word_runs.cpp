@@ -57,7 +57,8 @@ float em_of(const PdfChar& c) {
 // it, whose box overlaps that glyph's box and which starts where that glyph ends, belongs to that
 // glyph's line (H2O, x0, 10 squared); so do the glyphs that continue it at its own size.
 constexpr float kScriptSize = 0.85f;
-constexpr float kScriptReach = 0.3f;  // of the larger size: how far from the base glyph's end
+constexpr float kScriptReach = 0.3f;   // of the larger size: how far from the base glyph's end
+constexpr float kScriptShift = 0.12f;  // of the larger size: the least baseline shift of a script
 
 bool starts_at_end_of(const PdfChar& base, const PdfChar& c, float em) {
   const float end = base.x + base.width;
@@ -68,11 +69,20 @@ bool overlaps_vertically(const PdfChar& a, const PdfChar& b) {
   return a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-// True when c, drawn right after p, is a sub- or superscript on p's line: smaller than p, or
-// continuing a script p at p's size (last_script: p is one).
+// The baseline of c less that of p, from their boxes: a box reaches about kDescent of its size
+// below the baseline.
+float baseline_shift(const PdfChar& p, const PdfChar& c) {
+  constexpr float kDescent = 0.2f;
+  return (c.y - p.y) + kDescent * (c.size - p.size);
+}
+
+// True when c, drawn right after p, is a sub- or superscript on p's line: smaller than p, its
+// baseline moved (a smaller glyph on the same baseline, such as Latin set beside larger CJK, is
+// not one), or continuing a script p at p's size (last_script: p is one).
 bool is_script_of(const PdfChar& p, const PdfChar& c, bool last_script) {
   if (c.size < kScriptSize * p.size) {  // sizes unknown (0) never compare smaller
     return c.turned_run == 0 && p.turned_run == 0 && overlaps_vertically(p, c) &&
+           std::fabs(baseline_shift(p, c)) >= kScriptShift * p.size &&
            starts_at_end_of(p, c, p.size);
   }
   return last_script && std::fabs(c.size - p.size) <= 0.05f * p.size &&

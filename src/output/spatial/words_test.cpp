@@ -296,5 +296,45 @@ TEST(SpatialWords, ReadingOrderWhateverTheExtractionOrder) {
   EXPECT_EQ(page(reversed), want);
 }
 
+// A glyph of font size `size`, its box reaching 0.2 em below the baseline and 0.8 em above.
+PdfChar sized(char32_t c, float x, float baseline, float size, std::uint32_t font = 0) {
+  PdfChar out = ch(c, x, baseline - 0.2f * size, font, size, 0.5f * size);
+  out.size = size;
+  return out;
+}
+
+TEST(SpatialWords, ScriptsMarksAndTurnedRuns) {
+  struct Case {
+    const char* name;
+    std::vector<PdfChar> chars;  // content order
+    std::string want;
+  };
+  PdfChar mark = ch(U'\u0301', 15.03f, 700, 0, 10.0f, 0.0f);  // zero width, just past 's'
+  mark.size = 10.0f;
+  PdfChar label_a = ch('a', 100, 700);
+  PdfChar label_b = ch('b', 105, 700);
+  PdfChar label_c = ch('c', 102, 700);  // a second turned run laid flat over the first one
+  label_a.turned_run = label_b.turned_run = 1;
+  label_c.turned_run = 2;
+  const Case cases[] = {
+      {"subscript by a lowered baseline",
+       {sized('H', 10, 700, 10), sized('2', 15, 697, 6), sized('O', 18, 700, 10)},
+       "H2O"},
+      {"superscript then more superscript",
+       {sized('1', 10, 700, 10), sized('0', 15, 700, 10), sized('2', 20, 705, 6),
+        sized('3', 23, 705, 6)},
+       "1023"},
+      {"zero-width mark past the next letter's start",
+       {ch('e', 10, 700), mark, ch('s', 15, 700)},
+       "e\u0301s"},
+      {"turned runs laid flat keep to themselves", {label_a, label_b, label_c}, "ab|c"},
+  };
+  const std::vector<FontInfo> fonts = two_fonts();
+  for (const Case& test_case : cases) {
+    EXPECT_EQ(show(words::group_chars_into_words(test_case.chars, fonts)), test_case.want)
+        << test_case.name;
+  }
+}
+
 }  // namespace
 }  // namespace kivo::output::spatial

@@ -21,10 +21,11 @@ constexpr double kPi = 3.14159265358979323846;
 // kScriptReach of the larger size from where the glyph before ends.
 constexpr double kScriptSize = 0.85;
 constexpr double kScriptReach = 0.3;
+constexpr double kScriptShift = 0.12;  // of the larger size: the least shift of its baseline
 
 // One of two characters read one after the other set as a sub- or superscript of the other: at
-// most kScriptSize of its size, the boxes overlapping vertically, the later one starting where the
-// earlier one ends.
+// most kScriptSize of its size, its baseline moved by kScriptShift, the boxes overlapping
+// vertically, the later one starting where the earlier one ends.
 bool script_pair(const TextChar& prev, const TextChar& next) {
   const double small = std::min(prev.font_size, next.font_size);
   const double large = std::max(prev.font_size, next.font_size);
@@ -33,6 +34,8 @@ bool script_pair(const TextChar& prev, const TextChar& next) {
     return false;
   if (!(prev.box.y < next.box.y + next.box.height && next.box.y < prev.box.y + prev.box.height))
     return false;
+  if (!(std::fabs(next.origin_y - prev.origin_y) >= kScriptShift * large))
+    return false;  // a smaller glyph on the same baseline (Latin beside larger CJK) is no script
   return std::fabs(next.origin_x - (prev.origin_x + prev.advance)) <= kScriptReach * large;
 }
 

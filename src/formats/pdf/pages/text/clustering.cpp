@@ -21,8 +21,9 @@ constexpr float kLineTolerance = 0.3f;
 // is drawn over the letter that ends where it stands, and a producer may place it a few hundredths
 // of a point past the start of the next letter.
 constexpr float kMarkBackEm = 0.1f;
-constexpr float kScriptSize = 0.85f;  // of the larger size: the most a sub- or superscript is
-constexpr float kScriptReach = 0.3f;  // of the larger size: its distance from the glyph before
+constexpr float kScriptSize = 0.85f;   // of the larger size: the most a sub- or superscript is
+constexpr float kScriptReach = 0.3f;   // of the larger size: its distance from the glyph before
+constexpr float kScriptShift = 0.12f;  // of the larger size: the least shift of its baseline
 
 // IEEE order with every NaN after all numbers (so -0 and +0 tie): a strict weak order.
 bool less_nan_last(float a, float b) {
@@ -117,6 +118,8 @@ bool is_script_pair(const types::RawChar& earlier, const types::RawChar& later) 
   if (!(earlier.bbox.y < later.bbox.y + later.bbox.height &&
         later.bbox.y < earlier.bbox.y + earlier.bbox.height))
     return false;
+  if (!(std::fabs(later.origin_y - earlier.origin_y) >= kScriptShift * large))
+    return false;  // a smaller glyph on the same baseline (Latin beside larger CJK) is no script
   const float end = earlier.advance > 0.0f ? earlier.origin_x + earlier.advance
                                            : earlier.bbox.x + earlier.bbox.width;
   const float start = earlier.advance > 0.0f ? later.origin_x : later.bbox.x;
