@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "model/number_text.hpp"
@@ -81,6 +82,14 @@ struct Gutter {
            white.width() <= kMaxGutter;
   }
 };
+
+// model::is_blank with a quick answer for text holding a visible ASCII character.
+bool blank(std::string_view text) {
+  const bool visible_ascii = std::any_of(text.begin(), text.end(), [](char byte) {
+    return byte > ' ' && static_cast<unsigned char>(byte) < 0x7F;
+  });
+  return !visible_ascii && model::is_blank(text);
+}
 
 bool finite_box(const model::BoundingBox& box) {
   return std::isfinite(box.x) && std::isfinite(box.y) && std::isfinite(box.width) &&
@@ -346,8 +355,8 @@ PageColumns PageColumns::find(std::span<const model::Primitive> primitives, floa
   for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
     const model::Primitive& primitive = primitives[idx];
     const model::PrimitiveKind::Text* text = primitive.text();
-    if (text == nullptr || model::is_blank(text->content) || !finite_box(primitive.bbox) ||
-        !(primitive.bbox.height > 0.0f) || primitive.bbox.width < 0.0f) {
+    if (text == nullptr || !finite_box(primitive.bbox) || !(primitive.bbox.height > 0.0f) ||
+        primitive.bbox.width < 0.0f || blank(text->content)) {
       continue;
     }
     items.push_back(Item{idx, primitive.bbox});
