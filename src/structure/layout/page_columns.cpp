@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -228,6 +229,7 @@ std::vector<Gutter> find_gutters(const RowSet& set, float left, float right, flo
       }
       next.push_back(gutter);
     }
+    const std::size_t carried = next.size();
     for (std::size_t white_idx = 0; white_idx < whites.size(); ++white_idx) {
       if (used[white_idx])
         continue;
@@ -236,8 +238,10 @@ std::vector<Gutter> find_gutters(const RowSet& set, float left, float right, flo
                             white.left_line >= kMinColumnLine ? 1u : 0u,
                             white.right_line >= kMinColumnLine ? 1u : 0u});
     }
-    std::sort(next.begin(), next.end(),
-              [](const Gutter& a, const Gutter& b) { return a.white.start < b.white.start; });
+    // The gutters carried on and the ones opened here are each in x order already.
+    std::inplace_merge(
+        next.begin(), next.begin() + static_cast<std::ptrdiff_t>(carried), next.end(),
+        [](const Gutter& a, const Gutter& b) { return a.white.start < b.white.start; });
     open.swap(next);
   }
   for (const Gutter& gutter : open) {
@@ -352,6 +356,7 @@ PageColumns PageColumns::find(std::span<const model::Primitive> primitives, floa
   PageColumns out;
   out.block_of_.assign(primitives.size(), 0);
   std::vector<Item> items;
+  items.reserve(primitives.size());
   for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
     const model::Primitive& primitive = primitives[idx];
     const model::PrimitiveKind::Text* text = primitive.text();
@@ -379,19 +384,19 @@ PageColumns PageColumns::find(std::span<const model::Primitive> primitives, floa
   out.has_columns_ = finder.cut();
   const std::vector<Block> blocks = std::move(finder).take_blocks();
   out.block_count_ = blocks.size();
-  std::vector<bool> placed(primitives.size(), false);
+  constexpr std::size_t kUnplaced = std::numeric_limits<std::size_t>::max();
+  std::fill(out.block_of_.begin(), out.block_of_.end(), kUnplaced);
   out.text_order_.reserve(items.size());
   out.block_ends_.reserve(blocks.size());
   for (std::size_t block_idx = 0; block_idx < blocks.size(); ++block_idx) {
     for (std::size_t item_idx : blocks[block_idx].items) {
       out.block_of_[items[item_idx].primitive_idx] = block_idx;
       out.text_order_.push_back(items[item_idx].primitive_idx);
-      placed[items[item_idx].primitive_idx] = true;
     }
     out.block_ends_.push_back(out.text_order_.size());
   }
   for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
-    if (placed[idx])
+    if (out.block_of_[idx] != kUnplaced)
       continue;
     const model::BoundingBox& box = primitives[idx].bbox;
     const float centre_x = box.x + box.width / 2.0f;
