@@ -22,6 +22,12 @@ constexpr float kSameLine = 0.5f;  // of the larger height: vertical tolerance o
 constexpr float kMaxGap = 0.3f;    // of the run's height: horizontal gap tolerance inside a run
 constexpr float kMinSize = 1.0f;  // floor of a character's size when spaces take a neighbour's font
 
+// std::fmax for the per-character loops, written out so that it inlines: the same results, NaN
+// operands included (the other operand wins).
+float max_of(float a, float b) {
+  return std::isnan(b) ? a : (a > b ? a : b);
+}
+
 bool is_control(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
@@ -127,8 +133,7 @@ std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
       continue;
     }
     if (last != nullptr) {
-      const float size =
-          std::fmax(std::fmax(c.height, kMinSize), std::fmax(last->height, kMinSize));
+      const float size = max_of(max_of(c.height, kMinSize), max_of(last->height, kMinSize));
       if (std::fabs(c.y - last->y) < kSameLine * size)
         out[idx] = rank_of(*last);
     }
@@ -233,7 +238,7 @@ struct OpenRun {
   bool accepts(const PdfChar& c, float c_y, std::int32_t c_link) const {
     if (c_link != link && !(c.ch == U' ' && c_link < 0))
       return false;  // a link over part of a line ends the run at its edge
-    if (!(std::fabs(c_y - y0) < kSameLine * std::fmax(c.height, size)))
+    if (!(std::fabs(c_y - y0) < kSameLine * max_of(c.height, size)))
       return false;
     if (!text.empty() && model::is_combining_mark(c.ch))
       return true;  // a mark stays with the character it combines with, whatever the gap
@@ -245,8 +250,8 @@ struct OpenRun {
     const bool measurable = word_gaps::may_break_between(before, c.ch) && last_em > 0.0f;
     gaps_em.push_back(measurable ? (c.x - right) / last_em : kNoGap);
     text.push_back(c.ch);
-    right = std::fmax(right, c.x + c.width);
-    size = std::fmax(size, c.height);
+    right = max_of(right, c.x + c.width);
+    size = max_of(size, c.height);
     if (!model::is_combining_mark(c.ch))
       last_em = em_of(c);
     ++count;
