@@ -176,10 +176,11 @@ def test_format_code_too_long_gives_general_text_with_a_warning(name, last_cell)
     # 100,000 attributes on one element: 46 s when each name is compared with all before it.
     ("many_attributes", "before\n\ninside\n\nafter",
      "TruncatedContent: HTML elements with more than 256 attributes: 1; their further attributes were not read"),
-    # <pre> nested 100,000 deep: each start tag checks scopes through every open element.
-    ("deep_pre", "before\n\nx",
-     "TruncatedContent: HTML blocks nest deeper than 1000 levels at byte 6013; the rest of the document was"
-     " not read"),
+    # <pre> nested 100,000 deep: each start tag checks scopes through every open element. Past
+    # 1,000 levels the start tags are dropped and the text of every level kept.
+    ("deep_pre", "before\n\n" + "x" * 100_000,
+     "TruncatedContent: HTML blocks nest deeper than 1000 levels: 99000 start tags were not read"
+     " (their text was)"),
     # Formatting elements left open 200,000 deep: 20 s when each tag looks them up among the open
     # ones. Past 8 open, their start tags are dropped and their text kept.
     ("deep_formatting", "before\n\n" + "x" * 100_000,

@@ -93,6 +93,7 @@ def test_deeply_nested_blocks_are_cut_in_bounded_time(opening, closing):
     text = doc.text()
     assert time.process_time() - started < 10
     assert text.startswith("start")
+    assert text.endswith("end")  # what follows the deep blocks is read
     assert any("nest deeper than 1000 levels" in warning for warning in doc.warnings())
 
 

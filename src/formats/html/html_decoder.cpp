@@ -108,11 +108,13 @@ std::vector<model::ExtractedImage> images_of(const std::vector<model::Primitive>
   return images;
 }
 
-// The text the parser reads: attributes past an element's first kMaxAttributes and formatting
-// start tags past kMaxOpenFormatting open ones taken out. Pinned in place (views into it).
+// The text the parser reads: attributes past an element's first kMaxAttributes, formatting start
+// tags past kMaxOpenFormatting open ones and block start tags past kMaxBlockNesting levels taken
+// out. Pinned in place (views into it).
 struct BoundedSource {
   std::optional<TrimmedAttributes> attributes;
-  std::optional<DroppedFormatting> formatting;
+  std::optional<DroppedTags> formatting;
+  std::optional<DroppedTags> nesting;
   std::string_view source;
 
   explicit BoundedSource(std::string_view text)
@@ -121,6 +123,9 @@ struct BoundedSource {
     formatting = without_excess_formatting(source);
     if (formatting)
       source = formatting->html;
+    nesting = without_excess_nesting(source);
+    if (nesting)
+      source = nesting->html;
   }
   BoundedSource(const BoundedSource&) = delete;
   BoundedSource& operator=(const BoundedSource&) = delete;
@@ -137,7 +142,7 @@ Result<model::DocumentMetadata> HtmlDecoder::metadata(std::span<const std::byte>
   if (auto error = check_utf8(text))
     return std::move(*error);
   const BoundedSource bounded(text);
-  const HtmlTree tree(bounded.source.substr(0, parse_length_within_nesting(bounded.source)));
+  const HtmlTree tree(bounded.source);
   return metadata_of(tree, bytes.size());
 }
 
@@ -146,9 +151,7 @@ Result<model::DecodeResult> HtmlDecoder::decode(std::vector<std::byte> bytes) co
   if (auto error = check_utf8(text))
     return std::move(*error);
   const BoundedSource bounded(text);
-  const std::string_view source = bounded.source;
-  const std::size_t parsed = parse_length_within_nesting(source);
-  const HtmlTree tree(source.substr(0, parsed));
+  const HtmlTree tree(bounded.source);
   model::DecodeResult result;
   if (bounded.attributes) {
     result.warnings.push_back(model::Warning{
@@ -164,11 +167,11 @@ Result<model::DecodeResult> HtmlDecoder::decode(std::vector<std::byte> bytes) co
             std::to_string(bounded.formatting->tags), " start tags were not read (their text was)"),
         0u, model::WarningKind::TruncatedContent});
   }
-  if (parsed < source.size()) {
+  if (bounded.nesting) {
     result.warnings.push_back(model::Warning{
         model::str_cat("HTML blocks nest deeper than ", std::to_string(kMaxBlockNesting),
-                       " levels at byte ", std::to_string(parsed),
-                       "; the rest of the document was not read"),
+                       " levels: ", std::to_string(bounded.nesting->tags),
+                       " start tags were not read (their text was)"),
         0u, model::WarningKind::TruncatedContent});
   }
   walk_dom(tree, result.primitives, result.warnings);

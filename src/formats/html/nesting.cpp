@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -205,45 +206,14 @@ std::optional<TrimmedAttributes> without_excess_attributes(std::string_view html
   return trimmed;
 }
 
-std::size_t parse_length_within_nesting(std::string_view html, std::size_t max_depth) {
-  CellScopes cells;
-  std::size_t depth = 0;
-  for (std::size_t pos = html.find('<'); pos != std::string_view::npos;
-       pos = html.find('<', pos + 1)) {
-    if (pos + 1 >= html.size())
-      break;
-    const char next = html[pos + 1];
-    if (next == '!') {
-      const std::size_t end = skip_declaration(html, pos);
-      if (end == std::string_view::npos)
-        break;
-      pos = end;
-      continue;
-    }
-    if (next == '/') {
-      const std::string name = tag_name(html, pos + 2);
-      if (depth > 0 && listed(std::string_view(name), kNestingBlocks))
-        --depth;
-      cells.end_tag(name, depth);
-      continue;
-    }
-    if (!((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')))
-      continue;
-    const std::string name = tag_name(html, pos + 1);
-    if (listed(std::string_view(name), kRawText)) {
-      pos = skip_raw_text(html, pos + 1 + name.size(), name) - 1;
-      continue;
-    }
-    cells.start_tag(name, depth);
-    if (listed(std::string_view(name), kNestingBlocks) && ++depth > max_depth)
-      return pos;
-  }
-  return html.size();
-}
+namespace {
 
-std::optional<DroppedFormatting> without_excess_formatting(std::string_view html,
-                                                           std::size_t max_open) {
-  std::optional<DroppedFormatting> dropped;
+// `html` without the start tags of `names` that would leave more than `max_open` elements of
+// those names open (counted as without_excess_formatting says).
+std::optional<DroppedTags> drop_excess_start_tags(std::string_view html,
+                                                  std::span<const std::string_view> names,
+                                                  std::size_t max_open) {
+  std::optional<DroppedTags> dropped;
   std::size_t copied = 0;  // html before this offset is in dropped->html already
   CellScopes cells;
   std::size_t open = 0;
@@ -258,7 +228,7 @@ std::optional<DroppedFormatting> without_excess_formatting(std::string_view html
     }
     if (next == '/') {
       const std::string name = tag_name(html, pos + 2);
-      if (open > 0 && listed(std::string_view(name), kFormatting))
+      if (open > 0 && listed(std::string_view(name), names))
         --open;
       cells.end_tag(name, open);
       continue;
@@ -271,7 +241,7 @@ std::optional<DroppedFormatting> without_excess_formatting(std::string_view html
       continue;
     }
     cells.start_tag(name, open);
-    if (!listed(std::string_view(name), kFormatting) || ++open <= max_open)
+    if (!listed(std::string_view(name), names) || ++open <= max_open)
       continue;
     --open;
     std::size_t name_end = pos + 1;
@@ -289,6 +259,16 @@ std::optional<DroppedFormatting> without_excess_formatting(std::string_view html
   if (dropped)
     dropped->html.append(html.substr(copied));
   return dropped;
+}
+
+}  // namespace
+
+std::optional<DroppedTags> without_excess_nesting(std::string_view html, std::size_t max_depth) {
+  return drop_excess_start_tags(html, kNestingBlocks, max_depth);
+}
+
+std::optional<DroppedTags> without_excess_formatting(std::string_view html, std::size_t max_open) {
+  return drop_excess_start_tags(html, kFormatting, max_open);
 }
 
 }  // namespace kivo::formats::html

@@ -4,8 +4,8 @@
 //
 // The parser's tree builder checks element scopes by walking its stack of open elements, so each
 // block start tag costs time in proportion to the nesting depth: 100,000 nested <div>s take it a
-// minute. The DOM walk reads only 128 levels anyway, so a document is cut where its blocks nest
-// deeper than kMaxBlockNesting, far beyond anything the walk would show.
+// minute. The DOM walk reads only 128 levels anyway, so blocks nested deeper than kMaxBlockNesting,
+// far beyond anything the walk would show, lose their start tags.
 
 #include <cstddef>
 #include <optional>
@@ -16,14 +16,19 @@ namespace kivo::formats::html {
 
 inline constexpr std::size_t kMaxBlockNesting = 1000;
 
-// The length of the prefix of `html` to parse: the whole text, or the offset of the start tag at
-// which elements that stay open until their end tag (div, section, ul, blockquote and the other
-// block containers) would nest deeper than `max_depth`; a table cell's end gives back the depth
-// at its start. An estimate from the tags alone (comments
-// and raw-text elements skipped, end tags matched by name); it never counts elements whose end
-// tags may be left out (p, li, td ...), so ordinary documents are never cut.
-std::size_t parse_length_within_nesting(std::string_view html,
-                                        std::size_t max_depth = kMaxBlockNesting);
+// `html` without the start tags of block containers that stay open until their end tag (div,
+// section, ul, blockquote, pre and the others) nested deeper than `max_depth`, and how many were
+// dropped; none when nothing is dropped. The text inside them is kept; an end tag of a dropped
+// block then closes the block around it, as a stray end tag does. An estimate from the tags alone
+// (comments and raw-text elements skipped, end tags matched by name, a table cell's end giving
+// back the depth at its start); it never counts elements whose end tags may be left out (p, li,
+// td ...), so ordinary documents lose nothing.
+struct DroppedTags {
+  std::string html;
+  std::size_t tags = 0;
+};
+std::optional<DroppedTags> without_excess_nesting(std::string_view html,
+                                                  std::size_t max_depth = kMaxBlockNesting);
 
 // The parser's tokenizer compares each attribute's name with every earlier one of its element, so
 // one element with 100,000 attributes takes it most of a minute. Elements keep their first
@@ -32,7 +37,7 @@ inline constexpr std::size_t kMaxAttributes = 256;
 
 // `html` without the attributes past the first `max_attributes` of any start tag, and how many
 // start tags lost some; none when no start tag has more. Tags are found as in
-// parse_length_within_nesting (comments and raw-text elements skipped) and attributes as the
+// without_excess_nesting (comments and raw-text elements skipped) and attributes as the
 // tokenizer reads them (quoted values may hold '>').
 struct TrimmedAttributes {
   std::string html;
@@ -52,12 +57,8 @@ inline constexpr std::size_t kMaxOpenFormatting = 8;
 // `html` without the formatting start tags that would leave more than `max_open` formatting
 // elements open, and how many were dropped; none when nothing is dropped. Elements are counted
 // open from their start tag to an end tag of their name or the end of the table cell they are in;
-// comments and raw-text elements are skipped as in parse_length_within_nesting.
-struct DroppedFormatting {
-  std::string html;
-  std::size_t tags = 0;
-};
-std::optional<DroppedFormatting> without_excess_formatting(
-    std::string_view html, std::size_t max_open = kMaxOpenFormatting);
+// comments and raw-text elements are skipped as in without_excess_nesting.
+std::optional<DroppedTags> without_excess_formatting(std::string_view html,
+                                                     std::size_t max_open = kMaxOpenFormatting);
 
 }  // namespace kivo::formats::html

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 namespace kivo::formats::html {
@@ -14,55 +15,58 @@ std::string repeat(std::string_view part, std::size_t count) {
   return out;
 }
 
-TEST(HtmlNesting, CutsWhereBlocksNestTooDeep) {
-  struct Case {
-    const char* name;
-    std::string html;
-    std::size_t max_depth;
-    std::size_t want;  // npos: the whole text
-  };
-  const std::string deep = repeat("<div>", 5) + "x";
-  const std::string lists = repeat("<ul><li>", 4);
-  const std::string closed = repeat("<div>a</div>", 50);
-  const std::string unclosed_items = "<ul>" + repeat("<li>item", 50) + "</ul>";
-  const std::string commented = "<!-- <div><div><div> -->" + repeat("<div>", 2);
-  const std::string scripted = "<script>var s = '<div><div><div>';</script>" + repeat("<div>", 2);
-  const std::string upper = repeat("<DIV class=a>", 4);
-  const Case kCases[] = {
-      {"nested divs cut at the first too deep", deep, 3, 15},
-      {"lists nest through ul", lists, 3, 24},
-      {"closed siblings never nest", closed, 3, std::string::npos},
-      {"items without end tags do not count", unclosed_items, 3, std::string::npos},
-      {"tags in comments do not count", commented, 2, std::string::npos},
-      {"tags in scripts do not count", scripted, 2, std::string::npos},
-      {"names in any case", upper, 3, 39},
-      {"empty", "", 3, std::string::npos},
-      {"lone angle bracket at the end", "a <", 3, std::string::npos},
-      {"pre nests", repeat("<pre>", 4), 3, 15},
-      {"a cell closes what was left open in it",
-       "<table><tr>" + repeat("<td><font face=a><div>x", 50) + "</table>" + repeat("<div>", 3), 3,
-       std::string::npos},
-      {"a table's end closes its open cell", repeat("<table><td><i><div>x</table>", 50), 3,
-       std::string::npos},
-      {"cells outside a table close nothing", repeat("<td><div>x</td>", 4), 3, 49},
-      {"a td inside svg is no cell", "<table><td><svg>" + repeat("<td><div>", 4), 3, 47},
-      {"a table straight inside a table closes it",
-       "<table><table></table>" + repeat("<td><div>x</td>", 4), 3, 71},
-  };
-  for (const Case& c : kCases) {
-    const std::size_t want = c.want == std::string::npos ? c.html.size() : c.want;
-    EXPECT_EQ(parse_length_within_nesting(c.html, c.max_depth), want) << c.name;
+struct DropCase {
+  const char* name;
+  std::string html;
+  std::string want;  // empty: nothing to drop
+  std::size_t tags = 0;
+};
+
+template <typename Drop>
+void check_drops(std::span<const DropCase> cases, Drop drop) {
+  for (const DropCase& c : cases) {
+    const std::optional<DroppedTags> got = drop(c.html);
+    if (c.want.empty()) {
+      EXPECT_FALSE(got.has_value()) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(got.has_value()) << c.name;
+    EXPECT_EQ(got->html, c.want) << c.name;
+    EXPECT_EQ(got->tags, c.tags) << c.name;
   }
 }
 
-TEST(HtmlFormatting, StartTagsPastTheOpenLimitAreDropped) {
-  struct Case {
-    const char* name;
-    std::string html;
-    std::string want;  // empty: nothing to drop
-    std::size_t tags = 0;
+TEST(HtmlNesting, BlocksNestedTooDeepLoseTheirStartTags) {
+  const DropCase kCases[] = {
+      {"nested divs past the limit", repeat("<div>", 5) + "x", "<div><div><div>x", 2},
+      {"lists nest through ul", repeat("<ul><li>", 4), "<ul><li><ul><li><ul><li><li>", 1},
+      {"an end tag past the limit closes the block around", repeat("<div>", 4) + "x</div>y</div>",
+       "<div><div><div>x</div>y</div>", 1},
+      {"closed siblings never nest", repeat("<div>a</div>", 50), ""},
+      {"items without end tags do not count", "<ul>" + repeat("<li>item", 50) + "</ul>", ""},
+      {"tags in comments do not count", "<!-- <div><div><div> -->" + repeat("<div>", 3), ""},
+      {"tags in scripts do not count",
+       "<script>var s = '<div><div><div>';</script>" + repeat("<div>", 3), ""},
+      {"names in any case", repeat("<DIV class=a>", 4), repeat("<DIV class=a>", 3), 1},
+      {"empty", "", ""},
+      {"lone angle bracket at the end", "a <", ""},
+      {"pre nests", repeat("<pre>x", 4), repeat("<pre>x", 3) + "x", 1},
+      {"a cell closes what was left open in it",
+       "<table><tr>" + repeat("<td><font face=a><div>x", 50) + "</table>" + repeat("<div>", 3), ""},
+      {"a table's end closes its open cell", repeat("<table><td><i><div>x</table>", 50), ""},
+      {"cells outside a table close nothing", repeat("<td><div>x</td>", 4),
+       repeat("<td><div>x</td>", 3) + "<td>x</td>", 1},
+      {"a td inside svg is no cell", "<table><td><svg>" + repeat("<td><div>", 4),
+       "<table><td><svg>" + repeat("<td><div>", 3) + "<td>", 1},
+      {"a table straight inside a table closes it",
+       "<table><table></table>" + repeat("<td><div>x</td>", 4),
+       "<table><table></table>" + repeat("<td><div>x</td>", 3) + "<td>x</td>", 1},
   };
-  const Case kCases[] = {
+  check_drops(kCases, [](std::string_view html) { return without_excess_nesting(html, 3); });
+}
+
+TEST(HtmlFormatting, StartTagsPastTheOpenLimitAreDropped) {
+  const DropCase kCases[] = {
       {"nested past the limit", "<b><i><u>x</u></i></b>", "<b><i>x</u></i></b>", 1},
       {"closed ones free their place", repeat("<b>x</b><EM>y</em>", 5), ""},
       {"left open in paragraphs", "<p><b c=1>x<p><b c=2>y<p><b c=3>z<p><b c=4>w",
@@ -74,16 +78,7 @@ TEST(HtmlFormatting, StartTagsPastTheOpenLimitAreDropped) {
       {"comments and scripts are not tags", "<!-- <b><b><b> --><script>'<b><b><b>'</script>", ""},
       {"names in any case", "<B><I><U>x", "<B><I>x", 1},
   };
-  for (const Case& c : kCases) {
-    const std::optional<DroppedFormatting> got = without_excess_formatting(c.html, 2);
-    if (c.want.empty()) {
-      EXPECT_FALSE(got.has_value()) << c.name;
-      continue;
-    }
-    ASSERT_TRUE(got.has_value()) << c.name;
-    EXPECT_EQ(got->html, c.want) << c.name;
-    EXPECT_EQ(got->tags, c.tags) << c.name;
-  }
+  check_drops(kCases, [](std::string_view html) { return without_excess_formatting(html, 2); });
 }
 
 TEST(HtmlAttributes, TagsKeepTheirFirstAttributes) {
