@@ -98,6 +98,7 @@ void Assembler::process_page(const engine::PageFlush& flush) {
   const std::span<const model::Primitive> primitives(flush.primitives);
   const bool page_changed = current_page_.has_value() && *current_page_ != flush.page;
   current_page_ = flush.page;
+  by_position_ = flush.by_position;
   if (page_changed)
     on_page_change(primitives);
 

@@ -156,6 +156,7 @@ class Assembler {
   std::vector<std::size_t> beside_table_;    // held-back texts, indices into the flush being read
   std::optional<OpenList> open_list_;
   std::optional<std::uint32_t> current_page_;  // page of the last flush processed
+  bool by_position_ = false;                   // that page was read by position
   bool section_depth_warned_ = false;          // the nesting-depth warning was given
   engine::StructureConfig config_;
   FontSizeHistogram font_sizes_;

@@ -180,6 +180,19 @@ TEST(AssemblerText, JoiningAndSplitting) {
   EXPECT_EQ(code.root.children.at(0).kind.get_if<model::NodeKind::CodeBlock>()->text, "a\nb");
 }
 
+TEST(AssemblerText, OnAPageReadByPositionBlocksKeepToOneColumn) {
+  // Two lines of the left column, then the right column's first line back at the top.
+  const std::vector<Primitive> primitives = {text("left one", {0.1f, 0.1f, 0.35f, 0.012f}),
+                                             text("left two", {0.1f, 0.114f, 0.35f, 0.012f}),
+                                             text("right", {0.5f, 0.1f, 0.35f, 0.012f}),
+                                             text("on", {0.86f, 0.1f, 0.04f, 0.012f})};
+  engine::PageFlush by_position = page(0, primitives);
+  by_position.by_position = true;
+  EXPECT_EQ(dump(assemble({by_position})), "Para(left one left two) p0\nPara(right on) p0\n");
+  // A reader's own order (tagged) is followed across the columns.
+  EXPECT_EQ(dump(assemble({page(0, primitives)})), "Para(left one left two right on) p0\n");
+}
+
 TEST(AssemblerText, ContinuationJoinsTheElementItContinues) {
   const auto cont = [](Primitive primitive) {
     return hinted(std::move(primitive), HintKind::ContinuesPrevious{});

@@ -41,16 +41,17 @@ bool overlaps_horizontally(const model::BoundingBox& block, const model::Boundin
   return std::min(block.x + block.width, box.x + box.width) > std::max(block.x, box.x);
 }
 
-// True when the primitive cannot join the block: too far below it, beside it (another column), or
-// on a new line in a different size.
-bool ends_block(const TextAccumulator& acc, const model::Primitive& primitive) {
+// True when the primitive cannot join the block: too far below it, beside it (another column, on a
+// page read by position; a reader's own order is followed across columns), or on a new line in a
+// different size.
+bool ends_block(const TextAccumulator& acc, const model::Primitive& primitive, bool by_position) {
   const float gap = primitive.bbox.y - (acc.bbox.y + acc.bbox.height);
   if (gap > kMinBlockGap && gap > std::max(acc.bbox.height, kMinGapHeight) * kGapHeightFactor)
     return true;
   const bool same_line =
       primitive.page == acc.last_page && continues_line(acc.last_bbox, primitive.bbox);
-  if (primitive.page == acc.last_page && !overlaps_horizontally(acc.bbox, primitive.bbox) &&
-      !same_line) {
+  if (by_position && primitive.page == acc.last_page &&
+      !overlaps_horizontally(acc.bbox, primitive.bbox) && !same_line) {
     return true;
   }
   // A run in another size on the same line (an index, a raised marker) belongs to the line.
@@ -105,7 +106,7 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
   const bool level_must_match = mode == TextMode::Heading;
   const bool same_block = text_acc_ && text_acc_->mode == mode &&
                           !(level_must_match && text_acc_->level != level) &&
-                          !ends_block(*text_acc_, primitive);
+                          !ends_block(*text_acc_, primitive, by_position_);
   if (!same_block) {
     flush_text_acc();
     TextAccumulator acc;

@@ -20,6 +20,9 @@ struct PageFlush {
   std::optional<model::PageDimensions> page_dimensions;
   // 0-based page number.
   std::uint32_t page = 0;
+  // True when the engine read the page by position (too few hints to follow the reader's order):
+  // its text blocks are then kept to one column.
+  bool by_position = false;
 };
 
 }  // namespace kivo::structure::engine

@@ -147,6 +147,7 @@ class PageSteps {
         boxes = std::move(found);
     }
     const bool sparse = hint_coverage(primitives) < config_.hint_coverage_threshold;
+    flush.by_position = resolver->name() != "tagged";
     if (sparse)
       running_lines_.tag(primitives, flush.page);
     if (sparse && !detectors_.empty())
