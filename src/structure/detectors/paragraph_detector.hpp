@@ -10,14 +10,14 @@
 namespace kivo::structure::detectors {
 
 // Splits a page's unhinted text, read as lines in page order, into paragraphs: consecutive lines of
-// one column, one size and a steady pitch of at most gap_factor times the font size, with no
+// one column, one size and a steady pitch of at most gap_factor ems (the font size over the page
+// height; the line's height where the context has no page size, as on the engine's pages), with no
 // indented first line and no non-text primitive between them, form one paragraph. Proposes one
 // Paragraph hint, named "ParagraphDetector", for the first primitive of each paragraph.
 class ParagraphDetector final : public StructureDetector {
  public:
   struct Settings {
-    float gap_factor =
-        1.5f;  // multiple of the font size above which a line pitch ends a paragraph; > 0
+    float gap_factor = 1.5f;  // ems of line pitch above which a paragraph ends; > 0
     float confidence = 0.7f;  // of every hint, 0..1
   };
 
