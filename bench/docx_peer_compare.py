@@ -2,7 +2,7 @@
 """Compares the words of Document.text() for DOCX files with python-docx's paragraph text.
 
 Run with the project's interpreter (zirivar installed); python-docx runs in the peers' interpreter
-(PEER_PYTHON, default /work/peers/bin/python), one subprocess for all files:
+(PEER_PYTHON, default the `make bench` peers: bench/peers.py), one subprocess for all files:
     .venv/bin/python bench/docx_peer_compare.py ../shared/corpus/office-docling/docx/*.docx
 
 For each file it prints the words python-docx finds that our text lacks ("lost") and the words of
@@ -18,8 +18,8 @@ import subprocess
 import sys
 
 import zirivar
+from peers import PEER_PYTHON
 
-PEER_PYTHON = os.environ.get("PEER_PYTHON", "/work/peers/bin/python")
 
 PEER_SCRIPT = r"""
 import json, sys

@@ -10,7 +10,7 @@ is its own:
   - ours: Document.open(path).text() (decode, then the per-page primitive renderer);
   - python-docx: "\\n".join(paragraph.text for paragraph in Document(path).paragraphs);
   - mammoth: extract_raw_text and convert_to_html.
-Peers run in PEER_PYTHON (default /work/peers/bin/python). Each tool reports the best of three
+Peers run in PEER_PYTHON (default the `make bench` peers: bench/peers.py). Each tool reports the best of three
 repetitions, its output size and words, so a fast wrong answer shows.
 """
 import json
@@ -19,8 +19,8 @@ import subprocess
 import sys
 import tempfile
 from pathlib import Path
+from peers import PEER_PYTHON
 
-PEER_PYTHON = os.environ.get("PEER_PYTHON", "/work/peers/bin/python")
 REPEAT = 3
 
 WORDS = ("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho "

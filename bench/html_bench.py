@@ -6,7 +6,7 @@ Run from the repository root after `make build`:
 The article is the body of the shared corpus's Wikipedia page repeated until it reaches the size
 asked for (real markup: navigation, infobox tables, figures, references). Every tool runs in a
 fresh process of its own, so each peak RSS is that tool's alone; the peers run in their own
-environment (/work/peers/bin/python). Times are the best of five runs of open-and-extract.
+environment (PEER_PYTHON, see bench/peers.py). Times are the best of five runs of open-and-extract.
 """
 import json
 import re
@@ -14,10 +14,10 @@ import subprocess
 import sys
 import tempfile
 from pathlib import Path
+from peers import PEER_PYTHON
 
 ROOT = Path(__file__).resolve().parents[1]
 SOURCE = ROOT.parent / "shared" / "corpus" / "office-docling" / "html" / "wiki_duck.html"
-PEER_PYTHON = "/work/peers/bin/python"
 REPEATS = 5
 
 RUNNER = r"""

@@ -24,8 +24,8 @@ import sys
 from pathlib import Path
 
 import zirivar
+from peers import PEER_PYTHON
 
-PEER_PYTHON = "/work/tools/peers/bin/python"
 PEER_SCRIPT = r"""
 import json, sys
 from bs4 import BeautifulSoup

@@ -7,17 +7,17 @@ Run from the repository root after `make build`:
 
 The C++ side (build/py/bench/layout_structure_bench) reports the structure stage alone. Each
 measurement here runs in its own process, so peak_rss is that of one tool; peers run with the peer
-venv (/work/peers/bin/python). Times are the best of N runs over every page.
+venv (PEER_PYTHON, see bench/peers.py). Times are the best of N runs over every page.
 """
 
 import argparse
 import subprocess
 import sys
 from pathlib import Path
+from peers import PEER_PYTHON
 
 ROOT = Path(__file__).resolve().parent.parent
 CPP_BENCH = ROOT / "build" / "py" / "bench" / "layout_structure_bench"
-PEER_PYTHON = "/work/peers/bin/python"
 
 RUNNER = r"""
 import resource, sys, time

@@ -2,7 +2,7 @@
 """Compares DOCX links and XLSX cell texts with python-docx and openpyxl.
 
 Run with the project's interpreter (zirivar installed); the peers run in their own interpreter
-(PEER_PYTHON, default /work/tools/peers/bin/python), one subprocess for all files:
+(PEER_PYTHON, default the `make bench` peers: bench/peers.py), one subprocess for all files:
     .venv/bin/python bench/office_links_cells_compare.py ../shared/corpus/office-docling/*/*
 
 DOCX: python-docx's hyperlinks (Hyperlink.url, with the fragment joined; internal jumps without
@@ -21,8 +21,8 @@ import subprocess
 import sys
 
 import zirivar
+from peers import PEER_PYTHON
 
-PEER_PYTHON = os.environ.get("PEER_PYTHON", "/work/tools/peers/bin/python")
 
 PEER_SCRIPT = r"""
 import datetime, json, sys

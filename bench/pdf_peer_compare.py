@@ -2,7 +2,7 @@
 """Word recall of Document.text() for PDF files against PyMuPDF and pdftotext.
 
 Run with the project's interpreter (zirivar installed); PyMuPDF runs in the peers' interpreter
-(PEER_PYTHON, default /work/tools/peers/bin/python), one subprocess for all files, and pdftotext
+(PEER_PYTHON, default the `make bench` peers: bench/peers.py), one subprocess for all files, and pdftotext
 (poppler) once per file:
     .venv/bin/python bench/pdf_peer_compare.py ../shared/corpus            # every PDF below it
     .venv/bin/python bench/pdf_peer_compare.py a.pdf b.pdf --json out.json
@@ -26,8 +26,8 @@ import unicodedata
 from pathlib import Path
 
 import zirivar
+from peers import PEER_PYTHON
 
-PEER_PYTHON = os.environ.get("PEER_PYTHON", "/work/tools/peers/bin/python")
 THRESHOLD = 0.95
 
 PEER_SCRIPT = r"""

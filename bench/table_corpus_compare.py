@@ -3,7 +3,7 @@
 find_tables(union=True, refine=True), in one run, with the time each takes.
 
 Run with the project's interpreter; the peers run in their own interpreter (never a dependency):
-    .venv/bin/python bench/table_corpus_compare.py [folder] [--peers /work/peers/bin/python] [--detail]
+    .venv/bin/python bench/table_corpus_compare.py [folder] [--peers PYTHON] [--detail]
 For each file it prints, per tool, the tables found and their non-empty cells, and lists the pages
 where one tool finds a table and another finds none.
 
@@ -21,6 +21,7 @@ import time
 from pathlib import Path
 
 import zirivar
+from peers import PEER_PYTHON
 
 PEER_SCRIPT = r"""
 import json, sys, time, warnings
@@ -122,7 +123,7 @@ def cell_bag(tables):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("folder", nargs="?", default=str(Path(__file__).resolve().parents[1].parent / "shared" / "corpus" / "pdf-pdfplumber"))
-    parser.add_argument("--peers", default="/work/peers/bin/python")
+    parser.add_argument("--peers", default=PEER_PYTHON)
     parser.add_argument("--detail", action="store_true", help="print every table's first rows")
     parser.add_argument("--cache", help="JSON file keeping the peers' results between runs")
     parser.add_argument("--only", help="run the files whose name contains this text")

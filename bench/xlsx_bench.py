@@ -1,7 +1,7 @@
 """XLSX decode throughput and peak memory on a 1,000,000-cell sheet, beside openpyxl (read-only
 mode) and pandas read_excel on the same file, in the same run.
 
-Usage: .venv/bin/python bench/xlsx_bench.py [--rows 100000] [--cols 10] [--peers /work/peers/bin/python]
+Usage: .venv/bin/python bench/xlsx_bench.py [--rows 100000] [--cols 10] [--peers PYTHON]
 
 Each tool runs in its own child process and reports its own peak resident memory (ru_maxrss). The
 workbook (numbers, shared strings and dates under a date format, written without any library) is
@@ -17,6 +17,7 @@ import tempfile
 import time
 import zipfile
 from pathlib import Path
+from peers import PEER_PYTHON
 
 
 def column_name(index):
@@ -126,7 +127,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rows", type=int, default=100_000)
     parser.add_argument("--cols", type=int, default=10)
-    parser.add_argument("--peers", default="/work/peers/bin/python")
+    parser.add_argument("--peers", default=PEER_PYTHON)
     args = parser.parse_args()
     cells = args.rows * args.cols
     with tempfile.TemporaryDirectory() as folder:

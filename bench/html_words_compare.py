@@ -3,7 +3,7 @@
 Run by hand with the project's Python (zirivar installed); BeautifulSoup runs in the peers' own
 environment, never as a dependency of the library:
 
-    .venv/bin/python scripts/compare_html_corpus.py ../shared/corpus/office-docling/html
+    .venv/bin/python bench/html_words_compare.py ../shared/corpus/office-docling/html
 
 For each file it prints the words BeautifulSoup finds that zirivar's text does not hold at all, not
 even inside a longer word (lost), and the words of zirivar that are two neighbouring words of
@@ -18,8 +18,8 @@ import sys
 from pathlib import Path
 
 import zirivar
+from peers import PEER_PYTHON
 
-PEER_PYTHON = "/work/peers/bin/python"
 PEER_SCRIPT = r"""
 import json, sys
 from bs4 import BeautifulSoup
