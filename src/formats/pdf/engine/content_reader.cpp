@@ -1,4 +1,5 @@
 #include "formats/pdf/engine/content_reader.hpp"
+#include "formats/pdf/engine/char_classes.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -10,17 +11,6 @@ namespace {
 // Operand stack bound: real operators take at most a few dozen; a stream that piles up more is
 // junk, and the excess is dropped rather than kept in memory.
 constexpr std::size_t kMaxOperands = 4096;
-
-bool is_space(unsigned char ch) {
-  return ch == 0 || ch == 9 || ch == 10 || ch == 12 || ch == 13 || ch == 32;
-}
-bool is_delimiter(unsigned char ch) {
-  return ch == '(' || ch == ')' || ch == '<' || ch == '>' || ch == '[' || ch == ']' || ch == '{' ||
-         ch == '}' || ch == '/' || ch == '%';
-}
-bool is_regular(unsigned char ch) {
-  return !is_space(ch) && !is_delimiter(ch);
-}
 
 int hex_value(unsigned char ch) {
   if (ch >= '0' && ch <= '9')
@@ -46,7 +36,7 @@ class Lexer {
         break;
       const std::size_t start = pos_;
       const unsigned char ch = data_[pos_];
-      if (is_regular(ch) && !starts_number(ch)) {
+      if (is_pdf_regular(ch) && !starts_number(ch)) {
         std::string word = read_regular();
         if (word == "true" || word == "false") {
           push_operand(operands, Object::boolean(word == "true"));
@@ -88,7 +78,7 @@ class Lexer {
 
   void skip_space() {
     while (pos_ < size_) {
-      if (is_space(data_[pos_])) {
+      if (is_pdf_white(data_[pos_])) {
         ++pos_;
       } else if (data_[pos_] == '%') {
         while (pos_ < size_ && data_[pos_] != '\n' && data_[pos_] != '\r')
@@ -101,7 +91,7 @@ class Lexer {
 
   std::string read_regular() {
     const std::size_t start = pos_;
-    while (pos_ < size_ && is_regular(data_[pos_]))
+    while (pos_ < size_ && is_pdf_regular(data_[pos_]))
       ++pos_;
     return std::string(reinterpret_cast<const char*>(data_ + start), pos_ - start);
   }
@@ -126,7 +116,7 @@ class Lexer {
       return array(depth);
     if (starts_number(ch))
       return number();
-    if (is_regular(ch)) {
+    if (is_pdf_regular(ch)) {
       const std::string word = read_regular();
       if (word == "true" || word == "false")
         return Object::boolean(word == "true");
@@ -140,7 +130,7 @@ class Lexer {
   Object number() {
     const std::size_t start = pos_;
     ++pos_;
-    while (pos_ < size_ && is_regular(data_[pos_]))
+    while (pos_ < size_ && is_pdf_regular(data_[pos_]))
       ++pos_;
     std::string text(reinterpret_cast<const char*>(data_ + start), pos_ - start);
     // Lenient like common readers: "--5" reads as -5, trailing junk after the number is ignored.
@@ -169,7 +159,7 @@ class Lexer {
   Object name() {
     ++pos_;  // '/'
     std::string out;
-    while (pos_ < size_ && is_regular(data_[pos_])) {
+    while (pos_ < size_ && is_pdf_regular(data_[pos_])) {
       const unsigned char ch = data_[pos_];
       if (ch == '#' && pos_ + 2 < size_ && hex_value(data_[pos_ + 1]) >= 0 &&
           hex_value(data_[pos_ + 2]) >= 0) {
@@ -318,7 +308,7 @@ class Lexer {
         return value.error();
       values.push_back(std::move(*value));
     }
-    if (pos_ < size_ && is_space(data_[pos_]))
+    if (pos_ < size_ && is_pdf_white(data_[pos_]))
       ++pos_;
     Object dict = Object::dictionary(std::move(keys), std::move(values));
     const std::size_t data_start = pos_;
@@ -335,7 +325,7 @@ class Lexer {
 
   bool ei_at(std::size_t at) const {
     return at + 1 < size_ && data_[at] == 'E' && data_[at + 1] == 'I' &&
-           (at + 2 >= size_ || !is_regular(data_[at + 2]));
+           (at + 2 >= size_ || !is_pdf_regular(data_[at + 2]));
   }
 
   struct ImageEnd {
@@ -353,7 +343,7 @@ class Lexer {
         static_cast<std::uint64_t>(length->as_int()) <= size_ - data_start) {
       const std::size_t data_end = data_start + static_cast<std::size_t>(length->as_int());
       std::size_t at = data_end;
-      while (at < size_ && is_space(data_[at]))
+      while (at < size_ && is_pdf_white(data_[at]))
         ++at;
       if (ei_at(at))
         return ImageEnd{data_end, at};
@@ -361,7 +351,7 @@ class Lexer {
     for (std::size_t at = data_start; at + 1 < size_; ++at) {
       if (ei_at(at) && at == data_start)
         return ImageEnd{at, at};
-      if (ei_at(at) && is_space(data_[at - 1]))
+      if (ei_at(at) && is_pdf_white(data_[at - 1]))
         return ImageEnd{at - 1, at};
     }
     return std::nullopt;

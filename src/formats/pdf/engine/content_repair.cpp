@@ -1,23 +1,11 @@
 #include "formats/pdf/engine/content_repair.hpp"
+#include "formats/pdf/engine/char_classes.hpp"
 
 #include <algorithm>
 #include <string_view>
 
 namespace kivo::formats::pdf::engine {
 namespace {
-
-bool is_white(char ch) {
-  return ch == '\0' || ch == '\t' || ch == '\n' || ch == '\f' || ch == '\r' || ch == ' ';
-}
-
-bool is_delimiter(char ch) {
-  return ch == '(' || ch == ')' || ch == '<' || ch == '>' || ch == '[' || ch == ']' || ch == '{' ||
-         ch == '}' || ch == '/' || ch == '%';
-}
-
-bool is_regular(char ch) {
-  return !is_white(ch) && !is_delimiter(ch);
-}
 
 // A word that is an operand: a number, true, false or null.
 bool is_operand(std::string_view word) {
@@ -55,8 +43,8 @@ std::size_t skip_string(std::string_view text, std::size_t pos) {
 std::size_t skip_inline_image(std::string_view text, std::size_t pos) {
   for (std::size_t found = text.find("EI", pos); found != std::string_view::npos;
        found = text.find("EI", found + 1)) {
-    const bool before = found > pos && is_white(text[found - 1]);
-    const bool after = found + 2 >= text.size() || !is_regular(text[found + 2]);
+    const bool before = found > pos && is_pdf_white(text[found - 1]);
+    const bool after = found + 2 >= text.size() || !is_pdf_regular(text[found + 2]);
     if (before && after)
       return found + 2;
   }
@@ -72,7 +60,7 @@ std::vector<std::size_t> stray_array_openers(std::span<const std::byte> content)
   std::size_t pos = 0;
   while (pos < text.size()) {
     const char ch = text[pos];
-    if (is_white(ch) || ch == ')' || ch == '>' || ch == '{' || ch == '}') {
+    if (is_pdf_white(ch) || ch == ')' || ch == '>' || ch == '{' || ch == '}') {
       ++pos;
     } else if (ch == '%') {
       while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n')
@@ -94,11 +82,11 @@ std::vector<std::size_t> stray_array_openers(std::span<const std::byte> content)
       ++pos;
     } else if (ch == '/') {
       ++pos;
-      while (pos < text.size() && is_regular(text[pos]))
+      while (pos < text.size() && is_pdf_regular(text[pos]))
         ++pos;
     } else {
       const std::size_t start = pos;
-      while (pos < text.size() && is_regular(text[pos]))
+      while (pos < text.size() && is_pdf_regular(text[pos]))
         ++pos;
       const std::string_view word = text.substr(start, pos - start);
       if (is_operand(word))

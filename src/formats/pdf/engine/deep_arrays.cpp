@@ -1,4 +1,5 @@
 #include "formats/pdf/engine/deep_arrays.hpp"
+#include "formats/pdf/engine/char_classes.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -8,22 +9,13 @@
 namespace kivo::formats::pdf::engine {
 namespace {
 
-bool is_white(char ch) {
-  return ch == '\0' || ch == '\t' || ch == '\n' || ch == '\f' || ch == '\r' || ch == ' ';
-}
-
-bool is_delimiter(char ch) {
-  return ch == '(' || ch == ')' || ch == '<' || ch == '>' || ch == '[' || ch == ']' || ch == '{' ||
-         ch == '}' || ch == '/' || ch == '%';
-}
-
 // True when a name ends right before `pos` (white space between allowed): the run is an entry's
 // value, not bytes of stream data.
 bool follows_name(std::string_view text, std::size_t pos) {
-  while (pos > 0 && is_white(text[pos - 1]))
+  while (pos > 0 && is_pdf_white(text[pos - 1]))
     --pos;
   std::size_t start = pos;
-  while (start > 0 && !is_white(text[start - 1]) && !is_delimiter(text[start - 1]))
+  while (start > 0 && !is_pdf_white(text[start - 1]) && !is_pdf_delimiter(text[start - 1]))
     --start;
   return start > 0 && start < pos && text[start - 1] == '/';
 }
