@@ -243,3 +243,22 @@ def test_blank_row_keeps_its_place_inside_the_grid():
     assert table["rows"] == 5
     by_text = {c["text"]: c["row"] for c in table["cells"]}
     assert (by_text["Arden"], by_text["Bexley"], by_text["Corran"]) == (1, 3, 4)
+
+
+def test_rules_across_the_white_between_column_groups_keep_one_table():
+    # Two groups of a long label and a rate, a white band about two ems wide between them, the
+    # rules between the rows drawn across it: one table, each row with its own four cells.
+    doc = open_fixture("rates_groups.pdf")
+    table = only_table(doc)
+    assert table["cols"] == 4
+    assert rows_of(table) == [
+        ["Principal and interest", "Rate p.a.", "Interest only", "Rate p.a."],
+        ["Standard variable rate", "5.37% (5.51%)", "Variable interest only", "5.92% (5.73%)"],
+        ["One year fixed rate", "4.04% (5.38%)", "One year interest only", "4.69% (5.45%)"],
+        ["Two year fixed rate", "3.94% (5.25%)", "Two year interest only", "4.44% (5.34%)"],
+        ["Three year fixed rate", "3.94% (5.13%)", "Three year interest only", "4.49% (5.27%)"],
+        ["Four year fixed rate", "4.24% (5.12%)", "Four year interest only", "4.79% (5.31%)"],
+        ["Five year fixed rate", "4.24% (5.04%)", "Five year interest only", "5.04% (5.37%)"],
+    ]
+    elements = doc.to_json()["elements"]
+    assert [element["type"] for element in elements] == ["heading", "table"]

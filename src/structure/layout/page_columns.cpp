@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -184,18 +185,89 @@ void row_whites(std::span<const Interval> cover, float left, float right, float 
     whites.push_back(White{{start, right}, before, 0.0f});
 }
 
+// A horizontal ruling line of the page: a drawn line, or the top or bottom edge of a rectangle.
+struct Rule {
+  float y = 0.0f;
+  Interval span;
+};
+
+// A drawn line at most this tall (page fractions) is a horizontal rule.
+constexpr float kMaxRuleHeight = 0.004f;
+
+// The horizontal rules of the page, by y.
+std::vector<Rule> horizontal_rules(std::span<const model::Primitive> primitives) {
+  std::vector<Rule> rules;
+  for (const model::Primitive& primitive : primitives) {
+    const model::BoundingBox& box = primitive.bbox;
+    if (!finite_box(box) || !(box.width > 0.0f))
+      continue;
+    const Interval span{box.x, box.x + box.width};
+    if (primitive.kind.get_if<model::PrimitiveKind::Line>() != nullptr) {
+      if (box.height <= kMaxRuleHeight)
+        rules.push_back(Rule{box.y + box.height / 2.0f, span});
+    } else if (primitive.kind.get_if<model::PrimitiveKind::Rectangle>() != nullptr) {
+      rules.push_back(Rule{box.y, span});
+      rules.push_back(Rule{box.y + box.height, span});
+    }
+  }
+  std::sort(rules.begin(), rules.end(), [](const Rule& a, const Rule& b) { return a.y < b.y; });
+  return rules;
+}
+
+// The x intervals covered by the rules drawn between the middles of two consecutive rows, merged
+// and ascending. A white band that one of them crosses is cut there: the rules of a table or a
+// grid of cells run across the white between its columns, never across a gutter between columns
+// of text.
+void rules_between(std::span<const Rule> rules, const Row& above, const Row& row,
+                   std::vector<Interval>& crossing) {
+  crossing.clear();
+  const float from = std::min(above.top + above.bottom, row.top + row.bottom) / 2.0f;
+  const float to = std::max(above.top + above.bottom, row.top + row.bottom) / 2.0f;
+  auto it = std::upper_bound(rules.begin(), rules.end(), from,
+                             [](float value, const Rule& rule) { return value < rule.y; });
+  for (; it != rules.end() && it->y <= to; ++it)
+    crossing.push_back(it->span);
+  std::sort(crossing.begin(), crossing.end(),
+            [](const Interval& a, const Interval& b) { return a.start < b.start; });
+  std::size_t merged = 0;
+  for (const Interval& span : crossing) {
+    if (merged != 0 && span.start <= crossing[merged - 1].end) {
+      crossing[merged - 1].end = std::max(crossing[merged - 1].end, span.end);
+    } else {
+      crossing[merged++] = span;
+    }
+  }
+  crossing.resize(merged);
+}
+
+bool crossed(std::span<const Interval> crossing, const Interval& white) {
+  const float middle = white.start + white.width() / 2.0f;
+  auto it = std::upper_bound(crossing.begin(), crossing.end(), middle,
+                             [](float value, const Interval& span) { return value < span.start; });
+  return it != crossing.begin() && std::prev(it)->end >= middle;
+}
+
 // Follows every white band down the rows; returns the runs that qualify as gutters.
-std::vector<Gutter> find_gutters(const RowSet& set, float left, float right, float min_gap) {
+std::vector<Gutter> find_gutters(const RowSet& set, std::span<const Rule> rules, float left,
+                                 float right, float min_gap) {
   std::vector<Gutter> open;
   std::vector<Gutter> found;
   std::vector<Gutter> next;
   std::vector<White> whites;
+  std::vector<Interval> crossing;
   std::vector<bool> used;
   for (std::size_t row_idx = 0; row_idx < set.rows.size(); ++row_idx) {
     row_whites(set.cover(set.rows[row_idx]), left, right, min_gap, whites);
     used.assign(whites.size(), false);
     next.clear();
+    if (row_idx != 0 && !open.empty())
+      rules_between(rules, set.rows[row_idx - 1], set.rows[row_idx], crossing);
     for (Gutter& gutter : open) {
+      if (!crossing.empty() && crossed(crossing, gutter.white)) {
+        if (gutter.valid())
+          found.push_back(gutter);
+        continue;
+      }
       // Whites are ascending and disjoint: the first whose end passes the gutter's start.
       auto it = std::lower_bound(whites.begin(), whites.end(), gutter.white.start,
                                  [](const White& w, float value) { return w.white.end <= value; });
@@ -255,7 +327,7 @@ std::vector<Gutter> find_gutters(const RowSet& set, float left, float right, flo
 constexpr std::size_t kMaxDepth = 8;
 
 // The region's search: the gutter beside the most rows, if any.
-std::optional<Gutter> main_gutter(const RowSet& set, float min_gap) {
+std::optional<Gutter> main_gutter(const RowSet& set, std::span<const Rule> rules, float min_gap) {
   if (set.covers.empty())
     return std::nullopt;
   float left = set.covers.front().start;
@@ -265,7 +337,7 @@ std::optional<Gutter> main_gutter(const RowSet& set, float min_gap) {
     right = std::max(right, run.end);
   }
   std::optional<Gutter> best;
-  for (const Gutter& gutter : find_gutters(set, left, right, min_gap)) {
+  for (const Gutter& gutter : find_gutters(set, rules, left, right, min_gap)) {
     if (!best || gutter.left_rows + gutter.right_rows > best->left_rows + best->right_rows)
       best = gutter;
   }
@@ -279,15 +351,15 @@ struct Block {
 
 class BlockFinder {
  public:
-  BlockFinder(const std::vector<Item>& items, float min_gap, bool rtl)
-      : items_(items), min_gap_(min_gap), rtl_(rtl) {}
+  BlockFinder(const std::vector<Item>& items, std::vector<Rule> rules, float min_gap, bool rtl)
+      : items_(items), rules_(std::move(rules)), min_gap_(min_gap), rtl_(rtl) {}
 
   void split(std::vector<std::size_t> region, std::size_t depth) {
     if (region.empty())
       return;
     RowSet set = build_rows(items_, std::move(region), min_gap_);
     const std::optional<Gutter> gutter =
-        depth < kMaxDepth ? main_gutter(set, min_gap_) : std::nullopt;
+        depth < kMaxDepth ? main_gutter(set, rules_, min_gap_) : std::nullopt;
     if (!gutter) {
       emit(std::move(set.order));
       return;
@@ -339,6 +411,7 @@ class BlockFinder {
   }
 
   const std::vector<Item>& items_;
+  std::vector<Rule> rules_;
   float min_gap_;
   bool rtl_;
   bool cut_ = false;
@@ -376,7 +449,8 @@ PageColumns PageColumns::find(std::span<const model::Primitive> primitives, floa
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     return a.box.y < b.box.y || (a.box.y == b.box.y && a.primitive_idx < b.primitive_idx);
   });
-  BlockFinder finder(items, gutter_width(primitives, max_gutter), rtl);
+  BlockFinder finder(items, horizontal_rules(primitives), gutter_width(primitives, max_gutter),
+                     rtl);
   std::vector<std::size_t> all(items.size());
   for (std::size_t idx = 0; idx < all.size(); ++idx)
     all[idx] = idx;

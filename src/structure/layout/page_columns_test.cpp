@@ -95,7 +95,23 @@ TEST(PageColumns, NoGutter) {
   std::vector<model::Primitive> word_space;  // runs 0.005 apart: a word space
   add_column(word_space, "a", 0.1f, 0.3f, 5, 0.1f);
   add_column(word_space, "b", 0.405f, 0.3f, 5, 0.1f);
+  // The rows of one table whose rules run across the white between its two halves: rules between
+  // the rows, or a grid of cells (abutting rectangles, one edge inside the white).
+  std::vector<model::Primitive> ruled;
+  std::vector<model::Primitive> cell_grid;
+  for (std::vector<model::Primitive>* table : {&ruled, &cell_grid}) {
+    add_column(*table, "a", 0.1f, 0.39f, 5, 0.1f);
+    add_column(*table, "b", 0.51f, 0.39f, 5, 0.1f);
+  }
+  for (int row = 0; row < 5; ++row) {
+    const float top = 0.098f + 0.015f * static_cast<float>(row);
+    ruled.push_back(structure::testing::line(box(0.09f, top, 0.82f, 0.0f)));
+    cell_grid.push_back(structure::testing::rectangle(box(0.09f, top, 0.405f, 0.015f)));
+    cell_grid.push_back(structure::testing::rectangle(box(0.495f, top, 0.405f, 0.015f)));
+  }
   const Case cases[] = {{"two rows", two_rows},
+                        {"rules across", ruled},
+                        {"cell grid", cell_grid},
                         {"label and value", label_value},
                         {"table cells", cells},
                         {"word space", word_space},
