@@ -72,6 +72,11 @@ struct RowSet {
   }
 };
 
+// A white band crossed by horizontal rules in at least this many row gaps ...
+constexpr std::size_t kMinTableRules = 3;
+// ... and in at least one row gap in this many rows is the white between a table's columns.
+constexpr std::size_t kTableRuleShare = 4;
+
 // A white band followed down the rows while it stays wide enough.
 struct Gutter {
   Interval white;
@@ -79,9 +84,17 @@ struct Gutter {
   std::size_t last_row = 0;
   std::size_t left_rows = 0;   // rows with a line of a column just left of it
   std::size_t right_rows = 0;  // ... just right of it
+  std::size_t crossings = 0;   // row gaps with a horizontal rule drawn across it
   bool valid() const {
     return left_rows >= kMinGutterRows && right_rows >= kMinGutterRows &&
-           white.width() <= kMaxGutter;
+           white.width() <= kMaxGutter && !ruled_across();
+  }
+  // The rules of a table (or the edges of a grid of cells) run across the white between its
+  // columns between many of its rows; a rule or two above and below a figure set across the
+  // columns of a page do not make a table.
+  bool ruled_across() const {
+    const std::size_t rows = last_row - first_row + 1;
+    return crossings >= kMinTableRules && crossings * kTableRuleShare >= rows;
   }
 };
 
@@ -215,9 +228,7 @@ std::vector<Rule> horizontal_rules(std::span<const model::Primitive> primitives)
 }
 
 // The x intervals covered by the rules drawn between the middles of two consecutive rows, merged
-// and ascending. A white band that one of them crosses is cut there: the rules of a table or a
-// grid of cells run across the white between its columns, never across a gutter between columns
-// of text.
+// and ascending.
 void rules_between(std::span<const Rule> rules, const Row& above, const Row& row,
                    std::vector<Interval>& crossing) {
   crossing.clear();
@@ -263,11 +274,7 @@ std::vector<Gutter> find_gutters(const RowSet& set, std::span<const Rule> rules,
     if (row_idx != 0 && !open.empty())
       rules_between(rules, set.rows[row_idx - 1], set.rows[row_idx], crossing);
     for (Gutter& gutter : open) {
-      if (!crossing.empty() && crossed(crossing, gutter.white)) {
-        if (gutter.valid())
-          found.push_back(gutter);
-        continue;
-      }
+      const bool ruled = !crossing.empty() && crossed(crossing, gutter.white);
       // Whites are ascending and disjoint: the first whose end passes the gutter's start.
       auto it = std::lower_bound(whites.begin(), whites.end(), gutter.white.start,
                                  [](const White& w, float value) { return w.white.end <= value; });
@@ -291,6 +298,7 @@ std::vector<Gutter> find_gutters(const RowSet& set, std::span<const Rule> rules,
       gutter.white = {std::max(white.white.start, gutter.white.start),
                       std::min(white.white.end, gutter.white.end)};
       gutter.last_row = row_idx;
+      gutter.crossings += ruled ? 1 : 0;
       gutter.left_rows += white.left_line >= kMinColumnLine ? 1 : 0;
       gutter.right_rows += white.right_line >= kMinColumnLine ? 1 : 0;
       // Gutters that narrowed onto one another are one gutter: the older one stays.
@@ -308,7 +316,7 @@ std::vector<Gutter> find_gutters(const RowSet& set, std::span<const Rule> rules,
       const White& white = whites[white_idx];
       next.push_back(Gutter{white.white, row_idx, row_idx,
                             white.left_line >= kMinColumnLine ? 1u : 0u,
-                            white.right_line >= kMinColumnLine ? 1u : 0u});
+                            white.right_line >= kMinColumnLine ? 1u : 0u, 0u});
     }
     // The gutters carried on and the ones opened here are each in x order already.
     std::inplace_merge(

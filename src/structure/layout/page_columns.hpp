@@ -1,11 +1,11 @@
 #pragma once
 // Blocks of a page set in columns. The page is cut where a gutter runs: a vertical band of white,
 // wider than about one em of the body text, that runs beside at least three lines of a column on
-// each side, with no horizontal rule drawn across it between those lines (the rules or the grid of
-// cells of a table run across the white between its columns). The rows above and below a gutter's run form their own regions (so a full-width title
-// or paragraph keeps the columns above it apart from those below it), the rows beside it are cut
-// into the part left and the part right of it, and each part is searched again for gutters of its
-// own. The parts that no gutter cuts are the blocks, listed in reading order.
+// each side, and that horizontal rules do not cross between many of those lines (the rules or the
+// grid of cells of a table run across the white between its columns). The rows above and below a
+// gutter's run form their own regions (so a full-width title or paragraph keeps the columns above it
+// apart from those below it), the rows beside it are cut into the part left and the part right of
+// it, and each part is searched again for gutters of its own. The parts that no gutter cuts are the blocks, listed in reading order.
 
 #include <cstddef>
 #include <span>
