@@ -102,3 +102,24 @@ def test_running_header_repeated_on_the_pages_is_an_artifact(headings):
         assert "Journal of Careful Tests" in headings.page(page + 1).text()
         assert "Journal of Careful Tests" not in texts, page
         assert texts, page
+
+
+LABELLED = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "labelled_heads.pdf"
+
+
+def test_section_label_run_stays_in_its_heading_on_a_page_in_columns():
+    # Each page: a bold head whose label ("Part C.") is a run of its own, over two columns.
+    doc = zirivar.Document.open(str(LABELLED))
+    elements = doc.to_json()["elements"]
+    assert [(element["type"], element["text"].split()[0]) for element in elements] == [
+        ("heading", "Part"),
+        ("paragraph", "amber"),
+        ("paragraph", "birch"),
+        ("heading", "Part"),
+        ("paragraph", "acre"),
+        ("paragraph", "basin"),
+    ]
+    assert [entry["text"] for entry in doc.outline()] == [
+        "Part C. Treatment of the valley samples",
+        "Part D. Results of the wet season",
+    ]

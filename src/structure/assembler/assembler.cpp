@@ -243,7 +243,17 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                    if (should_demote_heading(primitive)) {
                      close_open(true, true, true);
                      text_step(primitive, TextMode::Paragraph, 0, 0.8f * r.confidence);
+                     if (text_acc_)
+                       text_acc_->heading_label = true;
                    } else {
+                     // A label run read before the rest of its heading's line joins it.
+                     if (text_acc_ && text_acc_->heading_label && text_acc_->last_page == page() &&
+                         on_open_line(text_acc_, primitive)) {
+                       text_acc_->mode = TextMode::Heading;
+                       text_acc_->level = r.level;
+                       text_acc_->confidence = r.confidence;
+                       text_acc_->heading_label = false;
+                     }
                      // A declared heading is an element of its own: it joins the open heading
                      // only as another run of the same line. Lines of a guessed one still join.
                      close_open(r.declared && !on_open_line(text_acc_, primitive), true, true);

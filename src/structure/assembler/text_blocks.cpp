@@ -124,6 +124,7 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
     return;
   }
   TextAccumulator& acc = *text_acc_;
+  acc.heading_label = false;
   if (!acc.text.empty() && !text.empty()) {
     if (mode == TextMode::CodeBlock) {
       acc.text += '\n';

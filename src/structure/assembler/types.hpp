@@ -41,6 +41,9 @@ struct TextAccumulator {
   float confidence = 1.0f;  // smallest handed in
   TextMode mode = TextMode::Paragraph;
   std::uint8_t level = 0;  // heading level (heading mode only)
+  // A paragraph of one run taken from a heading for its text alone (a section label such as "C."):
+  // the heading that follows on its line takes it back.
+  bool heading_label = false;
 };
 
 // One list item; continuation lines are appended to its text.
