@@ -21,20 +21,36 @@ ListItemAcc new_item(const model::Primitive& primitive, const roles::ListItem& i
   acc.text = primitive_text(primitive);
   acc.source = primitive_source(primitive);
   acc.bbox = primitive.bbox;
+  acc.last_bbox = primitive.bbox;
   acc.page = page;
   acc.confidence = item.confidence;
   acc.depth = item.depth;
   return acc;
 }
 
-// True when the grouped primitive continues the last item: no marker of its own, same depth.
+// A piece overlapping the last one vertically by more than this share of the smaller height sits
+// on its line.
+constexpr float kSameLineOverlap = 0.5f;
+
+// True when the box sits on the line of `last`, right of it: a raised or lowered piece of that line
+// ("[HCO3" then a raised "–"), never the start of a line.
+bool later_on_line(const model::BoundingBox& last, const model::BoundingBox& box) {
+  const float overlap =
+      std::min(last.y + last.height, box.y + box.height) - std::max(last.y, box.y);
+  return overlap > kSameLineOverlap * std::min(last.height, box.height) &&
+         box.x >= last.x + last.width / 2.0f;
+}
+
+// True when the grouped primitive continues the last item: same depth, and no marker of its own
+// unless it sits further along the item's last line (a dash there is a sign, not a marker).
 bool continues_item(const OpenList& list, const model::Primitive& primitive,
                     const roles::ListItem& item) {
   if (list.items.empty())
     return false;
-  if (has_item_marker(primitive_text(primitive)))
+  const ListItemAcc& last = list.items.back();
+  if (has_item_marker(primitive_text(primitive)) && !later_on_line(last.last_bbox, primitive.bbox))
     return false;
-  return item.depth == list.items.back().depth;
+  return item.depth == last.depth;
 }
 
 model::DocumentNode item_node(ListItemAcc& item) {
@@ -84,6 +100,7 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
     last.text += ' ';
   last.text += text;
   last.bbox = box_union(last.bbox, primitive.bbox);
+  last.last_bbox = primitive.bbox;
   last.confidence = std::fmin(last.confidence, item.confidence);
 }
 
@@ -91,6 +108,7 @@ void Assembler::continue_list_item(const model::Primitive& primitive, const role
   ListItemAcc& last = open_list_->items.back();
   append_element_text(last.text, primitive_text(primitive));
   last.bbox = box_union(last.bbox, primitive.bbox);
+  last.last_bbox = primitive.bbox;
   last.confidence = std::fmin(last.confidence, item.confidence);
   open_list_->last_page = page();
   open_list_->bbox =

@@ -51,7 +51,8 @@ struct ListItemAcc {
   std::string text;
   model::StructureSource source;  // of the item's first primitive
   model::BoundingBox bbox;
-  std::uint32_t page = 0;  // of the item's first primitive
+  model::BoundingBox last_bbox;  // of the last primitive added
+  std::uint32_t page = 0;        // of the item's first primitive
   float confidence = 1.0f;
   std::uint8_t depth = 0;
 };
