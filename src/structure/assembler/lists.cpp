@@ -32,13 +32,15 @@ ListItemAcc new_item(const model::Primitive& primitive, const roles::ListItem& i
 // on its line.
 constexpr float kSameLineOverlap = 0.5f;
 
-// True when the box sits on the line of `last`, right of it: a raised or lowered piece of that line
-// ("[HCO3" then a raised "–"), never the start of a line.
+// True when the box sits on the line of `last`, right after it (no further than about one em): a
+// raised or lowered piece of that line ("[HCO3" then a raised "–"), never the start of a line nor a
+// label across a gutter.
 bool later_on_line(const model::BoundingBox& last, const model::BoundingBox& box) {
   const float overlap =
       std::min(last.y + last.height, box.y + box.height) - std::max(last.y, box.y);
+  const float gap = box.x - (last.x + last.width);
   return overlap > kSameLineOverlap * std::min(last.height, box.height) &&
-         box.x >= last.x + last.width / 2.0f;
+         box.x >= last.x + last.width / 2.0f && gap <= std::max(last.height, box.height);
 }
 
 // True when the grouped primitive continues the last item: same depth, and no marker of its own
