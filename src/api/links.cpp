@@ -17,7 +17,7 @@ std::vector<const LinkHint*> distinct_link_hints(const model::Primitive& primiti
   std::vector<const LinkHint*> found;
   for (const model::SemanticHint& hint : primitive.hints) {
     const auto* link = hint.kind.get_if<LinkHint>();
-    if (link == nullptr || link->url.empty())
+    if (link == nullptr || link->url().empty())
       continue;
     const bool seen = std::any_of(found.begin(), found.end(),
                                   [&](const LinkHint* earlier) { return *earlier == *link; });
@@ -72,8 +72,8 @@ uint64_t next_order(uint64_t order) {
 // The words a hint links: its own anchor text when it has one; otherwise the text primitive's whole
 // content, or a picture's alternative text.
 std::string anchor_of(const LinkHint& hint, const model::Primitive& primitive) {
-  if (!hint.anchor_text.empty())
-    return hint.anchor_text;
+  if (!hint.anchor_text().empty())
+    return std::string(hint.anchor_text());
   if (const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>())
     return text->content;
   const auto* image = primitive.kind.get_if<model::PrimitiveKind::Image>();
@@ -107,9 +107,10 @@ std::vector<Link> collect_links(std::span<const model::Primitive> primitives) {
     const uint32_t page = model::saturating_add(primitive.page, 1);
     for (std::size_t index = 0; index < hints.size(); ++index) {
       const LinkHint& hint = *hints[index];
-      const bool whole_text = is_text && hint.anchor_text.empty();
+      const bool whole_text = is_text && hint.anchor_text().empty();
       const bool joins = index == 0 && whole_text && last_open && links.back().page == page &&
-                         links.back().url == hint.url && primitive.emission_order == expected_order;
+                         links.back().url == hint.url() &&
+                         primitive.emission_order == expected_order;
       if (joins) {
         const std::string& content = primitive.kind.get_if<model::PrimitiveKind::Text>()->content;
         if (starts_new_word(links.back().text, last_piece, content, primitive.bbox))
@@ -117,7 +118,8 @@ std::vector<Link> collect_links(std::span<const model::Primitive> primitives) {
         links.back().text += content;
         links.back().bbox = union_of(links.back().bbox, primitive.bbox);
       } else {
-        links.push_back(Link{anchor_of(hint, primitive), hint.url, page, primitive.bbox});
+        links.push_back(
+            Link{anchor_of(hint, primitive), std::string(hint.url()), page, primitive.bbox});
       }
       last_open = whole_text;
     }

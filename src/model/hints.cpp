@@ -7,6 +7,29 @@
 #include "model/str_cat.hpp"
 
 namespace kivo::model {
+
+namespace hint_kind {
+
+Link::Link(std::string_view url, std::string_view anchor_text)
+    : url_and_anchor_(url.substr(0, url.find('\0'))) {
+  if (!anchor_text.empty()) {
+    url_and_anchor_ += '\0';
+    url_and_anchor_ += anchor_text;
+  }
+}
+
+std::string_view Link::url() const noexcept {
+  const std::string_view all(url_and_anchor_);
+  return all.substr(0, all.find('\0'));
+}
+
+std::string_view Link::anchor_text() const noexcept {
+  const std::string_view all(url_and_anchor_);
+  const std::size_t nul = all.find('\0');
+  return nul == std::string_view::npos ? std::string_view() : all.substr(nul + 1);
+}
+
+}  // namespace hint_kind
 namespace {
 
 std::string cell_text(std::string_view name, std::uint32_t row, std::uint32_t col) {
@@ -68,7 +91,7 @@ std::string to_string(const HintKind& kind) {
       [](const HintKind::PageFooter&) { return std::string("PgFtr"); },
       [](const HintKind::Footnote& fn) { return str_cat("Fn(", fn.label, ")"); },
       [](const HintKind::Sidebar&) { return std::string("Side"); },
-      [](const HintKind::Link& link) { return str_cat("Link(", link.url, ")"); },
+      [](const HintKind::Link& link) { return str_cat("Link(", link.url(), ")"); },
       [](const HintKind::ExpandedText& e) { return str_cat("Expand(", e.text, ")"); },
       [](const HintKind::Emphasis&) { return std::string("Em"); },
       [](const HintKind::Strong&) { return std::string("Strong"); },

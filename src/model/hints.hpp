@@ -76,12 +76,22 @@ struct Footnote {
 struct Sidebar {
   bool operator==(const Sidebar&) const = default;
 };
-struct Link {
-  std::string url{};
-  // The link's own words where it covers only part of the primitive's text (several links in one
-  // paragraph); empty when the link covers the whole text.
-  std::string anchor_text{};
+// A link target and, where the link covers only part of the primitive's text (several links in
+// one paragraph), its own words; empty anchor text means the whole text. Both are kept in one
+// string, the URL first and the words after a NUL, so that a hint is no larger for it (every cell
+// of a workbook carries a hint). A URL holds no NUL: anything after one is dropped.
+class Link {
+ public:
+  Link() = default;
+  Link(std::string_view url, std::string_view anchor_text = {});  // implicit: Link{url}
+
+  [[nodiscard]] std::string_view url() const noexcept;
+  [[nodiscard]] std::string_view anchor_text() const noexcept;
+
   bool operator==(const Link&) const = default;
+
+ private:
+  std::string url_and_anchor_{};
 };
 struct ExpandedText {
   std::string text{};

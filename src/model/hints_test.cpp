@@ -141,5 +141,29 @@ TEST(ContainsEqualHint, PayloadsAndConfidences) {
   }
 }
 
+TEST(LinkHint, UrlAndAnchorText) {
+  using namespace std::string_view_literals;
+  struct Case {
+    const char* name;
+    HintKind::Link link;
+    std::string_view url;
+    std::string_view anchor_text;
+  };
+  const Case cases[] = {
+      {"url alone", HintKind::Link{"https://a.example/x"}, "https://a.example/x", ""},
+      {"url and words", HintKind::Link{"https://a.example/x", "the words"}, "https://a.example/x",
+       "the words"},
+      {"no url, words", HintKind::Link{"", "words"}, "", "words"},
+      {"a NUL ends the url", HintKind::Link{"https://a\0b"sv, "w"}, "https://a", "w"},
+      {"a NUL in the words stays", HintKind::Link{"u", "a\0b"sv}, "u", "a\0b"sv},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.link.url(), c.url) << c.name;
+    EXPECT_EQ(c.link.anchor_text(), c.anchor_text) << c.name;
+  }
+  EXPECT_NE(HintKind::Link("u", "a"), HintKind::Link("u", "b"));
+  EXPECT_NE(HintKind::Link("u"), HintKind::Link("u", "a"));
+}
+
 }  // namespace
 }  // namespace kivo::model

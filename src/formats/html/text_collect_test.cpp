@@ -90,7 +90,7 @@ Links links_of(const model::Primitive& primitive) {
   Links out;
   for (const model::SemanticHint& hint : primitive.hints)
     if (const auto* link = hint.kind.get_if<model::HintKind::Link>())
-      out.emplace_back(link->url, link->anchor_text);
+      out.emplace_back(link->url(), link->anchor_text());
   return out;
 }
 

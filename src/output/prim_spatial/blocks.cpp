@@ -45,10 +45,10 @@ void apply_hint(Block& block, const model::HintKind& kind) {
       [&](const hk::Footnote&) { raise_region(block, BlockRegion::Footnote); },
       [&](const hk::Sidebar&) { raise_region(block, BlockRegion::Sidebar); },
       [&](const hk::Link& link) {
-        if (link.anchor_text.empty())
-          block.link = link.url;
+        if (link.anchor_text().empty())
+          block.link = std::string(link.url());
         else
-          block.anchored_links.emplace_back(link.anchor_text, link.url);
+          block.anchored_links.emplace_back(link.anchor_text(), link.url());
       },
       [](const auto&) {},
   });

@@ -13,7 +13,7 @@ std::optional<std::pair<std::string, std::string>> inline_attribute(
   using Pair = std::optional<std::pair<std::string, std::string>>;
   return hint.kind.visit(model::Overloaded{
       [](const HintKind::Link& k) -> Pair {
-        return std::pair<std::string, std::string>{"link_url", k.url};
+        return std::pair<std::string, std::string>{"link_url", std::string(k.url())};
       },
       [](const HintKind::ExpandedText& k) -> Pair {
         return std::pair<std::string, std::string>{"expanded_text", k.text};
@@ -30,9 +30,9 @@ std::optional<std::pair<std::string, std::string>> inline_attribute(
 
 // A link marks a whole run unless it names only some of the run's words.
 bool covers_whole_text(const HintKind::Link& link, const model::PrimitiveKind::Text* text) {
-  if (link.anchor_text.empty())
+  if (link.anchor_text().empty())
     return true;
-  return text != nullptr && model::trim(link.anchor_text) == model::trim(text->content);
+  return text != nullptr && model::trim(link.anchor_text()) == model::trim(text->content);
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ InlineFormat extract_inline_format(const model::Primitive& primitive) {
       format.italic = true;
     const auto* link = hint.kind.get_if<HintKind::Link>();
     if (link != nullptr && covers_whole_text(*link, text))
-      format.link = link->url;
+      format.link = std::string(link->url());
   }
   return format;
 }

@@ -59,8 +59,8 @@ inline WalkOutput walk_body(std::string_view inner, const WalkInputs& inputs = {
 // Like the model's display text, with the spans of table cells and the words of links shown.
 inline std::string hint_text(const model::SemanticHint& hint) {
   if (const auto* link = hint.kind.get_if<model::HintKind::Link>();
-      link != nullptr && !link->anchor_text.empty())
-    return model::str_cat("Link(", link->url, "|", link->anchor_text, ")");
+      link != nullptr && !link->anchor_text().empty())
+    return model::str_cat("Link(", link->url(), "|", link->anchor_text(), ")");
   if (const auto* cell = hint.kind.get_if<model::HintKind::TableCell>()) {
     return model::str_cat("Td(", std::to_string(cell->row), ",", std::to_string(cell->col), ",",
                           std::to_string(cell->rowspan), "x", std::to_string(cell->colspan), ")");

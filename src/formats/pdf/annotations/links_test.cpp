@@ -22,7 +22,7 @@ std::vector<std::string> urls(const model::Primitive& primitive) {
   std::vector<std::string> out;
   for (const model::SemanticHint& hint : primitive.hints) {
     if (const auto* link = hint.kind.get_if<model::HintKind::Link>()) {
-      out.push_back(link->url);
+      out.push_back(std::string(link->url()));
       EXPECT_TRUE(hint.source.is_format_derived());
     }
   }

@@ -39,7 +39,7 @@ std::vector<std::string> link_urls(const model::Primitive& primitive) {
   std::vector<std::string> urls;
   for (const model::SemanticHint& hint : primitive.hints) {
     if (const auto* link = hint.kind.get_if<model::HintKind::Link>())
-      urls.push_back(link->url);
+      urls.push_back(std::string(link->url()));
   }
   return urls;
 }
