@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "output/markdown/words.hpp"
 #include "output/spatial/grid_layout.hpp"
 #include "output/spatial/layout_math.hpp"
 
@@ -22,14 +21,6 @@ struct Insertion {
   bool opening = false;
   std::u32string marker;
 };
-
-std::vector<grid_layout::WordShape> shapes_of(std::span<const placement::PlacedWord> records) {
-  std::vector<grid_layout::WordShape> out;
-  out.reserve(records.size());
-  for (const auto& r : records)
-    out.push_back({r.x, r.y, r.width, lm::count_scalars(r.text)});
-  return out;
-}
 
 bool same_style(const FormattedRun& a, const FormattedRun& b) {
   return a.bold == b.bold && a.italic == b.italic && a.link == b.link;
@@ -154,14 +145,12 @@ std::optional<std::string> render_row(std::u32string_view cells, std::vector<For
 std::vector<std::string> render_page(std::span<const placement::PlacedWord> placed,
                                      std::span<const rules::RuleSegment> segments,
                                      const spatial::SpatialOptions& options, float aspect) {
+  grid_layout::LaidOutWords<spatial::layout_words::Styled> laid =
+      grid_layout::lay_out_words<spatial::layout_words::Styled>(placed, segments, options.cols,
+                                                                aspect);
+  std::vector<placement::PlacedWord>& merged = laid.words;
+  grid_layout::CharGrid& grid = laid.grid;
   std::vector<std::string> lines;
-  if (placed.empty())
-    return lines;
-  const std::size_t cols = grid_layout::column_count(options.cols, shapes_of(placed));
-  std::vector<placement::PlacedWord> merged = words::merge_cross_font_adjacent_placed(
-      std::vector<placement::PlacedWord>(placed.begin(), placed.end()), cols);
-  grid_layout::CharGrid grid = grid_layout::lay_out(shapes_of(merged), segments, cols, aspect);
-
   std::vector<std::vector<FormattedRun>> row_runs(grid.rows);
   for (std::size_t idx = 0; idx < merged.size(); ++idx) {
     placement::PlacedWord& w = merged[idx];

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "output/markdown/placement.hpp"
+#include "output/markdown/words.hpp"
 #include "output/rules/rule.hpp"
 #include "output/spatial/options.hpp"
 

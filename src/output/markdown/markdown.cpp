@@ -7,11 +7,9 @@
 #include <optional>
 
 #include "output/markdown/grid.hpp"
-#include "output/markdown/placement.hpp"
 #include "output/markdown/words.hpp"
-#include "output/rules/normalize.hpp"
 #include "output/spatial/engine_source.hpp"
-#include "output/spatial/page_steps.hpp"
+#include "output/spatial/page_pipeline.hpp"
 #include "output/spatial/profile.hpp"
 
 namespace kivo::output::markdown {
@@ -21,7 +19,6 @@ using Clock = std::chrono::steady_clock;
 using spatial::FontTable;
 using spatial::PdfChar;
 using spatial::profile::add_elapsed;
-namespace page_steps = spatial::page_steps;
 
 constexpr std::size_t kDominantNumerator =
     3;  // a style is dominant at three quarters of the counted characters
@@ -62,55 +59,21 @@ std::vector<std::string> render_page(spatial::PageSource& source, std::size_t pa
                                      std::vector<PdfChar> chars, const FontTable& fonts,
                                      Emphasis emphasis, const spatial::SpatialOptions& options,
                                      MarkdownProfile& prof) {
-  const std::uint8_t turns = page_steps::upright_turns(chars);
-  page_steps::turn_chars(chars, turns);
-
-  auto start = Clock::now();
-  auto annotations = source.annotations(page).value_or(std::vector<spatial::PageAnnotation>{});
-  page_steps::turn_annotations(annotations, turns);
-  const std::vector<page_steps::LinkRect> links = page_steps::link_rects(std::move(annotations));
-  add_elapsed(prof.annotations, start);
-
-  start = Clock::now();
-  std::vector<words::RawWord> page_words =
-      words::group_chars_into_words(chars, fonts.fonts(), links);
-  chars = {};
-  add_elapsed(prof.word_grouping, start);
-
-  start = Clock::now();
-  for (words::RawWord& w : page_words) {
-    if (emphasis.invert_bold)
-      w.bold = !w.bold;
-    if (emphasis.invert_italic)
-      w.italic = !w.italic;
-  }
-  add_elapsed(prof.style_neutralize, start);
-
-  // Links were matched character by character while the words were built.
-
-  start = Clock::now();
-  const std::vector<rules::RuleSegment> segments = page_steps::page_segments(source, page, turns);
-  add_elapsed(prof.rules_extract, start);
-
-  start = Clock::now();
-  const page_steps::PageFrame frame = page_steps::frame_of(page_words, segments);
-  add_elapsed(prof.coord_normalize, start);
-
-  start = Clock::now();
-  const std::vector<placement::PlacedWord> placed =
-      placement::place_words(page_words, frame.min_x, frame.x_span, frame.min_y, frame.y_span);
-  add_elapsed(prof.placement, start);
-
-  start = Clock::now();
-  const std::vector<rules::RuleSegment> unit_segments = rules::normalize::normalize_segments(
-      segments, frame.min_x, frame.min_y, frame.x_span, frame.y_span);
-  add_elapsed(prof.rules_extract, start);
-
-  start = Clock::now();
-  std::vector<std::string> lines =
-      grid::render_page(placed, unit_segments, options, frame.y_span / frame.x_span);
-  add_elapsed(prof.grid_render, start);
-  return lines;
+  const auto neutralize_styles = [emphasis, &prof](std::vector<words::RawWord>& page_words) {
+    const auto start = Clock::now();
+    for (words::RawWord& w : page_words) {
+      if (emphasis.invert_bold)
+        w.bold = !w.bold;
+      if (emphasis.invert_italic)
+        w.italic = !w.italic;
+    }
+    add_elapsed(prof.style_neutralize, start);
+  };
+  return spatial::page_pipeline::render_page<spatial::layout_words::Styled>(
+      source, page, std::move(chars), fonts, prof, neutralize_styles,
+      [&options](std::span<const placement::PlacedWord> placed,
+                 std::span<const rules::RuleSegment> segments,
+                 float aspect) { return grid::render_page(placed, segments, options, aspect); });
 }
 
 }  // namespace
@@ -141,12 +104,11 @@ PageBuilder::PageBuilder(const spatial::SpatialOptions& options, MarkdownProfile
     : options_(options), prof_(prof), fonts_(/*styled=*/true) {}
 
 void PageBuilder::add_page(spatial::PageSource& source, std::size_t page) {
-  auto start = Clock::now();
-  std::optional<std::vector<PdfChar>> chars = source.chars(page, fonts_);
+  std::optional<std::vector<PdfChar>> chars =
+      spatial::page_pipeline::read_chars(source, page, fonts_, prof_);
   if (!chars)
     return;
-  add_elapsed(prof_.extract_chars, start);
-  start = Clock::now();
+  const auto start = Clock::now();
   StyleCounts page_counts;
   count_styles(*chars, fonts_.fonts(), page_counts);
   total_ += page_counts.total;

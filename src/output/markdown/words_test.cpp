@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "output/markdown/placement.hpp"
-
 namespace kivo::output::markdown {
 namespace {
 

@@ -4,21 +4,11 @@
 
 #include "output/spatial/grid_layout.hpp"
 #include "output/spatial/layout_math.hpp"
-#include "output/spatial/words.hpp"
 
 namespace kivo::output::spatial::grid {
 namespace {
 
 namespace lm = layout_math;
-
-template <class Records>
-std::vector<grid_layout::WordShape> shapes_of(const Records& records) {
-  std::vector<grid_layout::WordShape> out;
-  out.reserve(records.size());
-  for (const auto& r : records)
-    out.push_back({r.x, r.y, r.width, lm::count_scalars(r.text)});
-  return out;
-}
 
 // The row's text with its URL suffixes: each distinct URL once, in writing order.
 std::string line_of(std::u32string_view trimmed, const std::vector<const std::string*>& urls) {
@@ -38,14 +28,11 @@ std::string line_of(std::u32string_view trimmed, const std::vector<const std::st
 std::vector<std::string> render_page(std::span<const placement::PlacedText> placed,
                                      std::span<const rules::RuleSegment> segments,
                                      const SpatialOptions& options, float aspect) {
+  grid_layout::LaidOutWords<layout_words::Plain> laid =
+      grid_layout::lay_out_words<layout_words::Plain>(placed, segments, options.cols, aspect);
+  const std::vector<placement::PlacedText>& merged = laid.words;
+  grid_layout::CharGrid& grid = laid.grid;
   std::vector<std::string> lines;
-  if (placed.empty())
-    return lines;
-  const std::size_t cols = grid_layout::column_count(options.cols, shapes_of(placed));
-  const std::vector<placement::PlacedText> merged = words::merge_cross_font_adjacent_placed(
-      std::vector<placement::PlacedText>(placed.begin(), placed.end()), cols);
-  grid_layout::CharGrid grid = grid_layout::lay_out(shapes_of(merged), segments, cols, aspect);
-
   std::vector<std::vector<const std::string*>> row_links(grid.rows);
   for (std::size_t idx = 0; idx < merged.size(); ++idx) {
     grid_layout::write_text(grid.cells[grid.word_rows[idx]], grid.word_cols[idx],

@@ -7,7 +7,7 @@
 
 #include "output/rules/rule.hpp"
 #include "output/spatial/options.hpp"
-#include "output/spatial/placement.hpp"
+#include "output/spatial/words.hpp"
 
 namespace kivo::output::spatial::grid {
 

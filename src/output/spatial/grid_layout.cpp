@@ -22,6 +22,15 @@ constexpr std::size_t kMaxRows = 500;
 constexpr float kMinContentBottom = 0.1f;  // content height floor, unit frame
 constexpr float kMinAspect = 0.001f;
 
+template <class Records>
+std::vector<WordShape> shapes_of(const Records& records) {
+  std::vector<WordShape> out;
+  out.reserve(records.size());
+  for (const auto& r : records)
+    out.push_back({r.x, r.y, r.width, lm::count_scalars(r.text)});
+  return out;
+}
+
 // Rows for content reaching down to the largest word or segment y; a cell is taken as twice as high as it is wide.
 std::size_t row_count(std::span<const WordShape> words,
                       std::span<const rules::RuleSegment> segments, std::size_t cols,
@@ -123,6 +132,27 @@ CharGrid lay_out(std::span<const WordShape> words, std::span<const rules::RuleSe
   grid.word_cols = col_resolve::resolve_cols(grid.word_rows, desired, widths);
   return grid;
 }
+
+template <class Style>
+LaidOutWords<Style> lay_out_words(std::span<const layout_words::PlacedWord<Style>> placed,
+                                  std::span<const rules::RuleSegment> segments,
+                                  std::size_t requested_cols, float aspect) {
+  LaidOutWords<Style> out;
+  if (placed.empty())
+    return out;
+  const std::size_t cols = column_count(requested_cols, shapes_of(placed));
+  out.words = layout_words::merge_cross_font_adjacent_placed<Style>(
+      std::vector<layout_words::PlacedWord<Style>>(placed.begin(), placed.end()), cols);
+  out.grid = lay_out(shapes_of(out.words), segments, cols, aspect);
+  return out;
+}
+
+template LaidOutWords<layout_words::Plain> lay_out_words<layout_words::Plain>(
+    std::span<const layout_words::PlacedWord<layout_words::Plain>>,
+    std::span<const rules::RuleSegment>, std::size_t, float);
+template LaidOutWords<layout_words::Styled> lay_out_words<layout_words::Styled>(
+    std::span<const layout_words::PlacedWord<layout_words::Styled>>,
+    std::span<const rules::RuleSegment>, std::size_t, float);
 
 void write_text(std::u32string& row, std::size_t col, std::u32string_view text) {
   if (row.size() < col + text.size())

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "output/rules/rule.hpp"
+#include "output/spatial/layout_words.hpp"
 
 namespace kivo::output::spatial::grid_layout {
 
@@ -41,6 +42,21 @@ struct CharGrid {
 // Lays out merged words and unit-frame segments on a grid cols wide; aspect is content height / content width.
 CharGrid lay_out(std::span<const WordShape> words, std::span<const rules::RuleSegment> segments,
                  std::size_t cols, float aspect);
+
+// A page's placed words after merge_cross_font_adjacent_placed, and the grid they are laid out on:
+// words[i] stands at row grid.word_rows[i] from column grid.word_cols[i].
+template <class Style>
+struct LaidOutWords {
+  std::vector<layout_words::PlacedWord<Style>> words;
+  CharGrid grid;
+};
+
+// Merges the placed words on a grid of column_count(requested_cols, ...) columns and lays them out
+// with the unit-frame segments; no words give no grid rows, even with rulings.
+template <class Style>
+LaidOutWords<Style> lay_out_words(std::span<const layout_words::PlacedWord<Style>> placed,
+                                  std::span<const rules::RuleSegment> segments,
+                                  std::size_t requested_cols, float aspect);
 
 // Writes text into row from column col on, growing the row with spaces as needed.
 void write_text(std::u32string& row, std::size_t col, std::u32string_view text);

@@ -4,11 +4,9 @@
 #include <chrono>
 #include <iterator>
 
-#include "output/rules/normalize.hpp"
 #include "output/spatial/engine_source.hpp"
 #include "output/spatial/grid.hpp"
-#include "output/spatial/page_steps.hpp"
-#include "output/spatial/placement.hpp"
+#include "output/spatial/page_pipeline.hpp"
 #include "output/spatial/words.hpp"
 
 namespace kivo::output::spatial {
@@ -20,46 +18,11 @@ using profile::add_elapsed;
 std::vector<std::string> render_page(PageSource& source, std::size_t page,
                                      std::vector<PdfChar> chars, const FontTable& fonts,
                                      const SpatialOptions& options, SpatialProfile& prof) {
-  const std::uint8_t turns = page_steps::upright_turns(chars);
-  page_steps::turn_chars(chars, turns);
-
-  auto start = Clock::now();
-  auto annotations = source.annotations(page).value_or(std::vector<PageAnnotation>{});
-  page_steps::turn_annotations(annotations, turns);
-  const std::vector<page_steps::LinkRect> links = page_steps::link_rects(std::move(annotations));
-  add_elapsed(prof.annotations, start);
-
-  start = Clock::now();
-  std::vector<words::RawWord> page_words =
-      words::group_chars_into_words(chars, fonts.fonts(), links);
-  chars = {};
-  add_elapsed(prof.word_grouping, start);
-
-  // Links were matched character by character while the words were built.
-
-  start = Clock::now();
-  const std::vector<rules::RuleSegment> segments = page_steps::page_segments(source, page, turns);
-  add_elapsed(prof.rules_extract, start);
-
-  start = Clock::now();
-  const page_steps::PageFrame frame = page_steps::frame_of(page_words, segments);
-  add_elapsed(prof.coord_normalize, start);
-
-  start = Clock::now();
-  const std::vector<placement::PlacedText> placed =
-      placement::place_words(page_words, frame.min_x, frame.x_span, frame.min_y, frame.y_span);
-  add_elapsed(prof.placement, start);
-
-  start = Clock::now();
-  const std::vector<rules::RuleSegment> unit_segments = rules::normalize::normalize_segments(
-      segments, frame.min_x, frame.min_y, frame.x_span, frame.y_span);
-  add_elapsed(prof.rules_extract, start);
-
-  start = Clock::now();
-  std::vector<std::string> lines =
-      grid::render_page(placed, unit_segments, options, frame.y_span / frame.x_span);
-  add_elapsed(prof.grid_render, start);
-  return lines;
+  return page_pipeline::render_page<layout_words::Plain>(
+      source, page, std::move(chars), fonts, prof, [](std::vector<words::RawWord>&) {},
+      [&options](std::span<const placement::PlacedText> placed,
+                 std::span<const rules::RuleSegment> segments,
+                 float aspect) { return grid::render_page(placed, segments, options, aspect); });
 }
 
 }  // namespace
@@ -90,13 +53,9 @@ PageBuilder::PageBuilder(const SpatialOptions& options, SpatialProfile& prof)
     : options_(options), prof_(prof) {}
 
 void PageBuilder::add_page(PageSource& source, std::size_t page) {
-  const auto start = Clock::now();
   FontTable fonts(/*styled=*/false);
-  std::optional<std::vector<PdfChar>> chars = source.chars(page, fonts);
-  if (!chars)
-    return;
-  add_elapsed(prof_.extract_chars, start);
-  if (chars->empty())
+  std::optional<std::vector<PdfChar>> chars = page_pipeline::read_chars(source, page, fonts, prof_);
+  if (!chars || chars->empty())
     return;
   std::vector<std::string> lines =
       render_page(source, page, std::move(*chars), fonts, options_, prof_);

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "output/spatial/placement.hpp"
-
 namespace kivo::output::spatial {
 namespace {
 

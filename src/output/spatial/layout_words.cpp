@@ -1,0 +1,188 @@
+#include "output/spatial/layout_words.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "output/spatial/layout_math.hpp"
+#include "output/spatial/word_runs.hpp"
+
+namespace kivo::output::spatial::layout_words {
+namespace {
+
+namespace lm = layout_math;
+
+struct StyleFlags {
+  bool bold = false;
+  bool italic = false;
+};
+
+template <class Record>
+StyleFlags style_of(const Record& record) {
+  if constexpr (requires { record.bold; })
+    return {record.bold, record.italic};
+  else
+    return {};
+}
+
+// A word of the variant from its fields; a plain word drops the style.
+template <class Style, class Units, class Text, class Link>
+Word<Style, Units> make_word(Text&& text, Link&& link, float x, float y, float width, float height,
+                             StyleFlags style, bool leading_space, bool trailing_space) {
+  if constexpr (kStyled<Style>) {
+    return {std::forward<Text>(text),
+            std::forward<Link>(link),
+            x,
+            y,
+            width,
+            height,
+            style.bold,
+            style.italic,
+            leading_space,
+            trailing_space};
+  } else {
+    return {std::forward<Text>(text),
+            std::forward<Link>(link),
+            x,
+            y,
+            width,
+            height,
+            leading_space,
+            trailing_space};
+  }
+}
+
+}  // namespace
+
+template <class Style>
+std::vector<RawWord<Style>> group_chars_into_words(std::span<const PdfChar> chars,
+                                                   std::span<const FontInfo> fonts,
+                                                   std::span<const page_steps::LinkRect> links) {
+  std::vector<word_runs::Run> runs =
+      word_runs::build_runs(chars, fonts, kStyled<Style>, page_steps::char_links(chars, links));
+  std::vector<RawWord<Style>> out;
+  out.reserve(runs.size());
+  for (word_runs::Run& r : runs) {
+    std::optional<std::string> link;
+    if (r.link >= 0 && static_cast<std::size_t>(r.link) < links.size())
+      link = links[static_cast<std::size_t>(r.link)].uri;
+    out.push_back(make_word<Style, PageUnits>(std::move(r.text), std::move(link), r.x, r.y, r.width,
+                                              r.height, style_of(r), r.leading_space,
+                                              r.trailing_space));
+  }
+  return out;
+}
+
+template <class Style>
+std::vector<PlacedWord<Style>> place_words(std::span<const RawWord<Style>> words, float min_x,
+                                           float x_span, float min_y, float y_span) {
+  std::vector<PlacedWord<Style>> out;
+  out.reserve(words.size());
+  for (const RawWord<Style>& w : words) {
+    if (w.text.empty())
+      continue;
+    out.push_back(make_word<Style, UnitFrame>(
+        w.text, w.link, (w.x - min_x) / x_span, 1.0f - (w.y - min_y) / y_span, w.width / x_span,
+        w.height / x_span, style_of(w), w.leading_space, w.trailing_space));
+  }
+  return out;
+}
+
+// Records are sorted by y then x (stable, total order) and each is joined to the record before it
+// when their gap is within 0.3 of the larger height, their y within half of it and their links the
+// same; joined texts are separated by one space when a space flag says so, else by the column
+// distance (at least one).
+template <class Style>
+std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
+    std::vector<PlacedWord<Style>> records, std::size_t columns) {
+  using Record = PlacedWord<Style>;
+  if (records.size() < 2)
+    return records;
+  std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+    const std::int32_t ya = lm::total_order_key(a.y);
+    const std::int32_t yb = lm::total_order_key(b.y);
+    if (ya != yb)
+      return ya < yb;
+    return lm::total_order_key(a.x) < lm::total_order_key(b.x);
+  });
+  const float scale = std::max(static_cast<float>(columns > 0 ? columns - 1 : 0), 1.0f);
+  const auto column = [scale](float v) { return lm::round_i64(v * scale); };
+  // A gap wider than the grid never arises from in-frame geometry; the cap keeps hostile geometry
+  // from asking for an unbounded run of spaces.
+  const long double max_spaces = static_cast<long double>(std::max<std::size_t>(columns, 1));
+
+  struct Entry {
+    Record record;
+    std::size_t span = 0;  // scalar values of the joined text, inserted spaces included
+    std::size_t chars = 0;
+    std::size_t bold_chars = 0;
+    std::size_t italic_chars = 0;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(records.size());
+  for (Record& w : records) {
+    const std::size_t w_chars = lm::count_scalars(w.text);
+    if (!entries.empty()) {
+      Entry& p = entries.back();
+      const float size = std::fmax(p.record.height, w.height);
+      const float gap = w.x - (p.record.x + p.record.width);
+      // Records of different links stay apart, so a link keeps to the words it covers.
+      const bool adjacent = -0.3f * size <= gap && gap <= 0.3f * size &&
+                            std::fabs(p.record.y - w.y) < 0.5f * size && p.record.link == w.link;
+      if (adjacent) {
+        std::size_t spaces = 1;
+        if (!p.record.trailing_space && !w.leading_space) {
+          const long double n =
+              static_cast<long double>(column(w.x)) -
+              (static_cast<long double>(column(p.record.x)) + static_cast<long double>(p.span));
+          spaces = n < 1.0L ? 1 : static_cast<std::size_t>(std::min(n, max_spaces));
+        }
+        p.record.text.append(spaces, ' ');
+        p.record.text += w.text;
+        p.span += spaces + w_chars;
+        p.record.width = w.x + w.width - p.record.x;
+        p.record.height = std::fmax(p.record.height, w.height);
+        p.record.trailing_space = w.trailing_space;
+        if (!p.record.link)
+          p.record.link = std::move(w.link);
+        p.chars += w_chars;
+        if constexpr (kStyled<Style>) {
+          if (w.bold)
+            p.bold_chars += w_chars;
+          if (w.italic)
+            p.italic_chars += w_chars;
+          p.record.bold = p.chars <= 2 * p.bold_chars;
+          p.record.italic = p.chars <= 2 * p.italic_chars;
+        }
+        continue;
+      }
+    }
+    Entry entry{std::move(w), w_chars, w_chars, 0, 0};
+    if constexpr (kStyled<Style>) {
+      entry.bold_chars = entry.record.bold ? w_chars : 0;
+      entry.italic_chars = entry.record.italic ? w_chars : 0;
+    }
+    entries.push_back(std::move(entry));
+  }
+  std::vector<Record> out;
+  out.reserve(entries.size());
+  for (Entry& e : entries)
+    out.push_back(std::move(e.record));
+  return out;
+}
+
+template std::vector<RawWord<Plain>> group_chars_into_words<Plain>(
+    std::span<const PdfChar>, std::span<const FontInfo>, std::span<const page_steps::LinkRect>);
+template std::vector<PlacedWord<Plain>> place_words<Plain>(std::span<const RawWord<Plain>>, float,
+                                                           float, float, float);
+template std::vector<PlacedWord<Plain>> merge_cross_font_adjacent_placed<Plain>(
+    std::vector<PlacedWord<Plain>>, std::size_t);
+template std::vector<RawWord<Styled>> group_chars_into_words<Styled>(
+    std::span<const PdfChar>, std::span<const FontInfo>, std::span<const page_steps::LinkRect>);
+template std::vector<PlacedWord<Styled>> place_words<Styled>(std::span<const RawWord<Styled>>,
+                                                             float, float, float, float);
+template std::vector<PlacedWord<Styled>> merge_cross_font_adjacent_placed<Styled>(
+    std::vector<PlacedWord<Styled>>, std::size_t);
+
+}  // namespace kivo::output::spatial::layout_words
