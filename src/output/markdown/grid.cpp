@@ -145,9 +145,16 @@ std::optional<std::string> render_row(std::u32string_view cells, std::vector<For
 std::vector<std::string> render_page(std::span<const placement::PlacedWord> placed,
                                      std::span<const rules::RuleSegment> segments,
                                      const spatial::SpatialOptions& options, float aspect) {
+  return render_owned_page(std::vector<placement::PlacedWord>(placed.begin(), placed.end()),
+                           segments, options, aspect);
+}
+
+std::vector<std::string> render_owned_page(std::vector<placement::PlacedWord> placed,
+                                           std::span<const rules::RuleSegment> segments,
+                                           const spatial::SpatialOptions& options, float aspect) {
   grid_layout::LaidOutWords<spatial::layout_words::Styled> laid =
-      grid_layout::lay_out_words<spatial::layout_words::Styled>(placed, segments, options.cols,
-                                                                aspect);
+      grid_layout::lay_out_words<spatial::layout_words::Styled>(std::move(placed), segments,
+                                                                options.cols, aspect);
   std::vector<placement::PlacedWord>& merged = laid.words;
   grid_layout::CharGrid& grid = laid.grid;
   std::vector<std::string> lines;

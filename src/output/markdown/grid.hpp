@@ -29,6 +29,11 @@ std::vector<std::string> render_page(std::span<const placement::PlacedWord> plac
                                      std::span<const rules::RuleSegment> segments,
                                      const spatial::SpatialOptions& options, float aspect);
 
+// The same, taking the placed words over instead of copying them.
+std::vector<std::string> render_owned_page(std::vector<placement::PlacedWord> placed,
+                                           std::span<const rules::RuleSegment> segments,
+                                           const spatial::SpatialOptions& options, float aspect);
+
 // One row's line from its cells and its runs (in writing order): nothing when the row is blank.
 std::optional<std::string> render_row(std::u32string_view cells, std::vector<FormattedRun> runs);
 

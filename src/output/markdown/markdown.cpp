@@ -71,9 +71,10 @@ std::vector<std::string> render_page(spatial::PageSource& source, std::size_t pa
   };
   return spatial::page_pipeline::render_page<spatial::layout_words::Styled>(
       source, page, std::move(chars), fonts, prof, neutralize_styles,
-      [&options](std::span<const placement::PlacedWord> placed,
-                 std::span<const rules::RuleSegment> segments,
-                 float aspect) { return grid::render_page(placed, segments, options, aspect); });
+      [&options](std::vector<placement::PlacedWord> placed,
+                 std::span<const rules::RuleSegment> segments, float aspect) {
+        return grid::render_owned_page(std::move(placed), segments, options, aspect);
+      });
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ using PlacedWord = spatial::layout_words::PlacedWord<spatial::layout_words::Styl
 // downward; words with empty text are skipped. Input order is kept.
 inline std::vector<PlacedWord> place_words(std::span<const words::RawWord> words, float min_x,
                                            float x_span, float min_y, float y_span) {
-  return spatial::layout_words::place_words<spatial::layout_words::Styled>(words, min_x, x_span,
-                                                                           min_y, y_span);
+  return spatial::layout_words::place_words<spatial::layout_words::Styled>(
+      std::vector<words::RawWord>(words.begin(), words.end()), min_x, x_span, min_y, y_span);
 }
 
 }  // namespace kivo::output::markdown::placement

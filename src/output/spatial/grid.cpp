@@ -28,8 +28,16 @@ std::string line_of(std::u32string_view trimmed, const std::vector<const std::st
 std::vector<std::string> render_page(std::span<const placement::PlacedText> placed,
                                      std::span<const rules::RuleSegment> segments,
                                      const SpatialOptions& options, float aspect) {
+  return render_owned_page(std::vector<placement::PlacedText>(placed.begin(), placed.end()),
+                           segments, options, aspect);
+}
+
+std::vector<std::string> render_owned_page(std::vector<placement::PlacedText> placed,
+                                           std::span<const rules::RuleSegment> segments,
+                                           const SpatialOptions& options, float aspect) {
   grid_layout::LaidOutWords<layout_words::Plain> laid =
-      grid_layout::lay_out_words<layout_words::Plain>(placed, segments, options.cols, aspect);
+      grid_layout::lay_out_words<layout_words::Plain>(std::move(placed), segments, options.cols,
+                                                      aspect);
   const std::vector<placement::PlacedText>& merged = laid.words;
   grid_layout::CharGrid& grid = laid.grid;
   std::vector<std::string> lines;

@@ -18,4 +18,9 @@ std::vector<std::string> render_page(std::span<const placement::PlacedText> plac
                                      std::span<const rules::RuleSegment> segments,
                                      const SpatialOptions& options, float aspect);
 
+// The same, taking the placed words over instead of copying them.
+std::vector<std::string> render_owned_page(std::vector<placement::PlacedText> placed,
+                                           std::span<const rules::RuleSegment> segments,
+                                           const SpatialOptions& options, float aspect);
+
 }  // namespace kivo::output::spatial::grid

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "output/col_resolve.hpp"
 #include "output/row_cluster.hpp"
@@ -134,24 +135,23 @@ CharGrid lay_out(std::span<const WordShape> words, std::span<const rules::RuleSe
 }
 
 template <class Style>
-LaidOutWords<Style> lay_out_words(std::span<const layout_words::PlacedWord<Style>> placed,
+LaidOutWords<Style> lay_out_words(std::vector<layout_words::PlacedWord<Style>> placed,
                                   std::span<const rules::RuleSegment> segments,
                                   std::size_t requested_cols, float aspect) {
   LaidOutWords<Style> out;
   if (placed.empty())
     return out;
   const std::size_t cols = column_count(requested_cols, shapes_of(placed));
-  out.words = layout_words::merge_cross_font_adjacent_placed<Style>(
-      std::vector<layout_words::PlacedWord<Style>>(placed.begin(), placed.end()), cols);
+  out.words = layout_words::merge_cross_font_adjacent_placed<Style>(std::move(placed), cols);
   out.grid = lay_out(shapes_of(out.words), segments, cols, aspect);
   return out;
 }
 
 template LaidOutWords<layout_words::Plain> lay_out_words<layout_words::Plain>(
-    std::span<const layout_words::PlacedWord<layout_words::Plain>>,
-    std::span<const rules::RuleSegment>, std::size_t, float);
+    std::vector<layout_words::PlacedWord<layout_words::Plain>>, std::span<const rules::RuleSegment>,
+    std::size_t, float);
 template LaidOutWords<layout_words::Styled> lay_out_words<layout_words::Styled>(
-    std::span<const layout_words::PlacedWord<layout_words::Styled>>,
+    std::vector<layout_words::PlacedWord<layout_words::Styled>>,
     std::span<const rules::RuleSegment>, std::size_t, float);
 
 void write_text(std::u32string& row, std::size_t col, std::u32string_view text) {

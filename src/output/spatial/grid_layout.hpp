@@ -54,7 +54,7 @@ struct LaidOutWords {
 // Merges the placed words on a grid of column_count(requested_cols, ...) columns and lays them out
 // with the unit-frame segments; no words give no grid rows, even with rulings.
 template <class Style>
-LaidOutWords<Style> lay_out_words(std::span<const layout_words::PlacedWord<Style>> placed,
+LaidOutWords<Style> lay_out_words(std::vector<layout_words::PlacedWord<Style>> placed,
                                   std::span<const rules::RuleSegment> segments,
                                   std::size_t requested_cols, float aspect);
 

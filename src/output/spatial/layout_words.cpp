@@ -27,30 +27,16 @@ StyleFlags style_of(const Record& record) {
 }
 
 // A word of the variant from its fields; a plain word drops the style.
-template <class Style, class Units, class Text, class Link>
-Word<Style, Units> make_word(Text&& text, Link&& link, float x, float y, float width, float height,
-                             StyleFlags style, bool leading_space, bool trailing_space) {
-  if constexpr (kStyled<Style>) {
-    return {std::forward<Text>(text),
-            std::forward<Link>(link),
-            x,
-            y,
-            width,
-            height,
-            style.bold,
-            style.italic,
-            leading_space,
-            trailing_space};
-  } else {
-    return {std::forward<Text>(text),
-            std::forward<Link>(link),
-            x,
-            y,
-            width,
-            height,
-            leading_space,
-            trailing_space};
-  }
+template <class Style, class Units>
+Word<Style, Units> make_word(std::string&& text, std::optional<std::string>&& link, float x,
+                             float y, float width, float height, StyleFlags style,
+                             bool leading_space, bool trailing_space) {
+  if constexpr (kStyled<Style>)
+    return Word<Style, Units>(std::move(text), std::move(link), x, y, width, height, style.bold,
+                              style.italic, leading_space, trailing_space);
+  else
+    return Word<Style, Units>(std::move(text), std::move(link), x, y, width, height, leading_space,
+                              trailing_space);
 }
 
 }  // namespace
@@ -75,16 +61,16 @@ std::vector<RawWord<Style>> group_chars_into_words(std::span<const PdfChar> char
 }
 
 template <class Style>
-std::vector<PlacedWord<Style>> place_words(std::span<const RawWord<Style>> words, float min_x,
+std::vector<PlacedWord<Style>> place_words(std::vector<RawWord<Style>> words, float min_x,
                                            float x_span, float min_y, float y_span) {
   std::vector<PlacedWord<Style>> out;
   out.reserve(words.size());
-  for (const RawWord<Style>& w : words) {
+  for (RawWord<Style>& w : words) {
     if (w.text.empty())
       continue;
     out.push_back(make_word<Style, UnitFrame>(
-        w.text, w.link, (w.x - min_x) / x_span, 1.0f - (w.y - min_y) / y_span, w.width / x_span,
-        w.height / x_span, style_of(w), w.leading_space, w.trailing_space));
+        std::move(w.text), std::move(w.link), (w.x - min_x) / x_span, 1.0f - (w.y - min_y) / y_span,
+        w.width / x_span, w.height / x_span, style_of(w), w.leading_space, w.trailing_space));
   }
   return out;
 }
@@ -174,14 +160,14 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
 
 template std::vector<RawWord<Plain>> group_chars_into_words<Plain>(
     std::span<const PdfChar>, std::span<const FontInfo>, std::span<const page_steps::LinkRect>);
-template std::vector<PlacedWord<Plain>> place_words<Plain>(std::span<const RawWord<Plain>>, float,
+template std::vector<PlacedWord<Plain>> place_words<Plain>(std::vector<RawWord<Plain>>, float,
                                                            float, float, float);
 template std::vector<PlacedWord<Plain>> merge_cross_font_adjacent_placed<Plain>(
     std::vector<PlacedWord<Plain>>, std::size_t);
 template std::vector<RawWord<Styled>> group_chars_into_words<Styled>(
     std::span<const PdfChar>, std::span<const FontInfo>, std::span<const page_steps::LinkRect>);
-template std::vector<PlacedWord<Styled>> place_words<Styled>(std::span<const RawWord<Styled>>,
-                                                             float, float, float, float);
+template std::vector<PlacedWord<Styled>> place_words<Styled>(std::vector<RawWord<Styled>>, float,
+                                                             float, float, float);
 template std::vector<PlacedWord<Styled>> merge_cross_font_adjacent_placed<Styled>(
     std::vector<PlacedWord<Styled>>, std::size_t);
 

@@ -79,9 +79,10 @@ std::vector<RawWord<Style>> group_chars_into_words(std::span<const PdfChar> char
                                                    std::span<const page_steps::LinkRect> links);
 
 // The words mapped into the frame (min_x, min_y, x_span, y_span) in page units, y turned to run
-// downward; words with empty text are skipped. Input order is kept.
+// downward; words with empty text are skipped. Input order is kept. Takes the words over, so their
+// texts move rather than copy.
 template <class Style>
-std::vector<PlacedWord<Style>> place_words(std::span<const RawWord<Style>> words, float min_x,
+std::vector<PlacedWord<Style>> place_words(std::vector<RawWord<Style>> words, float min_x,
                                            float x_span, float min_y, float y_span);
 
 // Joins neighbouring placed words of one line (gap within 0.3 of the larger height, y within half

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,8 +35,8 @@ std::optional<std::vector<PdfChar>> read_chars(PageSource& source, std::size_t p
 
 // The lines of one page from its characters (read with fonts), its annotations and rulings read
 // from source. adjust_words(words) may change the words before they are placed (the Markdown
-// style inversion times itself); render_grid(placed, unit_segments, aspect) lays them out. Each
-// step's time goes to its phase in prof.
+// style inversion times itself); render_grid(placed, unit_segments, aspect) lays out the placed
+// words, which it takes over. Each step's time goes to its phase in prof.
 template <class Style, class Profile, class AdjustWords, class RenderGrid>
 std::vector<std::string> render_page(PageSource& source, std::size_t page,
                                      std::vector<PdfChar> chars, const FontTable& fonts,
@@ -69,8 +70,8 @@ std::vector<std::string> render_page(PageSource& source, std::size_t page,
   add_elapsed(prof.coord_normalize, start);
 
   start = Clock::now();
-  const std::vector<layout_words::PlacedWord<Style>> placed =
-      layout_words::place_words<Style>(words, frame.min_x, frame.x_span, frame.min_y, frame.y_span);
+  std::vector<layout_words::PlacedWord<Style>> placed = layout_words::place_words<Style>(
+      std::move(words), frame.min_x, frame.x_span, frame.min_y, frame.y_span);
   add_elapsed(prof.placement, start);
 
   start = Clock::now();
@@ -79,7 +80,8 @@ std::vector<std::string> render_page(PageSource& source, std::size_t page,
   add_elapsed(prof.rules_extract, start);
 
   start = Clock::now();
-  std::vector<std::string> lines = render_grid(placed, unit_segments, frame.y_span / frame.x_span);
+  std::vector<std::string> lines =
+      render_grid(std::move(placed), unit_segments, frame.y_span / frame.x_span);
   add_elapsed(prof.grid_render, start);
   return lines;
 }

@@ -20,9 +20,10 @@ std::vector<std::string> render_page(PageSource& source, std::size_t page,
                                      const SpatialOptions& options, SpatialProfile& prof) {
   return page_pipeline::render_page<layout_words::Plain>(
       source, page, std::move(chars), fonts, prof, [](std::vector<words::RawWord>&) {},
-      [&options](std::span<const placement::PlacedText> placed,
-                 std::span<const rules::RuleSegment> segments,
-                 float aspect) { return grid::render_page(placed, segments, options, aspect); });
+      [&options](std::vector<placement::PlacedText> placed,
+                 std::span<const rules::RuleSegment> segments, float aspect) {
+        return grid::render_owned_page(std::move(placed), segments, options, aspect);
+      });
 }
 
 }  // namespace

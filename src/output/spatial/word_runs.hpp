@@ -1,5 +1,5 @@
 #pragma once
-// Word building shared by the plain-text and Markdown word twins (output::spatial::words, output::markdown::words).
+// Character runs, the core of word building for both layout renderers (layout_words.hpp).
 
 #include <cstdint>
 #include <span>

@@ -47,7 +47,8 @@ using PlacedText = layout_words::PlacedWord<layout_words::Plain>;
 // downward; words with empty text are skipped. Input order is kept.
 inline std::vector<PlacedText> place_words(std::span<const words::RawWord> words, float min_x,
                                            float x_span, float min_y, float y_span) {
-  return layout_words::place_words<layout_words::Plain>(words, min_x, x_span, min_y, y_span);
+  return layout_words::place_words<layout_words::Plain>(
+      std::vector<words::RawWord>(words.begin(), words.end()), min_x, x_span, min_y, y_span);
 }
 
 }  // namespace kivo::output::spatial::placement
