@@ -2,8 +2,11 @@
 
 #include "api/document.hpp"
 
+#include <functional>
+
 #include "api/format_registry.hpp"
 #include "api/layout_decode.hpp"
+#include "api/readers.hpp"
 #include "api/text_units.hpp"
 #include "output/layout_pages/layout_pages.hpp"
 #include "output/md_tree.hpp"
@@ -39,16 +42,24 @@ constexpr unsigned kPagesRenderedAlone = 4;
 
 }  // namespace
 
+namespace {
+
+// The visitor that enters each rendered page into `map`, trimmed, unless nothing remains.
+std::function<void(std::uint32_t, std::string)> page_entry(PageTextMap& map) {
+  return [&map](std::uint32_t page_index, std::string rendered) {
+    const size_t kept = trim_end(rendered).size();
+    if (kept > 0) {
+      rendered.resize(kept);
+      map.emplace_hint(map.end(), uint64_t{page_index} + 1, std::move(rendered));
+    }
+  };
+}
+
+}  // namespace
+
 PageTextMap render_primitive_pages(const model::DecodeResult& decoded, bool markdown) {
   PageTextMap map;
-  output::prim_spatial::render_each_page(
-      decoded.primitives, markdown, [&](std::uint32_t page_index, std::string rendered) {
-        const size_t kept = trim_end(rendered).size();
-        if (kept > 0) {
-          rendered.resize(kept);
-          map.emplace_hint(map.end(), uint64_t{page_index} + 1, std::move(rendered));
-        }
-      });
+  output::prim_spatial::render_each_page(decoded.primitives, markdown, page_entry(map));
   return map;
 }
 
@@ -136,6 +147,20 @@ PageTextMap DocumentInner::render_by_page(bool markdown) const {
       markdown_cache_.set_if_empty(page_map(std::move(*rendered.markdown)));
     }
     return page_map(std::move(*rendered.text));
+  }
+  if (renderer == format::PageRenderer::PrimitivePages && decoded_if_ready() == nullptr) {
+    // A reader that hands primitives on as it emits them is rendered from blocks made as they
+    // come, without keeping the decode: a large workbook costs a block per cell, not a primitive.
+    auto decoder = decoder_for(format_);
+    if (decoder && decoder.value()->passes_on_as_emitted()) {
+      output::prim_spatial::BlockCollector collector;
+      if (!decoder.value()->decode_passing_on(bytes_, collector)) {
+        return {};
+      }
+      PageTextMap map;
+      std::move(collector).render_each_page(markdown, page_entry(map));
+      return map;
+    }
   }
   auto decoded = decode();
   if (!decoded) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <utility>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,27 @@ struct DecodeResult {
 // nothing else. Document-level steps after the last page may still change what was handed on in
 // the decode result (the PDF reader's inferred language); a receiver must not need those changes.
 using FinishedPrimitives = std::function<void(std::span<Primitive>)>;
+
+// Takes a reader's primitives one at a time as the reader emits them, for a caller that keeps
+// less than the primitives themselves (a renderer keeps a block per text). Primitives may arrive
+// out of emission order (their counters give the order), and a reader may hand one on before its
+// box is final, so a receiver must not read boxes. A reader that takes back what it handed on
+// (a part it then reads another way) rolls the receiver back to a mark taken before.
+class PrimitiveReceiver {
+ public:
+  virtual ~PrimitiveReceiver() = default;
+
+  virtual void add(Primitive primitive) = 0;
+  // A mark of everything received so far.
+  [[nodiscard]] virtual std::size_t mark() const = 0;
+  // Forgets every primitive received after `mark` was taken.
+  virtual void roll_back(std::size_t mark) = 0;
+
+ protected:
+  PrimitiveReceiver() = default;
+  PrimitiveReceiver(const PrimitiveReceiver&) = default;
+  PrimitiveReceiver& operator=(const PrimitiveReceiver&) = default;
+};
 
 // A format reader. Implementations hold no per-document state, so one instance may serve
 // any number of documents and threads.
@@ -76,6 +98,22 @@ class FormatDecoder {
       finished(decoded.value().primitives);
     return decoded;
   }
+  // decode_borrowed_without_image_bytes() with every primitive given to `receiver` instead of
+  // kept: the result's primitive list is empty. Readers that emit primitives one at a time hand
+  // each on as they emit it (passes_on_as_emitted()); the others once the decode is done.
+  [[nodiscard]] virtual Result<DecodeResult> decode_passing_on(std::span<const std::byte> bytes,
+                                                               PrimitiveReceiver& receiver) const {
+    auto decoded = decode_borrowed_without_image_bytes(bytes);
+    if (decoded) {
+      for (Primitive& primitive : decoded.value().primitives)
+        receiver.add(std::move(primitive));
+      decoded.value().primitives.clear();
+    }
+    return decoded;
+  }
+  // True when decode_passing_on() hands each primitive on as it is emitted, so that the receiver
+  // is all that holds them.
+  [[nodiscard]] virtual bool passes_on_as_emitted() const noexcept { return false; }
   // True when decode_handing_on() hands primitives on page by page as it reads them, so that a
   // receiver can keep one page's worth at a time.
   [[nodiscard]] virtual bool hands_on_by_page() const noexcept { return false; }

@@ -64,6 +64,20 @@ Result<model::DocumentMetadata> XlsxDecoder::metadata(std::span<const std::byte>
 }
 
 Result<model::DecodeResult> XlsxDecoder::decode(std::vector<std::byte> bytes) const {
+  return decode_borrowed(bytes);
+}
+
+Result<model::DecodeResult> XlsxDecoder::decode_passing_on(
+    std::span<const std::byte> bytes, model::PrimitiveReceiver& receiver) const {
+  model::DecodeResult result;
+  Result<uint32_t> processed = sheets::process_sheets(bytes, receiver, result.warnings);
+  if (!processed)
+    return std::move(processed).error();
+  result.metadata = workbook_metadata(bytes.size(), *processed);
+  return result;
+}
+
+Result<model::DecodeResult> XlsxDecoder::decode_borrowed(std::span<const std::byte> bytes) const {
   model::DecodeResult result;
   Result<uint32_t> processed = sheets::process_sheets(bytes, result.primitives, result.warnings);
   if (!processed)

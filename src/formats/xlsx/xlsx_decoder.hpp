@@ -23,6 +23,12 @@ class XlsxDecoder final : public model::FormatDecoder {
   Result<model::DocumentMetadata> metadata(std::span<const std::byte> bytes) const override;
   // Every sheet's primitives and the reader's warnings; no images.
   Result<model::DecodeResult> decode(std::vector<std::byte> bytes) const override;
+  // The same decode on the caller's bytes, without copying them.
+  Result<model::DecodeResult> decode_borrowed(std::span<const std::byte> bytes) const override;
+  // The decode with each primitive handed to `receiver` as it is emitted (see PrimitiveReceiver).
+  Result<model::DecodeResult> decode_passing_on(std::span<const std::byte> bytes,
+                                                model::PrimitiveReceiver& receiver) const override;
+  bool passes_on_as_emitted() const noexcept override { return true; }
 };
 
 namespace sheets {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/xlsx/test_workbook.hpp"
 #include "formats/xlsx/workbook_support.hpp"
 
@@ -57,6 +59,81 @@ TEST(XlsxDecoder, DamagedSheetFallsBackWithoutFailingTheWorkbook) {
   EXPECT_EQ(contents_of_page(result, 0), (std::vector<std::string>{"Good", "1"}));
   EXPECT_EQ(contents_of_page(result, 1), (std::vector<std::string>{"Bad", "5", "7"}));
   EXPECT_EQ(contents_of_page(result, 2), (std::vector<std::string>{"Also good", "1"}));
+}
+
+// Keeps what it receives, rolled back when told.
+class Keeping final : public model::PrimitiveReceiver {
+ public:
+  void add(model::Primitive primitive) override { kept.push_back(std::move(primitive)); }
+  size_t mark() const override { return kept.size(); }
+  void roll_back(size_t mark) override {
+    kept.resize(mark);
+    ++roll_backs;
+  }
+  std::vector<model::Primitive> kept;
+  int roll_backs = 0;
+};
+
+// What a receiver may read of a primitive: everything but the box.
+std::vector<std::string> unboxed(std::vector<model::Primitive> primitives) {
+  std::stable_sort(primitives.begin(), primitives.end(), [](const auto& lhs, const auto& rhs) {
+    return lhs.page != rhs.page ? lhs.page < rhs.page : lhs.emission_order < rhs.emission_order;
+  });
+  std::vector<std::string> out;
+  for (const model::Primitive& primitive : primitives) {
+    std::string line = std::to_string(primitive.page) + "#" +
+                       std::to_string(primitive.emission_order) + " " + primitive.text()->content +
+                       (primitive.text()->bold ? " bold" : "");
+    for (const model::SemanticHint& hint : primitive.hints)
+      line += " " + model::to_string(hint);
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+TEST(XlsxDecoder, PassingOnHandsOnWhatTheDecodeKeeps) {
+  const std::string kInline = "t=\"inlineStr\"><is><t>";
+  const struct {
+    const char* name;
+    testing::Parts parts;
+    bool rolls_back;
+  } cases[] = {
+      {"plain sheets",
+       workbook_parts({{"One", worksheet(kNumberRow)}, {"Two", worksheet(kNumberRow)}}), false},
+      {"guessed header rows, one written after the row below it",
+       workbook_parts(
+           {{"Head",
+             worksheet("<row><c r=\"A1\" " + kInline + "H</t></is></c><c r=\"B1\" " + kInline +
+                       "I</t></is></c></row><row><c r=\"A2\"><v>1</v></c></row>")},
+            {"Late", worksheet("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row><row r=\"1\"><c "
+                               "r=\"A1\" " +
+                               kInline + "H</t></is></c></row>")}}),
+       false},
+      {"header ruled out by a later cell of row 1",
+       workbook_parts({{"Mixed", worksheet("<row><c r=\"A1\" " + kInline +
+                                           "H</t></is></c><c r=\"B1\"><v>2</v></c></row><row><c "
+                                           "r=\"A2\"><v>1</v></c></row>")}}),
+       false},
+      {"sheet without cells takes its title back",
+       workbook_parts({{"Nothing", worksheet("")}, {"One", worksheet(kNumberRow)}}), true},
+      {"sheet whose streaming fails after its first cells",
+       workbook_parts({{"Bad", worksheet("<row><c r=\"B1\"><v>5</v></c><c r=\"C0\"><v>6</v></c>"
+                                         "<c r=\"D1\"><v>7</v></c></row>")}}),
+       true},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::byte> bytes = testing::zip_bytes(c.parts);
+    const auto whole = XlsxDecoder().decode_borrowed(bytes);
+    Keeping receiver;
+    const auto passed = XlsxDecoder().decode_passing_on(bytes, receiver);
+    ASSERT_TRUE(whole.ok() && passed.ok()) << c.name;
+    EXPECT_TRUE(passed.value().primitives.empty()) << c.name;
+    EXPECT_FALSE(whole.value().primitives.empty()) << c.name;
+    EXPECT_EQ(unboxed(receiver.kept), unboxed(whole.value().primitives)) << c.name;
+    EXPECT_EQ(texts(passed.value().warnings), texts(whole.value().warnings)) << c.name;
+    EXPECT_EQ(passed.value().metadata, whole.value().metadata) << c.name;
+    EXPECT_EQ(receiver.roll_backs > 0, c.rolls_back) << c.name;
+  }
 }
 
 TEST(XlsxDecoder, FallbackCellsKeepTheirSheetPositions) {

@@ -48,7 +48,7 @@ void apply_hint(Block& block, const model::HintKind& kind) {
         if (link.anchor_text().empty())
           block.link = std::string(link.url());
         else
-          block.anchored_links.emplace_back(link.anchor_text(), link.url());
+          block.anchored_links.emplace_if_absent().emplace_back(link.anchor_text(), link.url());
       },
       [](const auto&) {},
   });
@@ -70,24 +70,29 @@ std::optional<CellPosition> outermost_enclosing_cell(const model::Primitive& pri
 
 }  // namespace
 
+std::optional<Block> block_of(const model::Primitive& primitive) {
+  const model::PrimitiveKind::Text* text = primitive.text();
+  if (text == nullptr)
+    return std::nullopt;
+  const std::string_view trimmed = model::trim(text->content);
+  if (trimmed.empty())
+    return std::nullopt;
+  Block block;
+  block.text = std::string(trimmed);
+  block.bold = text->bold;
+  block.italic = text->italic;
+  for (const model::SemanticHint& hint : primitive.hints)
+    apply_hint(block, hint.kind);
+  if (std::optional<CellPosition> enclosing = outermost_enclosing_cell(primitive))
+    block.cell = enclosing;
+  return block;
+}
+
 std::vector<Block> extract_blocks(std::span<const model::Primitive* const> page_primitives) {
   std::vector<Block> page_blocks;
   for (const model::Primitive* primitive : page_primitives) {
-    const model::PrimitiveKind::Text* text = primitive->text();
-    if (text == nullptr)
-      continue;
-    const std::string_view trimmed = model::trim(text->content);
-    if (trimmed.empty())
-      continue;
-    Block block;
-    block.text = std::string(trimmed);
-    block.bold = text->bold;
-    block.italic = text->italic;
-    for (const model::SemanticHint& hint : primitive->hints)
-      apply_hint(block, hint.kind);
-    if (std::optional<CellPosition> enclosing = outermost_enclosing_cell(*primitive))
-      block.cell = enclosing;
-    page_blocks.push_back(std::move(block));
+    if (std::optional<Block> block = block_of(*primitive))
+      page_blocks.push_back(std::move(*block));
   }
   return page_blocks;
 }

@@ -3,6 +3,7 @@
 // the roles its semantic hints give it.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,20 +26,58 @@ struct CellPosition {
   std::uint32_t col = 0;
 };
 
+// An optional value kept on the heap, so that a block without it costs one pointer: every cell of
+// a sheet is a block, and links are rare. Copies copy the value.
+template <typename T>
+class OutOfLine {
+ public:
+  OutOfLine() = default;
+  OutOfLine(const OutOfLine& other)
+      : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+  OutOfLine(OutOfLine&&) noexcept = default;
+  OutOfLine& operator=(const OutOfLine& other) {
+    if (this != &other)
+      value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+    return *this;
+  }
+  OutOfLine& operator=(OutOfLine&&) noexcept = default;
+  ~OutOfLine() = default;
+  OutOfLine& operator=(T value) {
+    value_ = std::make_unique<T>(std::move(value));
+    return *this;
+  }
+
+  explicit operator bool() const noexcept { return value_ != nullptr; }
+  const T& operator*() const noexcept { return *value_; }
+  const T* operator->() const noexcept { return value_.get(); }
+  // The value, a default one made first when there is none.
+  T& emplace_if_absent() {
+    if (!value_)
+      value_ = std::make_unique<T>();
+    return *value_;
+  }
+
+ private:
+  std::unique_ptr<T> value_;
+};
+
 struct Block {
-  std::string text;  // content trimmed of Unicode white space; never empty
+  std::string text;             // content trimmed of Unicode white space; never empty
+  OutOfLine<std::string> link;  // URL of a link hint over the whole text
+  // Links over part of the text: their own words and URL, in hint order; absent when none.
+  OutOfLine<std::vector<std::pair<std::string, std::string>>> anchored_links;
+  std::optional<CellPosition> cell;
   bool bold = false;
   bool italic = false;
   std::uint8_t heading_level = 0;  // 0: not a heading
   bool list_item = false;
   bool ordered = false;         // meaningful only with list_item
   std::uint8_t list_depth = 0;  // nesting of a list item, 0 for the outermost level
-  std::optional<CellPosition> cell;
   BlockRegion region = BlockRegion::Body;
-  std::optional<std::string> link;  // URL of a link hint over the whole text
-  // Links over part of the text: their own words and URL, in hint order.
-  std::vector<std::pair<std::string, std::string>> anchored_links;
 };
+
+// The block of one primitive; none for a primitive that is not text or whose text is blank.
+std::optional<Block> block_of(const model::Primitive& primitive);
 
 // Blocks of one page's primitives, given in rendering order; non-text and blank primitives give none.
 std::vector<Block> extract_blocks(std::span<const model::Primitive* const> page_primitives);

@@ -1,6 +1,8 @@
 #include "output/prim_spatial/prim_spatial.hpp"
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
 
 #include "model/metadata.hpp"
 #include "model/primitives.hpp"
@@ -85,6 +87,85 @@ void render_each_page(std::span<const model::Primitive> primitives, bool markdow
                   finish(out);
                   visit(page_idx, std::move(out));
                 });
+}
+
+void BlockCollector::add(model::Primitive primitive) {
+  std::optional<blocks::Block> block = blocks::block_of(primitive);
+  if (!block)
+    return;
+  blocks_.push_back(std::move(*block));
+  pages_.push_back(primitive.page);
+  orders_.push_back(primitive.emission_order);
+}
+
+void BlockCollector::roll_back(std::size_t mark) {
+  if (mark >= blocks_.size())
+    return;
+  blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(mark), blocks_.end());
+  pages_.resize(mark);
+  orders_.resize(mark);
+}
+
+namespace {
+
+// Puts the blocks in rendering order (page, then emission counter, arrival order breaking ties)
+// in place: the order of indices is sorted, then followed cycle by cycle, so no second list of
+// blocks is made.
+void sort_for_rendering(std::vector<blocks::Block>& blocks, std::vector<std::uint32_t>& pages,
+                        std::vector<std::uint64_t>& orders) {
+  const auto less = [&](std::size_t lhs, std::size_t rhs) {
+    return pages[lhs] != pages[rhs] ? pages[lhs] < pages[rhs] : orders[lhs] < orders[rhs];
+  };
+  bool sorted = true;
+  for (std::size_t idx = 1; idx < blocks.size() && sorted; ++idx)
+    sorted = !less(idx, idx - 1);
+  if (sorted)
+    return;
+  std::vector<std::size_t> source(blocks.size());
+  std::iota(source.begin(), source.end(), std::size_t{0});
+  std::stable_sort(source.begin(), source.end(), less);
+  // source[k]: the block that belongs at position k.
+  for (std::size_t start = 0; start < source.size(); ++start) {
+    if (source[start] == start)
+      continue;
+    blocks::Block block = std::move(blocks[start]);
+    const std::uint32_t page = pages[start];
+    const std::uint64_t order = orders[start];
+    std::size_t hole = start;
+    while (source[hole] != start) {
+      const std::size_t next = source[hole];
+      blocks[hole] = std::move(blocks[next]);
+      pages[hole] = pages[next];
+      orders[hole] = orders[next];
+      source[hole] = hole;
+      hole = next;
+    }
+    blocks[hole] = std::move(block);
+    pages[hole] = page;
+    orders[hole] = order;
+    source[hole] = hole;
+  }
+}
+
+}  // namespace
+
+void BlockCollector::render_each_page(
+    bool markdown, const std::function<void(std::uint32_t, std::string)>& visit) && {
+  sort_for_rendering(blocks_, pages_, orders_);
+  orders_ = {};
+  std::size_t first = 0;
+  while (first < blocks_.size()) {
+    const std::uint32_t page_idx = pages_[first];
+    std::size_t end = first;
+    while (end < blocks_.size() && pages_[end] == page_idx)
+      ++end;
+    std::string out;
+    render::render_blocks(std::span<const blocks::Block>(blocks_).subspan(first, end - first), out,
+                          markdown);
+    finish(out);
+    visit(page_idx, std::move(out));
+    first = end;
+  }
 }
 
 std::string render_text(std::span<const model::Primitive> primitives,

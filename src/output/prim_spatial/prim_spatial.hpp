@@ -2,15 +2,15 @@
 // Primitive renderer: plain text or Markdown of DOCX and XLSX pages straight from their
 // primitives. Order within a page is emission order; boxes are never read; roles come from hints.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
-namespace kivo::model {
-struct Primitive;
-struct DocumentMetadata;
-}  // namespace kivo::model
+#include "model/decoder.hpp"
+#include "output/prim_spatial/blocks.hpp"
 
 namespace kivo::output::prim_spatial {
 
@@ -27,6 +27,27 @@ std::string render_impl(std::span<const model::Primitive> primitives, std::uint3
 // place, so a document's pages cost no copy of them.
 void render_each_page(std::span<const model::Primitive> primitives, bool markdown,
                       const std::function<void(std::uint32_t, std::string)>& visit);
+
+// Primitives received one at a time (model::PrimitiveReceiver), each turned into its block as it
+// arrives and then dropped, so that rendering a document read this way costs a block per text
+// primitive rather than the primitive itself.
+class BlockCollector final : public model::PrimitiveReceiver {
+ public:
+  void add(model::Primitive primitive) override;
+  [[nodiscard]] std::size_t mark() const override { return blocks_.size(); }
+  void roll_back(std::size_t mark) override;
+
+  // Each page with blocks rendered as render_each_page renders the primitives received, in page
+  // order: `visit(page_index, text)`. Pages whose primitives give no block are not visited (their
+  // text would be empty). The blocks are used up.
+  void render_each_page(bool markdown,
+                        const std::function<void(std::uint32_t, std::string)>& visit) &&;
+
+ private:
+  std::vector<blocks::Block> blocks_;  // in arrival order
+  std::vector<std::uint32_t> pages_;   // page index of each block
+  std::vector<std::uint64_t> orders_;  // emission counter of each block
+};
 
 // render_impl with the metadata's page count, as plain text.
 std::string render_text(std::span<const model::Primitive> primitives,

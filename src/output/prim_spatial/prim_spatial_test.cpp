@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "model/hints.hpp"
@@ -61,8 +65,8 @@ struct Case {
   const char* markdown;
 };
 
-TEST(PrimSpatialRenderTest, RendersPrimitiveStreams) {
-  const Case kCases[] = {
+std::vector<Case> render_cases() {
+  return {
       {"no primitives", Stream(), 3, "", ""},
       {"white space only gives no block", Stream().text(" \t\xC2\xA0\n", 0), 1, "", ""},
       {"primitive on page index 4 with page count 2", Stream().text("a", 0).text("b", 4), 2,
@@ -140,12 +144,59 @@ TEST(PrimSpatialRenderTest, RendersPrimitiveStreams) {
        1, "a  \n---\n\n--- page 2 ---\n\n   \n---\nb\n",
        "| a   |\n| --- |\n\n---\n\n|     |\n| --- |\n| b   |\n"},
   };
-  for (const Case& c : kCases) {
+}
+
+TEST(PrimSpatialRenderTest, RendersPrimitiveStreams) {
+  for (const Case& c : render_cases()) {
     EXPECT_EQ(render_impl(c.stream.primitives(), c.page_count, false), c.text)
         << "for case " << c.name;
     EXPECT_EQ(render_impl(c.stream.primitives(), c.page_count, true), c.markdown)
         << "for case " << c.name;
   }
+}
+
+// Non-empty pages, as the Document API keeps them.
+using Pages = std::vector<std::pair<std::uint32_t, std::string>>;
+
+std::function<void(std::uint32_t, std::string)> keeping_pages(Pages& pages) {
+  return [&pages](std::uint32_t page, std::string text) {
+    if (!text.empty())
+      pages.emplace_back(page, std::move(text));
+  };
+}
+
+Pages collected(std::vector<model::Primitive> arriving, bool markdown) {
+  BlockCollector collector;
+  for (model::Primitive& primitive : arriving)
+    collector.add(std::move(primitive));
+  Pages pages;
+  std::move(collector).render_each_page(markdown, keeping_pages(pages));
+  return pages;
+}
+
+TEST(PrimSpatialRenderTest, BlockCollectorRendersLikeTheWholePrimitiveList) {
+  for (const Case& c : render_cases()) {
+    for (const bool markdown : {false, true}) {
+      Pages expected;
+      render_each_page(c.stream.primitives(), markdown, keeping_pages(expected));
+      std::vector<model::Primitive> arriving = c.stream.primitives();
+      EXPECT_EQ(collected(arriving, markdown), expected) << "for case " << c.name;
+      std::reverse(arriving.begin(), arriving.end());
+      EXPECT_EQ(collected(arriving, markdown), expected) << "reversed, for case " << c.name;
+    }
+  }
+
+  const Stream kept = Stream().text("a", 0).text("dropped", 0).text("gone", 1).text("b", 0);
+  BlockCollector collector;
+  collector.add(kept.primitives()[0]);
+  const std::size_t mark = collector.mark();
+  collector.add(kept.primitives()[1]);
+  collector.add(kept.primitives()[2]);
+  collector.roll_back(mark);
+  collector.add(kept.primitives()[3]);
+  Pages pages;
+  std::move(collector).render_each_page(false, keeping_pages(pages));
+  EXPECT_EQ(pages, (Pages{{0, "a\n\nb\n"}}));
 }
 
 TEST(PrimSpatialRenderTest, HugePageCountCostsNothing) {

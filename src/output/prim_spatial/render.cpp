@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -19,11 +20,23 @@ constexpr std::size_t kListIndentWidth = 4;
 constexpr std::uint8_t kMaxListDepth = 8;
 
 // Markdown table cells take the emphasis of the first run block in the same column whose text
-// equals the cell text (bold wins over italic); links are not written in cells.
+// equals the cell text (bold wins over italic); links are not written in cells. Only texts that
+// some bold or italic block carries can change, so only those are looked up.
 void emphasise_cells(tables::TableGrid& grid, std::span<const blocks::Block> run) {
-  std::map<std::pair<std::uint32_t, std::string_view>, const blocks::Block*> first_by_text;
-  for (const blocks::Block& block : run)
-    first_by_text.try_emplace({block.cell->col, block.text}, &block);
+  using Key = std::pair<std::uint32_t, std::string_view>;
+  std::set<Key> emphasised;
+  for (const blocks::Block& block : run) {
+    if (block.bold || block.italic)
+      emphasised.emplace(block.cell->col, block.text);
+  }
+  if (emphasised.empty())
+    return;
+  std::map<Key, const blocks::Block*> first_by_text;
+  for (const blocks::Block& block : run) {
+    const Key key{block.cell->col, block.text};
+    if (emphasised.contains(key))
+      first_by_text.try_emplace(key, &block);
+  }
   for (tables::GridRow& row : grid.rows) {
     for (std::size_t slot = 0; slot < row.cells.size(); ++slot) {
       std::string& text = row.cells[slot];
@@ -99,7 +112,7 @@ std::optional<std::string> with_anchored_links(const blocks::Block& block) {
   std::string out;
   std::size_t from = 0;
   bool any = false;
-  for (const auto& [anchor_text, url] : block.anchored_links) {
+  for (const auto& [anchor_text, url] : *block.anchored_links) {
     const std::string_view words = model::trim(anchor_text);
     const std::size_t at = words.empty() ? std::string::npos : block.text.find(words, from);
     if (at == std::string::npos)
@@ -117,11 +130,13 @@ std::optional<std::string> with_anchored_links(const blocks::Block& block) {
 
 std::string format_inline_markdown(const blocks::Block& block) {
   // A link over the whole text is written around the emphasis; links over its words inside it.
-  std::optional<std::string> link = block.link;
+  std::optional<std::string> link;
+  if (block.link)
+    link = *block.link;
   std::optional<std::string> linked_words;
-  if (!block.anchored_links.empty()) {
-    const auto& [anchor_text, url] = block.anchored_links.front();
-    if (block.anchored_links.size() == 1 && model::trim(anchor_text) == block.text)
+  if (block.anchored_links && !block.anchored_links->empty()) {
+    const auto& [anchor_text, url] = block.anchored_links->front();
+    if (block.anchored_links->size() == 1 && model::trim(anchor_text) == block.text)
       link = url;
     else if (!link)
       linked_words = with_anchored_links(block);

@@ -8,14 +8,23 @@
 namespace kivo::output::prim_spatial::tables {
 namespace {
 
-// Indices of the blocks sorted by (row, column), run order kept within one cell.
+bool position_less(const blocks::CellPosition& a, const blocks::CellPosition& b) {
+  return a.row != b.row ? a.row < b.row : a.col < b.col;
+}
+
+// Indices of the blocks sorted by (row, column), run order kept within one cell; empty when the
+// run is in that order already (a sheet read row by row), which saves an index per cell.
 std::vector<std::size_t> sorted_by_position(std::span<const blocks::Block> cell_blocks) {
+  const bool in_order = std::is_sorted(cell_blocks.begin(), cell_blocks.end(),
+                                       [](const blocks::Block& lhs, const blocks::Block& rhs) {
+                                         return position_less(*lhs.cell, *rhs.cell);
+                                       });
+  if (in_order)
+    return {};
   std::vector<std::size_t> order(cell_blocks.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t lhs, std::size_t rhs) {
-    const blocks::CellPosition& a = *cell_blocks[lhs].cell;
-    const blocks::CellPosition& b = *cell_blocks[rhs].cell;
-    return a.row != b.row ? a.row < b.row : a.col < b.col;
+    return position_less(*cell_blocks[lhs].cell, *cell_blocks[rhs].cell);
   });
   return order;
 }
@@ -97,8 +106,9 @@ TableGrid build_table_grid(std::span<const blocks::Block> cell_blocks) {
   }
   const bool dense = fits_dense(max_row + 1, max_col + 1, cell_blocks.size());
   grid.columns = grid_columns(cell_blocks, dense);
-  for (const std::size_t block_idx : sorted_by_position(cell_blocks)) {
-    const blocks::Block& block = cell_blocks[block_idx];
+  const std::vector<std::size_t> order = sorted_by_position(cell_blocks);
+  for (std::size_t position_idx = 0; position_idx < cell_blocks.size(); ++position_idx) {
+    const blocks::Block& block = cell_blocks[order.empty() ? position_idx : order[position_idx]];
     const blocks::CellPosition position = *block.cell;
     if (grid.rows.empty() || grid.rows.back().row != position.row) {
       if (dense)

@@ -276,6 +276,33 @@ void note_cell(uint32_t row, uint32_t col, std::optional<std::string_view> type,
   }
 }
 
+// Whether row 0 may still turn out to be a guessed header (its cells would become header cells).
+bool header_still_possible(const StreamedExtent& extent,
+                           const types::SheetNativeMetadata& metadata) {
+  return metadata.tables.empty() && extent.row0_all_strings;
+}
+
+// Reading for a receiver, `held` keeps only the cells of row 0 while that row may still become the
+// header; every other cell goes on as soon as it is emitted, and the held ones go on as soon as the
+// header is ruled out, so that in the usual sheet they arrive in emission order.
+void pass_on_settled(std::vector<model::Primitive>& held, StreamedExtent& extent,
+                     const types::SheetNativeMetadata& metadata,
+                     model::PrimitiveReceiver& receiver) {
+  if (!header_still_possible(extent, metadata)) {
+    for (model::Primitive& cell : held)
+      receiver.add(std::move(cell));
+    held.clear();
+    extent.row0_primitives.clear();
+    return;
+  }
+  const bool last_in_row0 =
+      !extent.row0_primitives.empty() && extent.row0_primitives.back() + 1 == held.size();
+  if (!held.empty() && !last_in_row0) {
+    receiver.add(std::move(held.back()));
+    held.pop_back();
+  }
+}
+
 // Upper bound of the cells in a worksheet, for reserving the sink once.
 size_t estimated_cells(std::string_view sheet_xml) {
   size_t count = 0;
@@ -289,8 +316,8 @@ size_t estimated_cells(std::string_view sheet_xml) {
 // cells; process_sheet_raw scales them once the extent is known), the extent gathered on the way.
 Result<void> stream_cells(std::string_view sheet_xml, const SheetProcessingEntry& entry,
                           const SheetContext& sheet, RawCellContext& context,
-                          std::vector<model::Primitive>& sink, StreamedExtent& extent,
-                          std::set<types::CellPosition>& seen_comments) {
+                          std::vector<model::Primitive>& sink, model::PrimitiveReceiver* receiver,
+                          StreamedExtent& extent, std::set<types::CellPosition>& seen_comments) {
   const auto& comments = entry.metadata.comments;
   uint32_t row_cursor = 0, next_col = 0;
   xml::XmlTokenizer tokenizer(sheet_xml);
@@ -362,6 +389,8 @@ Result<void> stream_cells(std::string_view sheet_xml, const SheetProcessingEntry
     emit_sheet_cell(sheet, row, col, std::move(text), std::nullopt, sink, context.counter);
     if (row == 0 && sink.size() > before)
       extent.row0_primitives.push_back(before);
+    if (receiver != nullptr)
+      pass_on_settled(sink, extent, entry.metadata, *receiver);
   }
 }
 
@@ -394,8 +423,13 @@ void scale_boxes(std::span<model::Primitive> cells, uint32_t rows, uint32_t cols
 
 }  // namespace
 
-Result<void> process_sheet_raw(zip::ZipArchive& archive, const SheetProcessingEntry& entry,
-                               RawCellContext& context, std::vector<model::Primitive>& sink) {
+namespace {
+
+// process_sheet_raw into the list `sink`, or, with a receiver, through `sink` as the list of the
+// primitives held back (see pass_on_settled), everything else going on to the receiver at once.
+Result<void> read_sheet(zip::ZipArchive& archive, const SheetProcessingEntry& entry,
+                        RawCellContext& context, std::vector<model::Primitive>& sink,
+                        model::PrimitiveReceiver* receiver) {
   if (!entry.worksheet_path)
     return DazError::missing_part("worksheet path missing for " + quoted(entry.name));
   std::optional<std::vector<std::byte>> read;
@@ -412,17 +446,30 @@ Result<void> process_sheet_raw(zip::ZipArchive& archive, const SheetProcessingEn
   const size_t first = sink.size();
   const size_t first_warning = context.warnings.size();
   const uint64_t first_counter = context.counter;
-  sink.reserve(first + 1 + estimated_cells(sheet_xml) + entry.metadata.comments.size());
+  const size_t first_received = receiver != nullptr ? receiver->mark() : 0;
+  // Everything emitted so far is dropped: the sheet yields nothing.
+  const auto take_back = [&] {
+    sink.resize(first);
+    context.counter = first_counter;
+    if (receiver != nullptr)
+      receiver->roll_back(first_received);
+  };
+  if (receiver == nullptr)
+    sink.reserve(first + 1 + estimated_cells(sheet_xml) + entry.metadata.comments.size());
   emit_sheet_title(context.page, entry.name, sink, context.counter);
+  if (receiver != nullptr) {
+    for (model::Primitive& title : std::span(sink).subspan(first))
+      receiver->add(std::move(title));
+    sink.resize(first);
+  }
   const size_t first_cell = sink.size();
   const SheetContext unit_grid(entry.metadata, 1, 1, context.page);
   StreamedExtent extent;
   std::set<types::CellPosition> seen_comments;
   if (auto streamed =
-          stream_cells(sheet_xml, entry, unit_grid, context, sink, extent, seen_comments);
+          stream_cells(sheet_xml, entry, unit_grid, context, sink, receiver, extent, seen_comments);
       !streamed) {
-    sink.resize(first);
-    context.counter = first_counter;
+    take_back();
     return streamed;
   }
 
@@ -445,8 +492,7 @@ Result<void> process_sheet_raw(zip::ZipArchive& archive, const SheetProcessingEn
             " cell(s) outside the spreadsheet limits of 1048576 rows and 16384 columns",
         context, WarningKind::PartialExtraction));
   if (profile.rows == 0 || profile.cols == 0) {
-    sink.resize(first);
-    context.counter = first_counter;
+    take_back();
     return {};
   }
   std::vector<model::Warning> header_warning;
@@ -461,7 +507,25 @@ Result<void> process_sheet_raw(zip::ZipArchive& archive, const SheetProcessingEn
                       sink, context.counter);
   }
   scale_boxes(std::span(sink).subspan(first_cell), profile.rows, profile.cols);
+  if (receiver != nullptr) {
+    for (model::Primitive& cell : std::span(sink).subspan(first))
+      receiver->add(std::move(cell));
+    sink.resize(first);
+  }
   return {};
+}
+
+}  // namespace
+
+Result<void> process_sheet_raw(zip::ZipArchive& archive, const SheetProcessingEntry& entry,
+                               RawCellContext& context, std::vector<model::Primitive>& sink) {
+  return read_sheet(archive, entry, context, sink, nullptr);
+}
+
+Result<void> process_sheet_raw(zip::ZipArchive& archive, const SheetProcessingEntry& entry,
+                               RawCellContext& context, model::PrimitiveReceiver& receiver) {
+  std::vector<model::Primitive> held;
+  return read_sheet(archive, entry, context, held, &receiver);
 }
 
 }  // namespace kivo::formats::xlsx::sheets

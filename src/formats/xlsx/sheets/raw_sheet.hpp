@@ -17,6 +17,7 @@
 #include "formats/xlsx/workbook_support.hpp"
 #include "formats/xml/tokenizer.hpp"
 #include "formats/zip/zip_archive.hpp"
+#include "model/decoder.hpp"
 #include "model/primitives.hpp"
 #include "model/warning.hpp"
 
@@ -56,5 +57,11 @@ Result<std::string> read_raw_cell_content(xml::XmlTokenizer& tokenizer,
 // Decode errors of the two passes; the caller then discards what went to `sink`.
 Result<void> process_sheet_raw(zip::ZipArchive& archive, const SheetProcessingEntry& entry,
                                RawCellContext& context, std::vector<model::Primitive>& sink);
+
+// process_sheet_raw handing each primitive to `receiver` as soon as it is final (the title and
+// most cells at once; the cells of row 0 once the header guess is settled), boxes before they are
+// scaled to the grid. On an error the receiver is rolled back to where the sheet began.
+Result<void> process_sheet_raw(zip::ZipArchive& archive, const SheetProcessingEntry& entry,
+                               RawCellContext& context, model::PrimitiveReceiver& receiver);
 
 }  // namespace kivo::formats::xlsx::sheets

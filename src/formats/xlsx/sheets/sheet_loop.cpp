@@ -48,11 +48,19 @@ bool can_stream(const SheetProcessingEntry& entry) {
   return !entry.needs_workbook && entry.worksheet_path.has_value();
 }
 
-}  // namespace
+// Moves what a sheet reader put into `primitives` on to the receiver, when there is one.
+void pass_on(std::vector<model::Primitive>& primitives, model::PrimitiveReceiver* receiver) {
+  if (receiver == nullptr)
+    return;
+  for (model::Primitive& primitive : primitives)
+    receiver->add(std::move(primitive));
+  primitives.clear();
+}
 
-Result<uint32_t> process_sheets(std::span<const std::byte> bytes,
-                                std::vector<model::Primitive>& primitives,
-                                std::vector<Warning>& warnings) {
+// Reads every sheet into `primitives`, or, given a receiver, hands every primitive to it instead.
+Result<uint32_t> read_sheets(std::span<const std::byte> bytes,
+                             std::vector<model::Primitive>& primitives,
+                             model::PrimitiveReceiver* receiver, std::vector<Warning>& warnings) {
   SheetProcessingPlan plan = build_sheet_processing_plan(bytes, warnings);
   uint64_t counter = 0;
   LazyWorkbook workbook(bytes);
@@ -71,6 +79,7 @@ Result<uint32_t> process_sheets(std::span<const std::byte> bytes,
       const SheetProcessingEntry entry{names[page], {}, std::nullopt, true, false};
       process_sheet_with_workbook(fallback_workbook, entry, static_cast<uint32_t>(page), primitives,
                                   warnings, counter);
+      pass_on(primitives, receiver);
     }
     return static_cast<uint32_t>(names.size());
   }
@@ -108,7 +117,9 @@ Result<uint32_t> process_sheets(std::span<const std::byte> bytes,
                              warnings,
                              working_counter,
                              page};
-      Result<void> streamed = process_sheet_raw(*archive, entry, context, scratch);
+      Result<void> streamed = receiver != nullptr
+                                  ? process_sheet_raw(*archive, entry, context, *receiver)
+                                  : process_sheet_raw(*archive, entry, context, scratch);
       entry.worksheet_bytes.reset();
       if (streamed) {
         if (primitives.empty()) {
@@ -129,6 +140,7 @@ Result<uint32_t> process_sheets(std::span<const std::byte> bytes,
     auto fallback_workbook = workbook.get();
     if (auto** opened = std::get_if<fallback::Workbook*>(&fallback_workbook)) {
       process_sheet_with_workbook(**opened, entry, page, primitives, warnings, counter);
+      pass_on(primitives, receiver);
       continue;
     }
     warnings.push_back(Warning{
@@ -137,6 +149,21 @@ Result<uint32_t> process_sheets(std::span<const std::byte> bytes,
         page, WarningKind::PartialExtraction});
   }
   return static_cast<uint32_t>(plan.entries.size());
+}
+
+}  // namespace
+
+Result<uint32_t> process_sheets(std::span<const std::byte> bytes,
+                                std::vector<model::Primitive>& primitives,
+                                std::vector<Warning>& warnings) {
+  return read_sheets(bytes, primitives, nullptr, warnings);
+}
+
+Result<uint32_t> process_sheets(std::span<const std::byte> bytes,
+                                model::PrimitiveReceiver& receiver,
+                                std::vector<Warning>& warnings) {
+  std::vector<model::Primitive> fallback_sheet;
+  return read_sheets(bytes, fallback_sheet, &receiver, warnings);
 }
 
 }  // namespace kivo::formats::xlsx::sheets

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/result.hpp"
+#include "model/decoder.hpp"
 #include "model/primitives.hpp"
 #include "model/warning.hpp"
 
@@ -19,6 +20,11 @@ namespace kivo::formats::xlsx::sheets {
 // XLSX ZIP: ..." when the archive cannot be opened.
 Result<uint32_t> process_sheets(std::span<const std::byte> bytes,
                                 std::vector<model::Primitive>& primitives,
+                                std::vector<model::Warning>& warnings);
+
+// process_sheets handing every primitive to `receiver` as it is emitted instead of keeping it.
+Result<uint32_t> process_sheets(std::span<const std::byte> bytes,
+                                model::PrimitiveReceiver& receiver,
                                 std::vector<model::Warning>& warnings);
 
 }  // namespace kivo::formats::xlsx::sheets
