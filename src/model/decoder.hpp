@@ -43,6 +43,9 @@ class PrimitiveReceiver {
   virtual ~PrimitiveReceiver() = default;
 
   virtual void add(Primitive primitive) = 0;
+  // The reader expects about `count` more primitives (an upper bound): room may be made for them
+  // at once rather than grown step by step.
+  virtual void expect(std::size_t /*count*/) {}
   // A mark of everything received so far.
   [[nodiscard]] virtual std::size_t mark() const = 0;
   // Forgets every primitive received after `mark` was taken.

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace kivo::formats::zip {
@@ -15,6 +16,7 @@ namespace {
 // (about 40 MB) is read without reallocating.
 constexpr uint64_t kMaxInitialReserve = uint64_t{128} << 20;
 constexpr size_t kMinReadChunk = size_t{64} << 10;
+constexpr size_t kEndProbe = 256;
 
 std::string describe(zip_error_t* error) {
   const char* text = error != nullptr ? zip_error_strerror(error) : nullptr;
@@ -131,15 +133,32 @@ ZipResult<std::vector<std::byte>> ZipArchive::read_index(uint64_t index) {
   // One byte past the limit is enough to know it was passed; never ask for more.
   const uint64_t read_cap = std::min<uint64_t>(allowed, std::numeric_limits<size_t>::max() - 1) + 1;
 
+  const std::optional<uint64_t> recorded = recorded_size(index);
   std::vector<std::byte> out;
-  out.reserve(static_cast<size_t>(
-      std::min({recorded_size(index).value_or(0), kMaxInitialReserve, read_cap})));
+  out.reserve(static_cast<size_t>(std::min({recorded.value_or(0), kMaxInitialReserve, read_cap})));
   for (;;) {
     const size_t filled = out.size();
     if (filled >= read_cap)
       break;
-    const uint64_t want =
-        std::min<uint64_t>(std::max<uint64_t>(kMinReadChunk, filled), read_cap - filled);
+    if (recorded && filled == *recorded) {
+      // The recorded size is read: a small probe tells the end from a longer entry, so that the
+      // buffer is not grown (and filled with zeros) to twice the entry just to find its end.
+      std::array<std::byte, kEndProbe> probe{};
+      const zip_int64_t got =
+          zip_fread(file.get(), probe.data(), std::min<uint64_t>(probe.size(), read_cap - filled));
+      if (got < 0) {
+        bytes_decompressed_ += filled;
+        return ZipError{ZipErrorKind::ReadFailed, describe(zip_file_get_error(file.get()))};
+      }
+      if (got == 0)
+        break;
+      out.insert(out.end(), probe.begin(), probe.begin() + got);
+      continue;
+    }
+    uint64_t want = std::max<uint64_t>(kMinReadChunk, filled);
+    if (recorded && filled < *recorded)
+      want = std::min(want, *recorded - filled);
+    want = std::min(want, read_cap - filled);
     out.resize(filled + static_cast<size_t>(want));
     const zip_int64_t got = zip_fread(file.get(), out.data() + filled, want);
     if (got < 0) {

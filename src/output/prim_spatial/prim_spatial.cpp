@@ -98,6 +98,12 @@ void BlockCollector::add(model::Primitive primitive) {
   orders_.push_back(primitive.emission_order);
 }
 
+void BlockCollector::expect(std::size_t count) {
+  blocks_.reserve(blocks_.size() + count);
+  pages_.reserve(pages_.size() + count);
+  orders_.reserve(orders_.size() + count);
+}
+
 void BlockCollector::roll_back(std::size_t mark) {
   if (mark >= blocks_.size())
     return;

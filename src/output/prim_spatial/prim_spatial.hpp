@@ -34,6 +34,7 @@ void render_each_page(std::span<const model::Primitive> primitives, bool markdow
 class BlockCollector final : public model::PrimitiveReceiver {
  public:
   void add(model::Primitive primitive) override;
+  void expect(std::size_t count) override;
   [[nodiscard]] std::size_t mark() const override { return blocks_.size(); }
   void roll_back(std::size_t mark) override;
 

@@ -454,8 +454,11 @@ Result<void> read_sheet(zip::ZipArchive& archive, const SheetProcessingEntry& en
     if (receiver != nullptr)
       receiver->roll_back(first_received);
   };
+  const size_t expected = 1 + estimated_cells(sheet_xml) + entry.metadata.comments.size();
   if (receiver == nullptr)
-    sink.reserve(first + 1 + estimated_cells(sheet_xml) + entry.metadata.comments.size());
+    sink.reserve(first + expected);
+  else
+    receiver->expect(expected);
   emit_sheet_title(context.page, entry.name, sink, context.counter);
   if (receiver != nullptr) {
     for (model::Primitive& title : std::span(sink).subspan(first))
