@@ -1,6 +1,8 @@
 #include "structure/layout/page_columns.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -426,6 +428,34 @@ class BlockFinder {
   std::vector<Block> blocks_;
 };
 
+// The bits of a finite float as an unsigned number in the float's order (-0 as +0).
+std::uint32_t ordered_bits(float value) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value == 0.0f ? 0.0f : value);
+  return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+// Items by top, ties by primitive index: one sort of plain 64-bit keys (top's bits, then the
+// item's place) instead of comparing boxes.
+void sort_top_down(std::vector<Item>& items) {
+  const bool indexable = items.size() <= std::numeric_limits<std::uint32_t>::max();
+  if (!indexable) {
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+      return a.box.y < b.box.y || (a.box.y == b.box.y && a.primitive_idx < b.primitive_idx);
+    });
+    return;
+  }
+  // Items are listed by ascending primitive index, so an item's place breaks ties the same way.
+  std::vector<std::uint64_t> keys(items.size());
+  for (std::size_t idx = 0; idx < items.size(); ++idx)
+    keys[idx] = std::uint64_t{ordered_bits(items[idx].box.y)} << 32 | idx;
+  std::sort(keys.begin(), keys.end());
+  std::vector<Item> sorted;
+  sorted.reserve(items.size());
+  for (std::uint64_t key : keys)
+    sorted.push_back(items[static_cast<std::size_t>(key & 0xFFFFFFFFu)]);
+  items = std::move(sorted);
+}
+
 bool holds(const model::BoundingBox& box, float x, float y) {
   return box.x <= x && x <= box.x + box.width && box.y <= y && y <= box.y + box.height;
 }
@@ -454,9 +484,7 @@ PageColumns PageColumns::find(std::span<const model::Primitive> primitives, floa
   }
   // Top to bottom; every region the search cuts keeps its positions ascending, so its items stay
   // in that order.
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    return a.box.y < b.box.y || (a.box.y == b.box.y && a.primitive_idx < b.primitive_idx);
-  });
+  sort_top_down(items);
   BlockFinder finder(items, horizontal_rules(primitives), gutter_width(primitives, max_gutter),
                      rtl);
   std::vector<std::size_t> all(items.size());

@@ -138,6 +138,24 @@ TEST(PageColumns, OtherPrimitivesJoinTheBlockAroundThem) {
   EXPECT_EQ(columns.block_of()[count - 1], 1u);  // none below: the last block
 }
 
+TEST(PageColumns, OneBlockReadsTopDownWithTiesInListOrder) {
+  // Tops above the page, on its edge as -0 and +0, and repeated: top to bottom, equal tops (and
+  // -0 beside +0) in the order of the list.
+  std::vector<model::Primitive> page;
+  for (const auto& [name, top] : std::vector<std::pair<std::string, float>>{{"low", 0.5f},
+                                                                            {"zero", 0.0f},
+                                                                            {"minuszero", -0.0f},
+                                                                            {"low2", 0.5f},
+                                                                            {"mid", 0.2f},
+                                                                            {"above", -0.1f}}) {
+    page.push_back(text(name, box(0.1f, top, 0.3f, 0.011f)));
+  }
+  const PageColumns columns = PageColumns::find(page, 0.03f);
+  EXPECT_FALSE(columns.has_columns());
+  EXPECT_EQ(blocks(page, columns), (std::vector<std::vector<std::string>>{
+                                       {"above", "zero", "minuszero", "mid", "low", "low2"}}));
+}
+
 TEST(PageColumns, PermutedFollowsTheReorderedList) {
   std::vector<model::Primitive> page;
   add_column(page, "a", 0.1f, 0.39f, 3, 0.1f);
