@@ -274,8 +274,22 @@ Result<const structure::engine::StructureResult*> DocumentInner::decode_and_stru
   if (!decoder) {
     return std::move(decoder).error();
   }
-  // The engine gets each page as the reader finishes it (see feeding()).
   const structure::engine::StructureEngine engine = document_structure_engine();
+  if (!decoder.value()->hands_on_by_page()) {
+    // A reader that hands its primitives on only at the end: the engine reads them where they lie,
+    // and both results are cached once the tree is built.
+    auto decoded = decoder.value()->decode_borrowed_without_image_bytes(bytes_);
+    if (!decoded) {
+      return std::move(decoded).error();
+    }
+    decoded.value().primitives.shrink_to_fit();
+    structure::engine::StructureResult result = engine.structure_in_place(decoded.value());
+    result.root.children.shrink_to_fit();
+    dropping_char_positions(decoded.value().primitives);
+    decode_cache_.set_if_empty(std::move(decoded).value());
+    return &structure_cache_.set_if_empty(std::move(result));
+  }
+  // The engine gets each page as the reader finishes it (see feeding()).
   structure::engine::StructureEngine::Run run(engine);
   const model::FinishedPrimitives hand_on = feeding(run);
   auto decoded = decodes_layout_pages() ? decode_with_layout_pages(&hand_on)

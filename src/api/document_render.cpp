@@ -90,12 +90,8 @@ structure::engine::StructureEngine document_structure_engine() {
 }
 
 structure::engine::StructureResult run_structure_engine(const model::DecodeResult& decoded) {
-  const structure::engine::StructureEngine engine = document_structure_engine();
-  // One primitive copied at a time: the engine keeps no more than a page of them.
-  structure::engine::StructureEngine::Run run(engine);
-  for (const model::Primitive& primitive : decoded.primitives)
-    run.add(primitive);
-  return std::move(run).finish(decoded.metadata, decoded.warnings);
+  // The engine copies no more than a page of the primitives at a time.
+  return document_structure_engine().structure_in_place(decoded);
 }
 
 std::optional<std::string> DocumentInner::page_text(uint64_t number) const {

@@ -95,7 +95,11 @@ void Assembler::close_open(bool text, bool table, bool list) {
 }
 
 void Assembler::process_page(const engine::PageFlush& flush) {
-  const std::span<const model::Primitive> primitives(flush.primitives);
+  process_page(flush, flush.primitives);
+}
+
+void Assembler::process_page(const engine::PageFlush& flush,
+                             std::span<const model::Primitive> primitives) {
   const bool page_changed = current_page_.has_value() && *current_page_ != flush.page;
   current_page_ = flush.page;
   by_position_ = flush.by_position;

@@ -44,6 +44,9 @@ class Assembler {
   // Reads one page into the tree being built. A flush with the same page number as the previous
   // one runs no page-change step. Nothing is closed at the end of a page.
   void process_page(const engine::PageFlush& flush);
+  // The same for a page whose primitives, in reading order, the caller keeps: the flush's own
+  // list is not read.
+  void process_page(const engine::PageFlush& flush, std::span<const model::Primitive> primitives);
 
   // Flushes and closes everything still open, auto-closing sections with a warning, and returns
   // the root, the artifacts and the warnings.

@@ -44,21 +44,29 @@ PageBuffer PageBuffer::with_defaults() {
 }
 
 std::optional<PageFlush> PageBuffer::ingest(model::Primitive primitive) {
-  const std::uint32_t page = primitive.page;
+  std::optional<PageFlush> flush = cut_before(primitive.page);
+  push(std::move(primitive));
+  return flush;
+}
+
+std::optional<PageFlush> PageBuffer::ingest_kept_elsewhere(const model::Primitive& primitive) {
+  std::optional<PageFlush> flush = cut_before(primitive.page);
+  record(primitive);
+  ++kept_elsewhere_;
+  return flush;
+}
+
+std::optional<PageFlush> PageBuffer::cut_before(std::uint32_t page) {
   if (!started_) {
     started_ = true;
     current_page_ = page;
-    push(std::move(primitive));
     return std::nullopt;
   }
-  if (page == current_page_) {
-    push(std::move(primitive));
+  if (page == current_page_)
     return std::nullopt;
-  }
   if (page > current_page_) {
     PageFlush flush = flush_current(true);
     current_page_ = page;
-    push(std::move(primitive));
     return flush;
   }
   const std::string got = std::to_string(page);
@@ -69,12 +77,16 @@ std::optional<PageFlush> PageBuffer::ingest(model::Primitive primitive) {
   warnings_.push_back(model::Warning{
       "Out-of-order page number: got page " + got + " while buffering page " + current, page,
       model::WarningKind::UnexpectedStructure});
-  push(std::move(primitive));
   return std::nullopt;
 }
 
 void PageBuffer::push(model::Primitive primitive) {
-  if (primitives_.size() == config_.max_primitives_per_page) {
+  record(primitive);
+  primitives_.push_back(std::move(primitive));
+}
+
+void PageBuffer::record(const model::Primitive& primitive) {
+  if (primitives_.size() + kept_elsewhere_ == config_.max_primitives_per_page) {
     const std::string tail = std::to_string(current_page_) + " exceeds max_primitives_per_page (" +
                              std::to_string(config_.max_primitives_per_page) + ")";
     log_warning("PageBuffer: page " + tail, __LINE__, SPDLOG_FUNCTION);
@@ -85,11 +97,10 @@ void PageBuffer::push(model::Primitive primitive) {
     font_histogram_.record(text->font_size);
   }
   ++total_pushed_;
-  primitives_.push_back(std::move(primitive));
 }
 
 std::optional<PageFlush> PageBuffer::finish() && {
-  if (!started_ || primitives_.empty())
+  if (!started_ || (primitives_.empty() && kept_elsewhere_ == 0))
     return std::nullopt;
   return flush_current(false);
 }
@@ -100,13 +111,14 @@ std::vector<model::Warning> PageBuffer::take_warnings() {
 
 PageFlush PageBuffer::flush_current(bool more_pages) {
   ++pages_flushed_;
-  const std::size_t count = primitives_.size();
+  const std::size_t kept = primitives_.size();
+  const std::size_t count = kept + std::exchange(kept_elsewhere_, 0);
   if (count > largest_page_)
     largest_page_ = count;
   PageFlush flush;
   flush.primitives = std::exchange(primitives_, {});
-  if (more_pages)
-    primitives_.reserve(count);
+  if (more_pages && kept > 0)
+    primitives_.reserve(kept);
   flush.page_dimensions = std::exchange(page_dimensions_, std::nullopt);
   flush.page = current_page_;
   return flush;

@@ -30,6 +30,10 @@ class PageBuffer {
   // Adds one primitive; returns the previous page when the primitive belongs to a later one. A primitive
   // of an earlier page is kept on the current page with an "Out-of-order page number" warning.
   std::optional<PageFlush> ingest(model::Primitive primitive);
+  // What ingest() does (page cut, warnings, font histogram) without keeping the primitive: the
+  // caller keeps the primitives in arrival order and reads each page from them, since every page
+  // is a run of consecutive arrivals. The pages handed out have an empty list.
+  std::optional<PageFlush> ingest_kept_elsewhere(const model::Primitive& primitive);
   // Appends to the current page without looking at the primitive's page number.
   void push(model::Primitive primitive);
   // Ends the buffer: the last page when it holds at least one primitive. Warnings not taken are lost.
@@ -51,12 +55,18 @@ class PageBuffer {
   // The page buffered so far. With more pages to come the buffer keeps room for as many
   // primitives again; after the last page it keeps none.
   PageFlush flush_current(bool more_pages);
+  // The page cut of ingest(): starts the first page, hands out the current page when `page` is a
+  // later one, warns when it is an earlier one.
+  std::optional<PageFlush> cut_before(std::uint32_t page);
+  // push() without the append: the over-full warning, the histogram and the count.
+  void record(const model::Primitive& primitive);
 
   std::vector<model::Primitive> primitives_;
   std::vector<model::Warning> warnings_;
   std::optional<model::PageDimensions> page_dimensions_;
   StructureConfig config_;
   FontHistogram font_histogram_;
+  std::size_t kept_elsewhere_ = 0;  // primitives of the current page the caller keeps
   std::size_t total_pushed_ = 0;
   std::size_t largest_page_ = 0;
   std::uint32_t current_page_ = 0;

@@ -125,6 +125,20 @@ class PageSteps {
   // The running headers and footers met so far.
   const RunningLines& running_lines() const { return running_lines_; }
 
+  // process() for a page the caller keeps, which is read where it lies when the steps would not
+  // change it: the reader's hints cover enough of it that it keeps their order and skips the
+  // heuristic steps. Otherwise the steps run on a copy.
+  void process_kept(PageFlush& flush, std::span<const model::Primitive> page,
+                    const FontHistogram& histogram, bool final_page) {
+    if (!page.empty() && config_.hint_coverage_threshold <= hint_coverage(page)) {
+      flush.by_position = false;
+      assembler_.process_page(flush, page);
+      return;
+    }
+    flush.primitives.assign(page.begin(), page.end());
+    process(flush, histogram, final_page);
+  }
+
   // Runs the page steps and hands the page to the assembler. `histogram` is the buffer's
   // histogram at this moment; `final_page` marks the page returned by PageBuffer::finish.
   void process(PageFlush& flush, const FontHistogram& histogram, bool final_page) {
@@ -138,15 +152,17 @@ class PageSteps {
     } else {
       resolver->reorder(primitives);
     }
+    const bool sparse = hint_coverage(primitives) < config_.hint_coverage_threshold;
+    // Only the detectors read the text boxes: a page they skip is not analysed (on a page of many
+    // paragraphs the analysis would cost several times the page itself).
     std::optional<std::vector<layout::TextBox>> boxes;
-    if (layout_ != nullptr) {
+    if (layout_ != nullptr && sparse && !detectors_.empty()) {
       std::vector<layout::TextBox> found = columns && columns->has_columns()
                                                ? layout_->analyze_in_columns(primitives, *columns)
                                                : layout_->analyze(primitives);
       if (!found.empty())
         boxes = std::move(found);
     }
-    const bool sparse = hint_coverage(primitives) < config_.hint_coverage_threshold;
     flush.by_position = resolver->name() != "tagged";
     if (sparse)
       running_lines_.tag(primitives, flush.page);
@@ -238,6 +254,12 @@ StructureResult StructureEngine::structure(model::DecodeResult decoded) const {
   return std::move(run).finish(std::move(decoded.metadata), std::move(decoded.warnings));
 }
 
+StructureResult StructureEngine::structure_in_place(const model::DecodeResult& decoded) const {
+  Run run(*this);
+  run.add_in_place(decoded.primitives);
+  return std::move(run).finish(decoded.metadata, decoded.warnings);
+}
+
 // Everything one run keeps between primitives; the page steps refer to the other members, so the
 // state stays where it was made.
 struct StructureEngine::Run::State {
@@ -254,6 +276,9 @@ struct StructureEngine::Run::State {
   std::vector<std::uint32_t> heuristic_pages;
   std::vector<model::Warning> detector_warnings;
   PageSteps steps;
+  // A run fed in place: the caller's primitives, and where the current page begins among them.
+  std::optional<std::span<const model::Primitive>> in_place;
+  std::size_t page_begin = 0;
 };
 
 StructureEngine::Run::Run(const StructureEngine& engine)
@@ -267,6 +292,19 @@ void StructureEngine::Run::add(model::Primitive primitive) {
     state_->steps.process(*flush, state_->buffer.font_histogram(), false);
 }
 
+void StructureEngine::Run::add_in_place(std::span<const model::Primitive> primitives) {
+  State& state = *state_;
+  state.in_place = primitives;
+  for (std::size_t index = 0; index < primitives.size(); ++index) {
+    std::optional<PageFlush> flush = state.buffer.ingest_kept_elsewhere(primitives[index]);
+    if (!flush)
+      continue;
+    state.steps.process_kept(*flush, primitives.subspan(state.page_begin, index - state.page_begin),
+                             state.buffer.font_histogram(), false);
+    state.page_begin = index;
+  }
+}
+
 StructureResult StructureEngine::Run::finish(model::DocumentMetadata metadata,
                                              std::vector<model::Warning> warnings) && {
   State& state = *state_;
@@ -275,8 +313,14 @@ StructureResult StructureEngine::Run::finish(model::DocumentMetadata metadata,
   result.warnings = std::move(warnings);
   const FontHistogram final_histogram = state.buffer.font_histogram();
   std::vector<model::Warning> buffer_warnings = state.buffer.take_warnings();
-  if (std::optional<PageFlush> last = std::move(state.buffer).finish())
-    state.steps.process(*last, final_histogram, true);
+  if (std::optional<PageFlush> last = std::move(state.buffer).finish()) {
+    if (state.in_place) {
+      state.steps.process_kept(*last, state.in_place->subspan(state.page_begin), final_histogram,
+                               true);
+    } else {
+      state.steps.process(*last, final_histogram, true);
+    }
+  }
   std::move(buffer_warnings.begin(), buffer_warnings.end(), std::back_inserter(result.warnings));
   std::move(state.detector_warnings.begin(), state.detector_warnings.end(),
             std::back_inserter(result.warnings));

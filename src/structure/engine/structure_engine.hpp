@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,10 @@ class StructureEngine {
 
   // The document tree of a decode result. Never fails; does not change the engine.
   StructureResult structure(model::DecodeResult decoded) const;
+  // What structure() gives over a copy of `decoded`, without copying a page that the page steps
+  // would leave as it is (one whose hints are enough for the reader's order to stand): such a
+  // page is read where it lies; the others are copied one at a time.
+  StructureResult structure_in_place(const model::DecodeResult& decoded) const;
 
   // One structuring run fed a primitive at a time, so that a caller can hand the engine each page
   // as it is read (or a copy of each primitive) instead of a whole decode result. It holds no more
@@ -68,6 +73,11 @@ class StructureEngine {
                            std::vector<model::Warning> warnings) &&;
 
    private:
+    friend class StructureEngine;
+    // Adds primitives that the caller keeps, unchanged and in place, until finish(); a run fed
+    // this way is fed nothing else.
+    void add_in_place(std::span<const model::Primitive> primitives);
+
     struct State;
     std::unique_ptr<State> state_;
   };

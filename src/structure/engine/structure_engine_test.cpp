@@ -208,6 +208,72 @@ TEST(StructureEngine, OnePageDocumentHasNoAlignedLines) {
             "Document p0\n  Para(Invoice no. A-1043) p0\n");
 }
 
+// Reading the decode result in place gives what structuring a copy gives: hinted pages read where
+// they lie, sparse pages (reordered, given heuristic hints) copied, across page changes, a page
+// number going backwards and an over-full page.
+TEST(StructureEngine, ReadingInPlaceGivesWhatACopyGives) {
+  const std::vector<Primitive> mixed = {
+      on_page(hinted(text("Scope", at(0.1f, 0.1f), 16.0f), HintKind::Heading{1}), 0),
+      on_page(hinted(text("The parts are", at(0.1f, 0.2f, 0.6f)), HintKind::Paragraph{}), 0),
+      on_page(text("2026", at(0.6f, 0.3f, 0.1f)), 1),
+      on_page(text("Invoice no.", at(0.1f, 0.3f, 0.1f)), 1),
+      on_page(guessed(text("weak cell", at(0.1f, 0.4f)), HintKind::TableCell{0, 0, 1, 1}, 0.65f,
+                      "reader-guess"),
+              1),
+      on_page(text("Running title", at(0.1f, 0.05f)), 1),
+      on_page(text("7", at(0.5f, 0.95f, 0.02f)), 1),
+      on_page(hinted(text("Name", at(0.1f, 0.5f)), cell(0, 0)), 2),
+      on_page(hinted(text("Qty", at(0.4f, 0.5f)), cell(0, 1)), 2),
+      on_page(hinted(text("late", at(0.1f, 0.2f)), HintKind::Paragraph{}), 1),
+      on_page(text("Running title", at(0.1f, 0.05f)), 3),
+      on_page(text("loose words", at(0.1f, 0.5f)), 3),
+      on_page(text("Running title", at(0.1f, 0.05f)), 4),
+      on_page(text("more words", at(0.5f, 0.5f)), 4),
+      on_page(text("and more", at(0.1f, 0.5f)), 4),
+  };
+  std::vector<Primitive> one_page;
+  for (int i = 0; i < 6; ++i) {
+    one_page.push_back(
+        hinted(text("Line " + std::to_string(i), at(0.1f, 0.1f * static_cast<float>(i))),
+               HintKind::Paragraph{}));
+  }
+  StructureConfig small_pages;
+  small_pages.max_primitives_per_page = 3;
+  struct Case {
+    const char* name;
+    const std::vector<Primitive>& primitives;
+    StructureConfig config;
+  };
+  const Case cases[] = {
+      {"mixed pages", mixed, StructureConfig{}},
+      {"mixed pages, over-full", mixed, small_pages},
+      {"one hinted page, over-full", one_page, small_pages},
+  };
+  for (const Case& c : cases) {
+    const StructureEngine engine = StructureEngine(c.config).with_default_detectors();
+    const model::DecodeResult kept = decoded(c.primitives);
+    const StructureResult copied = engine.structure(decoded(c.primitives));
+    const StructureResult in_place = engine.structure_in_place(kept);
+    EXPECT_EQ(in_place.root, copied.root) << c.name << "\n" << dump(in_place.root);
+    EXPECT_EQ(in_place.artifacts, copied.artifacts) << c.name;
+    EXPECT_EQ(in_place.warnings, copied.warnings) << c.name;
+    EXPECT_EQ(in_place.heuristic_pages, copied.heuristic_pages) << c.name;
+    EXPECT_EQ(in_place.metadata, copied.metadata) << c.name;
+    EXPECT_EQ(kept, decoded(c.primitives)) << c.name << ": the decode result is unchanged";
+  }
+  // The cases reach both kinds of page and both warnings.
+  const StructureResult mixed_result =
+      StructureEngine(small_pages).with_default_detectors().structure_in_place(decoded(mixed));
+  EXPECT_FALSE(mixed_result.heuristic_pages.empty());
+  EXPECT_NE(dump(mixed_result.root).find("Para(The parts are)"), std::string::npos);
+  const auto has_kind = [&](model::WarningKind kind) {
+    return std::any_of(mixed_result.warnings.begin(), mixed_result.warnings.end(),
+                       [kind](const model::Warning& warning) { return warning.kind == kind; });
+  };
+  EXPECT_TRUE(has_kind(model::WarningKind::UnexpectedStructure));
+  EXPECT_TRUE(has_kind(model::WarningKind::TruncatedContent));
+}
+
 TEST(StructureEngine, BuildersInstallAndKeepSettings) {
   std::vector<std::uint32_t> asked;
   StructureConfig config;
