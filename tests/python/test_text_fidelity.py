@@ -253,6 +253,7 @@ DRAWN_TEXT_CASES = [
     ("vertical_writing.pdf", ["縦書きの", "文章は右", "から読む"], ["縦文か"], ["書きの"]),
     ("justified_lines.pdf", ["Every compiler generates machine code for", "the target it was built for"], [],
      ["generates machine code", "the target it", "it was built for"]),
+    ("clipped_cells.pdf", ["06/22/2015 03/25/2016 07/01/2015"], ["0 3 /", "HIDDEN"], ["03/25/2016"]),
 ]
 
 

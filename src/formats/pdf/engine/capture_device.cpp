@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "formats/pdf/engine/capture_state.hpp"
 #include "model/bidi_text.hpp"
@@ -157,6 +158,9 @@ struct GlyphFrame {
   bool has_fill;
   Rgb fill;
   bool invisible;
+  // The clip in force when the text is shown (a table cell's rectangle, a form's box): glyphs
+  // whose box centre lies outside it are not painted, so they are not captured.
+  std::optional<Box> clip;
 };
 
 fz_point scaled(fz_point v, float by) {
@@ -206,6 +210,8 @@ void push_char(CaptureState& state, const GlyphFrame& frame, int ucs, fz_point g
   ch.box = to_box(fz_make_rect(min_x, min_y, max_x, max_y));
   if (state.visible && centre_outside(ch.box, *state.visible))
     return;  // not page content
+  if (frame.clip && centre_outside(ch.box, *frame.clip))
+    return;  // clipped away: trailing spaces of a cell run under the next cell's text
   ch.unicode = valid_scalar(ucs);
   ch.origin_x = origin.x;
   ch.origin_y = origin.y;
@@ -383,6 +389,9 @@ void capture_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matri
   frame.invisible = invisible;
   frame.has_fill = !invisible && to_rgb(ctx, cs, color, params, frame.fill);
   frame.marked = current_marked_content(state);
+  const fz_rect scissor = fz_device_current_scissor(ctx, dev);
+  if (!fz_is_infinite_rect(scissor))
+    frame.clip = to_box(scissor);
   std::size_t glyphs = 0;
   for (const fz_text_span* span = text->head; span != nullptr; span = span->next)
     glyphs += static_cast<std::size_t>(span->len);
