@@ -212,8 +212,15 @@ GRID_CASES = [
 ]
 
 
+# The same tables again, each alone on its page without the running text.
+GRID_CASES_ALONE = [(name.replace(".pdf", "_alone.pdf"), page, expected) for name, page, expected in GRID_CASES
+                    if name != "sparse_rules.pdf"]  # its two pages, alone, are one table (below)
+
+
 @pytest.mark.parametrize(
-    "name,page,expected", GRID_CASES, ids=["%s-p%d" % (name, page) for name, page, _ in GRID_CASES]
+    "name,page,expected",
+    GRID_CASES + GRID_CASES_ALONE,
+    ids=["%s-p%d" % (name, page) for name, page, _ in GRID_CASES + GRID_CASES_ALONE],
 )
 def test_each_row_of_a_table_is_one_grid_row(name, page, expected):
     doc = open_fixture(name)
@@ -221,13 +228,26 @@ def test_each_row_of_a_table_is_one_grid_row(name, page, expected):
     assert len(tables) == 1, [t["cells"][:3] for t in tables]
     table = tables[0]
     assert body_rows_of(table) == expected
-    # The paragraphs above and below stay outside the table.
-    texts = " ".join(c["text"] for c in table["cells"])
-    assert "regional offices" not in texts and "method of collection" not in texts
-    assert "regional offices" in doc.page(page).text()
+    if not name.endswith("_alone.pdf"):
+        # The paragraphs above and below stay outside the table.
+        texts = " ".join(c["text"] for c in table["cells"])
+        assert "regional offices" not in texts and "method of collection" not in texts
+        assert "regional offices" in doc.page(page).text()
     assert_grid_covers_cells(doc, table)
     # No empty column: every column holds some text.
     assert {c["col"] for c in table["cells"] if c["text"].strip()} == set(range(table["cols"]))
+
+
+def test_table_repeating_its_header_on_the_next_page_continues_there():
+    # The two tables of sparse_rules.pdf without the running text: the second page starts with the
+    # first page's header row, so it continues that table; its rows follow, none written twice.
+    doc = open_fixture("sparse_rules_alone.pdf")
+    (table,) = doc.tables()
+    assert (table["first_page"], table["last_page"], table["is_cross_page"]) == (1, 2, True)
+    body = [["Alpha", "14", "21%"], ["Beta", "22", "33%"], ["Gamma", "9", "13%"], ["Delta", "22", "33%"],
+            ["Total", "67", "100%"]]
+    assert body_rows_of(table) == [["Name", "Count", "Share"]] + body + body
+    assert_grid_covers_cells(doc, table)
 
 
 def test_text_beside_a_table_does_not_split_it():

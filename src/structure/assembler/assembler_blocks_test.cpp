@@ -263,6 +263,17 @@ TEST(AssemblerTables, AcrossPages) {
        "  TR p3\n    TD(1,0: Bolt) p3\n    TD(1,1: 4) p3\n  TR p4\n    TD(2,0: Nut) p4\n    "
        "TD(2,1: 7) p4\n"
        "  TR p4\n    TD(3,0: Pin) p4\nartifact PgHdr p4\n"},
+      // A page whose grid starts over at row 0 under the repeated header continues the table:
+      // its rows follow the rows collected instead of being written into them.
+      {"a grid starting over under a repeated header follows the rows collected",
+       {page(3, {td("Name", 0, 0), td("Qty", 0, 1), td("Bolt", 1, 0), td("4", 1, 1)}),
+        page(4, {td("Name", 0, 0), td("Qty", 0, 1), td("Nut", 1, 0), td("7", 1, 1), td("Pin", 2, 0),
+                 td("9", 2, 1)})},
+       "Table(4x2) p3-4 {repeated_header_pages=4}\n  TR p3\n    TD(0,0: Name) p3\n    TD(0,1: Qty) "
+       "p3\n"
+       "  TR p3\n    TD(1,0: Bolt) p3\n    TD(1,1: 4) p3\n  TR p4\n    TD(2,0: Nut) p4\n    "
+       "TD(2,1: 7) p4\n"
+       "  TR p4\n    TD(3,0: Pin) p4\n    TD(3,1: 9) p4\n"},
       {"a repeated header after continuation rows is not recognised",
        {page(3, {td("Name", 0, 0), td("Bolt", 1, 0)}),
         page(4, {td("Name", 0, 0), cont("Nut", 0, 0)})},

@@ -36,6 +36,21 @@ bool same_trimmed(std::string_view a, std::string_view b) {
   return model::trim(a) == model::trim(b);
 }
 
+// True when text repeats the table's row-0 cell of column col (on a page that repeats the
+// header, such a cell is dropped whatever its row).
+bool repeats_header_text(const OpenTable& table, std::string_view text, std::uint32_t col) {
+  const auto row0 = table.rows.find(0);
+  if (row0 == table.rows.end())
+    return false;
+  const auto header = row0->second.find(col);
+  return header != row0->second.end() && same_trimmed(header->second.text, text);
+}
+
+bool repeats_header_cell(const OpenTable& table, const model::Primitive& primitive,
+                         std::uint32_t col) {
+  return repeats_header_text(table, primitive_text(primitive), col);
+}
+
 // True when the new page starts with a row whose texts repeat row 0 of the table, cell for cell.
 bool repeats_header(const OpenTable& table, std::span<const model::Primitive> primitives) {
   const auto row0 = table.rows.find(0);
@@ -185,6 +200,18 @@ void Assembler::table_cell_step(const model::Primitive& primitive, const roles::
       if (const auto found = row->second.find(cell.col); found != row->second.end())
         held = &found->second;
     }
+    // On a page that repeats the table's header, a grid that starts over at row 0 continues the
+    // table: once one of its body cells lands where an earlier page put a cell, the page's rows
+    // follow the rows collected (its row 0, the repeated header, is dropped), instead of being
+    // written into the earlier pages' cells.
+    if (repeats && !repeats_header_cell(*open_table_, primitive, cell.col) &&
+        (open_table_->continuation_offset || (held != nullptr && held->page < page()))) {
+      if (!open_table_->continuation_offset)
+        open_table_->continuation_offset = open_table_->rows.rbegin()->first;
+      continuation_cell_step(primitive, roles::CellContinuation{cell.row, cell.col, cell.rowspan,
+                                                                cell.colspan, cell.confidence});
+      return;
+    }
     const auto row0 = open_table_->rows.find(0);
     const bool has_origin = row0 != open_table_->rows.end() && row0->second.contains(0);
     // A new origin cell starts a new table; so does a plain cell of a later page landing where an
@@ -243,14 +270,9 @@ void Assembler::add_cell(const model::Primitive& primitive, const roles::TableCe
   }
   OpenTable& table = *open_table_;
   const auto& repeated = table.repeated_header_pages;
-  if (std::find(repeated.begin(), repeated.end(), p) != repeated.end()) {
-    const auto row0 = table.rows.find(0);
-    if (row0 != table.rows.end()) {
-      const auto header = row0->second.find(cell.col);
-      if (header != row0->second.end() && same_trimmed(header->second.text, text))
-        return;
-    }
-  }
+  if (std::find(repeated.begin(), repeated.end(), p) != repeated.end() &&
+      repeats_header_text(table, text, cell.col))
+    return;
   table.last_page = p;
   table.confidence = std::fmin(table.confidence, cell.confidence);
   table.bbox = table.bbox ? box_union(*table.bbox, primitive.bbox) : primitive.bbox;
