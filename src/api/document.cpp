@@ -441,6 +441,24 @@ Result<nlohmann::json> Document::to_json() const {
   return output::json::render(result.metadata, result.root, result.warnings);
 }
 
+Result<JsonText> Document::to_json_text_by_element(
+    const std::function<void(std::string_view)>& element) const {
+  auto structured = inner_->structure();
+  if (!structured) {
+    return std::move(structured).error();
+  }
+  const auto& result = *structured.value();
+  JsonText rest;
+  try {
+    rest.text = output::json::render_text_by_element(result.metadata, result.root, result.warnings,
+                                                     element);
+  } catch (const nlohmann::json::exception& failure) {
+    rest.text.clear();
+    rest.failure = failure.what();
+  }
+  return rest;
+}
+
 processability::Processability Document::processability() const {
   const model::DocumentMetadata& meta = metadata();
   if (meta.encrypted && !meta.text_extraction_allowed) {

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -173,6 +174,12 @@ class Document {
   Result<nlohmann::json> to_json() const;
   // The same tree as compact text, kept by the document after the first call.
   Result<const JsonText*> to_json_text() const { return inner_->json_text(); }
+  // That text in parts, never whole and not kept: `element` gets the text of each member of
+  // "elements" in turn (a JSON object), and the text returned is the rest of the document, with
+  // "elements" empty ([]); or the decode error, or the failure to write the text. What `element`
+  // throws is passed on.
+  Result<JsonText> to_json_text_by_element(
+      const std::function<void(std::string_view)>& element) const;
   // Health, blockers and degradations; a decode failure becomes the DecodeFailed blocker.
   processability::Processability processability() const;
 
@@ -193,7 +200,7 @@ class Document {
 // The structure engine with the Document API's fixed settings and default detectors.
 structure::engine::StructureEngine document_structure_engine();
 
-// That engine over the decode result (its images left out), fed a copy of one primitive at a time.
+// That engine over the decode result (its images left out), read in place (structure_in_place).
 structure::engine::StructureResult run_structure_engine(const model::DecodeResult& decoded);
 
 // DOCX and XLSX page maps: each page's primitives through the primitive renderer, trailing white

@@ -1,7 +1,11 @@
-"""to_json() builds its objects straight from the document's JSON text: they equal, in value,
-type and key order, what json.loads gives for the same text."""
+"""to_json() builds its objects straight from the document's JSON text, written and read a batch
+of elements at a time: they equal, in value, type and key order, what json.loads gives for the
+same text."""
+import gc
+import io
 import json
 import math
+import zipfile
 from pathlib import Path
 
 import pytest
@@ -71,3 +75,42 @@ def test_document_tree_survives_json_round_trip(fixture):
     text = json.dumps(tree, ensure_ascii=False, separators=(",", ":"))
     assert_same(build(text), json.loads(text))
     assert_same(tree, json.loads(text))
+
+
+def many_paragraphs_docx(count):
+    """A DOCX of `count` paragraphs p0, p1, ...: several batches of elements."""
+    w = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+    body = "".join(f"<w:p><w:r><w:t>p{idx}</w:t></w:r></w:p>" for idx in range(count))
+    parts = {
+        "[Content_Types].xml": '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+        '<Default Extension="xml" ContentType="application/xml"/>'
+        '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-'
+        'officedocument.wordprocessingml.document.main+xml"/></Types>',
+        "_rels/.rels": '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+        'relationships/officeDocument" Target="word/document.xml"/></Relationships>',
+        "word/document.xml": f"<w:document {w}><w:body>{body}</w:body></w:document>",
+    }
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, data in parts.items():
+            archive.writestr(name, data)
+    return out.getvalue()
+
+
+@pytest.mark.parametrize("collector_on", [True, False])
+def test_elements_of_many_batches_keep_their_order(collector_on):
+    count = 20000
+    document = zirivar.Document.open_bytes(many_paragraphs_docx(count))
+    (gc.enable if collector_on else gc.disable)()
+    try:
+        tree = document.to_json()
+        assert gc.isenabled() == collector_on, "the collector is as it was"
+    finally:
+        gc.enable()
+    elements = tree["elements"]
+    assert [element["text"] for element in elements] == [f"p{idx}" for idx in range(count)]
+    assert len({element["id"] for element in elements}) == count
+    assert list(tree)[0] == "elements", "the elements keep their place among the keys"
+    assert len(json.dumps(elements)) > 2 * 2**20, "more than one batch"
+    assert_same(document.to_json(), tree)

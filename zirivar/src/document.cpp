@@ -175,19 +175,52 @@ PyRef outline(const Document& doc) {
   });
 }
 
-// The JSON tree, built as Python objects from its compact text (as json.loads would, without a
-// Python str of the whole text). The document keeps the text after the first call; every call
-// builds fresh objects from it.
+// The JSON tree, built as Python objects from its compact text (as json.loads would), a batch of
+// elements at a time: neither a Python str nor a C++ text of the whole document is ever made.
 PyRef to_json(const Document& doc) {
-  auto serialised = without_gil([&] { return doc.to_json_text(); });
-  if (!serialised) {
-    throw to_py_err(serialised.error());
+  auto structured = without_gil([&] { return doc.inner().structure(); });
+  if (!structured) {
+    throw to_py_err(structured.error());
   }
-  const kivo::api::document::JsonText& json = *serialised.value();
-  if (json.failure) {
-    throw PendingError{PyExc_RuntimeError, "serialize json: " + *json.failure};
+  JsonObjects objects;
+  PyRef elements = PyRef::steal(PyList_New(0));
+  if (!elements) {
+    throw PythonErrorSet{};
   }
-  return objects_from_json(json.text);
+  // The elements' texts as one JSON array of about this many bytes, parsed and then emptied.
+  constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+  std::string batch;
+  const auto add_batch = [&] {
+    batch.push_back(']');
+    PyRef made = objects.parse(batch);
+    const Py_ssize_t end = PyList_Size(elements.get());
+    if (PyList_SetSlice(elements.get(), end, end, made.get()) != 0) {
+      throw PythonErrorSet{};
+    }
+    batch.clear();
+  };
+  // The tree is built by now: the parts are written with the interpreter lock held.
+  auto rest = doc.to_json_text_by_element([&](std::string_view element) {
+    batch.push_back(batch.empty() ? '[' : ',');
+    batch.append(element);
+    if (batch.size() >= kBatchBytes) {
+      add_batch();
+    }
+  });
+  if (!rest) {
+    throw to_py_err(rest.error());
+  }
+  if (rest.value().failure) {
+    throw PendingError{PyExc_RuntimeError, "serialize json: " + *rest.value().failure};
+  }
+  if (!batch.empty()) {
+    add_batch();
+  }
+  PyRef document = objects.parse(rest.value().text);
+  if (PyDict_SetItemString(document.get(), "elements", elements.get()) != 0) {
+    throw PythonErrorSet{};
+  }
+  return document;
 }
 
 // Test hook: the objects to_json() builds from a JSON text, so that tests can hold them against

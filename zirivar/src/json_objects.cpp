@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,11 +23,35 @@ class ObjectBuilder {
   bool number_unsigned(std::uint64_t value) {
     return add(PyRef::steal(PyLong_FromUnsignedLongLong(value)));
   }
-  // Both this parser and float() round the decimal text correctly: the same double.
+  // Both this parser and float() round the decimal text correctly: the same double. Equal values
+  // share one float, as equal short strings share one str: a tree of many alike elements (every
+  // box of a column has its x and width) is made of far fewer objects.
   bool number_float(double value, const std::string&) {
-    return add(PyRef::steal(PyFloat_FromDouble(value)));
+    std::uint64_t bits = 0;
+    static_assert(sizeof bits == sizeof value);
+    std::memcpy(&bits, &value, sizeof bits);
+    if (auto found = floats_.find(bits); found != floats_.end()) {
+      return add(PyRef::borrow(found->second.get()));
+    }
+    PyRef made = PyRef::steal(PyFloat_FromDouble(value));
+    if (made && floats_.size() < kMostShared) {
+      floats_.emplace(bits, PyRef::borrow(made.get()));
+    }
+    return add(std::move(made));
   }
-  bool string(std::string& value) { return add(text(value)); }
+  bool string(std::string& value) {
+    if (value.size() > kLongestShared) {
+      return add(text(value));
+    }
+    if (auto found = strings_.find(value); found != strings_.end()) {
+      return add(PyRef::borrow(found->second.get()));
+    }
+    PyRef made = text(value);
+    if (made && strings_.size() < kMostShared) {
+      strings_.emplace(value, PyRef::borrow(made.get()));
+    }
+    return add(std::move(made));
+  }
   bool binary(nlohmann::json::binary_t&) { return false; }  // not produced by the JSON reader
 
   bool start_object(std::size_t) { return open(PyRef::steal(PyDict_New()), true); }
@@ -51,7 +76,11 @@ class ObjectBuilder {
     return false;
   }
 
-  PyRef take_root() { return std::move(root_); }
+  // The value of the text just parsed; the builder is then ready for the next text.
+  PyRef take_root() {
+    open_.clear();
+    return std::move(root_);
+  }
   const std::string& parse_failure() const { return parse_failure_; }
 
  private:
@@ -94,17 +123,37 @@ class ObjectBuilder {
     return true;
   }
 
+  // Values shared: strings up to this many bytes, and no more of each kind than this.
+  static constexpr std::size_t kLongestShared = 24;
+  static constexpr std::size_t kMostShared = 4096;
+
   PyRef root_;
   std::vector<OpenContainer> open_;
   PyObject* pending_key_ = nullptr;  // borrowed from keys_
   std::unordered_map<std::string, PyRef> keys_;
+  std::unordered_map<std::string, PyRef> strings_;
+  std::unordered_map<std::uint64_t, PyRef> floats_;
   std::string parse_failure_;
 };
 
 }  // namespace
 
-PyRef objects_from_json(std::string_view text) {
-  ObjectBuilder builder;
+struct JsonObjects::Builder : ObjectBuilder {};
+
+JsonObjects::CollectorPause::CollectorPause() : was_enabled_(PyGC_Disable() != 0) {}
+
+JsonObjects::CollectorPause::~CollectorPause() {
+  if (was_enabled_) {
+    PyGC_Enable();
+  }
+}
+
+JsonObjects::JsonObjects() : builder_(std::make_unique<Builder>()) {}
+
+JsonObjects::~JsonObjects() = default;
+
+PyRef JsonObjects::parse(std::string_view text) {
+  Builder& builder = *builder_;
   const bool parsed = nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &builder);
   if (!parsed) {
     if (PyErr_Occurred() != nullptr) {
@@ -114,6 +163,11 @@ PyRef objects_from_json(std::string_view text) {
                                                       : builder.parse_failure());
   }
   return builder.take_root();
+}
+
+PyRef objects_from_json(std::string_view text) {
+  JsonObjects objects;
+  return objects.parse(text);
 }
 
 }  // namespace zirivar

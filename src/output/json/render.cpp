@@ -28,18 +28,33 @@ nlohmann::json render(const model::DocumentMetadata& metadata, const model::Docu
   return document;
 }
 
-std::string render_text(const model::DocumentMetadata& metadata, const model::DocumentNode& root,
-                        std::span<const model::Warning> warnings) {
-  std::string text;
+namespace {
+
+// The document's text into `text`: its elements too, or with `element` each element's text is
+// handed to it instead (written into a text of its own, emptied for the next) and "elements" is
+// left empty.
+void write_document(const model::DocumentMetadata& metadata, const model::DocumentNode& root,
+                    std::span<const model::Warning> warnings, std::string& text,
+                    const ElementText* element) {
   TextWriter writer(text);
   nodes::ElementCounter counter;
   writer.put('{');
   writer.key("elements");
   writer.put('[');
-  for (std::size_t child_idx = 0; child_idx < root.children.size(); ++child_idx) {
-    if (child_idx > 0)
-      writer.put(',');
-    nodes::write_node(root.children[child_idx], counter, writer);
+  if (element != nullptr) {
+    std::string piece;
+    TextWriter piece_writer(piece);
+    for (const model::DocumentNode& child : root.children) {
+      nodes::write_node(child, counter, piece_writer);
+      (*element)(piece);
+      piece.clear();
+    }
+  } else {
+    for (std::size_t child_idx = 0; child_idx < root.children.size(); ++child_idx) {
+      if (child_idx > 0)
+        writer.put(',');
+      nodes::write_node(root.children[child_idx], counter, writer);
+    }
   }
   writer.put(']');
   writer.put(',');
@@ -70,8 +85,25 @@ std::string render_text(const model::DocumentMetadata& metadata, const model::Do
     writer.put(']');
   }
   writer.put('}');
+}
+
+}  // namespace
+
+std::string render_text(const model::DocumentMetadata& metadata, const model::DocumentNode& root,
+                        std::span<const model::Warning> warnings) {
+  std::string text;
+  write_document(metadata, root, warnings, text, nullptr);
   // Grown by doubling; a kept text should not carry up to as much again unused.
   text.shrink_to_fit();
+  return text;
+}
+
+std::string render_text_by_element(const model::DocumentMetadata& metadata,
+                                   const model::DocumentNode& root,
+                                   std::span<const model::Warning> warnings,
+                                   const ElementText& element) {
+  std::string text;
+  write_document(metadata, root, warnings, text, &element);
   return text;
 }
 

@@ -4,6 +4,7 @@
 // 32-bit floats are widened exactly and non-finite ones are null; every text is valid UTF-8, so
 // serialising the value cannot fail.
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,18 @@ nlohmann::json render(const model::DocumentMetadata& metadata, const model::Docu
 // where dump() would (a text that is not UTF-8; render's texts never are).
 std::string render_text(const model::DocumentMetadata& metadata, const model::DocumentNode& root,
                         std::span<const model::Warning> warnings);
+
+// Receives the text of one member of "elements" (a JSON object); valid during the call only.
+using ElementText = std::function<void(std::string_view)>;
+
+// render_text() handed out in parts, so that the whole text is never held at once: `element`
+// gets the text of each member of "elements" in turn, and the text returned is the document's
+// with "elements" empty ([]). The elements' texts joined by "," go between those brackets to
+// give render_text() byte for byte. Throws as render_text() does, and what `element` throws.
+std::string render_text_by_element(const model::DocumentMetadata& metadata,
+                                   const model::DocumentNode& root,
+                                   std::span<const model::Warning> warnings,
+                                   const ElementText& element);
 
 // The document object of a structure result: its metadata, the children of its root and its
 // warnings (artifacts and heuristic pages are not written).

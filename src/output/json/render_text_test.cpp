@@ -123,6 +123,20 @@ TEST(JsonRenderText, EqualsTheDumpOfTheTree) {
     const std::string text = render_text(c.metadata, c.root, c.warnings);
     EXPECT_EQ(text, dumped(c.metadata, c.root, c.warnings)) << "for case " << c.name;
     EXPECT_FALSE(text.empty());
+
+    // In parts: the elements' texts in order, put into the document's with its elements empty.
+    std::string elements;
+    std::size_t pieces = 0;
+    std::string whole =
+        render_text_by_element(c.metadata, c.root, c.warnings, [&](std::string_view piece) {
+          elements += pieces++ > 0 ? "," : "";
+          elements += piece;
+        });
+    EXPECT_EQ(pieces, c.root.children.size()) << "for case " << c.name;
+    constexpr std::string_view kOpening = "{\"elements\":[";
+    ASSERT_TRUE(whole.starts_with(std::string(kOpening) + "]")) << "for case " << c.name;
+    whole.insert(kOpening.size(), elements);
+    EXPECT_EQ(whole, text) << "for case " << c.name;
   }
 }
 

@@ -17,8 +17,11 @@ struct LineRef {
 };
 
 // Primitive index -> its visual line; a later line naming the same primitive replaces an earlier one.
+// Empty for a page without visual lines (a hinted page), which never looks a primitive up.
 std::vector<std::optional<LineRef>> index_visual_lines(
     std::span<const visual_lines::VisualLine> lines, std::size_t primitive_count) {
+  if (lines.empty())
+    return {};
   std::vector<std::optional<LineRef>> index(primitive_count);
   for (std::size_t line_idx = 0; line_idx < lines.size(); ++line_idx) {
     const bool multi_span = lines[line_idx].spans.size() >= 2;
