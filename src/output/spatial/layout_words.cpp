@@ -32,11 +32,12 @@ Word<Style, Units> make_word(std::string&& text, std::optional<std::string>&& li
                              float y, float width, float height, StyleFlags style,
                              bool leading_space, bool trailing_space) {
   if constexpr (kStyled<Style>)
-    return Word<Style, Units>(std::move(text), std::move(link), x, y, width, height, style.bold,
-                              style.italic, leading_space, trailing_space);
+    return Word<Style, Units>{std::move(text), std::move(link), x,          y,
+                              width,           height,          style.bold, style.italic,
+                              leading_space,   trailing_space};
   else
-    return Word<Style, Units>(std::move(text), std::move(link), x, y, width, height, leading_space,
-                              trailing_space);
+    return Word<Style, Units>{std::move(text), std::move(link), x, y, width, height,
+                              leading_space,   trailing_space};
 }
 
 }  // namespace
