@@ -22,6 +22,11 @@ Primitive item(std::string content, std::uint8_t depth = 0, bool ordered = false
   return hinted(text(std::move(content)), HintKind::ListItem{depth, ordered, group}, confidence);
 }
 
+// An unordered item of group 0 at the given box.
+Primitive item_at(std::string content, BoundingBox box) {
+  return hinted(text(std::move(content), box), HintKind::ListItem{0, false, 0});
+}
+
 Primitive td(std::string content, std::uint32_t row, std::uint32_t col, std::uint32_t rowspan = 1,
              std::uint32_t colspan = 1) {
   return hinted(text(std::move(content), row_box(static_cast<int>(row), static_cast<int>(col))),
@@ -77,6 +82,17 @@ TEST(AssemblerLists, ItemsAndMerging) {
        {item("- a", 0, false, 0), item("- b", 0, false, 1)},
        "UList p0\n  LI(- a) p0\nUList p0\n  LI(- b) p0\n"},
       {"depth attribute", {item("- deep", 3)}, "UList p0\n  LI(- deep) p0 {depth=3}\n"},
+      // A marker further along the item's line: right after it, a sign of that line ("[HCO3" then
+      // a raised dash); across a gutter, a label of its own ("(a)", "(b)" under two figure panes).
+      {"a marker right after the item's last piece continues it",
+       {item_at("\u2022 [HCO3", {0.1f, 0.5f, 0.1f, 0.012f}),
+        item_at("\u2013", {0.205f, 0.497f, 0.01f, 0.008f})},
+       "UList p0\n  LI(\u2022 [HCO3 \u2013) p0\n"},
+      {"a label across a gutter opens its own item",
+       {item_at("(a) Left pane", {0.1f, 0.5f, 0.2f, 0.012f}),
+        item_at("(b) Right pane", {0.6f, 0.5f, 0.2f, 0.012f})},
+       "UList p0\n  LI((a) Left pane) p0\n  LI((b) Right pane) p0\n"},
+
       {"a decoration leaves the list open",
        {item("- a"), rect(), item("- b")},
        "UList p0\n  LI(- a) p0\n  LI(- b) p0\n"},
