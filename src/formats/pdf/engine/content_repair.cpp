@@ -22,22 +22,6 @@ bool is_operand(std::string_view word) {
   return digit;
 }
 
-// The offset after a literal string that opens at `pos`.
-std::size_t skip_string(std::string_view text, std::size_t pos) {
-  int depth = 0;
-  while (pos < text.size()) {
-    const char ch = text[pos++];
-    if (ch == '\\') {
-      ++pos;
-    } else if (ch == '(') {
-      ++depth;
-    } else if (ch == ')' && --depth == 0) {
-      break;
-    }
-  }
-  return std::min(pos, text.size());
-}
-
 // The offset after the data of an inline image whose ID operator ends at `pos`: past the EI that
 // stands between white space and white space, a delimiter or the end.
 std::size_t skip_inline_image(std::string_view text, std::size_t pos) {
@@ -66,7 +50,7 @@ std::vector<std::size_t> stray_array_openers(std::span<const std::byte> content)
       while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n')
         ++pos;
     } else if (ch == '(') {
-      pos = skip_string(text, pos);
+      pos = std::min(literal_string_end(text, pos), text.size());
     } else if (ch == '<') {
       if (pos + 1 < text.size() && text[pos + 1] == '<') {
         pos += 2;

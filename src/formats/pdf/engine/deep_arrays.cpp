@@ -20,22 +20,6 @@ bool follows_name(std::string_view text, std::size_t pos) {
   return start > 0 && start < pos && text[start - 1] == '/';
 }
 
-// The offset after a literal string that opens at `pos`, or npos when it does not end.
-std::size_t skip_string(std::string_view text, std::size_t pos) {
-  int depth = 0;
-  while (pos < text.size()) {
-    const char ch = text[pos++];
-    if (ch == '\\') {
-      ++pos;
-    } else if (ch == '(') {
-      ++depth;
-    } else if (ch == ')' && --depth == 0) {
-      return pos;
-    }
-  }
-  return std::string_view::npos;
-}
-
 // The offsets of the brackets below kKeptArrayDepth of the array opening at `pos`, or nothing
 // when it does not close before the end of the data (or before an object ends).
 std::optional<std::vector<std::size_t>> inner_brackets(std::string_view text, std::size_t pos) {
@@ -52,7 +36,7 @@ std::optional<std::vector<std::size_t>> inner_brackets(std::string_view text, st
       if (--depth == 0)
         return inner;
     } else if (ch == '(') {
-      pos = skip_string(text, pos);
+      pos = literal_string_end(text, pos);
       if (pos == std::string_view::npos)
         return std::nullopt;
       continue;
