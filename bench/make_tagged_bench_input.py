@@ -45,12 +45,7 @@ def build(pages, tagged):
         sections.append(tree.element("Sect", page, kids, T=f"(Chapter {index + 1})"))
         contents.append(body)
     document = tree.element("Document", None, sections)
-    parent_of = {document: struct_root}
-    for num, _, _, kids, _ in tree.elements:
-        for kid in kids:
-            if isinstance(kid, int):
-                parent_of[kid] = num
-    tree.render(parent_of)
+    tree.render(document, struct_root)
     for num, body in zip(page_nums, contents):
         stream = pdf.stream(body.encode("latin-1"))
         pdf.set(num, f"<< /Type /Page /Parent {pages_num} 0 R /MediaBox [0 0 612 792]"
