@@ -24,17 +24,9 @@ import sys
 from pathlib import Path
 
 import zirivar
-from peers import PEER_PYTHON
+from peers import BS4_PAGES, PEER_PYTHON
 
-PEER_SCRIPT = r"""
-import json, sys
-from bs4 import BeautifulSoup
-out = {}
-for path in sys.argv[1:]:
-    soup = BeautifulSoup(open(path, 'rb').read(), 'html.parser')
-    for tag in soup(['script', 'style', 'noscript', 'template', 'head']):
-        tag.decompose()
-    links = []
+PEER_SCRIPT = BS4_PAGES + r"""    links = []
     for a in soup.select('a[href]'):
         text = ' '.join(a.get_text().split())
         if text:

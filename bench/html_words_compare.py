@@ -18,17 +18,9 @@ import sys
 from pathlib import Path
 
 import zirivar
-from peers import PEER_PYTHON
+from peers import BS4_PAGES, PEER_PYTHON
 
-PEER_SCRIPT = r"""
-import json, sys
-from bs4 import BeautifulSoup
-out = {}
-for path in sys.argv[1:]:
-    soup = BeautifulSoup(open(path, 'rb').read(), 'html.parser')
-    for tag in soup(['script', 'style', 'noscript', 'template', 'head']):
-        tag.decompose()
-    out[path] = [soup.get_text(' ').split(), soup.get_text()]
+PEER_SCRIPT = BS4_PAGES + r"""    out[path] = [soup.get_text(' ').split(), soup.get_text()]
 print(json.dumps(out))
 """
 
