@@ -5,8 +5,8 @@ import pytest
 
 FIXTURES = Path(__file__).resolve().parents[1] / "fixtures"
 # Real documents made by others, beside the project; a plain clone of the repository has none, and
-# the tests that read them skip. KIVO_REQUIRE_CORPUS=1 (set by CI, which has it) turns its absence
-# into an error, so that those tests cannot quietly stop running.
+# the tests that read them skip. KIVO_REQUIRE_CORPUS=1 (set by .ci/run when the corpus is beside
+# the clone) turns its absence into an error, so that those tests cannot quietly stop running.
 SHARED_CORPUS = Path(__file__).resolve().parents[2].parent / "shared" / "corpus"
 
 
