@@ -92,7 +92,7 @@ model::FinishedPrimitives feeding(structure::engine::StructureEngine::Run& run) 
         run.add(primitive);
         continue;
       }
-      std::optional<std::vector<model::CharPosition>> boxes = std::move(text->char_positions);
+      model::OutOfLine<std::vector<model::CharPosition>> boxes = std::move(text->char_positions);
       text->char_positions.reset();
       model::Primitive copy = primitive;
       copy.text()->char_positions = std::move(boxes);

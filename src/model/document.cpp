@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <stdexcept>
 #include <utility>
 
 #include "model/number_text.hpp"
@@ -78,6 +79,25 @@ void walk_preorder(const DocumentNode& root, std::size_t root_depth, Visit&& vis
 }
 
 }  // namespace
+
+const std::string& NodeAttributes::at(const std::string& key) const {
+  if (const std::string* value = find(key))
+    return *value;
+  throw std::out_of_range("node attribute " + key);
+}
+
+const std::string* NodeAttributes::find(const std::string& key) const {
+  if (!map_)
+    return nullptr;
+  const auto found = map_->find(key);
+  return found != map_->end() ? &found->second : nullptr;
+}
+
+bool operator==(const NodeAttributes& left, const NodeAttributes& right) {
+  if (left.empty() || right.empty())
+    return left.empty() == right.empty();
+  return *left.map_ == *right.map_;
+}
 
 DocumentNode::DocumentNode(const DocumentNode& other, WithoutChildren)
     : kind(other.kind),

@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/geometry.hpp"
+#include "model/out_of_line.hpp"
 #include "model/provenance.hpp"
 #include "model/tagged_union.hpp"
 #include "model/utf8.hpp"  // truncate_chars
@@ -131,6 +133,48 @@ struct NodeKind
   bool operator==(const NodeKind&) const = default;
 };
 
+// A node's attribute map, kept on the heap only once it holds something: almost every node has
+// none, and a document can hold millions of nodes. Iteration order is unspecified.
+class NodeAttributes {
+ public:
+  using Map = std::unordered_map<std::string, std::string>;
+
+  [[nodiscard]] bool empty() const noexcept { return !map_ || map_->empty(); }
+  [[nodiscard]] std::size_t size() const noexcept { return map_ ? map_->size() : 0; }
+  [[nodiscard]] bool contains(const std::string& key) const { return map_ && map_->contains(key); }
+  // The value under `key`; throws std::out_of_range when there is none, as the map does.
+  [[nodiscard]] const std::string& at(const std::string& key) const;
+  // The value under `key`, or nullptr.
+  [[nodiscard]] const std::string* find(const std::string& key) const;
+  // Inserts as the map does (emplace keeps a value already present, as does try_emplace).
+  template <typename Key, typename Value>
+  bool emplace(Key&& key, Value&& value) {
+    return map_.emplace_if_absent()
+        .emplace(std::forward<Key>(key), std::forward<Value>(value))
+        .second;
+  }
+  template <typename Key, typename Value>
+  bool try_emplace(Key&& key, Value&& value) {
+    return map_.emplace_if_absent()
+        .try_emplace(std::forward<Key>(key), std::forward<Value>(value))
+        .second;
+  }
+  std::string& operator[](const std::string& key) { return map_.emplace_if_absent()[key]; }
+
+  [[nodiscard]] Map::const_iterator begin() const noexcept {
+    return map_ ? map_->cbegin() : Map::const_iterator();
+  }
+  [[nodiscard]] Map::const_iterator end() const noexcept {
+    return map_ ? map_->cend() : Map::const_iterator();
+  }
+
+  // Equal when both hold the same pairs (an empty map equals none).
+  friend bool operator==(const NodeAttributes& left, const NodeAttributes& right);
+
+ private:
+  OutOfLine<Map> map_;
+};
+
 // A node of the document tree. Traversals below are iterative, so deep trees do not exhaust the stack.
 struct DocumentNode {
   NodeKind kind{};
@@ -140,7 +184,7 @@ struct DocumentNode {
   std::uint32_t page_end = 1;            // one past the last page: page 4 alone has page_end 5
   float confidence = 1.0f;               // 0..1
   StructureSource source{};              // defaults to hint-assembled
-  std::unordered_map<std::string, std::string> attributes{};  // iteration order unspecified
+  NodeAttributes attributes{};
 
   // Copying, comparing and destroying walk the subtree without recursion, so a tree of any depth
   // is safe (hostile input can nest very deep).

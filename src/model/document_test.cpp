@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kivo::model {
 namespace {
@@ -156,6 +160,39 @@ TEST(NodeHelpers, DeepTreeCopiesComparesAndDiesWithoutRecursion) {
   DocumentNode assigned;
   assigned = copy;
   EXPECT_EQ(assigned.depth(), 300001u);
+}
+
+TEST(NodeAttributesMap, InsertsFindsComparesAndCopiesAsAMap) {
+  DocumentNode paragraph = node(NodeKind::Paragraph{"p"});
+  EXPECT_TRUE(paragraph.attributes.empty());
+  EXPECT_EQ(paragraph.attributes.find("role"), nullptr);
+  EXPECT_THROW((void)paragraph.attributes.at("role"), std::out_of_range);
+  EXPECT_EQ(paragraph.attributes.begin(), paragraph.attributes.end());
+
+  EXPECT_TRUE(paragraph.attributes.emplace("role", "header"));
+  EXPECT_FALSE(paragraph.attributes.emplace("role", "sidebar")) << "the first value stays";
+  EXPECT_FALSE(paragraph.attributes.try_emplace("role", "sidebar"));
+  EXPECT_TRUE(paragraph.attributes.try_emplace(std::string("depth"), std::string("2")));
+  EXPECT_EQ(paragraph.attributes.at("role"), "header");
+  ASSERT_NE(paragraph.attributes.find("depth"), nullptr);
+  EXPECT_EQ(*paragraph.attributes.find("depth"), "2");
+  EXPECT_TRUE(paragraph.attributes.contains("depth"));
+  EXPECT_EQ(paragraph.attributes.size(), 2u);
+  std::vector<std::pair<std::string, std::string>> pairs(paragraph.attributes.begin(),
+                                                         paragraph.attributes.end());
+  std::sort(pairs.begin(), pairs.end());
+  EXPECT_EQ(pairs,
+            (std::vector<std::pair<std::string, std::string>>{{"depth", "2"}, {"role", "header"}}));
+
+  DocumentNode other = node(NodeKind::Paragraph{"p"});
+  other.attributes.emplace("depth", "2");
+  other.attributes["role"] = "header";
+  EXPECT_EQ(other, paragraph) << "the same pairs in another order";
+  DocumentNode copy = paragraph;
+  copy.attributes["role"] = "sidebar";
+  EXPECT_EQ(paragraph.attributes.at("role"), "header") << "a copy holds its own map";
+  EXPECT_FALSE(copy == paragraph);
+  EXPECT_FALSE(node(NodeKind::Paragraph{"p"}) == paragraph);
 }
 
 TEST(TruncateChars, ThirtyAndThirtyOneCharacters) {

@@ -106,7 +106,7 @@ std::string to_string(const HintKind& kind) {
 
 std::string to_string(const HintSource& source) {
   if (const auto* heuristic = source.get_if<HintSource::HeuristicInferred>()) {
-    return str_cat("heuristic(", heuristic->detector, ")");
+    return str_cat("heuristic(", heuristic->name(), ")");
   }
   return "format";
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/out_of_line.hpp"
 #include "model/tagged_union.hpp"
 
 namespace kivo::model {
@@ -162,10 +163,14 @@ namespace hint_source {
 struct FormatDerived {
   bool operator==(const FormatDerived&) const = default;
 };
-// Proposed by the named heuristic detector.
+// Proposed by the named heuristic detector. The name is held out of line: most hints are
+// format-derived, and a hint is no larger for it.
 struct HeuristicInferred {
-  std::string detector{};
-  bool operator==(const HeuristicInferred&) const = default;
+  OutOfLine<std::string> detector{};
+  [[nodiscard]] std::string_view name() const noexcept {
+    return detector ? std::string_view(*detector) : std::string_view();
+  }
+  bool operator==(const HeuristicInferred& other) const noexcept { return name() == other.name(); }
 };
 }  // namespace hint_source
 
@@ -180,7 +185,7 @@ struct HintSource : TaggedUnion<hint_source::FormatDerived, hint_source::Heurist
   // The view borrows this source.
   [[nodiscard]] std::string_view detector() const& noexcept {
     const auto* heuristic = get_if<HeuristicInferred>();
-    return heuristic != nullptr ? std::string_view(heuristic->detector) : std::string_view();
+    return heuristic != nullptr ? heuristic->name() : std::string_view();
   }
   std::string_view detector() const&& = delete;
 

@@ -13,6 +13,7 @@
 #include "model/geometry.hpp"
 #include "model/hints.hpp"
 #include "model/image.hpp"
+#include "model/out_of_line.hpp"
 #include "model/provenance.hpp"
 #include "model/tagged_union.hpp"
 
@@ -49,9 +50,10 @@ namespace primitive_kind {
 struct Text {
   std::string content{};
   std::string font_name{};
-  std::optional<std::vector<CharPosition>>
-      char_positions{};                   // per-character boxes when the reader has them
-  std::optional<std::string> language{};  // language tag
+  // Per-character boxes when the reader has them. Held out of line like the language: most text
+  // kept for a whole document has neither.
+  OutOfLine<std::vector<CharPosition>> char_positions{};
+  OutOfLine<std::string> language{};  // language tag
   float font_size = 0.0f;                 // points
   bool bold = false;
   bool italic = false;

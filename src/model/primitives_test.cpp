@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,34 @@ TEST(PrimitiveBuilders, WithHintAndWithHintsKeepOrder) {
   const Primitive copy = built.with_hint(h1);  // lvalue: copies, original untouched
   EXPECT_EQ(built.hints.size(), 3u);
   EXPECT_EQ(copy.hints.back(), h1);
+}
+
+TEST(PrimitiveValues, LanguageAndBoxesAreOptionalValuesOfTheirOwn) {
+  Primitive with = text_primitive("ab");
+  PrimitiveKind::Text& text = *with.text();
+  EXPECT_FALSE(text.language.has_value());
+  EXPECT_EQ(text.language, std::nullopt);
+  text.language = std::string("de");
+  text.char_positions = std::vector<CharPosition>{{U'a', {}}, {U'b', {}}};
+
+  Primitive copy = with;
+  copy.text()->language = std::string("fr");
+  copy.text()->char_positions->pop_back();
+  EXPECT_EQ(*with.text()->language, "de") << "a copy holds its own values";
+  EXPECT_EQ(with.text()->char_positions->size(), 2u);
+  EXPECT_NE(copy, with);
+
+  copy = with;
+  EXPECT_EQ(copy, with);
+  EXPECT_EQ(copy.text()->language, std::optional<std::string>("de"));
+  copy.text()->char_positions = std::vector<CharPosition>{};
+  EXPECT_NE(copy, with) << "present but empty is not equal to two boxes";
+  copy.text()->char_positions.reset();
+  with.text()->char_positions = std::nullopt;
+  EXPECT_EQ(copy, with);
+  EXPECT_NE(text_primitive("ab"), with) << "a language differs from none";
+  EXPECT_EQ(with.text()->language.value_or("none"), "de");
+  EXPECT_EQ(text_primitive("ab").text()->language.value_or("none"), "none");
 }
 
 TEST(PrimitiveBuilders, HasFormatHints) {

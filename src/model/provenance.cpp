@@ -42,7 +42,7 @@ std::string_view to_string(PaginationBasis basis) noexcept {
 
 std::string to_string(const StructureSource& source) {
   if (const auto* heuristic = source.get_if<StructureSource::HeuristicDetected>()) {
-    return str_cat("heuristic(", heuristic->detector, ", ", percent_text(heuristic->confidence),
+    return str_cat("heuristic(", heuristic->name(), ", ", percent_text(heuristic->confidence),
                    "%)");
   }
   return "hint-assembled";

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/out_of_line.hpp"
 #include "model/tagged_union.hpp"
 
 namespace kivo::model {
@@ -50,10 +51,16 @@ struct HintAssembled {
   bool operator==(const HintAssembled&) const = default;
 };
 // Structure found by a named heuristic detector.
+// The name is held out of line, as a hint's: a node is no larger for it.
 struct HeuristicDetected {
-  std::string detector{};
+  OutOfLine<std::string> detector{};
   float confidence = 0.0f;
-  bool operator==(const HeuristicDetected&) const = default;
+  [[nodiscard]] std::string_view name() const noexcept {
+    return detector ? std::string_view(*detector) : std::string_view();
+  }
+  bool operator==(const HeuristicDetected& other) const noexcept {
+    return name() == other.name() && confidence == other.confidence;
+  }
 };
 }  // namespace structure_source
 
@@ -65,8 +72,8 @@ struct StructureSource
   using TaggedUnion::TaggedUnion;
 
   [[nodiscard]] static StructureSource hint_assembled() { return HintAssembled{}; }
-  [[nodiscard]] static StructureSource heuristic(std::string detector, float confidence) {
-    return HeuristicDetected{std::move(detector), confidence};
+  [[nodiscard]] static StructureSource heuristic(std::string_view detector, float confidence) {
+    return HeuristicDetected{std::string(detector), confidence};
   }
 
   bool operator==(const StructureSource&) const = default;

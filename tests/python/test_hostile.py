@@ -328,13 +328,14 @@ print(len(doc.text()), len(doc.tables()), len(doc.to_json()["elements"]))
 @pytest.mark.skipif(SANITIZED, reason="address-space limits do not hold under the sanitizer")
 def test_many_tiny_docx_paragraphs_fit_in_bounded_memory(tmp_path):
     # 500,000 one-letter paragraphs (a 17 MB main part): decoding, structuring and the JSON tree
-    # together fit in 820 MiB of address space (the structure engine took 170 MB more when it grew
-    # its node list by doubling and kept room for a page after the last).
+    # together fit in 580 MiB of address space (the structure engine took 170 MB more when it grew
+    # its node list by doubling and kept room for a page after the last; 20 MB more when a text
+    # primitive, a hint and a node held their rarely used fields inline).
     path = tmp_path / "tiny_paragraphs.docx"
     path.write_bytes(hostile_docx.package({"word/document.xml": dict(hostile_docx.attacks())["tiny_paragraphs"]}))
 
     def limit():
-        resource.setrlimit(resource.RLIMIT_AS, (820 << 20, 820 << 20))
+        resource.setrlimit(resource.RLIMIT_AS, (580 << 20, 580 << 20))
 
     done = subprocess.run([sys.executable, "-c", TINY_PARAGRAPHS_CHILD, str(path)], capture_output=True,
                           text=True, timeout=120, preexec_fn=limit)

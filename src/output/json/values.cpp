@@ -44,7 +44,7 @@ nlohmann::json optional_text_value(const std::optional<std::string>& text) {
 
 std::string source_text(const model::StructureSource& source) {
   if (const auto* heuristic = source.get_if<model::StructureSource::HeuristicDetected>()) {
-    return "heuristic:" + prim_spatial::text_ops::to_valid_utf8(heuristic->detector);
+    return "heuristic:" + prim_spatial::text_ops::to_valid_utf8(heuristic->name());
   }
   return "format-derived";
 }

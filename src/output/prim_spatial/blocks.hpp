@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/out_of_line.hpp"
+
 namespace kivo::model {
 struct Primitive;
 }
@@ -26,40 +28,7 @@ struct CellPosition {
   std::uint32_t col = 0;
 };
 
-// An optional value kept on the heap, so that a block without it costs one pointer: every cell of
-// a sheet is a block, and links are rare. Copies copy the value.
-template <typename T>
-class OutOfLine {
- public:
-  OutOfLine() = default;
-  OutOfLine(const OutOfLine& other)
-      : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
-  OutOfLine(OutOfLine&&) noexcept = default;
-  OutOfLine& operator=(const OutOfLine& other) {
-    if (this != &other)
-      value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
-    return *this;
-  }
-  OutOfLine& operator=(OutOfLine&&) noexcept = default;
-  ~OutOfLine() = default;
-  OutOfLine& operator=(T value) {
-    value_ = std::make_unique<T>(std::move(value));
-    return *this;
-  }
-
-  explicit operator bool() const noexcept { return value_ != nullptr; }
-  const T& operator*() const noexcept { return *value_; }
-  const T* operator->() const noexcept { return value_.get(); }
-  // The value, a default one made first when there is none.
-  T& emplace_if_absent() {
-    if (!value_)
-      value_ = std::make_unique<T>();
-    return *value_;
-  }
-
- private:
-  std::unique_ptr<T> value_;
-};
+using model::OutOfLine;
 
 struct Block {
   std::string text;             // content trimmed of Unicode white space; never empty

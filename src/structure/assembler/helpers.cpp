@@ -30,7 +30,7 @@ model::StructureSource primitive_source(const model::Primitive& primitive) {
   if (!primitive.hints.empty()) {
     const model::SemanticHint& first = primitive.hints.front();
     if (const auto* heuristic = first.source.get_if<model::HintSource::HeuristicInferred>()) {
-      return model::StructureSource::heuristic(heuristic->detector, first.confidence);
+      return model::StructureSource::heuristic(heuristic->name(), first.confidence);
     }
   }
   return model::StructureSource::hint_assembled();
