@@ -54,7 +54,7 @@ struct Text {
   // kept for a whole document has neither.
   OutOfLine<std::vector<CharPosition>> char_positions{};
   OutOfLine<std::string> language{};  // language tag
-  float font_size = 0.0f;                 // points
+  float font_size = 0.0f;             // points
   bool bold = false;
   bool italic = false;
   std::optional<Color> color{};
