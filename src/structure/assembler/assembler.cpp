@@ -67,6 +67,15 @@ bool on_open_line(const std::optional<TextAccumulator>& acc, const model::Primit
   return acc && primitive.bbox.y + 0.5f * primitive.bbox.height < acc->bbox.y + acc->bbox.height;
 }
 
+// True when a hint puts the primitive in a table cell: it becomes part of its table's node.
+bool in_table_cell(const model::Primitive& primitive) {
+  return std::any_of(primitive.hints.begin(), primitive.hints.end(), [](const auto& hint) {
+    return hint.kind.template is<model::HintKind::TableCell>() ||
+           hint.kind.template is<model::HintKind::TableCellContinuation>() ||
+           hint.kind.template is<model::HintKind::ContainedInTableCell>();
+  });
+}
+
 }  // namespace
 
 Assembler::Assembler(engine::StructureConfig config) : config_(config) {}
@@ -115,13 +124,14 @@ void Assembler::process_page(const engine::PageFlush& flush,
   const auto line_index = index_visual_lines(lines, primitives.size());
   std::vector<LineState> line_states(lines.size());
 
-  // Primitives that carry their role from the file (a paragraph, a cell) each become about one
-  // node. Room for them is taken at once when the list must grow: growing it by doubling holds
-  // the old and the new array together, half again the tree, on a page of many paragraphs.
+  // Primitives that carry their role from the file (a paragraph, a list item) each become about
+  // one node of the page. Room for them is taken at once when the list must grow: growing it by
+  // doubling holds the old and the new array together, half again the tree, on a page of many
+  // paragraphs. Table cells become nodes of their table, not of the page.
   std::size_t with_roles = 0;
   for (const model::Primitive& primitive : primitives) {
     count_text_size(primitive, font_sizes_);
-    with_roles += primitive.has_format_hints() ? 1 : 0;
+    with_roles += primitive.has_format_hints() && !in_table_cell(primitive) ? 1 : 0;
   }
   const std::size_t most = nodes_.size() + with_roles;
   if (most > nodes_.capacity())

@@ -449,9 +449,14 @@ void Assembler::close_innermost_table() {
   node.page_end = table.last_page + 1;
   node.confidence = table.confidence;
   bool first_cell = true;
-  for (auto& [row_number, row] : table.rows) {
+  // Each row's cells are given up as the row's nodes are made, so a large table is not held twice.
+  node.children.reserve(table.rows.size());
+  while (!table.rows.empty()) {
+    auto taken = table.rows.extract(table.rows.begin());
+    const std::uint32_t row_number = taken.key();
     std::vector<model::DocumentNode> cells;
-    for (auto& [col_number, cell] : row)
+    cells.reserve(taken.mapped().size());
+    for (auto& [col_number, cell] : taken.mapped())
       cells.push_back(cell_node(row_number - first_row, col_number - first_col, cell));
     if (cells.empty())
       continue;
