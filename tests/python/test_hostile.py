@@ -71,6 +71,16 @@ def test_page_work_is_bounded(name, expected_text):
     assert isinstance(result["tables"], list)
 
 
+def test_gradients_painted_on_the_page_are_not_loaded():
+    # Nothing of a gradient painted with `sh` is kept, so none is loaded: loading each of these
+    # samples a 40,000-operator function (8 s a capture, every query together over half a minute).
+    started = time.monotonic()
+    result = run_queries(HOSTILE / "costly_shadings.pdf")
+    assert result["text"] == "Readable" and result["pages"] == ["Readable"]
+    assert result["warnings"] == []
+    assert SANITIZED or time.monotonic() - started < 10
+
+
 @pytest.mark.parametrize("name", ["offpage_string.pdf", "idle_operators.pdf"])
 def test_budget_cut_is_reported_and_memory_stays_small(name):
     result = run_queries(HOSTILE / name)

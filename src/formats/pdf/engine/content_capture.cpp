@@ -326,6 +326,9 @@ void install_wrappers(pdf_processor* proc, CaptureState* state) {
   proc->op_TJ = wrap_tj_array;
   proc->op_squote = wrap_squote;
   proc->op_dquote = wrap_dquote;
+  // The capture device keeps nothing of a shading painted by `sh`: with no handler the library
+  // does not load it (loading samples its functions, a good part of a page drawn with gradients).
+  proc->op_sh = nullptr;
   install_counting(proc, state);
   // Without images the library need not load them: loading decodes some (JPEG 2000) in full, and
   // one it cannot load would otherwise end the page's text too.
