@@ -254,6 +254,9 @@ DRAWN_TEXT_CASES = [
     ("justified_lines.pdf", ["Every compiler generates machine code for", "the target it was built for"], [],
      ["generates machine code", "the target it", "it was built for"]),
     ("clipped_cells.pdf", ["06/22/2015 03/25/2016 07/01/2015"], ["0 3 /", "HIDDEN"], ["03/25/2016"]),
+    ("pattern_text.pdf",
+     ["Report of the quarter", "Gradient filled title", "Hatched heading words", "Outlined with a pattern",
+      "Plain closing line"], [], ["Gradient filled title", "Outlined with a pattern"]),
 ]
 
 

@@ -415,9 +415,14 @@ void on_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text,
 
 void on_clip_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
                   fz_rect /*scissor*/) {
-  // Modes 4-6 paint the same glyphs through fill/stroke first; only mode 7 is clip-only text.
-  if (state_of(dev).render_mode == 7)
+  // Mode 7 is clip-only text: there, but not painted. Text of modes 0-2 comes here when it is
+  // painted with a pattern or a shading, which the library paints through a clip to the glyphs:
+  // the text is seen. Modes 4-6 paint their glyphs through fill/stroke first.
+  const int mode = state_of(dev).render_mode;
+  if (mode == 7)
     capture_text(ctx, dev, text, ctm, nullptr, nullptr, fz_default_color_params, true);
+  else if (mode >= 0 && mode <= 2)
+    capture_text(ctx, dev, text, ctm, nullptr, nullptr, fz_default_color_params, false);
 }
 
 void on_clip_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text,
