@@ -256,7 +256,8 @@ DRAWN_TEXT_CASES = [
     ("clipped_cells.pdf", ["06/22/2015 03/25/2016 07/01/2015"], ["0 3 /", "HIDDEN"], ["03/25/2016"]),
     ("pattern_text.pdf",
      ["Report of the quarter", "Gradient filled title", "Hatched heading words", "Outlined with a pattern",
-      "Plain closing line"], [], ["Gradient filled title", "Outlined with a pattern"]),
+      "Hatched and clipping", "Filled and clipping too", "Plain closing line"], [],
+     ["Gradient filled title", "Outlined with a pattern", "Hatched and clipping"]),
 ]
 
 

@@ -415,14 +415,12 @@ void on_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text,
 
 void on_clip_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
                   fz_rect /*scissor*/) {
-  // Mode 7 is clip-only text: there, but not painted. Text of modes 0-2 comes here when it is
-  // painted with a pattern or a shading, which the library paints through a clip to the glyphs:
-  // the text is seen. Modes 4-6 paint their glyphs through fill/stroke first.
-  const int mode = state_of(dev).render_mode;
-  if (mode == 7)
-    capture_text(ctx, dev, text, ctm, nullptr, nullptr, fz_default_color_params, true);
-  else if (mode >= 0 && mode <= 2)
-    capture_text(ctx, dev, text, ctm, nullptr, nullptr, fz_default_color_params, false);
+  // Mode 7 is clip-only text: there, but not painted. Other text comes here when it is painted
+  // with a pattern or a shading, which the library paints through a clip to the glyphs, and text
+  // of modes 4-6 once more to clip with it after painting it (that second time is the text just
+  // captured, which is not captured again).
+  const bool clip_only = state_of(dev).render_mode == 7;
+  capture_text(ctx, dev, text, ctm, nullptr, nullptr, fz_default_color_params, clip_only);
 }
 
 void on_clip_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text,
