@@ -258,6 +258,8 @@ DRAWN_TEXT_CASES = [
      ["Report of the quarter", "Gradient filled title", "Hatched heading words", "Outlined with a pattern",
       "Hatched and clipping", "Filled and clipping too", "Plain closing line"], [],
      ["Gradient filled title", "Outlined with a pattern", "Hatched and clipping"]),
+    ("soft_mask.pdf", ["Plain opening line", "Seen through a soft mask", "Inside a group form", "Plain closing line"],
+     ["Drawn only", "into the mask"], ["Seen through a soft mask"]),
 ]
 
 

@@ -381,7 +381,7 @@ void reserve_chars(CaptureState& state, std::size_t more) noexcept {
 void capture_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
                   fz_colorspace* cs, const float* color, fz_color_params params, bool invisible) {
   CaptureState& state = state_of(dev);
-  if (!state.options.text || already_captured(state, text))
+  if (!state.options.text || state.mask_depth > 0 || already_captured(state, text))
     return;
   raise_if_over_budget(ctx, state);
   remember_text(ctx, state, text);
@@ -590,7 +590,7 @@ void on_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even
   CaptureState& state = state_of(dev);
   forget_text(ctx, state);
   forget_fill_path(ctx, state);
-  if (!state.options.paths)
+  if (!state.options.paths || state.mask_depth > 0)
     return;
   raise_if_over_budget(ctx, state);
   Rgb fill;
@@ -625,7 +625,7 @@ void on_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path,
                     const float* color, float /*alpha*/, fz_color_params params) {
   CaptureState& state = state_of(dev);
   forget_text(ctx, state);
-  if (!state.options.paths) {
+  if (!state.options.paths || state.mask_depth > 0) {
     forget_fill_path(ctx, state);
     return;
   }
@@ -803,7 +803,7 @@ void capture_image(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix c
   CaptureState& state = state_of(dev);
   forget_text(ctx, state);
   forget_fill_path(ctx, state);
-  if (!state.options.images)
+  if (!state.options.images || state.mask_depth > 0)
     return;
   raise_if_over_budget(ctx, state);
   const std::uint32_t marked = current_marked_content(state);
@@ -842,6 +842,26 @@ void on_fill_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_mat
                         fz_colorspace*, const float*, float, fz_color_params) {
   capture_image(ctx, dev, image, ctm, true);
 }
+
+// The content of a soft mask runs between these two: nothing of it is captured.
+void on_begin_mask(fz_context* /*ctx*/, fz_device* dev, fz_rect /*area*/, int /*luminosity*/,
+                   fz_colorspace* /*cs*/, const float* /*backdrop*/, fz_color_params /*params*/) {
+  ++state_of(dev).mask_depth;
+}
+
+void close_mask(fz_device* dev) {
+  CaptureState& state = state_of(dev);
+  if (state.mask_depth > 0)
+    --state.mask_depth;
+}
+
+// end_mask gained a transfer function argument in later library versions; this fits either.
+template <typename Slot>
+struct EndMask;
+template <typename... Rest>
+struct EndMask<void (*)(fz_context*, fz_device*, Rest...)> {
+  static void call(fz_context* /*ctx*/, fz_device* dev, Rest... /*rest*/) { close_mask(dev); }
+};
 
 // Releases what the device still holds, however the run ended.
 void on_drop_device(fz_context* ctx, fz_device* dev) {
@@ -884,6 +904,8 @@ fz_device* new_capture_device(fz_context* ctx, CaptureState* state) {
   dev->super.stroke_path = on_stroke_path;
   dev->super.fill_image = on_fill_image;
   dev->super.fill_image_mask = on_fill_image_mask;
+  dev->super.begin_mask = on_begin_mask;
+  dev->super.end_mask = &EndMask<decltype(dev->super.end_mask)>::call;
   dev->super.drop_device = on_drop_device;
   return &dev->super;
 }

@@ -111,6 +111,8 @@ struct CaptureState {
   std::unordered_map<int, std::vector<CodeWidth>>* document_code_widths = nullptr;
   std::deque<std::vector<CodeWidth>> page_code_widths;  // those of fonts without an object number
   int render_mode = 0;
+  // Soft masks open: what is drawn into a mask shapes what follows but is never seen itself.
+  int mask_depth = 0;
 
   // The last text object captured, so fill+stroke (Tr 2) does not capture twice. A reference is held
   // (released by forget_text / the device's drop) so that no later text object can take its address:
