@@ -112,8 +112,11 @@ void dropping_char_positions(std::span<model::Primitive> finished) {
 }  // namespace
 
 DocumentInner::DocumentInner(std::vector<std::byte> bytes, model::DocumentMetadata metadata,
-                             model::DocumentFormat format)
-    : bytes_(std::move(bytes)), metadata_(std::move(metadata)), format_(format) {}
+                             model::DocumentFormat format, bool title_deferred)
+    : bytes_(std::move(bytes)),
+      metadata_(std::move(metadata)),
+      format_(format),
+      title_deferred_(title_deferred) {}
 
 DocumentInner::DocumentInner(std::vector<std::byte> bytes, model::DocumentMetadata facts,
                              model::DocumentFormat format,
@@ -126,19 +129,44 @@ DocumentInner::DocumentInner(std::vector<std::byte> bytes, model::DocumentMetada
 DocumentInner::~DocumentInner() = default;
 
 const model::DocumentMetadata& DocumentInner::metadata() const {
-  if (pdf_ == nullptr) {
+  if (pdf_ == nullptr && !title_deferred_) {
     return metadata_;
   }
   if (const model::DocumentMetadata* full = full_metadata_.get()) {
     return *full;
   }
   model::DocumentMetadata full = metadata_;
-  formats::pdf::metadata::add_pages(*pdf_, full);
+  if (pdf_ != nullptr)
+    formats::pdf::metadata::add_pages(*pdf_, full);
+  if (title_deferred_)
+    full.title = title();
   return full_metadata_.set_if_empty(std::move(full));
 }
 
+const std::optional<std::string>& DocumentInner::title() const {
+  if (!title_deferred_) {
+    return metadata_.title;
+  }
+  if (const std::optional<std::string>* cached = title_cache_.get()) {
+    return *cached;
+  }
+  std::optional<std::string> title;
+  if (const model::DecodeResult* decoded = decode_cache_.get()) {
+    title = decoded->metadata.title;
+  } else if (auto decoder = decoder_for(format_)) {
+    if (auto read = decoder.value()->metadata(bytes_)) {
+      title = std::move(read.value().title);
+    }
+  }
+  return title_cache_.set_if_empty(std::move(title));
+}
+
+// The pages of a document other than a PDF are known from its opening (facts()).
 uint32_t DocumentInner::page_count() const {
-  if (pdf_ == nullptr || full_metadata_.get() != nullptr) {
+  if (pdf_ == nullptr) {
+    return metadata_.page_count;
+  }
+  if (full_metadata_.get() != nullptr) {
     return metadata().page_count;
   }
   return model::saturating_narrow<uint32_t>(pdf_->page_count());
@@ -149,7 +177,7 @@ bool DocumentInner::has_page(uint64_t number) const {
     return false;
   }
   if (pdf_ == nullptr || full_metadata_.get() != nullptr) {
-    return number <= metadata().page_count;
+    return number <= (pdf_ == nullptr ? metadata_ : metadata()).page_count;
   }
   // The page count is narrowed to 32 bits: pages beyond that are not numbered.
   return number <= std::numeric_limits<uint32_t>::max() &&
@@ -158,7 +186,8 @@ bool DocumentInner::has_page(uint64_t number) const {
 
 std::optional<model::PageDimensions> DocumentInner::page_dimensions(size_t index) const {
   if (pdf_ == nullptr || full_metadata_.get() != nullptr) {
-    const std::vector<model::PageDimensions>& all = metadata().page_dimensions;
+    const std::vector<model::PageDimensions>& all =
+        (pdf_ == nullptr ? metadata_ : metadata()).page_dimensions;
     return index < all.size() ? std::optional<model::PageDimensions>(all[index]) : std::nullopt;
   }
   if (!pdf_->has_page(index)) {
@@ -360,15 +389,18 @@ Result<Document> Document::from_bytes_with_format(std::vector<std::byte> bytes,
   if (format == model::DocumentFormat::Pdf) {
     return open_pdf(std::move(bytes));
   }
-  auto metadata = decoder.value()->metadata(bytes);
+  // A reader that must read the whole document for its title opens without it (title()).
+  const bool title_deferred = decoder.value()->reads_everything_for_title();
+  auto metadata = title_deferred ? decoder.value()->metadata_without_title(bytes)
+                                 : decoder.value()->metadata(bytes);
   if (!metadata) {
     return std::move(metadata).error();
   }
   if (metadata->encrypted && !metadata->text_extraction_allowed) {
     return DazError::encrypted();
   }
-  return Document(
-      std::make_shared<const DocumentInner>(std::move(bytes), std::move(metadata).value(), format));
+  return Document(std::make_shared<const DocumentInner>(
+      std::move(bytes), std::move(metadata).value(), format, title_deferred));
 }
 
 // The PDF reader's metadata operation, with the page tree left for when the pages are asked for:
@@ -460,11 +492,13 @@ Result<JsonText> Document::to_json_text_by_element(
 }
 
 processability::Processability Document::processability() const {
-  const model::DocumentMetadata& meta = metadata();
-  if (meta.encrypted && !meta.text_extraction_allowed) {
-    return processability::blocked(meta, processability::issue::Encrypted{});
+  const model::DocumentMetadata& facts = inner_->facts();
+  if (facts.encrypted && !facts.text_extraction_allowed) {
+    return processability::blocked(metadata(), processability::issue::Encrypted{});
   }
+  // Structured first: an HTML page's title then comes from its decode, not another parse.
   auto structured = inner_->structure();
+  const model::DocumentMetadata& meta = metadata();
   if (!structured) {
     return processability::blocked(meta, processability::issue::DecodeFailed{});
   }
@@ -499,8 +533,8 @@ std::vector<model::Warning> Document::warnings() const {
 std::string Document::debug_string() const {
   const model::DocumentMetadata& meta = inner_->facts();
   std::string title = "None";
-  if (meta.title) {
-    title = "Some(\"" + *meta.title + "\")";
+  if (const std::optional<std::string>& known = inner_->title()) {
+    title = "Some(\"" + *known + "\")";
   }
   return "Document { format: " + model::debug_string(format()) +
          ", page_count: " + std::to_string(inner_->page_count()) +

@@ -50,8 +50,9 @@ struct JsonText {
 // The shared record behind every handle of one document.
 class DocumentInner {
  public:
+  // `title_deferred`: `metadata` lacks the title, which title() reads when first asked for.
   DocumentInner(std::vector<std::byte> bytes, model::DocumentMetadata metadata,
-                model::DocumentFormat format);
+                model::DocumentFormat format, bool title_deferred = false);
   // A PDF opened over `bytes` (the same buffer, which the record keeps): `facts` is what the
   // reader knows without walking the page tree; the pages are added when first asked for.
   DocumentInner(std::vector<std::byte> bytes, model::DocumentMetadata facts,
@@ -64,8 +65,11 @@ class DocumentInner {
   const model::DocumentMetadata& metadata() const;
   model::DocumentFormat format() const { return format_; }
   // What metadata() holds apart from the pages, read when the document was opened: the same
-  // title, format, file size and encryption flags; for a PDF page_count 0 and no page sizes.
+  // format, file size and encryption flags; for a PDF page_count 0 and no page sizes; the title
+  // unless the reader finds it only by reading the whole document (see title()).
   const model::DocumentMetadata& facts() const { return metadata_; }
+  // metadata().title; an HTML page is parsed for it on the first call, unless it was decoded.
+  const std::optional<std::string>& title() const;
   // metadata().page_count; a PDF walks its page tree without reading the page sizes.
   uint32_t page_count() const;
   // 1 <= number <= metadata().page_count; a PDF answers after walking its page tree no further
@@ -122,7 +126,9 @@ class DocumentInner {
   // A PDF opened once at opening: its page count, page sizes and single pages are read through
   // it (the engine document serves several threads at once); null for the other formats.
   std::unique_ptr<const formats::pdf::engine::Document> pdf_;
+  bool title_deferred_ = false;
   mutable OnceCell<model::DocumentMetadata> full_metadata_;
+  mutable OnceCell<std::optional<std::string>> title_cache_;
   mutable OnceCell<model::DecodeResult> decode_cache_;
   mutable OnceCell<structure::engine::StructureResult> structure_cache_;
   mutable OnceCell<PageTextMap> text_cache_;

@@ -68,6 +68,41 @@ TEST(DocumentOpen, UnreadablePdfFailsInTheReader) {
       << error_text(opened);
 }
 
+Document open_html(std::string_view page) {
+  auto opened = Document::open_bytes(
+      std::vector<std::byte>(reinterpret_cast<const std::byte*>(page.data()),
+                             reinterpret_cast<const std::byte*>(page.data()) + page.size()),
+      model::DocumentFormat::Html);
+  EXPECT_TRUE(opened.ok());
+  return std::move(opened).value();
+}
+
+TEST(DocumentOpen, HtmlOpensWithoutParsingAndReadsItsTitleOnce) {
+  constexpr std::string_view kPage =
+      "<html><head><title>Quarterly &amp; yearly</title></head><body><p>Body</p></body></html>";
+  // Asked before any query: the page is parsed for the title then.
+  const Document early = open_html(kPage);
+  EXPECT_FALSE(early.inner().facts().title.has_value()) << "opening does not parse the page";
+  EXPECT_EQ(early.inner().page_count(), 1u);
+  EXPECT_EQ(early.inner().title(), std::optional<std::string>("Quarterly & yearly"));
+  EXPECT_EQ(&early.inner().title(), &early.inner().title()) << "read once";
+  EXPECT_EQ(early.metadata().title, early.inner().title());
+  EXPECT_NE(early.debug_string().find("title: Some(\"Quarterly & yearly\")"), std::string::npos);
+
+  // Asked after a decode: the decode's title.
+  const Document late = open_html(kPage);
+  EXPECT_FALSE(late.text().empty());
+  ASSERT_NE(late.inner().decoded_if_ready(), nullptr);
+  EXPECT_EQ(late.inner().title(), std::optional<std::string>("Quarterly & yearly"));
+
+  const Document untitled = open_html("<p>No head at all</p>");
+  EXPECT_EQ(untitled.inner().title(), std::nullopt);
+  EXPECT_FALSE(Document::open_bytes(std::vector<std::byte>{std::byte{0xFF}, std::byte{0xFE}},
+                                    model::DocumentFormat::Html)
+                   .ok())
+      << "what is not UTF-8 is still refused at opening";
+}
+
 }  // namespace
 }  // namespace kivo::api::document
 

@@ -70,6 +70,14 @@ class FormatDecoder {
   // Document facts from borrowed bytes without decoding content; called once when a document opens.
   [[nodiscard]] virtual Result<DocumentMetadata> metadata(
       std::span<const std::byte> bytes) const = 0;
+  // True when metadata() must read the whole document to find the title (HTML): the document
+  // then opens with metadata_without_title() and its title is read when first asked for.
+  [[nodiscard]] virtual bool reads_everything_for_title() const noexcept { return false; }
+  // metadata() without the title, and without the reading it takes; the same errors.
+  [[nodiscard]] virtual Result<DocumentMetadata> metadata_without_title(
+      std::span<const std::byte> bytes) const {
+    return metadata(bytes);
+  }
   // Decodes the whole document from owned bytes.
   [[nodiscard]] virtual Result<DecodeResult> decode(std::vector<std::byte> bytes) const = 0;
   // Decodes the whole document from borrowed bytes that outlive the call. Readers that only read

@@ -87,7 +87,8 @@ PyRef is_processable(const Document& doc) {
   return py_bool(!(facts.encrypted && !facts.text_extraction_allowed));
 }
 PyRef title(const Document& doc) {
-  return py_optional_str(doc.inner().facts().title);
+  // An HTML page is parsed for its title on the first call.
+  return py_optional_str(without_gil([&] { return doc.inner().title(); }));
 }
 PyRef file_size(const Document& doc) {
   return py_int(doc.inner().facts().file_size);
@@ -256,8 +257,8 @@ PyObject* repr(PyObject* self) {
     const Document& doc = unwrap<Document>(self);
     const auto& meta = doc.inner().facts();
     const uint32_t page_count = without_gil([&] { return doc.inner().page_count(); });
-    std::string title_text =
-        meta.title ? "Some(" + kivo::api::debug_quote(*meta.title) + ")" : "None";
+    const std::optional<std::string> title = without_gil([&] { return doc.inner().title(); });
+    std::string title_text = title ? "Some(" + kivo::api::debug_quote(*title) + ")" : "None";
     return py_str("Document(format='" + kivo::model::to_string(doc.format()) +
                   "', page_count=" + std::to_string(page_count) + ", encrypted=" +
                   (meta.encrypted ? "true" : "false") + ", title=" + title_text + ")");

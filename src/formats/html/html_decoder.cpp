@@ -84,15 +84,20 @@ std::optional<std::string> find_title(const HtmlTree& tree) {
   return std::string(trimmed);
 }
 
-model::DocumentMetadata metadata_of(const HtmlTree& tree, std::size_t size_bytes) {
+model::DocumentMetadata metadata_without_title_of(std::size_t size_bytes) {
   model::DocumentMetadata metadata;
-  metadata.title = find_title(tree);
   metadata.format = model::DocumentFormat::Html;
   metadata.file_size = size_bytes;
   metadata.page_count = 1;
   metadata.pagination = {model::ValueOrigin::Synthetic, model::PaginationBasis::SingleLogicalPage};
   metadata.encrypted = false;
   metadata.text_extraction_allowed = true;
+  return metadata;
+}
+
+model::DocumentMetadata metadata_of(const HtmlTree& tree, std::size_t size_bytes) {
+  model::DocumentMetadata metadata = metadata_without_title_of(size_bytes);
+  metadata.title = find_title(tree);
   return metadata;
 }
 
@@ -144,6 +149,13 @@ Result<model::DocumentMetadata> HtmlDecoder::metadata(std::span<const std::byte>
   const BoundedSource bounded(text);
   const HtmlTree tree(bounded.source);
   return metadata_of(tree, bytes.size());
+}
+
+Result<model::DocumentMetadata> HtmlDecoder::metadata_without_title(
+    std::span<const std::byte> bytes) const {
+  if (auto error = check_utf8(as_text(bytes)))
+    return std::move(*error);
+  return metadata_without_title_of(bytes.size());
 }
 
 Result<model::DecodeResult> HtmlDecoder::decode(std::vector<std::byte> bytes) const {

@@ -15,6 +15,11 @@ class HtmlDecoder final : public model::FormatDecoder {
   // Title, one page, the input size. Errors: UnsupportedFormat "Invalid UTF-8 in HTML: ..." for
   // input that is not UTF-8.
   Result<model::DocumentMetadata> metadata(std::span<const std::byte> bytes) const override;
+  // The title is found by parsing the page: opening leaves it for when it is asked for.
+  bool reads_everything_for_title() const noexcept override { return true; }
+  // metadata() without the title: the UTF-8 check only, no parse.
+  Result<model::DocumentMetadata> metadata_without_title(
+      std::span<const std::byte> bytes) const override;
   // Errors: as metadata.
   Result<model::DecodeResult> decode(std::vector<std::byte> bytes) const override;
 };
