@@ -47,10 +47,6 @@ class OutOfLine {
   [[nodiscard]] T value_or(U&& fallback) const {
     return value_ ? *value_ : static_cast<T>(std::forward<U>(fallback));
   }
-  // A copy of the value as a std::optional.
-  [[nodiscard]] std::optional<T> to_optional() const {
-    return value_ ? std::optional<T>(*value_) : std::nullopt;
-  }
 
   // Replaces the value with one built from `args`.
   template <typename... Args>
