@@ -285,6 +285,12 @@ def test_drawn_text_reads_whole_on_both_roads(fixtures, name, lines, absent, que
             assert hit["snippet"].find(hit["match"]) == hit["col_start"], hit
 
 
+def test_pieces_of_one_line_in_two_sizes_read_with_one_space_between(fixtures):
+    doc = open_fixture(fixtures, "sizes_on_one_line.pdf")
+    for page, text in doc.text_by_page().items():
+        assert "Quarterly figures for the second half of the year" in text, (page, text)
+
+
 def test_vertical_writing_reads_column_by_column_from_the_right(fixtures):
     doc = open_fixture(fixtures, "vertical_writing.pdf")
     trees = tree_text_by_page(doc)

@@ -40,6 +40,21 @@ Word<Style, Units> make_word(std::string&& text, std::optional<std::string>&& li
                               leading_space,   trailing_space};
 }
 
+// True when a vertical ruling stands between the middles of `left` and `right` on their line: the
+// pieces are the texts of two cells.
+template <class Record>
+bool ruled_apart(const Record& left, const Record& right,
+                 std::span<const rules::RuleSegment> rulings) {
+  const float from = left.x + 0.5f * left.width;
+  const float to = right.x + 0.5f * right.width;
+  const float y = std::fmax(left.y, right.y);
+  return std::any_of(rulings.begin(), rulings.end(), [&](const rules::RuleSegment& rule) {
+    const float x = 0.5f * (rule.x1 + rule.x2);
+    return std::fabs(rule.x1 - rule.x2) < 0.25f * (to - from) && from < x && x < to &&
+           std::fmin(rule.y1, rule.y2) <= y && y <= std::fmax(rule.y1, rule.y2);
+  });
+}
+
 }  // namespace
 
 template <class Style>
@@ -82,7 +97,8 @@ std::vector<PlacedWord<Style>> place_words(std::vector<RawWord<Style>> words, fl
 // distance (at least one).
 template <class Style>
 std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
-    std::vector<PlacedWord<Style>> records, std::size_t columns) {
+    std::vector<PlacedWord<Style>> records, std::size_t columns,
+    std::span<const rules::RuleSegment> rulings) {
   using Record = PlacedWord<Style>;
   if (records.size() < 2)
     return records;
@@ -144,6 +160,34 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
         }
         continue;
       }
+      if constexpr (!kStyled<Style>) {
+        // The piece on the left of a line sorts after the piece on its right when it stands a
+        // little lower (set in a larger size): it ends where that piece starts, and joins in front.
+        const float before = p.record.x - (w.x + w.width);
+        const bool precedes = gap < 0.0f && -0.3f * size <= before && before <= 0.3f * size &&
+                              std::fabs(p.record.y - w.y) < 0.5f * size &&
+                              p.record.link == w.link && !ruled_apart(w, p.record, rulings);
+        if (precedes) {
+          std::size_t spaces = 1;
+          if (!w.trailing_space && !p.record.leading_space) {
+            const long double n =
+                static_cast<long double>(column(p.record.x)) -
+                (static_cast<long double>(column(w.x)) + static_cast<long double>(w_chars));
+            spaces = n < 1.0L ? 1 : static_cast<std::size_t>(std::min(n, max_spaces));
+          }
+          const float right = p.record.x + p.record.width;
+          w.text.append(spaces, ' ');
+          p.record.text.insert(0, w.text);
+          p.span += spaces + w_chars;
+          p.record.x = w.x;
+          p.record.width = right - w.x;
+          p.record.height = std::fmax(p.record.height, w.height);
+          p.record.leading_space = w.leading_space;
+          if (!p.record.link)
+            p.record.link = std::move(w.link);
+          continue;
+        }
+      }
     }
     Entry entry{std::move(w), w_chars, w_chars, 0, 0};
     if constexpr (kStyled<Style>) {
@@ -164,12 +208,12 @@ template std::vector<RawWord<Plain>> group_chars_into_words<Plain>(
 template std::vector<PlacedWord<Plain>> place_words<Plain>(std::vector<RawWord<Plain>>, float,
                                                            float, float, float);
 template std::vector<PlacedWord<Plain>> merge_cross_font_adjacent_placed<Plain>(
-    std::vector<PlacedWord<Plain>>, std::size_t);
+    std::vector<PlacedWord<Plain>>, std::size_t, std::span<const rules::RuleSegment>);
 template std::vector<RawWord<Styled>> group_chars_into_words<Styled>(
     std::span<const PdfChar>, std::span<const FontInfo>, std::span<const page_steps::LinkRect>);
 template std::vector<PlacedWord<Styled>> place_words<Styled>(std::vector<RawWord<Styled>>, float,
                                                              float, float, float);
 template std::vector<PlacedWord<Styled>> merge_cross_font_adjacent_placed<Styled>(
-    std::vector<PlacedWord<Styled>>, std::size_t);
+    std::vector<PlacedWord<Styled>>, std::size_t, std::span<const rules::RuleSegment>);
 
 }  // namespace kivo::output::spatial::layout_words

@@ -249,6 +249,35 @@ TEST(SpatialWords, MergeRewritesGeometryOfTheAbsorbingRecord) {
   EXPECT_TRUE(merged[0].trailing_space);
 }
 
+TEST(SpatialWords, LeftPieceSortedAfterItsRightNeighbourJoinsInFrontUnlessARuleStandsBetween) {
+  // Set larger, the left piece stands a little lower (y 0.50) than the smaller piece on its right
+  // (y 0.49), so it sorts after it.
+  placement::PlacedText left = placed("Large words", 0.0f, 0.3f, true, true);
+  left.height = 0.06f;
+  placement::PlacedText right = placed("small words", 0.31f, 0.2f, true, false);
+  right.y = 0.49f;
+  right.height = 0.04f;
+
+  const auto joined = words::merge_cross_font_adjacent_placed({left, right}, 101);
+  ASSERT_EQ(joined.size(), 1u) << show(joined);
+  EXPECT_EQ(joined[0].text, "Large words small words");
+  EXPECT_FLOAT_EQ(joined[0].x, 0.0f);
+  EXPECT_FLOAT_EQ(joined[0].width, 0.51f);
+  EXPECT_FLOAT_EQ(joined[0].height, 0.06f);
+  EXPECT_TRUE(joined[0].leading_space);
+
+  // The texts of two cells: a vertical rule runs between them.
+  const std::vector<rules::RuleSegment> rule = {{0.305f, 0.4f, 0.305f, 0.6f}};
+  EXPECT_EQ(show(layout_words::merge_cross_font_adjacent_placed<layout_words::Plain>({left, right},
+                                                                                     101, rule)),
+            "small words|Large words");
+  // A rule elsewhere on the page does not part them.
+  const std::vector<rules::RuleSegment> elsewhere = {{0.305f, 0.7f, 0.305f, 0.9f}};
+  EXPECT_EQ(show(layout_words::merge_cross_font_adjacent_placed<layout_words::Plain>(
+                {left, right}, 101, elsewhere)),
+            "Large words small words");
+}
+
 TEST(SpatialPlacement, PlaceWordsMapsIntoTheUnitFrame) {
   const std::vector<words::RawWord> in = {{"ab", "u", 60, 150, 20, 10, true, false}};
   const auto out = placement::place_words(in, 50, 100, 100, 200);
