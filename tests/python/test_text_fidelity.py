@@ -287,8 +287,10 @@ def test_drawn_text_reads_whole_on_both_roads(fixtures, name, lines, absent, que
 
 def test_pieces_of_one_line_in_two_sizes_read_with_one_space_between(fixtures):
     doc = open_fixture(fixtures, "sizes_on_one_line.pdf")
-    for page, text in doc.text_by_page().items():
-        assert "Quarterly figures for the second half of the year" in text, (page, text)
+    for pages in (doc.text_by_page(), doc.markdown_by_page()):
+        assert sorted(pages) == [1, 2]
+        for page, text in pages.items():
+            assert "Quarterly figures for the second half of the year" in text, (page, text)
 
 
 def test_vertical_writing_reads_column_by_column_from_the_right(fixtures):

@@ -160,13 +160,17 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
         }
         continue;
       }
-      if constexpr (!kStyled<Style>) {
+      {
         // The piece on the left of a line sorts after the piece on its right when it stands a
         // little lower (set in a larger size): it ends where that piece starts, and joins in front.
+        // In Markdown only a piece of the same emphasis joins, so that no emphasis is outvoted.
         const float before = p.record.x - (w.x + w.width);
-        const bool precedes = gap < 0.0f && -0.3f * size <= before && before <= 0.3f * size &&
-                              std::fabs(p.record.y - w.y) < 0.5f * size &&
-                              p.record.link == w.link && !ruled_apart(w, p.record, rulings);
+        bool precedes = gap < 0.0f && -0.3f * size <= before && before <= 0.3f * size &&
+                        std::fabs(p.record.y - w.y) < 0.5f * size && p.record.link == w.link &&
+                        !ruled_apart(w, p.record, rulings);
+        if constexpr (kStyled<Style>) {
+          precedes = precedes && w.bold == p.record.bold && w.italic == p.record.italic;
+        }
         if (precedes) {
           std::size_t spaces = 1;
           if (!w.trailing_space && !p.record.leading_space) {
@@ -185,6 +189,11 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
           p.record.leading_space = w.leading_space;
           if (!p.record.link)
             p.record.link = std::move(w.link);
+          p.chars += w_chars;
+          if constexpr (kStyled<Style>) {
+            p.bold_chars += w.bold ? w_chars : 0;
+            p.italic_chars += w.italic ? w_chars : 0;
+          }
           continue;
         }
       }

@@ -278,6 +278,25 @@ TEST(SpatialWords, LeftPieceSortedAfterItsRightNeighbourJoinsInFrontUnlessARuleS
             "Large words small words");
 }
 
+TEST(SpatialWords, InMarkdownOnlyAPieceOfTheSameEmphasisJoinsInFront) {
+  using Styled = layout_words::PlacedWord<layout_words::Styled>;
+  const auto pieces = [](bool left_bold) {
+    return std::vector<Styled>{
+        {"Large words", std::nullopt, 0.0f, 0.5f, 0.3f, 0.06f, left_bold, false, true, true},
+        {"small words", std::nullopt, 0.31f, 0.49f, 0.2f, 0.04f, false, false, true, false}};
+  };
+  const auto same =
+      layout_words::merge_cross_font_adjacent_placed<layout_words::Styled>(pieces(false), 101);
+  ASSERT_EQ(same.size(), 1u);
+  EXPECT_EQ(same[0].text, "Large words small words");
+  EXPECT_FALSE(same[0].bold);
+  // A bold piece keeps apart: joined, the majority would take its emphasis away.
+  const auto bold =
+      layout_words::merge_cross_font_adjacent_placed<layout_words::Styled>(pieces(true), 101);
+  ASSERT_EQ(bold.size(), 2u);
+  EXPECT_TRUE(bold[1].bold);
+}
+
 TEST(SpatialPlacement, PlaceWordsMapsIntoTheUnitFrame) {
   const std::vector<words::RawWord> in = {{"ab", "u", 60, 150, 20, 10, true, false}};
   const auto out = placement::place_words(in, 50, 100, 100, 200);
