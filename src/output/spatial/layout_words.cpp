@@ -40,19 +40,39 @@ Word<Style, Units> make_word(std::string&& text, std::optional<std::string>&& li
                               leading_space,   trailing_space};
 }
 
+// The page's vertical rulings, by x: each with the y range it covers (unit frame).
+struct VerticalRule {
+  float x = 0.0f;
+  float y_low = 0.0f;
+  float y_high = 0.0f;
+};
+
+std::vector<VerticalRule> vertical_rules(std::span<const rules::RuleSegment> rulings) {
+  std::vector<VerticalRule> out;
+  for (const rules::RuleSegment& rule : rulings) {
+    if (std::fabs(rule.x1 - rule.x2) <= 0.1f * std::fabs(rule.y1 - rule.y2))
+      out.push_back(
+          {0.5f * (rule.x1 + rule.x2), std::fmin(rule.y1, rule.y2), std::fmax(rule.y1, rule.y2)});
+  }
+  std::sort(out.begin(), out.end(),
+            [](const VerticalRule& a, const VerticalRule& b) { return a.x < b.x; });
+  return out;
+}
+
 // True when a vertical ruling stands between the middles of `left` and `right` on their line: the
 // pieces are the texts of two cells.
 template <class Record>
-bool ruled_apart(const Record& left, const Record& right,
-                 std::span<const rules::RuleSegment> rulings) {
+bool ruled_apart(const Record& left, const Record& right, std::span<const VerticalRule> rules) {
   const float from = left.x + 0.5f * left.width;
   const float to = right.x + 0.5f * right.width;
   const float y = std::fmax(left.y, right.y);
-  return std::any_of(rulings.begin(), rulings.end(), [&](const rules::RuleSegment& rule) {
-    const float x = 0.5f * (rule.x1 + rule.x2);
-    return std::fabs(rule.x1 - rule.x2) < 0.25f * (to - from) && from < x && x < to &&
-           std::fmin(rule.y1, rule.y2) <= y && y <= std::fmax(rule.y1, rule.y2);
-  });
+  auto rule = std::upper_bound(rules.begin(), rules.end(), from,
+                               [](float x, const VerticalRule& r) { return x < r.x; });
+  for (; rule != rules.end() && rule->x < to; ++rule) {
+    if (rule->y_low <= y && y <= rule->y_high)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -94,7 +114,8 @@ std::vector<PlacedWord<Style>> place_words(std::vector<RawWord<Style>> words, fl
 // Records are sorted by y then x (stable, total order) and each is joined to the record before it
 // when their gap is within 0.3 of the larger height, their y within half of it and their links the
 // same; joined texts are separated by one space when a space flag says so, else by the column
-// distance (at least one).
+// distance (at least one). A record that ends where the record before it starts (sorted after it,
+// being a little lower) joins in front of it the same way, unless a vertical ruling parts them.
 template <class Style>
 std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
     std::vector<PlacedWord<Style>> records, std::size_t columns,
@@ -102,6 +123,7 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
   using Record = PlacedWord<Style>;
   if (records.size() < 2)
     return records;
+  const std::vector<VerticalRule> verticals = vertical_rules(rulings);
   std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
     const std::int32_t ya = lm::total_order_key(a.y);
     const std::int32_t yb = lm::total_order_key(b.y);
@@ -167,7 +189,7 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
         const float before = p.record.x - (w.x + w.width);
         bool precedes = gap < 0.0f && -0.3f * size <= before && before <= 0.3f * size &&
                         std::fabs(p.record.y - w.y) < 0.5f * size && p.record.link == w.link &&
-                        !ruled_apart(w, p.record, rulings);
+                        !ruled_apart(w, p.record, std::span<const VerticalRule>(verticals));
         if constexpr (kStyled<Style>) {
           precedes = precedes && w.bold == p.record.bold && w.italic == p.record.italic;
         }
