@@ -144,6 +144,30 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
     std::size_t bold_chars = 0;
     std::size_t italic_chars = 0;
   };
+  // Spaces between a text of `left_span` scalar values starting at column(left_x) and a text at
+  // right_x joined after it: one when a space flag says so, else the column distance (at least 1).
+  const auto spaces_between = [&column, max_spaces](bool flagged, float left_x,
+                                                    std::size_t left_span,
+                                                    float right_x) -> std::size_t {
+    if (flagged)
+      return 1;
+    const long double n =
+        static_cast<long double>(column(right_x)) -
+        (static_cast<long double>(column(left_x)) + static_cast<long double>(left_span));
+    return n < 1.0L ? 1 : static_cast<std::size_t>(std::min(n, max_spaces));
+  };
+  // What an entry takes of a record it joins, wherever the record's text went.
+  const auto absorb = [](Entry& p, Record& w, std::size_t w_chars, std::size_t spaces) {
+    p.span += spaces + w_chars;
+    p.record.height = std::fmax(p.record.height, w.height);
+    if (!p.record.link)
+      p.record.link = std::move(w.link);
+    p.chars += w_chars;
+    if constexpr (kStyled<Style>) {
+      p.bold_chars += w.bold ? w_chars : 0;
+      p.italic_chars += w.italic ? w_chars : 0;
+    }
+  };
   std::vector<Entry> entries;
   entries.reserve(records.size());
   for (Record& w : records) {
@@ -156,27 +180,14 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
       const bool adjacent = -0.3f * size <= gap && gap <= 0.3f * size &&
                             std::fabs(p.record.y - w.y) < 0.5f * size && p.record.link == w.link;
       if (adjacent) {
-        std::size_t spaces = 1;
-        if (!p.record.trailing_space && !w.leading_space) {
-          const long double n =
-              static_cast<long double>(column(w.x)) -
-              (static_cast<long double>(column(p.record.x)) + static_cast<long double>(p.span));
-          spaces = n < 1.0L ? 1 : static_cast<std::size_t>(std::min(n, max_spaces));
-        }
+        const std::size_t spaces =
+            spaces_between(p.record.trailing_space || w.leading_space, p.record.x, p.span, w.x);
         p.record.text.append(spaces, ' ');
         p.record.text += w.text;
-        p.span += spaces + w_chars;
         p.record.width = w.x + w.width - p.record.x;
-        p.record.height = std::fmax(p.record.height, w.height);
         p.record.trailing_space = w.trailing_space;
-        if (!p.record.link)
-          p.record.link = std::move(w.link);
-        p.chars += w_chars;
+        absorb(p, w, w_chars, spaces);
         if constexpr (kStyled<Style>) {
-          if (w.bold)
-            p.bold_chars += w_chars;
-          if (w.italic)
-            p.italic_chars += w_chars;
           p.record.bold = p.chars <= 2 * p.bold_chars;
           p.record.italic = p.chars <= 2 * p.italic_chars;
         }
@@ -194,28 +205,15 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
           precedes = precedes && w.bold == p.record.bold && w.italic == p.record.italic;
         }
         if (precedes) {
-          std::size_t spaces = 1;
-          if (!w.trailing_space && !p.record.leading_space) {
-            const long double n =
-                static_cast<long double>(column(p.record.x)) -
-                (static_cast<long double>(column(w.x)) + static_cast<long double>(w_chars));
-            spaces = n < 1.0L ? 1 : static_cast<std::size_t>(std::min(n, max_spaces));
-          }
+          const std::size_t spaces =
+              spaces_between(w.trailing_space || p.record.leading_space, w.x, w_chars, p.record.x);
           const float right = p.record.x + p.record.width;
           w.text.append(spaces, ' ');
           p.record.text.insert(0, w.text);
-          p.span += spaces + w_chars;
           p.record.x = w.x;
           p.record.width = right - w.x;
-          p.record.height = std::fmax(p.record.height, w.height);
           p.record.leading_space = w.leading_space;
-          if (!p.record.link)
-            p.record.link = std::move(w.link);
-          p.chars += w_chars;
-          if constexpr (kStyled<Style>) {
-            p.bold_chars += w.bold ? w_chars : 0;
-            p.italic_chars += w.italic ? w_chars : 0;
-          }
+          absorb(p, w, w_chars, spaces);
           continue;
         }
       }
