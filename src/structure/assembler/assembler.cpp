@@ -67,15 +67,6 @@ bool on_open_line(const std::optional<TextAccumulator>& acc, const model::Primit
   return acc && primitive.bbox.y + 0.5f * primitive.bbox.height < acc->bbox.y + acc->bbox.height;
 }
 
-// True when a hint puts the primitive in a table cell: it becomes part of its table's node.
-bool in_table_cell(const model::Primitive& primitive) {
-  return std::any_of(primitive.hints.begin(), primitive.hints.end(), [](const auto& hint) {
-    return hint.kind.template is<model::HintKind::TableCell>() ||
-           hint.kind.template is<model::HintKind::TableCellContinuation>() ||
-           hint.kind.template is<model::HintKind::ContainedInTableCell>();
-  });
-}
-
 }  // namespace
 
 Assembler::Assembler(engine::StructureConfig config) : config_(config) {}
@@ -131,7 +122,7 @@ void Assembler::process_page(const engine::PageFlush& flush,
   std::size_t with_roles = 0;
   for (const model::Primitive& primitive : primitives) {
     count_text_size(primitive, font_sizes_);
-    with_roles += primitive.has_format_hints() && !in_table_cell(primitive) ? 1 : 0;
+    with_roles += primitive.has_format_hints() && !is_table_content(classify(primitive)) ? 1 : 0;
   }
   const std::size_t most = nodes_.size() + with_roles;
   if (most > nodes_.capacity())
