@@ -256,8 +256,9 @@ DRAWN_TEXT_CASES = [
     ("clipped_cells.pdf", ["06/22/2015 03/25/2016 07/01/2015"], ["0 3 /", "HIDDEN"], ["03/25/2016"]),
     ("pattern_text.pdf",
      ["Report of the quarter", "Gradient filled title", "Hatched heading words", "Outlined with a pattern",
-      "Hatched and clipping", "Filled and clipping too", "Plain closing line"], [],
-     ["Gradient filled title", "Outlined with a pattern", "Hatched and clipping"]),
+      "Hatched and clipping", "Filled and clipping too", "Gradient after a clip", "Gradient after a form",
+      "Plain closing line"], [],
+     ["Gradient filled title", "Outlined with a pattern", "Hatched and clipping", "Gradient after a clip"]),
     ("soft_mask.pdf", ["Plain opening line", "Seen through a soft mask", "Inside a group form", "Plain closing line"],
      ["Drawn only", "into the mask"], ["Seen through a soft mask"]),
 ]

@@ -87,6 +87,8 @@ struct CaptureState {
   PlainOp orig_et = nullptr;
   TfOp orig_tf = nullptr;
   TrOp orig_tr = nullptr;
+  PlainOp orig_q = nullptr;
+  PlainOp orig_big_q = nullptr;
   DoFormOp orig_do_form = nullptr;
   ShowOp orig_tj = nullptr;
   ShowArrayOp orig_tj_array = nullptr;
@@ -110,7 +112,10 @@ struct CaptureState {
   // The document's cache they come from (the session's), filled on first sight of a font.
   std::unordered_map<int, std::vector<CodeWidth>>* document_code_widths = nullptr;
   std::deque<std::vector<CodeWidth>> page_code_widths;  // those of fonts without an object number
+  // The text render mode, which belongs to the graphics state: q saves it, Q restores it.
   int render_mode = 0;
+  std::vector<int> saved_render_modes;
+  std::size_t saved_render_modes_floor = 0;  // a form's Q cannot restore what was saved before it
   // Soft masks open: what is drawn into a mask shapes what follows but is never seen itself.
   int mask_depth = 0;
 

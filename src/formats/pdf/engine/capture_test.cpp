@@ -116,6 +116,27 @@ TEST(PdfEngineCapture, TaggedDocumentContexts) {
   expect_spans(*second, page_two, "tagged.pdf");
 }
 
+// The render mode belongs to the graphics state: clip-only text inside q/Q or a form leaves the
+// text painted after it visible, here text painted with a gradient, which comes as a clip too.
+TEST(PdfEngineCapture, ClipOnlyModeEndsWithItsGraphicsState) {
+  Document doc = testing::expect_open("pattern_text.pdf", "text_fidelity");
+  Outcome<PageContent> page = doc.capture_page(0);
+  ASSERT_TRUE(page.ok()) << page.error().message;
+  const struct {
+    const char* text;
+    bool invisible;
+  } cases[] = {{"Clip", true},
+               {"Gradient after a clip", false},
+               {"Form", true},
+               {"Gradient after a form", false},
+               {"Gradient filled title", false}};
+  for (const auto& want : cases) {
+    const TextSpan* span = find_span(*page, want.text);
+    ASSERT_NE(span, nullptr) << want.text << " in " << span_texts(*page);
+    EXPECT_EQ(span->invisible, want.invisible) << want.text;
+  }
+}
+
 TEST(PdfEngineCapture, ImagesOnlyWhenAsked) {
   Outcome<Document> doc = open_fixture("images.pdf");
   ASSERT_TRUE(doc.ok());

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "formats/pdf/engine/capture_state.hpp"
 #include "formats/pdf/engine/content_repair.hpp"
@@ -103,6 +104,28 @@ void wrap_tr(fz_context* ctx, pdf_processor* proc, int render) {
   state.orig_tr(ctx, proc, render);
 }
 
+void wrap_q(fz_context* ctx, pdf_processor* proc) {
+  CaptureState& state = *tls_capture;
+  try {
+    state.saved_render_modes.push_back(state.render_mode);
+  } catch (...) {
+    state.failed = true;
+  }
+  if (state.failed)
+    fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
+  state.orig_q(ctx, proc);
+}
+
+// A Q without its q (in its content stream) restores nothing, as in the interpreter.
+void wrap_big_q(fz_context* ctx, pdf_processor* proc) {
+  CaptureState& state = *tls_capture;
+  if (state.saved_render_modes.size() > state.saved_render_modes_floor) {
+    state.render_mode = state.saved_render_modes.back();
+    state.saved_render_modes.pop_back();
+  }
+  state.orig_big_q(ctx, proc);
+}
+
 // The font dictionary's /FontDescriptor; for a composite font, its descendant's.
 pdf_obj* font_descriptor(fz_context* ctx, pdf_obj* font_dict) {
   pdf_obj* descriptor = pdf_dict_get(ctx, font_dict, PDF_NAME(FontDescriptor));
@@ -168,11 +191,18 @@ void wrap_do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_ob
   if (state->failed)
     fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
   const std::size_t marked_depth = state->marked_stack.size();
+  // The form runs in a graphics state of its own, whatever its q and Q.
+  const int render_mode = state->render_mode;
+  const std::size_t saved_modes = state->saved_render_modes.size();
+  const std::size_t floor = std::exchange(state->saved_render_modes_floor, saved_modes);
   fz_try(ctx) {
     state->orig_do_form(ctx, proc, name, form, page_resources);
   }
   fz_always(ctx) {
     state->resource_stack.pop_back();
+    state->render_mode = render_mode;
+    state->saved_render_modes.resize(saved_modes);
+    state->saved_render_modes_floor = floor;
     if (state->marked_stack.size() > marked_depth) {  // marked content cannot span a form's end
       state->marked_stack.resize(marked_depth);
       state->marked_dirty = true;
@@ -312,12 +342,16 @@ void install_wrappers(pdf_processor* proc, CaptureState* state) {
   state->orig_tf = proc->op_Tf;
   state->orig_tr = proc->op_Tr;
   state->orig_do_form = proc->op_Do_form;
+  state->orig_q = proc->op_q;
+  state->orig_big_q = proc->op_Q;
   proc->op_BDC = wrap_bdc;
   proc->op_BMC = wrap_bmc;
   proc->op_EMC = wrap_emc;
   proc->op_Tf = wrap_tf;
   proc->op_Tr = wrap_tr;
   proc->op_Do_form = wrap_do_form;
+  proc->op_q = wrap_q;
+  proc->op_Q = wrap_big_q;
   state->orig_tj = proc->op_Tj;
   state->orig_tj_array = proc->op_TJ;
   state->orig_squote = proc->op_squote;
