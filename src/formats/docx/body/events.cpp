@@ -350,6 +350,11 @@ void BodyWalker::on_empty(const Event& event) {
     // A tab or line break separates words: without it "0:08<w:tab/>Correct" reads as one word.
     paragraph_->separator_pending = true;
   }
+  if (w && local == "noBreakHyphen" && paragraph_ && run_) {
+    // A non-breaking hyphen is shown like any hyphen: "555<w:noBreakHyphen/>1234" is 555-1234.
+    separate_words();
+    run_->text += '-';
+  }
   if (w && local == "br" && xml_utils::attr_by_local_name(event, "type") == "page") {
     walk_.page = model::saturating_add<uint32_t>(walk_.page, 1);
     walk_.y = 0.0f;

@@ -57,6 +57,13 @@ TEST(BodyWalk, EventsBecomeParagraphsOnTheFlow) {
        "<w:instrText>PAGE</w:instrText><w:t>d</w:t></w:r></w:p>",
        {"p0 y0.00 'a b c d' Para"},
        {}},
+      {"a non-breaking hyphen is a hyphen, an optional one shows nothing",
+       "<w:p><w:r><w:t>555</w:t><w:noBreakHyphen/><w:t>1234 co</w:t><w:softHyphen/>"
+       "<w:t>operation</w:t></w:r><w:r><w:tab/><w:noBreakHyphen/></w:r>"
+       "<w:del w:id=\"1\"><w:r><w:noBreakHyphen/></w:r></w:del></w:p>",
+       {"p0 y0.00 '555-1234 cooperation -' Para"},
+       {"[p0] TrackedChangeResolved: DOCX body flow on page 0 skipped a deletion (tracked "
+        "change)"}},
       {"a run holding only a tab still separates its neighbours",
        "<w:p><w:r><w:t>left</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>right</w:t></w:r></w:p>",
        {"p0 y0.00 'left right' Para"},
