@@ -126,6 +126,17 @@ def test_html_table_stays_one_with_its_header_cells_and_images(body, grid):
         ["pic", "other"] if "img" in body else [])
 
 
+def test_markdown_table_cells_keep_bars_and_line_breaks_inside_them():
+    doc = _html("<table><tr><th>Plan</th><th>Cost</th></tr>"
+                "<tr><td>A | B<br>annual</td><td>$5</td></tr></table>")
+    assert doc.markdown().splitlines() == [
+        "| Plan             | Cost |",
+        "| ---------------- | ---- |",
+        "| A \\| B<br>annual | $5   |",
+    ]
+    assert _grid(doc.tables()[0])[2] == (1, 0, "A | B\nannual")
+
+
 @pytest.mark.parametrize("body, pieces", [
     ("<div>before <p>para</p> after</div>", ["before", "para", "after"]),
     ("<div>Read <a href=u>more</a> about it</div>", ["Read more about it"]),

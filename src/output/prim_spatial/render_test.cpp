@@ -220,5 +220,20 @@ TEST(PrimTableGridTest, OneLongCellOverflowsInsteadOfPaddingEveryRow) {
   EXPECT_LT(out.size(), long_text.size() + 1000 * (tables::kMaxPaddedWidth + 10));
 }
 
+TEST(PrimTableGridTest, MarkdownCellsKeepBarsAndLineBreaksInsideTheirCell) {
+  // Plain text writes cells as they are; Markdown escapes a bar and writes a break as <br>, the
+  // column as wide as the cell as written.
+  const std::vector<Block> run = {cell("a|b", 0, 0), cell("one\ntwo\r\nthree", 0, 1),
+                                  cell("x", 1, 0), cell("y", 1, 1)};
+  std::string markdown;
+  render_blocks(run, markdown, true);
+  EXPECT_EQ(markdown,
+            "| a\\|b | one<br>two<br>three |\n| ---- | ------------------- |\n"
+            "| x    | y                   |\n");
+  std::string text;
+  render_blocks(run, text, false);
+  EXPECT_EQ(text, "a|b | one\ntwo\r\nthree\n----+---------------\nx   | y             \n");
+}
+
 }  // namespace
 }  // namespace kivo::output::prim_spatial::render

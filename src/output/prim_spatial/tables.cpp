@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 #include "output/prim_spatial/text_ops.hpp"
 
@@ -60,6 +61,35 @@ void fill_empty_rows(TableGrid& grid, std::uint32_t row) {
     grid.rows.push_back(GridRow{next, {}});
 }
 
+// A Markdown table cell cannot hold a line break and takes "|" for the border of its column: a
+// break is written "<br>" and a bar "\|", so that the text stays in its cell and row.
+bool needs_markdown_escape(std::string_view text) {
+  return text.find_first_of("|\r\n") != std::string_view::npos;
+}
+
+std::string markdown_cell(std::string_view text) {
+  std::string cell;
+  cell.reserve(text.size() + 8);
+  for (std::size_t pos = 0; pos < text.size(); ++pos) {
+    const char c = text[pos];
+    if (c == '|') {
+      cell += "\\|";
+    } else if (c == '\r' || c == '\n') {
+      if (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n')
+        ++pos;
+      cell += "<br>";
+    } else {
+      cell += c;
+    }
+  }
+  return cell;
+}
+
+// The cell as written: escaped in Markdown when it must be.
+std::size_t written_size(std::string_view text, bool markdown) {
+  return markdown && needs_markdown_escape(text) ? markdown_cell(text).size() : text.size();
+}
+
 void write_row(const GridRow& row, std::span<const std::size_t> widths, bool markdown,
                std::string& out) {
   static const std::string kEmpty;
@@ -68,7 +98,11 @@ void write_row(const GridRow& row, std::span<const std::size_t> widths, bool mar
   for (std::size_t slot = 0; slot < widths.size(); ++slot) {
     if (slot > 0)
       out += " | ";
-    text_ops::append_padded(out, slot < row.cells.size() ? row.cells[slot] : kEmpty, widths[slot]);
+    const std::string& text = slot < row.cells.size() ? row.cells[slot] : kEmpty;
+    if (markdown && needs_markdown_escape(text))
+      text_ops::append_padded(out, markdown_cell(text), widths[slot]);
+    else
+      text_ops::append_padded(out, text, widths[slot]);
   }
   out += markdown ? " |\n" : "\n";
 }
@@ -127,7 +161,8 @@ void write_table(const TableGrid& grid, bool markdown, std::string& out) {
   std::vector<std::size_t> widths(grid.columns.size(), 3);
   for (const GridRow& row : grid.rows) {
     for (std::size_t slot = 0; slot < row.cells.size() && slot < widths.size(); ++slot) {
-      widths[slot] = std::max(widths[slot], std::min(row.cells[slot].size(), kMaxPaddedWidth));
+      widths[slot] = std::max(widths[slot],
+                              std::min(written_size(row.cells[slot], markdown), kMaxPaddedWidth));
     }
   }
   for (std::size_t row_idx = 0; row_idx < grid.rows.size(); ++row_idx) {
