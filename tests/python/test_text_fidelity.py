@@ -259,6 +259,8 @@ DRAWN_TEXT_CASES = [
       "Hatched and clipping", "Filled and clipping too", "Gradient after a clip", "Gradient after a form",
       "Plain closing line"], [],
      ["Gradient filled title", "Outlined with a pattern", "Hatched and clipping", "Gradient after a clip"]),
+    ("glyph_names.pdf", ["financial baffle", "The first line", "Plain closing line"], ["\ufffd"],
+     ["financial baffle", "The first line"]),
     ("soft_mask.pdf", ["Plain opening line", "Seen through a soft mask", "Inside a group form", "Plain closing line"],
      ["Drawn only", "into the mask"], ["Seen through a soft mask"]),
 ]

@@ -191,6 +191,12 @@ std::uint32_t current_marked_content(CaptureState& state);
 void repair_cid_unicode(fz_context* ctx, pdf_document* doc, pdf_font_desc* font,
                         pdf_obj* font_dict) noexcept;
 
+// Gives a simple font without a /ToUnicode map the characters of the glyph names in its encoding
+// that stand for several ("f_i", "f_f_l", "uni00660069"): the library keeps only the first
+// component's. Once done, the font holds a map (empty when no such name is used), so the
+// encoding is read once per font.
+void add_glyph_name_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) noexcept;
+
 // Fills state.code_widths for a font set by Tf, whose dictionary is font_dict (an empty list when
 // its glyph widths are unambiguous); failures set state.failed.
 void record_code_widths(fz_context* ctx, CaptureState& state, pdf_font_desc* font,

@@ -163,6 +163,8 @@ void wrap_tf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_de
   if (!state.failed)
     repair_cid_unicode(ctx, state.doc, font, font_dict);
   if (!state.failed)
+    add_glyph_name_unicode(ctx, font, font_dict);
+  if (!state.failed)
     record_code_widths(ctx, state, font, font_dict);
   if (state.failed)
     fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
