@@ -153,6 +153,10 @@ def test_links_over_part_of_a_line_leave_the_tree_whole():
     # Each link keeps its own anchor: the words whose middle its rectangle holds.
     assert [(link["url"], link["text"]) for link in document.links()] == [
         ("https://example.com/see", "see here"), ("https://example.com/there", "see there")]
+    # The layout Markdown links the same whole words.
+    markdown = document.markdown()
+    assert "[see here](https://example.com/see) for more" in markdown, markdown
+    assert "good" in markdown and "[see there](https://example.com/there) ok" in markdown, markdown
     assert not [w for w in document.warnings() if "still open" in w]
 
 

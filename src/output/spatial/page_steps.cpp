@@ -6,10 +6,13 @@
 #include <iterator>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
+
+#include "formats/pdf/pages/text/word_gaps.hpp"
 
 namespace kivo::output::spatial::page_steps {
 namespace {
@@ -134,6 +137,121 @@ std::vector<LinkRect> link_rects(std::vector<PageAnnotation> annotations) {
   return out;
 }
 
+namespace {
+
+namespace word_gaps = formats::pdf::pages::text::word_gaps;
+
+bool is_space(char32_t ch) {
+  return ch <= U' ' || ch == 0xA0 || (ch >= 0x2000 && ch <= 0x200B) || ch == 0x3000;
+}
+
+// Characters that make words with their neighbours: not white space, and not of the scripts
+// written without spaces between words (from the CJK radicals on), whose characters stand alone.
+bool joins_word(char32_t ch) {
+  return !is_space(ch) && ch < 0x2E80;
+}
+
+// Longest run of characters settled as one word; a longer one (a line of glyphs set without
+// spaces) keeps each character's own link.
+constexpr std::size_t kMaxWordChars = 64;
+
+// The link a word takes: the one whose characters make at least half of the word's width, else
+// none. A rectangle drawn a little short or long of its text then marks whole words.
+void settle_word(std::span<const PdfChar> chars, std::span<std::int32_t> links, std::size_t first,
+                 std::size_t end) {
+  if (end - first < 2 || end - first > kMaxWordChars)
+    return;
+  float total = 0.0f;
+  std::int32_t best = -1;
+  float best_width = 0.0f;
+  for (std::size_t idx = first; idx < end; ++idx) {
+    total += std::max(chars[idx].width, 0.0f);
+    if (links[idx] < 0 || links[idx] == best)
+      continue;
+    float width = 0.0f;
+    for (std::size_t other = first; other < end; ++other) {
+      if (links[other] == links[idx])
+        width += std::max(chars[other].width, 0.0f);
+    }
+    if (best < 0 || width > best_width || (width == best_width && links[idx] < best)) {
+      best = links[idx];
+      best_width = width;
+    }
+  }
+  const std::int32_t settled = best >= 0 && best_width >= 0.5f * total ? best : -1;
+  std::fill(links.begin() + static_cast<std::ptrdiff_t>(first),
+            links.begin() + static_cast<std::ptrdiff_t>(end), settled);
+}
+
+// Settles the words of a stretch of characters that follow one another on a line, split where a
+// gap along the baseline marks a word break the page drew no space for (word_gaps).
+void settle_stretch(std::span<const PdfChar> chars, std::span<std::int32_t> links,
+                    std::size_t first, std::size_t end) {
+  std::vector<float> gaps_em(end - first, std::numeric_limits<float>::quiet_NaN());
+  for (std::size_t idx = first + 1; idx < end; ++idx) {
+    const PdfChar& before = chars[idx - 1];
+    const PdfChar& ch = chars[idx];
+    const float em = before.size > 0.0f ? before.size : before.height;
+    if (word_gaps::may_break_between(before.ch, ch.ch) && em > 0.0f)
+      gaps_em[idx - first] = (ch.x - (before.x + before.width)) / em;
+  }
+  const std::vector<bool> breaks = word_gaps::word_breaks(gaps_em);
+  std::size_t word = first;
+  for (std::size_t idx = first + 1; idx <= end; ++idx) {
+    if (idx == end || breaks[idx - first]) {
+      settle_word(chars, links, word, idx);
+      word = idx;
+    }
+  }
+}
+
+}  // namespace
+
+void whole_word_links(std::span<const PdfChar> chars, std::span<std::int32_t> links) {
+  // A stretch: characters that join words, one after the other in content order on one line, each
+  // starting near where the one before it ends.
+  std::size_t first = 0;
+  bool any_link = false;
+  for (std::size_t idx = 0; idx <= chars.size(); ++idx) {
+    bool continues = false;
+    if (idx < chars.size() && idx > first && joins_word(chars[idx].ch)) {
+      const PdfChar& before = chars[idx - 1];
+      const PdfChar& ch = chars[idx];
+      const float size = std::max(before.height, ch.height);
+      continues = std::fabs(ch.y - before.y) < 0.5f * size &&
+                  std::fabs(ch.x - (before.x + before.width)) <= 0.3f * size &&
+                  ch.quarter_turns == before.quarter_turns && ch.turned_run == before.turned_run;
+    }
+    if (continues) {
+      any_link = any_link || links[idx] >= 0;
+      continue;
+    }
+    if (any_link)
+      settle_stretch(chars, links, first, idx);
+    first = idx;
+    any_link = idx < chars.size() && joins_word(chars[idx].ch) && links[idx] >= 0;
+    if (idx < chars.size() && !joins_word(chars[idx].ch))
+      first = idx + 1;
+  }
+  // White space takes a link only between two characters of that link: a rectangle reaching over
+  // the space before or after its words does not pull the space into the link.
+  const auto neighbour_link = [&](std::size_t idx, std::ptrdiff_t step) {
+    for (std::size_t hops = 0; hops < kMaxWordChars; ++hops) {
+      if ((step < 0 && idx == 0) || (step > 0 && idx + 1 >= chars.size()))
+        return std::int32_t{-1};
+      idx = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(idx) + step);
+      if (!is_space(chars[idx].ch))
+        return links[idx];
+    }
+    return std::int32_t{-1};
+  };
+  for (std::size_t idx = 0; idx < chars.size(); ++idx) {
+    if (links[idx] >= 0 && is_space(chars[idx].ch) &&
+        (neighbour_link(idx, -1) != links[idx] || neighbour_link(idx, 1) != links[idx]))
+      links[idx] = -1;
+  }
+}
+
 std::vector<std::int32_t> char_links(std::span<const PdfChar> chars,
                                      std::span<const LinkRect> links) {
   namespace bg = boost::geometry;
@@ -167,6 +285,7 @@ std::vector<std::int32_t> char_links(std::span<const PdfChar> chars,
         out[idx] = hit.second;
     }
   }
+  whole_word_links(chars, out);
   return out;
 }
 

@@ -42,10 +42,15 @@ struct LinkRect {
 std::vector<LinkRect> link_rects(std::vector<PageAnnotation> annotations);
 
 // Per character, the index of the first link rectangle holding the character's centre (edges
-// included), or -1. Word building cuts runs where this changes, so a link over part of a line
-// marks exactly the words it covers.
+// included), or -1, settled word by word as whole_word_links does. Word building cuts runs where
+// this changes, so a link over part of a line marks exactly the words it covers.
 std::vector<std::int32_t> char_links(std::span<const PdfChar> chars,
                                      std::span<const LinkRect> links);
+
+// Gives every character of a word (characters that follow one another on a line without white
+// space) the link that covers at least half of the word's width, else none, so that a rectangle a
+// little short or long of its text links whole words, as the links of the document tree do.
+void whole_word_links(std::span<const PdfChar> chars, std::span<std::int32_t> links);
 
 // Each word whose centre lies in a link rectangle (edges included) takes the first such rectangle's URI.
 template <class Word>

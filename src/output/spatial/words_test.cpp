@@ -1,5 +1,7 @@
 #include "output/spatial/words.hpp"
 
+#include "output/spatial/page_steps.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -295,6 +297,37 @@ TEST(SpatialWords, InMarkdownOnlyAPieceOfTheSameEmphasisJoinsInFront) {
       layout_words::merge_cross_font_adjacent_placed<layout_words::Styled>(pieces(true), 101);
   ASSERT_EQ(bold.size(), 2u);
   EXPECT_TRUE(bold[1].bold);
+}
+
+// A link rectangle a little short or long of its words links whole words: each word takes the
+// link covering at least half of it (characters are 5 wide, the rectangle's edges cut words).
+TEST(SpatialWords, LinksMarkWholeWords) {
+  const std::vector<PdfChar> chars =
+      line(U"Visit our website for more details, a漢字b", 0.0f, 0.0f);
+  const auto linked = [&](float x0, float x1) {
+    const std::vector<page_steps::LinkRect> rects = {{x0, -1.0f, x1, 11.0f, "u"}};
+    const std::vector<std::int32_t> links = page_steps::char_links(chars, rects);
+    std::u32string out;
+    for (std::size_t idx = 0; idx < chars.size(); ++idx)
+      out += links[idx] == 0 ? chars[idx].ch : U'.';
+    return out;
+  };
+  // The rectangle leaves out the "w" of "website" and the "e" of "more".
+  EXPECT_EQ(linked(53.0f, 123.0f), U"..........website for more..............");
+  // It holds only the "u" of "our": less than half of the word.
+  EXPECT_EQ(linked(36.0f, 42.0f), std::u32string(chars.size(), U'.'));
+  // The spaces before and after linked words stay out of the link.
+  EXPECT_EQ(linked(43.0f, 108.0f), U"..........website for...................");
+  // Words the page set apart by a gap and no space character are words of their own.
+  std::vector<PdfChar> spaced = line(U"See", 0.0f, 0.0f);
+  for (const PdfChar& c : line(U"www.example.org", 17.0f, 0.0f))
+    spaced.push_back(c);
+  const std::vector<page_steps::LinkRect> url = {{16.0f, -1.0f, 95.0f, 11.0f, "u"}};
+  const std::vector<std::int32_t> url_links = page_steps::char_links(spaced, url);
+  EXPECT_EQ(std::count(url_links.begin(), url_links.begin() + 3, 0), 0);
+  EXPECT_EQ(std::count(url_links.begin() + 3, url_links.end(), 0), 15);
+  // Ideographs stand alone, words of their own: "a" and "b" keep out.
+  EXPECT_EQ(linked(185.0f, 195.0f), U".....................................\u6f22\u5b57.");
 }
 
 TEST(SpatialPlacement, PlaceWordsMapsIntoTheUnitFrame) {
