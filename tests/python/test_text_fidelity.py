@@ -236,8 +236,9 @@ def tree_text_by_page(doc):
 # (fixture, phrases each page's text() and structure text must each hold exactly once; texts neither may hold;
 #  queries search() must find once on each page)
 DRAWN_TEXT_CASES = [
-    ("painted_twice.pdf", ["Before remembering the details", "Repeated block of text"],
-     ["Be effo", "details Before", "text Repeated"], ["Before remembering", "block of text"]),
+    ("painted_twice.pdf", ["Before remembering the details", "Repeated block of text", "Annual Report 2024"],
+     ["Be effo", "details Before", "text Repeated", "2024 Annual", "AAn"], ["Before remembering", "block of text",
+                                                                           "Annual Report 2024"]),
     ("widths_by_code.pdf", ["humanist sans serif typeface", "Q1 oQ"], ["humani st", "Q 1"],
      ["sans serif typeface"]),
     ("rotated_labels.pdf",

@@ -283,8 +283,10 @@ struct DrawnCase {
 
 TEST(PdfEngineCapture, GlyphsKeepTheirPlaceAndWidth) {
   const DrawnCase cases[] = {
-      // Fake bold (the line painted again 0.4 pt aside) and a line painted twice in place.
-      {"painted_twice.pdf", {"Before remembering the details", "Repeated block of text"}},
+      // Fake bold (the line painted again 0.4 pt aside), a line painted twice in place and a title
+      // under its drop shadow (1.5 pt aside at 24 pt).
+      {"painted_twice.pdf",
+       {"Before remembering the details", "Repeated block of text", "Annual Report 2024"}},
       // Codes that /Differences maps to names the font lacks all draw .notdef at different widths.
       {"widths_by_code.pdf", {"humanist sans serif typeface", "Q1 oQ"}},
   };
