@@ -262,6 +262,9 @@ DRAWN_TEXT_CASES = [
      ["Gradient filled title", "Outlined with a pattern", "Hatched and clipping", "Gradient after a clip"]),
     ("glyph_names.pdf", ["financial baffle", "The first line", "Plain closing line"], ["\ufffd"],
      ["financial baffle", "The first line"]),
+    ("word_pieces.pdf", ["ESTIMATED COSTS", "The boldface and unbolded parts", "See draft_docs/report.pdf here",
+                         "Total (net) of the year"], ["E STIMATED", "un bold", "draft _"],
+     ["ESTIMATED COSTS", "unbolded", "draft_docs"]),
     ("soft_mask.pdf", ["Plain opening line", "Seen through a soft mask", "Inside a group form", "Plain closing line"],
      ["Drawn only", "into the mask"], ["Seen through a soft mask"]),
 ]

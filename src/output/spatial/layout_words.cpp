@@ -1,6 +1,7 @@
 #include "output/spatial/layout_words.hpp"
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -30,14 +31,14 @@ StyleFlags style_of(const Record& record) {
 template <class Style, class Units>
 Word<Style, Units> make_word(std::string&& text, std::optional<std::string>&& link, float x,
                              float y, float width, float height, StyleFlags style,
-                             bool leading_space, bool trailing_space) {
+                             bool leading_space, bool trailing_space, bool turned) {
   if constexpr (kStyled<Style>)
     return Word<Style, Units>{std::move(text), std::move(link), x,          y,
                               width,           height,          style.bold, style.italic,
-                              leading_space,   trailing_space};
+                              leading_space,   trailing_space,  turned};
   else
-    return Word<Style, Units>{std::move(text), std::move(link), x, y, width, height,
-                              leading_space,   trailing_space};
+    return Word<Style, Units>{std::move(text), std::move(link), x,     y, width, height,
+                              leading_space,   trailing_space,  turned};
 }
 
 // The page's vertical rulings, by x: each with the y range it covers (unit frame).
@@ -91,7 +92,7 @@ std::vector<RawWord<Style>> group_chars_into_words(std::span<const PdfChar> char
       link = links[static_cast<std::size_t>(r.link)].uri;
     out.push_back(make_word<Style, PageUnits>(std::move(r.text), std::move(link), r.x, r.y, r.width,
                                               r.height, style_of(r), r.leading_space,
-                                              r.trailing_space));
+                                              r.trailing_space, r.turned));
   }
   return out;
 }
@@ -104,11 +105,87 @@ std::vector<PlacedWord<Style>> place_words(std::vector<RawWord<Style>> words, fl
   for (RawWord<Style>& w : words) {
     if (w.text.empty())
       continue;
-    out.push_back(make_word<Style, UnitFrame>(
-        std::move(w.text), std::move(w.link), (w.x - min_x) / x_span, 1.0f - (w.y - min_y) / y_span,
-        w.width / x_span, w.height / x_span, style_of(w), w.leading_space, w.trailing_space));
+    out.push_back(make_word<Style, UnitFrame>(std::move(w.text), std::move(w.link),
+                                              (w.x - min_x) / x_span, 1.0f - (w.y - min_y) / y_span,
+                                              w.width / x_span, w.height / x_span, style_of(w),
+                                              w.leading_space, w.trailing_space, w.turned));
   }
   return out;
+}
+
+// A record of the merge with the counts it keeps of what it joined.
+template <class Style>
+struct MergeEntry {
+  PlacedWord<Style> record;
+  std::size_t span = 0;  // scalar values of the joined text, inserted spaces included
+  std::size_t chars = 0;
+  std::size_t bold_chars = 0;
+  std::size_t italic_chars = 0;
+};
+
+// Of the larger height: the widest gap between two pieces of one word (a font, size or style
+// change inside a word), about 0.04 em; word breaks drawn as gaps start near 0.17 em.
+constexpr float kTouching = 0.03f;
+
+// Pieces of one word that the merge in y order could not join, because a piece sorts after a
+// neighbour it does not follow (its box a little lower, as a larger or another font sets it):
+// entries of one line that touch are joined left to right, without a space unless a space flag
+// asks for one. In Markdown only pieces of the same emphasis join. An entry joined into another
+// is left with an empty text.
+template <class Style>
+void join_touching_pieces(std::vector<MergeEntry<Style>>& entries,
+                          std::span<const VerticalRule> verticals) {
+  std::vector<std::size_t> band;
+  std::size_t first = 0;
+  while (first < entries.size()) {
+    // A band: entries in y order, each within half a height of the one before.
+    std::size_t end = first + 1;
+    while (end < entries.size()) {
+      const PlacedWord<Style>& above = entries[end - 1].record;
+      const PlacedWord<Style>& next = entries[end].record;
+      if (!(std::fabs(next.y - above.y) < 0.5f * std::fmax(above.height, next.height)))
+        break;
+      ++end;
+    }
+    if (end - first >= 2) {
+      band.resize(end - first);
+      std::iota(band.begin(), band.end(), first);
+      std::stable_sort(band.begin(), band.end(), [&entries](std::size_t a, std::size_t b) {
+        return lm::total_order_key(entries[a].record.x) < lm::total_order_key(entries[b].record.x);
+      });
+      std::size_t left = band[0];
+      for (std::size_t pos = 1; pos < band.size(); ++pos) {
+        MergeEntry<Style>& p = entries[left];
+        MergeEntry<Style>& q = entries[band[pos]];
+        const float size = std::fmax(p.record.height, q.record.height);
+        const float gap = q.record.x - (p.record.x + p.record.width);
+        bool joins = !p.record.turned && !q.record.turned && -0.3f * size <= gap &&
+                     gap <= kTouching * size && std::fabs(p.record.y - q.record.y) < 0.5f * size &&
+                     p.record.link == q.record.link && !ruled_apart(p.record, q.record, verticals);
+        if constexpr (kStyled<Style>) {
+          joins = joins && p.record.bold == q.record.bold && p.record.italic == q.record.italic;
+        }
+        if (!joins) {
+          left = band[pos];
+          continue;
+        }
+        const bool flagged = p.record.trailing_space || q.record.leading_space;
+        if (flagged)
+          p.record.text += ' ';
+        p.record.text += q.record.text;
+        p.record.width =
+            std::fmax(p.record.x + p.record.width, q.record.x + q.record.width) - p.record.x;
+        p.record.height = std::fmax(p.record.height, q.record.height);
+        p.record.trailing_space = q.record.trailing_space;
+        p.span += (flagged ? 1 : 0) + q.span;
+        p.chars += q.chars;
+        p.bold_chars += q.bold_chars;
+        p.italic_chars += q.italic_chars;
+        q.record.text.clear();
+      }
+    }
+    first = end;
+  }
 }
 
 // Records are sorted by y then x (stable, total order) and each is joined to the record before it
@@ -137,20 +214,17 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
   // from asking for an unbounded run of spaces.
   const long double max_spaces = static_cast<long double>(std::max<std::size_t>(columns, 1));
 
-  struct Entry {
-    Record record;
-    std::size_t span = 0;  // scalar values of the joined text, inserted spaces included
-    std::size_t chars = 0;
-    std::size_t bold_chars = 0;
-    std::size_t italic_chars = 0;
-  };
+  using Entry = MergeEntry<Style>;
   // Spaces between a text of `left_span` scalar values starting at column(left_x) and a text at
-  // right_x joined after it: one when a space flag says so, else the column distance (at least 1).
+  // right_x joined after it: one when a space flag says so, none when the two touch (pieces of
+  // one word in two fonts), else the column distance (at least 1).
   const auto spaces_between = [&column, max_spaces](bool flagged, float left_x,
-                                                    std::size_t left_span,
-                                                    float right_x) -> std::size_t {
+                                                    std::size_t left_span, float right_x,
+                                                    bool touching) -> std::size_t {
     if (flagged)
       return 1;
+    if (touching)
+      return 0;
     const long double n =
         static_cast<long double>(column(right_x)) -
         (static_cast<long double>(column(left_x)) + static_cast<long double>(left_span));
@@ -181,7 +255,8 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
                             std::fabs(p.record.y - w.y) < 0.5f * size && p.record.link == w.link;
       if (adjacent) {
         const std::size_t spaces =
-            spaces_between(p.record.trailing_space || w.leading_space, p.record.x, p.span, w.x);
+            spaces_between(p.record.trailing_space || w.leading_space, p.record.x, p.span, w.x,
+                           gap <= kTouching * size && !p.record.turned && !w.turned);
         p.record.text.append(spaces, ' ');
         p.record.text += w.text;
         p.record.width = w.x + w.width - p.record.x;
@@ -206,7 +281,8 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
         }
         if (precedes) {
           const std::size_t spaces =
-              spaces_between(w.trailing_space || p.record.leading_space, w.x, w_chars, p.record.x);
+              spaces_between(w.trailing_space || p.record.leading_space, w.x, w_chars, p.record.x,
+                             before <= kTouching * size && !p.record.turned && !w.turned);
           const float right = p.record.x + p.record.width;
           w.text.append(spaces, ' ');
           p.record.text.insert(0, w.text);
@@ -225,10 +301,13 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
     }
     entries.push_back(std::move(entry));
   }
+  join_touching_pieces(entries, std::span<const VerticalRule>(verticals));
   std::vector<Record> out;
   out.reserve(entries.size());
-  for (Entry& e : entries)
-    out.push_back(std::move(e.record));
+  for (Entry& e : entries) {
+    if (!e.record.text.empty())
+      out.push_back(std::move(e.record));
+  }
   return out;
 }
 

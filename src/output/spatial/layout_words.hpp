@@ -49,6 +49,7 @@ struct Word<Plain, Units> {
   float height = 0.0f;
   bool leading_space = false;   // the untrimmed run began with U+0020
   bool trailing_space = false;  // the untrimmed run ended with U+0020
+  bool turned = false;          // turned text laid flat on an upright page
 };
 
 // The same with the run's style.
@@ -64,6 +65,7 @@ struct Word<Styled, Units> {
   bool italic = false;  // at least half are italic (the italic flag or font name)
   bool leading_space = false;
   bool trailing_space = false;
+  bool turned = false;
 };
 
 template <class Style>

@@ -234,6 +234,7 @@ struct OpenRun {
   std::size_t bold = 0;
   std::size_t italic = 0;
   std::int32_t link = -1;
+  bool turned = false;
 
   bool accepts(const PdfChar& c, float c_y, std::int32_t c_link) const {
     if (c_link != link && !(c.ch == U' ' && c_link < 0))
@@ -260,6 +261,7 @@ struct OpenRun {
   }
   void restart(const PdfChar& c, float c_y, bool is_bold, bool is_italic, std::int32_t c_link) {
     link = c_link;
+    turned = c.turned_run != 0;
     text.assign(1, c.ch);
     gaps_em.assign(1, kNoGap);
     x0 = c.x;
@@ -300,7 +302,7 @@ void emit(const OpenRun& run, std::vector<Run>& out) {
     return;
   out.push_back({lm::to_utf8(text), run.x0, run.y0, run.right - run.x0, run.size,
                  2 * run.bold >= run.count, 2 * run.italic >= run.count, leading, trailing,
-                 run.link});
+                 run.link, run.turned});
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ struct Run {
   bool leading_space = false;
   bool trailing_space = false;
   std::int32_t link = -1;  // the link index its characters share, or -1
+  bool turned = false;     // a run of turned text laid flat on an upright page
 };
 
 // The page's runs: characters sorted by y descending (a sub- or superscript on its base glyph's

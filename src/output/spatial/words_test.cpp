@@ -211,8 +211,11 @@ TEST(SpatialWords, MergeCrossFontAdjacentPlaced) {
        {placed("ab", 0.0f, 0.05f), placed("cd", 0.06f, 0.02f, true)},
        "ab cd"},
       {"at least one space",
-       {placed("abcdef", 0.0f, 0.02f), placed("gh", 0.02f, 0.02f)},
+       {placed("abcdef", 0.0f, 0.02f), placed("gh", 0.022f, 0.02f)},
        "abcdef gh"},
+      {"touching pieces join without a space",
+       {placed("abcdef", 0.0f, 0.02f), placed("gh", 0.02f, 0.02f)},
+       "abcdefgh"},
       {"sorted by x before joining",
        {placed("cd", 0.06f, 0.02f), placed("ab", 0.0f, 0.05f)},
        "ab    cd"},
@@ -278,6 +281,32 @@ TEST(SpatialWords, LeftPieceSortedAfterItsRightNeighbourJoinsInFrontUnlessARuleS
   EXPECT_EQ(show(layout_words::merge_cross_font_adjacent_placed<layout_words::Plain>(
                 {left, right}, 101, elsewhere)),
             "Large words small words");
+}
+
+// A word whose middle is set in another font ("un", bold "bold", "ed") comes as pieces; the bold
+// pieces stand a little lower and sort after the rest of the line. Pieces that touch join without
+// a space, wherever they sort; a piece a word gap away keeps its space, and turned labels laid
+// flat side by side stay apart.
+TEST(SpatialWords, PiecesOfOneWordInOtherFontsJoinWithoutASpace) {
+  const auto lower = [](placement::PlacedText record) {
+    record.y = 0.503f;
+    return record;
+  };
+  const std::vector<placement::PlacedText> word = {
+      placed("The", 0.0f, 0.1f, false, true), placed("face and un", 0.2f, 0.2f),
+      placed("ed parts", 0.5f, 0.15f), lower(placed("bold", 0.1f, 0.1f)),
+      lower(placed("bold", 0.4f, 0.1f))};
+  EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(word, 101)),
+            "The boldface and unbolded parts");
+  // 0.2 of the height apart: a word break the page drew as a gap.
+  const std::vector<placement::PlacedText> apart = {placed("apart", 0.0f, 0.1f),
+                                                    lower(placed("words", 0.11f, 0.1f))};
+  EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(apart, 101)), "apart      words");
+  std::vector<placement::PlacedText> labels = {placed("Oct 10", 0.0f, 0.1f),
+                                               lower(placed("Nov 10", 0.1f, 0.1f))};
+  for (placement::PlacedText& label : labels)
+    label.turned = true;
+  EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(labels, 101)), "Oct 10    Nov 10");
 }
 
 TEST(SpatialWords, InMarkdownOnlyAPieceOfTheSameEmphasisJoinsInFront) {

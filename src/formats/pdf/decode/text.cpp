@@ -12,6 +12,7 @@
 #include "formats/pdf/pages/text/layout_path.hpp"
 #include "formats/pdf/pages/text/reorder.hpp"
 #include "formats/pdf/pages/text/span_rules.hpp"
+#include "formats/pdf/pages/text/word_pieces.hpp"
 #include "model/ascii_case.hpp"
 #include "model/str_cat.hpp"
 #include "pipeline/primitive_sink.hpp"
@@ -50,8 +51,9 @@ void continue_carried_block(TaggedTextResult& result, SectionCarry& carry) {
 void bind_and_emit(PageTextContext& context, std::vector<types::TextSpan> spans) {
   const tagged::model::TaggedPdfContext& tagged =
       context.tagged != nullptr ? *context.tagged : kUntagged;
-  TaggedTextResult result = build_tagged_text_result(std::move(spans), context.page, tagged,
-                                                     context.artifact_plan, *context.warnings);
+  TaggedTextResult result =
+      build_tagged_text_result(std::move(spans), context.page, tagged, context.artifact_plan,
+                               *context.warnings, &context.page_dims);
   if (context.section_carry != nullptr) {
     result.unanchored_hints += place_unplaced_boundaries(
         std::move(result.unplaced_boundaries), *context.section_carry, *context.primitives);
@@ -118,9 +120,12 @@ void extract_page_text(PageTextContext& context) {
 TaggedTextResult build_tagged_text_result(std::vector<types::TextSpan> spans, std::uint32_t page,
                                           const tagged::model::TaggedPdfContext& tagged,
                                           const std::vector<artifact_text::TextArtifactRule>* rules,
-                                          std::vector<model::Warning>& warnings) {
+                                          std::vector<model::Warning>& warnings,
+                                          const model::PageDimensions* dims) {
   if (rules != nullptr && !rules->empty())
     spans = artifact_text::suppress_text_artifacts(std::move(spans), *rules, page, warnings);
+  if (dims != nullptr)
+    spans = pages::text::word_pieces::join_word_pieces(std::move(spans), *dims);
   const tagged::model::TaggedPageContext* context = tagged.is_tagged ? tagged.page(page) : nullptr;
   if (context == nullptr)
     return build_untagged_text_result(std::move(spans));

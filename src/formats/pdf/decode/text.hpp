@@ -66,14 +66,16 @@ struct PageTextContext {
 // gives the warning "Failed to extract text from page N: <error>" (MalformedContent) and no text.
 void extract_page_text(PageTextContext& context);
 
-// Removes the page's text artifacts (when `rules` is given and not empty), then binds the spans to
-// the page's tagged structure; an untagged document or a page the structure does not touch keeps
-// the physical order without hints. A page with reading items but no span keeps its section
+// Removes the page's text artifacts (when `rules` is given and not empty), joins the pieces of
+// one word (pages::text::word_pieces, when the page's dimensions are given), then binds the spans
+// to the page's tagged structure; an untagged document or a page the structure does not touch
+// keeps the physical order without hints. A page with reading items but no span keeps its section
 // boundaries in `unplaced_boundaries`.
 TaggedTextResult build_tagged_text_result(std::vector<types::TextSpan> spans, std::uint32_t page,
                                           const tagged::model::TaggedPdfContext& tagged,
                                           const std::vector<artifact_text::TextArtifactRule>* rules,
-                                          std::vector<model::Warning>& warnings);
+                                          std::vector<model::Warning>& warnings,
+                                          const model::PageDimensions* dims = nullptr);
 
 // Places the section boundaries of a page without text: an end closes on the last Text primitive
 // emitted so far (or cancels a start still waiting), a start waits in `carry` for the next Text

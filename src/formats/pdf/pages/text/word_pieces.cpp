@@ -1,0 +1,77 @@
+#include "formats/pdf/pages/text/word_pieces.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "model/unicode_text.hpp"
+
+namespace kivo::formats::pdf::pages::text::word_pieces {
+namespace {
+
+bool continues_word(const types::TextSpan& before, const types::TextSpan& after,
+                    const model::PageDimensions& dims) {
+  if (before.char_positions.empty() || after.char_positions.empty() || before.mcid != after.mcid ||
+      before.direction != model::TextDirection::Ltr ||
+      after.direction != model::TextDirection::Ltr || !(dims.effective_width > 0.0f) ||
+      !(dims.effective_height > 0.0f))
+    return false;
+  const float size = std::max(before.font_size, after.font_size);
+  if (!(size > 0.0f))
+    return false;
+  // White space kept at either end of the positions parts two words.
+  if (model::is_white_space(before.char_positions.back().ch) ||
+      model::is_white_space(after.char_positions.front().ch))
+    return false;
+  const model::BoundingBox& last = before.char_positions.back().bbox;
+  const model::BoundingBox& first = after.char_positions.front().bbox;
+  const float em_x = size / dims.effective_width;
+  const float em_y = size / dims.effective_height;
+  const float gap = first.x - (last.x + last.width);
+  const float shift = (first.y + first.height) - (last.y + last.height);
+  return gap <= kMaxGapEm * em_x && gap >= -kMaxOverlapEm * em_x &&
+         std::fabs(shift) <= kMaxBaselineShiftEm * em_y;
+}
+
+model::BoundingBox box_union(const model::BoundingBox& a, const model::BoundingBox& b) {
+  const float left = std::min(a.x, b.x);
+  const float top = std::min(a.y, b.y);
+  const float right = std::max(a.x + a.width, b.x + b.width);
+  const float bottom = std::max(a.y + a.height, b.y + b.height);
+  return model::BoundingBox{left, top, right - left, bottom - top};
+}
+
+void join(types::TextSpan& before, types::TextSpan&& after) {
+  if (after.char_positions.size() > before.char_positions.size()) {
+    before.font_name = std::move(after.font_name);
+    before.font_size = after.font_size;
+    before.bold = after.bold;
+    before.italic = after.italic;
+    before.color = after.color;
+  }
+  before.text += after.text;
+  before.char_positions.insert(before.char_positions.end(),
+                               std::make_move_iterator(after.char_positions.begin()),
+                               std::make_move_iterator(after.char_positions.end()));
+  before.bbox = box_union(before.bbox, after.bbox);
+}
+
+}  // namespace
+
+std::vector<types::TextSpan> join_word_pieces(std::vector<types::TextSpan> spans,
+                                              const model::PageDimensions& dims) {
+  if (spans.size() < 2)
+    return spans;
+  std::vector<types::TextSpan> out;
+  out.reserve(spans.size());
+  for (types::TextSpan& span : spans) {
+    if (!out.empty() && continues_word(out.back(), span, dims)) {
+      join(out.back(), std::move(span));
+      continue;
+    }
+    out.push_back(std::move(span));
+  }
+  return out;
+}
+
+}  // namespace kivo::formats::pdf::pages::text::word_pieces
