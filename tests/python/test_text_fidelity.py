@@ -292,6 +292,13 @@ def test_drawn_text_reads_whole_on_both_roads(fixtures, name, lines, absent, que
             assert hit["snippet"].find(hit["match"]) == hit["col_start"], hit
 
 
+def test_words_with_a_bold_part_keep_it_inside_the_word_in_markdown(fixtures):
+    doc = open_fixture(fixtures, "word_pieces.pdf")
+    for page, text in doc.markdown_by_page().items():
+        assert "The **bold**face and un**bold**ed parts" in text, (page, text)
+        assert "ESTIMATED COSTS" in text and "Total **(net)** of the year" in text, (page, text)
+
+
 def test_pieces_of_one_line_in_two_sizes_read_with_one_space_between(fixtures):
     doc = open_fixture(fixtures, "sizes_on_one_line.pdf")
     for pages in (doc.text_by_page(), doc.markdown_by_page()):

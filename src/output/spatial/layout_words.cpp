@@ -127,11 +127,21 @@ struct MergeEntry {
 // change inside a word), about 0.04 em; word breaks drawn as gaps start near 0.17 em.
 constexpr float kTouching = 0.03f;
 
+// Wraps a Markdown text in the markers of the emphasis given.
+void wrap_emphasis(std::string& text, bool bold, bool italic) {
+  const char* marker = bold ? (italic ? "***" : "**") : (italic ? "*" : nullptr);
+  if (marker == nullptr)
+    return;
+  text.insert(0, marker);
+  text += marker;
+}
+
 // Pieces of one word that the merge in y order could not join, because a piece sorts after a
-// neighbour it does not follow (its box a little lower, as a larger or another font sets it):
-// entries of one line that touch are joined left to right, without a space unless a space flag
-// asks for one. In Markdown only pieces of the same emphasis join. An entry joined into another
-// is left with an empty text.
+// neighbour it does not follow (its box a little lower, as a larger or another font sets it), or,
+// in Markdown, because their emphasis differs: entries of one line that touch are joined left to
+// right, without a space unless a space flag asks for one. In Markdown a piece of other emphasis
+// keeps it in markers inside the joined text ("un**bold**ed"), which takes the emphasis both
+// share. An entry joined into another is left with an empty text.
 template <class Style>
 void join_touching_pieces(std::vector<MergeEntry<Style>>& entries,
                           std::span<const VerticalRule> verticals) {
@@ -162,14 +172,22 @@ void join_touching_pieces(std::vector<MergeEntry<Style>>& entries,
         bool joins = !p.record.turned && !q.record.turned && -0.3f * size <= gap &&
                      gap <= kTouching * size && std::fabs(p.record.y - q.record.y) < 0.5f * size &&
                      p.record.link == q.record.link && !ruled_apart(p.record, q.record, verticals);
+        const bool flagged = p.record.trailing_space || q.record.leading_space;
         if constexpr (kStyled<Style>) {
-          joins = joins && p.record.bold == q.record.bold && p.record.italic == q.record.italic;
+          const bool same = p.record.bold == q.record.bold && p.record.italic == q.record.italic;
+          if (joins && !same) {
+            const bool bold = p.record.bold && q.record.bold;
+            const bool italic = p.record.italic && q.record.italic;
+            wrap_emphasis(p.record.text, p.record.bold && !bold, p.record.italic && !italic);
+            wrap_emphasis(q.record.text, q.record.bold && !bold, q.record.italic && !italic);
+            p.record.bold = bold;
+            p.record.italic = italic;
+          }
         }
         if (!joins) {
           left = band[pos];
           continue;
         }
-        const bool flagged = p.record.trailing_space || q.record.leading_space;
         if (flagged)
           p.record.text += ' ';
         p.record.text += q.record.text;
@@ -251,8 +269,13 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
       const float size = std::fmax(p.record.height, w.height);
       const float gap = w.x - (p.record.x + p.record.width);
       // Records of different links stay apart, so a link keeps to the words it covers.
-      const bool adjacent = -0.3f * size <= gap && gap <= 0.3f * size &&
-                            std::fabs(p.record.y - w.y) < 0.5f * size && p.record.link == w.link;
+      bool adjacent = -0.3f * size <= gap && gap <= 0.3f * size &&
+                      std::fabs(p.record.y - w.y) < 0.5f * size && p.record.link == w.link;
+      if constexpr (kStyled<Style>) {
+        // Pieces of one word in other emphasis keep it: join_touching_pieces marks them.
+        adjacent = adjacent && !(gap <= kTouching * size && !p.record.turned && !w.turned &&
+                                 (p.record.bold != w.bold || p.record.italic != w.italic));
+      }
       if (adjacent) {
         const std::size_t spaces =
             spaces_between(p.record.trailing_space || w.leading_space, p.record.x, p.span, w.x,
