@@ -13,6 +13,7 @@ namespace kivo::formats::pdf::annotations {
 namespace {
 
 constexpr float kMinCoverage = 0.5f;
+constexpr float kMinVerticalOverlap = 0.5f;
 constexpr float kLinkConfidence = 0.95f;
 
 bool has_link_hint(const model::Primitive& primitive) {
@@ -21,8 +22,10 @@ bool has_link_hint(const model::Primitive& primitive) {
       [](const model::SemanticHint& hint) { return hint.kind.is<model::HintKind::Link>(); });
 }
 
-// The best link for a box, or nullptr: coverage of the box's width at least one half, a strict
-// vertical overlap, then the highest score (the later link on a tie).
+// The best link for a box, or nullptr: coverage of the box's width at least one half, a vertical
+// overlap of at least half the lower of the two heights, then the highest score (the later link
+// on a tie). A glyph box reaches from the font's descender to its ascender, beyond the line's
+// spacing, so the lines above and below a link's line touch its rectangle; they are not its text.
 const extract::LinkAnnotation* best_link(const model::BoundingBox& box,
                                          std::span<const extract::LinkAnnotation> links) {
   if (!(box.width > 0.0f))
@@ -37,7 +40,8 @@ const extract::LinkAnnotation* best_link(const model::BoundingBox& box,
     const float coverage = overlap / box.width;
     if (!(coverage >= kMinCoverage))
       continue;
-    if (!(std::min(rect.y + rect.height, box.y + box.height) > std::max(rect.y, box.y)))
+    const float rise = std::min(rect.y + rect.height, box.y + box.height) - std::max(rect.y, box.y);
+    if (!(rise > 0.0f) || !(rise >= kMinVerticalOverlap * std::min(rect.height, box.height)))
       continue;
     const float cx = box.x + box.width / 2.0f;
     const float cy = box.y + box.height / 2.0f;
