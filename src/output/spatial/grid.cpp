@@ -47,6 +47,8 @@ std::vector<std::string> render_owned_page(std::vector<placement::PlacedText> pl
                             lm::grid_text(merged[idx].text));
     if (merged[idx].link)
       row_links[grid.word_rows[idx]].push_back(&*merged[idx].link);
+    for (const std::string& url : merged[idx].more_links)
+      row_links[grid.word_rows[idx]].push_back(&url);
   }
   for (std::size_t row = 0; row < grid.rows; ++row) {
     const std::u32string_view trimmed = lm::trim_end(grid.cells[row]);

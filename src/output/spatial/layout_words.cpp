@@ -127,6 +127,35 @@ struct MergeEntry {
 // change inside a word), about 0.04 em; word breaks drawn as gaps start near 0.17 em.
 constexpr float kTouching = 0.03f;
 
+// Whether two records may join as far as their links go: in Markdown only records of the same link
+// (a link keeps to the words it covers), in plain text any two.
+template <class Style>
+bool links_join(const PlacedWord<Style>& a, const PlacedWord<Style>& b) {
+  if constexpr (kStyled<Style>)
+    return a.link == b.link;
+  else
+    return true;
+}
+
+// Takes the links of `from`, joined into `into`: the first link the record has, the others after
+// it (plain text).
+template <class Style>
+void take_links(PlacedWord<Style>& into, PlacedWord<Style>& from) {
+  if (!into.link) {
+    into.link = std::move(from.link);
+  } else if constexpr (!kStyled<Style>) {
+    const auto add = [&into](std::string& url) {
+      if (url != *into.link &&
+          std::find(into.more_links.begin(), into.more_links.end(), url) == into.more_links.end())
+        into.more_links.push_back(std::move(url));
+    };
+    if (from.link)
+      add(*from.link);
+    for (std::string& url : from.more_links)
+      add(url);
+  }
+}
+
 // Wraps a Markdown text in the markers of the emphasis given.
 void wrap_emphasis(std::string& text, bool bold, bool italic) {
   const char* marker = bold ? (italic ? "***" : "**") : (italic ? "*" : nullptr);
@@ -171,7 +200,7 @@ void join_touching_pieces(std::vector<MergeEntry<Style>>& entries,
         const float gap = q.record.x - (p.record.x + p.record.width);
         bool joins = !p.record.turned && !q.record.turned && -0.3f * size <= gap &&
                      gap <= kTouching * size && std::fabs(p.record.y - q.record.y) < 0.5f * size &&
-                     p.record.link == q.record.link && !ruled_apart(p.record, q.record, verticals);
+                     links_join(p.record, q.record) && !ruled_apart(p.record, q.record, verticals);
         const bool flagged = p.record.trailing_space || q.record.leading_space;
         if constexpr (kStyled<Style>) {
           const bool same = p.record.bold == q.record.bold && p.record.italic == q.record.italic;
@@ -194,6 +223,7 @@ void join_touching_pieces(std::vector<MergeEntry<Style>>& entries,
         p.record.width =
             std::fmax(p.record.x + p.record.width, q.record.x + q.record.width) - p.record.x;
         p.record.height = std::fmax(p.record.height, q.record.height);
+        take_links(p.record, q.record);
         p.record.trailing_space = q.record.trailing_space;
         p.span += (flagged ? 1 : 0) + q.span;
         p.chars += q.chars;
@@ -252,8 +282,7 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
   const auto absorb = [](Entry& p, Record& w, std::size_t w_chars, std::size_t spaces) {
     p.span += spaces + w_chars;
     p.record.height = std::fmax(p.record.height, w.height);
-    if (!p.record.link)
-      p.record.link = std::move(w.link);
+    take_links(p.record, w);
     p.chars += w_chars;
     if constexpr (kStyled<Style>) {
       p.bold_chars += w.bold ? w_chars : 0;
@@ -268,9 +297,9 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
       Entry& p = entries.back();
       const float size = std::fmax(p.record.height, w.height);
       const float gap = w.x - (p.record.x + p.record.width);
-      // Records of different links stay apart, so a link keeps to the words it covers.
+      // In Markdown records of different links stay apart, so a link keeps to the words it covers.
       bool adjacent = -0.3f * size <= gap && gap <= 0.3f * size &&
-                      std::fabs(p.record.y - w.y) < 0.5f * size && p.record.link == w.link;
+                      std::fabs(p.record.y - w.y) < 0.5f * size && links_join(p.record, w);
       if constexpr (kStyled<Style>) {
         // Pieces of one word in other emphasis keep it: join_touching_pieces marks them.
         adjacent = adjacent && !(gap <= kTouching * size && !p.record.turned && !w.turned &&
@@ -297,7 +326,7 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
         // In Markdown only a piece of the same emphasis joins, so that no emphasis is outvoted.
         const float before = p.record.x - (w.x + w.width);
         bool precedes = gap < 0.0f && -0.3f * size <= before && before <= 0.3f * size &&
-                        std::fabs(p.record.y - w.y) < 0.5f * size && p.record.link == w.link &&
+                        std::fabs(p.record.y - w.y) < 0.5f * size && links_join(p.record, w) &&
                         !ruled_apart(w, p.record, std::span<const VerticalRule>(verticals));
         if constexpr (kStyled<Style>) {
           precedes = precedes && w.bold == p.record.bold && w.italic == p.record.italic;

@@ -50,6 +50,9 @@ struct Word<Plain, Units> {
   bool leading_space = false;   // the untrimmed run began with U+0020
   bool trailing_space = false;  // the untrimmed run ended with U+0020
   bool turned = false;          // turned text laid flat on an upright page
+  // The URIs of other links among the words joined into this one (plain text only joins words
+  // of different links: it shows links after the line, not around their words).
+  std::vector<std::string> more_links{};
 };
 
 // The same with the run's style.

@@ -187,6 +187,8 @@ std::string show(const std::vector<placement::PlacedText>& records) {
     out += r.text;
     if (r.link)
       out += "@" + *r.link;
+    for (const std::string& url : r.more_links)
+      out += "+" + url;
   }
   return out;
 }
@@ -229,19 +231,32 @@ TEST(SpatialWords, MergeCrossFontAdjacentPlaced) {
        {placed("ab", 0.0f, 0.05f, false, true, "u1"),
         placed("cd", 0.06f, 0.02f, false, false, "u1")},
        "ab cd@u1"},
-      {"different links stay apart",
+      {"different links join, keeping both",
        {placed("ab", 0.0f, 0.05f, false, true, "u1"),
         placed("cd", 0.06f, 0.02f, false, false, "u2")},
-       "ab@u1|cd@u2"},
-      {"a linked record stays apart from an unlinked one",
+       "ab cd@u1+u2"},
+      {"a linked record joins an unlinked one",
        {placed("ab", 0.0f, 0.05f, false, true), placed("cd", 0.06f, 0.02f, false, false, "u2")},
-       "ab|cd@u2"},
+       "ab cd@u2"},
       {"NaN x never joins", {placed("ab", 0.0f, 0.05f), placed("cd", kNan, 0.02f)}, "ab|cd"},
       {"NaN width never joins", {placed("ab", 0.0f, kNan), placed("cd", 0.06f, 0.02f)}, "ab|cd"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(c.in, 101)), c.want) << c.name;
   }
+}
+
+// Markdown writes a link around its words: there, records of different links stay apart.
+TEST(SpatialWords, InMarkdownRecordsOfDifferentLinksStayApart) {
+  using Styled = layout_words::PlacedWord<layout_words::Styled>;
+  const std::vector<Styled> records = {
+      {"ab", "u1", 0.0f, 0.5f, 0.05f, 0.05f, false, false, false, true},
+      {"cd", "u2", 0.06f, 0.5f, 0.02f, 0.05f, false, false, false, false},
+      {"ef", std::nullopt, 0.09f, 0.5f, 0.02f, 0.05f, false, false, true, false}};
+  const auto merged =
+      layout_words::merge_cross_font_adjacent_placed<layout_words::Styled>(records, 101);
+  ASSERT_EQ(merged.size(), 3u);
+  EXPECT_EQ(merged[1].link, "u2");
 }
 
 TEST(SpatialWords, MergeRewritesGeometryOfTheAbsorbingRecord) {
