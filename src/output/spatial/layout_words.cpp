@@ -126,6 +126,11 @@ struct MergeEntry {
 // Of the larger height: the widest gap between two pieces of one word (a font, size or style
 // change inside a word), about 0.04 em; word breaks drawn as gaps start near 0.17 em.
 constexpr float kTouching = 0.03f;
+// Of the larger height: how far apart two pieces of one word may stand (their boxes' bottoms
+// differ with the fonts' descenders); the lines of a band may stand closer than half a height.
+constexpr float kPieceShift = 0.2f;
+// Entries of a band that the next one is tried against, the most recent first.
+constexpr std::size_t kOpenPieces = 8;
 
 // Whether two records may join as far as their links go: in Markdown only records of the same link
 // (a link keeps to the words it covers), in plain text any two.
@@ -192,19 +197,33 @@ void join_touching_pieces(std::vector<MergeEntry<Style>>& entries,
       std::stable_sort(band.begin(), band.end(), [&entries](std::size_t a, std::size_t b) {
         return lm::total_order_key(entries[a].record.x) < lm::total_order_key(entries[b].record.x);
       });
-      std::size_t left = band[0];
-      for (std::size_t pos = 1; pos < band.size(); ++pos) {
-        MergeEntry<Style>& p = entries[left];
-        MergeEntry<Style>& q = entries[band[pos]];
-        const float size = std::fmax(p.record.height, q.record.height);
-        const float gap = q.record.x - (p.record.x + p.record.width);
-        bool joins = !p.record.turned && !q.record.turned && -0.3f * size <= gap &&
-                     gap <= kTouching * size && std::fabs(p.record.y - q.record.y) < 0.5f * size &&
-                     links_join(p.record, q.record) && !ruled_apart(p.record, q.record, verticals);
+      // Entries of the band that a later one may continue, most recent last: a band can hold
+      // the pieces of two lines set close together, which interleave in x.
+      std::vector<std::size_t> open;
+      for (const std::size_t idx : band) {
+        MergeEntry<Style>& q = entries[idx];
+        MergeEntry<Style>* left = nullptr;
+        // The entry before it on its own baseline, and only that one, may take it.
+        for (std::size_t back = open.size(); back > 0 && open.size() - back < kOpenPieces; --back) {
+          MergeEntry<Style>& p = entries[open[back - 1]];
+          const float size = std::fmax(p.record.height, q.record.height);
+          if (!(std::fabs(p.record.y - q.record.y) < kPieceShift * size))
+            continue;
+          const float gap = q.record.x - (p.record.x + p.record.width);
+          if (!p.record.turned && !q.record.turned && -0.3f * size <= gap &&
+              gap <= kTouching * size && links_join(p.record, q.record) &&
+              !ruled_apart(p.record, q.record, verticals))
+            left = &p;
+          break;
+        }
+        if (left == nullptr) {
+          open.push_back(idx);
+          continue;
+        }
+        MergeEntry<Style>& p = *left;
         const bool flagged = p.record.trailing_space || q.record.leading_space;
         if constexpr (kStyled<Style>) {
-          const bool same = p.record.bold == q.record.bold && p.record.italic == q.record.italic;
-          if (joins && !same) {
+          if (p.record.bold != q.record.bold || p.record.italic != q.record.italic) {
             const bool bold = p.record.bold && q.record.bold;
             const bool italic = p.record.italic && q.record.italic;
             wrap_emphasis(p.record.text, p.record.bold && !bold, p.record.italic && !italic);
@@ -212,10 +231,6 @@ void join_touching_pieces(std::vector<MergeEntry<Style>>& entries,
             p.record.bold = bold;
             p.record.italic = italic;
           }
-        }
-        if (!joins) {
-          left = band[pos];
-          continue;
         }
         if (flagged)
           p.record.text += ' ';
