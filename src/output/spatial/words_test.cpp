@@ -313,6 +313,13 @@ TEST(SpatialWords, PiecesOfOneWordInOtherFontsJoinWithoutASpace) {
       lower(placed("bold", 0.4f, 0.1f))};
   EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(word, 101)),
             "The boldface and unbolded parts");
+  // A label of a line set close below stands between the pieces in x; it is not on their baseline.
+  placement::PlacedText label = placed("label", 0.05f, 0.1f);
+  label.y = 0.5175f;
+  const std::vector<placement::PlacedText> close_lines = {placed("ntsc", 0.0f, 0.1f),
+                                                          lower(placed("_", 0.1f, 0.02f)),
+                                                          placed("aviation", 0.12f, 0.2f), label};
+  EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(close_lines, 101)), "ntsc_aviation|label");
   // 0.2 of the height apart: a word break the page drew as a gap.
   const std::vector<placement::PlacedText> apart = {placed("apart", 0.0f, 0.1f),
                                                     lower(placed("words", 0.11f, 0.1f))};
