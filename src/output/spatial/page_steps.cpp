@@ -235,20 +235,20 @@ void whole_word_links(std::span<const PdfChar> chars, std::span<std::int32_t> li
   }
   // White space takes a link only between two characters of that link: a rectangle reaching over
   // the space before or after its words does not pull the space into the link.
-  const auto neighbour_link = [&](std::size_t idx, std::ptrdiff_t step) {
-    for (std::size_t hops = 0; hops < kMaxWordChars; ++hops) {
-      if ((step < 0 && idx == 0) || (step > 0 && idx + 1 >= chars.size()))
-        return std::int32_t{-1};
-      idx = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(idx) + step);
-      if (!is_space(chars[idx].ch))
-        return links[idx];
+  for (std::size_t idx = 0; idx < chars.size();) {
+    if (!is_space(chars[idx].ch)) {
+      ++idx;
+      continue;
     }
-    return std::int32_t{-1};
-  };
-  for (std::size_t idx = 0; idx < chars.size(); ++idx) {
-    if (links[idx] >= 0 && is_space(chars[idx].ch) &&
-        (neighbour_link(idx, -1) != links[idx] || neighbour_link(idx, 1) != links[idx]))
-      links[idx] = -1;
+    std::size_t end = idx;
+    while (end < chars.size() && is_space(chars[end].ch))
+      ++end;
+    const std::int32_t before = idx > 0 ? links[idx - 1] : -1;
+    const std::int32_t after = end < chars.size() ? links[end] : -1;
+    for (; idx < end; ++idx) {
+      if (links[idx] >= 0 && (links[idx] != before || links[idx] != after))
+        links[idx] = -1;
+    }
   }
 }
 
