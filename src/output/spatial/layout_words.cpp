@@ -1,9 +1,9 @@
 #include "output/spatial/layout_words.hpp"
 
 #include <algorithm>
-#include <numeric>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <utility>
 
 #include "output/spatial/layout_math.hpp"
