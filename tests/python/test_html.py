@@ -126,6 +126,12 @@ def test_html_table_stays_one_with_its_header_cells_and_images(body, grid):
         ["pic", "other"] if "img" in body else [])
 
 
+def test_soft_hyphens_are_not_part_of_the_text():
+    doc = _html("<p>Das Bundes&shy;verfassungs&shy;gericht entschied.</p><pre>Daten&shy;schutz</pre>")
+    assert doc.text() == "Das Bundesverfassungsgericht entschied.\n\nDatenschutz", doc.text()
+    assert [hit["match"] for hit in doc.search("Bundesverfassungsgericht")] == ["Bundesverfassungsgericht"]
+
+
 def test_markdown_table_cells_keep_bars_and_line_breaks_inside_them():
     doc = _html("<table><tr><th>Plan</th><th>Cost</th></tr>"
                 "<tr><td>A | B<br>annual</td><td>$5</td></tr></table>")

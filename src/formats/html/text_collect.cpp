@@ -181,11 +181,30 @@ bool is_ltr_letter(char32_t ch) noexcept {
 
 }  // namespace
 
+namespace {
+
+// A soft hyphen (&shy;) marks where a word may break and is shown only when the line breaks
+// there: the text reads the word whole ("Bundes&shy;verfassungs&shy;gericht").
+constexpr char32_t kSoftHyphen = 0xAD;
+constexpr std::string_view kSoftHyphenBytes = "\xC2\xAD";
+
+// Appends `chunk` without its soft hyphens.
+void append_shown(std::string_view chunk, std::string& out) {
+  for (std::size_t at = chunk.find(kSoftHyphenBytes); at != std::string_view::npos;
+       at = chunk.find(kSoftHyphenBytes)) {
+    out.append(chunk.substr(0, at));
+    chunk.remove_prefix(at + kSoftHyphenBytes.size());
+  }
+  out.append(chunk);
+}
+
+}  // namespace
+
 void TextCollector::push_text(std::string_view chunk, WhitespaceMode mode) {
   if (mode == WhitespaceMode::Preserve) {
     if (chunk.empty())
       return;
-    text.append(chunk);
+    append_shown(chunk, text);
     const char last = chunk.back();
     last_was_space = last == ' ' || last == '\t';
     last_was_newline = last == '\r' || last == '\n';
@@ -196,6 +215,8 @@ void TextCollector::push_text(std::string_view chunk, WhitespaceMode mode) {
     const model::DecodedChar decoded = model::decode_char(chunk, pos);
     const std::string_view bytes = chunk.substr(pos, decoded.length);
     pos += decoded.length;
+    if (decoded.code_point == kSoftHyphen)
+      continue;
     const bool space = model::is_white_space(decoded.code_point);
     if (mode == WhitespaceMode::Collapse) {
       last_was_newline = false;
