@@ -4,7 +4,6 @@
 #include "model/utf8.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace kivo::api::links {
@@ -25,22 +24,6 @@ std::vector<const LinkHint*> distinct_link_hints(const model::Primitive& primiti
       found.push_back(link);
   }
   return found;
-}
-
-// Smaller of two edges, taking the other side's value where one is not a number.
-float min_edge(float a, float b) {
-  return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b);
-}
-float max_edge(float a, float b) {
-  return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b);
-}
-
-model::BoundingBox union_of(const model::BoundingBox& a, const model::BoundingBox& b) {
-  const float left = min_edge(a.x, b.x);
-  const float top = min_edge(a.y, b.y);
-  const float right = max_edge(a.x + a.width, b.x + b.width);
-  const float bottom = max_edge(a.y + a.height, b.y + b.height);
-  return {left, top, right - left, bottom - top};
 }
 
 // Gap between two pieces of one anchor, as a fraction of the earlier piece's height, above which
@@ -116,7 +99,7 @@ std::vector<Link> collect_links(std::span<const model::Primitive> primitives) {
         if (starts_new_word(links.back().text, last_piece, content, primitive.bbox))
           links.back().text += ' ';
         links.back().text += content;
-        links.back().bbox = union_of(links.back().bbox, primitive.bbox);
+        links.back().bbox = model::box_union(links.back().bbox, primitive.bbox);
       } else {
         links.push_back(
             Link{anchor_of(hint, primitive), std::string(hint.url()), page, primitive.bbox});

@@ -1,5 +1,6 @@
 #include "model/geometry.hpp"
 
+#include <cmath>
 #include <ostream>
 
 #include "model/number_text.hpp"
@@ -76,6 +77,14 @@ Point PageDimensions::normalize_point(bool flip_y, float x, float y) const noexc
     default: break;
   }
   return Point{clamp_unit(first / effective_width), clamp_unit(second / effective_height)};
+}
+
+BoundingBox box_union(const BoundingBox& a, const BoundingBox& b) noexcept {
+  const float left = std::fmin(a.x, b.x);
+  const float top = std::fmin(a.y, b.y);
+  const float right = std::fmax(a.x + a.width, b.x + b.width);
+  const float bottom = std::fmax(a.y + a.height, b.y + b.height);
+  return {left, top, right - left, bottom - top};
 }
 
 std::string to_string(const BoundingBox& box) {

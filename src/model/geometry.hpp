@@ -61,6 +61,9 @@ struct PageDimensions {
 
 // "[(" x ", " y ") " width "x" height "]": x and y with three decimals, width and height shortest,
 // e.g. [(0.123, 0.500) 0.25x0.0625].
+// Smallest box holding both; where one side's value is NaN the other's is taken.
+[[nodiscard]] BoundingBox box_union(const BoundingBox& a, const BoundingBox& b) noexcept;
+
 [[nodiscard]] std::string to_string(const BoundingBox& box);
 // "(" x ", " y ")" with shortest floats (not a display text of the model; for diagnostics).
 [[nodiscard]] std::string to_string(const Point& point);

@@ -36,14 +36,6 @@ model::StructureSource primitive_source(const model::Primitive& primitive) {
   return model::StructureSource::hint_assembled();
 }
 
-model::BoundingBox box_union(const model::BoundingBox& a, const model::BoundingBox& b) {
-  const float x0 = std::fmin(a.x, b.x);
-  const float y0 = std::fmin(a.y, b.y);
-  const float x1 = std::fmax(a.x + a.width, b.x + b.width);
-  const float y1 = std::fmax(a.y + a.height, b.y + b.height);
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
 std::uint32_t FontSizeHistogram::key(float size_pt) {
   return model::saturating_round<std::uint32_t>(size_pt * 10.0f);
 }

@@ -21,8 +21,7 @@ std::string primitive_text(const model::Primitive& primitive);
 // whichever hint governs the role.
 model::StructureSource primitive_source(const model::Primitive& primitive);
 
-// Smallest box holding both (page fractions); where one side's value is NaN the other's is taken.
-model::BoundingBox box_union(const model::BoundingBox& a, const model::BoundingBox& b);
+using model::box_union;
 
 // Running histogram of text font sizes, bucketed to 0.1 point, never cleared during a run.
 class FontSizeHistogram {

@@ -26,17 +26,6 @@ float right_of(const model::BoundingBox& box) {
   return box.x + box.width;
 }
 
-model::BoundingBox union_of(const model::BoundingBox& a, const model::BoundingBox& b) {
-  const float left = std::fmin(a.x, b.x);
-  const float top = std::fmin(a.y, b.y);
-  model::BoundingBox out = a;
-  out.x = left;
-  out.y = top;
-  out.width = std::fmax(right_of(a), right_of(b)) - left;
-  out.height = std::fmax(bottom_of(a), bottom_of(b)) - top;
-  return out;
-}
-
 bool y_then_x_less(const model::BoundingBox& a, const model::BoundingBox& b) {
   if (model::float_total_less(a.y, b.y))
     return true;
@@ -192,7 +181,7 @@ std::vector<VisualLine> group_visual_lines(std::span<const model::Primitive> pri
     if (row_idx && !barrier_refuses(rows[*row_idx], row_rights[*row_idx], box, barriers)) {
       VisualLine& row = rows[*row_idx];
       row_rights[*row_idx] = std::max(row_rights[*row_idx], right_of(box));
-      row.bbox = union_of(row.bbox, box);
+      row.bbox = model::box_union(row.bbox, box);
       row.spans.push_back(std::move(span));
       row.primitive_indices.push_back(candidate.primitive_index);
     } else {

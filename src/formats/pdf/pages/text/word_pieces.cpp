@@ -33,14 +33,6 @@ bool continues_word(const types::TextSpan& before, const types::TextSpan& after,
          std::fabs(shift) <= kMaxBaselineShiftEm * em_y;
 }
 
-model::BoundingBox box_union(const model::BoundingBox& a, const model::BoundingBox& b) {
-  const float left = std::min(a.x, b.x);
-  const float top = std::min(a.y, b.y);
-  const float right = std::max(a.x + a.width, b.x + b.width);
-  const float bottom = std::max(a.y + a.height, b.y + b.height);
-  return model::BoundingBox{left, top, right - left, bottom - top};
-}
-
 void join(types::TextSpan& before, types::TextSpan&& after) {
   if (after.char_positions.size() > before.char_positions.size()) {
     before.font_name = std::move(after.font_name);
@@ -53,7 +45,7 @@ void join(types::TextSpan& before, types::TextSpan&& after) {
   before.char_positions.insert(before.char_positions.end(),
                                std::make_move_iterator(after.char_positions.begin()),
                                std::make_move_iterator(after.char_positions.end()));
-  before.bbox = box_union(before.bbox, after.bbox);
+  before.bbox = model::box_union(before.bbox, after.bbox);
 }
 
 }  // namespace
