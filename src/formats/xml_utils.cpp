@@ -118,7 +118,7 @@ std::optional<char32_t> resolve_character_reference(std::string_view name) {
   } else {
     value = parse_digits(name, 10);
   }
-  if (!value || *value > 0x10FFFF || (*value >= 0xD800 && *value <= 0xDFFF))
+  if (!value || !model::is_scalar_value(*value))
     return std::nullopt;
   return static_cast<char32_t>(*value);
 }

@@ -66,7 +66,7 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
 }
 
 void append_utf8(std::string& out, char32_t ch) {
-  if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+  if (!is_scalar_value(ch))
     ch = 0xFFFD;
   if (ch < 0x80) {
     out.push_back(static_cast<char>(ch));

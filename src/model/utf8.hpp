@@ -38,6 +38,11 @@ struct DecodedChar {
 // The scalar values of `text`, as decode_char reads them.
 [[nodiscard]] std::vector<char32_t> decode_utf8(std::string_view text);
 
+// True for a Unicode scalar value: at most U+10FFFF and not a surrogate.
+[[nodiscard]] constexpr bool is_scalar_value(char32_t ch) noexcept {
+  return ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF);
+}
+
 // Appends the UTF-8 form of one scalar value; surrogates and values past U+10FFFF become U+FFFD.
 void append_utf8(std::string& out, char32_t ch);
 

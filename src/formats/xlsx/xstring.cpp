@@ -3,22 +3,13 @@
 #include <optional>
 #include <string_view>
 
+#include "model/ascii_case.hpp"
 #include "model/utf8.hpp"
 
 namespace kivo::formats::xlsx {
 namespace {
 
 constexpr std::size_t kEscapeLength = 7;  // "_x" + four digits + "_"
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 // The UTF-16 unit of an escape starting at `at`, or none when no escape starts there.
 std::optional<char16_t> escape_at(std::string_view text, std::size_t at) {
@@ -27,7 +18,7 @@ std::optional<char16_t> escape_at(std::string_view text, std::size_t at) {
     return std::nullopt;
   unsigned unit = 0;
   for (std::size_t pos = at + 2; pos < at + 6; ++pos) {
-    const int digit = hex_digit(text[pos]);
+    const int digit = model::hex_digit(text[pos]);
     if (digit < 0)
       return std::nullopt;
     unit = unit * 16 + static_cast<unsigned>(digit);

@@ -5,22 +5,14 @@
 #include <charconv>
 #include <cmath>
 
+#include "model/ascii_case.hpp"
+
 namespace kivo::formats::pdf::engine {
 namespace {
 
 // Operand stack bound: real operators take at most a few dozen; a stream that piles up more is
 // junk, and the excess is dropped rather than kept in memory.
 constexpr std::size_t kMaxOperands = 4096;
-
-int hex_value(unsigned char ch) {
-  if (ch >= '0' && ch <= '9')
-    return ch - '0';
-  if (ch >= 'a' && ch <= 'f')
-    return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F')
-    return ch - 'A' + 10;
-  return -1;
-}
 
 class Lexer {
  public:
@@ -161,10 +153,11 @@ class Lexer {
     std::string out;
     while (pos_ < size_ && is_pdf_regular(data_[pos_])) {
       const unsigned char ch = data_[pos_];
-      if (ch == '#' && pos_ + 2 < size_ && hex_value(data_[pos_ + 1]) >= 0 &&
-          hex_value(data_[pos_ + 2]) >= 0) {
-        out.push_back(
-            static_cast<char>(hex_value(data_[pos_ + 1]) * 16 + hex_value(data_[pos_ + 2])));
+      if (ch == '#' && pos_ + 2 < size_ &&
+          model::hex_digit(static_cast<char>(data_[pos_ + 1])) >= 0 &&
+          model::hex_digit(static_cast<char>(data_[pos_ + 2])) >= 0) {
+        out.push_back(static_cast<char>(model::hex_digit(static_cast<char>(data_[pos_ + 1])) * 16 +
+                                        model::hex_digit(static_cast<char>(data_[pos_ + 2]))));
         pos_ += 3;
       } else {
         out.push_back(static_cast<char>(ch));
@@ -234,7 +227,7 @@ class Lexer {
           out.push_back(static_cast<char>(high * 16));
         return Object::string(std::move(out));
       }
-      const int value = hex_value(ch);
+      const int value = model::hex_digit(static_cast<char>(ch));
       if (value < 0)
         continue;  // white space and junk are ignored
       if (high < 0) {

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "formats/pdf/engine/capture_state.hpp"
+#include "model/ascii_case.hpp"
+#include "model/utf8.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
 namespace {
@@ -21,18 +23,11 @@ struct NameChars {
   std::size_t count = 0;
 };
 
-int hex_digit(char c) {
-  return c >= '0' && c <= '9'   ? c - '0'
-         : c >= 'A' && c <= 'F' ? c - 'A' + 10
-         : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                : -1;
-}
-
 // The value of hexadecimal digits, or -1.
 long hex_value(std::string_view digits) {
   long value = 0;
   for (const char c : digits) {
-    const int digit = hex_digit(c);
+    const int digit = model::hex_digit(c);
     if (digit < 0)
       return -1;
     value = value * 16 + digit;
@@ -40,12 +35,9 @@ long hex_value(std::string_view digits) {
   return value;
 }
 
-bool is_scalar(long value) {
-  return value > 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
-}
-
 bool add_char(NameChars& out, long value) {
-  if (!is_scalar(value) || out.count == kMaxChars)
+  if (value <= 0 || value > 0x10FFFF || !model::is_scalar_value(static_cast<char32_t>(value)) ||
+      out.count == kMaxChars)
     return false;
   out.chars[out.count++] = static_cast<int>(value);
   return true;
