@@ -1,5 +1,6 @@
 // Unicode of glyph names that stand for several characters, for simple fonts without a /ToUnicode
 // map (capture_state.hpp). Only plain locals live across fz_try here.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -23,8 +24,10 @@ struct NameChars {
   std::size_t count = 0;
 };
 
-// The value of hexadecimal digits, or -1.
+// The value of at most eight hexadecimal digits, or -1.
 long hex_value(std::string_view digits) {
+  if (digits.size() > 8)
+    return -1;
   long value = 0;
   for (const char c : digits) {
     const int digit = model::hex_digit(c);
@@ -49,7 +52,8 @@ bool add_component(std::string_view component, NameChars& out) {
   if (component.empty())
     return false;
   if (component.size() > 3 && component.substr(0, 3) == "uni" && (component.size() - 3) % 4 == 0 &&
-      hex_value(component.substr(3)) >= 0) {
+      std::all_of(component.begin() + 3, component.end(),
+                  [](char c) { return model::hex_digit(c) >= 0; })) {
     for (std::size_t at = 3; at < component.size(); at += 4) {
       if (!add_char(out, hex_value(component.substr(at, 4))))
         return false;
