@@ -123,6 +123,17 @@ struct MergeEntry {
   std::size_t italic_chars = 0;
 };
 
+template <class Style>
+MergeEntry<Style> entry_of(PlacedWord<Style>&& record) {
+  const std::size_t chars = lm::count_scalars(record.text);
+  MergeEntry<Style> entry{std::move(record), chars, chars, 0, 0};
+  if constexpr (kStyled<Style>) {
+    entry.bold_chars = entry.record.bold ? chars : 0;
+    entry.italic_chars = entry.record.italic ? chars : 0;
+  }
+  return entry;
+}
+
 // Of the larger height: the widest gap between two pieces of one word (a font, size or style
 // change inside a word), about 0.04 em; word breaks drawn as gaps start near 0.17 em.
 constexpr float kTouching = 0.03f;
@@ -131,6 +142,13 @@ constexpr float kTouching = 0.03f;
 constexpr float kPieceShift = 0.2f;
 // Entries of a band that the next one is tried against, the most recent first.
 constexpr std::size_t kOpenPieces = 8;
+
+// Whether two records `gap` apart (of the larger height `size`) touch: pieces of one word set in
+// two fonts. Turned labels laid flat side by side never do.
+template <class Style>
+bool touches(const PlacedWord<Style>& a, const PlacedWord<Style>& b, float gap, float size) {
+  return gap <= kTouching * size && !a.turned && !b.turned;
+}
 
 // Whether two records may join as far as their links go: in Markdown only records of the same link
 // (a link keeps to the words it covers), in plain text any two.
@@ -159,6 +177,18 @@ void take_links(PlacedWord<Style>& into, PlacedWord<Style>& from) {
     for (std::string& url : from.more_links)
       add(url);
   }
+}
+
+// What an entry takes of an entry joined into it with `spaces` spaces, wherever the joined text
+// went: its counts, height and links.
+template <class Style>
+void absorb(MergeEntry<Style>& into, MergeEntry<Style>& from, std::size_t spaces) {
+  into.span += spaces + from.span;
+  into.chars += from.chars;
+  into.bold_chars += from.bold_chars;
+  into.italic_chars += from.italic_chars;
+  into.record.height = std::fmax(into.record.height, from.record.height);
+  take_links(into.record, from.record);
 }
 
 // Wraps a Markdown text in the markers of the emphasis given.
@@ -210,9 +240,8 @@ void join_touching_pieces(std::vector<MergeEntry<Style>>& entries,
           if (!(std::fabs(p.record.y - q.record.y) < kPieceShift * size))
             continue;
           const float gap = q.record.x - (p.record.x + p.record.width);
-          if (!p.record.turned && !q.record.turned && -0.3f * size <= gap &&
-              gap <= kTouching * size && links_join(p.record, q.record) &&
-              !ruled_apart(p.record, q.record, verticals))
+          if (-0.3f * size <= gap && touches(p.record, q.record, gap, size) &&
+              links_join(p.record, q.record) && !ruled_apart(p.record, q.record, verticals))
             left = &p;
           break;
         }
@@ -237,13 +266,8 @@ void join_touching_pieces(std::vector<MergeEntry<Style>>& entries,
         p.record.text += q.record.text;
         p.record.width =
             std::fmax(p.record.x + p.record.width, q.record.x + q.record.width) - p.record.x;
-        p.record.height = std::fmax(p.record.height, q.record.height);
-        take_links(p.record, q.record);
         p.record.trailing_space = q.record.trailing_space;
-        p.span += (flagged ? 1 : 0) + q.span;
-        p.chars += q.chars;
-        p.bold_chars += q.bold_chars;
-        p.italic_chars += q.italic_chars;
+        absorb(p, q, flagged ? 1 : 0);
         q.record.text.clear();
       }
     }
@@ -293,21 +317,11 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
         (static_cast<long double>(column(left_x)) + static_cast<long double>(left_span));
     return n < 1.0L ? 1 : static_cast<std::size_t>(std::min(n, max_spaces));
   };
-  // What an entry takes of a record it joins, wherever the record's text went.
-  const auto absorb = [](Entry& p, Record& w, std::size_t w_chars, std::size_t spaces) {
-    p.span += spaces + w_chars;
-    p.record.height = std::fmax(p.record.height, w.height);
-    take_links(p.record, w);
-    p.chars += w_chars;
-    if constexpr (kStyled<Style>) {
-      p.bold_chars += w.bold ? w_chars : 0;
-      p.italic_chars += w.italic ? w_chars : 0;
-    }
-  };
   std::vector<Entry> entries;
   entries.reserve(records.size());
-  for (Record& w : records) {
-    const std::size_t w_chars = lm::count_scalars(w.text);
+  for (Record& record : records) {
+    Entry joining = entry_of(std::move(record));
+    Record& w = joining.record;
     if (!entries.empty()) {
       Entry& p = entries.back();
       const float size = std::fmax(p.record.height, w.height);
@@ -317,18 +331,18 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
                       std::fabs(p.record.y - w.y) < 0.5f * size && links_join(p.record, w);
       if constexpr (kStyled<Style>) {
         // Pieces of one word in other emphasis keep it: join_touching_pieces marks them.
-        adjacent = adjacent && !(gap <= kTouching * size && !p.record.turned && !w.turned &&
+        adjacent = adjacent && !(touches(p.record, w, gap, size) &&
                                  (p.record.bold != w.bold || p.record.italic != w.italic));
       }
       if (adjacent) {
         const std::size_t spaces =
             spaces_between(p.record.trailing_space || w.leading_space, p.record.x, p.span, w.x,
-                           gap <= kTouching * size && !p.record.turned && !w.turned);
+                           touches(p.record, w, gap, size));
         p.record.text.append(spaces, ' ');
         p.record.text += w.text;
         p.record.width = w.x + w.width - p.record.x;
         p.record.trailing_space = w.trailing_space;
-        absorb(p, w, w_chars, spaces);
+        absorb(p, joining, spaces);
         if constexpr (kStyled<Style>) {
           p.record.bold = p.chars <= 2 * p.bold_chars;
           p.record.italic = p.chars <= 2 * p.italic_chars;
@@ -348,25 +362,20 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
         }
         if (precedes) {
           const std::size_t spaces =
-              spaces_between(w.trailing_space || p.record.leading_space, w.x, w_chars, p.record.x,
-                             before <= kTouching * size && !p.record.turned && !w.turned);
+              spaces_between(w.trailing_space || p.record.leading_space, w.x, joining.span,
+                             p.record.x, touches(p.record, w, before, size));
           const float right = p.record.x + p.record.width;
           w.text.append(spaces, ' ');
           p.record.text.insert(0, w.text);
           p.record.x = w.x;
           p.record.width = right - w.x;
           p.record.leading_space = w.leading_space;
-          absorb(p, w, w_chars, spaces);
+          absorb(p, joining, spaces);
           continue;
         }
       }
     }
-    Entry entry{std::move(w), w_chars, w_chars, 0, 0};
-    if constexpr (kStyled<Style>) {
-      entry.bold_chars = entry.record.bold ? w_chars : 0;
-      entry.italic_chars = entry.record.italic ? w_chars : 0;
-    }
-    entries.push_back(std::move(entry));
+    entries.push_back(std::move(joining));
   }
   join_touching_pieces(entries, std::span<const VerticalRule>(verticals));
   std::vector<Record> out;
