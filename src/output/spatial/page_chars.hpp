@@ -30,6 +30,11 @@ struct PdfChar {
   std::uint32_t turned_run = 0;
 };
 
+// The size a character's gaps are measured in: its font size, else its box height.
+[[nodiscard]] inline float em_of(const PdfChar& c) noexcept {
+  return c.size > 0.0f ? c.size : c.height;
+}
+
 // Facts about one font name, computed once per name.
 struct FontInfo {
   std::string name;     // as stored in the file, subset tag included

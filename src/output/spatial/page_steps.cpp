@@ -191,7 +191,7 @@ void settle_stretch(std::span<const PdfChar> chars, std::span<std::int32_t> link
   for (std::size_t idx = first + 1; idx < end; ++idx) {
     const PdfChar& before = chars[idx - 1];
     const PdfChar& ch = chars[idx];
-    const float em = before.size > 0.0f ? before.size : before.height;
+    const float em = em_of(before);
     if (word_gaps::may_break_between(before.ch, ch.ch) && em > 0.0f)
       gaps_em[idx - first] = (ch.x - (before.x + before.width)) / em;
   }

@@ -54,10 +54,6 @@ std::vector<std::uint32_t> cleaned_name_ranks(std::span<const FontInfo> fonts) {
   return rank;
 }
 
-// The size a character's gaps are measured in: its font size, else its box height.
-float em_of(const PdfChar& c) {
-  return c.size > 0.0f ? c.size : c.height;
-}
 
 // Sub- and superscripts: a glyph set at most kScriptSize of the size of the glyph drawn just before
 // it, whose box overlaps that glyph's box and which starts where that glyph ends, belongs to that
