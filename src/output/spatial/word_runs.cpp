@@ -54,7 +54,6 @@ std::vector<std::uint32_t> cleaned_name_ranks(std::span<const FontInfo> fonts) {
   return rank;
 }
 
-
 // Sub- and superscripts: a glyph set at most kScriptSize of the size of the glyph drawn just before
 // it, whose box overlaps that glyph's box and which starts where that glyph ends, belongs to that
 // glyph's line (H2O, x0, 10 squared); so do the glyphs that continue it at its own size.
