@@ -1,10 +1,13 @@
 #pragma once
 // Builds small PDFs in memory for the reader's tests (compiled into the test binary only): one
-// page whose content stream is given, plus extra objects numbered from 5 on.
+// page whose content stream is given, plus extra objects numbered from 5 on; and reads the texts of
+// text spans.
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "formats/pdf/types.hpp"
 
 namespace kivo::formats::pdf::testing {
 
@@ -45,6 +48,14 @@ inline std::vector<std::byte> one_page_pdf(const std::string& content,
 inline std::string form_object(const std::string& content, const std::string& entries = "") {
   return "<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] " + entries + " /Length " +
          std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+}
+
+// The texts of the spans, in order.
+inline std::vector<std::string> span_texts(const std::vector<types::TextSpan>& spans) {
+  std::vector<std::string> out;
+  for (const types::TextSpan& span : spans)
+    out.push_back(span.text);
+  return out;
 }
 
 }  // namespace kivo::formats::pdf::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/pdf/engine/page_content.hpp"
+#include "formats/pdf/test_pdf.hpp"
 
 namespace kivo::formats::pdf::pages::text::grouping {
 namespace {
@@ -23,12 +24,7 @@ types::RawChar glyph(char32_t ch, float x, float y = 700.0f, float width = 5.0f,
   return raw;
 }
 
-std::vector<std::string> texts(const std::vector<types::TextSpan>& spans) {
-  std::vector<std::string> out;
-  for (const types::TextSpan& span : spans)
-    out.push_back(span.text);
-  return out;
-}
+using kivo::formats::pdf::testing::span_texts;
 
 using Strings = std::vector<std::string>;
 
@@ -48,7 +44,7 @@ TEST(PdfCharGrouping, GapsJoinSplitAndInsertSpaces) {
   for (const Case& c : cases) {
     const std::vector<types::RawChar> chars = {glyph('a', 100), glyph('b', 105),
                                                glyph('c', 110 + c.gap), glyph('d', 115 + c.gap)};
-    EXPECT_EQ(texts(group_chars_into_spans(chars, kLetter)), c.expected) << c.name;
+    EXPECT_EQ(span_texts(group_chars_into_spans(chars, kLetter)), c.expected) << c.name;
   }
 }
 
@@ -86,16 +82,16 @@ TEST(PdfCharGrouping, WordBreaksFollowTheLetterSpacing) {
        {"\u0E01\u0E35\u0E01"}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(texts(group_chars_into_spans(c.chars, kLetter)), c.expected) << c.name;
+    EXPECT_EQ(span_texts(group_chars_into_spans(c.chars, kLetter)), c.expected) << c.name;
 }
 
 TEST(PdfCharGrouping, ZeroWidthSpaceIsSkippedAndRealSpaceKept) {
   std::vector<types::RawChar> chars = {glyph('a', 100), glyph(' ', 105, 700, 0.0f),
                                        glyph('b', 107)};
-  EXPECT_EQ(texts(group_chars_into_spans(chars, kLetter)),
+  EXPECT_EQ(span_texts(group_chars_into_spans(chars, kLetter)),
             Strings{"a b"});  // gap 2 > 1.5: inserted
   chars = {glyph('a', 100), glyph(' ', 105, 700, 2.0f), glyph('b', 107)};
-  EXPECT_EQ(texts(group_chars_into_spans(chars, kLetter)),
+  EXPECT_EQ(span_texts(group_chars_into_spans(chars, kLetter)),
             Strings{"a b"});  // the space itself, none inserted
 }
 
@@ -163,7 +159,7 @@ TEST(PdfCharGrouping, TrimKeepsBoxAndDropsBlankGroups) {
   EXPECT_FLOAT_EQ(spans[0].bbox.width, 15.0f / 612.0f);
   // A group of white space alone gives nothing and does not disturb the next group.
   const std::vector<types::RawChar> blank = {glyph(' ', 100), glyph(' ', 105), glyph('z', 300)};
-  EXPECT_EQ(texts(group_chars_into_spans(blank, kLetter)), Strings{"z"});
+  EXPECT_EQ(span_texts(group_chars_into_spans(blank, kLetter)), Strings{"z"});
 }
 
 TEST(PdfCharGrouping, ColourAbsentWhenBytesAreZero) {

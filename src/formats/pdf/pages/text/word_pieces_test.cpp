@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/pdf/test_pdf.hpp"
+
 namespace kivo::formats::pdf::pages::text::word_pieces {
 namespace {
 
@@ -35,18 +37,13 @@ types::TextSpan span(const std::string& text, float x, float bottom = 100.0f, bo
   return out;
 }
 
-std::vector<std::string> texts(const std::vector<types::TextSpan>& spans) {
-  std::vector<std::string> out;
-  for (const types::TextSpan& s : spans)
-    out.push_back(s.text);
-  return out;
-}
+using kivo::formats::pdf::testing::span_texts;
 
 TEST(WordPieces, PiecesThatTouchOnOneBaselineJoin) {
   // "un" + bold "bold" + "ed": one word; it takes the style of its longest piece.
   const std::vector<types::TextSpan> joined = join_word_pieces(
       {span("un", 0.0f), span("bold", 10.0f, 100.0f, true), span("ed", 30.0f)}, page());
-  ASSERT_EQ(texts(joined), std::vector<std::string>{"unbolded"});
+  ASSERT_EQ(span_texts(joined), std::vector<std::string>{"unbolded"});
   EXPECT_TRUE(joined[0].bold);
   EXPECT_EQ(joined[0].char_positions.size(), 8u);
   EXPECT_FLOAT_EQ(joined[0].bbox.width, 0.04f);
