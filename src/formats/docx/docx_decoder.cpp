@@ -211,12 +211,13 @@ Result<model::DecodeResult> DocxDecoder::decode(std::vector<std::byte> bytes) co
   // warnings say why, and the failure is not met again by the next query.
   Result<std::vector<std::byte>> part = rels::read_zip_entry(archive, main_part);
   std::optional<uint32_t> scanned_explicit;
+  model::Chunked<model::Primitive> primitives;
   uint64_t emission_counter = 0;
   uint32_t page = 0;
   float y = 0.0f;
   if (part) {
     scanned_explicit = scan_page_breaks(part.value(), main_part, sources, warnings);
-    body::parse_body_xml(part.value(), styles, numbering, relationships, media, result.primitives,
+    body::parse_body_xml(part.value(), styles, numbering, relationships, media, primitives,
                          emission_counter, page, y, warnings, body::StoryKind::Body);
     part = std::vector<std::byte>{};
   } else {
@@ -225,8 +226,9 @@ Result<model::DecodeResult> DocxDecoder::decode(std::vector<std::byte> bytes) co
                 " could not be read; the document body is missing: ", part.error().message()),
         std::nullopt, WarningKind::MissingPart});
   }
-  decode::process_secondary_parts(archive, main_part, relationships, styles, numbering,
-                                  result.primitives, emission_counter, warnings, counts);
+  decode::process_secondary_parts(archive, main_part, relationships, styles, numbering, primitives,
+                                  emission_counter, warnings, counts);
+  result.primitives = std::move(primitives).take();
   append_docx_package_infrastructure_summaries(warnings, counts);
 
   sources.explicit_pages = page >= 1

@@ -633,7 +633,7 @@ void BodyWalker::on_error(const std::string& error) {
 bool parse_body_xml(std::span<const std::byte> xml, const types::StyleMap& styles,
                     const types::NumberingMap& numbering,
                     const types::RelationshipMap& relationships, const types::MediaMap& media,
-                    std::vector<model::Primitive>& output, uint64_t& emission_counter,
+                    model::Chunked<model::Primitive>& output, uint64_t& emission_counter,
                     uint32_t& page, float& y, std::vector<model::Warning>& warnings,
                     StoryKind story) {
   WalkContext walk(styles, numbering, relationships, media, output, emission_counter, page, y,

@@ -12,6 +12,7 @@
 
 #include "formats/docx/body/story.hpp"
 #include "formats/docx/types.hpp"
+#include "model/chunked.hpp"
 #include "model/primitives.hpp"
 #include "model/warning.hpp"
 
@@ -25,7 +26,7 @@ namespace kivo::formats::docx::body {
 bool parse_body_xml(std::span<const std::byte> xml, const types::StyleMap& styles,
                     const types::NumberingMap& numbering,
                     const types::RelationshipMap& relationships, const types::MediaMap& media,
-                    std::vector<model::Primitive>& output, uint64_t& emission_counter,
+                    model::Chunked<model::Primitive>& output, uint64_t& emission_counter,
                     uint32_t& page, float& y, std::vector<model::Warning>& warnings,
                     StoryKind story);
 

@@ -198,7 +198,7 @@ void ActiveTableState::append_into_parent(ActiveTableState& parent) {
   cells_.clear();
 }
 
-void ActiveTableState::flush_pending_primitives(std::vector<model::Primitive>& output) {
+void ActiveTableState::flush_pending_primitives(model::Chunked<model::Primitive>& output) {
   const uint32_t depth = clamp_u32(path_.size());
   for (const BufferedTableCell& cell : cells_) {
     for (size_t index : cell.primitive_indexes) {
@@ -214,7 +214,8 @@ void ActiveTableState::flush_pending_primitives(std::vector<model::Primitive>& o
       }
     }
   }
-  std::move(primitives_.begin(), primitives_.end(), std::back_inserter(output));
+  for (model::Primitive& primitive : primitives_)
+    output.push_back(std::move(primitive));
   primitives_.clear();
   cells_.clear();
 }

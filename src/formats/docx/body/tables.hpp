@@ -17,6 +17,7 @@
 
 #include "formats/docx/body/warnings.hpp"
 #include "formats/xml/tokenizer.hpp"
+#include "model/chunked.hpp"
 #include "model/primitives.hpp"
 
 namespace kivo::formats::docx::body {
@@ -102,7 +103,7 @@ class ActiveTableState {
   // Moves this nested table's primitives and cells into `parent` with its containment hints.
   void append_into_parent(ActiveTableState& parent);
   // Gives every buffered primitive its cell hints and appends them all to `output`.
-  void flush_pending_primitives(std::vector<model::Primitive>& output);
+  void flush_pending_primitives(model::Chunked<model::Primitive>& output);
 
  private:
   size_t open_cell(bool restart);

@@ -13,6 +13,7 @@
 #include "formats/docx/body/tables.hpp"
 #include "formats/docx/body/warnings.hpp"
 #include "formats/docx/types.hpp"
+#include "model/chunked.hpp"
 #include "model/primitives.hpp"
 
 namespace kivo::formats::docx::body {
@@ -20,7 +21,7 @@ namespace kivo::formats::docx::body {
 struct WalkContext {
   WalkContext(const types::StyleMap& styles_in, const types::NumberingMap& numbering_in,
               const types::RelationshipMap& relationships_in, const types::MediaMap& media_in,
-              std::vector<model::Primitive>& output_in, uint64_t& emission_counter_in,
+              model::Chunked<model::Primitive>& output_in, uint64_t& emission_counter_in,
               uint32_t& page_in, float& y_in, StoryKind story_in,
               std::vector<model::Warning>& warnings)
       : styles(styles_in),
@@ -38,7 +39,7 @@ struct WalkContext {
   const types::NumberingMap& numbering;
   const types::RelationshipMap& relationships;  // of the part being walked
   const types::MediaMap& media;                 // of the part being walked
-  std::vector<model::Primitive>& output;
+  model::Chunked<model::Primitive>& output;
   uint64_t& emission_counter;  // taken by every primitive when it is built
   uint32_t& page;              // 0-based page index
   float& y;                    // fraction of the page height from the top

@@ -45,10 +45,12 @@ inline WalkOutput walk_xml(std::string_view xml, const WalkInputs& inputs = {}) 
   out.page = inputs.page;
   out.y = inputs.y;
   const auto* data = reinterpret_cast<const std::byte*>(xml.data());
+  model::Chunked<model::Primitive> primitives;
   out.stopped_on_error =
       parse_body_xml(std::span<const std::byte>(data, xml.size()), inputs.styles, inputs.numbering,
-                     inputs.relationships, inputs.media, out.primitives, out.emission_counter,
-                     out.page, out.y, out.warnings, inputs.story);
+                     inputs.relationships, inputs.media, primitives, out.emission_counter, out.page,
+                     out.y, out.warnings, inputs.story);
+  out.primitives = std::move(primitives).take();
   return out;
 }
 

@@ -36,15 +36,15 @@ std::optional<StoryType> story_type(Kind kind) {
 }
 
 // Below everything emitted so far: the last page, 1.0 under its lowest box.
-std::pair<uint32_t, float> starting_position(const std::vector<model::Primitive>& primitives) {
+std::pair<uint32_t, float> starting_position(const model::Chunked<model::Primitive>& primitives) {
   uint32_t page = 0;
-  for (const model::Primitive& primitive : primitives)
-    page = std::max(page, primitive.page);
+  primitives.for_each(
+      [&page](const model::Primitive& primitive) { page = std::max(page, primitive.page); });
   float bottom = 0.0f;
-  for (const model::Primitive& primitive : primitives) {
+  primitives.for_each([&](const model::Primitive& primitive) {
     if (primitive.page == page)
       bottom = std::max(bottom, primitive.bbox.y + primitive.bbox.height);
-  }
+  });
   return {page, bottom + 1.0f};
 }
 
@@ -53,8 +53,8 @@ std::pair<uint32_t, float> starting_position(const std::vector<model::Primitive>
 void process_secondary_parts(zip::ZipArchive& archive, std::string_view main_part,
                              const types::RelationshipMap& main_relationships,
                              const types::StyleMap& styles, const types::NumberingMap& numbering,
-                             std::vector<model::Primitive>& primitives, uint64_t& emission_counter,
-                             std::vector<model::Warning>& warnings,
+                             model::Chunked<model::Primitive>& primitives,
+                             uint64_t& emission_counter, std::vector<model::Warning>& warnings,
                              types::DocxPackageIssueCounts& counts) {
   const auto [start_page, start_y] = starting_position(primitives);
   struct Entry {

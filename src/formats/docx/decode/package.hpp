@@ -9,6 +9,7 @@
 
 #include "formats/docx/types.hpp"
 #include "formats/zip/zip_archive.hpp"
+#include "model/chunked.hpp"
 #include "model/primitives.hpp"
 #include "model/warning.hpp"
 
@@ -19,7 +20,7 @@ namespace kivo::formats::docx::decode {
 void process_secondary_parts(zip::ZipArchive& archive, std::string_view main_part,
                              const types::RelationshipMap& main_relationships,
                              const types::StyleMap& styles, const types::NumberingMap& numbering,
-                             std::vector<model::Primitive>& primitives, uint64_t& emission_counter,
+                             model::Chunked<model::Primitive>& primitives, uint64_t& emission_counter,
                              std::vector<model::Warning>& warnings,
                              types::DocxPackageIssueCounts& counts);
 
