@@ -97,6 +97,7 @@ bool is_block_level(GumboTag tag) noexcept {
     case GUMBO_TAG_MAIN:
     case GUMBO_TAG_NAV:
     case GUMBO_TAG_OL:
+    case GUMBO_TAG_OPTION:  // an item of a list box: "<select><option>Red<option>Green" is two words
     case GUMBO_TAG_P:
     case GUMBO_TAG_PRE:
     case GUMBO_TAG_SECTION:

@@ -99,7 +99,8 @@ class BlockTextBuilder {
 // blocks, lists, tables, links, images, form controls, containers and role-bearing elements.
 [[nodiscard]] bool is_left_out_of_inline_text(const Node& element);
 
-// Elements that start a new line in a browser: text on both sides of them is separated.
+// Elements that start a new line in a browser (and the items of a list box): text on both sides of
+// them is separated.
 [[nodiscard]] bool is_block_level(GumboTag tag) noexcept;
 
 // Elements never read for content: scripts, styles, embedded objects, metadata.

@@ -79,6 +79,9 @@ TEST(HtmlTextCollect, BlockTexts) {
        "<ul><li><p>first</p><p>second</p></li></ul>",
        {"first second"}},
       {"divs inside a heading are kept apart", "<h2><div>A</div><div>B</div></h2>", {"A B"}},
+      {"options of a list box in a paragraph are words of their own",
+       "<p>Colour: <select><option>Red</option><option>Green</option></select> now</p>",
+       {"Colour: Red Green now"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(texts(decode(c.body)), c.want) << c.name;
