@@ -20,8 +20,8 @@ namespace kivo::formats::docx::decode {
 void process_secondary_parts(zip::ZipArchive& archive, std::string_view main_part,
                              const types::RelationshipMap& main_relationships,
                              const types::StyleMap& styles, const types::NumberingMap& numbering,
-                             model::Chunked<model::Primitive>& primitives, uint64_t& emission_counter,
-                             std::vector<model::Warning>& warnings,
+                             model::Chunked<model::Primitive>& primitives,
+                             uint64_t& emission_counter, std::vector<model::Warning>& warnings,
                              types::DocxPackageIssueCounts& counts);
 
 }  // namespace kivo::formats::docx::decode
