@@ -88,16 +88,4 @@ std::optional<Block> block_of(const model::Primitive& primitive) {
   return block;
 }
 
-std::vector<Block> extract_blocks(std::span<const model::Primitive* const> page_primitives) {
-  std::vector<Block> page_blocks;
-  // At most one block a primitive: reserved once, so a page of millions of paragraphs never holds
-  // the list twice while it grows.
-  page_blocks.reserve(page_primitives.size());
-  for (const model::Primitive* primitive : page_primitives) {
-    if (std::optional<Block> block = block_of(*primitive))
-      page_blocks.push_back(std::move(*block));
-  }
-  return page_blocks;
-}
-
 }  // namespace kivo::output::prim_spatial::blocks

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,8 +46,5 @@ struct Block {
 
 // The block of one primitive; none for a primitive that is not text or whose text is blank.
 std::optional<Block> block_of(const model::Primitive& primitive);
-
-// Blocks of one page's primitives, given in rendering order; non-text and blank primitives give none.
-std::vector<Block> extract_blocks(std::span<const model::Primitive* const> page_primitives);
 
 }  // namespace kivo::output::prim_spatial::blocks

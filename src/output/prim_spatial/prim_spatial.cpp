@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "model/metadata.hpp"
 #include "model/primitives.hpp"
@@ -56,6 +59,32 @@ void for_each_page(
   }
 }
 
+// Renders one page's primitives, given in rendering order, block by block: only a run of table
+// cells is held, to be laid out as one table, so a page of millions of paragraphs never holds
+// their blocks at once.
+void render_page(std::span<const model::Primitive* const> page, std::string& out, bool markdown) {
+  std::vector<blocks::Block> cells;  // consecutive cell blocks of one region
+  const auto write_cells = [&] {
+    if (!cells.empty())
+      render::render_blocks(cells, out, markdown);
+    cells.clear();
+  };
+  for (const model::Primitive* primitive : page) {
+    std::optional<blocks::Block> block = blocks::block_of(*primitive);
+    if (!block)
+      continue;
+    if (block->cell) {
+      if (!cells.empty() && cells.back().region != block->region)
+        write_cells();
+      cells.push_back(std::move(*block));
+      continue;
+    }
+    write_cells();
+    render::render_blocks(std::span<const blocks::Block>(&*block, 1), out, markdown);
+  }
+  write_cells();
+}
+
 // The rendered text's trailing white space removed and one "\n" added, unless it is empty.
 void finish(std::string& out) {
   text_ops::trim_end_in_place(out);
@@ -72,7 +101,7 @@ std::string render_impl(std::span<const model::Primitive> primitives, std::uint3
                 [&](std::uint32_t page_idx, std::span<const model::Primitive* const> page) {
                   if (page_idx > 0)
                     write_separator(page_idx, markdown, out);
-                  render::render_blocks(blocks::extract_blocks(page), out, markdown);
+                  render_page(page, out, markdown);
                 });
   finish(out);
   return out;
@@ -83,7 +112,7 @@ void render_each_page(std::span<const model::Primitive> primitives, bool markdow
   for_each_page(in_rendering_order(primitives),
                 [&](std::uint32_t page_idx, std::span<const model::Primitive* const> page) {
                   std::string out;
-                  render::render_blocks(blocks::extract_blocks(page), out, markdown);
+                  render_page(page, out, markdown);
                   finish(out);
                   visit(page_idx, std::move(out));
                 });
