@@ -335,6 +335,36 @@ print(len(doc.text()), len(doc.tables()), len(doc.to_json()["elements"]))
 """
 
 
+TINY_PARAGRAPHS_TEXT_CHILD = r"""
+import sys, zirivar
+def peak_mib():
+    for line in open("/proc/self/status"):
+        if line.startswith("VmHWM"):
+            return int(line.split()[1]) // 1024
+    return 0
+before = peak_mib()
+text = getattr(zirivar.Document.open(sys.argv[1]), sys.argv[2])()
+print(len(text), peak_mib() - before)
+"""
+
+
+@pytest.mark.skipif(SANITIZED, reason="memory figures do not hold under the sanitizer")
+@pytest.mark.parametrize("query", ["text", "markdown"])
+def test_text_of_a_million_tiny_docx_paragraphs_holds_little_beyond_the_decode(tmp_path, query):
+    # 1,000,000 one-letter paragraphs (a 34 MB main part). The decode holds about 250 bytes a
+    # paragraph; writing the text once held a block of every paragraph beside it, and the decode's
+    # list grew by doubling and was copied to be trimmed: 346 MiB at the peak, now about 265.
+    path = tmp_path / "million_paragraphs.docx"
+    path.write_bytes(hostile_docx.package(
+        {"word/document.xml": hostile_docx.document("<w:p><w:r><w:t>x</w:t></w:r></w:p>" * 1_000_000)}))
+    done = subprocess.run([sys.executable, "-c", TINY_PARAGRAPHS_TEXT_CHILD, str(path), query],
+                          capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr[-2000:]
+    length, peak_mib = map(int, done.stdout.split())
+    assert length == 1_000_000 * 3 - 2
+    assert peak_mib < 300, f"{query}() peaked {peak_mib} MiB above import"
+
+
 @pytest.mark.skipif(SANITIZED, reason="address-space limits do not hold under the sanitizer")
 def test_many_tiny_docx_paragraphs_fit_in_bounded_memory(tmp_path):
     # 500,000 one-letter paragraphs (a 17 MB main part): decoding, structuring and the JSON tree
