@@ -11,6 +11,7 @@
 
 #include "model/bidi_text.hpp"
 #include "model/number_text.hpp"
+#include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 
 namespace kivo::output::spatial::layout_math {
@@ -32,12 +33,7 @@ inline std::int64_t round_i64(float x) {
   return model::saturating_round<std::int64_t>(x);
 }
 
-// The Unicode White_Space property.
-inline bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
+using model::is_white_space;  // the Unicode White_Space property
 
 inline std::string to_utf8(std::u32string_view text) {
   std::string out;

@@ -13,6 +13,7 @@
 #include <boost/geometry/index/rtree.hpp>
 
 #include "formats/pdf/pages/text/word_gaps.hpp"
+#include "model/unicode_text.hpp"
 
 namespace kivo::output::spatial::page_steps {
 namespace {
@@ -141,8 +142,9 @@ namespace {
 
 namespace word_gaps = formats::pdf::pages::text::word_gaps;
 
+// White space, and what stands between words as it does: control characters, the zero-width space.
 bool is_space(char32_t ch) {
-  return ch <= U' ' || ch == 0xA0 || (ch >= 0x2000 && ch <= 0x200B) || ch == 0x3000;
+  return ch < U' ' || ch == 0x200B || model::is_white_space(ch);
 }
 
 // Characters that make words with their neighbours: not white space, and not of the scripts

@@ -153,11 +153,11 @@ class Lexer {
     std::string out;
     while (pos_ < size_ && is_pdf_regular(data_[pos_])) {
       const unsigned char ch = data_[pos_];
-      if (ch == '#' && pos_ + 2 < size_ &&
-          model::hex_digit(static_cast<char>(data_[pos_ + 1])) >= 0 &&
-          model::hex_digit(static_cast<char>(data_[pos_ + 2])) >= 0) {
-        out.push_back(static_cast<char>(model::hex_digit(static_cast<char>(data_[pos_ + 1])) * 16 +
-                                        model::hex_digit(static_cast<char>(data_[pos_ + 2]))));
+      const int high =
+          ch == '#' && pos_ + 2 < size_ ? model::hex_digit(static_cast<char>(data_[pos_ + 1])) : -1;
+      const int low = high >= 0 ? model::hex_digit(static_cast<char>(data_[pos_ + 2])) : -1;
+      if (low >= 0) {
+        out.push_back(static_cast<char>(high * 16 + low));
         pos_ += 3;
       } else {
         out.push_back(static_cast<char>(ch));
