@@ -183,3 +183,21 @@ def test_an_element_running_on_to_the_next_page_is_one_node():
         ("paragraph", "A paragraph that starts near the foot of one page and ends at the top of the "
                       "next."),
         ("paragraph", "Then another paragraph.")]
+
+
+def test_structure_items_without_visible_text_are_not_reported_as_lost():
+    # A lone space and a drawn rule under their own MCIDs have no text to lose; the paragraph
+    # whose MCID the content never marks has.
+    document = zirivar.Document.open(str(TAGGED / "blank_marks.pdf"))
+    assert document.text().splitlines()[0] == "The first paragraph."
+    unmatched = [w for w in document.warnings() if "could not be matched" in w]
+    assert unmatched == ["[p0] PartialExtraction: Tagged PDF structure tree on page 0 referenced "
+                         "1 text item(s) that could not be matched to extracted spans"]
+
+
+@requires_corpus
+def test_word_tagged_pdf_whose_blank_marks_bind_nothing_reports_no_lost_items():
+    # Word marks each space between runs as content of its own; every visible word is bound.
+    document = zirivar.Document.open(str(CORPUS / "2023-06-20-PV.pdf"))
+    assert "PROCÈS-VERBAL" in document.text()
+    assert not [w for w in document.warnings() if "could not be matched" in w]

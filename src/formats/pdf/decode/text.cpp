@@ -15,6 +15,7 @@
 #include "formats/pdf/pages/text/word_pieces.hpp"
 #include "model/ascii_case.hpp"
 #include "model/str_cat.hpp"
+#include "model/unicode_text.hpp"
 #include "pipeline/primitive_sink.hpp"
 
 namespace kivo::formats::pdf::decode::text {
@@ -51,9 +52,12 @@ void continue_carried_block(TaggedTextResult& result, SectionCarry& carry) {
 void bind_and_emit(PageTextContext& context, std::vector<types::TextSpan> spans) {
   const tagged::model::TaggedPdfContext& tagged =
       context.tagged != nullptr ? *context.tagged : kUntagged;
+  std::vector<std::uint32_t> textless;
+  if (tagged.is_tagged && context.content->ok())
+    textless = textless_mcids(**context.content);
   TaggedTextResult result =
       build_tagged_text_result(std::move(spans), context.page, tagged, context.artifact_plan,
-                               *context.warnings, &context.page_dims);
+                               *context.warnings, &context.page_dims, textless);
   if (context.section_carry != nullptr) {
     result.unanchored_hints += place_unplaced_boundaries(
         std::move(result.unplaced_boundaries), *context.section_carry, *context.primitives);
@@ -121,7 +125,8 @@ TaggedTextResult build_tagged_text_result(std::vector<types::TextSpan> spans, st
                                           const tagged::model::TaggedPdfContext& tagged,
                                           const std::vector<artifact_text::TextArtifactRule>* rules,
                                           std::vector<model::Warning>& warnings,
-                                          const model::PageDimensions* dims) {
+                                          const model::PageDimensions* dims,
+                                          std::span<const std::uint32_t> textless_mcids) {
   if (rules != nullptr && !rules->empty())
     spans = artifact_text::suppress_text_artifacts(std::move(spans), *rules, page, warnings);
   if (dims != nullptr)
@@ -141,7 +146,31 @@ TaggedTextResult build_tagged_text_result(std::vector<types::TextSpan> spans, st
   }
   if (context->reading_items.empty())
     return tagged::text_apply::bind_spans_by_mcid(std::move(spans), *context);
-  return tagged::text_apply::bind_spans_to_reading_items(std::move(spans), *context);
+  return tagged::text_apply::bind_spans_to_reading_items(std::move(spans), *context,
+                                                         textless_mcids);
+}
+
+std::vector<std::uint32_t> textless_mcids(const engine::PageContent& content) {
+  const std::vector<engine::MarkedContent>& marked = content.marked_contents;
+  std::vector<bool> inked(marked.size(), false);
+  for (const engine::TextChar& ch : content.chars) {
+    if (ch.marked_content < marked.size() && !model::is_white_space(ch.unicode))
+      inked[ch.marked_content] = true;
+  }
+  std::vector<std::uint32_t> with_ink;
+  std::vector<std::uint32_t> without;
+  for (std::size_t idx = 0; idx < marked.size(); ++idx) {
+    if (marked[idx].mcid)
+      (inked[idx] ? with_ink : without).push_back(*marked[idx].mcid);
+  }
+  std::sort(with_ink.begin(), with_ink.end());
+  std::sort(without.begin(), without.end());
+  without.erase(std::unique(without.begin(), without.end()), without.end());
+  // One MCID may be marked in several contexts (nested tags); any visible character in one counts.
+  std::erase_if(without, [&](std::uint32_t mcid) {
+    return std::binary_search(with_ink.begin(), with_ink.end(), mcid);
+  });
+  return without;
 }
 
 std::size_t place_unplaced_boundaries(std::vector<model::SemanticHint> boundaries,

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,12 +71,18 @@ void extract_page_text(PageTextContext& context);
 // one word (pages::text::word_pieces, when the page's dimensions are given), then binds the spans
 // to the page's tagged structure; an untagged document or a page the structure does not touch
 // keeps the physical order without hints. A page with reading items but no span keeps its section
-// boundaries in `unplaced_boundaries`.
+// boundaries in `unplaced_boundaries`. `textless_mcids` are the page's MCIDs around no visible
+// character (see textless_mcids below).
 TaggedTextResult build_tagged_text_result(std::vector<types::TextSpan> spans, std::uint32_t page,
                                           const tagged::model::TaggedPdfContext& tagged,
                                           const std::vector<artifact_text::TextArtifactRule>* rules,
                                           std::vector<model::Warning>& warnings,
-                                          const model::PageDimensions* dims = nullptr);
+                                          const model::PageDimensions* dims = nullptr,
+                                          std::span<const std::uint32_t> textless_mcids = {});
+
+// The MCIDs, ascending, that the page's content marks only around characters that are white
+// space, or around images and paths alone: a structure item of one of them has no text to bind.
+std::vector<std::uint32_t> textless_mcids(const engine::PageContent& content);
 
 // Places the section boundaries of a page without text: an end closes on the last Text primitive
 // emitted so far (or cancels a start still waiting), a start waits in `carry` for the next Text

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/pdf/engine/page_content.hpp"
+
 namespace kivo::formats::pdf::decode::text {
 namespace {
 
@@ -126,6 +128,30 @@ TEST(PdfTextEmission, CoverageWarningsInOrder) {
     EXPECT_EQ(warning.page, 4U);
     EXPECT_EQ(warning.kind, model::WarningKind::PartialExtraction);
   }
+}
+
+TEST(PdfTextBinding, TextlessMcidsAreThoseMarkedAroundNoVisibleCharacter) {
+  engine::PageContent content;
+  const auto mark = [&](std::optional<std::uint32_t> mcid, std::string tag) {
+    engine::MarkedContent marked;
+    marked.mcid = mcid;
+    marked.tag = std::move(tag);
+    content.marked_contents.push_back(std::move(marked));
+    return static_cast<std::uint32_t>(content.marked_contents.size() - 1);
+  };
+  const auto draw = [&](char32_t ch, std::uint32_t marked) {
+    engine::TextChar text_char;
+    text_char.unicode = ch;
+    text_char.marked_content = marked;
+    content.chars.push_back(text_char);
+  };
+  draw(U'A', mark(7, "P"));                // MCID 7: a letter
+  draw(U' ', mark(3, "P"));                // MCID 3: a space only
+  mark(5, "Figure");                       // MCID 5: a path or an image
+  draw(U'\u00A0', mark(9, "Span"));        // MCID 9: a space, then
+  draw(U'b', mark(9, "P"));                // a letter in another context
+  draw(U'c', mark(std::nullopt, "Span"));  // no MCID
+  EXPECT_EQ(textless_mcids(content), (std::vector<std::uint32_t>{3, 5}));
 }
 
 }  // namespace

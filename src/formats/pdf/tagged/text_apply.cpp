@@ -37,8 +37,12 @@ bool has_rtl_char(std::string_view text) {
 // The binding of one page in progress.
 class Binder {
  public:
-  Binder(std::vector<types::TextSpan> spans, const model::TaggedPageContext& page)
-      : spans_(std::move(spans)), page_(page), claimed_(spans_.size(), false) {
+  Binder(std::vector<types::TextSpan> spans, const model::TaggedPageContext& page,
+         std::span<const std::uint32_t> textless_mcids)
+      : spans_(std::move(spans)),
+        page_(page),
+        textless_mcids_(textless_mcids),
+        claimed_(spans_.size(), false) {
     by_mcid_.reserve(spans_.size());
     for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
       if (spans_[idx].mcid)
@@ -80,7 +84,7 @@ class Binder {
             item.block);
       }
     }
-    if (!matched)
+    if (!matched && !std::binary_search(textless_mcids_.begin(), textless_mcids_.end(), item.mcid))
       ++result_.unmatched_items;
   }
 
@@ -141,6 +145,7 @@ class Binder {
 
   std::vector<types::TextSpan> spans_;
   const model::TaggedPageContext& page_;
+  std::span<const std::uint32_t> textless_mcids_;
   std::vector<bool> claimed_;
   std::unordered_map<std::uint32_t, std::vector<std::size_t>> by_mcid_;
   std::vector<SemanticHint> pending_;
@@ -152,8 +157,9 @@ class Binder {
 }  // namespace
 
 TaggedTextResult bind_spans_to_reading_items(std::vector<types::TextSpan> spans,
-                                             const model::TaggedPageContext& page) {
-  return Binder(std::move(spans), page).run();
+                                             const model::TaggedPageContext& page,
+                                             std::span<const std::uint32_t> textless_mcids) {
+  return Binder(std::move(spans), page, textless_mcids).run();
 }
 
 TaggedTextResult bind_spans_by_mcid(std::vector<types::TextSpan> spans,

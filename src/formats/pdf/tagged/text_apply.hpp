@@ -6,6 +6,7 @@
 // carries a ContinuesPrevious hint, so that the block's lines and parts make one node.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -15,9 +16,12 @@
 
 namespace kivo::formats::pdf::tagged::text_apply {
 
-// Binds `spans` (physical order) to the page's reading items.
+// Binds `spans` (physical order) to the page's reading items. `textless_mcids` (ascending) are the
+// MCIDs the page marks around no visible character (only white space, an image, a path): an item
+// of one of them that claims no span is not counted as unmatched, since it has no text to lose.
 TaggedTextResult bind_spans_to_reading_items(std::vector<types::TextSpan> spans,
-                                             const model::TaggedPageContext& page);
+                                             const model::TaggedPageContext& page,
+                                             std::span<const std::uint32_t> textless_mcids = {});
 
 // Each span keeps its order and takes the metadata merged for its MCID; nothing falls back.
 TaggedTextResult bind_spans_by_mcid(std::vector<types::TextSpan> spans,

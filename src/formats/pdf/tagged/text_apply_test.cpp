@@ -91,6 +91,16 @@ TEST(TaggedTextBinding, UnanchoredHints) {
   EXPECT_EQ(result.unanchored_hints, 2U);  // the leading end and the start with nothing after
 }
 
+TEST(TaggedTextBinding, ItemsOfTextlessMcidsAreNotUnmatched) {
+  model::TaggedPageContext page;
+  page.reading_items = {content(1), content(2), content(3), content(4)};
+  const std::vector<std::uint32_t> textless = {2, 3};
+  const TaggedTextResult result = bind_spans_to_reading_items({span("a", 1)}, page, textless);
+  EXPECT_EQ(texts(result), std::vector<std::string>{"a"});
+  EXPECT_EQ(result.unmatched_items, 1U);  // only MCID 4, which the page does not mark at all
+  EXPECT_EQ(bind_spans_to_reading_items({span("a", 1)}, page).unmatched_items, 3U);
+}
+
 TEST(TaggedTextBinding, ActualTextReplacesItsSpans) {
   model::TaggedPageContext page;
   page.reading_items = {
