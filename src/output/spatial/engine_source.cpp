@@ -29,9 +29,12 @@ std::uint8_t quarter_turns_of(float degrees) {
   return static_cast<std::uint8_t>(((k % 4) + 4) % 4);
 }
 
-// Runs of turned text on an upright page are read as one line each, where they start.
+// Runs of text turned off the direction most of the page reads in (a stamp, a chart axis, an
+// upright footer on a page set sideways) are read as one line each in that direction, where they
+// start.
 void lay_turned_runs_flat(std::span<const engine::TextChar> captured, std::vector<PdfChar>& chars) {
-  const std::vector<turned_runs::FlatChar> flat = turned_runs::lay_flat(captured);
+  const std::uint8_t quarter = turned_runs::reading_quarter(captured);
+  const std::vector<turned_runs::FlatChar> flat = turned_runs::lay_flat_along(captured, quarter);
   for (std::size_t idx = 0; idx < flat.size() && idx < chars.size(); ++idx) {
     if (flat[idx].run == 0)
       continue;
@@ -41,7 +44,7 @@ void lay_turned_runs_flat(std::span<const engine::TextChar> captured, std::vecto
     c.y = static_cast<float>(box.y);
     c.width = static_cast<float>(box.width);
     c.height = static_cast<float>(box.height);
-    c.quarter_turns = 0;
+    c.quarter_turns = quarter;
     c.turned_run = flat[idx].run;
   }
 }

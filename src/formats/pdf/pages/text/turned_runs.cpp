@@ -10,6 +10,9 @@ constexpr double kDegToRad = 0.017453292519943295;
 // A baseline more than this many degrees off upright is turned; below it is the slight skew of a
 // scanned page, which the line clustering corrects on its own.
 constexpr float kUprightToleranceDeg = 1.0F;
+// A character within this many degrees of a quarter turn reads in that quarter; further off, it is
+// diagonal (a stamp, a slanted heading) and says nothing of how the page is read.
+constexpr float kQuarterToleranceDeg = 20.0F;
 // Two characters belong to one run when their angles differ by at most this much.
 constexpr float kSameAngleDeg = 0.5F;
 // Along the baseline, from where the previous character left the pen, in ems: a word gap may be
@@ -35,11 +38,22 @@ float signed_angle(float degrees) {
   return angle;
 }
 
-bool is_turned(const engine::TextChar& ch) {
-  if (ch.rotation >= -kUprightToleranceDeg && ch.rotation <= kUprightToleranceDeg)
-    return false;  // the common case, decided without reducing the angle
-  return std::fabs(signed_angle(ch.rotation)) > kUprightToleranceDeg;
+bool is_upright(float rotation) {
+  // The common case is decided without reducing the angle.
+  return (rotation >= -kUprightToleranceDeg && rotation <= kUprightToleranceDeg) ||
+         !(std::fabs(signed_angle(rotation)) > kUprightToleranceDeg);
 }
+
+bool is_turned(const engine::TextChar& ch) {
+  return !is_upright(ch.rotation);
+}
+
+// The baseline direction of each quarter turn and the direction across it (90 degrees further).
+struct Axes {
+  double dir_x;
+  double dir_y;
+};
+constexpr Axes kQuarterAxes[4] = {{1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}, {0.0, -1.0}};
 
 bool is_blank(char32_t ch) {
   return ch <= 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch == 0xA0;
@@ -61,9 +75,10 @@ bool continues_run(const engine::TextChar& prev, const engine::TextChar& next) {
          std::fabs(across) <= kMaxShiftEm * em;
 }
 
-// Lays the run chars[first, last) flat about the origin of chars[first].
+// Lays the run chars[first, last) flat about the origin of chars[first], along `quarter`.
 void lay_run_flat(std::span<const engine::TextChar> chars, std::size_t first, std::size_t last,
-                  std::uint32_t run, std::vector<FlatChar>& out) {
+                  std::uint32_t run, std::uint8_t quarter, std::vector<FlatChar>& out) {
+  const Axes axes = kQuarterAxes[quarter & 3U];
   const engine::TextChar& start = chars[first];
   const double angle = static_cast<double>(start.rotation) * kDegToRad;
   const double dir_x = std::cos(angle);
@@ -79,12 +94,49 @@ void lay_run_flat(std::span<const engine::TextChar> chars, std::size_t first, st
       across = 0.0;  // rounding of the turn: the run's characters share one baseline exactly
     FlatChar& flat = out[idx];
     flat.run = run;
-    flat.origin_x = start.origin_x + along;
-    flat.origin_y = start.origin_y + across;
-    flat.box =
-        engine::Box{flat.origin_x, flat.origin_y - kBelowEm * em,
-                    std::max(static_cast<double>(ch.advance), 0.0), (kBelowEm + kAboveEm) * em};
+    flat.origin_x = start.origin_x + along * axes.dir_x - across * axes.dir_y;
+    flat.origin_y = start.origin_y + along * axes.dir_y + across * axes.dir_x;
+    // The advance along the direction, from kBelowEm under the baseline to kAboveEm over it.
+    const double advance = std::max(static_cast<double>(ch.advance), 0.0);
+    const double depth = (kBelowEm + kAboveEm) * em;
+    switch (quarter & 3U) {
+      case 0:
+        flat.box = engine::Box{flat.origin_x, flat.origin_y - kBelowEm * em, advance, depth};
+        break;
+      case 1:
+        flat.box = engine::Box{flat.origin_x - kAboveEm * em, flat.origin_y, depth, advance};
+        break;
+      case 2:
+        flat.box =
+            engine::Box{flat.origin_x - advance, flat.origin_y - kAboveEm * em, advance, depth};
+        break;
+      default:
+        flat.box =
+            engine::Box{flat.origin_x - kBelowEm * em, flat.origin_y - advance, depth, advance};
+        break;
+    }
   }
+}
+
+// Lays flat along `quarter` every run of characters for which `off` holds.
+template <typename Off>
+std::vector<FlatChar> lay_runs_flat(std::span<const engine::TextChar> chars, std::uint8_t quarter,
+                                    Off off) {
+  std::vector<FlatChar> out(chars.size());
+  std::uint32_t runs = 0;
+  std::size_t idx = 0;
+  while (idx < chars.size()) {
+    if (!off(chars[idx])) {
+      ++idx;
+      continue;
+    }
+    std::size_t last = idx + 1;
+    while (last < chars.size() && off(chars[last]) && continues_run(chars[last - 1], chars[last]))
+      ++last;
+    lay_run_flat(chars, idx, last, ++runs, quarter, out);
+    idx = last;
+  }
+  return out;
 }
 
 }  // namespace
@@ -102,22 +154,44 @@ std::vector<FlatChar> lay_flat(std::span<const engine::TextChar> chars) {
   }
   if (turned == 0 || 2 * turned > counted)
     return {};
-  std::vector<FlatChar> out(chars.size());
-  std::uint32_t runs = 0;
-  std::size_t idx = 0;
-  while (idx < chars.size()) {
-    if (!is_turned(chars[idx])) {
-      ++idx;
+  return lay_runs_flat(chars, 0, is_turned);
+}
+
+std::uint8_t reading_quarter(std::span<const engine::TextChar> chars) {
+  std::size_t votes[4] = {0, 0, 0, 0};
+  for (const engine::TextChar& ch : chars) {
+    if (is_blank(ch.unicode))
+      continue;
+    if (ch.rotation >= -kUprightToleranceDeg && ch.rotation <= kUprightToleranceDeg) {
+      ++votes[0];
       continue;
     }
-    std::size_t last = idx + 1;
-    while (last < chars.size() && is_turned(chars[last]) &&
-           continues_run(chars[last - 1], chars[last]))
-      ++last;
-    lay_run_flat(chars, idx, last, ++runs, out);
-    idx = last;
+    float angle = signed_angle(ch.rotation);
+    if (!std::isfinite(angle))
+      continue;
+    if (angle < 0.0F)
+      angle += 360.0F;
+    const float nearest = std::round(angle / 90.0F);
+    if (std::fabs(angle - nearest * 90.0F) <= kQuarterToleranceDeg)
+      ++votes[static_cast<std::size_t>(nearest) & 3U];
   }
-  return out;
+  std::uint8_t best = 0;
+  for (std::uint8_t quarter = 1; quarter < 4; ++quarter) {
+    if (votes[quarter] > votes[best])
+      best = quarter;
+  }
+  return best;
+}
+
+std::vector<FlatChar> lay_flat_along(std::span<const engine::TextChar> chars,
+                                     std::uint8_t quarter) {
+  const float reference = 90.0F * static_cast<float>(quarter & 3U);
+  const auto off = [reference](const engine::TextChar& ch) {
+    return !is_upright(ch.rotation - reference);
+  };
+  if (std::none_of(chars.begin(), chars.end(), off))
+    return {};
+  return lay_runs_flat(chars, quarter, off);
 }
 
 }  // namespace kivo::formats::pdf::pages::text::turned_runs

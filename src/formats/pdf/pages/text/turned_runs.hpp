@@ -25,4 +25,14 @@ struct FlatChar {
 // characters at one angle, each continuing the line of the one before it.
 std::vector<FlatChar> lay_flat(std::span<const engine::TextChar> chars);
 
+// The quarter turn (0 to 3, counter-clockwise) most of the page's text runs in: each visible
+// character within 20 degrees of a quarter votes for it, diagonal ones do not; a tie goes to the
+// lower quarter, and a page without votes reads upright (0).
+std::uint8_t reading_quarter(std::span<const engine::TextChar> chars);
+
+// Like lay_flat, for a page read in `quarter` (see reading_quarter): every run more than a degree
+// off that direction is turned about its first character to run along it, whatever its share of
+// the page; empty when no character is off.
+std::vector<FlatChar> lay_flat_along(std::span<const engine::TextChar> chars, std::uint8_t quarter);
+
 }  // namespace kivo::formats::pdf::pages::text::turned_runs

@@ -74,5 +74,67 @@ TEST(TurnedRuns, PagesWithoutTurnedTextOrMostlyTurnedAreLeftAsTheyAre) {
   EXPECT_TRUE(lay_flat(turned).empty());
 }
 
+TEST(TurnedRuns, ThePageReadsInTheQuarterMostOfItsTextRunsIn) {
+  struct Case {
+    const char* name;
+    float majority;  // drawn with 20 characters, beside 10 upright ones
+    std::uint8_t want;
+  };
+  const Case cases[] = {{"upright", 0.0F, 0},
+                        {"a slight skew", 12.0F, 0},
+                        {"upward", 90.0F, 1},
+                        {"upward, skewed", 75.0F, 1},
+                        {"upside down", 180.0F, 2},
+                        {"downward", -90.0F, 3},
+                        {"diagonal has no vote", 45.0F, 0},
+                        {"nor at 30 degrees", 30.0F, 0}};
+  for (const Case& test_case : cases) {
+    std::vector<engine::TextChar> chars;
+    draw(chars, "tenletters", 72.0, 700.0, 0.0F);
+    draw(chars, "twenty letters drawn", 300.0, 300.0, test_case.majority);
+    EXPECT_EQ(reading_quarter(chars), test_case.want) << test_case.name;
+  }
+  std::vector<engine::TextChar> blanks;
+  draw(blanks, "up", 72.0, 700.0, 0.0F);
+  draw(blanks, "a         ", 300.0, 300.0, 90.0F);  // blanks do not vote
+  EXPECT_EQ(reading_quarter(blanks), 0);
+  std::vector<engine::TextChar> tie;
+  draw(tie, "abc", 72.0, 700.0, 180.0F);
+  draw(tie, "def", 300.0, 300.0, 90.0F);
+  EXPECT_EQ(reading_quarter(tie), 1);  // the lower quarter
+}
+
+TEST(TurnedRuns, RunsOffTheReadingDirectionLieFlatAlongIt) {
+  std::vector<engine::TextChar> chars;
+  draw(chars, "a landscape table printed turned", 72.0, 100.0, 90.0F);  // 32 characters
+  draw(chars, "page 7", 300.0, 20.0, 0.0F);
+  draw(chars, "stamp", 200.0, 300.0, 45.0F);
+  ASSERT_EQ(reading_quarter(chars), 1);
+  const std::vector<FlatChar> flat = lay_flat_along(chars, 1);
+  ASSERT_EQ(flat.size(), chars.size());
+  for (std::size_t idx = 0; idx < 32; ++idx)
+    EXPECT_EQ(flat[idx].run, 0u);
+  // The footer runs upward from where it starts, its box a glyph wide across the run.
+  for (std::size_t idx = 0; idx < 6; ++idx) {
+    const FlatChar& ch = flat[32 + idx];
+    EXPECT_EQ(ch.run, 1u);
+    EXPECT_NEAR(ch.origin_x, 300.0, 1e-9);
+    EXPECT_NEAR(ch.origin_y, 20.0 + 5.0 * static_cast<double>(idx), 1e-9);
+    EXPECT_NEAR(ch.box.x, 300.0 - 8.0, 1e-9);
+    EXPECT_NEAR(ch.box.width, 10.0, 1e-9);
+    EXPECT_NEAR(ch.box.y, ch.origin_y, 1e-9);
+    EXPECT_NEAR(ch.box.height, 5.0, 1e-9);
+  }
+  for (std::size_t idx = 38; idx < chars.size(); ++idx) {
+    EXPECT_EQ(flat[idx].run, 2u);
+    EXPECT_NEAR(flat[idx].origin_x, 200.0, 1e-9);
+  }
+  // Read upright, the turned table is what lies flat; a page with nothing off reads as it stands.
+  EXPECT_EQ(lay_flat_along(chars, 0)[0].run, 1u);
+  std::vector<engine::TextChar> upright;
+  draw(upright, "all upright", 72.0, 700.0, 0.0F);
+  EXPECT_TRUE(lay_flat_along(upright, 0).empty());
+}
+
 }  // namespace
 }  // namespace kivo::formats::pdf::pages::text::turned_runs
