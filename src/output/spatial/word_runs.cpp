@@ -60,6 +60,11 @@ std::vector<std::uint32_t> cleaned_name_ranks(std::span<const FontInfo> fonts) {
 constexpr float kScriptSize = 0.85f;
 constexpr float kScriptReach = 0.3f;   // of the larger size: how far from the base glyph's end
 constexpr float kScriptShift = 0.12f;  // of the larger size: the least baseline shift of a script
+// A script is at least this share of its base's size: smaller text beside a far larger glyph (a drop
+// cap three lines high, a large figure in an infographic) is text of its own.
+constexpr float kMinScriptSize = 0.4f;
+// Characters one sub- or superscript holds at most (spaces aside): "th", "TM", "1,4-7,12".
+constexpr std::size_t kMaxScriptChars = 12;
 
 bool starts_at_end_of(const PdfChar& base, const PdfChar& c, float em) {
   const float end = base.x + base.width;
@@ -82,8 +87,8 @@ float baseline_shift(const PdfChar& p, const PdfChar& c) {
 // not one), or continuing a script p at p's size (last_script: p is one).
 bool is_script_of(const PdfChar& p, const PdfChar& c, bool last_script) {
   if (c.size < kScriptSize * p.size) {  // sizes unknown (0) never compare smaller
-    return c.turned_run == 0 && p.turned_run == 0 && overlaps_vertically(p, c) &&
-           std::fabs(baseline_shift(p, c)) >= kScriptShift * p.size &&
+    return c.size >= kMinScriptSize * p.size && c.turned_run == 0 && p.turned_run == 0 &&
+           overlaps_vertically(p, c) && std::fabs(baseline_shift(p, c)) >= kScriptShift * p.size &&
            starts_at_end_of(p, c, p.size);
   }
   return last_script && std::fabs(c.size - p.size) <= 0.05f * p.size &&
@@ -105,6 +110,8 @@ std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
   const auto turned_base = static_cast<std::uint32_t>(fonts.size() + 1);
   const PdfChar* last = nullptr;
   bool last_script = false;
+  std::size_t script_start = 0;  // first character of the script being read
+  std::size_t script_chars = 0;
   for (std::size_t idx = 0; idx < chars.size(); ++idx) {
     const PdfChar& c = chars[idx];
     if (c.turned_run != 0) {
@@ -113,8 +120,8 @@ std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
     }
     out[idx] = rank_of(c);
     if (c.ch != U' ') {
-      const bool script = last != nullptr && (last_script || c.size < kScriptSize * last->size) &&
-                          is_script_of(*last, c, last_script);
+      bool script = last != nullptr && (last_script || c.size < kScriptSize * last->size) &&
+                    is_script_of(*last, c, last_script);
       if (script) {
         if (line_y.empty()) {
           line_y.reserve(chars.size());
@@ -122,6 +129,16 @@ std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
             line_y.push_back(each.y);
         }
         line_y[idx] = line_y[static_cast<std::size_t>(last - chars.data())];
+        if (!last_script) {
+          script_start = idx;
+          script_chars = 0;
+        }
+        if (++script_chars > kMaxScriptChars) {
+          // Text this long beside a larger glyph (a drop cap, a large figure) is a line of its own.
+          for (std::size_t back = script_start; back <= idx; ++back)
+            line_y[back] = chars[back].y;
+          script = false;
+        }
       }
       last = &c;
       last_script = script;

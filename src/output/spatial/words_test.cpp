@@ -446,7 +446,26 @@ TEST(SpatialWords, ScriptsMarksAndTurnedRuns) {
   PdfChar label_c = ch('c', 102, 700);  // a second turned run laid flat over the first one
   label_a.turned_run = label_b.turned_run = 1;
   label_c.turned_run = 2;
+  // A drop cap: a 36-point initial, then two lines of 12-point text beside it, the first set
+  // where a superscript of the initial would be. The text is no script: each line reads on its own.
+  std::vector<PdfChar> drop_cap = {sized('O', 10, 680, 36)};
+  for (const auto& [text, baseline] :
+       {std::pair{U"nce upon a time there", 700.0f}, std::pair{U"a library of old", 686.0f}}) {
+    float x = 30;
+    for (const char32_t* c = text; *c != 0; ++c, x += 6)
+      drop_cap.push_back(sized(*c, x, baseline, 12));
+  }
+  // Beside a two-line initial the smaller text could be its superscript, but not for this long.
+  std::vector<PdfChar> initial = {sized('T', 10, 680, 24)};
+  float initial_x = 24;
+  for (const char32_t* c = U"hetextthatfollows"; *c != 0; ++c, initial_x += 6)
+    initial.push_back(sized(*c, initial_x, 692, 12));
+  initial_x = 24;
+  for (const char32_t* c = U"andmore"; *c != 0; ++c, initial_x += 6)
+    initial.push_back(sized(*c, initial_x, 678, 12));
   const Case cases[] = {
+      {"drop cap beside two lines", drop_cap, "nce upon a time there|a library of old|O"},
+      {"long text beside a large initial", initial, "hetextthatfollows|andmore|T"},
       {"subscript by a lowered baseline",
        {sized('H', 10, 700, 10), sized('2', 15, 697, 6), sized('O', 18, 700, 10)},
        "H2O"},
