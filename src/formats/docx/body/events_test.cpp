@@ -245,7 +245,7 @@ TEST(BodyWalk, TextBoxKeepsItsHostParagraph) {
                                 "p0 y0.04 'before after' Para", "p0 y0.06 'next' Para"}));
 }
 
-TEST(BodyWalk, RunPropertiesComeFromTheFirstRunAndTheParagraphStyle) {
+TEST(BodyWalk, RunPropertiesComeFromTheFirstRunTheEmphasisFromMostCharacters) {
   types::StyleMap styles;
   styles["Quote"] =
       types::ResolvedStyle{"Quote", "Quote", "Georgia", "00FF00", {}, 28, {}, true, true, {}, {}};
@@ -277,7 +277,19 @@ TEST(BodyWalk, RunPropertiesComeFromTheFirstRunAndTheParagraphStyle) {
       {"first run decides",
        "<w:p><w:r><w:rPr><w:b/><w:rFonts w:eastAsia=\"X\" w:hAnsi=\"Arial\" w:ascii=\"Y\"/>"
        "<w:color w:val=\"FF0000\"/></w:rPr><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r></w:p>",
-       "Arial", 11.0f, true, false, model::Color{255, 0, 0, 255}},
+       "Arial", 11.0f, false, false, model::Color{255, 0, 0, 255}},
+      {"a bold lead-in leaves the paragraph plain",
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>Note:</w:t></w:r><w:r><w:t xml:space=\"preserve\">"
+       " switch it off first</w:t></w:r></w:p>",
+       "Calibri", 11.0f, false, false, std::nullopt},
+      {"italic but for white space",
+       "<w:p><w:r><w:rPr><w:i/></w:rPr><w:t>see</w:t></w:r><w:r><w:t xml:space=\"preserve\">"
+       "    </w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>the manual</w:t></w:r></w:p>",
+       "Calibri", 11.0f, false, true, std::nullopt},
+      {"mostly bold is not bold",
+       "<w:p><w:r><w:t>The </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>reporting and collection"
+       "</w:t></w:r></w:p>",
+       "Calibri", 11.0f, false, false, std::nullopt},
       {"paragraph style starts every run",
        "<w:p><w:pPr><w:pStyle w:val=\"Quote\"/></w:pPr><w:r><w:rPr><w:i w:val=\"false\"/>"
        "<w:color w:val=\"auto\"/></w:rPr><w:t>q</w:t></w:r></w:p>",

@@ -6,6 +6,7 @@
 #include "formats/xml_utils.hpp"
 #include "model/ascii_case.hpp"
 #include "model/str_cat.hpp"
+#include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 
 namespace kivo::formats::docx::body {
@@ -201,6 +202,27 @@ void emit_pending_paragraph_media(ParagraphContext& paragraph, WalkContext& walk
 
 namespace {
 
+// True when a run carries `flag` or shows nothing but white space.
+template <bool RunContext::*Flag>
+bool carries_or_blank(const RunContext& run) {
+  if (run.*Flag)
+    return true;
+  for (std::size_t pos = 0; pos < run.text.size();) {
+    const model::DecodedChar decoded = model::decode_char(run.text, pos);
+    if (!model::is_white_space(decoded.code_point))
+      return false;
+    pos += decoded.length;
+  }
+  return true;
+}
+
+// The paragraph's emphasis: bold or italic when every visible character is, so that a bold lead-in
+// ("Note:") or a few bold words do not make the whole paragraph bold.
+void set_emphasis(const std::vector<RunContext>& runs, model::PrimitiveKind::Text& text) {
+  text.bold = std::all_of(runs.begin(), runs.end(), carries_or_blank<&RunContext::bold>);
+  text.italic = std::all_of(runs.begin(), runs.end(), carries_or_blank<&RunContext::italic>);
+}
+
 // The text primitive of a paragraph whose runs join to `content`, at the current flow position.
 model::Primitive text_primitive(const ParagraphContext& paragraph, std::string content,
                                 WalkContext& walk) {
@@ -215,8 +237,7 @@ model::Primitive text_primitive(const ParagraphContext& paragraph, std::string c
     }
   }
   text.font_size = first.font_size_pt;
-  text.bold = first.bold;
-  text.italic = first.italic;
+  set_emphasis(paragraph.runs, text);
   text.color = first.color;
   if (paragraph.right_to_left) {
     text.direction = model::TextDirection::Rtl;
