@@ -141,6 +141,22 @@ void write_image(const nk::Image& image, std::string& out, TreeMarkup markup) {
   }
 }
 
+// Code without the blank lines before it and the white space after it; its first line keeps its
+// indentation, which the lines after it are set against.
+std::string_view trim_code(std::string_view text) {
+  text = model::trim_end(text);
+  std::size_t start = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const model::DecodedChar decoded = model::decode_char(text, pos);
+    pos += decoded.length;
+    if (decoded.code_point == U'\n' || decoded.code_point == U'\r')
+      start = pos;
+    else if (!model::is_white_space(decoded.code_point))
+      break;
+  }
+  return text.substr(start);
+}
+
 void write_code(const nk::CodeBlock& code, std::string& out, TreeMarkup markup) {
   ensure_blank_line(out);
   if (markup == TreeMarkup::Markdown) {
@@ -149,7 +165,7 @@ void write_code(const nk::CodeBlock& code, std::string& out, TreeMarkup markup) 
       out += *code.language;
     out += '\n';
   }
-  out += model::trim(code.text);
+  out += trim_code(code.text);
   out += '\n';
   if (markup == TreeMarkup::Markdown) {
     out += kFence;

@@ -49,6 +49,8 @@ def test_html_text_and_markdown_keep_document_order_and_structure():
     assert "# Birds of the coast" in markdown
     assert "## Gulls" in markdown
     assert "> Loud and clever." in markdown
+    # Code keeps the indentation of its first line as well as of the others.
+    assert "```\n  count = 3\n  seen  = yes\n```" in markdown
 
 
 def test_html_links_images_outline_and_warnings():
