@@ -200,15 +200,17 @@ void wrap_emphasis(std::string& text, bool bold, bool italic) {
   text += marker;
 }
 
-// Pieces of one word that the merge in y order could not join, because a piece sorts after a
-// neighbour it does not follow (its box a little lower, as a larger or another font sets it), or,
-// in Markdown, because their emphasis differs: entries of one line that touch are joined left to
-// right, without a space unless a space flag asks for one. In Markdown a piece of other emphasis
-// keeps it in markers inside the joined text ("un**bold**ed"), which takes the emphasis both
-// share. An entry joined into another is left with an empty text.
+// Neighbours on one line that the merge in y order could not join, because a piece sorts after a
+// neighbour it does not follow (its box a little lower or higher, as a larger or another font
+// sets it: a bold or italic word in running text), or, in Markdown, because their emphasis
+// differs: entries of one line that touch or stand a word gap apart are joined left to right,
+// with one space between words (whatever the grid's columns make of the gap) and none between
+// touching pieces unless a space flag asks for one. In Markdown a piece of other emphasis keeps
+// it in markers inside the joined text ("un**bold**ed", "a **bold** word"), which takes the
+// emphasis both share. An entry joined into another is left with an empty text.
 template <class Style>
-void join_touching_pieces(std::vector<MergeEntry<Style>>& entries,
-                          std::span<const VerticalRule> verticals) {
+void join_line_pieces(std::vector<MergeEntry<Style>>& entries,
+                      std::span<const VerticalRule> verticals) {
   std::vector<std::size_t> band;
   std::size_t first = 0;
   while (first < entries.size()) {
@@ -240,7 +242,7 @@ void join_touching_pieces(std::vector<MergeEntry<Style>>& entries,
           if (!(std::fabs(p.record.y - q.record.y) < kPieceShift * size))
             continue;
           const float gap = q.record.x - (p.record.x + p.record.width);
-          if (-0.3f * size <= gap && touches(p.record, q.record, gap, size) &&
+          if (-0.3f * size <= gap && gap <= 0.3f * size && !p.record.turned && !q.record.turned &&
               links_join(p.record, q.record) && !ruled_apart(p.record, q.record, verticals))
             left = &p;
           break;
@@ -251,6 +253,10 @@ void join_touching_pieces(std::vector<MergeEntry<Style>>& entries,
         }
         MergeEntry<Style>& p = *left;
         const bool flagged = p.record.trailing_space || q.record.leading_space;
+        const float gap = q.record.x - (p.record.x + p.record.width);
+        const float size = std::fmax(p.record.height, q.record.height);
+        const bool spaced = flagged || !touches(p.record, q.record, gap, size);
+        const std::size_t gap_spaces = spaced ? 1 : 0;
         if constexpr (kStyled<Style>) {
           if (p.record.bold != q.record.bold || p.record.italic != q.record.italic) {
             const bool bold = p.record.bold && q.record.bold;
@@ -261,13 +267,12 @@ void join_touching_pieces(std::vector<MergeEntry<Style>>& entries,
             p.record.italic = italic;
           }
         }
-        if (flagged)
-          p.record.text += ' ';
+        p.record.text.append(gap_spaces, ' ');
         p.record.text += q.record.text;
         p.record.width =
             std::fmax(p.record.x + p.record.width, q.record.x + q.record.width) - p.record.x;
         p.record.trailing_space = q.record.trailing_space;
-        absorb(p, q, flagged ? 1 : 0);
+        absorb(p, q, gap_spaces);
         q.record.text.clear();
       }
     }
@@ -330,7 +335,7 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
       bool adjacent = -0.3f * size <= gap && gap <= 0.3f * size &&
                       std::fabs(p.record.y - w.y) < 0.5f * size && links_join(p.record, w);
       if constexpr (kStyled<Style>) {
-        // Pieces of one word in other emphasis keep it: join_touching_pieces marks them.
+        // Pieces of one word in other emphasis keep it: join_line_pieces marks them.
         adjacent = adjacent && !(touches(p.record, w, gap, size) &&
                                  (p.record.bold != w.bold || p.record.italic != w.italic));
       }
@@ -377,7 +382,7 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
     }
     entries.push_back(std::move(joining));
   }
-  join_touching_pieces(entries, std::span<const VerticalRule>(verticals));
+  join_line_pieces(entries, std::span<const VerticalRule>(verticals));
   std::vector<Record> out;
   out.reserve(entries.size());
   for (Entry& e : entries) {

@@ -331,7 +331,7 @@ TEST(SpatialWords, PiecesOfOneWordInOtherFontsJoinWithoutASpace) {
   EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(labels, 101)), "Oct 10    Nov 10");
 }
 
-TEST(SpatialWords, InMarkdownOnlyAPieceOfTheSameEmphasisJoinsInFront) {
+TEST(SpatialWords, InMarkdownAPieceOfOtherEmphasisKeepsItInMarkers) {
   using Styled = layout_words::PlacedWord<layout_words::Styled>;
   const auto pieces = [](bool left_bold) {
     return std::vector<Styled>{
@@ -343,11 +343,13 @@ TEST(SpatialWords, InMarkdownOnlyAPieceOfTheSameEmphasisJoinsInFront) {
   ASSERT_EQ(same.size(), 1u);
   EXPECT_EQ(same[0].text, "Large words small words");
   EXPECT_FALSE(same[0].bold);
-  // A bold piece keeps apart: joined, the majority would take its emphasis away.
+  // A bold piece does not join in front, where the majority would take its emphasis away; the
+  // line's pieces then join keeping it in markers.
   const auto bold =
       layout_words::merge_cross_font_adjacent_placed<layout_words::Styled>(pieces(true), 101);
-  ASSERT_EQ(bold.size(), 2u);
-  EXPECT_TRUE(bold[1].bold);
+  ASSERT_EQ(bold.size(), 1u);
+  EXPECT_EQ(bold[0].text, "**Large words** small words");
+  EXPECT_FALSE(bold[0].bold);
 }
 
 // A link rectangle a little short or long of its words links whole words: each word takes the
