@@ -30,10 +30,9 @@ inline std::vector<RawWord> group_chars_into_words(
 // (italic) when at least half of its characters come from bold (italic) records.
 inline std::vector<spatial::layout_words::PlacedWord<spatial::layout_words::Styled>>
 merge_cross_font_adjacent_placed(
-    std::vector<spatial::layout_words::PlacedWord<spatial::layout_words::Styled>> placed,
-    std::size_t columns) {
+    std::vector<spatial::layout_words::PlacedWord<spatial::layout_words::Styled>> placed) {
   return spatial::layout_words::merge_cross_font_adjacent_placed<spatial::layout_words::Styled>(
-      std::move(placed), columns);
+      std::move(placed));
 }
 
 }  // namespace kivo::output::markdown::words

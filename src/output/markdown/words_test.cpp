@@ -77,14 +77,14 @@ TEST(MarkdownWords, MergeRecomputesStyleByCharacters) {
        true},
   };
   for (const Case& c : kCases) {
-    const auto merged = words::merge_cross_font_adjacent_placed(c.in, 101);
+    const auto merged = words::merge_cross_font_adjacent_placed(c.in);
     ASSERT_EQ(merged.size(), 1u) << c.name;
     EXPECT_EQ(merged[0].bold, c.bold) << c.name;
     EXPECT_EQ(merged[0].italic, c.italic) << c.name;
   }
   // A record that absorbs nothing keeps the flags it arrived with.
   const auto alone = words::merge_cross_font_adjacent_placed(
-      {word("ab", 0.0f, true, true), word("cd", 0.5f, false)}, 101);
+      {word("ab", 0.0f, true, true), word("cd", 0.5f, false)});
   ASSERT_EQ(alone.size(), 2u);
   EXPECT_TRUE(alone[0].bold && alone[0].italic);
 }

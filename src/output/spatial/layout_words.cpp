@@ -191,6 +191,12 @@ void absorb(MergeEntry<Style>& into, MergeEntry<Style>& from, std::size_t spaces
   take_links(into.record, from.record);
 }
 
+// Spaces between two joined neighbours of one line: none between touching pieces of one word
+// unless a space flag asks for one, else one.
+std::size_t word_spaces(bool flagged, bool touching) {
+  return flagged || !touching ? 1 : 0;
+}
+
 // Wraps a Markdown text in the markers of the emphasis given.
 void wrap_emphasis(std::string& text, bool bold, bool italic) {
   const char* marker = bold ? (italic ? "***" : "**") : (italic ? "*" : nullptr);
@@ -204,8 +210,7 @@ void wrap_emphasis(std::string& text, bool bold, bool italic) {
 // neighbour it does not follow (its box a little lower or higher, as a larger or another font
 // sets it: a bold or italic word in running text), or, in Markdown, because their emphasis
 // differs: entries of one line that touch or stand a word gap apart are joined left to right,
-// with one space between words (whatever the grid's columns make of the gap) and none between
-// touching pieces unless a space flag asks for one. In Markdown a piece of other emphasis keeps
+// with the spaces of word_spaces. In Markdown a piece of other emphasis keeps
 // it in markers inside the joined text ("un**bold**ed", "a **bold** word"), which takes the
 // emphasis both share. An entry joined into another is left with an empty text.
 template <class Style>
@@ -255,8 +260,7 @@ void join_line_pieces(std::vector<MergeEntry<Style>>& entries,
         const bool flagged = p.record.trailing_space || q.record.leading_space;
         const float gap = q.record.x - (p.record.x + p.record.width);
         const float size = std::fmax(p.record.height, q.record.height);
-        const bool spaced = flagged || !touches(p.record, q.record, gap, size);
-        const std::size_t gap_spaces = spaced ? 1 : 0;
+        const std::size_t gap_spaces = word_spaces(flagged, touches(p.record, q.record, gap, size));
         if constexpr (kStyled<Style>) {
           if (p.record.bold != q.record.bold || p.record.italic != q.record.italic) {
             const bool bold = p.record.bold && q.record.bold;
@@ -282,13 +286,13 @@ void join_line_pieces(std::vector<MergeEntry<Style>>& entries,
 
 // Records are sorted by y then x (stable, total order) and each is joined to the record before it
 // when their gap is within 0.3 of the larger height, their y within half of it and their links the
-// same; joined texts are separated by one space when a space flag says so, else by the column
-// distance (at least one). A record that ends where the record before it starts (sorted after it,
-// being a little lower) joins in front of it the same way, unless a vertical ruling parts them.
+// same; joined texts are separated by one space, or by none when the two touch (pieces of one word
+// in two fonts) and no space flag asks for one: a gap this narrow is a word space, however many
+// columns of the grid it spans. A record that ends where the record before it starts (sorted after
+// it, being a little lower) joins in front of it the same way, unless a vertical ruling parts them.
 template <class Style>
 std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
-    std::vector<PlacedWord<Style>> records, std::size_t columns,
-    std::span<const rules::RuleSegment> rulings) {
+    std::vector<PlacedWord<Style>> records, std::span<const rules::RuleSegment> rulings) {
   using Record = PlacedWord<Style>;
   if (records.size() < 2)
     return records;
@@ -300,28 +304,8 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
       return ya < yb;
     return lm::total_order_key(a.x) < lm::total_order_key(b.x);
   });
-  const float scale = std::max(static_cast<float>(columns > 0 ? columns - 1 : 0), 1.0f);
-  const auto column = [scale](float v) { return lm::round_i64(v * scale); };
-  // A gap wider than the grid never arises from in-frame geometry; the cap keeps hostile geometry
-  // from asking for an unbounded run of spaces.
-  const long double max_spaces = static_cast<long double>(std::max<std::size_t>(columns, 1));
 
   using Entry = MergeEntry<Style>;
-  // Spaces between a text of `left_span` scalar values starting at column(left_x) and a text at
-  // right_x joined after it: one when a space flag says so, none when the two touch (pieces of
-  // one word in two fonts), else the column distance (at least 1).
-  const auto spaces_between = [&column, max_spaces](bool flagged, float left_x,
-                                                    std::size_t left_span, float right_x,
-                                                    bool touching) -> std::size_t {
-    if (flagged)
-      return 1;
-    if (touching)
-      return 0;
-    const long double n =
-        static_cast<long double>(column(right_x)) -
-        (static_cast<long double>(column(left_x)) + static_cast<long double>(left_span));
-    return n < 1.0L ? 1 : static_cast<std::size_t>(std::min(n, max_spaces));
-  };
   std::vector<Entry> entries;
   entries.reserve(records.size());
   for (Record& record : records) {
@@ -332,7 +316,9 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
       const float size = std::fmax(p.record.height, w.height);
       const float gap = w.x - (p.record.x + p.record.width);
       // In Markdown records of different links stay apart, so a link keeps to the words it covers.
-      bool adjacent = -0.3f * size <= gap && gap <= 0.3f * size &&
+      // Turned labels laid flat side by side (a chart's axis) are words of their own.
+      const bool flat = !p.record.turned && !w.turned;
+      bool adjacent = flat && -0.3f * size <= gap && gap <= 0.3f * size &&
                       std::fabs(p.record.y - w.y) < 0.5f * size && links_join(p.record, w);
       if constexpr (kStyled<Style>) {
         // Pieces of one word in other emphasis keep it: join_line_pieces marks them.
@@ -340,9 +326,8 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
                                  (p.record.bold != w.bold || p.record.italic != w.italic));
       }
       if (adjacent) {
-        const std::size_t spaces =
-            spaces_between(p.record.trailing_space || w.leading_space, p.record.x, p.span, w.x,
-                           touches(p.record, w, gap, size));
+        const std::size_t spaces = word_spaces(p.record.trailing_space || w.leading_space,
+                                               touches(p.record, w, gap, size));
         p.record.text.append(spaces, ' ');
         p.record.text += w.text;
         p.record.width = w.x + w.width - p.record.x;
@@ -359,16 +344,15 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
         // little lower (set in a larger size): it ends where that piece starts, and joins in front.
         // In Markdown only a piece of the same emphasis joins, so that no emphasis is outvoted.
         const float before = p.record.x - (w.x + w.width);
-        bool precedes = gap < 0.0f && -0.3f * size <= before && before <= 0.3f * size &&
+        bool precedes = flat && gap < 0.0f && -0.3f * size <= before && before <= 0.3f * size &&
                         std::fabs(p.record.y - w.y) < 0.5f * size && links_join(p.record, w) &&
                         !ruled_apart(w, p.record, std::span<const VerticalRule>(verticals));
         if constexpr (kStyled<Style>) {
           precedes = precedes && w.bold == p.record.bold && w.italic == p.record.italic;
         }
         if (precedes) {
-          const std::size_t spaces =
-              spaces_between(w.trailing_space || p.record.leading_space, w.x, joining.span,
-                             p.record.x, touches(p.record, w, before, size));
+          const std::size_t spaces = word_spaces(w.trailing_space || p.record.leading_space,
+                                                 touches(p.record, w, before, size));
           const float right = p.record.x + p.record.width;
           w.text.append(spaces, ' ');
           p.record.text.insert(0, w.text);
@@ -397,12 +381,12 @@ template std::vector<RawWord<Plain>> group_chars_into_words<Plain>(
 template std::vector<PlacedWord<Plain>> place_words<Plain>(std::vector<RawWord<Plain>>, float,
                                                            float, float, float);
 template std::vector<PlacedWord<Plain>> merge_cross_font_adjacent_placed<Plain>(
-    std::vector<PlacedWord<Plain>>, std::size_t, std::span<const rules::RuleSegment>);
+    std::vector<PlacedWord<Plain>>, std::span<const rules::RuleSegment>);
 template std::vector<RawWord<Styled>> group_chars_into_words<Styled>(
     std::span<const PdfChar>, std::span<const FontInfo>, std::span<const page_steps::LinkRect>);
 template std::vector<PlacedWord<Styled>> place_words<Styled>(std::vector<RawWord<Styled>>, float,
                                                              float, float, float);
 template std::vector<PlacedWord<Styled>> merge_cross_font_adjacent_placed<Styled>(
-    std::vector<PlacedWord<Styled>>, std::size_t, std::span<const rules::RuleSegment>);
+    std::vector<PlacedWord<Styled>>, std::span<const rules::RuleSegment>);
 
 }  // namespace kivo::output::spatial::layout_words

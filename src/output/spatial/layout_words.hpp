@@ -93,13 +93,12 @@ std::vector<PlacedWord<Style>> place_words(std::vector<RawWord<Style>> words, fl
                                            float x_span, float min_y, float y_span);
 
 // Joins neighbouring placed words of one line (gap within 0.3 of the larger height, y within half
-// of it, the same link), left to right, with at least one space between them; columns is the width
-// of the page grid. A styled record that absorbs others is bold (italic) when at least half of its
+// of it, the same link), left to right, with one space between them (none between touching pieces
+// of one word). A styled record that absorbs others is bold (italic) when at least half of its
 // characters come from bold (italic) records. In the plain text a piece that sorts after its right
 // neighbour joins in front of it, unless one of the unit-frame `rulings` stands between them.
 template <class Style>
 std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
-    std::vector<PlacedWord<Style>> placed, std::size_t columns,
-    std::span<const rules::RuleSegment> rulings = {});
+    std::vector<PlacedWord<Style>> placed, std::span<const rules::RuleSegment> rulings = {});
 
 }  // namespace kivo::output::spatial::layout_words

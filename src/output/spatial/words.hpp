@@ -27,11 +27,10 @@ inline std::vector<RawWord> group_chars_into_words(
 }
 
 // Joins neighbouring placed words of one line (gap within 0.3 of the larger height, y within half of
-// it), left to right, with at least one space between them. columns is the width of the page grid.
+// it), left to right, with one space between them (none between touching pieces of one word).
 inline std::vector<layout_words::PlacedWord<layout_words::Plain>> merge_cross_font_adjacent_placed(
-    std::vector<layout_words::PlacedWord<layout_words::Plain>> placed, std::size_t columns) {
-  return layout_words::merge_cross_font_adjacent_placed<layout_words::Plain>(std::move(placed),
-                                                                             columns);
+    std::vector<layout_words::PlacedWord<layout_words::Plain>> placed) {
+  return layout_words::merge_cross_font_adjacent_placed<layout_words::Plain>(std::move(placed));
 }
 
 }  // namespace kivo::output::spatial::words

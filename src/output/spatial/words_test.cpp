@@ -199,13 +199,12 @@ TEST(SpatialWords, MergeCrossFontAdjacentPlaced) {
     std::vector<placement::PlacedText> in;
     std::string want;
   };
-  // 101 columns: column(v) = round(v * 100).
   const Case kCases[] = {
       {"empty", {}, ""},
       {"single record untouched", {placed("ab", 0.9f, 0.01f)}, "ab"},
-      {"spaces by column distance",
+      {"a word gap is one space, however many columns it spans",
        {placed("ab", 0.0f, 0.05f), placed("cd", 0.06f, 0.02f)},
-       "ab    cd"},
+       "ab cd"},
       {"trailing space flag gives exactly one space",
        {placed("ab", 0.0f, 0.05f, false, true), placed("cd", 0.06f, 0.02f)},
        "ab cd"},
@@ -220,7 +219,7 @@ TEST(SpatialWords, MergeCrossFontAdjacentPlaced) {
        "abcdefgh"},
       {"sorted by x before joining",
        {placed("cd", 0.06f, 0.02f), placed("ab", 0.0f, 0.05f)},
-       "ab    cd"},
+       "ab cd"},
       {"gap beyond 0.3 of the height stays apart",
        {placed("ab", 0.0f, 0.05f), placed("cd", 0.066f, 0.02f)},
        "ab|cd"},
@@ -242,7 +241,7 @@ TEST(SpatialWords, MergeCrossFontAdjacentPlaced) {
       {"NaN width never joins", {placed("ab", 0.0f, kNan), placed("cd", 0.06f, 0.02f)}, "ab|cd"},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(c.in, 101)), c.want) << c.name;
+    EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(c.in)), c.want) << c.name;
   }
 }
 
@@ -253,15 +252,14 @@ TEST(SpatialWords, InMarkdownRecordsOfDifferentLinksStayApart) {
       {"ab", "u1", 0.0f, 0.5f, 0.05f, 0.05f, false, false, false, true},
       {"cd", "u2", 0.06f, 0.5f, 0.02f, 0.05f, false, false, false, false},
       {"ef", std::nullopt, 0.09f, 0.5f, 0.02f, 0.05f, false, false, true, false}};
-  const auto merged =
-      layout_words::merge_cross_font_adjacent_placed<layout_words::Styled>(records, 101);
+  const auto merged = layout_words::merge_cross_font_adjacent_placed<layout_words::Styled>(records);
   ASSERT_EQ(merged.size(), 3u);
   EXPECT_EQ(merged[1].link, "u2");
 }
 
 TEST(SpatialWords, MergeRewritesGeometryOfTheAbsorbingRecord) {
   auto merged = words::merge_cross_font_adjacent_placed(
-      {placed("ab", 0.1f, 0.05f, true, false), placed("cd", 0.16f, 0.02f, false, true)}, 101);
+      {placed("ab", 0.1f, 0.05f, true, false), placed("cd", 0.16f, 0.02f, false, true)});
   ASSERT_EQ(merged.size(), 1u);
   EXPECT_FLOAT_EQ(merged[0].x, 0.1f);
   EXPECT_FLOAT_EQ(merged[0].width, 0.08f);
@@ -278,7 +276,7 @@ TEST(SpatialWords, LeftPieceSortedAfterItsRightNeighbourJoinsInFrontUnlessARuleS
   right.y = 0.49f;
   right.height = 0.04f;
 
-  const auto joined = words::merge_cross_font_adjacent_placed({left, right}, 101);
+  const auto joined = words::merge_cross_font_adjacent_placed({left, right});
   ASSERT_EQ(joined.size(), 1u) << show(joined);
   EXPECT_EQ(joined[0].text, "Large words small words");
   EXPECT_FLOAT_EQ(joined[0].x, 0.0f);
@@ -289,12 +287,12 @@ TEST(SpatialWords, LeftPieceSortedAfterItsRightNeighbourJoinsInFrontUnlessARuleS
   // The texts of two cells: a vertical rule runs between them.
   const std::vector<rules::RuleSegment> rule = {{0.305f, 0.4f, 0.305f, 0.6f}};
   EXPECT_EQ(show(layout_words::merge_cross_font_adjacent_placed<layout_words::Plain>({left, right},
-                                                                                     101, rule)),
+                                                                                     rule)),
             "small words|Large words");
   // A rule elsewhere on the page does not part them.
   const std::vector<rules::RuleSegment> elsewhere = {{0.305f, 0.7f, 0.305f, 0.9f}};
-  EXPECT_EQ(show(layout_words::merge_cross_font_adjacent_placed<layout_words::Plain>(
-                {left, right}, 101, elsewhere)),
+  EXPECT_EQ(show(layout_words::merge_cross_font_adjacent_placed<layout_words::Plain>({left, right},
+                                                                                     elsewhere)),
             "Large words small words");
 }
 
@@ -311,24 +309,23 @@ TEST(SpatialWords, PiecesOfOneWordInOtherFontsJoinWithoutASpace) {
       placed("The", 0.0f, 0.1f, false, true), placed("face and un", 0.2f, 0.2f),
       placed("ed parts", 0.5f, 0.15f), lower(placed("bold", 0.1f, 0.1f)),
       lower(placed("bold", 0.4f, 0.1f))};
-  EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(word, 101)),
-            "The boldface and unbolded parts");
+  EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(word)), "The boldface and unbolded parts");
   // A label of a line set close below stands between the pieces in x; it is not on their baseline.
   placement::PlacedText label = placed("label", 0.05f, 0.1f);
   label.y = 0.5175f;
   const std::vector<placement::PlacedText> close_lines = {placed("ntsc", 0.0f, 0.1f),
                                                           lower(placed("_", 0.1f, 0.02f)),
                                                           placed("aviation", 0.12f, 0.2f), label};
-  EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(close_lines, 101)), "ntsc_aviation|label");
+  EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(close_lines)), "ntsc_aviation|label");
   // 0.2 of the height apart: a word break the page drew as a gap.
   const std::vector<placement::PlacedText> apart = {placed("apart", 0.0f, 0.1f),
                                                     lower(placed("words", 0.11f, 0.1f))};
-  EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(apart, 101)), "apart      words");
+  EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(apart)), "apart words");
   std::vector<placement::PlacedText> labels = {placed("Oct 10", 0.0f, 0.1f),
                                                lower(placed("Nov 10", 0.1f, 0.1f))};
   for (placement::PlacedText& label : labels)
     label.turned = true;
-  EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(labels, 101)), "Oct 10    Nov 10");
+  EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(labels)), "Oct 10|Nov 10");
 }
 
 TEST(SpatialWords, InMarkdownAPieceOfOtherEmphasisKeepsItInMarkers) {
@@ -339,14 +336,14 @@ TEST(SpatialWords, InMarkdownAPieceOfOtherEmphasisKeepsItInMarkers) {
         {"small words", std::nullopt, 0.31f, 0.49f, 0.2f, 0.04f, false, false, true, false}};
   };
   const auto same =
-      layout_words::merge_cross_font_adjacent_placed<layout_words::Styled>(pieces(false), 101);
+      layout_words::merge_cross_font_adjacent_placed<layout_words::Styled>(pieces(false));
   ASSERT_EQ(same.size(), 1u);
   EXPECT_EQ(same[0].text, "Large words small words");
   EXPECT_FALSE(same[0].bold);
   // A bold piece does not join in front, where the majority would take its emphasis away; the
   // line's pieces then join keeping it in markers.
   const auto bold =
-      layout_words::merge_cross_font_adjacent_placed<layout_words::Styled>(pieces(true), 101);
+      layout_words::merge_cross_font_adjacent_placed<layout_words::Styled>(pieces(true));
   ASSERT_EQ(bold.size(), 1u);
   EXPECT_EQ(bold[0].text, "**Large words** small words");
   EXPECT_FALSE(bold[0].bold);
