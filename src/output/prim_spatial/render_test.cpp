@@ -220,9 +220,9 @@ TEST(PrimTableGridTest, OneLongCellOverflowsInsteadOfPaddingEveryRow) {
   EXPECT_LT(out.size(), long_text.size() + 1000 * (tables::kMaxPaddedWidth + 10));
 }
 
-TEST(PrimTableGridTest, MarkdownCellsKeepBarsAndLineBreaksInsideTheirCell) {
-  // Plain text writes cells as they are; Markdown escapes a bar and writes a break as <br>, the
-  // column as wide as the cell as written.
+TEST(PrimTableGridTest, CellsKeepBarsAndLineBreaksInsideTheirCell) {
+  // Markdown escapes a bar and writes a break as <br>, plain text writes a break as a space; the
+  // column is as wide as the cell as written.
   const std::vector<Block> run = {cell("a|b", 0, 0), cell("one\ntwo\r\nthree", 0, 1),
                                   cell("x", 1, 0), cell("y", 1, 1)};
   std::string markdown;
@@ -232,7 +232,7 @@ TEST(PrimTableGridTest, MarkdownCellsKeepBarsAndLineBreaksInsideTheirCell) {
             "| x    | y                   |\n");
   std::string text;
   render_blocks(run, text, false);
-  EXPECT_EQ(text, "a|b | one\ntwo\r\nthree\n----+---------------\nx   | y             \n");
+  EXPECT_EQ(text, "a|b | one two three\n----+--------------\nx   | y            \n");
 }
 
 }  // namespace

@@ -61,23 +61,24 @@ void fill_empty_rows(TableGrid& grid, std::uint32_t row) {
     grid.rows.push_back(GridRow{next, {}});
 }
 
-// A Markdown table cell cannot hold a line break and takes "|" for the border of its column: a
-// break is written "<br>" and a bar "\|", so that the text stays in its cell and row.
-bool needs_markdown_escape(std::string_view text) {
-  return text.find_first_of("|\r\n") != std::string_view::npos;
+// A table row is one line: a line break in a cell is written "<br>" in Markdown and a space in
+// plain text; Markdown also takes "|" for the border of its column and writes a bar "\|". The
+// text stays in its cell and row either way.
+bool needs_escape(std::string_view text, bool markdown) {
+  return text.find_first_of(markdown ? "|\r\n" : "\r\n") != std::string_view::npos;
 }
 
-std::string markdown_cell(std::string_view text) {
+std::string escaped_cell(std::string_view text, bool markdown) {
   std::string cell;
   cell.reserve(text.size() + 8);
   for (std::size_t pos = 0; pos < text.size(); ++pos) {
     const char c = text[pos];
-    if (c == '|') {
+    if (c == '|' && markdown) {
       cell += "\\|";
     } else if (c == '\r' || c == '\n') {
       if (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n')
         ++pos;
-      cell += "<br>";
+      cell += markdown ? "<br>" : " ";
     } else {
       cell += c;
     }
@@ -85,9 +86,9 @@ std::string markdown_cell(std::string_view text) {
   return cell;
 }
 
-// The cell as written: escaped in Markdown when it must be.
+// The cell as written: escaped when it must be.
 std::size_t written_size(std::string_view text, bool markdown) {
-  return markdown && needs_markdown_escape(text) ? markdown_cell(text).size() : text.size();
+  return needs_escape(text, markdown) ? escaped_cell(text, markdown).size() : text.size();
 }
 
 void write_row(const GridRow& row, std::span<const std::size_t> widths, bool markdown,
@@ -99,8 +100,8 @@ void write_row(const GridRow& row, std::span<const std::size_t> widths, bool mar
     if (slot > 0)
       out += " | ";
     const std::string& text = slot < row.cells.size() ? row.cells[slot] : kEmpty;
-    if (markdown && needs_markdown_escape(text))
-      text_ops::append_padded(out, markdown_cell(text), widths[slot]);
+    if (needs_escape(text, markdown))
+      text_ops::append_padded(out, escaped_cell(text, markdown), widths[slot]);
     else
       text_ops::append_padded(out, text, widths[slot]);
   }

@@ -47,9 +47,9 @@ TableGrid build_table_grid(std::span<const blocks::Block> cell_blocks);
 // the written table stays within a few times its cells' text.
 inline constexpr std::size_t kMaxPaddedWidth = 100;
 
-// Appends the grid: plain text ("a | b" rows, "---+---" under the first row) or Markdown
-// ("| a | b |" rows, "| --- | --- |" under the first row; in a cell, "|" is written "\|" and a
-// line break "<br>"). Column widths are the longest cell
+// Appends the grid: plain text ("a | b" rows, "---+---" under the first row; in a cell, a line
+// break is written as a space) or Markdown ("| a | b |" rows, "| --- | --- |" under the first
+// row; in a cell, "|" is written "\|" and a line break "<br>"). Column widths are the longest cell
 // in bytes, at least 3 and at most kMaxPaddedWidth; cells are padded with spaces to that width
 // counted in characters.
 void write_table(const TableGrid& grid, bool markdown, std::string& out);
