@@ -117,7 +117,6 @@ std::vector<PlacedWord<Style>> place_words(std::vector<RawWord<Style>> words, fl
 template <class Style>
 struct MergeEntry {
   PlacedWord<Style> record;
-  std::size_t span = 0;  // scalar values of the joined text, inserted spaces included
   std::size_t chars = 0;
   std::size_t bold_chars = 0;
   std::size_t italic_chars = 0;
@@ -126,7 +125,7 @@ struct MergeEntry {
 template <class Style>
 MergeEntry<Style> entry_of(PlacedWord<Style>&& record) {
   const std::size_t chars = lm::count_scalars(record.text);
-  MergeEntry<Style> entry{std::move(record), chars, chars, 0, 0};
+  MergeEntry<Style> entry{std::move(record), chars, 0, 0};
   if constexpr (kStyled<Style>) {
     entry.bold_chars = entry.record.bold ? chars : 0;
     entry.italic_chars = entry.record.italic ? chars : 0;
@@ -179,11 +178,10 @@ void take_links(PlacedWord<Style>& into, PlacedWord<Style>& from) {
   }
 }
 
-// What an entry takes of an entry joined into it with `spaces` spaces, wherever the joined text
-// went: its counts, height and links.
+// What an entry takes of an entry joined into it, wherever the joined text went: its counts, height
+// and links.
 template <class Style>
-void absorb(MergeEntry<Style>& into, MergeEntry<Style>& from, std::size_t spaces) {
-  into.span += spaces + from.span;
+void absorb(MergeEntry<Style>& into, MergeEntry<Style>& from) {
   into.chars += from.chars;
   into.bold_chars += from.bold_chars;
   into.italic_chars += from.italic_chars;
@@ -210,9 +208,9 @@ void wrap_emphasis(std::string& text, bool bold, bool italic) {
 // neighbour it does not follow (its box a little lower or higher, as a larger or another font
 // sets it: a bold or italic word in running text), or, in Markdown, because their emphasis
 // differs: entries of one line that touch or stand a word gap apart are joined left to right,
-// with the spaces of word_spaces. In Markdown a piece of other emphasis keeps
-// it in markers inside the joined text ("un**bold**ed", "a **bold** word"), which takes the
-// emphasis both share. An entry joined into another is left with an empty text.
+// with the spaces of word_spaces. In Markdown a piece of other emphasis keeps it in markers inside
+// the joined text ("un**bold**ed", "a **bold** word"), which takes the emphasis both share. An
+// entry joined into another is left with an empty text.
 template <class Style>
 void join_line_pieces(std::vector<MergeEntry<Style>>& entries,
                       std::span<const VerticalRule> verticals) {
@@ -276,7 +274,7 @@ void join_line_pieces(std::vector<MergeEntry<Style>>& entries,
         p.record.width =
             std::fmax(p.record.x + p.record.width, q.record.x + q.record.width) - p.record.x;
         p.record.trailing_space = q.record.trailing_space;
-        absorb(p, q, gap_spaces);
+        absorb(p, q);
         q.record.text.clear();
       }
     }
@@ -332,7 +330,7 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
         p.record.text += w.text;
         p.record.width = w.x + w.width - p.record.x;
         p.record.trailing_space = w.trailing_space;
-        absorb(p, joining, spaces);
+        absorb(p, joining);
         if constexpr (kStyled<Style>) {
           p.record.bold = p.chars <= 2 * p.bold_chars;
           p.record.italic = p.chars <= 2 * p.italic_chars;
@@ -359,7 +357,7 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
           p.record.x = w.x;
           p.record.width = right - w.x;
           p.record.leading_space = w.leading_space;
-          absorb(p, joining, spaces);
+          absorb(p, joining);
           continue;
         }
       }

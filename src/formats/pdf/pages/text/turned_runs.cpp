@@ -48,7 +48,7 @@ bool is_turned(const engine::TextChar& ch) {
   return !is_upright(ch.rotation);
 }
 
-// The baseline direction of each quarter turn and the direction across it (90 degrees further).
+// The baseline direction of each quarter turn; the direction across it is 90 degrees further.
 struct Axes {
   double dir_x;
   double dir_y;
