@@ -152,12 +152,24 @@ def test_page_of_unmapped_codes_degrades_processability(fixtures):
 
 
 def test_cyrillic_title_block_reads_as_text():
+    # Its labels are set in an oblique made by shearing the text matrix, each letter placed on its own.
     doc = corpus_file("issue20232.pdf")
     assert "\ufffd" not in doc.text()
     tree = tree_text(doc)
     assert "\ufffd" not in tree
     for word in ["Масштаб", "Копировал", "Формат", "Разраб"]:
         assert word in tree, word
+        assert word in doc.text(), word
+
+
+def test_slanted_letters_keep_their_words(fixtures):
+    # An oblique drawn by shearing the text matrix: a letter's box once leaned over the next one by the
+    # slant, and every letter read as a word of its own in the layout text.
+    doc = zirivar.Document.open(str(fixtures / "spatial" / "slanted.pdf"))
+    for road, text in (("text", doc.text()), ("markdown", doc.markdown()), ("tree", tree_text(doc))):
+        flat = squeeze(text)
+        assert "Slanted words in one string" in flat, (road, text)
+        assert "Lettered upright tail" in flat, (road, text)
 
 
 def test_right_to_left_text_reads_in_logical_order(fixtures):

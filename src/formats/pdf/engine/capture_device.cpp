@@ -254,6 +254,17 @@ void prepare_span(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, Glyp
     frame.low = map(-0.5F, 0);
     frame.high = map(0.5F, 0);
   }
+  // A slanted glyph (an oblique drawn by shearing the text matrix) would lean its box over the next
+  // glyph by the slant, so that every letter overlapped its neighbour; along a baseline that runs
+  // along an axis, the box spans the glyph's advance only.
+  constexpr float kAxisSlope = 0.0175F;  // about one degree
+  if (std::fabs(frame.dir.y) <= kAxisSlope * std::fabs(frame.dir.x)) {
+    frame.low.x = 0;
+    frame.high.x = 0;
+  } else if (std::fabs(frame.dir.x) <= kAxisSlope * std::fabs(frame.dir.y)) {
+    frame.low.y = 0;
+    frame.high.y = 0;
+  }
   frame.font_size = fz_matrix_expansion(linear);
   // The direction the glyphs advance in: along the baseline, or down the column of vertical
   // writing (-90 degrees on an upright page), so vertical writing reads as text turned downward.
