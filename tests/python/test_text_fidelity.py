@@ -327,3 +327,28 @@ def test_vertical_writing_reads_column_by_column_from_the_right(fixtures):
             flat = squeeze(shown)
             positions = [flat.find(column) for column in ("縦書きの", "文章は右", "から読む")]
             assert -1 not in positions and positions == sorted(positions), (road, page, shown)
+
+
+def test_pages_drawn_turned_read_upright_in_the_tree(fixtures):
+    # Text drawn running upward (shown by /Rotate 90) and upside down (/Rotate 180) once came out of
+    # the decode letter by letter backwards, its lines out of order.
+    pages = tree_text_by_page(zirivar.Document.open(str(fixtures / "spatial" / "rotated.pdf")))
+    assert squeeze(pages[1]) == "Turned page heading second line of the turned page third line"
+    assert squeeze(pages[3]) == "Upside down heading and its second line"
+
+
+def test_landscape_page_keeps_its_table_and_link(fixtures):
+    # A landscape page as producers write one: a portrait page shown with /Rotate 90, its content drawn
+    # turned. Its table once came out transposed and cut in two.
+    doc = zirivar.Document.open(str(fixtures / "spatial" / "turned_table.pdf"))
+    [table] = doc.tables()
+    grid = {(cell["row"], cell["col"]): cell["text"] for cell in table["cells"]}
+    assert grid == {(0, 0): "Region", (0, 1): "Boxes", (0, 2): "Weight", (1, 0): "North", (1, 1): "120",
+                    (1, 2): "3.5 t", (2, 0): "South", (2, 1): "95", (2, 2): "2.1 t"}
+    [link] = doc.links()
+    assert link["url"] == "https://example.com/shipping"
+    assert link["text"].startswith("shipping page")
+    # Boxes are measured on the page as it reads: the heading at the top, the table below it.
+    elements = doc.to_json()["elements"]
+    assert [element["type"] for element in elements] == ["heading", "table", "paragraph"]
+    assert elements[0]["text"] == "Shipments by region"

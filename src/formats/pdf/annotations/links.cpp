@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "formats/pdf/annotations/extract.hpp"
+#include "formats/pdf/pages/page_turn.hpp"
 #include "formats/pdf/pages/text/span_rules.hpp"
 #include "model/number_text.hpp"
 #include "model/str_cat.hpp"
@@ -247,7 +248,7 @@ void apply_link_annotations(const engine::Document& document, std::size_t page_i
                             const model::PageDimensions& dims,
                             std::vector<model::Primitive>& primitives, std::size_t first,
                             std::uint64_t& order_counter, std::vector<model::Warning>& warnings,
-                            const engine::Object* page_dict) {
+                            const engine::Object* page_dict, std::uint8_t turns) {
   engine::Outcome<std::vector<extract::LinkAnnotation>> links =
       extract::extract_link_annotations_inner(document, page_index, dims, page_dict);
   if (!links.ok()) {
@@ -261,6 +262,10 @@ void apply_link_annotations(const engine::Document& document, std::size_t page_i
                                       ": failed to extract link annotations: ", message),
                        page, model::WarningKind::PartialExtraction});
     return;
+  }
+  if (turns % 4 != 0) {
+    for (extract::LinkAnnotation& link : *links)
+      link.rect = pages::page_turn::turn_fractions(link.rect, turns);
   }
   split_text_at_links(primitives, first, *links, order_counter);
   if (first < primitives.size())

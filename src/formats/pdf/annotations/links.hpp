@@ -23,12 +23,13 @@ namespace kivo::formats::pdf::annotations {
 // without a Link hint and with a positive width, the link covering at least half its width and
 // overlapping it vertically, best score first (later annotation on a tie), becomes a Link hint
 // (0.95, format-derived). An unreadable /Annots gives a PartialExtraction warning unless the page
-// simply has none. `page_dict` is the cached page dictionary, or nullptr.
+// simply has none. `page_dict` is the cached page dictionary, or nullptr. `turns`: the page is read
+// turned clockwise by that many quarters (pages::page_turn), and so are its links.
 void apply_link_annotations(const engine::Document& document, std::size_t page_index,
                             const model::PageDimensions& dims,
                             std::vector<model::Primitive>& primitives, std::size_t first,
                             std::uint64_t& order_counter, std::vector<model::Warning>& warnings,
-                            const engine::Object* page_dict);
+                            const engine::Object* page_dict, std::uint8_t turns = 0);
 
 // Cuts each Text primitive from `first` on that links cover in part at the links' edges between
 // words, by its character positions (a word belongs to the first link holding the centre of its

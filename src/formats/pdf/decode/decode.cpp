@@ -19,6 +19,7 @@
 #include "formats/pdf/metadata.hpp"
 #include "formats/pdf/paths/artifact_scan.hpp"
 #include "formats/pdf/paths/classify.hpp"
+#include "formats/pdf/pages/page_turn.hpp"
 #include "formats/pdf/pages/text/language.hpp"
 #include "formats/pdf/resources.hpp"
 #include "model/str_cat.hpp"
@@ -281,10 +282,16 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
     if (observer != nullptr && *observer)
       (*observer)(page_index, content, document);
     const size_t first_of_page = primitives.size();
+    // A page whose text is drawn turned is read upright; the page's own dimensions stay as they
+    // are in the metadata.
+    const std::uint8_t turns = content.ok() ? pages::page_turn::upright_turns(*content) : 0;
+    const model::PageDimensions read_dims = pages::page_turn::turned_dimensions(dims, turns);
+    if (turns != 0)
+      pages::page_turn::turn_content(*content, dims, turns);
 
     decode::text::PageTextContext text_context;
     text_context.content = &content;
-    text_context.page_dims = dims;
+    text_context.page_dims = read_dims;
     text_context.order_counter = &order_counter;
     text_context.warnings = &warnings;
     text_context.primitives = &primitives;
@@ -309,16 +316,16 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
       }
       const std::vector<decode::paths::PdfPathItem> items =
           page_path_items(*content, candidates, page, warnings);
-      risk_collector.note_paths(items, dims, page, tagged_context.is_tagged,
+      risk_collector.note_paths(items, read_dims, page, tagged_context.is_tagged,
                                 tagged_context.page(page));
-      decode::paths::paths_to_primitives(items, dims, page, order_counter, primitives);
+      decode::paths::paths_to_primitives(items, read_dims, page, order_counter, primitives);
     }
 
     const engine::Object* page_dict = page_cache.ok() && page_index < page_cache->size()
                                           ? &(*page_cache)[page_index].page
                                           : nullptr;
     annotations::apply_link_annotations(document, page_index, dims, primitives, first_of_page,
-                                        order_counter, warnings, page_dict);
+                                        order_counter, warnings, page_dict, turns);
     hand_on_before_last_text();
 
     if (!content.ok() || images_failure) {
@@ -334,7 +341,7 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
     }
     append_capture_warnings(*content, page, warnings);
     append_unmapped_text_warning(*content, page, warnings);
-    append_page_images(document, *content, page_index, dims, page, tagged_context.page(page),
+    append_page_images(document, *content, page_index, read_dims, page, tagged_context.page(page),
                        warnings, result.images);
   }
   risk_collector.emit_warnings(warnings);
