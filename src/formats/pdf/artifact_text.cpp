@@ -8,6 +8,7 @@
 
 #include "formats/pdf/engine/document.hpp"
 #include "formats/pdf/metadata.hpp"
+#include "formats/pdf/pages/page_turn.hpp"
 #include "model/str_cat.hpp"
 #include "model/unicode_normalize.hpp"
 #include "model/unicode_text.hpp"
@@ -226,7 +227,13 @@ TextArtifactSuppressionPlan build_text_artifact_suppression_plan(
                                std::to_string(page_index), ": ", content.error().message),
           page, WarningKind::PartialExtraction});
     } else {
-      plan_page(page, dims, planning_spans(*content), tagged, plan, candidates);
+      // Bands are those of the page as it reads, as the decode reads a page drawn turned.
+      const std::uint8_t turns = pages::page_turn::upright_turns(*content);
+      std::vector<PlanningSpan> spans = planning_spans(*content);
+      for (PlanningSpan& span : spans)
+        span.box = pages::page_turn::turned_box(span.box, dims, turns);
+      plan_page(page, pages::page_turn::turned_dimensions(dims, turns), spans, tagged, plan,
+                candidates);
     }
     if (keep && content.ok()) {
       kept_bytes += capture_bytes(*content);

@@ -95,6 +95,11 @@ void turn_content(engine::PageContent& content, const model::PageDimensions& dim
     image.box = turn_box(image.box, crop, turns);
 }
 
+engine::Box turned_box(const engine::Box& box, const model::PageDimensions& dims,
+                       std::uint8_t turns) {
+  return turns % 4 == 0 ? box : turn_box(box, dims.crop_box, turns);
+}
+
 model::PageDimensions turned_dimensions(const model::PageDimensions& dims, std::uint8_t turns) {
   turns %= 4;
   if (turns == 0)

@@ -21,6 +21,10 @@ std::uint8_t upright_turns(const engine::PageContent& content);
 void turn_content(engine::PageContent& content, const model::PageDimensions& dims,
                   std::uint8_t turns);
 
+// One box of the page (user space) turned clockwise by `turns` quarters as turn_content turns it.
+engine::Box turned_box(const engine::Box& box, const model::PageDimensions& dims,
+                       std::uint8_t turns);
+
 // The page turned clockwise by `turns` quarters: its boxes start at the origin, width and height
 // swap for an odd number of turns.
 model::PageDimensions turned_dimensions(const model::PageDimensions& dims, std::uint8_t turns);
