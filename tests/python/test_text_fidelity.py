@@ -45,6 +45,10 @@ CASES = [
       "Kerning keeps words whole"],
      ["languagessuch", "narrowgaps", "L E T T E R", "Kern ing"]),
     ("combining_marks.pdf", ["\u0e17\u0e35\u0e48\u0e21 \u0e02\u0e35\u0e19\u0e32\u0e14"], ["\u0e17 \u0e35"]),
+    # Headings set with tracking, on the first page and on a later one (each is read its own way).
+    ("tracked_headings.pdf",
+     ["ANNUAL REPORT SUMMARY", "FINANCIAL HIGHLIGHTS:", "Body text of page 2 follows the headings."],
+     ["A N N", "N C I A L", "HIGHLIGHTS :"]),
 ]
 
 

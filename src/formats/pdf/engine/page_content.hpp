@@ -184,7 +184,20 @@ struct PageContent {
   }
 };
 
-// Groups captured characters into spans (run after the capture; exposed for tests).
+// Groups captured characters into spans (run after the capture; exposed for tests). A span ends
+// at a gap wider than a fifth of an em, unless the gap is letter spacing (is_letter_spacing).
 std::vector<TextSpan> group_spans(std::span<const TextChar> chars);
+
+// Letter spacing wider than a grouping's own gap limit (a heading set with tracking): a gap of at
+// most half an em (gaps in ems) that matches, within 0.08 em, the gap before it (between prev and
+// the character before prev) or after it (between next and the one after next) is space between
+// the letters of one word, not between words. The gaps compared with are those of letter pairs
+// (letter_pair), NaN otherwise or when missing. Beside punctuation only the gap on the letter's
+// side counts ("SUMMARY:"), and two marks of punctuation (a dot leader) are never letter-spaced.
+bool is_letter_spacing(char32_t prev, char32_t next, double gap_em, double before_em,
+                       double after_em) noexcept;
+
+// True for two letters or digits, or one of them beside white space.
+bool letter_pair(char32_t a, char32_t b) noexcept;
 
 }  // namespace kivo::formats::pdf::engine

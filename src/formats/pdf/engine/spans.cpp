@@ -1,6 +1,9 @@
 // Span grouping over captured characters, and the UTF-8 helper shared by the engine.
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "formats/pdf/engine/page_content.hpp"
 #include "model/unicode_text.hpp"
@@ -46,9 +49,15 @@ bool same_style(const TextChar& prev, const TextChar& next) {
          prev.invisible == next.invisible && std::fabs(prev.rotation - next.rotation) < 0.5F;
 }
 
-bool continues_line(const TextChar& prev, const TextChar& next) {
+constexpr double kNoGap = std::numeric_limits<double>::quiet_NaN();
+
+// The gap from prev to next along prev's baseline in ems of prev's size, when next may continue
+// prev's line at all (at most kMaxBackEm back, its baseline within kMaxBaselineShiftEm or set as a
+// script); NaN otherwise. A combining mark has gap 0: it stays with the character it combines
+// with, whatever the gap.
+double line_gap_em(const TextChar& prev, const TextChar& next) {
   if (model::is_combining_mark(next.unicode))
-    return true;  // a mark stays with the character it combines with, whatever the gap
+    return 0.0;
   const double angle = static_cast<double>(prev.rotation) * kPi / 180.0;
   const double dir_x = std::cos(angle);
   const double dir_y = std::sin(angle);
@@ -57,8 +66,15 @@ bool continues_line(const TextChar& prev, const TextChar& next) {
   const double along = dx * dir_x + dy * dir_y - prev.advance;
   const double across = -dx * dir_y + dy * dir_x;
   const double em = std::max(static_cast<double>(prev.font_size), 1.0);
-  return along <= kMaxGapEm * em && along >= -kMaxBackEm * em &&
-         (std::fabs(across) <= kMaxBaselineShiftEm * em || script_pair(prev, next));
+  if (!(along >= -kMaxBackEm * em) ||
+      !(std::fabs(across) <= kMaxBaselineShiftEm * em || script_pair(prev, next)))
+    return kNoGap;
+  return along / em;
+}
+
+// The gap between two characters of one style along one line, else NaN.
+double span_gap_em(const TextChar& prev, const TextChar& next) {
+  return same_style(prev, next) ? line_gap_em(prev, next) : kNoGap;
 }
 
 void extend_box(Box& box, const Box& add) {
@@ -84,14 +100,53 @@ TextSpan start_span(const TextChar& ch, std::uint32_t idx) {
 
 }  // namespace
 
+namespace {
+
+bool letter_like(char32_t ch) {
+  return model::is_white_space(ch) || u_isalnum(static_cast<UChar32>(ch)) != 0;
+}
+
+}  // namespace
+
+bool letter_pair(char32_t a, char32_t b) noexcept {
+  return letter_like(a) && letter_like(b) &&
+         !(model::is_white_space(a) && model::is_white_space(b));
+}
+
+bool is_letter_spacing(char32_t prev, char32_t next, double gap_em, double before_em,
+                       double after_em) noexcept {
+  constexpr double kMaxLetterSpacingEm = 0.5;
+  constexpr double kSpacingMatchEm = 0.08;
+  if (!(gap_em <= kMaxLetterSpacingEm))
+    return false;
+  const bool matches_before = std::fabs(gap_em - before_em) <= kSpacingMatchEm;
+  const bool matches_after = std::fabs(gap_em - after_em) <= kSpacingMatchEm;
+  // Punctuation beside a letter keeps the spacing its word sets on the letter's side ("SUMMARY:",
+  // "(NOTE"); a run of punctuation (a dot leader) keeps its spans.
+  if (letter_like(prev))
+    return letter_like(next) ? matches_before || matches_after : matches_before;
+  return letter_like(next) && matches_after;
+}
+
 std::vector<TextSpan> group_spans(std::span<const TextChar> chars) {
   std::vector<TextSpan> spans;
+  double before = kNoGap;  // the gap before the last character, inside its span
   for (std::uint32_t idx = 0; idx < chars.size(); ++idx) {
     const TextChar& ch = chars[idx];
-    if (spans.empty() || !same_style(chars[idx - 1], ch) || !continues_line(chars[idx - 1], ch)) {
+    const double gap = idx == 0 ? kNoGap : span_gap_em(chars[idx - 1], ch);
+    bool continues = gap <= kMaxGapEm;
+    if (!continues && gap <= 1.0) {  // only then can it be letter spacing: spare the look ahead
+      const double after = idx + 1 < chars.size() && letter_pair(ch.unicode, chars[idx + 1].unicode)
+                               ? span_gap_em(ch, chars[idx + 1])
+                               : kNoGap;
+      continues = is_letter_spacing(chars[idx - 1].unicode, ch.unicode, gap, before, after);
+    }
+    if (spans.empty() || !continues) {
       spans.push_back(start_span(ch, idx));
+      before = kNoGap;
     } else {
       extend_box(spans.back().box, ch.box);
+      before = letter_pair(chars[idx - 1].unicode, ch.unicode) ? gap : kNoGap;
     }
     TextSpan& span = spans.back();
     ++span.char_count;

@@ -92,28 +92,34 @@ bool reads_down(const RawChar& ch) {
   return ch.turned_run == 0 && clustering::is_vertical_rotation(ch.rotation);
 }
 
-bool continues_group(const RawChar& p, const RawChar& c) {
+constexpr float kNoGap = std::numeric_limits<float>::quiet_NaN();
+
+// The gap from p to c in ems of p's size when c may continue p's group but for the gap (same
+// font, size, style and marked content, on p's line or column), else NaN. A combining mark, and
+// a vertical character close enough below the one before, have gap 0.
+float group_gap_em(const RawChar& p, const RawChar& c) {
   // A sub- or superscript continues its base's span at its own size and height.
   const bool script = clustering::is_script_pair(p, c);
   if (p.font_name != c.font_name || (!script && std::fabs(p.font_size - c.font_size) > 0.5f))
-    return false;
+    return kNoGap;
   if (p.bold != c.bold || p.italic != c.italic || p.mcid != c.mcid || p.turned_run != c.turned_run)
-    return false;
+    return kNoGap;
   const bool p_vertical = reads_down(p);
   if (p_vertical != reads_down(c))
-    return false;
+    return kNoGap;
   const float h = em_of(p.font_size);
   if (model::is_combining_mark(c.ch))
-    return true;  // a mark stays with the character it combines with, whatever the gap
+    return 0.0f;  // a mark stays with the character it combines with, whatever the gap
   if (!p_vertical) {
-    const float gap = forward_gap(p, c);
-    return gap <= 0.3f * h && (script || std::fabs(c.bbox.y - p.bbox.y) <= 0.2f * h) &&
-           c.bbox.x >= p.bbox.x - 0.5f * h;
+    if (!((script || std::fabs(c.bbox.y - p.bbox.y) <= 0.2f * h) &&
+          c.bbox.x >= p.bbox.x - 0.5f * h))
+      return kNoGap;
+    return forward_gap(p, c) / h;
   }
   float gap = std::fabs(c.bbox.y - p.bbox.y) - std::max(c.bbox.height, p.bbox.height);
   if (gap < 0.0f)
     gap = 0.0f;
-  return gap <= 0.3f * h && std::fabs(c.bbox.x - p.bbox.x) <= 0.2f * h;
+  return gap <= 0.3f * h && std::fabs(c.bbox.x - p.bbox.x) <= 0.2f * h ? 0.0f : kNoGap;
 }
 
 // IEEE order with NaN after every number: a strict weak order for the stable sorts below.
@@ -302,17 +308,39 @@ std::vector<types::TextSpan> group_chars_into_spans(std::span<const RawChar> cha
   if (chars.empty())
     return spans;
   const std::vector<const RawChar*> order = clustering::cluster_chars_into_lines(chars);
+  std::vector<const RawChar*> kept;  // white space without width takes no part
+  kept.reserve(order.size());
+  for (const RawChar* ch : order) {
+    if (!(is_white_space(ch->ch) && ch->bbox.width <= 0.0f))
+      kept.push_back(ch);
+  }
   std::vector<const RawChar*> group;
   const auto flush = [&] {
     if (auto span = flush_span(group, dims))
       spans.push_back(std::move(*span));
     group.clear();
   };
-  for (const RawChar* ch : order) {
-    if (is_white_space(ch->ch) && ch->bbox.width <= 0.0f)
-      continue;
-    if (!group.empty() && !continues_group(*group.back(), *ch))
-      flush();
+  // A gap up to 0.3 em continues the group, and so does wider letter spacing.
+  constexpr float kMaxGapEm = 0.3f;
+  float before = kNoGap;  // the gap before the group's last character, inside the group
+  for (std::size_t idx = 0; idx < kept.size(); ++idx) {
+    const RawChar* ch = kept[idx];
+    if (!group.empty()) {
+      const float gap = group_gap_em(*group.back(), *ch);
+      bool continues = gap <= kMaxGapEm;
+      if (!continues && gap <= 1.0f) {
+        const float after = idx + 1 < kept.size() && engine::letter_pair(ch->ch, kept[idx + 1]->ch)
+                                ? group_gap_em(*ch, *kept[idx + 1])
+                                : kNoGap;
+        continues = engine::is_letter_spacing(group.back()->ch, ch->ch, gap, before, after);
+      }
+      if (!continues) {
+        flush();
+        before = kNoGap;
+      } else {
+        before = engine::letter_pair(group.back()->ch, ch->ch) ? gap : kNoGap;
+      }
+    }
     group.push_back(ch);
   }
   if (!group.empty())
