@@ -130,15 +130,25 @@ bool is_letter_spacing(char32_t prev, char32_t next, double gap_em, double befor
 
 std::vector<TextSpan> group_spans(std::span<const TextChar> chars) {
   std::vector<TextSpan> spans;
-  double before = kNoGap;  // the gap before the last character, inside its span
+  double before = kNoGap;  // the gap before the last character, inside its span (else NaN)
+  // A gap measured by the look ahead: the one before the character at index `ahead_of`.
+  std::uint32_t ahead_of = 0;
+  double ahead = kNoGap;
   for (std::uint32_t idx = 0; idx < chars.size(); ++idx) {
     const TextChar& ch = chars[idx];
-    const double gap = idx == 0 ? kNoGap : span_gap_em(chars[idx - 1], ch);
+    double gap = kNoGap;
+    if (idx > 0)
+      gap = ahead_of == idx ? ahead : span_gap_em(chars[idx - 1], ch);
     bool continues = gap <= kMaxGapEm;
     if (!continues && gap <= 1.0) {  // only then can it be letter spacing: spare the look ahead
-      const double after = idx + 1 < chars.size() && letter_pair(ch.unicode, chars[idx + 1].unicode)
-                               ? span_gap_em(ch, chars[idx + 1])
-                               : kNoGap;
+      double after = kNoGap;
+      if (idx + 1 < chars.size() && letter_pair(ch.unicode, chars[idx + 1].unicode)) {
+        ahead_of = idx + 1;
+        ahead = span_gap_em(ch, chars[idx + 1]);
+        after = ahead;
+      }
+      if (idx < 2 || !letter_pair(chars[idx - 2].unicode, chars[idx - 1].unicode))
+        before = kNoGap;
       continues = is_letter_spacing(chars[idx - 1].unicode, ch.unicode, gap, before, after);
     }
     if (spans.empty() || !continues) {
@@ -146,7 +156,7 @@ std::vector<TextSpan> group_spans(std::span<const TextChar> chars) {
       before = kNoGap;
     } else {
       extend_box(spans.back().box, ch.box);
-      before = letter_pair(chars[idx - 1].unicode, ch.unicode) ? gap : kNoGap;
+      before = gap;
     }
     TextSpan& span = spans.back();
     ++span.char_count;

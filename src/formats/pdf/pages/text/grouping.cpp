@@ -332,13 +332,15 @@ std::vector<types::TextSpan> group_chars_into_spans(std::span<const RawChar> cha
         const float after = idx + 1 < kept.size() && engine::letter_pair(ch->ch, kept[idx + 1]->ch)
                                 ? group_gap_em(*ch, *kept[idx + 1])
                                 : kNoGap;
+        if (group.size() < 2 || !engine::letter_pair(group[group.size() - 2]->ch, group.back()->ch))
+          before = kNoGap;
         continues = engine::is_letter_spacing(group.back()->ch, ch->ch, gap, before, after);
       }
       if (!continues) {
         flush();
         before = kNoGap;
       } else {
-        before = engine::letter_pair(group.back()->ch, ch->ch) ? gap : kNoGap;
+        before = gap;
       }
     }
     group.push_back(ch);
