@@ -261,6 +261,8 @@ DRAWN_TEXT_CASES = [
      ["Chart of rotated labels", "alpha five degrees", "bravo ten degrees", "charlie diagonal", "delta sixty",
       "echo upward", "most of the page is upright body text like this"],
      ["a l p h", "drawpu"], ["charlie diagonal", "echo upward"]),
+    ("margin_stamp.pdf", ["arXiv:2401.01234v1 [cs.CL] 2 Jan 2024"],
+     ["2024 it runs", "Jan 2024 code"], ["arXiv:2401.01234v1"]),
     ("sub_superscripts.pdf", ["H2O is water", "the points x0 and y1 are close", "grows as 102 times"],
      ["H O is", "water 2", "close 0"], ["H2O", "x0 and y1", "102 times"]),
     ("rtl_cancelled_space.pdf", ["לחוק מבקר המדינה"], ["המדינ ה", "ה לחוק"], ["מבקר המדינה"]),
@@ -356,3 +358,16 @@ def test_landscape_page_keeps_its_table_and_link(fixtures):
     elements = doc.to_json()["elements"]
     assert [element["type"] for element in elements] == ["heading", "table", "paragraph"]
     assert elements[0]["text"] == "Shipments by region"
+
+
+def test_margin_stamp_reads_after_the_page_text(fixtures):
+    # An identifier printed up the margin beside two columns (as preprint servers stamp papers) once
+    # read into the middle of the left column's paragraph, which it cut in two.
+    doc = open_fixture(fixtures, "margin_stamp.pdf")
+    stamp = "arXiv:2401.01234v1 [cs.CL] 2 Jan 2024"
+    for page in (1, 2):
+        assert doc.page(page).text().rstrip().splitlines()[-1] == stamp
+    texts = [element["text"] for element in doc.to_json()["elements"] if element["page"] == 0]
+    assert stamp in texts
+    left = next(text for text in texts if text.startswith("Trace trees"))
+    assert "of a program as it runs and then compiling them into machine code" in left

@@ -118,10 +118,72 @@ void lay_run_flat(std::span<const engine::TextChar> chars, std::size_t first, st
   }
 }
 
-// Lays flat along `quarter` every run of characters for which `off` holds.
+// Where the text read along a quarter lies: the extent of its boxes along the reading direction,
+// and how far down (across the lines, in reading order) its lowest box reaches.
+struct TextExtent {
+  double along_min = HUGE_VAL;
+  double along_max = -HUGE_VAL;
+  double down_max = -HUGE_VAL;
+  bool empty() const { return !(along_min <= along_max); }
+};
+
+// The extent of a box projected on the reading axes of `axes`: along it, and down across it.
+void add_box(TextExtent& extent, const engine::Box& box, const Axes& axes) {
+  const double xs[2] = {box.x, box.x + box.width};
+  const double ys[2] = {box.y, box.y + box.height};
+  for (const double x : xs) {
+    for (const double y : ys) {
+      const double along = x * axes.dir_x + y * axes.dir_y;
+      const double down = x * axes.dir_y - y * axes.dir_x;
+      extent.along_min = std::min(extent.along_min, along);
+      extent.along_max = std::max(extent.along_max, along);
+      extent.down_max = std::max(extent.down_max, down);
+    }
+  }
+}
+
+// A run at least this long, set at a quarter turn to the page's reading direction and lying wholly
+// beside the page's text across that direction (an identifier printed up the margin, as preprint
+// servers stamp papers), is a margin note; an axis title or a turned label is shorter, a stamp
+// across the page is diagonal.
+constexpr std::size_t kMarginNoteChars = 20;
+// Of the note's font size: how far below the page's lowest text a margin note is laid.
+constexpr double kMarginNoteGapEm = 1.5;
+
+// Moves the flat run chars[first, last) of a margin note below the page's text, starting at its
+// left edge (in reading order), so that it reads as a line of its own after the page's text
+// instead of across its lines and columns.
+void move_below(std::span<const engine::TextChar> chars, std::size_t first, std::size_t last,
+                const Axes& axes, const TextExtent& text, std::vector<FlatChar>& out) {
+  const FlatChar start = out[first];
+  const double start_along = start.origin_x * axes.dir_x + start.origin_y * axes.dir_y;
+  const double start_down = start.origin_x * axes.dir_y - start.origin_y * axes.dir_x;
+  const double em = std::max(static_cast<double>(chars[first].font_size), 1.0);
+  const double shift_along = text.along_min - start_along;
+  const double shift_down = text.down_max + kMarginNoteGapEm * em - start_down;
+  // Along and down in user space: along is (dir_x, dir_y), down is (dir_y, -dir_x).
+  const double dx = shift_along * axes.dir_x + shift_down * axes.dir_y;
+  const double dy = shift_along * axes.dir_y - shift_down * axes.dir_x;
+  for (std::size_t idx = first; idx < last; ++idx) {
+    FlatChar& flat = out[idx];
+    flat.origin_x += dx;
+    flat.origin_y += dy;
+    flat.box.x += dx;
+    flat.box.y += dy;
+  }
+}
+
+// Lays flat along `quarter` every run of characters for which `off` holds; margin notes go below
+// the page's text.
 template <typename Off>
 std::vector<FlatChar> lay_runs_flat(std::span<const engine::TextChar> chars, std::uint8_t quarter,
                                     Off off) {
+  const Axes axes = kQuarterAxes[quarter & 3U];
+  TextExtent text;
+  for (const engine::TextChar& ch : chars) {
+    if (!off(ch) && !is_blank(ch.unicode))
+      add_box(text, ch.box, axes);
+  }
   std::vector<FlatChar> out(chars.size());
   std::uint32_t runs = 0;
   std::size_t idx = 0;
@@ -134,6 +196,16 @@ std::vector<FlatChar> lay_runs_flat(std::span<const engine::TextChar> chars, std
     while (last < chars.size() && off(chars[last]) && continues_run(chars[last - 1], chars[last]))
       ++last;
     lay_run_flat(chars, idx, last, ++runs, quarter, out);
+    const float across =
+        std::fabs(signed_angle(chars[idx].rotation - 90.0F * static_cast<float>(quarter & 3U)));
+    if (last - idx >= kMarginNoteChars && !text.empty() &&
+        std::fabs(across - 90.0F) <= kQuarterToleranceDeg) {
+      TextExtent run;
+      for (std::size_t pos = idx; pos < last; ++pos)
+        add_box(run, chars[pos].box, axes);
+      if (run.along_max < text.along_min || run.along_min > text.along_max)
+        move_below(chars, idx, last, axes, text, out);
+    }
     idx = last;
   }
   return out;
