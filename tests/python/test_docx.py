@@ -161,12 +161,14 @@ def test_every_hyperlink_with_its_own_words(fixtures):
         ("one", "https://a.example/"),
         ("another", "https://a.example/"),
         ("Part two", "https://b.example/doc#part2"),
+        ("the guide", "https://c.example/guide"),
         ("Company logo", "https://a.example/"),
         ("Map", "https://b.example/doc"),
     ]
     markdown = document.markdown()
     assert "See [the first](https://a.example/) and [the second](https://b.example/doc) site.\n" in markdown
     assert "[Part two](https://b.example/doc#part2)\n" in markdown
+    assert "Read [the guide](https://c.example/guide) first.\n" in markdown
     assert markdown.endswith("\n\nBack to the top")
 
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/docx/body/field_links.hpp"
 #include "formats/docx/body/media.hpp"
 #include "formats/docx/body/paragraphs.hpp"
 #include "formats/docx/body/tables.hpp"
@@ -111,6 +112,10 @@ class BodyWalker {
   void run_property(std::string_view local, const Event& event);
   void reference(std::string_view local, const Event& event);
   void hyperlink_start(const Event& event);
+  void field_char(const Event& event);
+  void simple_field_start(const Event& event);
+  void field_link_start(std::string target);
+  void field_link_end();
   void tracked_change(std::string_view action, ScopedIssueKind issue);
   void end_paragraph();
   void start_run();
@@ -124,6 +129,10 @@ class BodyWalker {
   std::vector<TextBoxHost> text_box_hosts_;
   std::optional<std::string> hyperlink_target_;
   uint32_t hyperlink_number_ = 0;  // counts the hyperlink elements of the walk
+  // Complex fields open in the walk, and the link targets their HYPERLINK results replaced.
+  field_links::FieldStack fields_;
+  std::vector<std::optional<std::string>> outer_targets_;
+  bool in_instruction_ = false;  // inside a w:instrText
   std::optional<std::string> story_id_;
   std::optional<DrawingContext> drawing_;
   uint32_t text_box_depth_ = 0;
@@ -231,6 +240,12 @@ bool BodyWalker::w_text_start(std::string_view local, const Event& event) {
                    ScopedIssueKind::TrackedInsertionAccepted);
   } else if (local == "hyperlink") {
     hyperlink_start(event);
+  } else if (local == "fldChar") {
+    field_char(event);
+  } else if (local == "instrText") {
+    in_instruction_ = run_.has_value();
+  } else if (local == "fldSimple") {
+    simple_field_start(event);
   } else if (local == "drawing") {
     if (drawing_depth_ == 0)
       drawing_ = DrawingContext{std::nullopt, hyperlink_target_};
@@ -314,6 +329,10 @@ bool BodyWalker::w_end(std::string_view local) {
     handle_docx_table_end(walk_);
   } else if (local == "hyperlink") {
     hyperlink_target_.reset();
+  } else if (local == "instrText") {
+    in_instruction_ = false;
+  } else if (local == "fldSimple") {
+    field_link_end();
   } else if (local == "drawing") {
     if (drawing_depth_ <= 1)
       drawing_.reset();
@@ -346,6 +365,8 @@ void BodyWalker::on_empty(const Event& event) {
   }
   if (in_run_properties_ && run_)
     run_property(local, event);
+  if (w && local == "fldChar")
+    field_char(event);
   if (w && (local == "tab" || local == "ptab" || local == "br" || local == "cr") && paragraph_) {
     // A tab or line break separates words: without it "0:08<w:tab/>Correct" reads as one word.
     paragraph_->separator_pending = true;
@@ -504,6 +525,51 @@ void BodyWalker::hyperlink_start(const Event& event) {
   }
 }
 
+// A complex field: its instruction comes before its separate mark, its result after it. The
+// result of a HYPERLINK field is the link's text.
+void BodyWalker::field_char(const Event& event) {
+  const std::optional<std::string> type = xml_utils::attr_by_local_name(event, "fldCharType");
+  if (type == "begin") {
+    fields_.begin();
+  } else if (type == "separate") {
+    if (std::optional<std::string> target = fields_.separate())
+      field_link_start(std::move(*target));
+  } else if (type == "end") {
+    if (fields_.end())
+      field_link_end();
+  }
+}
+
+// A simple field carries its instruction in w:instr and its result as content; every one is
+// closed by field_link_end, which restores the target of the links around it.
+void BodyWalker::simple_field_start(const Event& event) {
+  std::optional<std::string> target;
+  if (const std::optional<std::string> instruction = xml_utils::attr_by_local_name(event, "instr"))
+    target = field_links::hyperlink_target(*instruction);
+  outer_targets_.push_back(hyperlink_target_);
+  if (target) {
+    hyperlink_target_ = std::move(*target);
+    hyperlink_number_ = model::saturating_add<uint32_t>(hyperlink_number_, 1);
+  }
+}
+
+void BodyWalker::field_link_start(std::string target) {
+  outer_targets_.push_back(hyperlink_target_);
+  hyperlink_target_ = std::move(target);
+  hyperlink_number_ = model::saturating_add<uint32_t>(hyperlink_number_, 1);
+  if (run_ && run_->text.empty()) {  // the result starts in the run of the separate mark
+    run_->hyperlink_target = hyperlink_target_;
+    run_->hyperlink_number = hyperlink_number_;
+  }
+}
+
+void BodyWalker::field_link_end() {
+  if (outer_targets_.empty())
+    return;
+  hyperlink_target_ = std::move(outer_targets_.back());
+  outer_targets_.pop_back();
+}
+
 void BodyWalker::tracked_change(std::string_view action, ScopedIssueKind issue) {
   walk_.warn_counted(story_id_, std::string(action), WarningKind::TrackedChangeResolved, issue);
 }
@@ -567,6 +633,8 @@ void BodyWalker::on_text(std::string_view raw) {
   if (in_text_ && run_ && skip_depth_ == 0) {
     separate_words();
     append_text(raw, run_->text);
+  } else if (in_instruction_ && skip_depth_ == 0) {
+    fields_.add_instruction(raw);
   }
 }
 
@@ -574,12 +642,22 @@ void BodyWalker::on_reference(std::string_view name) {
   if (in_text_ && run_ && skip_depth_ == 0) {
     separate_words();
     xml_utils::append_reference(name, run_->text);
+  } else if (in_instruction_ && skip_depth_ == 0) {
+    std::string decoded;
+    xml_utils::append_reference(name, decoded);
+    fields_.add_instruction(decoded);
   }
 }
 
 void BodyWalker::end_paragraph() {
   ParagraphContext paragraph = std::move(*paragraph_);
   paragraph_.reset();
+  // A field link ends with its paragraph at the latest: a field whose end mark is lost does not
+  // make the rest of the document its text.
+  if (!outer_targets_.empty()) {
+    hyperlink_target_ = std::move(outer_targets_.front());
+    outer_targets_.clear();
+  }
   finalize_active_table_cell_properties(walk_);
   apply_style_numbering(paragraph, walk_);
   emit_pending_paragraph_media(paragraph, walk_);

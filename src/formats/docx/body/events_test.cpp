@@ -130,6 +130,30 @@ TEST(BodyWalk, EventsBecomeParagraphsOnTheFlow) {
         "relationship 'rIdInt' which is not surfaced as a link hint",
         "[p0] UnresolvedRelationship: DOCX body flow on page 0 references hyperlink relationship "
         "'rId9' which was not found in document relationships"}},
+      {"a HYPERLINK field's result is its link; a field of another kind is not",
+       "<w:p><w:r><w:t xml:space=\"preserve\">See </w:t></w:r>"
+       "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+       "<w:r><w:instrText xml:space=\"preserve\"> HYPERLINK &quot;https://example.com/f&quot; "
+       "\\o &quot;tip&quot; </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+       "<w:r><w:t>the site</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+       "<w:r><w:t xml:space=\"preserve\"> on page </w:t></w:r>"
+       "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>"
+       "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>4</w:t></w:r>"
+       "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+       {"p0 y0.00 'See the site on page 4' Para Link(https://example.com/f|the site)"},
+       {}},
+      {"a simple HYPERLINK field links its content, a bookmark of this document does not",
+       "<w:p><w:fldSimple w:instr=\"HYPERLINK https://example.com/s\"><w:r><w:t>simple</w:t></w:r>"
+       "</w:fldSimple><w:fldSimple w:instr=\"HYPERLINK \\l &quot;_Toc1&quot;\"><w:r><w:t> toc</w:t>"
+       "</w:r></w:fldSimple></w:p>",
+       {"p0 y0.00 'simple toc' Para Link(https://example.com/s|simple)"},
+       {}},
+      {"a field link whose end mark is lost ends with its paragraph",
+       "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText>HYPERLINK \"https://e.com/\""
+       "</w:instrText><w:fldChar w:fldCharType=\"separate\"/><w:t>cut</w:t></w:r></w:p>" +
+           para("plain"),
+       {"p0 y0.00 'cut' Para Link(https://e.com/|cut)", "p0 y0.02 'plain' Para"},
+       {}},
       {"note and comment references",
        "<w:p><w:r><w:t>see</w:t></w:r><w:r><w:footnoteReference w:id=\"2\"/></w:r>"
        "<w:r><w:commentReference w:id=\"5\"/></w:r><w:r><w:endnoteReference/></w:r></w:p>",
