@@ -149,6 +149,15 @@ bool touches(const PlacedWord<Style>& a, const PlacedWord<Style>& b, float gap, 
   return gap <= kTouching * size && !a.turned && !b.turned;
 }
 
+// Whether `right` may follow `left` on one line as far as the gap between them goes: the gap from
+// left's end to right's start within 0.3 of the larger height `size` either way, and neither a
+// turned label laid flat (labels side by side on a chart's axis are words of their own).
+template <class Style>
+bool within_join_gap(const PlacedWord<Style>& left, const PlacedWord<Style>& right, float size) {
+  const float gap = right.x - (left.x + left.width);
+  return -0.3f * size <= gap && gap <= 0.3f * size && !left.turned && !right.turned;
+}
+
 // Whether two records may join as far as their links go: in Markdown only records of the same link
 // (a link keeps to the words it covers), in plain text any two.
 template <class Style>
@@ -244,9 +253,8 @@ void join_line_pieces(std::vector<MergeEntry<Style>>& entries,
           const float size = std::fmax(p.record.height, q.record.height);
           if (!(std::fabs(p.record.y - q.record.y) < kPieceShift * size))
             continue;
-          const float gap = q.record.x - (p.record.x + p.record.width);
-          if (-0.3f * size <= gap && gap <= 0.3f * size && !p.record.turned && !q.record.turned &&
-              links_join(p.record, q.record) && !ruled_apart(p.record, q.record, verticals))
+          if (within_join_gap(p.record, q.record, size) && links_join(p.record, q.record) &&
+              !ruled_apart(p.record, q.record, verticals))
             left = &p;
           break;
         }
@@ -314,9 +322,7 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
       const float size = std::fmax(p.record.height, w.height);
       const float gap = w.x - (p.record.x + p.record.width);
       // In Markdown records of different links stay apart, so a link keeps to the words it covers.
-      // Turned labels laid flat side by side (a chart's axis) are words of their own.
-      const bool flat = !p.record.turned && !w.turned;
-      bool adjacent = flat && -0.3f * size <= gap && gap <= 0.3f * size &&
+      bool adjacent = within_join_gap(p.record, w, size) &&
                       std::fabs(p.record.y - w.y) < 0.5f * size && links_join(p.record, w);
       if constexpr (kStyled<Style>) {
         // Pieces of one word in other emphasis keep it: join_line_pieces marks them.
@@ -342,7 +348,7 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
         // little lower (set in a larger size): it ends where that piece starts, and joins in front.
         // In Markdown only a piece of the same emphasis joins, so that no emphasis is outvoted.
         const float before = p.record.x - (w.x + w.width);
-        bool precedes = flat && gap < 0.0f && -0.3f * size <= before && before <= 0.3f * size &&
+        bool precedes = gap < 0.0f && within_join_gap(w, p.record, size) &&
                         std::fabs(p.record.y - w.y) < 0.5f * size && links_join(p.record, w) &&
                         !ruled_apart(w, p.record, std::span<const VerticalRule>(verticals));
         if constexpr (kStyled<Style>) {

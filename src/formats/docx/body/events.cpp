@@ -546,11 +546,10 @@ void BodyWalker::simple_field_start(const Event& event) {
   std::optional<std::string> target;
   if (const std::optional<std::string> instruction = xml_utils::attr_by_local_name(event, "instr"))
     target = field_links::hyperlink_target(*instruction);
-  outer_targets_.push_back(hyperlink_target_);
-  if (target) {
-    hyperlink_target_ = std::move(*target);
-    hyperlink_number_ = model::saturating_add<uint32_t>(hyperlink_number_, 1);
-  }
+  if (target)
+    field_link_start(std::move(*target));
+  else
+    outer_targets_.push_back(hyperlink_target_);
 }
 
 void BodyWalker::field_link_start(std::string target) {

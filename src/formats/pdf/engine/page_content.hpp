@@ -188,16 +188,22 @@ struct PageContent {
 // at a gap wider than a fifth of an em, unless the gap is letter spacing (is_letter_spacing).
 std::vector<TextSpan> group_spans(std::span<const TextChar> chars);
 
-// Letter spacing wider than a grouping's own gap limit (a heading set with tracking): a gap of at
-// most half an em (gaps in ems) that matches, within 0.08 em, the gap before it (between prev and
-// the character before prev) or after it (between next and the one after next) is space between
-// the letters of one word, not between words. The gaps compared with are those of letter pairs
-// (letter_pair), NaN otherwise or when missing. Beside punctuation only the gap on the letter's
-// side counts ("SUMMARY:"), and two marks of punctuation (a dot leader) are never letter-spaced.
-bool is_letter_spacing(char32_t prev, char32_t next, double gap_em, double before_em,
-                       double after_em) noexcept;
+// The characters around a gap between `prev` and `next` along one line: the character before
+// prev in its span and the one after next, 0 where there is none.
+struct GapNeighbours {
+  char32_t before_prev = 0;
+  char32_t prev = 0;
+  char32_t next = 0;
+  char32_t after_next = 0;
+};
 
-// True for two letters or digits, or one of them beside white space.
-bool letter_pair(char32_t a, char32_t b) noexcept;
+// Letter spacing wider than a grouping's own gap limit (a heading set with tracking): a gap of at
+// most half an em (gaps in ems) that matches, within 0.08 em, the gap before it (between
+// before_prev and prev) or the gap after it (between next and after_next) is space between the
+// letters of one word, not between words. Only gaps between letters or digits (or one of them and
+// white space) are compared; a missing gap is NaN. Beside punctuation only the gap on the letter's
+// side counts ("SUMMARY:"), and two marks of punctuation (a dot leader) are never letter-spaced.
+bool is_letter_spacing(const GapNeighbours& chars, double gap_em, double before_em,
+                       double after_em) noexcept;
 
 }  // namespace kivo::formats::pdf::engine

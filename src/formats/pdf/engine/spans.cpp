@@ -106,26 +106,29 @@ bool letter_like(char32_t ch) {
   return model::is_white_space(ch) || u_isalnum(static_cast<UChar32>(ch)) != 0;
 }
 
-}  // namespace
-
-bool letter_pair(char32_t a, char32_t b) noexcept {
+// Two letters or digits, or one of them beside white space.
+bool letter_pair(char32_t a, char32_t b) {
   return letter_like(a) && letter_like(b) &&
          !(model::is_white_space(a) && model::is_white_space(b));
 }
 
-bool is_letter_spacing(char32_t prev, char32_t next, double gap_em, double before_em,
+}  // namespace
+
+bool is_letter_spacing(const GapNeighbours& chars, double gap_em, double before_em,
                        double after_em) noexcept {
   constexpr double kMaxLetterSpacingEm = 0.5;
   constexpr double kSpacingMatchEm = 0.08;
   if (!(gap_em <= kMaxLetterSpacingEm))
     return false;
-  const bool matches_before = std::fabs(gap_em - before_em) <= kSpacingMatchEm;
-  const bool matches_after = std::fabs(gap_em - after_em) <= kSpacingMatchEm;
+  const bool matches_before = letter_pair(chars.before_prev, chars.prev) &&
+                              std::fabs(gap_em - before_em) <= kSpacingMatchEm;
+  const bool matches_after =
+      letter_pair(chars.next, chars.after_next) && std::fabs(gap_em - after_em) <= kSpacingMatchEm;
   // Punctuation beside a letter keeps the spacing its word sets on the letter's side ("SUMMARY:",
   // "(NOTE"); a run of punctuation (a dot leader) keeps its spans.
-  if (letter_like(prev))
-    return letter_like(next) ? matches_before || matches_after : matches_before;
-  return letter_like(next) && matches_after;
+  if (letter_like(chars.prev))
+    return letter_like(chars.next) ? matches_before || matches_after : matches_before;
+  return letter_like(chars.next) && matches_after;
 }
 
 std::vector<TextSpan> group_spans(std::span<const TextChar> chars) {
@@ -141,15 +144,14 @@ std::vector<TextSpan> group_spans(std::span<const TextChar> chars) {
       gap = ahead_of == idx ? ahead : span_gap_em(chars[idx - 1], ch);
     bool continues = gap <= kMaxGapEm;
     if (!continues && gap <= 1.0) {  // only then can it be letter spacing: spare the look ahead
-      double after = kNoGap;
-      if (idx + 1 < chars.size() && letter_pair(ch.unicode, chars[idx + 1].unicode)) {
+      GapNeighbours around{idx >= 2 ? chars[idx - 2].unicode : U'\0', chars[idx - 1].unicode,
+                           ch.unicode, U'\0'};
+      if (idx + 1 < chars.size()) {
+        around.after_next = chars[idx + 1].unicode;
         ahead_of = idx + 1;
         ahead = span_gap_em(ch, chars[idx + 1]);
-        after = ahead;
       }
-      if (idx < 2 || !letter_pair(chars[idx - 2].unicode, chars[idx - 1].unicode))
-        before = kNoGap;
-      continues = is_letter_spacing(chars[idx - 1].unicode, ch.unicode, gap, before, after);
+      continues = is_letter_spacing(around, gap, before, ahead_of == idx + 1 ? ahead : kNoGap);
     }
     if (spans.empty() || !continues) {
       spans.push_back(start_span(ch, idx));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "formats/pdf/pages/text/turned_runs.hpp"
 
@@ -84,13 +85,12 @@ void turn_content(engine::PageContent& content, const model::PageDimensions& dim
   }
   for (engine::PathRecord& path : content.paths)
     path.box = turn_box(path.box, crop, turns);
-  for (engine::Drawing& line : content.lines)
-    line.box = line.kind == engine::Drawing::Kind::Line ? turn_line(line.box, crop, turns)
-                                                        : turn_box(line.box, crop, turns);
-  for (engine::Drawing& rectangle : content.rectangles)
-    rectangle.box = rectangle.kind == engine::Drawing::Kind::Line
-                        ? turn_line(rectangle.box, crop, turns)
-                        : turn_box(rectangle.box, crop, turns);
+  for (std::vector<engine::Drawing>* drawings : {&content.lines, &content.rectangles}) {
+    for (engine::Drawing& drawing : *drawings)
+      drawing.box = drawing.kind == engine::Drawing::Kind::Line
+                        ? turn_line(drawing.box, crop, turns)
+                        : turn_box(drawing.box, crop, turns);
+  }
   for (engine::ImageRecord& image : content.images)
     image.box = turn_box(image.box, crop, turns);
 }

@@ -329,12 +329,11 @@ std::vector<types::TextSpan> group_chars_into_spans(std::span<const RawChar> cha
       const float gap = group_gap_em(*group.back(), *ch);
       bool continues = gap <= kMaxGapEm;
       if (!continues && gap <= 1.0f) {
-        const float after = idx + 1 < kept.size() && engine::letter_pair(ch->ch, kept[idx + 1]->ch)
-                                ? group_gap_em(*ch, *kept[idx + 1])
-                                : kNoGap;
-        if (group.size() < 2 || !engine::letter_pair(group[group.size() - 2]->ch, group.back()->ch))
-          before = kNoGap;
-        continues = engine::is_letter_spacing(group.back()->ch, ch->ch, gap, before, after);
+        const RawChar* next = idx + 1 < kept.size() ? kept[idx + 1] : nullptr;
+        const engine::GapNeighbours around{group.size() >= 2 ? group[group.size() - 2]->ch : U'\0',
+                                           group.back()->ch, ch->ch, next ? next->ch : U'\0'};
+        continues = engine::is_letter_spacing(around, gap, before,
+                                              next ? group_gap_em(*ch, *next) : kNoGap);
       }
       if (!continues) {
         flush();
