@@ -205,15 +205,7 @@ namespace {
 // True when a run carries `flag` or shows nothing but white space.
 template <bool RunContext::*Flag>
 bool carries_or_blank(const RunContext& run) {
-  if (run.*Flag)
-    return true;
-  for (std::size_t pos = 0; pos < run.text.size();) {
-    const model::DecodedChar decoded = model::decode_char(run.text, pos);
-    if (!model::is_white_space(decoded.code_point))
-      return false;
-    pos += decoded.length;
-  }
-  return true;
+  return run.*Flag || model::is_blank(run.text);
 }
 
 // The paragraph's emphasis: bold or italic when every visible character is, so that a bold lead-in
