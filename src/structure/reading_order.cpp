@@ -7,6 +7,7 @@
 #include <span>
 #include <utility>
 
+#include "structure/layout/line_band.hpp"
 #include "structure/layout/page_columns.hpp"
 
 namespace kivo::structure {
@@ -85,9 +86,14 @@ void sort_in_lines(std::vector<std::size_t>& positions,
                    const std::vector<model::Primitive>& primitives, bool rtl, bool sorted) {
   if (!sorted)
     sort_positions(positions, primitives, false);
+  std::vector<float> heights;
+  heights.reserve(positions.size());
+  for (std::size_t position : positions) {
+    if (primitives[position].text() != nullptr)
+      heights.push_back(primitives[position].bbox.height);
+  }
+  layout::LineBand band(layout::tall_height(std::move(heights)));
   auto line_start = positions.begin();
-  float top = 0.0f;
-  float bottom = 0.0f;
   float height = 0.0f;
   bool text_line = false;
   auto close_line = [&](auto end) {
@@ -100,15 +106,14 @@ void sort_in_lines(std::vector<std::size_t>& positions,
     const model::Primitive& primitive = primitives[*it];
     const model::BoundingBox& box = primitive.bbox;
     const bool is_text = primitive.text() != nullptr && finite_box(box);
-    if (it != positions.begin() && text_line && is_text && on_line(box, top, bottom, height)) {
-      top = std::fmin(top, box.y);
-      bottom = std::fmax(bottom, box.y + box.height);
+    if (it != positions.begin() && text_line && is_text &&
+        on_line(box, band.top(), band.bottom(), height)) {
+      band.add(box);
       continue;
     }
     close_line(it);
     line_start = it;
-    top = box.y;
-    bottom = box.y + box.height;
+    band.start(box);
     height = box.height;
     text_line = is_text;
   }

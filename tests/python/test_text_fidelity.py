@@ -371,3 +371,19 @@ def test_margin_stamp_reads_after_the_page_text(fixtures):
     assert stamp in texts
     left = next(text for text in texts if text.startswith("Trace trees"))
     assert "of a program as it runs and then compiling them into machine code" in left
+
+
+def test_inline_formulas_keep_the_lines_of_their_paragraph(fixtures):
+    # A maths symbol whose font box reaches far below the line once widened the line it sat on into
+    # the next, and so on down the paragraph: its lines were read as one and their pieces in order
+    # of x, "the inputs x1 to xn of the layer, ... activation, ..." and the formulas after them.
+    doc = open_fixture(fixtures, "inline_formulas.pdf")
+    paragraph = ("Those networks are based on mathematical functions that take the inputs x1 to xn ∈ R and "
+                 "multiply them with weights of the layer, then add them and apply a function called "
+                 "activation, one for each layer n ∈ N of the network, which ends the paragraph on its last "
+                 "line here.")
+    trees = tree_text_by_page(doc)
+    assert sorted(trees) == [1, 2]
+    for page in (1, 2):
+        assert paragraph in trees[page].splitlines(), trees[page]
+        assert squeeze(doc.page(page).text()).split().count("∈") == 2

@@ -3,31 +3,32 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "model/number_text.hpp"
+#include "structure/layout/line_band.hpp"
 
 namespace kivo::structure::layout {
 namespace {
 
 // The line being built and the extents of the spans it holds so far.
 struct OpenLine {
+  explicit OpenLine(float tall) : band(tall) {}
+
   std::vector<TextSpan> spans;
-  float top = 0.0f;
-  float bottom = 0.0f;
+  LineBand band;
   float right = 0.0f;
   float height_sum = 0.0f;
 
   void start(TextSpan span) {
-    top = span.bbox.y;
-    bottom = span.bbox.y + span.bbox.height;
+    band.start(span.bbox);
     right = span.bbox.x + span.bbox.width;
     height_sum = span.bbox.height;
     spans.clear();
     spans.push_back(std::move(span));
   }
   void add(TextSpan span) {
-    top = std::fmin(top, span.bbox.y);
-    bottom = std::fmax(bottom, span.bbox.y + span.bbox.height);
+    band.add(span.bbox);
     right = std::fmax(right, span.bbox.x + span.bbox.width);
     height_sum += span.bbox.height;
     spans.push_back(std::move(span));
@@ -37,13 +38,13 @@ struct OpenLine {
 
 bool joins_line(const OpenLine& line, const TextSpan& span, float overlap_tolerance) {
   const float span_height = span.bbox.height;
-  const float line_height = line.bottom - line.top;
+  const float line_height = line.band.bottom() - line.band.top();
   // A zero, negative or NaN height on either side never shares a line.
   if (!(span_height > 0.0f) || !(line_height > 0.0f))
     return false;
   const float smaller = std::min(span_height, line_height);
   const float span_bottom = span.bbox.y + span_height;
-  float overlap = std::min(span_bottom, line.bottom) - std::max(span.bbox.y, line.top);
+  float overlap = std::min(span_bottom, line.band.bottom()) - std::max(span.bbox.y, line.band.top());
   if (overlap < 0.0f)
     overlap = 0.0f;
   if (smaller * (1.0f - overlap_tolerance) > overlap)
@@ -74,7 +75,11 @@ std::vector<TextLine> group_spans_into_lines(std::span<const TextSpan> spans,
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return y_then_x_less(spans[a].bbox, spans[b].bbox);
   });
-  OpenLine current;
+  std::vector<float> heights;
+  heights.reserve(spans.size());
+  for (const TextSpan& span : spans)
+    heights.push_back(span.bbox.height);
+  OpenLine current(tall_height(std::move(heights)));
   current.start(spans[order.front()]);
   for (std::size_t rank = 1; rank < order.size(); ++rank) {
     const TextSpan& span = spans[order[rank]];
