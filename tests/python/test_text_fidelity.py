@@ -283,6 +283,9 @@ DRAWN_TEXT_CASES = [
     ("word_pieces.pdf", ["ESTIMATED COSTS", "The boldface and unbolded parts", "See draft_docs/report.pdf here",
                          "Total (net) of the year"], ["E STIMATED", "un bold", "draft _"],
      ["ESTIMATED COSTS", "unbolded", "draft_docs"]),
+    # Letters running over the top edge of the page, their baseline on it.
+    ("top_edge_title.pdf", ["MetroRock Membership Voucher", "Instructions for the holder of this voucher."], [],
+     ["MetroRock Membership Voucher"]),
     ("soft_mask.pdf", ["Plain opening line", "Seen through a soft mask", "Inside a group form", "Plain closing line"],
      ["Drawn only", "into the mask"], ["Seen through a soft mask"]),
 ]

@@ -85,6 +85,11 @@ char32_t valid_scalar(int ucs) {
 
 // ---- text ----
 
+bool inside(double x, double y, const Box& visible) noexcept {
+  return x >= visible.x && x <= visible.x + visible.width && y >= visible.y &&
+         y <= visible.y + visible.height;
+}
+
 bool already_captured(const CaptureState& state, const fz_text* text) {
   if (text != state.last_text || text->head != state.last_text_head)
     return false;
@@ -208,8 +213,12 @@ void push_char(CaptureState& state, const GlyphFrame& frame, int ucs, fz_point g
   }
   TextChar ch;
   ch.box = to_box(fz_make_rect(min_x, min_y, max_x, max_y));
-  if (state.visible && centre_outside(ch.box, *state.visible))
-    return;  // not page content
+  // Not page content; a line set so high that its letters run over the page's top edge still is
+  // while its baseline is on the page (a title printed into the top margin of a voucher).
+  const fz_point baseline_middle = plus(origin, scaled(frame.dir, 0.5F * share));
+  if (state.visible && centre_outside(ch.box, *state.visible) &&
+      !inside(baseline_middle.x, baseline_middle.y, *state.visible))
+    return;
   if (frame.clip && centre_outside(ch.box, *frame.clip))
     return;  // clipped away: trailing spaces of a cell run under the next cell's text
   ch.unicode = valid_scalar(ucs);
@@ -897,10 +906,7 @@ bool budget_spent(CaptureState& state) noexcept {
 }
 
 bool centre_outside(const Box& box, const Box& visible) noexcept {
-  const double cx = box.x + box.width / 2.0;
-  const double cy = box.y + box.height / 2.0;
-  return !(cx >= visible.x && cx <= visible.x + visible.width && cy >= visible.y &&
-           cy <= visible.y + visible.height);
+  return !inside(box.x + box.width / 2.0, box.y + box.height / 2.0, visible);
 }
 
 fz_device* new_capture_device(fz_context* ctx, CaptureState* state) {
