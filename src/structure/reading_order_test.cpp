@@ -232,16 +232,20 @@ TEST(ReadingOrder, TallSymbolKeepsLinesApart) {
   // line and overlaps the next line by more than half a word: read as widening its line, it drew
   // the lines below into one and their words were read in order of x.
   std::vector<model::Primitive> page = {
-      text("take", box(0.51f, 0.7188f, 0.03f, 0.0143f)),  text("n", box(0.55f, 0.7209f, 0.01f, 0.0118f)),
-      text("\u2208", box(0.57f, 0.7206f, 0.01f, 0.0205f)), text("N", box(0.59f, 0.7189f, 0.01f, 0.0159f)),
-      text("bers", box(0.51f, 0.733f, 0.03f, 0.0143f)),   text("as", box(0.55f, 0.733f, 0.02f, 0.0143f)),
-      text("input", box(0.58f, 0.733f, 0.04f, 0.0143f)), text("the", box(0.51f, 0.7472f, 0.03f, 0.0143f)),
+      text("take", box(0.51f, 0.7188f, 0.03f, 0.0143f)),
+      text("n", box(0.55f, 0.7209f, 0.01f, 0.0118f)),
+      text("\u2208", box(0.57f, 0.7206f, 0.01f, 0.0205f)),
+      text("N", box(0.59f, 0.7189f, 0.01f, 0.0159f)),
+      text("bers", box(0.51f, 0.733f, 0.03f, 0.0143f)),
+      text("as", box(0.55f, 0.733f, 0.02f, 0.0143f)),
+      text("input", box(0.58f, 0.733f, 0.04f, 0.0143f)),
+      text("the", box(0.51f, 0.7472f, 0.03f, 0.0143f)),
       text("end", box(0.55f, 0.7472f, 0.03f, 0.0143f)),
   };
   std::reverse(page.begin(), page.end());
   SimpleResolver(false).reorder(page);
-  EXPECT_EQ(contents(page), (std::vector<std::string>{"take", "n", "\u2208", "N", "bers", "as", "input",
-                                                      "the", "end"}));
+  EXPECT_EQ(contents(page), (std::vector<std::string>{"take", "n", "\u2208", "N", "bers", "as",
+                                                      "input", "the", "end"}));
 }
 
 TEST(ReadingOrder, SimpleSortIsStableAndTotal) {

@@ -378,8 +378,9 @@ def test_margin_stamp_reads_after_the_page_text(fixtures):
 
 def test_inline_formulas_keep_the_lines_of_their_paragraph(fixtures):
     # A maths symbol whose font box reaches far below the line once widened the line it sat on into
-    # the next, and so on down the paragraph: its lines were read as one and their pieces in order
-    # of x, "the inputs x1 to xn of the layer, ... activation, ..." and the formulas after them.
+    # the next, and so on down the paragraph: the tree read its lines as one and their pieces in
+    # order of x, "the inputs x1 to xn of the layer, ... activation, ..." and the formulas after
+    # them; text() set the symbol on the line below its own.
     doc = open_fixture(fixtures, "inline_formulas.pdf")
     paragraph = ("Those networks are based on mathematical functions that take the inputs x1 to xn ∈ R and "
                  "multiply them with weights of the layer, then add them and apply a function called "
@@ -389,4 +390,6 @@ def test_inline_formulas_keep_the_lines_of_their_paragraph(fixtures):
     assert sorted(trees) == [1, 2]
     for page in (1, 2):
         assert paragraph in trees[page].splitlines(), trees[page]
-        assert squeeze(doc.page(page).text()).split().count("∈") == 2
+        lines = [squeeze(line) for line in doc.page(page).text().splitlines()]
+        assert "the inputs x1 to xn ∈ R and multiply them with weights" in lines, lines
+        assert "activation, one for each layer n ∈ N of the network, which ends" in lines, lines

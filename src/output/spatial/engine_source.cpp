@@ -1,10 +1,13 @@
 #include "output/spatial/engine_source.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "formats/pdf/engine/document.hpp"
 #include "formats/pdf/pages/text/turned_runs.hpp"
@@ -27,6 +30,50 @@ std::uint8_t quarter_turns_of(float degrees) {
   const float turns = std::round(degrees / 90.0f);
   const auto k = model::saturating_cast<std::int64_t>(std::fmod(turns, 4.0f));
   return static_cast<std::uint8_t>(((k % 4) + 4) % 4);
+}
+
+// A glyph's box spans its font's descender to its ascender. Some fonts declare a far deeper
+// descender than the text around them (a maths font's symbols, whose box is built for the largest
+// of them, reaches nearly an em below the baseline): an upright glyph's box reaches at most
+// kDeepDescent times the page's usual depth below its baseline (and never less than
+// kMaxDescent of its size), so that it stays on its line's row instead of being read on the line
+// below. A page whose every font is that deep (some OCR layers) keeps its boxes.
+constexpr double kMaxDescent = 0.5;
+constexpr double kDeepDescent = 1.6;
+
+bool upright_sized(const engine::TextChar& c) {
+  return c.font_size > 0.0F && std::isfinite(c.origin_y) && c.rotation > -1.0F && c.rotation < 1.0F;
+}
+
+// The deepest descent (a share of the font size) an upright glyph's box keeps on this page.
+double descent_limit(std::span<const engine::TextChar> chars) {
+  std::vector<double> depths;
+  depths.reserve(chars.size());
+  for (const engine::TextChar& c : chars) {
+    if (upright_sized(c)) {
+      const double depth = (c.origin_y - c.box.y) / c.font_size;
+      if (std::isfinite(depth))
+        depths.push_back(depth);
+    }
+  }
+  if (depths.empty())
+    return kMaxDescent;
+  const auto middle = depths.begin() + static_cast<std::ptrdiff_t>(depths.size() / 2);
+  std::nth_element(depths.begin(), middle, depths.end());
+  return std::fmax(kMaxDescent, kDeepDescent * *middle);
+}
+
+engine::Box held_to_baseline(const engine::TextChar& c, double max_depth) {
+  engine::Box box = c.box;
+  if (!upright_sized(c))
+    return box;
+  const double low = std::fmax(box.y, c.origin_y - max_depth * c.font_size);
+  const double high = box.y + box.height;
+  if (high > low) {
+    box.y = low;
+    box.height = high - low;
+  }
+  return box;
 }
 
 // Runs of text turned off the direction most of the page reads in (a stamp, a chart axis, an
@@ -105,9 +152,11 @@ void EngineSource::take_capture(std::size_t page,
     current.font_names.push_back(f.name);
   const auto unknown = static_cast<std::uint32_t>(content->fonts.size());
   current.chars.reserve(content->chars.size());
+  const double max_depth = descent_limit(content->chars);
   for (const engine::TextChar& c : content->chars) {
-    PdfChar pc{c.unicode, static_cast<float>(c.box.x), static_cast<float>(c.box.y),
-               static_cast<float>(c.box.width), static_cast<float>(c.box.height)};
+    const engine::Box box = held_to_baseline(c, max_depth);
+    PdfChar pc{c.unicode, static_cast<float>(box.x), static_cast<float>(box.y),
+               static_cast<float>(box.width), static_cast<float>(box.height)};
     if (c.font < content->fonts.size()) {
       const engine::FontInfo& font = content->fonts[c.font];
       pc.font = c.font;

@@ -44,7 +44,8 @@ bool joins_line(const OpenLine& line, const TextSpan& span, float overlap_tolera
     return false;
   const float smaller = std::min(span_height, line_height);
   const float span_bottom = span.bbox.y + span_height;
-  float overlap = std::min(span_bottom, line.band.bottom()) - std::max(span.bbox.y, line.band.top());
+  float overlap =
+      std::min(span_bottom, line.band.bottom()) - std::max(span.bbox.y, line.band.top());
   if (overlap < 0.0f)
     overlap = 0.0f;
   if (smaller * (1.0f - overlap_tolerance) > overlap)

@@ -68,16 +68,21 @@ TEST(LineGrouping, GroupsSpansIntoLines) {
       // below its line overlaps the next line by more than half a word: it sits on its own line
       // without widening it, so the lines stay apart.
       {"a tall symbol does not pull in the next line",
-       {span("take", box(0.51f, 0.7188f, 0.03f, 0.0143f)), span("n", box(0.55f, 0.7209f, 0.01f, 0.0118f)),
-        span("\u2208", box(0.57f, 0.7206f, 0.01f, 0.0205f)), span("N", box(0.59f, 0.7189f, 0.01f, 0.0159f)),
-        span("bers", box(0.51f, 0.733f, 0.03f, 0.0143f)), span("as", box(0.55f, 0.733f, 0.02f, 0.0143f)),
+       {span("take", box(0.51f, 0.7188f, 0.03f, 0.0143f)),
+        span("n", box(0.55f, 0.7209f, 0.01f, 0.0118f)),
+        span("\u2208", box(0.57f, 0.7206f, 0.01f, 0.0205f)),
+        span("N", box(0.59f, 0.7189f, 0.01f, 0.0159f)),
+        span("bers", box(0.51f, 0.733f, 0.03f, 0.0143f)),
+        span("as", box(0.55f, 0.733f, 0.02f, 0.0143f)),
         span("input", box(0.58f, 0.733f, 0.04f, 0.0143f))},
        {"take n \u2208 N", "bers as input"}},
       // The same symbol opening a line (its top the highest): the band becomes that of the first
       // ordinary span to join.
       {"a line opened by a tall symbol takes its words' band",
-       {span("\u2211", box(0.51f, 0.7180f, 0.01f, 0.0205f)), span("take", box(0.53f, 0.7188f, 0.03f, 0.0143f)),
-        span("bers", box(0.51f, 0.733f, 0.03f, 0.0143f)), span("as", box(0.55f, 0.733f, 0.02f, 0.0143f))},
+       {span("\u2211", box(0.51f, 0.7180f, 0.01f, 0.0205f)),
+        span("take", box(0.53f, 0.7188f, 0.03f, 0.0143f)),
+        span("bers", box(0.51f, 0.733f, 0.03f, 0.0143f)),
+        span("as", box(0.55f, 0.733f, 0.02f, 0.0143f))},
        {"\u2211 take", "bers as"}},
       {"words of one size are never tall",
        {span("a", box(0.1f, 0.1f, 0.1f, 0.05f)), span("b", box(0.25f, 0.12f, 0.1f, 0.05f)),
