@@ -186,8 +186,8 @@ def test_an_element_running_on_to_the_next_page_is_one_node():
 
 
 def test_structure_items_without_visible_text_are_not_reported_as_lost():
-    # A lone space and a drawn rule under their own MCIDs have no text to lose; the paragraph
-    # whose MCID the content never marks has.
+    # A lone space, a drawn rule and nothing at all under their own MCIDs have no text to lose; the
+    # paragraph whose MCID the content never marks has.
     document = zirivar.Document.open(str(TAGGED / "blank_marks.pdf"))
     assert document.text().splitlines()[0] == "The first paragraph."
     unmatched = [w for w in document.warnings() if "could not be matched" in w]

@@ -75,6 +75,10 @@ void wrap_bdc(fz_context* ctx, pdf_processor* proc, const char* tag, pdf_obj* ra
              has_actual ? pdf_to_str_len(ctx, actual) : 0, has_actual,
              pdf_is_name(ctx, type) ? pdf_to_name(ctx, type) : nullptr,
              pdf_is_name(ctx, subtype) ? pdf_to_name(ctx, subtype) : nullptr, ctx);
+  // Marked content with an identifier is listed even when nothing is drawn in it (a figure tag
+  // around nothing): the structure tree's reference to it is then known to point at no text.
+  if (!state.failed && !state.marked_stack.empty() && state.marked_stack.back().mcid)
+    current_marked_content(state);
   if (state.failed)
     fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
   state.orig_bdc(ctx, proc, tag, raw, cooked);
