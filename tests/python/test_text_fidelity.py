@@ -393,3 +393,16 @@ def test_inline_formulas_keep_the_lines_of_their_paragraph(fixtures):
         lines = [squeeze(line) for line in doc.page(page).text().splitlines()]
         assert "the inputs x1 to xn ∈ R and multiply them with weights" in lines, lines
         assert "activation, one for each layer n ∈ N of the network, which ends" in lines, lines
+
+
+def test_paragraphs_with_an_indented_first_line_read_whole(fixtures):
+    # Words placed one by one; the line after the indented first one starts with a short word left
+    # of the first line, which was read as text beside the paragraph and started a paragraph of its
+    # own.
+    doc = open_fixture(fixtures, "indented_paragraphs.pdf")
+    assert [element["text"] for element in doc.to_json()["elements"]] == [
+        "Every compiled trace contains all the guards required to validate the speculation. If one of the "
+        "guards fails the trace exits to the interpreter.",
+        "Nested loops can be difficult to optimize for tracing. In a naive implementation inner loops would "
+        "become hot first and the machine would start there.",
+    ]

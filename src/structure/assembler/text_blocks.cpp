@@ -41,6 +41,23 @@ bool overlaps_horizontally(const model::BoundingBox& block, const model::Boundin
   return std::min(block.x + block.width, box.x + box.width) > std::max(block.x, box.x);
 }
 
+// A paragraph's first line may be indented: the next line starts left of the block by at most
+// this much (page fractions).
+constexpr float kMaxFirstLineIndent = 0.06f;
+
+// True when the primitive continues the sentence of a block of one (indented) line on the line
+// right below it, starting left of the block by no more than a first-line indent: a short first
+// word in lower case ("to validate ...", "a function ...").
+bool continues_indented_line(const TextAccumulator& acc, const model::Primitive& primitive) {
+  const model::BoundingBox& box = primitive.bbox;
+  const model::BoundingBox& last = acc.last_bbox;
+  const float step = box.y - last.y;
+  const bool one_line = acc.bbox.height <= 1.5f * last.height;
+  return one_line && box.x < acc.bbox.x && acc.bbox.x - box.x <= kMaxFirstLineIndent &&
+         step > 0.5f * last.height && step < 2.0f * std::max(last.height, box.height) &&
+         starts_with_continuation(primitive_text(primitive));
+}
+
 // True when the primitive cannot join the block: too far below it, beside it (another column, on a
 // page read by position; a reader's own order is followed across columns), or on a new line in a
 // different size.
@@ -51,7 +68,8 @@ bool ends_block(const TextAccumulator& acc, const model::Primitive& primitive, b
   const bool same_line =
       primitive.page == acc.last_page && continues_line(acc.last_bbox, primitive.bbox);
   if (by_position && primitive.page == acc.last_page &&
-      !overlaps_horizontally(acc.bbox, primitive.bbox) && !same_line) {
+      !overlaps_horizontally(acc.bbox, primitive.bbox) && !same_line &&
+      !continues_indented_line(acc, primitive)) {
     return true;
   }
   // A run in another size on the same line (an index, a raised marker) belongs to the line.
