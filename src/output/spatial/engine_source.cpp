@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -45,27 +46,53 @@ bool upright_sized(const engine::TextChar& c) {
   return c.font_size > 0.0F && std::isfinite(c.origin_y) && c.rotation > -1.0F && c.rotation < 1.0F;
 }
 
-// The deepest descent (a share of the font size) an upright glyph's box keeps on this page.
-double descent_limit(std::span<const engine::TextChar> chars) {
-  std::vector<double> depths;
-  depths.reserve(chars.size());
+// The deepest descent (a share of the font size) an upright glyph's box keeps on this page: each
+// font counts with its deepest glyph, weighted by its glyphs; infinite when no glyph reaches past it.
+double descent_limit(std::span<const engine::TextChar> chars, std::size_t font_count) {
+  struct FontDepth {
+    double depth = 0.0;
+    std::size_t glyphs = 0;
+  };
+  // Most pages hold no glyph reaching half an em below its baseline: one quick look settles them.
+  const bool deep = std::any_of(chars.begin(), chars.end(), [](const engine::TextChar& c) {
+    return c.origin_y - c.box.y > kMaxDescent * c.font_size;
+  });
+  if (!deep)
+    return std::numeric_limits<double>::infinity();
+  std::vector<FontDepth> fonts(font_count + 1);  // the last one for glyphs of no known font
+  std::size_t glyphs = 0;
   for (const engine::TextChar& c : chars) {
-    if (upright_sized(c)) {
-      const double depth = (c.origin_y - c.box.y) / c.font_size;
-      if (std::isfinite(depth))
-        depths.push_back(depth);
+    if (!upright_sized(c))
+      continue;
+    const double depth = (c.origin_y - c.box.y) / c.font_size;
+    if (!std::isfinite(depth))
+      continue;
+    FontDepth& font = fonts[std::min<std::size_t>(c.font, font_count)];
+    font.depth = std::fmax(font.depth, depth);
+    ++font.glyphs;
+    ++glyphs;
+  }
+  std::erase_if(fonts, [](const FontDepth& font) { return font.glyphs == 0; });
+  if (fonts.empty())
+    return std::numeric_limits<double>::infinity();
+  std::sort(fonts.begin(), fonts.end(),
+            [](const FontDepth& a, const FontDepth& b) { return a.depth < b.depth; });
+  std::size_t seen = 0;
+  double usual = fonts.back().depth;
+  for (const FontDepth& font : fonts) {
+    seen += font.glyphs;
+    if (2 * seen > glyphs) {
+      usual = font.depth;
+      break;
     }
   }
-  if (depths.empty())
-    return kMaxDescent;
-  const auto middle = depths.begin() + static_cast<std::ptrdiff_t>(depths.size() / 2);
-  std::nth_element(depths.begin(), middle, depths.end());
-  return std::fmax(kMaxDescent, kDeepDescent * *middle);
+  const double limit = std::fmax(kMaxDescent, kDeepDescent * usual);
+  return fonts.back().depth > limit ? limit : std::numeric_limits<double>::infinity();
 }
 
 engine::Box held_to_baseline(const engine::TextChar& c, double max_depth) {
   engine::Box box = c.box;
-  if (!upright_sized(c))
+  if (max_depth == std::numeric_limits<double>::infinity() || !upright_sized(c))
     return box;
   const double low = std::fmax(box.y, c.origin_y - max_depth * c.font_size);
   const double high = box.y + box.height;
@@ -152,7 +179,7 @@ void EngineSource::take_capture(std::size_t page,
     current.font_names.push_back(f.name);
   const auto unknown = static_cast<std::uint32_t>(content->fonts.size());
   current.chars.reserve(content->chars.size());
-  const double max_depth = descent_limit(content->chars);
+  const double max_depth = descent_limit(content->chars, content->fonts.size());
   for (const engine::TextChar& c : content->chars) {
     const engine::Box box = held_to_baseline(c, max_depth);
     PdfChar pc{c.unicode, static_cast<float>(box.x), static_cast<float>(box.y),
