@@ -39,8 +39,8 @@ std::uint8_t quarter_turns_of(float degrees) {
 // kDeepDescent times the page's usual depth below its baseline (and never less than
 // kMaxDescent of its size), so that it stays on its line's row instead of being read on the line
 // below. A page whose every font is that deep (some OCR layers) keeps its boxes.
-constexpr double kMaxDescent = 0.5;
-constexpr double kDeepDescent = 1.6;
+constexpr double kMaxDescent = 0.35;
+constexpr double kDeepDescent = 1.3;
 
 bool upright_sized(const engine::TextChar& c) {
   return c.font_size > 0.0F && std::isfinite(c.origin_y) && c.rotation > -1.0F && c.rotation < 1.0F;
@@ -53,7 +53,7 @@ double descent_limit(std::span<const engine::TextChar> chars, std::size_t font_c
     double depth = 0.0;
     std::size_t glyphs = 0;
   };
-  // Most pages hold no glyph reaching half an em below its baseline: one quick look settles them.
+  // Most pages hold no glyph reaching kMaxDescent below its baseline: one quick look settles them.
   const bool deep = std::any_of(chars.begin(), chars.end(), [](const engine::TextChar& c) {
     return c.origin_y - c.box.y > kMaxDescent * c.font_size;
   });
