@@ -215,10 +215,11 @@ void push_char(CaptureState& state, const GlyphFrame& frame, int ucs, fz_point g
   ch.box = to_box(fz_make_rect(min_x, min_y, max_x, max_y));
   // Not page content; a line set so high that its letters run over the page's top edge still is
   // while its baseline is on the page (a title printed into the top margin of a voucher).
-  const fz_point baseline_middle = plus(origin, scaled(frame.dir, 0.5F * share));
-  if (state.visible && centre_outside(ch.box, *state.visible) &&
-      !inside(baseline_middle.x, baseline_middle.y, *state.visible))
-    return;
+  if (state.visible && centre_outside(ch.box, *state.visible)) {
+    const fz_point baseline_middle = plus(origin, scaled(frame.dir, 0.5F * share));
+    if (!inside(baseline_middle.x, baseline_middle.y, *state.visible))
+      return;
+  }
   if (frame.clip && centre_outside(ch.box, *frame.clip))
     return;  // clipped away: trailing spaces of a cell run under the next cell's text
   ch.unicode = valid_scalar(ucs);

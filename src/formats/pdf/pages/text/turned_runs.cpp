@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace kivo::formats::pdf::pages::text::turned_runs {
 namespace {
@@ -179,11 +181,18 @@ template <typename Off>
 std::vector<FlatChar> lay_runs_flat(std::span<const engine::TextChar> chars, std::uint8_t quarter,
                                     Off off) {
   const Axes axes = kQuarterAxes[quarter & 3U];
-  TextExtent text;
-  for (const engine::TextChar& ch : chars) {
-    if (!off(ch) && !is_blank(ch.unicode))
-      add_box(text, ch.box, axes);
-  }
+  // The extent of the page's text, measured when a run long enough to be a margin note comes.
+  std::optional<TextExtent> page_text;
+  const auto text_extent = [&]() -> const TextExtent& {
+    if (!page_text) {
+      page_text.emplace();
+      for (const engine::TextChar& ch : chars) {
+        if (!off(ch) && !is_blank(ch.unicode))
+          add_box(*page_text, ch.box, axes);
+      }
+    }
+    return *page_text;
+  };
   std::vector<FlatChar> out(chars.size());
   std::uint32_t runs = 0;
   std::size_t idx = 0;
@@ -198,8 +207,9 @@ std::vector<FlatChar> lay_runs_flat(std::span<const engine::TextChar> chars, std
     lay_run_flat(chars, idx, last, ++runs, quarter, out);
     const float across =
         std::fabs(signed_angle(chars[idx].rotation - 90.0F * static_cast<float>(quarter & 3U)));
-    if (last - idx >= kMarginNoteChars && !text.empty() &&
-        std::fabs(across - 90.0F) <= kQuarterToleranceDeg) {
+    if (last - idx >= kMarginNoteChars && std::fabs(across - 90.0F) <= kQuarterToleranceDeg &&
+        !text_extent().empty()) {
+      const TextExtent& text = text_extent();
       TextExtent run;
       for (std::size_t pos = idx; pos < last; ++pos)
         add_box(run, chars[pos].box, axes);
