@@ -73,10 +73,16 @@ inline constexpr const char* kDocumentPageCount =
     "    Page count, greater than or equal to zero.";
 
 inline constexpr const char* kDocumentIsProcessable =
-    "Shortcut for ``doc.processability().is_processable``.\n"
+    "Whether the document opened with text extraction allowed.\n"
+    "\n"
+    "Opening already refuses an encrypted document that forbids copying\n"
+    "text, so this is ``True`` for every open document, blank or unreadable\n"
+    "ones included; it does not read the content. For whether there is\n"
+    "content to extract, use ``processability().is_processable``.\n"
     "\n"
     "Returns:\n"
-    "    ``True`` unless the document is encrypted or otherwise blocked.";
+    "    ``False`` only for an encrypted document that does not allow text\n"
+    "    extraction.";
 
 inline constexpr const char* kDocumentTitle =
     "Document title from the underlying metadata, when provided.\n"
