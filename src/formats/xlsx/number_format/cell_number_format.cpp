@@ -106,6 +106,22 @@ std::string suffix_after_body(std::string_view section, std::size_t pos) {
   return suffix;
 }
 
+// True when a section shows the General placeholder with text around it (General" units"), which
+// the stored value alone does not show.
+bool has_general_with_literals(std::string_view code) {
+  for (const std::string_view section : split_sections(code)) {
+    const std::string text = strip_brackets(section);
+    const std::string_view shown = model::trim(text);
+    if (shown.size() <= 7)
+      continue;  // empty, too short, or the bare keyword
+    for (std::size_t pos = 0; pos + 7 <= shown.size(); ++pos) {
+      if (text_scan::starts_with_ascii_ci(shown.substr(pos), "general"))
+        return true;
+    }
+  }
+  return false;
+}
+
 CellNumberFormat of_kind(CellNumberFormat::Kind kind) {
   CellNumberFormat format;
   format.kind = kind;
@@ -277,7 +293,7 @@ CellNumberFormat parse_excel_number_format(std::string_view input) {
     format.suffix = std::move(suffix);
     return format;
   }
-  if (body.find_first_of("0#") == std::string::npos)
+  if (body.find_first_of("0#") == std::string::npos && !has_general_with_literals(code))
     return {};
   format.kind = Kind::Number;
   format.negative_paren = false;

@@ -103,6 +103,12 @@ TEST(CellNumberFormat, Classification) {
       {"text before the body", "x0", make(Kind::Number)},
       {"decimals saturate", "0." + std::string(300, '0'), make(Kind::Number, false, 255)},
       {"red colour makes a date", "0;[Red]0", make(Kind::DateTime)},
+      // The stored value alone would lose the text around the General placeholder.
+      {"General with a literal after it", "General\" units\"", make(Kind::Number)},
+      {"General with a literal before it", "\"Total: \"General", make(Kind::Number)},
+      {"General in a later section with a literal", "General;\"neg \"General",
+       make(Kind::Number)},
+      {"General sections with colours only", "General;[Blue]General", make(Kind::General)},
   };
   for (const auto& c : cases)
     EXPECT_EQ(parse_excel_number_format(c.code), c.want) << "case: " << c.name;

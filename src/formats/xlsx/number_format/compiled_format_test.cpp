@@ -61,6 +61,12 @@ TEST(CompiledFormat, SameAsFormatValue) {
       "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)",
       "yyyy-mm-dd hh:mm:ss.000",
       "0E+0.0",
+      "#,##0.0,",
+      "0.000,,\" M\"",
+      "General\" units\"",
+      "[Red][<-25]General;[Blue][>25]General;[Green]General;@",
+      "[h]",
+      "_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)",
   };
   const double values[] = {0.0,
                            -0.0,

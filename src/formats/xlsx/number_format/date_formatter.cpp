@@ -390,6 +390,39 @@ std::vector<Token> resolve_tokens(const std::vector<RawToken>& raw) {
   return tokens;
 }
 
+namespace {
+
+// True when the tokens show a clock field and no year, month or day.
+bool is_time_only(const std::vector<Token>& tokens) {
+  bool clock = false;
+  for (const Token& token : tokens) {
+    switch (token.kind) {
+      case Kind::Year:
+      case Kind::MonthNumber:
+      case Kind::MonthAbbrev:
+      case Kind::MonthName:
+      case Kind::MonthInitial:
+      case Kind::Day:
+      case Kind::DayNameShort:
+      case Kind::DayNameLong: return false;
+      case Kind::Hour:
+      case Kind::Minute:
+      case Kind::Second:
+      case Kind::FracSeconds:
+      case Kind::ElapsedHours:
+      case Kind::ElapsedMinutes:
+      case Kind::ElapsedSeconds: clock = true; break;
+      case Kind::AmPm:
+      case Kind::Literal:
+      case Kind::Underscore:
+      case Kind::Fill: break;
+    }
+  }
+  return clock;
+}
+
+}  // namespace
+
 DateBodyPlan plan_date_body(std::string_view body) {
   DateBodyPlan plan;
   auto raw = tokenize(body);
@@ -407,6 +440,7 @@ DateBodyPlan plan_date_body(std::string_view body) {
   }
   plan.frac_digits = first_frac_digits(plan.tokens);
   plan.twelve_hour = has_am_pm(plan.tokens);
+  plan.time_only = is_time_only(plan.tokens);
   return plan;
 }
 

@@ -77,6 +77,7 @@ struct DateBodyPlan {
   std::optional<contract::FormatWarning> problem;  // a lexing problem, returned for every value
   std::size_t frac_digits = 0;                     // digits of the first fraction-of-second token
   bool twelve_hour = false;                        // the body holds an AM/PM marker
+  bool time_only = false;  // clock fields and no year, month or day: a time of day or a duration
 };
 
 // Lexes and resolves a body; never fails (a lexing problem is kept in the plan).

@@ -251,9 +251,54 @@ TEST(FormatValue, CommonCodesMatchSpreadsheetApplication) {
       {"three-digit fraction of pi", "# ??\?/??\?", 3.14159265358979, "3 16/113"},
       {"scientific", "0.00E+00", 123456.0, "1.23E+05"},
       {"accounting layout", "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)", -1234.5,
-       " (1,234.50)"},
+       "  (1,234.50)"},
       {"currency with red negatives", "$#,##0.00_);[Red]($#,##0.00)", -12.5, "($12.50)"},
       {"built-in 47", "mmss.0", 61.2 / 86400.0, "0101.2"},
+  });
+}
+
+// Format features whose text once differed from what a spreadsheet shows, each beside neighbours
+// that were right before.
+TEST(FormatValue, ScalingGeneralSectionsSignsExponentsAndSpaces) {
+  const std::string conditional = "[Red][<-25]General;[Blue][>25]General;[Green]General;@";
+  const std::string accounting =
+      "_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)";
+  check_cases({
+      {"comma after the decimals scales by a thousand", "#,##0.0,", 1234567.891, "1,234.6"},
+      {"two commas after the decimals, then a literal", "0.000,,\" M\"", 1234567.891, "1.235 M"},
+      {"comma ending the integer part scales", "#,##0,", 1234567.891, "1,235"},
+      {"comma before the decimal point scales", "0,.00", 1234567.891, "1234.57"},
+      {"grouping comma alone does not scale", "#,##0.00", 1234567.891, "1,234,567.89"},
+      {"General keeps a literal after it", "General\" units\"", 5.0, "5 units"},
+      {"General with literals keeps the minus", "General\" units\"", -5.0, "-5 units"},
+      {"General after a literal", "\"Total: \"General", 1234.5, "Total: 1234.5"},
+      {"General in a section with its own parentheses", "0;(General)", -5.0, "(5)"},
+      {"bare General section", "0.0;General", -5.0, "-5"},
+      {"conditions: above 25 is not chosen at 25", conditional, 25.0, "25"},
+      {"conditions: one", conditional, 1.0, "1"},
+      {"conditions: zero", conditional, 0.0, "0"},
+      {"conditions: minus one", conditional, -1.0, "-1"},
+      {"conditions: minus 25", conditional, -25.0, "-25"},
+      {"conditions: below minus 25", conditional, -30.0, "-30"},
+      {"conditions: above 25", conditional, 30.5, "30.5"},
+      {"negative elapsed hours", "[h]", -1.2, "-28"},
+      {"positive elapsed hours", "[h]", 1.2, "28"},
+      {"negative elapsed minutes and seconds", "[mm]:ss", -0.0006944, "-01:00"},
+      {"elapsed section writing its own minus", "[h];\\-[h]", -1.2, "-28"},
+      {"elapsed section in parentheses", "[h]:mm;([h]:mm)", -1.5, "(36:00)"},
+      {"engineering: millions", "##0.0E+0", 1234567.0, "1.2E+6"},
+      {"engineering: small value", "##0.0E+0", 0.00012, "120.0E-6"},
+      {"engineering: rounding carries a group", "##0.0E+0", 999.96, "1.0E+3"},
+      {"engineering: negative", "##0.0E+0", -12345.0, "-12.3E+3"},
+      {"two integer placeholders pair the exponent", "00.0E+0", 12345.0, "01.2E+4"},
+      {"one integer placeholder: plain scientific", "0.00E+00", 1234567.0, "1.23E+06"},
+      {"accounting zero: question marks are spaces", accounting, 0.0, " $ -   "},
+      {"accounting positive", accounting, 1234.5, " $ 1,234.50 "},
+      {"accounting negative", accounting, -1234.5, " $ (1,234.50)"},
+      {"question marks alone show zero as spaces", "??", 0.0, "  "},
+      {"question marks with a digit", "??", 7.0, " 7"},
+      {"question mark before the decimals", "?.??", 0.5, " .5 "},
+      {"zero placeholder shows zero", "0", 0.0, "0"},
   });
 }
 
@@ -262,8 +307,9 @@ TEST(FormatValue, WorkbookDateSystem) {
       {"1900 day 0", "yyyy-mm-dd", 0.0, "1899-12-31"},
       {"1904 day 0", "yyyy-mm-dd", 0.0, "1904-01-01", {}, true},
       {"1904 day 0 is a Friday", "dddd", 0.0, "Friday", {}, true},
-      {"negative serial shows its magnitude", "h:mm", -0.75, "18:00"},
-      {"negative duration shows its magnitude", "[h]:mm:ss", -1.5, "36:00:00"},
+      {"negative time of day keeps its sign", "h:mm", -0.75, "-18:00"},
+      {"negative duration keeps its sign", "[h]:mm:ss", -1.5, "-36:00:00"},
+      {"negative date shows its magnitude's date", "d mmm yyyy", -1.0, "1 Jan 1900"},
       {"1904 serial of 2023-03-15", "yyyy-mm-dd", 45000.0 - 1462.0, "2023-03-15", {}, true},
   });
 }

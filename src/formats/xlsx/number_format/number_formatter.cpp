@@ -145,10 +145,18 @@ bool tokenize(std::string_view body, NumberBodyPlan& plan) {
         push_literal_str(plan, body.substr(pos, 1));
         break;
       case '*':
-      case '_':
+      case '_': {
+        const std::size_t length = text_scan::char_length(body, next);
         push_kind(tokens, ch == '*' ? TokenKind::Fill : TokenKind::Underscore);
-        pos = next + text_scan::char_length(body, next);
+        if (ch == '*') {
+          // A fill repeats its character across the cell; in text it stands once.
+          tokens.back().text_begin = plan.literals.size();
+          tokens.back().text_size = length;
+          plan.literals += body.substr(next, length);
+        }
+        pos = next + length;
         continue;
+      }
       default: {
         const std::size_t length = text_scan::char_length(body, pos);
         push_literal_str(plan, body.substr(pos, length));
@@ -161,9 +169,9 @@ bool tokenize(std::string_view body, NumberBodyPlan& plan) {
   return true;
 }
 
-// Literal text, Underscore a space; everything else nothing.
+// Literal text, Underscore a space, Fill its character once; everything else nothing.
 void write_plain(std::string& out, const NumberBodyPlan& plan, const Token& token) {
-  if (token.kind == TokenKind::Literal)
+  if (token.kind == TokenKind::Literal || token.kind == TokenKind::Fill)
     out.append(plan.literals, token.text_begin, token.text_size);
   if (token.kind == TokenKind::Underscore)
     out += ' ';
@@ -323,10 +331,19 @@ Desc describe(const Tokens& tokens) {
       ++desc.scaling_commas;
   }
   if (desc.dot != kNone) {
+    // Commas after the last digit placeholder scale too when the decimals come first: "0.0,"
+    // shows thousands with one decimal.
+    std::size_t scaling_after_decimals = 0;
     for (std::size_t idx = desc.dot + 1; idx < desc.fraction_end; ++idx) {
-      if (is_digit_token(tokens[idx]))
+      if (is_digit_token(tokens[idx])) {
         desc.fraction_digits += placeholder_char(tokens[idx].digit);
+        scaling_after_decimals = 0;
+      } else if (tokens[idx].kind == TokenKind::Comma) {
+        ++scaling_after_decimals;
+      }
     }
+    if (last != kNone || !desc.fraction_digits.empty())
+      desc.scaling_commas += scaling_after_decimals;
   }
   if (desc.exp != kNone) {
     for (std::size_t idx = desc.exp + 1; idx < tokens.size(); ++idx)
@@ -397,6 +414,12 @@ Digits plain_digits(double value, const Desc& desc) {
   return digits;
 }
 
+// The largest multiple of step (> 0) not above value.
+std::int64_t floor_multiple(std::int64_t value, std::int64_t step) {
+  const std::int64_t quotient = value / step;
+  return (value % step != 0 && value < 0 ? quotient - 1 : quotient) * step;
+}
+
 Digits scientific_digits(double value, const Desc& desc, bool minus_only) {
   const std::size_t decimals = desc.fraction_digits.size();
   const std::int64_t integer_places =
@@ -410,14 +433,16 @@ Digits scientific_digits(double value, const Desc& desc, bool minus_only) {
     digits.exponent_sign = minus_only ? "" : "+";
     return digits;
   }
+  // The shown exponent is a multiple of the integer placeholder count, so "##0.0E+0" writes
+  // engineering notation and the mantissa has one to integer_places integer digits.
   const std::int64_t exponent = numeric_text::decimal_exponent(value);
-  const double unrounded = numeric_text::scale_pow10(value, integer_places - 1 - exponent);
+  std::int64_t shown = floor_multiple(exponent, integer_places);
+  const double unrounded = numeric_text::scale_pow10(value, -shown);
   double mantissa = round_to_decimals(unrounded, decimals);
-  std::int64_t shown = exponent - integer_places + 1;
   const double limit = numeric_text::scale_pow10(1.0, integer_places);
   if (mantissa >= limit) {
-    mantissa /= 10.0;
-    ++shown;
+    mantissa = numeric_text::scale_pow10(mantissa, -integer_places);
+    shown += integer_places;
     split_fixed(digits, mantissa, decimals);
   } else {
     const double scaled = numeric_text::scale_pow10(unrounded, static_cast<std::int64_t>(decimals));
@@ -451,10 +476,16 @@ void insert_group_separators(std::string& text) {
   text = std::move(grouped);
 }
 
-std::string integer_text(const std::string& digits, const Desc& desc) {
+// True when a zero integer part shows no digit: under a lone '#', or under a '?' units
+// placeholder, which writes a space for it ("??" shows zero as two spaces).
+bool hides_zero_integer(const std::string& digits, const std::string& places) {
+  return digits == "0" && (places == "#" || (!places.empty() && places.back() == '?'));
+}
+
+std::string integer_text(const std::string& all_digits, const Desc& desc) {
   const std::string& places = desc.integer_digits;
-  if (digits == "0" && places == "#")
-    return {};
+  const std::string_view digits =
+      hides_zero_integer(all_digits, places) ? std::string_view() : std::string_view(all_digits);
   std::string text;
   text.reserve(places.size() + digits.size());
   for (std::size_t idx = 0; idx + digits.size() < places.size(); ++idx) {
@@ -539,7 +570,8 @@ bool integer_digits_interleaved(const NumberBodyPlan& plan) {
 void write_interleaved_integer(std::string& out, const NumberBodyPlan& plan,
                                const std::string& digits) {
   const std::string& places = plan.desc.integer_digits;
-  const bool no_digits = digits == "0" && !places.empty() && places.back() == '#';
+  const bool no_digits = hides_zero_integer(digits, places) ||
+                         (digits == "0" && !places.empty() && places.back() == '#');
   const std::size_t shown = no_digits ? 0 : digits.size();
   const std::size_t overflow = shown > places.size() ? shown - places.size() : 0;
   std::size_t place = 0;

@@ -37,7 +37,7 @@ struct NumberBodyPlan {
     DigitKind digit = DigitKind::Zero;  // Digit only
     bool minus_only = false;            // Exponent only: "E-" rather than "E+"
     std::uint32_t denominator = 0;      // Denominator only
-    std::size_t text_begin = 0;         // Literal only: its text in `literals`
+    std::size_t text_begin = 0;         // Literal and Fill: its text in `literals`
     std::size_t text_size = 0;
   };
 

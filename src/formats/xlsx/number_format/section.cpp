@@ -323,6 +323,28 @@ bool Condition::holds(double value) const {
   return false;
 }
 
+std::optional<std::size_t> find_general_keyword(std::string_view body) {
+  bool in_quote = false;
+  for (std::size_t pos = 0; pos < body.size(); ++pos) {
+    const char ch = body[pos];
+    if (ch == '"') {
+      in_quote = !in_quote;
+    } else if (in_quote) {
+      continue;
+    } else if (ch == '\\' || ch == '_' || ch == '*') {
+      ++pos;  // the next character is literal, a spacing width or a fill
+    } else if (ch == '[') {
+      const std::size_t close = body.find(']', pos);
+      if (close == std::string_view::npos)
+        return std::nullopt;
+      pos = close;
+    } else if (text_scan::starts_with_ascii_ci(body.substr(pos), "general")) {
+      return pos;
+    }
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string_view> split_format_sections(std::string_view code) {
   std::vector<std::string_view> sections;
   for_each_section(code, [&](std::string_view section) { sections.push_back(section); });
@@ -410,7 +432,7 @@ SectionKind classify_body(std::string_view body) {
   if (letters.at_sign)
     return SectionKind::Text;
   const std::string_view trimmed = model::trim(body);
-  if (trimmed.empty() || text_scan::equals_ascii_ci(trimmed, "general"))
+  if (trimmed.empty() || find_general_keyword(body).has_value())
     return SectionKind::General;
   if (letters.date_letter)
     return SectionKind::Date;

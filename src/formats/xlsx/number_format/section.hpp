@@ -64,7 +64,12 @@ std::vector<std::string_view> split_format_sections(std::string_view code);
 // Parses "<5", ">= 1E3", "<>0" and the like; nothing when the text is not exactly a condition.
 std::optional<Condition> try_parse_condition(std::string_view text);
 
-// The kind of a section body (General, Number, Date, Elapsed or Text).
+// Position of the General placeholder ("general" in any case, outside quotes, brackets and
+// escapes) in a body, if it has one.
+std::optional<std::size_t> find_general_keyword(std::string_view body);
+
+// The kind of a section body (General, Number, Date, Elapsed or Text); a body holding the General
+// placeholder is General, whatever literal text stands around it.
 SectionKind classify_body(std::string_view body);
 
 // True when the body writes '(', ')' or '-' itself, outside quotes and brackets or escaped.
