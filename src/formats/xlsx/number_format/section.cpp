@@ -234,6 +234,7 @@ struct BodyLetters {
   bool date_letter = false;  // y, d, h or s
   bool m = false;
   bool placeholder = false;  // 0, # or ?
+  bool g = false;            // may start the General placeholder
 };
 
 BodyLetters scan_letters(std::string_view body) {
@@ -257,6 +258,8 @@ BodyLetters scan_letters(std::string_view body) {
       letters.m = true;
     } else if (ch == '0' || ch == '#' || ch == '?') {
       letters.placeholder = true;
+    } else if (ch == 'g') {
+      letters.g = true;
     }
   }
   return letters;
@@ -338,7 +341,7 @@ std::optional<std::size_t> find_general_keyword(std::string_view body) {
       if (close == std::string_view::npos)
         return std::nullopt;
       pos = close;
-    } else if (text_scan::starts_with_ascii_ci(body.substr(pos), "general")) {
+    } else if (ascii_lower(ch) == 'g' && text_scan::starts_with_ascii_ci(body.substr(pos), "general")) {
       return pos;
     }
   }
@@ -432,7 +435,7 @@ SectionKind classify_body(std::string_view body) {
   if (letters.at_sign)
     return SectionKind::Text;
   const std::string_view trimmed = model::trim(body);
-  if (trimmed.empty() || find_general_keyword(body).has_value())
+  if (trimmed.empty() || (letters.g && find_general_keyword(body).has_value()))
     return SectionKind::General;
   if (letters.date_letter)
     return SectionKind::Date;
