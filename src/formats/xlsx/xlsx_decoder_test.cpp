@@ -261,6 +261,55 @@ TEST(XlsxDecoder, WorkbookListingNoSheetsReadsTheWorksheetPartsItHolds) {
   EXPECT_EQ(metadata->page_count, 3u);
 }
 
+// Content a workbook holds but the reader cannot show is reported, never dropped in silence.
+TEST(XlsxDecoder, SilentlyEmptySheetsAndHiddenCellsWarn) {
+  const std::string cells =
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+      "<row r=\"2\"><c r=\"B2\"><v>2</v></c></row><row r=\"3\"><c r=\"C3\"><v>3</v></c></row>";
+  // The same cells with a type the streaming reader leaves to the fallback reader.
+  const std::string fallback_cells =
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+      "<row r=\"2\"><c r=\"B2\" t=\"x\"><v>2</v></c></row><row r=\"3\"><c r=\"C3\"><v>3</v></c></row>";
+  const std::string whole_sheet = "<mergeCells><mergeCell ref=\"A1:XFD1048576\"/></mergeCells>";
+  const std::string hidden_warning =
+      "[p0] PartialExtraction: Sheet 'Merged': merged ranges hide 2 cell(s) with content, the "
+      "first at B2; only the top-left cell of a merged range is read";
+  const testing::Parts aimed_at_workbook = {
+      {"xl/_rels/workbook.xml.rels",
+       testing::rels(testing::relationship("rId1", "worksheet", "/xl/workbook.xml"))}};
+  const struct {
+    const char* name;
+    testing::Parts parts;
+    std::vector<std::string> want_page;
+    std::vector<std::string> want_warnings;
+  } cases[] = {
+      {"relationship aimed at the workbook part",
+       workbook_parts({{"Loop", worksheet(kNumberRow)}}, aimed_at_workbook),
+       {},
+       {"[p0] UnresolvedRelationship: Worksheet relationship 'rId1' for sheet 'Loop' points at "
+        "xl/workbook.xml, whose root element is <workbook>, not a worksheet; the sheet reads "
+        "empty"}},
+      {"merge over the whole sheet, streamed",
+       workbook_parts({{"Merged", worksheet(cells, whole_sheet)}}),
+       {"Merged", "1"},
+       {hidden_warning}},
+      {"merge over the whole sheet, fallback reader",
+       workbook_parts({{"Merged", worksheet(fallback_cells, whole_sheet)}}),
+       {"Merged", "1"},
+       {hidden_warning}},
+      {"merge over empty cells hides nothing",
+       workbook_parts(
+           {{"Merged", worksheet(cells, "<mergeCells><mergeCell ref=\"C3:E9\"/></mergeCells>")}}),
+       {"Merged", "1", "2", "3"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    const auto result = decode_ok(c.parts);
+    EXPECT_EQ(contents_of_page(result, 0), c.want_page) << c.name;
+    EXPECT_EQ(texts(result.warnings), c.want_warnings) << c.name;
+  }
+}
+
 TEST(XlsxDecoder, MetadataErrors) {
   const std::string junk = "plain text";
   const struct {

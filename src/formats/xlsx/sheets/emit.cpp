@@ -181,9 +181,17 @@ std::optional<HintKind> table_hint(const SheetContext& context, uint32_t row, ui
 
 }  // namespace
 
-void emit_sheet_cell(const SheetContext& context, uint32_t row, uint32_t col, std::string text,
-                     std::optional<uint32_t> header_row, std::vector<Primitive>& sink,
-                     uint64_t& counter) {
+void HiddenCells::note(CellEmission emission, uint32_t row, uint32_t col) {
+  if (emission != CellEmission::HiddenByMerge)
+    return;
+  if (count == 0)
+    first = {row, col};
+  ++count;
+}
+
+CellEmission emit_sheet_cell(const SheetContext& context, uint32_t row, uint32_t col,
+                             std::string text, std::optional<uint32_t> header_row,
+                             std::vector<Primitive>& sink, uint64_t& counter) {
   const auto& comments = context.metadata().comments;
   const std::string* note = nullptr;
   if (!comments.empty()) {
@@ -192,9 +200,9 @@ void emit_sheet_cell(const SheetContext& context, uint32_t row, uint32_t col, st
       note = &found->second;
   }
   if (note == nullptr && text.empty())
-    return;
+    return CellEmission::Empty;
   if (context.covered_by_merge(row, col))
-    return;
+    return CellEmission::HiddenByMerge;
   if (note != nullptr && !note->empty()) {
     std::string flat = *note;
     std::replace(flat.begin(), flat.end(), '\n', ' ');
@@ -220,6 +228,26 @@ void emit_sheet_cell(const SheetContext& context, uint32_t row, uint32_t col, st
     cell.hints.push_back(SemanticHint::from_format(
         HintKind(model::hint_kind::Link{context.metadata().hyperlinks[*link_idx].url})));
   sink.push_back(std::move(cell));
+  return CellEmission::Emitted;
+}
+
+std::string cell_reference(uint32_t row, uint32_t col) {
+  std::string letters;
+  for (uint64_t rest = uint64_t{col} + 1; rest > 0; rest = (rest - 1) / 26)
+    letters.insert(letters.begin(), static_cast<char>('A' + (rest - 1) % 26));
+  return letters + std::to_string(uint64_t{row} + 1);
+}
+
+void warn_if_merges_hid_cells(std::string_view name, uint32_t page, const HiddenCells& hidden,
+                              std::vector<model::Warning>& warnings) {
+  if (hidden.count == 0)
+    return;
+  warnings.push_back(model::Warning{
+      "Sheet '" + std::string(name) + "': merged ranges hide " + std::to_string(hidden.count) +
+          " cell(s) with content, the first at " +
+          cell_reference(hidden.first.first, hidden.first.second) +
+          "; only the top-left cell of a merged range is read",
+      page, model::WarningKind::PartialExtraction});
 }
 
 void warn_if_heuristic_header_row(std::string_view name, uint32_t page,

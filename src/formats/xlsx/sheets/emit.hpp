@@ -56,12 +56,36 @@ class SheetContext {
 void emit_sheet_title(uint32_t page, std::string_view name, std::vector<model::Primitive>& sink,
                       uint64_t& counter);
 
+// What emit_sheet_cell made of a cell.
+enum class CellEmission : uint8_t {
+  Emitted,        // a primitive was added
+  Empty,          // no text and no note: nothing to show
+  HiddenByMerge,  // text or a note under a merged range that does not start there: dropped
+};
+
+// The cells with content that merged ranges hid on one sheet.
+struct HiddenCells {
+  uint64_t count = 0;
+  types::CellPosition first{};  // the first hidden cell, in emission order
+
+  // Counts the cell when the emission hid it.
+  void note(CellEmission emission, uint32_t row, uint32_t col);
+};
+
 // One cell: nothing without text and without note, nothing for a cell hidden under a merged range;
 // otherwise its value with "[note: ...]" appended, its spans, and its table and link hints.
 // `header_row` is the guessed header row of a sheet without native tables.
-void emit_sheet_cell(const SheetContext& context, uint32_t row, uint32_t col, std::string text,
+CellEmission emit_sheet_cell(const SheetContext& context, uint32_t row, uint32_t col, std::string text,
                      std::optional<uint32_t> header_row, std::vector<model::Primitive>& sink,
                      uint64_t& counter);
+
+// Reports cells with content that merged ranges hid (PartialExtraction), naming the first, so a
+// merge over the whole sheet does not empty it without a word.
+void warn_if_merges_hid_cells(std::string_view name, uint32_t page, const HiddenCells& hidden,
+                              std::vector<model::Warning>& warnings);
+
+// The A1-style reference of a 0-based position ("B3" for row 2, column 1).
+std::string cell_reference(uint32_t row, uint32_t col);
 
 // Reports a header row that was guessed (HeuristicInference), naming the 1-based sheet row.
 void warn_if_heuristic_header_row(std::string_view name, uint32_t page,

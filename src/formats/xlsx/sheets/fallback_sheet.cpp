@@ -100,20 +100,26 @@ void process_sheet_with_workbook(fallback::Workbook& workbook, const SheetProces
 
   // Cells and notes of cell-less positions, merged in (row, col) order.
   const auto& comments = entry.metadata.comments;
+  HiddenCells hidden;
+  const auto emit_note = [&](const types::CellPosition& position) {
+    hidden.note(emit_sheet_cell(context, position.first, position.second, std::string(), header_row,
+                                sink, counter),
+                position.first, position.second);
+  };
   auto note = comments.begin();
   for (const Cell& cell : cells) {
     const types::CellPosition position{cell.row, cell.col};
     for (; note != comments.end() && note->first < position; ++note)
-      emit_sheet_cell(context, note->first.first, note->first.second, std::string(), header_row,
-                      sink, counter);
+      emit_note(note->first);
     if (note != comments.end() && note->first == position)
       ++note;
-    emit_sheet_cell(context, cell.row, cell.col, render_fallback_value(cell.value), header_row,
-                    sink, counter);
+    hidden.note(emit_sheet_cell(context, cell.row, cell.col, render_fallback_value(cell.value),
+                                header_row, sink, counter),
+                cell.row, cell.col);
   }
   for (; note != comments.end(); ++note)
-    emit_sheet_cell(context, note->first.first, note->first.second, std::string(), header_row, sink,
-                    counter);
+    emit_note(note->first);
+  warn_if_merges_hid_cells(entry.name, page, hidden, warnings);
 }
 
 }  // namespace kivo::formats::xlsx::sheets

@@ -1,5 +1,7 @@
 #include "formats/xlsx/sheets/plan.hpp"
 
+#include <optional>
+#include <string>
 #include <variant>
 
 #include "formats/xlsx/sheets/cells.hpp"
@@ -35,6 +37,18 @@ bool read_date1904(std::span<const std::byte> workbook_xml) {
   }
 }
 
+// The local name of the part's root element; none when the part breaks off or fails before it.
+std::optional<std::string> root_element(std::span<const std::byte> part_xml) {
+  xml::XmlTokenizer tokenizer(as_text(part_xml), {.trim_text = true});
+  while (true) {
+    const xml::Event& event = tokenizer.next();
+    if (event.kind == EventKind::Eof || event.kind == EventKind::Error)
+      return std::nullopt;
+    if (event.kind == EventKind::Start || event.kind == EventKind::Empty)
+      return std::string(local_name(event.name));
+  }
+}
+
 SheetProcessingEntry plan_entry(zip::ZipArchive& archive, const SheetDescriptor& descriptor,
                                 const RelationshipTargets& worksheets, uint32_t sheet_index,
                                 std::vector<Warning>& warnings) {
@@ -50,6 +64,15 @@ SheetProcessingEntry plan_entry(zip::ZipArchive& archive, const SheetDescriptor&
   auto bytes = read_zip_entry_raw(archive, *entry.worksheet_path, sheet_index, warnings);
   if (!bytes)
     return entry;
+  // A relationship aimed at another part (the workbook part itself, say) gives a sheet without
+  // cells; say so rather than show an empty page as if the sheet were empty.
+  if (const auto root = root_element(*bytes); root && *root != "worksheet") {
+    warnings.push_back(Warning{"Worksheet relationship '" + descriptor.relationship_id +
+                                   "' for sheet '" + descriptor.name + "' points at " +
+                                   *entry.worksheet_path + ", whose root element is <" + *root +
+                                   ">, not a worksheet; the sheet reads empty",
+                               sheet_index, WarningKind::UnresolvedRelationship});
+  }
   SheetValueMode mode;
   entry.metadata = parse_sheet_native_metadata(archive, entry.name, *entry.worksheet_path, *bytes,
                                                sheet_index, warnings, &mode);

@@ -255,6 +255,7 @@ struct StreamedExtent {
   bool row0_has_string = false;
   std::vector<size_t> row0_primitives;  // indices in the sink of cells emitted in row 0
   bool ended_early = false;             // the part stopped inside open elements or held none
+  HiddenCells hidden;                   // cells with content under merged ranges
 };
 
 void note_row(uint32_t row, StreamedExtent& extent) {
@@ -386,7 +387,9 @@ Result<void> stream_cells(std::string_view sheet_xml, const SheetProcessingEntry
       continue;
     }
     const size_t before = sink.size();
-    emit_sheet_cell(sheet, row, col, std::move(text), std::nullopt, sink, context.counter);
+    extent.hidden.note(
+        emit_sheet_cell(sheet, row, col, std::move(text), std::nullopt, sink, context.counter), row,
+        col);
     if (row == 0 && sink.size() > before)
       extent.row0_primitives.push_back(before);
     if (receiver != nullptr)
@@ -506,9 +509,11 @@ Result<void> read_sheet(zip::ZipArchive& archive, const SheetProcessingEntry& en
     mark_header_row(sink, extent.row0_primitives);
   for (const auto& [position, note] : entry.metadata.comments) {
     if (within_sheet_limits(position.first, position.second) && !seen_comments.contains(position))
-      emit_sheet_cell(unit_grid, position.first, position.second, std::string(), profile.header_row,
-                      sink, context.counter);
+      extent.hidden.note(emit_sheet_cell(unit_grid, position.first, position.second, std::string(),
+                                         profile.header_row, sink, context.counter),
+                         position.first, position.second);
   }
+  warn_if_merges_hid_cells(entry.name, context.page, extent.hidden, context.warnings);
   scale_boxes(std::span(sink).subspan(first_cell), profile.rows, profile.cols);
   if (receiver != nullptr) {
     for (model::Primitive& cell : std::span(sink).subspan(first))
