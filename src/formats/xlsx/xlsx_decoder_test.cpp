@@ -269,7 +269,8 @@ TEST(XlsxDecoder, SilentlyEmptySheetsAndHiddenCellsWarn) {
   // The same cells with a type the streaming reader leaves to the fallback reader.
   const std::string fallback_cells =
       "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
-      "<row r=\"2\"><c r=\"B2\" t=\"x\"><v>2</v></c></row><row r=\"3\"><c r=\"C3\"><v>3</v></c></row>";
+      "<row r=\"2\"><c r=\"B2\" t=\"x\"><v>2</v></c></row><row r=\"3\"><c "
+      "r=\"C3\"><v>3</v></c></row>";
   const std::string whole_sheet = "<mergeCells><mergeCell ref=\"A1:XFD1048576\"/></mergeCells>";
   const std::string hidden_warning =
       "[p0] PartialExtraction: Sheet 'Merged': merged ranges hide 2 cell(s) with content, the "

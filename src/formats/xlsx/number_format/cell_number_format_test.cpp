@@ -106,8 +106,7 @@ TEST(CellNumberFormat, Classification) {
       // The stored value alone would lose the text around the General placeholder.
       {"General with a literal after it", "General\" units\"", make(Kind::Number)},
       {"General with a literal before it", "\"Total: \"General", make(Kind::Number)},
-      {"General in a later section with a literal", "General;\"neg \"General",
-       make(Kind::Number)},
+      {"General in a later section with a literal", "General;\"neg \"General", make(Kind::Number)},
       {"General sections with colours only", "General;[Blue]General", make(Kind::General)},
   };
   for (const auto& c : cases)

@@ -261,8 +261,7 @@ TEST(FormatValue, CommonCodesMatchSpreadsheetApplication) {
 // that were right before.
 TEST(FormatValue, ScalingGeneralSectionsSignsExponentsAndSpaces) {
   const std::string conditional = "[Red][<-25]General;[Blue][>25]General;[Green]General;@";
-  const std::string accounting =
-      "_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)";
+  const std::string accounting = "_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)";
   check_cases({
       {"comma after the decimals scales by a thousand", "#,##0.0,", 1234567.891, "1,234.6"},
       {"two commas after the decimals, then a literal", "0.000,,\" M\"", 1234567.891, "1.235 M"},

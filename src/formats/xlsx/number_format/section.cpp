@@ -341,7 +341,8 @@ std::optional<std::size_t> find_general_keyword(std::string_view body) {
       if (close == std::string_view::npos)
         return std::nullopt;
       pos = close;
-    } else if (ascii_lower(ch) == 'g' && text_scan::starts_with_ascii_ci(body.substr(pos), "general")) {
+    } else if (ascii_lower(ch) == 'g' &&
+               text_scan::starts_with_ascii_ci(body.substr(pos), "general")) {
       return pos;
     }
   }

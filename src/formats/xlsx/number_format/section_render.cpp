@@ -111,13 +111,11 @@ FormattedValue render_section(const section::FormatSection& section, const BodyP
     // Durations and times of day are signed like numbers ("[h]" shows -1.2 as -28); a calendar
     // date shows the magnitude's date.
     const bool elapsed = section.kind == SectionKind::Elapsed;
-    const bool negative =
-        value < 0 && !section.has_sign_literal && (elapsed || date->time_only);
+    const bool negative = value < 0 && !section.has_sign_literal && (elapsed || date->time_only);
     const std::string_view sign = negative ? "-" : "";
     if (elapsed)
       return with_fallback(date_formatter::render_elapsed_body(*date, magnitude), value, sign);
-    return with_fallback(date_formatter::render_date_body(*date, date1904, magnitude), value,
-                         sign);
+    return with_fallback(date_formatter::render_date_body(*date, date1904, magnitude), value, sign);
   }
   if (section.kind == SectionKind::General)
     return render_general(section, value);

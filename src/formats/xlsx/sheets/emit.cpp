@@ -242,12 +242,12 @@ void warn_if_merges_hid_cells(std::string_view name, uint32_t page, const Hidden
                               std::vector<model::Warning>& warnings) {
   if (hidden.count == 0)
     return;
-  warnings.push_back(model::Warning{
-      "Sheet '" + std::string(name) + "': merged ranges hide " + std::to_string(hidden.count) +
-          " cell(s) with content, the first at " +
-          cell_reference(hidden.first.first, hidden.first.second) +
-          "; only the top-left cell of a merged range is read",
-      page, model::WarningKind::PartialExtraction});
+  warnings.push_back(model::Warning{"Sheet '" + std::string(name) + "': merged ranges hide " +
+                                        std::to_string(hidden.count) +
+                                        " cell(s) with content, the first at " +
+                                        cell_reference(hidden.first.first, hidden.first.second) +
+                                        "; only the top-left cell of a merged range is read",
+                                    page, model::WarningKind::PartialExtraction});
 }
 
 void warn_if_heuristic_header_row(std::string_view name, uint32_t page,

@@ -75,9 +75,9 @@ struct HiddenCells {
 // One cell: nothing without text and without note, nothing for a cell hidden under a merged range;
 // otherwise its value with "[note: ...]" appended, its spans, and its table and link hints.
 // `header_row` is the guessed header row of a sheet without native tables.
-CellEmission emit_sheet_cell(const SheetContext& context, uint32_t row, uint32_t col, std::string text,
-                     std::optional<uint32_t> header_row, std::vector<model::Primitive>& sink,
-                     uint64_t& counter);
+CellEmission emit_sheet_cell(const SheetContext& context, uint32_t row, uint32_t col,
+                             std::string text, std::optional<uint32_t> header_row,
+                             std::vector<model::Primitive>& sink, uint64_t& counter);
 
 // Reports cells with content that merged ranges hid (PartialExtraction), naming the first, so a
 // merge over the whole sheet does not empty it without a word.

@@ -145,9 +145,14 @@ TEST(XlsxEmit, CellReferences) {
     uint32_t col;
     const char* want;
   } cases[] = {
-      {0, 0, "A1"},       {2, 1, "B3"},           {0, 25, "Z1"},
-      {0, 26, "AA1"},     {0, 701, "ZZ1"},        {0, 702, "AAA1"},
-      {1048575, 16383, "XFD1048576"}, {0xFFFFFFFFu, 0xFFFFFFFFu, "MWLQKWV4294967296"},
+      {0, 0, "A1"},
+      {2, 1, "B3"},
+      {0, 25, "Z1"},
+      {0, 26, "AA1"},
+      {0, 701, "ZZ1"},
+      {0, 702, "AAA1"},
+      {1048575, 16383, "XFD1048576"},
+      {0xFFFFFFFFu, 0xFFFFFFFFu, "MWLQKWV4294967296"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(cell_reference(c.row, c.col), c.want) << c.row << "," << c.col;
