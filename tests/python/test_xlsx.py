@@ -81,6 +81,40 @@ def test_a_cell_with_a_malformed_reference_is_reported(fixtures):
     assert "[p1] PartialExtraction: Sheet 'Broken': skipped 1 cell(s) whose reference is malformed" in doc.warnings()
 
 
+def test_format_features_show_what_a_spreadsheet_shows(fixtures):
+    # Column A holds a cell under a number format with scaling commas, General beside literal text,
+    # conditions choosing General sections, a negative duration, an engineering exponent or an
+    # accounting zero; column B the text a spreadsheet shows for it.
+    doc = open_xlsx(fixtures, "format_features.xlsx")
+    cells = {(cell["row"], cell["col"]): cell["text"] for table in doc.tables() for cell in table["cells"]}
+    rows = sorted({row for row, _ in cells if row > 0})
+    for row in rows:
+        assert (row, cells.get((row, 0), "").strip()) == (row, cells[(row, 1)].strip())
+    text = doc.text()
+    for shown in ["1,234.6", "1.235 M", "5 units", "-30", "-28", "1.2E+6", "$ -", "$ 1,234.50"]:
+        assert f"\n{shown} " in text
+    assert not any("number format" in warning for warning in doc.warnings())
+
+
+def test_a_merge_over_the_whole_sheet_says_what_it_hides(fixtures):
+    doc = open_xlsx(fixtures, "merged_whole_sheet.xlsx")
+    assert "Corner" in doc.text()
+    assert "Under the merge" not in doc.text()
+    assert doc.warnings() == [
+        "[p0] PartialExtraction: Sheet 'Merged': merged ranges hide 3 cell(s) with content, the first at B1; "
+        "only the top-left cell of a merged range is read"
+    ]
+
+
+def test_a_sheet_aimed_at_the_workbook_part_says_why_it_is_empty(fixtures):
+    doc = open_xlsx(fixtures, "sheet_aimed_at_workbook.xlsx")
+    assert doc.text() == ""
+    assert doc.warnings() == [
+        "[p0] UnresolvedRelationship: Worksheet relationship 'rId1' for sheet 'Aimed' points at xl/workbook.xml, "
+        "whose root element is <workbook>, not a worksheet; the sheet reads empty"
+    ]
+
+
 def workbook_bytes(parts):
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w") as archive:
