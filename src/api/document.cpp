@@ -507,9 +507,10 @@ processability::Processability Document::processability() const {
     pages_with_content += is_blank(text) ? 0 : 1;
   }
   const auto& result = *structured.value();
+  const model::DecodeResult* decoded = inner_->decoded_if_ready();
   return processability::from_inputs(
       meta, result.warnings, model::saturating_narrow<uint32_t>(result.heuristic_pages.size()),
-      pages_with_content);
+      pages_with_content, decoded != nullptr && decoded->undecodable_data);
 }
 
 std::vector<model::Warning> Document::warnings() const {

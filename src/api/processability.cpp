@@ -53,7 +53,7 @@ std::string_view kind_name(const HealthIssue& issue) {
 
 Processability from_inputs(const model::DocumentMetadata& metadata,
                            std::span<const model::Warning> warnings, uint32_t heuristic_pages,
-                           uint32_t pages_with_content) {
+                           uint32_t pages_with_content, bool undecodable_data) {
   std::array<uint64_t, kWarningKinds> counts{};
   for (const model::Warning& warning : warnings) {
     ++counts[kind_index(warning.kind)];
@@ -61,9 +61,14 @@ Processability from_inputs(const model::DocumentMetadata& metadata,
   auto count = [&](WarningKind kind) { return counts[kind_index(kind)]; };
 
   Processability report;
-  // A document without a page has nothing to extract either: it is not processable.
+  // A document without a page has nothing to extract either: it is not processable. Without
+  // text because its data could not be decoded, it is not empty: its decode failed.
   if (pages_with_content == 0) {
-    report.blockers.push_back(issue::EmptyContent{});
+    if (undecodable_data) {
+      report.blockers.push_back(issue::DecodeFailed{});
+    } else {
+      report.blockers.push_back(issue::EmptyContent{});
+    }
   }
   if (metadata.pagination.origin != model::ValueOrigin::Observed) {
     report.degradations.push_back(issue::ApproximatePagination{metadata.pagination.basis});

@@ -77,10 +77,12 @@ struct Processability {
 };
 
 // Classifies a document from its metadata, its structure-result warnings, the number of pages on
-// which heuristics ran and the number of pages with non-blank text.
+// which heuristics ran and the number of pages with non-blank text. `undecodable_data`: the
+// reader met data it cannot decode; a document without text is then blocked as DecodeFailed,
+// not as EmptyContent.
 Processability from_inputs(const model::DocumentMetadata& metadata,
                            std::span<const model::Warning> warnings, uint32_t heuristic_pages,
-                           uint32_t pages_with_content);
+                           uint32_t pages_with_content, bool undecodable_data = false);
 
 // A blocked report with one blocker and no degradations.
 Processability blocked(const model::DocumentMetadata& metadata, HealthIssue blocker);

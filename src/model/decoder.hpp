@@ -22,6 +22,9 @@ struct DecodeResult {
   std::vector<Primitive> primitives{};  // in emission order
   std::vector<Warning> warnings{};      // in the order added
   std::vector<ExtractedImage> images{};
+  // The reader met data it cannot decode (a PDF stream filter it lacks, a page tree it cannot
+  // parse): a document that then shows no text failed to decode rather than being empty.
+  bool undecodable_data = false;
 
   bool operator==(const DecodeResult&) const = default;
 };

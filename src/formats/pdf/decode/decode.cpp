@@ -11,6 +11,7 @@
 #include "formats/pdf/artifact_image.hpp"
 #include "formats/pdf/artifact_risk.hpp"
 #include "formats/pdf/artifact_text.hpp"
+#include "formats/pdf/decode/damage.hpp"
 #include "formats/pdf/decode/paths.hpp"
 #include "formats/pdf/decode/text.hpp"
 #include "formats/pdf/engine/deep_arrays.hpp"
@@ -220,6 +221,8 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
   std::uint64_t order_counter = 0;
   pages::text::language::ScriptCounts scripts;
   append_document_warnings(document, file_size, warnings);
+  decode::damage::DamageTally damage;
+  decode::damage::append_opening_warnings(document, damage, warnings);
 
   const std::optional<std::string> declared_language =
       language::extract_declared_document_language(document, warnings);
@@ -330,6 +333,7 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
 
     if (!content.ok() || images_failure) {
       if (content.ok()) {
+        decode::damage::append_page_warnings(*content, page, damage, warnings);
         append_capture_warnings(*content, page, warnings);
         append_unmapped_text_warning(*content, page, warnings);
       }
@@ -339,12 +343,15 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
                          page, model::WarningKind::PartialExtraction});
       continue;
     }
+    decode::damage::append_page_warnings(*content, page, damage, warnings);
     append_capture_warnings(*content, page, warnings);
     append_unmapped_text_warning(*content, page, warnings);
     append_page_images(document, *content, page_index, read_dims, page, tagged_context.page(page),
                        warnings, result.images);
   }
+  decode::damage::append_left_out_warning(damage, warnings);
   risk_collector.emit_warnings(warnings);
+  result.undecodable_data = damage.unknown_filter || damage.unreadable_tree;
 
   if (!declared_language) {
     if (std::optional<std::string> tag = scripts.language_tag()) {

@@ -884,6 +884,23 @@ struct EndMask<void (*)(fz_context*, fz_device*, Rest...)> {
   static void call(fz_context* /*ctx*/, fz_device* dev, Rest... /*rest*/) { close_mask(dev); }
 };
 
+// A clip whose path encloses nothing (no path at all, a rectangle of no width or height, numbers
+// that are not finite: what is left of `re` or `cm` after a malformed operand) hides nothing,
+// rather than all that follows: the clip the library has just pushed takes the scissor of the
+// one below it.
+void on_clip_path(fz_context* ctx, fz_device* dev, const fz_path* path, int /*even_odd*/,
+                  fz_matrix ctm, fz_rect /*scissor*/) {
+  const fz_rect bounds = fz_bound_path(ctx, path, nullptr, ctm);
+  const bool encloses = std::isfinite(bounds.x0) && std::isfinite(bounds.y0) &&
+                        std::isfinite(bounds.x1) && std::isfinite(bounds.y1) &&
+                        bounds.x1 > bounds.x0 && bounds.y1 > bounds.y0;
+  if (encloses || dev->container_len <= 0)
+    return;
+  fz_device_container_stack& pushed = dev->container[dev->container_len - 1];
+  pushed.scissor =
+      dev->container_len > 1 ? dev->container[dev->container_len - 2].scissor : fz_infinite_rect;
+}
+
 // Releases what the device still holds, however the run ended.
 void on_drop_device(fz_context* ctx, fz_device* dev) {
   CaptureState& state = state_of(dev);
@@ -915,6 +932,7 @@ fz_device* new_capture_device(fz_context* ctx, CaptureState* state) {
   dev->state = state;
   dev->super.fill_text = on_fill_text;
   dev->super.stroke_text = on_stroke_text;
+  dev->super.clip_path = on_clip_path;
   dev->super.clip_text = on_clip_text;
   dev->super.clip_stroke_text = on_clip_stroke_text;
   dev->super.ignore_text = on_ignore_text;

@@ -6,6 +6,7 @@
 // every C++ step that may throw runs inside try/catch and sets `failed`, and a failure is then
 // raised as a MuPDF error after the C++ part is over. The capture reports `failed` at the end.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -149,6 +150,12 @@ struct CaptureState {
   RepeatedGlyphs repeated;
 
   bool failed = false;  // a C++ failure (out of memory) inside a callback
+
+  // Content streams of the page that cannot be loaded (an object lost to damage, or not a
+  // stream): the first few, and how many in all.
+  static constexpr std::size_t kLostStreamsKept = 4;
+  std::array<Ref, kLostStreamsKept> lost_streams{};
+  std::size_t lost_stream_count = 0;
 
   // Work budget of one page: Form XObjects run, operators run, bytes of strings shown and items
   // captured. Once spent, the capture stops (the run is aborted) and the page keeps what was

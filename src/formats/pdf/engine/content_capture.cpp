@@ -402,13 +402,40 @@ void process_contents(fz_context* ctx, pdf_processor* proc, pdf_document* doc, p
 #endif
 }
 
-// Set by the library's error report when a content stream ends inside an array.
-void note_unclosed_array(void* user, const char* message) {
-  if (message != nullptr && std::strstr(message, "array not closed") != nullptr)
-    *static_cast<bool*>(user) = true;
+// The library's report of a content stream that ends inside an array.
+bool reports_unclosed_array(const LibraryMessages& messages) {
+  return std::any_of(messages.texts.begin(), messages.texts.end(), [](const std::string& text) {
+    return text.find("array not closed") != std::string::npos;
+  });
 }
 
-void ignore_error(void*, const char*) {}
+// Notes a content stream of the page that cannot be loaded. Only plain values.
+void note_lost_stream(fz_context* ctx, pdf_obj* stream, CaptureState* state) {
+  if (pdf_is_stream(ctx, stream) || (!pdf_is_indirect(ctx, stream) && pdf_is_null(ctx, stream)))
+    return;
+  if (state->lost_stream_count < CaptureState::kLostStreamsKept) {
+    const int num = pdf_to_num(ctx, stream);
+    const int gen = pdf_to_gen(ctx, stream);
+    state->lost_streams[state->lost_stream_count] =
+        Ref{static_cast<std::uint32_t>(num > 0 ? num : 0),
+            static_cast<std::uint16_t>(gen > 0 && gen <= 0xFFFF ? gen : 0)};
+  }
+  ++state->lost_stream_count;
+}
+
+// The page's /Contents: a stream, or an array of streams. Testing a reference loads it, which
+// the run does anyway; the library reports an object it cannot load and resolves it to null.
+void note_lost_streams(fz_context* ctx, pdf_obj* contents, CaptureState* state) {
+  if (contents == nullptr)
+    return;
+  if (!pdf_is_array(ctx, contents)) {
+    note_lost_stream(ctx, contents, state);
+    return;
+  }
+  const int len = pdf_array_len(ctx, contents);
+  for (int idx = 0; idx < len; ++idx)
+    note_lost_stream(ctx, pdf_array_get(ctx, contents, idx), state);
+}
 
 // Shim: the page's decoded content streams, joined as the library joins them (caller drops the
 // buffer), or nullptr.
@@ -436,11 +463,11 @@ fz_buffer* read_contents_shim(fz_context* ctx, pdf_document* doc, int page_num) 
 }
 
 // Shim: runs the page through the wrapped run processor, over `repaired` in place of the page's
-// own content streams when given. `unclosed_array` is set when the content ends inside an array.
-// Only plain locals.
+// own content streams when given (the page's own are checked for streams that cannot be loaded
+// otherwise). Only plain locals.
 bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_num,
                    CaptureState* state, ErrorText& error, const unsigned char* repaired,
-                   std::size_t repaired_size, bool* unclosed_array) {
+                   std::size_t repaired_size) {
   pdf_obj* page = nullptr;
   pdf_obj* owner = nullptr;
   fz_device* dev = nullptr;
@@ -470,19 +497,17 @@ bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_n
     fz_set_default_colorspaces(ctx, dev, colorspaces);
     proc = new_run_processor(ctx, doc, dev, colorspaces);
     install_wrappers(proc, state);
-    fz_set_error_callback(ctx, note_unclosed_array, unclosed_array);
     if (repaired != nullptr) {
       replacement = fz_new_buffer_from_shared_data(ctx, repaired, repaired_size);
       pdf_process_glyph(ctx, proc, doc, resources, replacement);
     } else if (contents != nullptr) {
+      note_lost_streams(ctx, contents, state);
       process_contents(ctx, proc, doc, resources, contents);
     }
-    fz_set_error_callback(ctx, ignore_error, nullptr);
     pdf_close_processor(ctx, proc);
     fz_close_device(ctx, dev);
   }
   fz_always(ctx) {
-    fz_set_error_callback(ctx, ignore_error, nullptr);
     fz_drop_buffer(ctx, replacement);
     pdf_drop_processor(ctx, proc);
     fz_drop_device(ctx, dev);
@@ -580,18 +605,22 @@ void recapture_without_stray_arrays(Session& session, Ref page, int owner_num,
     state.out = &again;
     state.visible = visible;
     ErrorText text;
-    bool unclosed_array = false;
     bool ok = false;
     {
       CaptureScope scope(&state);
+      const MessageScope messages(session);
       ok = run_page_shim(session.ctx, session.doc, static_cast<int>(page.num), owner_num, &state,
                          text, reinterpret_cast<const unsigned char*>(content.data()),
-                         content.size(), &unclosed_array);
+                         content.size());
     }
     if (!ok || state.failed || state.over_budget)
       return;
+    again.library_messages = session.messages.texts;
+    again.library_messages_left_out = session.messages.left_out;
     again.warnings.push_back("Page content has " + std::to_string(stray.size()) +
                              " array opener(s) never closed; read as if they were not there");
+    again.lost_streams = std::move(out.lost_streams);
+    again.lost_stream_count = out.lost_stream_count;
     out = std::move(again);
   } catch (...) {
     fz_drop_buffer(session.ctx, data);
@@ -617,14 +646,26 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
                             : 0;
   ErrorText text;
   bool ok = false;
-  bool unclosed_array = false;
   {
     CaptureScope scope(&state);
+    const MessageScope messages(session);
     ok = run_page_shim(session.ctx, session.doc, static_cast<int>(page.num), owner_num, &state,
-                       text, nullptr, 0, &unclosed_array);
+                       text, nullptr, 0);
   }
-  if (ok && unclosed_array && !state.failed && !state.over_budget)
+  try {
+    out.library_messages = session.messages.texts;
+    out.library_messages_left_out = session.messages.left_out;
+    out.lost_stream_count = state.lost_stream_count;
+    out.lost_streams.assign(
+        state.lost_streams.begin(),
+        state.lost_streams.begin() +
+            static_cast<std::ptrdiff_t>(std::min(state.lost_stream_count, state.lost_streams.size())));
+  } catch (...) {
+    state.failed = true;
+  }
+  if (ok && !state.failed && !state.over_budget && reports_unclosed_array(session.messages)) {
     recapture_without_stray_arrays(session, page, owner_num, visible, options, out);
+  }
   if (state.failed) {
     error = "out of memory while capturing page content";
     return false;

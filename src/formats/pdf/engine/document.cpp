@@ -1,5 +1,6 @@
 #include "formats/pdf/engine/document.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -115,6 +116,21 @@ std::size_t end_of_last_object(std::span<const std::byte> bytes) {
   return end;
 }
 
+// Appends the texts of `messages` not kept yet, up to the session's limit; counts the rest.
+void keep_messages(const detail::LibraryMessages& messages, std::vector<std::string>& kept,
+                   std::size_t& left_out) {
+  left_out += messages.left_out;
+  for (const std::string& text : messages.texts) {
+    if (std::find(kept.begin(), kept.end(), text) != kept.end())
+      continue;
+    if (kept.size() >= detail::LibraryMessages::kMaxLibraryMessages) {
+      ++left_out;
+      continue;
+    }
+    kept.push_back(text);
+  }
+}
+
 }  // namespace
 
 struct Document::Impl {
@@ -136,6 +152,10 @@ struct Document::Impl {
   bool repaired = false;
   std::optional<std::size_t> cut_at;  // bytes read of a file cut short inside an object
   std::size_t flattened_arrays = 0;   // values flattened in `owned`, a copy of the file
+  // The library's messages while opening and walking the tree; guarded by walk_mutex until the
+  // walk has finished.
+  mutable std::vector<std::string> library_messages;
+  mutable std::size_t library_messages_left_out = 0;
 
   mutable std::mutex pool_mutex;
   mutable std::vector<std::unique_ptr<detail::Session>> idle;
@@ -188,8 +208,12 @@ struct Document::Impl {
     Outcome<std::unique_ptr<Lease>> held = lease();
     if (held.ok()) {
       detail::Session& session = ***held;
-      walk.walk_until(leaf_count,
-                      [&session](Ref ref) { return load_with(session, ref, kPageTreeKeys); });
+      {
+        const detail::MessageScope scope(session);
+        walk.walk_until(leaf_count,
+                        [&session](Ref ref) { return load_with(session, ref, kPageTreeKeys); });
+      }
+      keep_messages(session.messages, library_messages, library_messages_left_out);
     } else {
       walk.walk_until(leaf_count, [&held](Ref) -> Outcome<Object> { return held.error(); });
     }
@@ -277,8 +301,13 @@ Outcome<Document> Document::open_impl(std::unique_ptr<Impl> impl) {
   impl->extraction_allowed = !impl->encrypted || (!impl->needs_password &&
                                                   extraction_permitted(session->ctx, session->doc));
   impl->repaired = pdf_was_repaired(session->ctx, session->doc) != 0;
+  keep_messages(session->messages, impl->library_messages, impl->library_messages_left_out);
 
-  impl->tree_error = start_walk(*session, impl->trailer, impl->walk);
+  {
+    const detail::MessageScope scope(*session);
+    impl->tree_error = start_walk(*session, impl->trailer, impl->walk);
+  }
+  keep_messages(session->messages, impl->library_messages, impl->library_messages_left_out);
   impl->idle.push_back(std::move(session));
   return Document(std::move(impl));
 }
@@ -323,6 +352,14 @@ std::size_t Document::flattened_deep_arrays() const {
 }
 const std::vector<std::string>& Document::warnings() const {
   return impl_->tree().warnings;
+}
+const std::vector<std::string>& Document::library_messages() const {
+  impl_->tree();
+  return impl_->library_messages;
+}
+std::size_t Document::library_messages_left_out() const {
+  impl_->tree();
+  return impl_->library_messages_left_out;
 }
 const std::vector<PageEntry>& Document::pages() const {
   return impl_->tree().pages;

@@ -68,6 +68,11 @@ class Document {
   std::size_t flattened_deep_arrays() const;
   // Problems found while opening (page-tree cycles, /Count mismatch, unreadable nodes).
   const std::vector<std::string>& warnings() const;
+  // What the library itself reported while opening the document and walking its page tree (a
+  // rebuilt cross-reference table, an unknown stream filter, an object it cannot parse): each
+  // text once, in order, at most 16; library_messages_left_out() counts the rest.
+  const std::vector<std::string>& library_messages() const;
+  std::size_t library_messages_left_out() const;
   // The leaf pages, index = 0-based page number.
   const std::vector<PageEntry>& pages() const;
 

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/pdf/engine/object.hpp"
+
 namespace kivo::formats::pdf::engine {
 
 // Axis-aligned box: lower-left corner (x, y), width and height, user-space points, y up.
@@ -173,6 +175,13 @@ struct PageContent {
   std::vector<Drawing> rectangles;
   std::vector<ImageRecord> images;
   std::vector<std::string> warnings;  // recoverable problems (skipped image, broken font, ...)
+  // What the library reported while reading the page (a syntax error in its content, a damaged
+  // stream): each text once, in order, at most 16; library_messages_left_out counts the rest.
+  std::vector<std::string> library_messages;
+  std::size_t library_messages_left_out = 0;
+  // The page's content streams that cannot be loaded (references to objects lost or not streams).
+  std::vector<Ref> lost_streams;
+  std::size_t lost_stream_count = 0;  // may exceed lost_streams.size(), which keeps the first few
 
   // The characters a span expands into.
   std::span<const TextChar> chars_of(const TextSpan& span) const {

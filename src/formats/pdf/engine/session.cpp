@@ -9,8 +9,33 @@
 namespace kivo::formats::pdf::engine::detail {
 namespace {
 
-// MuPDF prints warnings and errors to stderr by default; the library prints nothing.
+// MuPDF prints warnings and errors to stderr by default; the library prints nothing. Until a
+// session installs its own callbacks, messages are dropped.
 void ignore_message(void* /*user*/, const char* /*message*/) {}
+
+// The library folds a message repeated at once into this note, which says nothing new.
+constexpr std::string_view kRepeatNote = "... repeated ";
+
+// The callbacks of a session's context: called inside library frames, so nothing may escape.
+void collect_message(void* user, const char* message) noexcept {
+  auto* messages = static_cast<LibraryMessages*>(user);
+  if (!messages->recording || message == nullptr)
+    return;
+  const std::string_view text(message);
+  if (text.empty() || text.starts_with(kRepeatNote))
+    return;
+  if (std::find(messages->texts.begin(), messages->texts.end(), text) != messages->texts.end())
+    return;
+  if (messages->texts.size() >= LibraryMessages::kMaxLibraryMessages) {
+    ++messages->left_out;
+    return;
+  }
+  try {
+    messages->texts.emplace_back(text);
+  } catch (...) {
+    ++messages->left_out;
+  }
+}
 
 // The store caches decoded fonts and images per context; 64 MB keeps a page of large scans fast
 // without letting many concurrent sessions grow without bound.
@@ -146,6 +171,19 @@ Session::~Session() {
   fz_drop_context(ctx);
 }
 
+MessageScope::MessageScope(Session& session) noexcept : session_(session) {
+  session_.messages.recording = false;
+  fz_flush_warnings(session_.ctx);
+  session_.messages.texts.clear();
+  session_.messages.left_out = 0;
+  session_.messages.recording = true;
+}
+
+MessageScope::~MessageScope() {
+  session_.messages.recording = false;
+  fz_flush_warnings(session_.ctx);
+}
+
 std::unique_ptr<Session> open_session(std::span<const std::byte> bytes, std::string& error) {
   auto session = std::make_unique<Session>();
   session->ctx = new_quiet_context();
@@ -153,9 +191,15 @@ std::unique_ptr<Session> open_session(std::span<const std::byte> bytes, std::str
     error = "cannot create the PDF library context";
     return nullptr;
   }
+  fz_set_warning_callback(session->ctx, collect_message, &session->messages);
+  fz_set_error_callback(session->ctx, collect_message, &session->messages);
   ErrorText text;
+  // What the library reports while opening stays in `messages` for the caller to read.
+  session->messages.recording = true;
   session->doc = open_shim(session->ctx, reinterpret_cast<const unsigned char*>(bytes.data()),
                            bytes.size(), text);
+  session->messages.recording = false;
+  fz_flush_warnings(session->ctx);
   if (session->doc == nullptr) {
     error = text.text;
     return nullptr;

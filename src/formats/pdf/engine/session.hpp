@@ -33,6 +33,16 @@ struct CodeWidth {
   friend bool operator<(const CodeWidth& a, const CodeWidth& b) { return a.key < b.key; }
 };
 
+// What the library reports through its warning and error callbacks (a damaged stream, a syntax
+// error in content, a rebuilt cross-reference table) while a MessageScope is open on the session:
+// each distinct text once, in order, at most kMaxLibraryMessages of them; the rest are counted.
+struct LibraryMessages {
+  static constexpr std::size_t kMaxLibraryMessages = 16;
+  std::vector<std::string> texts;
+  std::size_t left_out = 0;  // distinct or repeated texts past the limit
+  bool recording = false;
+};
+
 struct Session {
   fz_context* ctx = nullptr;
   pdf_document* doc = nullptr;
@@ -42,6 +52,8 @@ struct Session {
   // texts (the library gives those U+FFFD), by font object number; an empty list for a font that
   // needs none. Filled by page captures, kept for the document.
   std::unordered_map<int, std::vector<CodeWidth>> code_widths;
+  // Filled while a MessageScope is open; the context's callbacks point here.
+  LibraryMessages messages;
 
   Session() = default;
   Session(const Session&) = delete;
@@ -49,8 +61,23 @@ struct Session {
   ~Session();
 };
 
+// Records the library's messages on `session` for its lifetime, starting from an empty list; the
+// library's own folding of a repeated message is reset at both ends, so a message met again in
+// the next scope is reported there too. Scopes do not nest.
+class MessageScope {
+ public:
+  explicit MessageScope(Session& session) noexcept;
+  ~MessageScope();
+  MessageScope(const MessageScope&) = delete;
+  MessageScope& operator=(const MessageScope&) = delete;
+
+ private:
+  Session& session_;
+};
+
 // A fresh context (stderr silenced, ICC off) with the document opened over `bytes`, which must
-// outlive the session. On failure returns nullptr and sets `error`.
+// outlive the session; its `messages` hold what the library reported while opening. On failure
+// returns nullptr and sets `error`.
 std::unique_ptr<Session> open_session(std::span<const std::byte> bytes, std::string& error);
 
 // Copies a MuPDF object into our value tree. References are not followed.

@@ -1,0 +1,171 @@
+#include "formats/pdf/decode/damage.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "formats/pdf/engine/document.hpp"
+#include "formats/pdf/engine/page_content.hpp"
+
+namespace kivo::formats::pdf::decode::damage {
+namespace {
+
+using model::Warning;
+using model::WarningKind;
+
+// The library's report of a stream filter it has no decoder for: "unknown filter name (Name)".
+constexpr std::string_view kUnknownFilter = "unknown filter name (";
+
+std::optional<std::string_view> unknown_filter(std::string_view message) {
+  if (!message.starts_with(kUnknownFilter) || !message.ends_with(')'))
+    return std::nullopt;
+  message.remove_prefix(kUnknownFilter.size());
+  message.remove_suffix(1);
+  return message;
+}
+
+std::string joined(const std::vector<std::string_view>& messages, std::size_t left_out) {
+  std::string text;
+  for (const std::string_view message : messages) {
+    if (!text.empty())
+      text += "; ";
+    text += message;
+  }
+  if (left_out > 0)
+    text += "; and " + std::to_string(left_out) + " more";
+  return text;
+}
+
+std::string page_prefix(std::uint32_t page) {
+  return "Page " + std::to_string(page) + ": ";
+}
+
+// Splits the library's messages into unknown filters (warned about on their own) and the rest.
+std::vector<std::string_view> other_messages(const std::vector<std::string>& messages,
+                                             std::vector<std::string_view>& filters) {
+  std::vector<std::string_view> others;
+  for (const std::string& message : messages) {
+    if (const std::optional<std::string_view> filter = unknown_filter(message))
+      filters.push_back(*filter);
+    else
+      others.push_back(message);
+  }
+  return others;
+}
+
+// The reference a library message names in parentheses ("object out of range (28 0 R); ..."),
+// as "28 0 R".
+std::optional<std::string_view> named_reference(std::string_view message) {
+  const std::size_t open = message.find('(');
+  const std::size_t close = message.find(')', open);
+  if (open == std::string_view::npos || close == std::string_view::npos)
+    return std::nullopt;
+  const std::string_view inside = message.substr(open + 1, close - open - 1);
+  if (!inside.ends_with(" R") || inside.find_first_not_of("0123456789 R") != std::string_view::npos)
+    return std::nullopt;
+  return inside;
+}
+
+// A message about a page-tree node repeats the walk's own warning about that node.
+bool names_reported_node(std::string_view message, const std::vector<std::string>& tree_warnings) {
+  const std::optional<std::string_view> ref = named_reference(message);
+  return ref && std::any_of(tree_warnings.begin(), tree_warnings.end(),
+                            [&ref](const std::string& warning) {
+                              return warning.find(*ref) != std::string::npos;
+                            });
+}
+
+// A message about a lost content stream repeats the page's own warning about it.
+bool names_lost_stream(std::string_view message, const engine::PageContent& content) {
+  return std::any_of(content.lost_streams.begin(), content.lost_streams.end(),
+                     [message](const engine::Ref& ref) {
+                       std::string named(1, '(');
+                       named += engine::to_string(ref);
+                       named += ')';
+                       return message.find(named) != std::string_view::npos;
+                     });
+}
+
+void append_filter_warning(std::string_view filter, std::optional<std::uint32_t> page,
+                           std::vector<Warning>& warnings) {
+  std::string message = page ? page_prefix(*page) : std::string();
+  message += "stream filter /" + std::string(filter) +
+             " is not supported; the data it encodes cannot be read";
+  warnings.push_back(Warning{std::move(message), page, WarningKind::PartialExtraction});
+}
+
+}  // namespace
+
+void append_opening_warnings(const engine::Document& document, DamageTally& tally,
+                             std::vector<Warning>& warnings) {
+  std::vector<std::string_view> filters;
+  std::vector<std::string_view> others = other_messages(document.library_messages(), filters);
+  std::erase_if(others, [&document](std::string_view message) {
+    return names_reported_node(message, document.warnings());
+  });
+  const std::size_t left_out = document.library_messages_left_out();
+  tally.unknown_filter = tally.unknown_filter || !filters.empty();
+  // Pages that cannot be found (no page tree could be read) are not an empty document.
+  tally.unreadable_tree = document.page_count() == 0 && !document.count_pages().ok();
+  if (document.was_repaired()) {
+    std::string message =
+        "PDF file is damaged and was repaired: its cross-reference table was rebuilt from the "
+        "objects found";
+    if (!others.empty())
+      message += " (" + joined(others, left_out) + ")";
+    warnings.push_back(Warning{std::move(message), std::nullopt, WarningKind::MalformedContent});
+  } else if (!others.empty()) {
+    warnings.push_back(Warning{"PDF library reported problems opening the document: " +
+                                   joined(others, left_out),
+                               std::nullopt, WarningKind::MalformedContent});
+  }
+  for (const std::string_view filter : filters)
+    append_filter_warning(filter, std::nullopt, warnings);
+}
+
+void append_page_warnings(const engine::PageContent& content, std::uint32_t page,
+                          DamageTally& tally, std::vector<Warning>& warnings) {
+  if (content.lost_stream_count > 0) {
+    std::string message = page_prefix(page) + "content stream";
+    for (std::size_t idx = 0; idx < content.lost_streams.size(); ++idx)
+      message += (idx == 0 ? " " : ", ") + engine::to_string(content.lost_streams[idx]);
+    if (content.lost_stream_count > content.lost_streams.size())
+      message += " and " + std::to_string(content.lost_stream_count - content.lost_streams.size()) +
+                 " more";
+    message += " cannot be loaded; what it draws is missing";
+    warnings.push_back(Warning{std::move(message), page, WarningKind::PartialExtraction});
+  }
+  std::vector<std::string_view> filters;
+  std::vector<std::string_view> others = other_messages(content.library_messages, filters);
+  std::erase_if(others, [&content](std::string_view message) {
+    return names_lost_stream(message, content);
+  });
+  tally.unknown_filter = tally.unknown_filter || !filters.empty();
+  for (const std::string_view filter : filters)
+    append_filter_warning(filter, page, warnings);
+  if (others.empty())
+    return;
+  if (tally.pages_reported >= kMaxPagesWithMessages) {
+    ++tally.pages_left_out;
+    tally.messages_left_out += others.size() + content.library_messages_left_out;
+    return;
+  }
+  ++tally.pages_reported;
+  warnings.push_back(Warning{page_prefix(page) + "errors in the page's content: " +
+                                 joined(others, content.library_messages_left_out),
+                             page, WarningKind::MalformedContent});
+}
+
+void append_left_out_warning(const DamageTally& tally, std::vector<Warning>& warnings) {
+  if (tally.pages_left_out == 0)
+    return;
+  warnings.push_back(Warning{
+      "Errors in the content of " + std::to_string(tally.pages_left_out) +
+          " more page(s) were left out (" + std::to_string(tally.messages_left_out) +
+          " message(s)); only the first " + std::to_string(kMaxPagesWithMessages) +
+          " pages with errors are reported",
+      std::nullopt, WarningKind::MalformedContent});
+}
+
+}  // namespace kivo::formats::pdf::decode::damage
