@@ -222,6 +222,7 @@ TEST(Processability, Classification) {
     processability::Health health;
     std::vector<std::string> blockers;
     std::vector<std::string> degradations;
+    bool undecodable_data = false;  // the reader met data it cannot decode
   };
   const Case cases[] = {
       {"clean", observed, {}, 0, 3, processability::Health::Ok, {}, {}},
@@ -253,11 +254,31 @@ TEST(Processability, Classification) {
        processability::Health::Blocked,
        {"EmptyContent"},
        {"MissingMedia"}},
+      // Without text because its data could not be decoded: a failed decode, not an empty one.
+      {"no text, undecodable data",
+       empty,
+       {warning(WarningKind::PartialExtraction)},
+       0,
+       0,
+       processability::Health::Blocked,
+       {"DecodeFailed"},
+       {"PartialExtraction"},
+       true},
+      {"text despite undecodable data",
+       observed,
+       {warning(WarningKind::PartialExtraction)},
+       0,
+       2,
+       processability::Health::Degraded,
+       {},
+       {"PartialExtraction"},
+       true},
   };
   for (const Case& test_case : cases) {
     auto report =
         processability::from_inputs(test_case.metadata, test_case.warnings,
-                                    test_case.heuristic_pages, test_case.pages_with_content);
+                                    test_case.heuristic_pages, test_case.pages_with_content,
+                                    test_case.undecodable_data);
     std::vector<std::string> blockers, degradations;
     for (const auto& issue : report.blockers)
       blockers.emplace_back(processability::kind_name(issue));

@@ -248,6 +248,90 @@ def test_array_nested_too_deep_for_the_library_no_longer_costs_its_page():
             "inner levels were read as one array") in warnings
 
 
+def damage_report(name):
+    import zirivar
+    return zirivar.Document.open(str(HOSTILE / name)).processability()
+
+
+def test_repaired_file_names_the_pages_whose_content_is_lost():
+    # Page tree and page objects first, the content streams after them; cut just past half the
+    # file, so the library rebuilds the cross-reference table and pages 10 to 18 load empty.
+    text, warnings = read_damaged("repaired_half.pdf")
+    assert "Page 9 line 40 of readable text" in text and "Page 10 line" not in text
+    assert ("MalformedContent: PDF file is damaged and was repaired: its cross-reference table was "
+            "rebuilt from the objects found (cannot find startxref; trying to repair broken xref; "
+            "repairing PDF document)") in warnings
+    for page in range(9, 18):
+        assert (f"[p{page}] PartialExtraction: Page {page}: content stream {40 + page} 0 R cannot be "
+                "loaded; what it draws is missing") in warnings
+    report = damage_report("repaired_half.pdf")
+    assert report.blockers == [] and report.pages_with_content == 9
+    assert {"kind": "PartialExtraction", "count": 9} in report.degradations
+    assert {"kind": "MalformedContent", "count": 1} in report.degradations
+
+
+def test_the_same_file_whole_gives_no_warning():
+    text, warnings = read_damaged("repaired_whole.pdf")
+    assert "Page 18 line 40 of readable text" in text
+    assert warnings == []
+    assert [issue["kind"] for issue in damage_report("repaired_whole.pdf").degradations] == [
+        "HeuristicStructure"]
+
+
+def test_unknown_stream_filter_is_named_and_blocks_as_a_decode_failure():
+    # The page tree lies in an object stream the library cannot decode: no page can be found.
+    text, warnings = read_damaged("brotli_object_stream.pdf")
+    assert text == ""
+    assert ("PartialExtraction: stream filter /BrotliDecode is not supported; the data it encodes "
+            "cannot be read") in warnings
+    report = damage_report("brotli_object_stream.pdf")
+    assert report.blockers == [{"kind": "DecodeFailed"}] and report.health == "blocked"
+    # Only one page's content stream is filtered so (its data stored, not compressed, which the
+    # library then reads as it stands): that page says what it could not decode.
+    text, warnings = read_damaged("brotli_content.pdf")
+    assert "Page 1 line 3 of readable text" in text
+    assert ("[p1] PartialExtraction: Page 1: stream filter /BrotliDecode is not supported; the data "
+            "it encodes cannot be read") in warnings
+    assert damage_report("brotli_content.pdf").blockers == []
+
+
+@pytest.mark.parametrize("name, kept, warning", [
+    # The string swallows the rest of its stream and the page's next stream.
+    ("unterminated_string.pdf", "Shown before the string",
+     "[p1] MalformedContent: Page 1: errors in the page's content: syntax error in content stream"),
+    ("damaged_flate.pdf", "Page 1 line 3 of readable text",
+     "[p1] MalformedContent: Page 1: errors in the page's content: zlib error: invalid distance too "
+     "far back; read error; treating as end of file"),
+    # What is left of the clip's `re` encloses nothing: the page's text stays text.
+    ("malformed_clip.pdf", "Kept line 20 of the damaged page",
+     "[p1] MalformedContent: Page 1: errors in the page's content: unknown keyword: '59..275'"),
+    ("malformed_clip.pdf", "Kept line 20 of the damaged page",
+     "[p2] MalformedContent: Page 2: errors in the page's content: unknown keyword: '1..5'"),
+])
+def test_library_errors_in_page_content_become_page_warnings(name, kept, warning):
+    text, warnings = read_damaged(name)
+    assert kept in text
+    assert warning in warnings
+    assert "MalformedContent" in [issue["kind"] for issue in damage_report(name).degradations]
+
+
+def test_clip_left_broken_by_a_malformed_number_hides_nothing():
+    import zirivar
+    doc = zirivar.Document.open(str(HOSTILE / "malformed_clip.pdf"))
+    page = doc.pages()[1]
+    assert "Kept line 1 of the damaged page" in page.text()
+    assert "Kept line 20 of the damaged page" in page.markdown()
+    assert "Kept line 20 of the damaged page" in json.dumps(doc.to_json())
+
+
+def test_page_tree_the_library_cannot_parse_is_reported():
+    text, warnings = read_damaged("damaged_kids.pdf")
+    assert text == ""
+    assert ("MalformedContent: PDF library reported problems opening the document: cannot parse "
+            "indirect reference in array") in warnings
+    assert damage_report("damaged_kids.pdf").blockers == [{"kind": "DecodeFailed"}]
+
+
 # ---- damaged packages: what is lost is reported ----
 
 import hostile_docx  # noqa: E402

@@ -1,0 +1,194 @@
+// Damaged PDFs: what the library reports while reading a page, content streams that cannot be
+// loaded, clips that enclose nothing, and the warnings the decode makes of them
+// (tests/fixtures/make_hostile_fixtures.py).
+#include "formats/pdf/decode/damage.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "formats/pdf/engine/document.hpp"
+#include "formats/pdf/engine/test_support.hpp"
+#include "formats/pdf/pdf_decoder.hpp"
+#include "formats/pdf/test_pdf.hpp"
+
+namespace kivo::formats::pdf {
+namespace {
+
+const std::string kHelvetica = "<< /Font << /F1 5 0 R >> >>";
+const std::string kFont = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
+engine::Document open_page(const std::string& content) {
+  engine::Outcome<engine::Document> document =
+      engine::Document::open(testing::one_page_pdf(content, kHelvetica, {kFont}));
+  EXPECT_TRUE(document.ok());
+  return std::move(document).value();
+}
+
+std::string page_text(const engine::PageContent& content) {
+  std::string text;
+  for (const engine::TextChar& ch : content.chars)
+    text += static_cast<char>(ch.unicode < 0x80 ? ch.unicode : '?');
+  return text;
+}
+
+TEST(PdfDamage, LibraryMessagesOncePerPage) {
+  const engine::Document document = open_page(
+      "BT /F1 12 Tf 72 700 Td (Before) Tj ET 1..5 1..5 1..5\n"
+      "BT /F1 12 Tf 72 680 Td (After) Tj ET\n");
+  engine::Outcome<engine::PageContent> page = document.capture_page(0);
+  ASSERT_TRUE(page.ok());
+  EXPECT_EQ(page->library_messages, std::vector<std::string>{"unknown keyword: '1..5'"});
+  EXPECT_EQ(page_text(*page), "BeforeAfter");
+}
+
+// The library folds a warning repeated at once into a count; a page read after another that
+// ended with the same warning still reports it.
+TEST(PdfDamage, LibraryWarningRepeatedOnTheNextReadIsReportedAgain) {
+  engine::Outcome<engine::Document> document = engine::Document::open(testing::one_page_pdf(
+      "/Fm1 Do\n", "<< /Font << /F1 5 0 R >> /XObject << /Fm1 6 0 R >> >>",
+      {kFont, testing::form_object("BT /F1 12 Tf 72 700 Td (Plain) Tj ET",
+                                   "/Filter /NoSuchDecode /Resources << /Font << /F1 5 0 R >> >>")}));
+  ASSERT_TRUE(document.ok());
+  for (int capture = 0; capture < 2; ++capture) {
+    engine::Outcome<engine::PageContent> page = document->capture_page(0);
+    ASSERT_TRUE(page.ok());
+    EXPECT_EQ(page->library_messages,
+              std::vector<std::string>{"unknown filter name (NoSuchDecode)"})
+        << "capture " << capture;
+    EXPECT_EQ(page_text(*page), "Plain");
+  }
+}
+
+TEST(PdfDamage, CleanPageHasNoLibraryMessages) {
+  const engine::Document document = open_page("BT /F1 12 Tf 72 700 Td (Clean) Tj ET\n");
+  engine::Outcome<engine::PageContent> page = document.capture_page(0);
+  ASSERT_TRUE(page.ok());
+  EXPECT_EQ(page_text(*page), "Clean");
+  EXPECT_TRUE(page->library_messages.empty()) << page->library_messages.front();
+  EXPECT_EQ(page->lost_stream_count, 0U);
+}
+
+// A clip whose path encloses nothing hides nothing; a real clip still hides what lies outside.
+TEST(PdfDamage, ClipThatEnclosesNothingHidesNothing) {
+  struct Case {
+    const char* name;
+    const char* clip;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"malformed width", "72 500 59..275 300 re W n", "Shown"},
+      {"no path at all", "W n", "Shown"},
+      {"no height", "72 500 200 0 re W n", "Shown"},
+      {"real clip around the text", "60 650 300 100 re W n", "Shown"},
+      {"real clip elsewhere", "0 0 10 10 re W n", ""},
+      {"empty clip inside a real one around the text", "60 650 300 100 re W n 0 0 0 0 re W n",
+       "Shown"},
+      {"empty clip inside a real one elsewhere", "0 0 10 10 re W n 0 0 0 0 re W n", ""},
+  };
+  for (const Case& test_case : cases) {
+    const engine::Document document = open_page(std::string("q ") + test_case.clip +
+                                                 " BT /F1 12 Tf 72 700 Td (Shown) Tj ET Q\n");
+    engine::Outcome<engine::PageContent> page = document.capture_page(0);
+    ASSERT_TRUE(page.ok()) << test_case.name;
+    EXPECT_EQ(page_text(*page), test_case.text) << test_case.name;
+  }
+}
+
+TEST(PdfDamage, ContentStreamsPastTheCutAreLost) {
+  const engine::Document document = engine::testing::expect_open("repaired_half.pdf", "hostile");
+  EXPECT_TRUE(document.was_repaired());
+  engine::Outcome<engine::PageContent> kept = document.capture_page(8);
+  ASSERT_TRUE(kept.ok());
+  EXPECT_NE(page_text(*kept).find("Page 9 line 40 of readable text"), std::string::npos);
+  EXPECT_EQ(kept->lost_stream_count, 0U);
+  engine::Outcome<engine::PageContent> lost = document.capture_page(9);
+  ASSERT_TRUE(lost.ok());
+  const std::vector<engine::Ref> lost_refs = {engine::Ref{49, 0}};
+  EXPECT_EQ(lost->lost_streams, lost_refs);
+  EXPECT_EQ(lost->lost_stream_count, 1U);
+}
+
+std::vector<std::string> shown(const std::vector<model::Warning>& warnings) {
+  std::vector<std::string> out;
+  for (const model::Warning& warning : warnings)
+    out.push_back(model::to_string(warning));
+  return out;
+}
+
+TEST(PdfDamage, PageWarnings) {
+  engine::PageContent lost;
+  lost.lost_streams = {engine::Ref{49, 0}, engine::Ref{50, 0}};
+  lost.lost_stream_count = 3;
+  lost.library_messages = {"object out of range (49 0 R); xref size 49",
+                           "unknown filter name (BrotliDecode)", "syntax error in content stream"};
+  lost.library_messages_left_out = 2;
+  decode::damage::DamageTally tally;
+  std::vector<model::Warning> warnings;
+  decode::damage::append_page_warnings(lost, 4, tally, warnings);
+  EXPECT_EQ(shown(warnings),
+            (std::vector<std::string>{
+                "[p4] PartialExtraction: Page 4: content stream 49 0 R, 50 0 R and 1 more cannot "
+                "be loaded; what it draws is missing",
+                "[p4] PartialExtraction: Page 4: stream filter /BrotliDecode is not supported; the "
+                "data it encodes cannot be read",
+                "[p4] MalformedContent: Page 4: errors in the page's content: syntax error in "
+                "content stream; and 2 more"}));
+  EXPECT_TRUE(tally.unknown_filter);
+}
+
+TEST(PdfDamage, PagesWithMessagesAreBoundedPerDocument) {
+  engine::PageContent content;
+  content.library_messages = {"syntax error in content stream", "unknown keyword: 'x'"};
+  decode::damage::DamageTally tally;
+  std::vector<model::Warning> warnings;
+  const std::uint32_t pages = decode::damage::kMaxPagesWithMessages + 3;
+  for (std::uint32_t page = 0; page < pages; ++page)
+    decode::damage::append_page_warnings(content, page, tally, warnings);
+  decode::damage::append_left_out_warning(tally, warnings);
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_EQ(warnings[decode::damage::kMaxPagesWithMessages - 1].page, pages - 4);
+  EXPECT_EQ(model::to_string(warnings.back()),
+            "MalformedContent: Errors in the content of 3 more page(s) were left out (6 "
+            "message(s)); only the first 100 pages with errors are reported");
+  EXPECT_TRUE(std::none_of(warnings.begin(), warnings.end(), [](const model::Warning& warning) {
+    return warning.page == decode::damage::kMaxPagesWithMessages;
+  }));
+}
+
+model::DecodeResult decode_hostile(const std::string& name) {
+  Result<model::DecodeResult> result =
+      PdfDecoder().decode(engine::testing::read_fixture(name, "hostile"));
+  EXPECT_TRUE(result.ok()) << name;
+  return result.ok() ? std::move(result).value() : model::DecodeResult{};
+}
+
+TEST(PdfDamage, DecodeTellsWhatWasLost) {
+  const model::DecodeResult repaired = decode_hostile("repaired_half.pdf");
+  const std::vector<std::string> repaired_warnings = shown(repaired.warnings);
+  ASSERT_FALSE(repaired_warnings.empty());
+  EXPECT_EQ(repaired_warnings.front(),
+            "MalformedContent: PDF file is damaged and was repaired: its cross-reference table "
+            "was rebuilt from the objects found (cannot find startxref; trying to repair broken "
+            "xref; repairing PDF document)");
+  EXPECT_NE(std::find(repaired_warnings.begin(), repaired_warnings.end(),
+                      "[p17] PartialExtraction: Page 17: content stream 57 0 R cannot be loaded; "
+                      "what it draws is missing"),
+            repaired_warnings.end());
+  EXPECT_FALSE(repaired.undecodable_data);
+
+  EXPECT_EQ(shown(decode_hostile("repaired_whole.pdf").warnings), std::vector<std::string>{});
+
+  const model::DecodeResult brotli = decode_hostile("brotli_object_stream.pdf");
+  const std::vector<std::string> brotli_warnings = shown(brotli.warnings);
+  EXPECT_NE(std::find(brotli_warnings.begin(), brotli_warnings.end(),
+                      "PartialExtraction: stream filter /BrotliDecode is not supported; the data "
+                      "it encodes cannot be read"),
+            brotli_warnings.end());
+  EXPECT_TRUE(brotli.undecodable_data);
+}
+
+}  // namespace
+}  // namespace kivo::formats::pdf
