@@ -36,11 +36,13 @@ std::string page_text(const engine::PageContent& content) {
 
 TEST(PdfDamage, LibraryMessagesOncePerPage) {
   const engine::Document document = open_page(
-      "BT /F1 12 Tf 72 700 Td (Before) Tj ET 1..5 1..5 1..5\n"
+      "BT /F1 12 Tf 72 700 Td (Before) Tj ET 1..5 1..5 1..5 2..75 1.2.3 1..5\n"
       "BT /F1 12 Tf 72 680 Td (After) Tj ET\n");
   engine::Outcome<engine::PageContent> page = document.capture_page(0);
   ASSERT_TRUE(page.ok());
-  EXPECT_EQ(page->library_messages, std::vector<std::string>{"unknown keyword: '1..5'"});
+  const std::vector<std::string> expected = {"unknown keyword: '1..5' (and 1 more like it)",
+                                             "unknown keyword: '1.2.3'"};
+  EXPECT_EQ(page->library_messages, expected);
   EXPECT_EQ(page_text(*page), "BeforeAfter");
 }
 

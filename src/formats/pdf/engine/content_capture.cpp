@@ -615,7 +615,7 @@ void recapture_without_stray_arrays(Session& session, Ref page, int owner_num,
     }
     if (!ok || state.failed || state.over_budget)
       return;
-    again.library_messages = session.messages.texts;
+    again.library_messages = session.messages.reported();
     again.library_messages_left_out = session.messages.left_out;
     again.warnings.push_back("Page content has " + std::to_string(stray.size()) +
                              " array opener(s) never closed; read as if they were not there");
@@ -653,7 +653,7 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
                        text, nullptr, 0);
   }
   try {
-    out.library_messages = session.messages.texts;
+    out.library_messages = session.messages.reported();
     out.library_messages_left_out = session.messages.left_out;
     out.lost_stream_count = state.lost_stream_count;
     out.lost_streams.assign(

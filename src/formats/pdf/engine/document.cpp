@@ -120,14 +120,14 @@ std::size_t end_of_last_object(std::span<const std::byte> bytes) {
 void keep_messages(const detail::LibraryMessages& messages, std::vector<std::string>& kept,
                    std::size_t& left_out) {
   left_out += messages.left_out;
-  for (const std::string& text : messages.texts) {
+  for (std::string& text : messages.reported()) {
     if (std::find(kept.begin(), kept.end(), text) != kept.end())
       continue;
     if (kept.size() >= detail::LibraryMessages::kMaxLibraryMessages) {
       ++left_out;
       continue;
     }
-    kept.push_back(text);
+    kept.push_back(std::move(text));
   }
 }
 

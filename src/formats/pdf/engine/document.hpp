@@ -70,7 +70,8 @@ class Document {
   const std::vector<std::string>& warnings() const;
   // What the library itself reported while opening the document and walking its page tree (a
   // rebuilt cross-reference table, an unknown stream filter, an object it cannot parse): each
-  // text once, in order, at most 16; library_messages_left_out() counts the rest.
+  // text once (those differing only in their numbers counted with the first), in order, at most
+  // 16; library_messages_left_out() counts the rest.
   const std::vector<std::string>& library_messages() const;
   std::size_t library_messages_left_out() const;
   // The leaf pages, index = 0-based page number.

@@ -177,6 +177,7 @@ struct PageContent {
   std::vector<std::string> warnings;  // recoverable problems (skipped image, broken font, ...)
   // What the library reported while reading the page (a syntax error in its content, a damaged
   // stream): each text once, in order, at most 16; library_messages_left_out counts the rest.
+  // Texts differing only in their numbers are counted with the first: "... (and 3 more like it)".
   std::vector<std::string> library_messages;
   std::size_t library_messages_left_out = 0;
   // The page's content streams that cannot be loaded (references to objects lost or not streams).

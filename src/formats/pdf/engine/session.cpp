@@ -16,6 +16,30 @@ void ignore_message(void* /*user*/, const char* /*message*/) {}
 // The library folds a message repeated at once into this note, which says nothing new.
 constexpr std::string_view kRepeatNote = "... repeated ";
 
+bool is_digit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
+
+// The texts are equal but for the digits of their numbers.
+bool same_but_numbers(std::string_view a, std::string_view b) {
+  std::size_t at_a = 0;
+  std::size_t at_b = 0;
+  while (at_a < a.size() && at_b < b.size()) {
+    if (is_digit(a[at_a]) && is_digit(b[at_b])) {
+      while (at_a < a.size() && is_digit(a[at_a]))
+        ++at_a;
+      while (at_b < b.size() && is_digit(b[at_b]))
+        ++at_b;
+      continue;
+    }
+    if (a[at_a] != b[at_b])
+      return false;
+    ++at_a;
+    ++at_b;
+  }
+  return at_a == a.size() && at_b == b.size();
+}
+
 // The callbacks of a session's context: called inside library frames, so nothing may escape.
 void collect_message(void* user, const char* message) noexcept {
   auto* messages = static_cast<LibraryMessages*>(user);
@@ -24,15 +48,25 @@ void collect_message(void* user, const char* message) noexcept {
   const std::string_view text(message);
   if (text.empty() || text.starts_with(kRepeatNote))
     return;
-  if (std::find(messages->texts.begin(), messages->texts.end(), text) != messages->texts.end())
-    return;
+  for (std::size_t idx = 0; idx < messages->texts.size(); ++idx) {
+    if (messages->texts[idx] == text)
+      return;
+    if (same_but_numbers(messages->texts[idx], text)) {
+      ++messages->similar[idx];
+      return;
+    }
+  }
   if (messages->texts.size() >= LibraryMessages::kMaxLibraryMessages) {
     ++messages->left_out;
     return;
   }
   try {
+    messages->similar.reserve(LibraryMessages::kMaxLibraryMessages);
     messages->texts.emplace_back(text);
+    messages->similar.push_back(0);
   } catch (...) {
+    if (messages->texts.size() > messages->similar.size())
+      messages->texts.pop_back();
     ++messages->left_out;
   }
 }
@@ -171,10 +205,20 @@ Session::~Session() {
   fz_drop_context(ctx);
 }
 
+std::vector<std::string> LibraryMessages::reported() const {
+  std::vector<std::string> out = texts;
+  for (std::size_t idx = 0; idx < out.size() && idx < similar.size(); ++idx) {
+    if (similar[idx] > 0)
+      out[idx] += " (and " + std::to_string(similar[idx]) + " more like it)";
+  }
+  return out;
+}
+
 MessageScope::MessageScope(Session& session) noexcept : session_(session) {
   session_.messages.recording = false;
   fz_flush_warnings(session_.ctx);
   session_.messages.texts.clear();
+  session_.messages.similar.clear();
   session_.messages.left_out = 0;
   session_.messages.recording = true;
 }

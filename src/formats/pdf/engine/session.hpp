@@ -36,11 +36,17 @@ struct CodeWidth {
 // What the library reports through its warning and error callbacks (a damaged stream, a syntax
 // error in content, a rebuilt cross-reference table) while a MessageScope is open on the session:
 // each distinct text once, in order, at most kMaxLibraryMessages of them; the rest are counted.
+// Texts that differ from a kept one only in their numbers ("ignoring CMap range (32-32) ...",
+// one per range of a font's map) are counted with it rather than kept.
 struct LibraryMessages {
   static constexpr std::size_t kMaxLibraryMessages = 16;
   std::vector<std::string> texts;
-  std::size_t left_out = 0;  // distinct or repeated texts past the limit
+  std::vector<std::size_t> similar;  // per kept text, the others differing only in numbers
+  std::size_t left_out = 0;          // distinct texts past the limit
   bool recording = false;
+
+  // The kept texts, each followed by " (and N more like it)" where others were counted with it.
+  std::vector<std::string> reported() const;
 };
 
 struct Session {
