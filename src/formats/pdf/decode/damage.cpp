@@ -116,9 +116,9 @@ void append_opening_warnings(const engine::Document& document, DamageTally& tall
       message += " (" + joined(others, left_out) + ")";
     warnings.push_back(Warning{std::move(message), std::nullopt, WarningKind::MalformedContent});
   } else if (!others.empty()) {
-    warnings.push_back(Warning{"PDF library reported problems opening the document: " +
-                                   joined(others, left_out),
-                               std::nullopt, WarningKind::MalformedContent});
+    warnings.push_back(
+        Warning{"PDF library reported problems opening the document: " + joined(others, left_out),
+                std::nullopt, WarningKind::MalformedContent});
   }
   for (const std::string_view filter : filters)
     append_filter_warning(filter, std::nullopt, warnings);
@@ -138,9 +138,8 @@ void append_page_warnings(const engine::PageContent& content, std::uint32_t page
   }
   std::vector<std::string_view> filters;
   std::vector<std::string_view> others = other_messages(content.library_messages, filters);
-  std::erase_if(others, [&content](std::string_view message) {
-    return names_lost_stream(message, content);
-  });
+  std::erase_if(
+      others, [&content](std::string_view message) { return names_lost_stream(message, content); });
   tally.unknown_filter = tally.unknown_filter || !filters.empty();
   for (const std::string_view filter : filters)
     append_filter_warning(filter, page, warnings);
@@ -160,12 +159,12 @@ void append_page_warnings(const engine::PageContent& content, std::uint32_t page
 void append_left_out_warning(const DamageTally& tally, std::vector<Warning>& warnings) {
   if (tally.pages_left_out == 0)
     return;
-  warnings.push_back(Warning{
-      "Errors in the content of " + std::to_string(tally.pages_left_out) +
-          " more page(s) were left out (" + std::to_string(tally.messages_left_out) +
-          " message(s)); only the first " + std::to_string(kMaxPagesWithMessages) +
-          " pages with errors are reported",
-      std::nullopt, WarningKind::MalformedContent});
+  warnings.push_back(
+      Warning{"Errors in the content of " + std::to_string(tally.pages_left_out) +
+                  " more page(s) were left out (" + std::to_string(tally.messages_left_out) +
+                  " message(s)); only the first " + std::to_string(kMaxPagesWithMessages) +
+                  " pages with errors are reported",
+              std::nullopt, WarningKind::MalformedContent});
 }
 
 }  // namespace kivo::formats::pdf::decode::damage

@@ -51,8 +51,9 @@ TEST(PdfDamage, LibraryMessagesOncePerPage) {
 TEST(PdfDamage, LibraryWarningRepeatedOnTheNextReadIsReportedAgain) {
   engine::Outcome<engine::Document> document = engine::Document::open(testing::one_page_pdf(
       "/Fm1 Do\n", "<< /Font << /F1 5 0 R >> /XObject << /Fm1 6 0 R >> >>",
-      {kFont, testing::form_object("BT /F1 12 Tf 72 700 Td (Plain) Tj ET",
-                                   "/Filter /NoSuchDecode /Resources << /Font << /F1 5 0 R >> >>")}));
+      {kFont,
+       testing::form_object("BT /F1 12 Tf 72 700 Td (Plain) Tj ET",
+                            "/Filter /NoSuchDecode /Resources << /Font << /F1 5 0 R >> >>")}));
   ASSERT_TRUE(document.ok());
   for (int capture = 0; capture < 2; ++capture) {
     engine::Outcome<engine::PageContent> page = document->capture_page(0);
@@ -91,8 +92,8 @@ TEST(PdfDamage, ClipThatEnclosesNothingHidesNothing) {
       {"empty clip inside a real one elsewhere", "0 0 10 10 re W n 0 0 0 0 re W n", ""},
   };
   for (const Case& test_case : cases) {
-    const engine::Document document = open_page(std::string("q ") + test_case.clip +
-                                                 " BT /F1 12 Tf 72 700 Td (Shown) Tj ET Q\n");
+    const engine::Document document =
+        open_page(std::string("q ") + test_case.clip + " BT /F1 12 Tf 72 700 Td (Shown) Tj ET Q\n");
     engine::Outcome<engine::PageContent> page = document.capture_page(0);
     ASSERT_TRUE(page.ok()) << test_case.name;
     EXPECT_EQ(page_text(*page), test_case.text) << test_case.name;

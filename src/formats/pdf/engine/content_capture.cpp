@@ -658,8 +658,8 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
     out.lost_stream_count = state.lost_stream_count;
     out.lost_streams.assign(
         state.lost_streams.begin(),
-        state.lost_streams.begin() +
-            static_cast<std::ptrdiff_t>(std::min(state.lost_stream_count, state.lost_streams.size())));
+        state.lost_streams.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                         state.lost_stream_count, state.lost_streams.size())));
   } catch (...) {
     state.failed = true;
   }
