@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/pdf/engine/document.hpp"
@@ -112,6 +113,45 @@ TEST(PdfDamage, ContentStreamsPastTheCutAreLost) {
   const std::vector<engine::Ref> lost_refs = {engine::Ref{49, 0}};
   EXPECT_EQ(lost->lost_streams, lost_refs);
   EXPECT_EQ(lost->lost_stream_count, 1U);
+}
+
+// Pages read at once from several threads: each page's messages and lost streams are its own
+// (every session reports to its own list).
+TEST(PdfDamage, MessagesStayWithTheirPageAcrossThreads) {
+  const engine::Document document = engine::testing::expect_open("repaired_half.pdf", "hostile");
+  constexpr std::size_t kThreads = 6;
+  std::vector<std::vector<std::string>> faults(kThreads);
+  std::vector<std::size_t> messages_seen(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t thread_idx = 0; thread_idx < kThreads; ++thread_idx) {
+    threads.emplace_back([&, thread_idx] {
+      for (int round = 0; round < 4; ++round) {
+        for (std::size_t page = 9; page < 18; ++page) {
+          const std::size_t index = 9 + (page + thread_idx) % 9;
+          engine::Outcome<engine::PageContent> content = document.capture_page(index);
+          const std::string own = "(" + std::to_string(40 + index) + " 0 R)";
+          if (!content.ok() || content->lost_streams.size() != 1 ||
+              content->lost_streams[0].num != 40 + index) {
+            faults[thread_idx].push_back("page " + std::to_string(index) + ": lost streams");
+            continue;
+          }
+          for (const std::string& message : content->library_messages) {
+            ++messages_seen[thread_idx];
+            if (message.find(own) == std::string::npos)
+              faults[thread_idx].push_back("page " + std::to_string(index) + ": " + message);
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  std::size_t seen = 0;
+  for (std::size_t thread_idx = 0; thread_idx < kThreads; ++thread_idx) {
+    EXPECT_EQ(faults[thread_idx], std::vector<std::string>{}) << "thread " << thread_idx;
+    seen += messages_seen[thread_idx];
+  }
+  EXPECT_GT(seen, 0U);  // the library did report the lost objects on some page
 }
 
 std::vector<std::string> shown(const std::vector<model::Warning>& warnings) {
