@@ -12,6 +12,7 @@ import time
 from pathlib import Path
 
 import pytest
+import zirivar
 
 HOSTILE = Path(__file__).resolve().parents[1] / "fixtures" / "hostile"
 MEMORY_LIMIT = 2 << 30
@@ -381,3 +382,57 @@ def test_many_tiny_docx_paragraphs_fit_in_bounded_memory(tmp_path):
                           text=True, timeout=120, preexec_fn=limit)
     assert done.returncode == 0, done.stderr[-2000:]
     assert done.stdout.split() == [str(500_000 * 3 - 2), "0", "500000"]
+
+
+# ---- many links in one block ----
+
+LINK_COUNT = 100_000
+RELATIONSHIP = ('<Relationship Id="rId{0}" Target="https://example.com/{0}" TargetMode="External" '
+                'Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink"/>')
+
+
+def one_block_of_links(tmp_path, extension):
+    """One paragraph holding LINK_COUNT links, each to its own address, with words 'link <i>'."""
+    path = tmp_path / f"one_block_of_links.{extension}"
+    if extension == "html":
+        path.write_text("<html><body><p>" + "".join(
+            f'<a href="https://example.com/{index}">link {index}</a> ' for index in range(LINK_COUNT))
+            + "</p></body></html>")
+        return path
+    body = "<w:p>" + "".join(
+        f'<w:hyperlink r:id="rId{index}"><w:r><w:t>link {index}</w:t></w:r></w:hyperlink>'
+        '<w:r><w:t xml:space="preserve"> </w:t></w:r>'
+        for index in range(LINK_COUNT)) + "</w:p>"
+    rels = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            + "".join(RELATIONSHIP.format(index) for index in range(LINK_COUNT)) + "</Relationships>")
+    main = hostile_docx.document(body).replace(
+        b"<w:document ", b'<w:document xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/'
+                         b'relationships" ', 1)
+    path.write_bytes(hostile_docx.package({"word/document.xml": main, "word/_rels/document.xml.rels": rels}))
+    return path
+
+
+@pytest.mark.parametrize("extension", ["docx", "html"])
+def test_a_block_of_a_hundred_thousand_links_is_read_in_linear_time(tmp_path, extension):
+    # Each link compared with every one before it in its block made these queries take 20 s and
+    # more; and nothing was kept between the link queries, so each paid again.
+    doc = zirivar.Document.open(str(one_block_of_links(tmp_path, extension)))
+    seconds = {}
+
+    def timed(name, query):
+        started = time.monotonic()
+        answer = query()
+        seconds[name] = time.monotonic() - started
+        return answer
+
+    text = timed("text", doc.text)
+    links = timed("links", doc.links)
+    assert timed("link_count", doc.link_count) == LINK_COUNT
+    page_links = timed("page links", lambda: doc.page(1).links())
+    assert timed("page link_count", lambda: doc.page(1).link_count()) == LINK_COUNT
+    assert "link 0 link 1 link 2" in text and f"link {LINK_COUNT - 1}" in text
+    assert [(link["text"], link["url"]) for link in links[:2] + links[-1:]] == [
+        ("link 0", "https://example.com/0"), ("link 1", "https://example.com/1"),
+        (f"link {LINK_COUNT - 1}", f"https://example.com/{LINK_COUNT - 1}")]
+    assert page_links == links
+    assert SANITIZED or max(seconds.values()) < 2, seconds
