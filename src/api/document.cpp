@@ -269,6 +269,18 @@ Result<std::span<const model::ExtractedImage>> DocumentInner::images() const {
   return std::span<const model::ExtractedImage>(images_cache_.set_if_empty(std::move(with_bytes)));
 }
 
+Result<std::span<const links::Link>> DocumentInner::links() const {
+  if (const auto* cached = links_cache_.get()) {
+    return std::span<const links::Link>(*cached);
+  }
+  auto decoded = decode();
+  if (!decoded) {
+    return std::move(decoded).error();
+  }
+  return std::span<const links::Link>(
+      links_cache_.set_if_empty(links::collect_links(decoded.value()->primitives)));
+}
+
 Result<const JsonText*> DocumentInner::json_text() const {
   if (const JsonText* cached = json_cache_.get()) {
     return cached;
@@ -437,8 +449,14 @@ std::vector<chunks::Chunk> Document::chunks_by_page() const {
 }
 
 std::vector<links::Link> Document::links() const {
-  auto decoded = inner_->decode();
-  return decoded ? links::collect_links(decoded.value()->primitives) : std::vector<links::Link>();
+  auto found = inner_->links();
+  return found ? std::vector<links::Link>(found.value().begin(), found.value().end())
+               : std::vector<links::Link>();
+}
+
+size_t Document::link_count() const {
+  auto found = inner_->links();
+  return found ? found.value().size() : 0;
 }
 
 std::span<const model::ExtractedImage> Document::images() const {

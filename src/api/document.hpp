@@ -87,6 +87,9 @@ class DocumentInner {
   // The decoded images with their bytes. A reader that leaves the bytes out of decode() is asked
   // once more, for the images only, on the first call; a failure is returned and not cached.
   Result<std::span<const model::ExtractedImage>> images() const;
+  // The hyperlinks of the decode result (collect_links), worked out once; a decode failure is
+  // returned and not cached, so the next call tries again.
+  Result<std::span<const links::Link>> links() const;
   // The JSON document tree as compact text, serialised once; a failure to build it (the decode's
   // error) is not cached.
   Result<const JsonText*> json_text() const;
@@ -136,6 +139,7 @@ class DocumentInner {
   mutable OnceCell<std::vector<model::Warning>> render_warnings_;
   mutable OnceCell<std::vector<model::ExtractedImage>> images_cache_;
   mutable OnceCell<JsonText> json_cache_;
+  mutable OnceCell<std::vector<links::Link>> links_cache_;
   mutable std::atomic<unsigned> pages_rendered_alone_{0};
 };
 
@@ -163,9 +167,10 @@ class Document {
   std::vector<search::SearchHit> search(std::string_view query) const;
   std::vector<chunks::Chunk> chunks_by_page() const;
 
-  // Hyperlinks from the decoded primitives' link hints; empty when decoding fails.
+  // Hyperlinks from the decoded primitives' link hints; empty when decoding fails. Worked out
+  // once per document.
   std::vector<links::Link> links() const;
-  size_t link_count() const { return links().size(); }
+  size_t link_count() const;
   // The decoded images in the reader's order; empty when decoding fails.
   std::span<const model::ExtractedImage> images() const;
   // The number of images, without producing their bytes.

@@ -162,6 +162,22 @@ TEST(DocumentCaches, FailedDecodeIsRetriedAndMapsAreFilledOnce) {
   EXPECT_TRUE(first.empty());
   EXPECT_EQ(&inner.text_by_page(), &first);  // an empty map is stored too
   EXPECT_EQ(&inner.markdown_by_page(), &inner.markdown_by_page());
+  EXPECT_FALSE(inner.links().ok());  // links decode, and a failure is not kept either
+}
+
+TEST(DocumentCaches, LinksAreWorkedOutOncePerDocument) {
+  const Document document = open_html(
+      "<p>See <a href=\"https://example.com/a\">one</a> and <a href=\"https://example.com/b\">"
+      "two</a>.</p>");
+  auto first = document.inner().links();
+  ASSERT_TRUE(first.ok());
+  ASSERT_EQ(first.value().size(), 2u);
+  EXPECT_EQ(first.value()[1].text, "two");
+  EXPECT_EQ(first.value()[1].url, "https://example.com/b");
+  EXPECT_EQ(document.inner().links().value().data(), first.value().data()) << "kept, not redone";
+  EXPECT_EQ(document.link_count(), 2u);
+  ASSERT_EQ(document.links().size(), 2u);
+  EXPECT_EQ(document.links()[0].text, "one");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "api/links.hpp"
 #include "model/number_text.hpp"
+#include "model/seen_links.hpp"
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 
@@ -14,13 +15,10 @@ using LinkHint = model::HintKind::Link;
 // The link hints of a primitive that name a url, in hint order, each kept once.
 std::vector<const LinkHint*> distinct_link_hints(const model::Primitive& primitive) {
   std::vector<const LinkHint*> found;
+  model::SeenLinks seen;
   for (const model::SemanticHint& hint : primitive.hints) {
     const auto* link = hint.kind.get_if<LinkHint>();
-    if (link == nullptr || link->url().empty())
-      continue;
-    const bool seen = std::any_of(found.begin(), found.end(),
-                                  [&](const LinkHint* earlier) { return *earlier == *link; });
-    if (!seen)
+    if (link != nullptr && !link->url().empty() && seen.insert(*link))
       found.push_back(link);
   }
   return found;

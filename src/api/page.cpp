@@ -35,12 +35,26 @@ std::optional<chunks::Chunk> Page::chunk() const {
 
 std::vector<links::Link> Page::links() const {
   std::vector<links::Link> on_page;
-  for (links::Link& link : document_.links()) {
+  auto all = document_.inner().links();
+  if (!all) {
+    return on_page;
+  }
+  for (const links::Link& link : all.value()) {
     if (link.page == number()) {
-      on_page.push_back(std::move(link));
+      on_page.push_back(link);
     }
   }
   return on_page;
+}
+
+size_t Page::link_count() const {
+  auto all = document_.inner().links();
+  if (!all) {
+    return 0;
+  }
+  return static_cast<size_t>(
+      std::count_if(all.value().begin(), all.value().end(),
+                    [&](const links::Link& link) { return link.page == number(); }));
 }
 
 std::vector<const model::ExtractedImage*> Page::images() const {

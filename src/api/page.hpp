@@ -34,7 +34,7 @@ class Page {
 
   // The document's links whose page is this page's number.
   std::vector<links::Link> links() const;
-  size_t link_count() const { return links().size(); }
+  size_t link_count() const;
   // The decoded images whose 0-based page is this page's index, borrowed from the document.
   std::vector<const model::ExtractedImage*> images() const;
   // The number of images on this page, without producing their bytes.

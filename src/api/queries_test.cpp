@@ -47,6 +47,24 @@ model::Primitive picture(std::optional<std::string> alt, uint64_t order,
   return primitive;
 }
 
+// A text primitive with `count` link hints naming `distinct` links in turn (url i, words "w" i).
+model::Primitive cycling_links(int count, int distinct) {
+  std::vector<std::pair<std::string, std::string>> links;
+  for (int index = 0; index < count; ++index) {
+    const std::string number = std::to_string(index % distinct);
+    links.emplace_back("u" + number, "w" + number);
+  }
+  return anchored("words", 1, std::move(links));
+}
+
+// "w0|u0" ... for the first `count` links of cycling_links.
+std::vector<std::string> cycled_texts(int count) {
+  std::vector<std::string> texts;
+  for (int index = 0; index < count; ++index)
+    texts.push_back("w" + std::to_string(index) + "|u" + std::to_string(index));
+  return texts;
+}
+
 model::Primitive line(uint64_t order) {
   model::Primitive primitive;
   primitive.kind = model::PrimitiveKind::Line{};
@@ -102,6 +120,9 @@ TEST(CollectLinks, JoiningRules) {
        {anchored("a b", 1, {{"u", "a"}, {"u", "b"}})},
        {"a|u", "b|u"}},
       {"an equal hint counts once", {anchored("a b", 1, {{"u", "a"}, {"u", "a"}})}, {"a|u"}},
+      {"equal hints among many count once, in the order first met",
+       {cycling_links(120, 50)},
+       cycled_texts(50)},
       {"hints without words take the whole text", {text("all", 1, {"u", "v"})}, {"all|u", "all|v"}},
       {"a link with its own words is never continued",
        {anchored("x", 1, {{"u", "x"}}), text("y", 2, {"u"}), anchored("z", 3, {{"u", "z"}})},

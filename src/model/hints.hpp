@@ -88,6 +88,8 @@ class Link {
 
   [[nodiscard]] std::string_view url() const noexcept;
   [[nodiscard]] std::string_view anchor_text() const noexcept;
+  // The url and the anchor text as one text: two links are equal when their keys are.
+  [[nodiscard]] std::string_view key() const noexcept { return url_and_anchor_; }
 
   bool operator==(const Link&) const = default;
 

@@ -12,6 +12,7 @@ import time
 from pathlib import Path
 
 import pytest
+import zirivar
 
 HOSTILE = Path(__file__).resolve().parents[1] / "fixtures" / "hostile"
 MEMORY_LIMIT = 2 << 30
@@ -465,3 +466,125 @@ def test_many_tiny_docx_paragraphs_fit_in_bounded_memory(tmp_path):
                           text=True, timeout=120, preexec_fn=limit)
     assert done.returncode == 0, done.stderr[-2000:]
     assert done.stdout.split() == [str(500_000 * 3 - 2), "0", "500000"]
+
+
+# ---- many links in one block ----
+
+LINK_COUNT = 100_000
+RELATIONSHIP = ('<Relationship Id="rId{0}" Target="https://example.com/{0}" TargetMode="External" '
+                'Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink"/>')
+
+
+def one_block_of_links(tmp_path, extension):
+    """One paragraph holding LINK_COUNT links, each to its own address, with words 'link <i>'."""
+    path = tmp_path / f"one_block_of_links.{extension}"
+    if extension == "html":
+        path.write_text("<html><body><p>" + "".join(
+            f'<a href="https://example.com/{index}">link {index}</a> ' for index in range(LINK_COUNT))
+            + "</p></body></html>")
+        return path
+    body = "<w:p>" + "".join(
+        f'<w:hyperlink r:id="rId{index}"><w:r><w:t>link {index}</w:t></w:r></w:hyperlink>'
+        '<w:r><w:t xml:space="preserve"> </w:t></w:r>'
+        for index in range(LINK_COUNT)) + "</w:p>"
+    rels = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            + "".join(RELATIONSHIP.format(index) for index in range(LINK_COUNT)) + "</Relationships>")
+    main = hostile_docx.document(body).replace(
+        b"<w:document ", b'<w:document xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/'
+                         b'relationships" ', 1)
+    path.write_bytes(hostile_docx.package({"word/document.xml": main, "word/_rels/document.xml.rels": rels}))
+    return path
+
+
+@pytest.mark.parametrize("extension", ["docx", "html"])
+def test_a_block_of_a_hundred_thousand_links_is_read_in_linear_time(tmp_path, extension):
+    # Each link compared with every one before it in its block made these queries take 20 s and
+    # more; and nothing was kept between the link queries, so each paid again.
+    doc = zirivar.Document.open(str(one_block_of_links(tmp_path, extension)))
+    seconds = {}
+
+    def timed(name, query):
+        started = time.monotonic()
+        answer = query()
+        seconds[name] = time.monotonic() - started
+        return answer
+
+    text = timed("text", doc.text)
+    links = timed("links", doc.links)
+    assert timed("link_count", doc.link_count) == LINK_COUNT
+    page_links = timed("page links", lambda: doc.page(1).links())
+    assert timed("page link_count", lambda: doc.page(1).link_count()) == LINK_COUNT
+    assert "link 0 link 1 link 2" in text and f"link {LINK_COUNT - 1}" in text
+    assert [(link["text"], link["url"]) for link in links[:2] + links[-1:]] == [
+        ("link 0", "https://example.com/0"), ("link 1", "https://example.com/1"),
+        (f"link {LINK_COUNT - 1}", f"https://example.com/{LINK_COUNT - 1}")]
+    assert page_links == links
+    assert SANITIZED or max(seconds.values()) < 2, seconds
+
+
+# ---- pictures that inflate to hundreds of MiB ----
+
+IMAGE_BOMB_CHILD = r"""
+import json, sys, time, zirivar
+doc = zirivar.Document.open(sys.argv[1])
+started = time.monotonic()
+answers = {query: getattr(doc, query)() for query in sys.argv[2:]}
+answers["seconds"] = time.monotonic() - started
+answers["warnings"] = doc.warnings()
+answers["image_count"] = doc.image_count()
+if "images" in answers:
+    answers["images"] = [(image["alt_text"], image["format"], image["data"].hex()) for image in answers["images"]]
+print(json.dumps(answers))
+"""
+
+
+def run_image_bomb(tmp_path, pictures, picture_bytes, *queries):
+    path = tmp_path / "image_bomb.docx"
+    path.write_bytes(hostile_docx.image_bomb(pictures, picture_bytes))
+    done = subprocess.run([sys.executable, "-c", IMAGE_BOMB_CHILD, str(path), *queries], capture_output=True,
+                          text=True, timeout=600 if SANITIZED else 60, preexec_fn=limit_memory)
+    assert done.returncode == 0, done.stderr[-2000:]
+    return json.loads(done.stdout)
+
+
+def left_out(picture, size, left):
+    return (f"[p0] MissingMedia: DOCX picture word/media/{picture} (rel rId{picture[:-4].capitalize()}) would"
+            f" inflate to {size} bytes, past the {left} bytes left of the decompression budget after the text;"
+            " the picture is left out")
+
+
+def test_pictures_inflating_past_the_budget_cost_the_text_nothing(tmp_path):
+    # Eight pictures of 300 MiB each (2.4 MB of file): inflated before the body they took 2.2 GB,
+    # spent the archive's 2 GiB budget and left the main part, the header and the footer unread.
+    # Now the text is read first and inflates no picture; the six pictures the budget can hold
+    # are listed, the two it cannot are left out by name.
+    result = run_image_bomb(tmp_path, 8, 300 << 20, "text")
+    assert result["text"] == ("Text before the pictures\n\nText after the pictures\n\nHeader text\n\n"
+                              "Footer text")
+    left = left_from(result["warnings"])
+    assert 0 < (2 << 30) - 6 * (300 << 20) - left < 4096, "only the text's few bytes were spent"
+    assert [w for w in result["warnings"] if "picture" in w or "Media" in w or "could not" in w] == [
+        left_out("image7.png", 300 << 20, left), left_out("image8.png", 300 << 20, left)]
+    assert result["image_count"] == 7
+    assert SANITIZED or result["seconds"] < 1
+
+
+def left_from(warnings):
+    """The bytes of budget left in the first left-out warning."""
+    found = [w for w in warnings if "left of the decompression budget" in w]
+    assert found, warnings
+    return int(found[0].split("past the ")[1].split(" bytes")[0])
+
+
+def test_pictures_past_the_entry_limit_are_left_out_and_the_others_keep_their_bytes(tmp_path):
+    # Three pictures of 600 MiB each are past the 512 MiB entry limit: images() leaves them out by
+    # name, without inflating them, and the real chart after them comes with its bytes.
+    result = run_image_bomb(tmp_path, 3, 600 << 20, "images", "text")
+    assert result["images"] == [["Chart", "png", hostile_docx.TINY_PNG.hex()]]
+    assert result["text"].startswith("Text before the pictures\n\nText after the pictures")
+    assert [w for w in result["warnings"] if "picture" in w] == [
+        f"[p0] MissingMedia: DOCX picture word/media/image{index}.png (rel rIdImage{index}) would inflate to"
+        f" {600 << 20} bytes, past the 536870912 bytes left of the decompression budget after the text; the"
+        " picture is left out" for index in (1, 2, 3)]
+    assert result["image_count"] == 1
+    assert SANITIZED or result["seconds"] < 1

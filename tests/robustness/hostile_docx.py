@@ -13,8 +13,10 @@ Write the files and run them through every query with run_corpus.py, e.g.
 import io
 import pathlib
 import random
+import struct
 import sys
 import zipfile
+import zlib
 
 W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
 
@@ -70,6 +72,77 @@ def damaged_packages():
     yield "footer_cut_after_start_tag", package({"word/document.xml": body, **with_footer,
                                                  "word/footer1.xml": footer[:footer.index("<w:t>") + 5]})
     yield "main_part_empty", package({"word/document.xml": b"", **with_footer})
+
+
+PNG = b"\x89PNG\r\n\x1a\n"
+# The smallest real picture: a 1 x 1 grey PNG.
+TINY_PNG = (PNG + bytes.fromhex("0000000d49484452000000010000000108000000003a7e9b55"
+                                "0000000a49444154789c63680000008200816cd3c1e80000000049454e44ae426082"))
+R = 'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+A = 'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"'
+REL_TYPE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+
+
+def inflating_picture(size):
+    """A picture entry's deflated data, CRC and size: a PNG signature then zeros, `size` bytes in all."""
+    deflate, crc, left = zlib.compressobj(9, zlib.DEFLATED, -15), zlib.crc32(PNG), size - len(PNG)
+    chunks, zeros = [deflate.compress(PNG)], bytes(1 << 20)
+    while left > 0:
+        piece = zeros[:min(left, len(zeros))]
+        chunks.append(deflate.compress(piece))
+        crc, left = zlib.crc32(piece, crc), left - len(piece)
+    chunks.append(deflate.flush())
+    return b"".join(chunks), crc, size
+
+
+def raw_package(entries):
+    """A ZIP archive of (name, deflated data, crc, size) entries, written by hand so that one deflated
+    stream can serve several entries."""
+    out, central = io.BytesIO(), []
+    for name, data, crc, size in entries:
+        offset, encoded = out.tell(), name.encode()
+        fields = struct.pack("<HHHHHIII", 20, 0, 8, 0, 0x5821, crc, len(data), size)
+        out.write(b"PK\x03\x04" + fields + struct.pack("<HH", len(encoded), 0) + encoded + data)
+        central.append(b"PK\x01\x02" + struct.pack("<H", 20) + fields
+                       + struct.pack("<HHHHHII", len(encoded), 0, 0, 0, 0, 0, offset) + encoded)
+    start = out.tell()
+    directory = b"".join(central)
+    out.write(directory + b"PK\x05\x06" + struct.pack("<HHHHIIH", 0, 0, len(central), len(central),
+                                                        len(directory), start, 0))
+    return out.getvalue()
+
+
+def image_bomb(pictures, picture_bytes):
+    """Text, a header and a footer around `pictures` pictures that each inflate to `picture_bytes`
+    (image1.png ...), followed by a real small chart picture (chart.png)."""
+    def drawing(rel, name):
+        return (f'<w:p><w:r><w:drawing><wp:docPr id="1" name="{name}" descr="{name}"/>'
+                f'<a:blip r:embed="{rel}"/></w:drawing></w:r></w:p>')
+    body = ("<w:p><w:r><w:t>Text before the pictures</w:t></w:r></w:p>"
+            + "".join(drawing(f"rIdImage{index}", f"Bomb {index}") for index in range(1, pictures + 1))
+            + drawing("rIdChart", "Chart") + "<w:p><w:r><w:t>Text after the pictures</w:t></w:r></w:p>")
+    main = (f'<w:document {W} {R} {A} xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/'
+            f'wordprocessingDrawing"><w:body>{body}</w:body></w:document>').encode()
+    rels = "".join(f'<Relationship Id="rIdImage{index}" Type="{REL_TYPE}image" Target="media/image{index}.png"/>'
+                   for index in range(1, pictures + 1))
+    rels += (f'<Relationship Id="rIdChart" Type="{REL_TYPE}image" Target="media/chart.png"/>'
+             f'<Relationship Id="rIdH" Type="{REL_TYPE}header" Target="header1.xml"/>'
+             f'<Relationship Id="rIdF" Type="{REL_TYPE}footer" Target="footer1.xml"/>')
+    parts = {
+        "word/document.xml": main,
+        "word/_rels/document.xml.rels": ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/'
+                                         f'relationships">{rels}</Relationships>').encode(),
+        "word/header1.xml": f'<w:hdr {W}><w:p><w:r><w:t>Header text</w:t></w:r></w:p></w:hdr>'.encode(),
+        "word/footer1.xml": f'<w:ftr {W}><w:p><w:r><w:t>Footer text</w:t></w:r></w:p></w:ftr>'.encode(),
+        "word/media/chart.png": TINY_PNG,
+    }
+    entries = []
+    for name, data in parts.items():
+        deflate = zlib.compressobj(9, zlib.DEFLATED, -15)
+        entries.append((name, deflate.compress(data) + deflate.flush(), zlib.crc32(data), len(data)))
+    bomb = inflating_picture(picture_bytes)
+    entries += [(f"word/media/image{index}.png", *bomb) for index in range(1, pictures + 1)]
+    return raw_package(entries)
 
 
 def document(body):

@@ -4,6 +4,7 @@
 
 #include "formats/docx/body/events.hpp"
 #include "formats/docx/decode/package.hpp"
+#include "formats/docx/decode/pictures.hpp"
 #include "formats/docx/decode/pagination.hpp"
 #include "formats/docx/numbering.hpp"
 #include "formats/docx/rels.hpp"
@@ -55,23 +56,6 @@ Result<Package> open_package(std::span<const std::byte> bytes) {
     return DazError::missing_part(std::string(kMainPart));
   package.main_part = std::move(*main_part);
   return package;
-}
-
-std::vector<model::ExtractedImage> collect_images(const std::vector<model::Primitive>& primitives) {
-  std::vector<model::ExtractedImage> images;
-  for (const model::Primitive& primitive : primitives) {
-    const auto* image = primitive.kind.get_if<model::PrimitiveKind::Image>();
-    if (image == nullptr)
-      continue;
-    model::ExtractedImage extracted;
-    extracted.data = image->data;
-    extracted.alt_text = image->alt_text;
-    extracted.bbox = primitive.bbox;
-    extracted.page = primitive.page;
-    extracted.format = image->format;
-    images.push_back(std::move(extracted));
-  }
-  return images;
 }
 
 // docProps/app.xml's page count; a malformed part warns and counts.
@@ -188,6 +172,20 @@ Result<model::DocumentMetadata> DocxDecoder::metadata(std::span<const std::byte>
 }
 
 Result<model::DecodeResult> DocxDecoder::decode(std::vector<std::byte> bytes) const {
+  return decode_package(bytes, true);
+}
+
+Result<model::DecodeResult> DocxDecoder::decode_borrowed(std::span<const std::byte> bytes) const {
+  return decode_package(bytes, true);
+}
+
+Result<model::DecodeResult> DocxDecoder::decode_borrowed_without_image_bytes(
+    std::span<const std::byte> bytes) const {
+  return decode_package(bytes, false);
+}
+
+Result<model::DecodeResult> DocxDecoder::decode_package(std::span<const std::byte> bytes,
+                                                        bool image_bytes) const {
   Result<Package> opened = open_package(bytes);
   if (!opened)
     return opened.error();
@@ -212,13 +210,14 @@ Result<model::DecodeResult> DocxDecoder::decode(std::vector<std::byte> bytes) co
   Result<std::vector<std::byte>> part = rels::read_zip_entry(archive, main_part);
   std::optional<uint32_t> scanned_explicit;
   model::Chunked<model::Primitive> primitives;
+  std::vector<types::PictureSource> pictures;
   uint64_t emission_counter = 0;
   uint32_t page = 0;
   float y = 0.0f;
   if (part) {
     scanned_explicit = scan_page_breaks(part.value(), main_part, sources, warnings);
     body::parse_body_xml(part.value(), styles, numbering, relationships, media, primitives,
-                         emission_counter, page, y, warnings, body::StoryKind::Body);
+                         emission_counter, page, y, warnings, body::StoryKind::Body, &pictures);
     part = std::vector<std::byte>{};
   } else {
     warnings.push_back(Warning{
@@ -227,8 +226,11 @@ Result<model::DecodeResult> DocxDecoder::decode(std::vector<std::byte> bytes) co
         std::nullopt, WarningKind::MissingPart});
   }
   decode::process_secondary_parts(archive, main_part, relationships, styles, numbering, primitives,
-                                  emission_counter, warnings, counts);
+                                  emission_counter, warnings, counts, &pictures);
   result.primitives = std::move(primitives).take();
+  // The pictures come after every story, so the text never pays for them.
+  result.images =
+      decode::place_pictures(archive, pictures, result.primitives, warnings, image_bytes);
   append_docx_package_infrastructure_summaries(warnings, counts);
 
   sources.explicit_pages = page >= 1
@@ -239,7 +241,6 @@ Result<model::DecodeResult> DocxDecoder::decode(std::vector<std::byte> bytes) co
     warnings.push_back(
         Warning{std::move(*warning), std::nullopt, WarningKind::ApproximatePagination});
 
-  result.images = collect_images(result.primitives);
   result.metadata = make_metadata(bytes.size(), decision);
   return result;
 }

@@ -28,8 +28,17 @@ class DocxDecoder final : public model::FormatDecoder {
   // contain word/document.xml" without a main part.
   Result<model::DocumentMetadata> metadata(std::span<const std::byte> bytes) const override;
   // Errors: Zip for bytes that are not an archive; MissingPart "word/document.xml" without a main
-  // part.
+  // part. The pictures are inflated after every story (decode/pictures.hpp).
   Result<model::DecodeResult> decode(std::vector<std::byte> bytes) const override;
+  Result<model::DecodeResult> decode_borrowed(std::span<const std::byte> bytes) const override;
+  // The same decode with no picture inflated: the images are listed without their bytes.
+  Result<model::DecodeResult> decode_borrowed_without_image_bytes(
+      std::span<const std::byte> bytes) const override;
+  bool defers_image_bytes() const noexcept override { return true; }
+
+ private:
+  Result<model::DecodeResult> decode_package(std::span<const std::byte> bytes,
+                                             bool image_bytes) const;
 };
 
 // "word/document.xml" when the archive can open it, else "word/document2.xml", else none.

@@ -36,7 +36,7 @@ TEST(DocxFixturePackage, ReadsAnOrdinaryDocument) {
       rels::collect_media(archive, "word/document.xml", relationships, warnings, counts);
   ASSERT_EQ(media.size(), 2u);
   for (const auto& [id, payload] : media) {
-    EXPECT_EQ(xml_utils::guess_image_format(payload), model::ImageFormat::Png) << id;
+    EXPECT_EQ(payload.format, model::ImageFormat::Png) << id;
   }
 
   const auto styles = styles::parse_styles(archive, warnings, counts);

@@ -16,6 +16,8 @@ using xml::EventKind;
 using xml_utils::local_name;
 
 constexpr std::string_view kAppPart = "docProps/app.xml";
+// Enough of a picture's first bytes to tell its format.
+constexpr std::size_t kFormatPrefixBytes = 16;
 
 bool equals_ignoring_ascii_case(std::string_view left, std::string_view right) {
   return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
@@ -124,10 +126,13 @@ types::MediaMap collect_media(zip::ZipArchive& archive, std::string_view source_
 
   types::MediaMap media;
   for (const auto* entry : images) {
-    const std::string path = resolve_relationship_target(source_part, entry->second.target);
-    Result<std::vector<std::byte>> payload = read_zip_entry(archive, path);
-    if (payload) {
-      media.emplace(entry->first, std::move(payload).value());
+    std::string path = resolve_relationship_target(source_part, entry->second.target);
+    // The first bytes tell the format; the rest waits for an image query (the text never pays for
+    // the pictures).
+    zip::ZipResult<std::vector<std::byte>> head = archive.read_prefix(path, kFormatPrefixBytes);
+    if (head.ok()) {
+      const model::ImageFormat format = xml_utils::guess_image_format(head.value());
+      media.emplace(entry->first, types::MediaPayload{std::move(path), format});
       continue;
     }
     counts.missing_media_payloads = saturating_increment(counts.missing_media_payloads);

@@ -33,8 +33,9 @@ types::RelationshipMap parse_rels(zip::ZipArchive& archive, std::string_view rel
                                   std::vector<model::Warning>& warnings, bool warn_when_missing,
                                   types::DocxPackageIssueCounts& counts);
 
-// The payload of every internal image relationship of `source_part`, read from the resolved target.
-// Warnings for missing payloads come in relationship-id order.
+// The picture of every internal image relationship of `source_part`: its resolved entry and the
+// format its first bytes show (only those are inflated). A payload that cannot be found, opened or
+// begun warns; the warnings come in relationship-id order.
 types::MediaMap collect_media(zip::ZipArchive& archive, std::string_view source_part,
                               const types::RelationshipMap& relationships,
                               std::vector<model::Warning>& warnings,

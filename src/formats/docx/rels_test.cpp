@@ -54,9 +54,9 @@ TEST(DocxRels, ReadZipEntryTellsMissingFromReadFailure) {
             "I/O error: entry exceeds the decompression limit of 4096 bytes");
 }
 
-// A payload over the budget is a read failure of that part; other parts stay readable. (The default
-// 512 MiB budget is exercised by the archive's own tests; a small one keeps this test fast.)
-TEST(DocxRels, ZipBombPartIsAReadFailure) {
+// A picture that inflates past the budget is not inflated to find its format: only its first
+// bytes are read, and whether it fits is decided once the text is read (decode/pictures.hpp).
+TEST(DocxRels, ZipBombPictureIsNotInflated) {
   std::vector<zip::ZipEntrySpec> entries(2);
   entries[0].name = "word/media/image1.png";
   entries[0].zero_bytes = uint64_t{64} << 20;
@@ -67,13 +67,14 @@ TEST(DocxRels, ZipBombPartIsAReadFailure) {
   std::vector<model::Warning> warnings;
   types::DocxPackageIssueCounts counts;
   const auto relationships = parse_rels(package.archive(), kRelsPath, warnings, true, counts);
+  const uint64_t before = package.archive().bytes_decompressed();
   const auto media =
       collect_media(package.archive(), "word/document.xml", relationships, warnings, counts);
-  EXPECT_TRUE(media.empty());
-  EXPECT_EQ(texts(warnings),
-            std::vector<std::string>{
-                "MissingMedia: Media not found in ZIP: word/media/image1.png (rel rId1)"});
-  EXPECT_EQ(counts.missing_media_payloads, 1u);
+  EXPECT_LE(package.archive().bytes_decompressed() - before, 16u);
+  EXPECT_EQ(media.at("rId1"),
+            (types::MediaPayload{"word/media/image1.png", model::ImageFormat::Unknown}));
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(counts.missing_media_payloads, 0u);
 }
 
 TEST(DocxRels, ParseRels) {
@@ -157,8 +158,8 @@ TEST(DocxRels, CollectMediaResolvesTargets) {
       "<Relationship Id=\"rId6\" Type=\"urn:x/styles\" Target=\"styles.xml\"/>" +
       image_rel("rId0", "media/gone.png");
   TestPackage package({{std::string(kRelsPath), rels_xml(body)},
-                       {"word/media/image1.png", "PNG1"},
-                       {"word/media/image2.png", "PNG2"},
+                       {"word/media/image1.png", "\x89PNG1"},
+                       {"word/media/image2.png", "GIF89a"},
                        {"media/image3.png", "PNG3"},
                        {"word/styles.xml", "<styles/>"}});
   std::vector<model::Warning> warnings;
@@ -167,13 +168,12 @@ TEST(DocxRels, CollectMediaResolvesTargets) {
   const auto media =
       collect_media(package.archive(), "word/document.xml", relationships, warnings, counts);
   ASSERT_EQ(media.size(), 3u);
-  auto text_of = [&](const char* id) {
-    const auto& bytes = media.at(id);
-    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  };
-  EXPECT_EQ(text_of("rId1"), "PNG1");
-  EXPECT_EQ(text_of("rId2"), "PNG2");
-  EXPECT_EQ(text_of("rId3"), "PNG3");
+  EXPECT_EQ(media.at("rId1"),
+            (types::MediaPayload{"word/media/image1.png", model::ImageFormat::Png}));
+  EXPECT_EQ(media.at("rId2"),
+            (types::MediaPayload{"word/media/image2.png", model::ImageFormat::Gif}));
+  EXPECT_EQ(media.at("rId3"),
+            (types::MediaPayload{"media/image3.png", model::ImageFormat::Unknown}));
   EXPECT_EQ(texts(warnings),
             (std::vector<std::string>{
                 "MissingMedia: Media not found in ZIP: word/media/gone.png (rel rId0)",

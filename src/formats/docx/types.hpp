@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/image.hpp"
+
 namespace kivo::formats::docx::types {
 
 // What a relationship points to, from the ending of its Type URI.
@@ -49,8 +51,24 @@ struct Relationship {
 
 // Relationship Id -> relationship.
 using RelationshipMap = std::unordered_map<std::string, Relationship>;
-// Relationship Id -> the image's bytes, for every internal image relationship whose payload was read.
-using MediaMap = std::unordered_map<std::string, std::vector<std::byte>>;
+// A picture of a part: the archive entry that holds it and its format, told from its first bytes.
+// Its bytes are read only when the images are asked for (formats/docx/decode/pictures.hpp).
+struct MediaPayload {
+  std::string path;
+  model::ImageFormat format = model::ImageFormat::Unknown;
+
+  bool operator==(const MediaPayload&) const = default;
+};
+// Relationship Id -> the picture, for every internal image relationship whose payload was found.
+using MediaMap = std::unordered_map<std::string, MediaPayload>;
+
+// Where the picture of an image primitive lies: the primitive's emission-order counter, the archive
+// entry and the relationship Id that named it. Collected by the story walks.
+struct PictureSource {
+  uint64_t emission_order = 0;
+  std::string path;
+  std::string relationship_id;
+};
 
 // Page-count evidence from the main document part.
 struct DocumentPageCounts {

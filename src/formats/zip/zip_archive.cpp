@@ -117,6 +117,37 @@ ZipResult<std::vector<std::byte>> ZipArchive::read(std::string_view name) {
   return read_index(*index);
 }
 
+ZipResult<std::vector<std::byte>> ZipArchive::read_prefix(std::string_view name,
+                                                          std::size_t max_bytes) {
+  const std::optional<uint64_t> index = locate(name);
+  if (!index)
+    return ZipError{ZipErrorKind::EntryNotFound, describe_code(ZIP_ER_NOENT)};
+  FilePtr file(zip_fopen_index(handle_->archive, *index, 0));
+  if (file == nullptr)
+    return ZipError{ZipErrorKind::EntryNotOpened, describe(zip_get_error(handle_->archive))};
+  if (bytes_decompressed_ > limits_.max_archive_bytes ||
+      limits_.max_archive_bytes - bytes_decompressed_ < max_bytes) {
+    return ZipError{ZipErrorKind::LimitExceeded, "archive exceeds the decompression limit of " +
+                                                     std::to_string(limits_.max_archive_bytes) +
+                                                     " bytes"};
+  }
+  std::vector<std::byte> out(max_bytes);
+  std::size_t filled = 0;
+  while (filled < out.size()) {
+    const zip_int64_t got = zip_fread(file.get(), out.data() + filled, out.size() - filled);
+    if (got < 0) {
+      bytes_decompressed_ += filled;
+      return ZipError{ZipErrorKind::ReadFailed, describe(zip_file_get_error(file.get()))};
+    }
+    if (got == 0)
+      break;
+    filled += static_cast<std::size_t>(got);
+  }
+  out.resize(filled);
+  bytes_decompressed_ += filled;
+  return out;
+}
+
 ZipResult<std::vector<std::byte>> ZipArchive::read_index(uint64_t index) {
   zip_t* archive = handle_->archive;
   if (index >= entry_count())

@@ -93,6 +93,10 @@ class ZipArchive {
   // `is_missing()`), ReadFailed, LimitExceeded.
   ZipResult<std::vector<std::byte>> read(std::string_view name);
   ZipResult<std::vector<std::byte>> read_index(uint64_t index);
+  // The first `max_bytes` decompressed bytes of the named entry (all of a shorter one), counted
+  // against the archive's budget; the rest is never inflated. Errors: EntryNotFound,
+  // EntryNotOpened, ReadFailed, LimitExceeded (the archive budget has less than `max_bytes` left).
+  ZipResult<std::vector<std::byte>> read_prefix(std::string_view name, std::size_t max_bytes);
 
   // Bytes decompressed so far through this handle, counted against `max_archive_bytes`.
   uint64_t bytes_decompressed() const { return bytes_decompressed_; }

@@ -153,6 +153,26 @@ TEST(ZipArchive, EnforcesTheArchiveBudgetAcrossReads) {
   EXPECT_TRUE(per_entry.value().read("small").ok());
 }
 
+// The first bytes of an entry cost only themselves, however far the entry would inflate.
+TEST(ZipArchive, ReadsThePrefixOfAnEntryAlone) {
+  ZipEntrySpec bomb = zeros("media/bomb.png", uint64_t{64} << 20);
+  const auto bytes = make_zip({bomb, entry("short", "xy"), zeros("c", 3000)});
+  auto opened =
+      ZipArchive::open(bytes, ZipLimits{.max_entry_bytes = 1 << 20, .max_archive_bytes = 3020});
+  ASSERT_TRUE(opened.ok());
+  ZipArchive& archive = opened.value();
+  auto head = archive.read_prefix("media/bomb.png", 16);
+  ASSERT_TRUE(head.ok());
+  EXPECT_EQ(head.value(), std::vector<std::byte>(16));
+  EXPECT_EQ(archive.bytes_decompressed(), 16u);
+  auto whole = archive.read_prefix("short", 16);
+  ASSERT_TRUE(whole.ok());
+  EXPECT_EQ(as_text(whole.value()), "xy");
+  EXPECT_EQ(archive.read_prefix("absent", 16).error().kind, ZipErrorKind::EntryNotFound);
+  EXPECT_TRUE(archive.read("c").ok());  // 3018 of 3020 bytes spent
+  EXPECT_EQ(archive.read_prefix("short", 16).error().kind, ZipErrorKind::LimitExceeded);
+}
+
 // A recorded size of about 4 GiB in a tiny archive must not be used to size the buffer.
 TEST(ZipArchive, IgnoresALyingRecordedSize) {
   auto bytes = make_zip({entry("part.xml", "<a/>", false)});

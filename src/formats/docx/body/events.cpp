@@ -712,9 +712,10 @@ bool parse_body_xml(std::span<const std::byte> xml, const types::StyleMap& style
                     const types::RelationshipMap& relationships, const types::MediaMap& media,
                     model::Chunked<model::Primitive>& output, uint64_t& emission_counter,
                     uint32_t& page, float& y, std::vector<model::Warning>& warnings,
-                    StoryKind story) {
+                    StoryKind story, std::vector<types::PictureSource>* pictures) {
   WalkContext walk(styles, numbering, relationships, media, output, emission_counter, page, y,
                    story, warnings);
+  walk.pictures = pictures;
   const bool stopped_on_error = BodyWalker(walk).run(xml);
   append_flattening_summaries(walk);
   walk.diagnostics.append_summaries();

@@ -22,12 +22,13 @@ namespace kivo::formats::docx::body {
 // are read and written back, so successive walks continue one flow. Returns true when the walk
 // stopped on an XML error (after one UnexpectedStructure warning) or the part ended early, inside
 // open elements or before any (after one TruncatedContent warning); what was emitted before stays.
-// False when it reached the end of the part.
+// False when it reached the end of the part. Image primitives are built without their bytes; where
+// each picture lies is appended to `pictures` when given.
 bool parse_body_xml(std::span<const std::byte> xml, const types::StyleMap& styles,
                     const types::NumberingMap& numbering,
                     const types::RelationshipMap& relationships, const types::MediaMap& media,
                     model::Chunked<model::Primitive>& output, uint64_t& emission_counter,
                     uint32_t& page, float& y, std::vector<model::Warning>& warnings,
-                    StoryKind story);
+                    StoryKind story, std::vector<types::PictureSource>* pictures = nullptr);
 
 }  // namespace kivo::formats::docx::body

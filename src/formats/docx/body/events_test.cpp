@@ -24,6 +24,34 @@ types::RelationshipMap link_relationships() {
   return relationships;
 }
 
+// A paragraph of `rounds` x `distinct` hyperlinks to bookmarks p0, p1 ... in turn, each with its
+// bookmark's name as its words; and the description of the one primitive it gives.
+std::string cycling_hyperlinks(int rounds, int distinct) {
+  std::string body = "<w:p>";
+  for (int round = 0; round < rounds; ++round) {
+    for (int index = 0; index < distinct; ++index) {
+      const std::string name = "p" + std::to_string(index);
+      body += "<w:hyperlink r:id=\"rIdExt\" w:anchor=\"" + name + "\"><w:r><w:t>" + name +
+              "</w:t></w:r></w:hyperlink>";
+    }
+  }
+  return body + "</w:p>";
+}
+
+std::string cycling_hyperlinks_described(int rounds, int distinct) {
+  std::string text;
+  std::string links;
+  for (int index = 0; index < distinct; ++index) {
+    const std::string name = "p" + std::to_string(index);
+    text += name;
+    links += " Link(https://example.com/a#" + name + "|" + name + ")";
+  }
+  std::string all_text;
+  for (int round = 0; round < rounds; ++round)
+    all_text += text;
+  return "p0 y0.00 '" + all_text + "' Para" + links;
+}
+
 struct WalkCase {
   const char* name;
   std::string body;
@@ -115,6 +143,10 @@ TEST(BodyWalk, EventsBecomeParagraphsOnTheFlow) {
        "</w:hyperlink></w:p>",
        {"p0 y0.00 'See one or twothree' Para Link(https://example.com/a|one) "
         "Link(https://other.example/|two) Link(https://example.com/a|three)"},
+       {}},
+      {"equal hyperlinks among many are added once, in the order first met",
+       cycling_hyperlinks(3, 20),
+       {cycling_hyperlinks_described(3, 20)},
        {}},
       {"a bookmark of the target is its fragment",
        "<w:p><w:hyperlink w:anchor=\"part\" r:id=\"rIdExt\"><w:r><w:t>x</w:t></w:r></w:hyperlink>"

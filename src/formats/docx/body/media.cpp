@@ -118,12 +118,16 @@ void emit_docx_image_for_relationship(std::string_view relationship_id,
     return;
   }
   model::PrimitiveKind::Image image;
-  image.data = found->second;
-  image.format = xml_utils::guess_image_format(image.data);
+  image.format = found->second.format;
   if (drawing)
     image.alt_text = drawing->alt_text;
-  queue_docx_media_primitive(
-      media_primitive(std::move(image), kImageHeight, drawing, walk, position), paragraph, walk);
+  model::Primitive primitive =
+      media_primitive(std::move(image), kImageHeight, drawing, walk, position);
+  if (walk.pictures != nullptr) {
+    walk.pictures->push_back(types::PictureSource{primitive.emission_order, found->second.path,
+                                                  std::string(relationship_id)});
+  }
+  queue_docx_media_primitive(std::move(primitive), paragraph, walk);
 }
 
 void emit_docx_ole_object(const std::optional<DrawingContext>& drawing, ParagraphContext* paragraph,

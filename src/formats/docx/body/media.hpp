@@ -1,6 +1,6 @@
 #pragma once
 // Pictures and embedded objects met by the body walk: the state of the open w:drawing (alternative
-// text, click hyperlink), image primitives holding the picture bytes of the part's media map, and
+// text, click hyperlink), image primitives for the pictures of the part's media map, and
 // placeholder primitives for embedded OLE objects. Every media primitive is queued where it belongs:
 // with its open paragraph, in the open table's current cell, or straight to the output.
 
@@ -31,8 +31,8 @@ void handle_docx_drawing_alt_text(std::optional<DrawingContext>& drawing, const 
 // a:hlinkClick: an external relationship becomes the drawing's link; anything else warns.
 void handle_docx_drawing_hyperlink(std::optional<DrawingContext>& drawing, const xml::Event& tag,
                                    WalkContext& walk, const MediaPosition& position);
-// An a:blip naming `relationship_id`: an image primitive when the media map has its bytes, else
-// a MissingMedia warning.
+// An a:blip naming `relationship_id`: an image primitive (its format, not yet its bytes) when the
+// media map has the picture, else a MissingMedia warning.
 void emit_docx_image_for_relationship(std::string_view relationship_id,
                                       const std::optional<DrawingContext>& drawing,
                                       ParagraphContext* paragraph, WalkContext& walk,

@@ -15,9 +15,7 @@ using testing::warning_texts;
 WalkInputs media_inputs(StoryKind story = StoryKind::Body) {
   WalkInputs inputs;
   inputs.story = story;
-  inputs.media["rIdImg"] =
-      std::vector<std::byte>{std::byte{0x89}, std::byte{'P'},  std::byte{'N'},  std::byte{'G'},
-                             std::byte{'\r'}, std::byte{'\n'}, std::byte{0x1a}, std::byte{'\n'}};
+  inputs.media["rIdImg"] = types::MediaPayload{"word/media/image1.png", model::ImageFormat::Png};
   const types::RelType link = types::RelType::from_uri("http://x/hyperlink");
   inputs.relationships["rIdA"] = types::Relationship{link, "https://a.example/", true};
   inputs.relationships["rIdB"] = types::Relationship{link, "https://b.example/", true};
@@ -174,6 +172,26 @@ TEST(DocxMedia, PicturesAndEmbeddedObjects) {
 }
 
 TEST(DocxMedia, ImagePrimitiveFields) {
+  // The picture's bytes are not read by the walk; where the picture lies is told to the caller.
+  const std::string xml = testing::document_xml("<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p>" +
+                                                picture("descr=\"d\"") + "</w:p>");
+  const WalkInputs inputs = media_inputs();
+  model::Chunked<model::Primitive> emitted;
+  std::vector<model::Warning> warnings;
+  std::vector<types::PictureSource> pictures;
+  uint64_t emission_counter = 0;
+  uint32_t page = 0;
+  float y = 0.0f;
+  parse_body_xml(std::as_bytes(std::span(xml)), inputs.styles, inputs.numbering,
+                 inputs.relationships, inputs.media, emitted, emission_counter, page, y, warnings,
+                 StoryKind::Body, &pictures);
+  const std::vector<model::Primitive> primitives = std::move(emitted).take();
+  ASSERT_EQ(primitives.size(), 2u);
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(pictures[0].emission_order, primitives[1].emission_order);
+  EXPECT_EQ(pictures[0].path, "word/media/image1.png");
+  EXPECT_EQ(pictures[0].relationship_id, "rIdImg");
+
   const testing::WalkOutput out =
       testing::walk_body("<w:p>" + picture("descr=\"d\"") + "</w:p>", media_inputs());
   ASSERT_EQ(out.primitives.size(), 1u);
@@ -181,7 +199,7 @@ TEST(DocxMedia, ImagePrimitiveFields) {
   const auto* image = primitive.kind.get_if<model::PrimitiveKind::Image>();
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->format, model::ImageFormat::Png);
-  EXPECT_EQ(image->data.size(), 8u);
+  EXPECT_TRUE(image->data.empty());
   EXPECT_FLOAT_EQ(primitive.bbox.x, 0.1f);
   EXPECT_FLOAT_EQ(primitive.bbox.width, 0.8f);
   EXPECT_FLOAT_EQ(primitive.bbox.height, 0.1f);

@@ -5,6 +5,7 @@
 #include "formats/docx/numbering.hpp"
 #include "formats/xml_utils.hpp"
 #include "model/ascii_case.hpp"
+#include "model/seen_links.hpp"
 #include "model/str_cat.hpp"
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
@@ -251,8 +252,16 @@ model::Primitive text_primitive(const ParagraphContext& paragraph, std::string c
   return primitive;
 }
 
-// One Link hint per hyperlink element, in run order, naming the words of its own runs.
+// One Link hint per hyperlink element, in run order, naming the words of its own runs; equal links
+// are added once. The primitive holds no link before.
 void push_hyperlink_hints(const std::vector<RunContext>& runs, model::Primitive& primitive) {
+  if (std::none_of(runs.begin(), runs.end(),
+                   [](const RunContext& run) { return run.hyperlink_target.has_value(); }))
+    return;
+  // The links stay in place in `links` (room for one per run is made first) while `seen` views them.
+  std::vector<HK::Link> links;
+  links.reserve(runs.size());
+  model::SeenLinks seen;
   for (std::size_t first = 0; first < runs.size();) {
     const RunContext& run = runs[first];
     std::size_t end = first + 1;
@@ -266,9 +275,14 @@ void push_hyperlink_hints(const std::vector<RunContext>& runs, model::Primitive&
       anchor += runs[end].text;
       ++end;
     }
-    push_hint_once(primitive, HK::Link{*run.hyperlink_target, std::move(anchor)});
+    links.emplace_back(*run.hyperlink_target, anchor);
+    if (!seen.insert(links.back()))
+      links.pop_back();
     first = end;
   }
+  primitive.hints.reserve(primitive.hints.size() + links.size());
+  for (HK::Link& link : links)
+    primitive.hints.push_back(model::SemanticHint::from_format(std::move(link)));
 }
 
 }  // namespace

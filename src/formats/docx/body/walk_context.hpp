@@ -49,6 +49,7 @@ struct WalkContext {
   uint64_t next_table_id = 0;
   uint32_t suppressed_table_depth = 0;  // w:tbl elements open beyond kMaxFlattenedTableDepth
   FlatteningSummaries flattening;
+  std::vector<types::PictureSource>* pictures = nullptr;  // where each picture lies, when wanted
 
   // The current emission counter value; the counter moves on by one.
   uint64_t take_emission_order();

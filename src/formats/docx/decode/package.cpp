@@ -55,7 +55,8 @@ void process_secondary_parts(zip::ZipArchive& archive, std::string_view main_par
                              const types::StyleMap& styles, const types::NumberingMap& numbering,
                              model::Chunked<model::Primitive>& primitives,
                              uint64_t& emission_counter, std::vector<model::Warning>& warnings,
-                             types::DocxPackageIssueCounts& counts) {
+                             types::DocxPackageIssueCounts& counts,
+                             std::vector<types::PictureSource>* pictures) {
   const auto [start_page, start_y] = starting_position(primitives);
   struct Entry {
     StoryType type;
@@ -93,7 +94,7 @@ void process_secondary_parts(zip::ZipArchive& archive, std::string_view main_par
     uint32_t page = start_page;
     const bool malformed =
         body::parse_body_xml(part.value(), styles, numbering, relationships, media, primitives,
-                             emission_counter, page, y, warnings, entry.type.story);
+                             emission_counter, page, y, warnings, entry.type.story, pictures);
     y += 1.0f;
     if (malformed) {
       counts.malformed_secondary_stories =

@@ -17,11 +17,13 @@ namespace kivo::formats::docx::decode {
 
 // Walks every header, footer, footnotes, endnotes and comments part the main part relates to, in
 // that order and then by target. A missing part warns (with a summary per kind for 2 or more).
+// Where each picture lies is appended to `pictures` when given.
 void process_secondary_parts(zip::ZipArchive& archive, std::string_view main_part,
                              const types::RelationshipMap& main_relationships,
                              const types::StyleMap& styles, const types::NumberingMap& numbering,
                              model::Chunked<model::Primitive>& primitives,
                              uint64_t& emission_counter, std::vector<model::Warning>& warnings,
-                             types::DocxPackageIssueCounts& counts);
+                             types::DocxPackageIssueCounts& counts,
+                             std::vector<types::PictureSource>* pictures = nullptr);
 
 }  // namespace kivo::formats::docx::decode
