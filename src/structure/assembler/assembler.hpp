@@ -117,6 +117,8 @@ class Assembler {
   void close_table();
   // Closes the open table alone: into the table it is nested in, or out to the document.
   void close_innermost_table();
+  // Emits a table found on the page that is too small to be one as paragraphs, one per row.
+  void emit_rows_as_text(OpenTable& table);
   // A cell of another nesting than the open table's: a nested table sets the open one aside; a
   // cell of an enclosing table closes the nested ones and takes that table up again.
   void follow_table_nesting(const std::vector<std::uint32_t>& nesting);

@@ -21,6 +21,9 @@ constexpr model::BoundingBox kWholePage{0.0f, 0.0f, 1.0f, 1.0f};
 // Cell left edges closer than this (page fractions) belong to one column.
 constexpr float kColumnEdgeTolerance = 0.015f;
 constexpr std::uint64_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
+// Fewest rows and columns of a table found on the page.
+constexpr std::size_t kMinFoundRows = 2;
+constexpr std::uint64_t kMinFoundColumns = 2;
 // Primitives looked at past a text beside a table for the table's next cell.
 constexpr std::size_t kBesideLookAhead = 64;
 
@@ -411,6 +414,13 @@ void Assembler::close_innermost_table() {
   const std::uint64_t cols = col_limit - first_col;
   const std::uint64_t row_limit =
       table.rows.empty() ? 0 : std::uint64_t{table.rows.rbegin()->first} + 1 - first_row;
+  // A table found on the page has two rows and two columns at least: fewer (a row cut off from its
+  // table, a word in a box) is text, read in the order the cells came.
+  if (found && enclosing_tables_.empty() && table.nested_tables.empty() &&
+      (table.rows.size() < kMinFoundRows || cols < kMinFoundColumns)) {
+    emit_rows_as_text(table);
+    return;
+  }
   const auto rows = static_cast<std::uint32_t>(std::min(row_limit, kMaxU32));
   // A table found on the page always fits its spans to its grid (a fragment of one row may carry
   // the spans of the larger grid it was cut from); a table the format describes only when it has
@@ -477,6 +487,34 @@ void Assembler::close_innermost_table() {
   emit_node(std::move(node));
   for (model::DocumentNode& nested : table.nested_tables)
     emit_node(std::move(nested));
+}
+
+void Assembler::emit_rows_as_text(OpenTable& table) {
+  for (auto& [row_number, row] : table.rows) {
+    if (row.empty())
+      continue;
+    model::DocumentNode node;
+    std::string text;
+    node.bbox = row.begin()->second.bbox;
+    node.page = row.begin()->second.page;
+    node.confidence = 1.0f;
+    std::uint32_t last_page = node.page;
+    for (auto& [col_number, cell] : row) {
+      if (!text.empty() && !cell.text.empty())
+        text += ' ';
+      text += cell.text;
+      node.bbox = box_union(node.bbox, cell.bbox);
+      node.page = std::min(node.page, cell.page);
+      last_page = std::max(last_page, cell.page);
+      node.confidence = std::fmin(node.confidence, cell.confidence);
+    }
+    if (model::is_blank(text))
+      continue;
+    node.source = row.begin()->second.source;
+    node.page_end = last_page + 1;
+    node.kind = model::NodeKind::Paragraph{std::move(text)};
+    emit_node(std::move(node));
+  }
 }
 
 std::optional<std::vector<float>> Assembler::open_table_column_positions() const {

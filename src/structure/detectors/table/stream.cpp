@@ -9,6 +9,7 @@
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
 #include "structure/detectors/table/lattice/detect.hpp"
+#include "structure/detectors/table/prose.hpp"
 
 namespace kivo::structure::detectors::table::stream {
 namespace {
@@ -331,7 +332,8 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     if (hints.empty())
       continue;
     const float fill = row_group_fill(anchors, group, xt, rt);
-    if (fill < kMinFill || reads_as_prose(hints, primitives))
+    if (fill < kMinFill || reads_as_prose(hints, primitives) ||
+        prose::reads_as_sentences(hints, primitives))
       continue;
     // A grid filled almost everywhere over several rows is strong evidence: it outranks the
     // paragraph detector's proposal on a header word set apart from the text above.

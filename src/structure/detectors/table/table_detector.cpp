@@ -14,6 +14,7 @@
 #include "structure/detectors/table/edges/extract.hpp"
 #include "structure/detectors/table/edges/merge.hpp"
 #include "structure/detectors/table/lattice/detect.hpp"
+#include "structure/detectors/table/lattice/framed.hpp"
 #include "structure/detectors/table/lattice/virtual_edges.hpp"
 #include "structure/detectors/table/stream.hpp"
 #include "structure/detectors/table/work_budget.hpp"
@@ -63,6 +64,10 @@ std::vector<DetectedHint> ruled_hints(const TableSettings& settings,
           : lattice::detect_with_virtual_edges(settings, horizontal, primitives, &budget);
   if (budget.exhausted())
     warn_budget(context, "ruled-table search", "ruled tables");
+  // Long rules of one extent with no grid between them: a table framed above and under its
+  // header and at its bottom.
+  if (hints.empty())
+    hints = lattice::detect_framed_tables(settings, horizontal, primitives);
   return hints;
 }
 

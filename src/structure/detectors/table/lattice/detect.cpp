@@ -1,5 +1,10 @@
 #include "structure/detectors/table/lattice/detect.hpp"
 
+#include <iterator>
+#include <map>
+#include <set>
+#include <utility>
+
 #include "model/number_text.hpp"
 #include "structure/detectors/table/cells/assignment.hpp"
 #include "structure/detectors/table/cells/construct.hpp"
@@ -12,35 +17,85 @@
 namespace kivo::structure::detectors::table::lattice {
 namespace {
 
+// True when the table's texts fill at least `min_rows` rows across `min_columns` columns and at
+// least `min_columns` columns down `min_rows` rows. A grid holding a single row or column of text,
+// or texts scattered one per row and column (the labels of a chart between its grid lines, a word
+// in a box beside a swatch), is no table, however many cells its rules make.
+bool fills_two_ways(std::span<const cells::TextAssignment> assignments, std::size_t min_rows,
+                    std::size_t min_columns) {
+  std::set<std::pair<std::size_t, std::size_t>> by_row;  // (row, col)
+  std::set<std::pair<std::size_t, std::size_t>> by_col;  // (col, row)
+  for (const cells::TextAssignment& assignment : assignments) {
+    by_row.emplace(assignment.row, assignment.col);
+    by_col.emplace(assignment.col, assignment.row);
+  }
+  // Lines (rows or columns) of the sorted pairs holding at least `wanted` distinct partners.
+  const auto full_lines = [](const std::set<std::pair<std::size_t, std::size_t>>& pairs,
+                             std::size_t wanted) {
+    std::size_t lines = 0;
+    std::size_t run = 0;
+    for (auto it = pairs.begin(); it != pairs.end(); ++it) {
+      run = (it != pairs.begin() && std::prev(it)->first == it->first) ? run + 1 : 1;
+      if (run == wanted)
+        ++lines;
+    }
+    return lines;
+  };
+  return full_lines(by_row, min_columns) >= min_rows && full_lines(by_col, min_rows) >= min_columns;
+}
+
 void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
                      const TableSettings& settings, std::span<const model::Primitive> primitives,
-                     float confidence, std::vector<DetectedHint>& out) {
+                     float confidence, const GridHeader* known, std::vector<DetectedHint>& out) {
   std::vector<cells::TextAssignment> assignments = cells::assign_text_to_table(table, primitives);
-  // The rules place the table; its text fits the grid to the rows and columns it really has.
-  if (refine::add_label_column(table, assignments, tables, primitives))
-    assignments = cells::assign_text_to_table(table, primitives);
-  if (refine::split_line_rows(table, assignments, primitives))
-    assignments = cells::assign_text_to_table(table, primitives);
-  if (refine::drop_thin_empty_bands(table, assignments, primitives)) {
-    if (table.row_count() < settings.min_rows || table.column_count() < settings.min_columns)
-      return;
-    assignments = cells::assign_text_to_table(table, primitives);
+  // The rules place the table; its text fits the grid to the rows and columns it really has. A
+  // grid drawn from the table's own lines needs no fitting.
+  if (known == nullptr) {
+    if (refine::add_label_column(table, assignments, tables, primitives))
+      assignments = cells::assign_text_to_table(table, primitives);
+    if (refine::split_line_rows(table, assignments, primitives))
+      assignments = cells::assign_text_to_table(table, primitives);
+    if (refine::drop_thin_empty_bands(table, assignments, primitives)) {
+      if (table.row_count() < settings.min_rows || table.column_count() < settings.min_columns)
+        return;
+      assignments = cells::assign_text_to_table(table, primitives);
+    }
   }
-  const bool header =
-      table.row_positions.size() >= 3 && headers::first_row_is_header(assignments, primitives);
-  for (const spans::SpanEntry& entry : spans::span_entries(table, assignments, primitives)) {
+  if (!fills_two_ways(assignments, settings.min_rows, settings.min_columns))
+    return;
+  const bool header = (known == nullptr || known->rows == 0) && table.row_positions.size() >= 3 &&
+                      headers::first_row_is_header(assignments, primitives);
+  std::map<std::size_t, GridHeader::Cover> covers;
+  if (known != nullptr) {
+    for (const GridHeader::Cover& cover : known->covers)
+      covers.emplace(cover.primitive_index, cover);
+  }
+  for (spans::SpanEntry& entry : spans::span_entries(table, assignments, primitives)) {
     if (primitives[entry.primitive_index].has_format_hints())
       continue;
-    model::HintKind kind;
-    if (header && entry.row == 0) {
-      kind = model::hint_kind::TableHeader{model::saturating_narrow<std::uint32_t>(entry.col)};
-    } else {
-      kind = model::hint_kind::TableCell{model::saturating_narrow<std::uint32_t>(entry.row),
-                                         model::saturating_narrow<std::uint32_t>(entry.col),
-                                         entry.rowspan, entry.colspan};
+    if (const auto cover = covers.find(entry.primitive_index); cover != covers.end()) {
+      entry.col = cover->second.first_col;
+      entry.colspan = model::saturating_narrow<std::uint32_t>(cover->second.colspan);
     }
-    out.push_back({model::SemanticHint::from_heuristic(std::move(kind), confidence, kDetectorName),
+    const auto col = model::saturating_narrow<std::uint32_t>(entry.col);
+    if (header && entry.row == 0) {
+      out.push_back({model::SemanticHint::from_heuristic(model::hint_kind::TableHeader{col},
+                                                         confidence, kDetectorName),
+                     entry.primitive_index});
+      continue;
+    }
+    out.push_back({model::SemanticHint::from_heuristic(
+                       model::hint_kind::TableCell{model::saturating_narrow<std::uint32_t>(entry.row),
+                                                   col, entry.rowspan, entry.colspan},
+                       confidence, kDetectorName),
                    entry.primitive_index});
+    // A header row below the first keeps its row and spans: its header hint rides beside the
+    // cell hint.
+    if (known != nullptr && entry.row < known->rows) {
+      out.push_back({model::SemanticHint::from_heuristic(model::hint_kind::TableHeader{col},
+                                                         confidence, kDetectorName),
+                     entry.primitive_index});
+    }
   }
 }
 
@@ -63,7 +118,7 @@ std::vector<DetectedHint> edges_to_hints(const TableSettings& settings,
       cells, primitives, settings.min_rows, tolerance, settings.min_columns);
   std::vector<DetectedHint> out;
   for (const cells::Table& table : tables)
-    add_table_hints(table, tables, settings, primitives, confidence, out);
+    add_table_hints(table, tables, settings, primitives, confidence, nullptr, out);
   return out;
 }
 
@@ -76,7 +131,20 @@ std::vector<DetectedHint> grid_to_hints(const TableSettings& settings, std::span
       xs, ys, primitives, settings.min_rows, settings.intersection_tolerance, settings.min_columns);
   if (table)
     add_table_hints(*table, std::span<const cells::Table>(&*table, 1), settings, primitives,
-                    confidence, out);
+                    confidence, nullptr, out);
+  return out;
+}
+
+std::vector<DetectedHint> grid_to_hints(const TableSettings& settings, std::span<const float> xs,
+                                        std::span<const float> ys,
+                                        std::span<const model::Primitive> primitives,
+                                        float confidence, const GridHeader& header) {
+  std::vector<DetectedHint> out;
+  const std::optional<cells::Table> table = cells::complete_grid_table(
+      xs, ys, primitives, settings.min_rows, settings.intersection_tolerance, settings.min_columns);
+  if (table)
+    add_table_hints(*table, std::span<const cells::Table>(&*table, 1), settings, primitives,
+                    confidence, &header, out);
   return out;
 }
 

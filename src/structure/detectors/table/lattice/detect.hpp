@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -34,5 +35,26 @@ std::vector<DetectedHint> grid_to_hints(const TableSettings& settings, std::span
                                         std::span<const float> ys,
                                         std::span<const model::Primitive> primitives,
                                         float confidence);
+
+// What a caller that found a table's header from its rules knows about it: how many leading grid
+// rows are header rows, and the columns a header text covers (a group label over the rule drawn
+// under it).
+struct GridHeader {
+  struct Cover {
+    std::size_t primitive_index = 0;
+    std::size_t first_col = 0;
+    std::size_t colspan = 1;
+  };
+  std::size_t rows = 0;
+  std::vector<Cover> covers;
+};
+
+// grid_to_hints for a grid whose rows are already the table's lines: the grid is taken as it
+// stands, every text of the leading `header.rows` rows gets a header hint beside its cell hint,
+// and a text with a cover spans the columns given there.
+std::vector<DetectedHint> grid_to_hints(const TableSettings& settings, std::span<const float> xs,
+                                        std::span<const float> ys,
+                                        std::span<const model::Primitive> primitives,
+                                        float confidence, const GridHeader& header);
 
 }  // namespace kivo::structure::detectors::table::lattice

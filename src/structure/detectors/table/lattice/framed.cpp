@@ -1,0 +1,389 @@
+#include "structure/detectors/table/lattice/framed.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "model/number_text.hpp"
+#include "model/unicode_text.hpp"
+#include "structure/detectors/table/lattice/detect.hpp"
+#include "structure/detectors/table/prose.hpp"
+
+namespace kivo::structure::detectors::table::lattice {
+namespace {
+
+// Rules at least this long (page fractions) may frame a table; shorter ones stand under group
+// labels only. Rules whose ends lie within kSameExtent of each other frame one table.
+constexpr float kMinFrameRule = 0.15f;
+constexpr float kSameExtent = 0.03f;
+// Frames looked back at for a rule of the same extent.
+constexpr std::size_t kFrameLookBack = 8;
+// Texts whose centres lie within this many text heights stand on one line.
+constexpr float kSameLine = 0.5f;
+// A white gap at least this many text heights wide between body texts parts two columns; texts
+// wider than kSpanningText of the frame (a note across the table) do not close a gap, nor do a
+// few texts per ten body lines (a group label reaching into the next column).
+constexpr float kMinColumnGap = 0.8f;
+constexpr float kSpanningText = 0.4f;
+constexpr std::size_t kCrossingsPerTenLines = 1;
+constexpr std::size_t kMaxCrossings = 2;
+// Header lines above a lone rule under the header: at most this many, each within kHeaderReach
+// body line pitches of the line below it, none wider than kTitleWidth of the frame nor set in a
+// font more than kTitleSize times the body's (a title or running text ends the header).
+constexpr std::size_t kMaxHeaderLines = 4;
+constexpr float kHeaderReach = 2.2f;
+constexpr float kTitleWidth = 0.35f;
+constexpr float kTitleSize = 1.15f;
+// How far below its text a group label's rule may lie, in text heights.
+constexpr float kCoverReach = 1.2f;
+// Margin of the synthesised grid around its texts.
+constexpr float kMargin = 0.001f;
+
+struct Placed {
+  std::size_t primitive_index = 0;
+  float x0 = 0.0f;
+  float x1 = 0.0f;
+  float y0 = 0.0f;
+  float y1 = 0.0f;
+  float size = 0.0f;
+
+  float cx() const { return (x0 + x1) / 2.0f; }
+  float cy() const { return (y0 + y1) / 2.0f; }
+};
+
+struct TextLine {
+  std::vector<Placed> texts;
+  float y0 = 0.0f;
+  float y1 = 0.0f;
+  float cy = 0.0f;
+};
+
+struct Frame {
+  float start = 0.0f;
+  float end = 0.0f;
+  std::vector<float> rules;  // positions, ascending
+};
+
+float median(std::vector<float> values) {
+  if (values.empty())
+    return 0.0f;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end(), model::FloatTotalLess{});
+  return *middle;
+}
+
+// The page's eligible texts, ordered by vertical centre.
+std::vector<Placed> page_texts(std::span<const model::Primitive> primitives) {
+  std::vector<Placed> out;
+  for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
+    const model::Primitive& primitive = primitives[idx];
+    const auto* text = primitive.text();
+    if (text == nullptr || primitive.has_format_hints() || model::is_blank(text->content))
+      continue;
+    const model::BoundingBox& box = primitive.bbox;
+    out.push_back({idx, box.x, box.x + box.width, box.y, box.y + box.height, text->font_size});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) {
+    return model::float_total_less(a.cy(), b.cy());
+  });
+  return out;
+}
+
+// The lines of the texts whose centres lie strictly between `top` and `bottom` and horizontally
+// inside the frame, top to bottom, each line's texts left to right.
+std::vector<TextLine> lines_between(std::span<const Placed> texts, const Frame& frame, float top,
+                                    float bottom, float height) {
+  const auto first = std::upper_bound(texts.begin(), texts.end(), top,
+                                      [](float y, const Placed& text) { return y < text.cy(); });
+  std::vector<TextLine> lines;
+  for (auto it = first; it != texts.end() && it->cy() < bottom; ++it) {
+    if (!(frame.start - kSameExtent <= it->cx() && it->cx() <= frame.end + kSameExtent))
+      continue;
+    if (lines.empty() || it->cy() - lines.back().cy > kSameLine * height) {
+      lines.push_back({{}, it->y0, it->y1, it->cy()});
+    }
+    TextLine& line = lines.back();
+    line.texts.push_back(*it);
+    line.y0 = std::fmin(line.y0, it->y0);
+    line.y1 = std::fmax(line.y1, it->y1);
+  }
+  for (TextLine& line : lines) {
+    std::stable_sort(line.texts.begin(), line.texts.end(), [](const Placed& a, const Placed& b) {
+      return model::float_total_less(a.x0, b.x0);
+    });
+  }
+  return lines;
+}
+
+// Frames of rules that share an extent, top to bottom; rules closer than `tolerance` to the
+// frame's last one (a doubled rule) add nothing.
+std::vector<Frame> frames_of(std::span<const edges::Edge> horizontal, float tolerance) {
+  std::vector<edges::Edge> rules;
+  for (const edges::Edge& edge : horizontal) {
+    if (edge.end - edge.start >= kMinFrameRule)
+      rules.push_back(edge);
+  }
+  std::stable_sort(rules.begin(), rules.end(), [](const edges::Edge& a, const edges::Edge& b) {
+    return model::float_total_less(a.position, b.position);
+  });
+  std::vector<Frame> frames;
+  for (const edges::Edge& rule : rules) {
+    Frame* match = nullptr;
+    const std::size_t looked = std::min(frames.size(), kFrameLookBack);
+    for (std::size_t back = 1; back <= looked && match == nullptr; ++back) {
+      Frame& frame = frames[frames.size() - back];
+      if (std::fabs(frame.start - rule.start) <= kSameExtent &&
+          std::fabs(frame.end - rule.end) <= kSameExtent) {
+        match = &frame;
+      }
+    }
+    if (match == nullptr) {
+      frames.push_back({rule.start, rule.end, {rule.position}});
+    } else if (rule.position - match->rules.back() >= tolerance) {
+      match->rules.push_back(rule.position);
+    }
+  }
+  return frames;
+}
+
+// True when a band between two rules of a frame holds no table text: nothing at all, or only
+// lines of one wide text (a title or running text between two tables that share an extent).
+bool band_breaks_frame(std::span<const TextLine> lines, float frame_width) {
+  for (const TextLine& line : lines) {
+    if (line.texts.size() != 1 || line.texts.front().x1 - line.texts.front().x0 <=
+                                      kTitleWidth * frame_width) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Column separators: the middles of the white gaps the body lines leave between their texts.
+std::vector<float> column_separators(std::span<const TextLine> body, float frame_width,
+                                     float height) {
+  std::vector<std::pair<float, int>> events;
+  for (const TextLine& line : body) {
+    for (const Placed& text : line.texts) {
+      if (text.x1 - text.x0 > kSpanningText * frame_width)
+        continue;
+      events.emplace_back(text.x0, 1);
+      events.emplace_back(text.x1, -1);
+    }
+  }
+  std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
+    if (a.first != b.first)
+      return model::float_total_less(a.first, b.first);
+    return a.second > b.second;  // a text starting where another ends closes no gap
+  });
+  const auto crossings = static_cast<long>(
+      std::min(kMaxCrossings, body.size() / 10 * kCrossingsPerTenLines));
+  std::vector<float> out;
+  long coverage = 0;
+  float gap_start = 0.0f;
+  bool in_gap = false;
+  bool seen_text = false;
+  for (const auto& [x, step] : events) {
+    const long before = coverage;
+    coverage += step;
+    if (before > crossings && coverage <= crossings) {
+      gap_start = x;
+      in_gap = true;
+    } else if (before <= crossings && coverage > crossings) {
+      if (in_gap && seen_text && x - gap_start >= kMinColumnGap * height)
+        out.push_back((gap_start + x) / 2.0f);
+      in_gap = false;
+      seen_text = true;
+    }
+  }
+  return out;
+}
+
+// Header lines just above a frame's first rule, top to bottom.
+std::vector<TextLine> header_above(std::span<const Placed> texts, const Frame& frame,
+                                   float body_pitch, float body_size, float height) {
+  const float rule = frame.rules.front();
+  const float reach = kHeaderReach * body_pitch;
+  const std::vector<TextLine> near = lines_between(
+      texts, frame, rule - reach * static_cast<float>(kMaxHeaderLines + 1), rule, height);
+  const float width = frame.end - frame.start;
+  std::vector<TextLine> out;
+  float below = rule;
+  for (auto it = near.rbegin(); it != near.rend() && out.size() < kMaxHeaderLines; ++it) {
+    if (below - it->cy > reach)
+      break;
+    const bool plain = std::all_of(it->texts.begin(), it->texts.end(), [&](const Placed& text) {
+      return text.x1 - text.x0 <= kTitleWidth * width && !(text.size > kTitleSize * body_size);
+    });
+    if (!plain)
+      break;
+    out.push_back(*it);
+    below = it->cy;
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+// The table of one frame segment (rules ascending, at least two), as hints.
+std::vector<DetectedHint> segment_hints(const TableSettings& settings, std::span<const Placed> texts,
+                                        std::span<const edges::Edge> horizontal, const Frame& frame,
+                                        std::span<const model::Primitive> primitives, float height) {
+  const std::vector<float>& rules = frame.rules;
+  const float width = frame.end - frame.start;
+  std::vector<TextLine> header;
+  std::vector<TextLine> body;
+  if (rules.size() >= 3) {
+    header = lines_between(texts, frame, rules[0], rules[1], height);
+    body = lines_between(texts, frame, rules[1], rules.back(), height);
+    if (header.size() > kMaxHeaderLines) {
+      body = lines_between(texts, frame, rules[0], rules.back(), height);
+      header.clear();
+    }
+  } else {
+    body = lines_between(texts, frame, rules[0], rules.back(), height);
+  }
+  if (body.size() < settings.min_rows)
+    return {};
+  const std::vector<float> separators = column_separators(body, width, height);
+  if (separators.size() + 1 < settings.min_columns)
+    return {};
+  std::vector<float> pitches;
+  std::vector<float> sizes;
+  for (std::size_t idx = 0; idx < body.size(); ++idx) {
+    if (idx > 0)
+      pitches.push_back(body[idx].cy - body[idx - 1].cy);
+    for (const Placed& text : body[idx].texts)
+      sizes.push_back(text.size);
+  }
+  if (header.empty() && rules.size() == 2) {
+    const float pitch = pitches.empty() ? 1.5f * height : median(pitches);
+    header = header_above(texts, frame, pitch, median(sizes), height);
+  }
+
+  std::vector<TextLine> lines = header;
+  lines.insert(lines.end(), body.begin(), body.end());
+  std::vector<float> ys;
+  ys.push_back(header.empty() || rules.size() >= 3 ? std::fmin(rules[0], lines.front().y0 - kMargin)
+                                                   : lines.front().y0 - kMargin);
+  for (std::size_t idx = 0; idx + 1 < lines.size(); ++idx) {
+    const TextLine& above = lines[idx];
+    const TextLine& below = lines[idx + 1];
+    ys.push_back(above.y1 <= below.y0 ? (above.y1 + below.y0) / 2.0f
+                                      : (above.cy + below.cy) / 2.0f);
+  }
+  ys.push_back(std::fmax(rules.back(), lines.back().y1 + kMargin));
+  float left = lines.front().texts.front().x0;
+  float right = lines.front().texts.front().x1;
+  for (const TextLine& line : lines) {
+    for (const Placed& text : line.texts) {
+      left = std::fmin(left, text.x0);
+      right = std::fmax(right, text.x1);
+    }
+  }
+  std::vector<float> xs{left - kMargin};
+  for (const float separator : separators) {
+    if (left < separator && separator < right)
+      xs.push_back(separator);
+  }
+  xs.push_back(right + kMargin);
+
+  // The middle of each column's body texts (of its grid band when it holds none).
+  std::vector<float> lows(xs.begin() + 1, xs.end());
+  std::vector<float> highs(xs.begin(), xs.end() - 1);
+  for (const TextLine& line : body) {
+    for (const Placed& text : line.texts) {
+      const auto after = std::upper_bound(xs.begin(), xs.end(), text.cx(), model::FloatTotalLess{});
+      if (after == xs.begin() || after == xs.end())
+        continue;
+      const auto col = static_cast<std::size_t>(after - xs.begin()) - 1;
+      lows[col] = std::fmin(lows[col], text.x0);
+      highs[col] = std::fmax(highs[col], text.x1);
+    }
+  }
+  std::vector<float> middles;
+  for (std::size_t col = 0; col + 1 < xs.size(); ++col) {
+    middles.push_back(lows[col] <= highs[col] ? (lows[col] + highs[col]) / 2.0f
+                                              : (xs[col] + xs[col + 1]) / 2.0f);
+  }
+  GridHeader known;
+  known.rows = header.size();
+  // A header text standing over a shorter rule spans the columns whose middles the rule covers.
+  const float header_bottom = rules.size() >= 3 ? rules[1] : rules[0];
+  for (const edges::Edge& rule : horizontal) {
+    const bool frame_rule = std::fabs(rule.start - frame.start) <= kSameExtent &&
+                            std::fabs(rule.end - frame.end) <= kSameExtent;
+    if (frame_rule || header.empty() ||
+        !(header.front().y0 < rule.position && rule.position < header_bottom)) {
+      continue;
+    }
+    std::size_t first_col = xs.size();
+    std::size_t last_col = 0;
+    for (std::size_t col = 0; col < middles.size(); ++col) {
+      const float middle = middles[col];
+      if (rule.start - kSameLine * height <= middle && middle <= rule.end + kSameLine * height) {
+        first_col = std::min(first_col, col);
+        last_col = col;
+      }
+    }
+    if (first_col > last_col)
+      continue;
+    for (const TextLine& line : header) {
+      for (const Placed& text : line.texts) {
+        if (text.y1 <= rule.position + kMargin && rule.position - text.y1 <= kCoverReach * height &&
+            rule.start <= text.cx() && text.cx() <= rule.end) {
+          known.covers.push_back({text.primitive_index, first_col, last_col - first_col + 1});
+        }
+      }
+    }
+  }
+  std::vector<DetectedHint> hints =
+      grid_to_hints(settings, xs, ys, primitives, settings.lattice_confidence, known);
+  if (prose::reads_as_sentences(hints, primitives))
+    return {};
+  return hints;
+}
+
+}  // namespace
+
+std::vector<DetectedHint> detect_framed_tables(const TableSettings& settings,
+                                               std::span<const edges::Edge> horizontal,
+                                               std::span<const model::Primitive> primitives) {
+  std::vector<Frame> frames = frames_of(horizontal, settings.intersection_tolerance);
+  if (std::none_of(frames.begin(), frames.end(),
+                   [](const Frame& frame) { return frame.rules.size() >= 2; })) {
+    return {};
+  }
+  const std::vector<Placed> texts = page_texts(primitives);
+  std::vector<float> heights;
+  for (const Placed& text : texts)
+    heights.push_back(text.y1 - text.y0);
+  const float height = median(heights);
+  if (!(height > 0.0f))
+    return {};
+  std::vector<DetectedHint> out;
+  for (const Frame& frame : frames) {
+    // Segments of the frame between bands that hold no table text.
+    Frame segment{frame.start, frame.end, {}};
+    const auto flush = [&] {
+      if (segment.rules.size() >= 2) {
+        std::vector<DetectedHint> hints =
+            segment_hints(settings, texts, horizontal, segment, primitives, height);
+        out.insert(out.end(), hints.begin(), hints.end());
+      }
+      segment.rules.clear();
+    };
+    for (const float rule : frame.rules) {
+      if (!segment.rules.empty() &&
+          band_breaks_frame(lines_between(texts, frame, segment.rules.back(), rule, height),
+                            frame.end - frame.start)) {
+        flush();
+      }
+      segment.rules.push_back(rule);
+    }
+    flush();
+  }
+  return out;
+}
+
+}  // namespace kivo::structure::detectors::table::lattice

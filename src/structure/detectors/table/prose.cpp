@@ -1,0 +1,79 @@
+#include "structure/detectors/table/prose.hpp"
+
+#include <cmath>
+#include <cstddef>
+#include <set>
+#include <string_view>
+
+#include "model/unicode_text.hpp"
+
+namespace kivo::structure::detectors::table::prose {
+namespace {
+
+// Words a sentence line has at least, and the share of a candidate's characters that must stand in
+// sentence lines for it to be prose.
+constexpr std::size_t kMinWords = 3;
+constexpr float kSentenceShare = 0.6f;
+// Font sizes closer than this (points) are one size.
+constexpr float kSameSize = 0.5f;
+
+bool is_sentence_mark(char c) {
+  return c == '.' || c == '!' || c == '?' || c == ';' || c == ':' || c == ',';
+}
+
+}  // namespace
+
+bool is_sentence_line(const model::Primitive& primitive) {
+  const auto* text = primitive.text();
+  if (text == nullptr)
+    return false;
+  const std::string_view content = model::trim(text->content);
+  std::size_t words = 0;
+  bool in_word = false;
+  bool has_mark = false;
+  for (const char c : content) {
+    if (c >= '0' && c <= '9')
+      return false;
+    has_mark = has_mark || is_sentence_mark(c);
+    const bool space = c == ' ' || c == '\t';
+    if (!space && !in_word)
+      ++words;
+    in_word = !space;
+  }
+  return words >= kMinWords && has_mark;
+}
+
+bool reads_as_sentences(std::span<const DetectedHint> hints,
+                        std::span<const model::Primitive> primitives) {
+  std::size_t all_chars = 0;
+  std::size_t sentence_chars = 0;
+  std::set<std::string_view> fonts;
+  float smallest = 0.0f;
+  float largest = 0.0f;
+  std::set<std::size_t> seen;
+  for (const DetectedHint& hint : hints) {
+    if (hint.primitive_index >= primitives.size() || !seen.insert(hint.primitive_index).second)
+      continue;
+    const model::Primitive& primitive = primitives[hint.primitive_index];
+    const auto* text = primitive.text();
+    if (text == nullptr)
+      continue;
+    const std::size_t chars = model::trim(text->content).size();
+    all_chars += chars;
+    if (!is_sentence_line(primitive))
+      continue;
+    sentence_chars += chars;
+    if (fonts.empty()) {
+      smallest = largest = text->font_size;
+    } else {
+      smallest = std::fmin(smallest, text->font_size);
+      largest = std::fmax(largest, text->font_size);
+    }
+    fonts.insert(text->font_name);
+  }
+  return all_chars > 0 &&
+         static_cast<float>(sentence_chars) >= kSentenceShare * static_cast<float>(all_chars) &&
+         fonts.size() == 1 && largest - smallest < kSameSize;
+}
+
+}  // namespace kivo::structure::detectors::table::prose

@@ -1,0 +1,19 @@
+#pragma once
+// Running text that lines up like a table: columns of short sentences set level across a gutter.
+
+#include <span>
+
+#include "model/primitives.hpp"
+#include "structure/detectors/structure_detector.hpp"
+
+namespace kivo::structure::detectors::table::prose {
+
+// True when the text reads as a line of running text: several words, a sentence mark, no figure.
+bool is_sentence_line(const model::Primitive& primitive);
+
+// True when a candidate table's texts are lines of running text set in one font: most of their
+// characters stand in sentence lines, and those lines share one font and size.
+bool reads_as_sentences(std::span<const DetectedHint> hints,
+                        std::span<const model::Primitive> primitives);
+
+}  // namespace kivo::structure::detectors::table::prose
