@@ -253,11 +253,13 @@ TEST(AssemblerTables, TextBesideAFoundTableDoesNotSplitIt) {
                                     found_td("d", 1, 1)})})),
             "Table(2x2) p0 (85%)\n  TR p0 (85%)\n    TD(0,0: a) p0 (85%)\n    TD(0,1: c) p0 (85%)\n"
             "  TR p0 (85%)\n    TD(1,0: b) p0 (85%)\n    TD(1,1: d) p0 (85%)\nPara(13) p0\n");
-  // A caption across the table's columns, or a note below its rows, ends it.
+  // A caption across the table's columns, or a note below its rows, ends it; the row left after
+  // it is too small for a table and reads as text.
   for (const BoundingBox box :
        {BoundingBox{0.1f, 0.135f, 0.5f, 0.012f}, BoundingBox{0.7f, 0.3f, 0.1f, 0.012f}}) {
     const std::string split = dump(assemble({page(0, table_with(text("note", box)))}));
-    EXPECT_NE(split.find("Para(note) p0\nTable(1x2)"), std::string::npos) << split;
+    EXPECT_NE(split.find("Table(2x2) p0 (85%)"), std::string::npos) << split;
+    EXPECT_NE(split.find("Para(note) p0\nPara(e f) p0 (85%)\n"), std::string::npos) << split;
   }
 }
 
@@ -314,15 +316,22 @@ TEST(AssemblerTables, AcrossPages) {
        "Table(4x3) p4\n  TR p4\n    TD(2,2: Body two) p4\n  TR p4\n    TD(3,2: Footer two) p4\n"},
       // A table found on the page is numbered from its first cell: rows and columns start at 0.
       {"a found grid without an origin starts at row 0 and column 0",
-       {page(3, {found_td("Body one", 2, 2), found_td("Footer one", 3, 2)})},
-       "Table(2x1) p3 (85%)\n  TR p3 (85%)\n    TD(0,0: Body one) p3 (85%)\n  TR p3 (85%)\n"
-       "    TD(1,0: Footer one) p3 (85%)\n"},
-      // Its spans fit its grid even in a single row.
-      {"a found one-row fragment fits its spans to its grid",
-       {page(3, {found_td("Wide", 4, 1, 2, 3)})},
-       "Table(1x1) p3 (85%)\n  TR p3 (85%)\n    TD(0,0: Wide) p3 (85%)\n"
-       "warning [p3] HeuristicInference: Clamped colspan from 3 to 1 at cell (0, 0)\n"
-       "warning [p3] HeuristicInference: Clamped rowspan from 2 to 1 at cell (0, 0)\n"},
+       {page(3, {found_td("Body one", 2, 2), found_td("1", 2, 3), found_td("Footer one", 3, 2),
+                 found_td("2", 3, 3)})},
+       "Table(2x2) p3 (85%)\n  TR p3 (85%)\n    TD(0,0: Body one) p3 (85%)\n"
+       "    TD(0,1: 1) p3 (85%)\n  TR p3 (85%)\n    TD(1,0: Footer one) p3 (85%)\n"
+       "    TD(1,1: 2) p3 (85%)\n"},
+      // Its spans fit its grid.
+      {"a found fragment fits its spans to its grid",
+       {page(3, {found_td("Wide", 4, 1, 2, 3), found_td("x", 4, 2), found_td("y", 5, 1)})},
+       "Table(2x2) p3 (85%)\n  TR p3 (85%)\n    TD(0,0: Wide) p3 (85%)\n    TD(0,1: x) p3 (85%)\n"
+       "  TR p3 (85%)\n    TD(1,0: y) p3 (85%)\n"
+       "warning [p3] HeuristicInference: Clamped colspan from 3 to 2 at cell (0, 0)\n"},
+      // A found table of one row or one column is no table: its cells read as text, row by row.
+      {"a found single row or column is text",
+       {page(3, {found_td("Wide", 4, 1, 2, 3), text("between"), found_td("Top", 0, 0),
+                 found_td("Under", 1, 0)})},
+       "Para(Wide) p3 (85%)\nPara(between) p3\nPara(Top) p3 (85%)\nPara(Under) p3 (85%)\n"},
       {"plain cells in new rows on the next page carry the table on",
        {page(3, {td("Name", 0, 0), td("Bolt", 1, 0)}), page(4, {td("Nut", 2, 0)})},
        "Table(3x1) p3-4\n  TR p3\n    TD(0,0: Name) p3\n  TR p3\n    TD(1,0: Bolt) p3\n  TR p4\n"

@@ -174,7 +174,7 @@ TEST(StructureEngine, DetectorWarningsFollowTheDecoders) {
 }
 
 TEST(StructureEngine, SparsePagesGetVisualLinesAndPageNumbers) {
-  // Page 0 keeps its (single-column) lines as the first of two pages; page 1 has a form row, a weak and a strong table hint from a reader heuristic, and a page number.
+  // Page 0 keeps its (single-column) lines as the first of two pages; page 1 has a form row, a weak and a strong table hint from a reader heuristic (the strong one kept, though a lone cell reads as text), and a page number.
   const std::vector<Primitive> primitives = {
       on_page(text("Cover", at(0.1f, 0.1f, 0.1f)), 0),
       on_page(text("2026", at(0.6f, 0.1f, 0.1f)), 0),
@@ -194,9 +194,7 @@ TEST(StructureEngine, SparsePagesGetVisualLinesAndPageNumbers) {
             "  Aligned(2spans) p0 (90%) [4:Cover] [24:2026]\n"
             "  Aligned(2spans) p1 (90%) [6:Invoice no.] [33:A-1043]\n"
             "  Para(weak cell) p1\n"
-            "  Table(1x1) p1 (85%)\n"
-            "    TR p1 (85%)\n"
-            "      TD(0,0: strong cell) p1 (85%)\n");
+            "  Para(strong cell) p1 (85%)\n");
   ASSERT_EQ(result.artifacts.size(), 1u);
   EXPECT_EQ(dump(result.artifacts[0]), "PgFtr p1 (80%)\n");
 }

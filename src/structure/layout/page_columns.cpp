@@ -12,6 +12,7 @@
 
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
+#include "structure/layout/sentence_line.hpp"
 
 namespace kivo::structure::layout {
 namespace {
@@ -29,7 +30,8 @@ constexpr float kRowOverlap = 0.5f;
 // set sideways in the margin), which then makes a row of its own.
 constexpr float kMaxRowHeightRatio = 2.5f;
 // A gutter is at most this wide (page fractions) where it is narrowest: the white between a label
-// and its value far to the right is no gutter.
+// and its value far to the right is no gutter. Between columns of short lines of running text
+// (rows of sentences on both sides) the white may be wider.
 constexpr float kMaxGutter = 0.08f;
 // A gutter runs beside at least this many rows of text on each side ...
 constexpr std::size_t kMinGutterRows = 3;
@@ -46,6 +48,7 @@ struct Interval {
 struct Item {
   std::size_t primitive_idx = 0;
   model::BoundingBox box;
+  bool sentence = false;  // a line of running text (is_sentence_line)
 };
 
 // Text items sitting side by side at one height, and the x intervals their text covers: ranges of
@@ -59,6 +62,7 @@ struct Row {
   std::size_t end = 0;
   std::size_t cover_begin = 0;
   std::size_t cover_end = 0;
+  bool prose = false;  // two or more items, every one a line of running text
 };
 
 struct RowSet {
@@ -87,9 +91,10 @@ struct Gutter {
   std::size_t left_rows = 0;   // rows with a line of a column just left of it
   std::size_t right_rows = 0;  // ... just right of it
   std::size_t crossings = 0;   // row gaps with a horizontal rule drawn across it
+  std::size_t prose_rows = 0;  // rows of running text on both sides (wider white is still a gutter)
   bool valid() const {
     return left_rows >= kMinGutterRows && right_rows >= kMinGutterRows &&
-           white.width() <= kMaxGutter && !ruled_across();
+           (white.width() <= kMaxGutter || prose_rows >= kMinGutterRows) && !ruled_across();
   }
   // The rules of a table (or the edges of a grid of cells) run across the white between its
   // columns between many of its rows; a rule or two above and below a figure set across the
@@ -152,13 +157,16 @@ RowSet build_rows(const std::vector<Item>& items, std::vector<std::size_t> regio
         row.top = std::min(row.top, box.y);
         row.bottom = std::max(row.bottom, bottom);
         row.end = rank + 1;
+        row.prose = row.prose && items[set.order[rank]].sentence;
         continue;
       }
     }
-    set.rows.push_back(Row{box.y, bottom, box.y, box.height, rank, rank + 1, 0, 0});
+    set.rows.push_back(Row{box.y, bottom, box.y, box.height, rank, rank + 1, 0, 0,
+                           items[set.order[rank]].sentence});
   }
   std::vector<Interval> extents;
   for (Row& row : set.rows) {
+    row.prose = row.prose && row.end - row.begin >= 2;
     extents.clear();
     for (std::size_t item_idx : set.items(row))
       extents.push_back({items[item_idx].box.x, items[item_idx].box.x + items[item_idx].box.width});
@@ -303,6 +311,7 @@ std::vector<Gutter> find_gutters(const RowSet& set, std::span<const Rule> rules,
       gutter.crossings += ruled ? 1 : 0;
       gutter.left_rows += white.left_line >= kMinColumnLine ? 1 : 0;
       gutter.right_rows += white.right_line >= kMinColumnLine ? 1 : 0;
+      gutter.prose_rows += set.rows[row_idx].prose ? 1 : 0;
       // Gutters that narrowed onto one another are one gutter: the older one stays.
       if (!next.empty() && next.back().white.end > gutter.white.start) {
         if (gutter.valid() && !next.back().valid())
@@ -318,7 +327,8 @@ std::vector<Gutter> find_gutters(const RowSet& set, std::span<const Rule> rules,
       const White& white = whites[white_idx];
       next.push_back(Gutter{white.white, row_idx, row_idx,
                             white.left_line >= kMinColumnLine ? 1u : 0u,
-                            white.right_line >= kMinColumnLine ? 1u : 0u, 0u});
+                            white.right_line >= kMinColumnLine ? 1u : 0u, 0u,
+                            set.rows[row_idx].prose ? 1u : 0u});
     }
     // The gutters carried on and the ones opened here are each in x order already.
     std::inplace_merge(
@@ -475,7 +485,7 @@ PageColumns PageColumns::find(std::span<const model::Primitive> primitives, floa
         primitive.bbox.width < 0.0f || blank(text->content)) {
       continue;
     }
-    items.push_back(Item{idx, primitive.bbox});
+    items.push_back(Item{idx, primitive.bbox, is_sentence_line(text->content)});
   }
   if (items.empty()) {
     out.block_count_ = 1;

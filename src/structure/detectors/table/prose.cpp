@@ -6,41 +6,21 @@
 #include <string_view>
 
 #include "model/unicode_text.hpp"
+#include "structure/layout/sentence_line.hpp"
 
 namespace kivo::structure::detectors::table::prose {
 namespace {
 
-// Words a sentence line has at least, and the share of a candidate's characters that must stand in
-// sentence lines for it to be prose.
-constexpr std::size_t kMinWords = 3;
+// The share of a candidate's characters that must stand in sentence lines for it to be prose.
 constexpr float kSentenceShare = 0.6f;
 // Font sizes closer than this (points) are one size.
 constexpr float kSameSize = 0.5f;
-
-bool is_sentence_mark(char c) {
-  return c == '.' || c == '!' || c == '?' || c == ';' || c == ':' || c == ',';
-}
 
 }  // namespace
 
 bool is_sentence_line(const model::Primitive& primitive) {
   const auto* text = primitive.text();
-  if (text == nullptr)
-    return false;
-  const std::string_view content = model::trim(text->content);
-  std::size_t words = 0;
-  bool in_word = false;
-  bool has_mark = false;
-  for (const char c : content) {
-    if (c >= '0' && c <= '9')
-      return false;
-    has_mark = has_mark || is_sentence_mark(c);
-    const bool space = c == ' ' || c == '\t';
-    if (!space && !in_word)
-      ++words;
-    in_word = !space;
-  }
-  return words >= kMinWords && has_mark;
+  return text != nullptr && layout::is_sentence_line(model::trim(text->content));
 }
 
 bool reads_as_sentences(std::span<const DetectedHint> hints,

@@ -1,6 +1,6 @@
 #include "structure/detectors/table/lattice/detect.hpp"
 
-#include <iterator>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -17,31 +17,26 @@
 namespace kivo::structure::detectors::table::lattice {
 namespace {
 
-// True when the table's texts fill at least `min_rows` rows across `min_columns` columns and at
-// least `min_columns` columns down `min_rows` rows. A grid holding a single row or column of text,
-// or texts scattered one per row and column (the labels of a chart between its grid lines, a word
-// in a box beside a swatch), is no table, however many cells its rules make.
+// True when the table's texts stand in at least `min_rows` rows and `min_columns` columns, with
+// some row holding text in `min_columns` columns and some column in `min_rows` rows. A grid holding
+// a single row or column of text, or texts scattered one per row and column (the labels of a chart
+// between its grid lines, a word in a box beside a swatch), is no table, however many cells its
+// rules make.
 bool fills_two_ways(std::span<const cells::TextAssignment> assignments, std::size_t min_rows,
                     std::size_t min_columns) {
-  std::set<std::pair<std::size_t, std::size_t>> by_row;  // (row, col)
-  std::set<std::pair<std::size_t, std::size_t>> by_col;  // (col, row)
+  std::map<std::size_t, std::set<std::size_t>> cols_of_row;
+  std::map<std::size_t, std::set<std::size_t>> rows_of_col;
   for (const cells::TextAssignment& assignment : assignments) {
-    by_row.emplace(assignment.row, assignment.col);
-    by_col.emplace(assignment.col, assignment.row);
+    cols_of_row[assignment.row].insert(assignment.col);
+    rows_of_col[assignment.col].insert(assignment.row);
   }
-  // Lines (rows or columns) of the sorted pairs holding at least `wanted` distinct partners.
-  const auto full_lines = [](const std::set<std::pair<std::size_t, std::size_t>>& pairs,
+  const auto some_holds = [](const std::map<std::size_t, std::set<std::size_t>>& lines,
                              std::size_t wanted) {
-    std::size_t lines = 0;
-    std::size_t run = 0;
-    for (auto it = pairs.begin(); it != pairs.end(); ++it) {
-      run = (it != pairs.begin() && std::prev(it)->first == it->first) ? run + 1 : 1;
-      if (run == wanted)
-        ++lines;
-    }
-    return lines;
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const auto& line) { return line.second.size() >= wanted; });
   };
-  return full_lines(by_row, min_columns) >= min_rows && full_lines(by_col, min_rows) >= min_columns;
+  return cols_of_row.size() >= min_rows && rows_of_col.size() >= min_columns &&
+         some_holds(cols_of_row, min_columns) && some_holds(rows_of_col, min_rows);
 }
 
 void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
