@@ -282,3 +282,103 @@ def test_rules_across_the_white_between_column_groups_keep_one_table():
     ]
     elements = doc.to_json()["elements"]
     assert [element["type"] for element in elements] == ["heading", "table"]
+
+
+def element_texts(doc):
+    """The tree's top elements in reading order: ("table", "") for a table, else (type, text)."""
+    out = []
+    for element in doc.to_json()["elements"]:
+        if element["type"] == "table":
+            out.append(("table", ""))
+        elif "text" in element:
+            out.append((element["type"], element["text"]))
+        elif "spans" in element:
+            out.append((element["type"], " ".join(span["text"] for span in element["spans"])))
+    return out
+
+
+def test_boxed_word_and_chart_beside_a_table_stay_text():
+    doc = open_fixture("boxed_word_and_chart.pdf")
+    table = only_table(doc)
+    assert (table["rows"], table["cols"]) == (4, 3)
+    assert rows_of(table) == [
+        ["Crop", "2023", "2024"],
+        ["Wheat", "7.9", "8.2"],
+        ["Barley", "5.6", "5.9"],
+        ["Oats", "3.1", "3.4"],
+    ]
+    # The boxed word, the chart's labels and its legend are text, read before the table they stand
+    # above, and the sentence under the table after it.
+    elements = element_texts(doc)
+    at_table = elements.index(("table", ""))
+    before = " ".join(text for _, text in elements[:at_table])
+    for word in ["Draft", "Tonnes per hectare", "80%", "30%", "Wheat Barley Oats Rye", "100"]:
+        assert word in before, (word, before)
+    assert before.index("Harvest report") < before.index("Wheat Barley Oats Rye")
+    assert "Yields rose for every crop" in " ".join(text for _, text in elements[at_table + 1:])
+
+
+def test_table_with_a_two_level_header_and_group_rows_is_one_table():
+    doc = open_fixture("grouped_header.pdf")
+    table = only_table(doc)
+    # Two header rows, three region rows and fourteen district rows; the row labels and ten years.
+    assert (table["rows"], table["cols"]) == (19, 11)
+    assert_grid_covers_cells(doc, table)
+    cells = {(c["row"], c["col"]): c for c in table["cells"]}
+    # Each group label spans the five years its rule covers.
+    assert {(c["text"], c["col"], c["colspan"]) for c in table["cells"] if c["row"] == 0} == {
+        ("Actual", 1, 5),
+        ("Projected", 6, 5),
+    }
+    rows = rows_of(table)
+    assert rows[1] == ["District"] + [str(year) for year in range(2019, 2029)]
+    # A region row holds its label alone; the district rows under it their own figures.
+    assert rows[2] == ["Northern region"] and cells[(2, 0)]["colspan"] == 1
+    assert rows[3] == ["Ashby"] + ["%.1f" % (10 + 0.4 * k) for k in range(10)]
+    assert rows[8] == ["Central region"]
+    assert rows[9][0] == "Fenwick" and rows[9][1] == "11.3"
+    assert rows[18][0] == "Norley" and rows[18][-1] == "31.0"
+    # The title above and the note below are text around the table.
+    elements = element_texts(doc)
+    at_table = elements.index(("table", ""))
+    assert "Households by district" in elements[at_table - 1][1]
+    assert elements[at_table + 1][1].startswith("Source: district returns.")
+
+
+def test_figure_table_under_a_lone_header_rule_is_found():
+    doc = open_fixture("figures_45.pdf")
+    table = only_table(doc)
+    # Three header lines and 45 rows of figures; the row labels and six columns of figures.
+    assert (table["rows"], table["cols"]) == (48, 7)
+    assert_grid_covers_cells(doc, table)
+    rows = rows_of(table)
+    assert rows[0] == ["Coal", "Oil", "Gas", "Power", "Heat", "All"]
+    assert rows[1] == ["Sector", "and", "and", "and", "from", "from", "fuels"]
+    assert rows[2] == ["coke", "tar", "LPG", "grid", "plant", "used"]
+    for number, row in enumerate(rows[3:], start=1):
+        assert row[0] == "Sector %d" % number and len(row) == 7, row
+    assert rows[3] == ["Sector 1", "..", "4,520.0", "3,164.0", "3.4", "12,204.0", "565.0"]
+    assert rows[47] == ["Sector 45", "8,834.0", "7.4", "23,139.0", "970.0", "1,204.0", "10,547.0"]
+    (tree,) = json_tables(doc, 1)
+    assert tree["headers"] == ["", "Coal", "Oil", "Gas", "Power", "Heat", "All"]
+    assert element_texts(doc)[0] == ("heading", "Annex table: consumption of fuels by sector")
+
+
+SHORT_SENTENCES = [
+    "The river rose in the night.", "Boats were tied to the posts.", "Nobody slept in the village.",
+    "The mayor rang the old bell.", "Families carried food uphill.", "By noon the water fell again.",
+    "Schools opened late that week.", "The baker gave away his bread.", "Farmers counted their sheep.",
+    "A new wall was planned at once.", "Children drew maps of the flood.", "The council met on a Friday.",
+    "Gardens were cleared of mud.", "The bridge was closed for a day.", "Volunteers came from the town.",
+    "The road was mended by spring.", "Old photographs were collected.", "A plaque now marks the level.",
+]
+
+
+@pytest.mark.parametrize("columns", [2, 3])
+def test_columns_of_sentence_lines_are_prose_read_column_by_column(columns):
+    doc = open_fixture("prose_columns_%d.pdf" % columns)
+    assert doc.tables() == []
+    elements = element_texts(doc)
+    assert elements[0] == ("heading", "After the flood")
+    assert all(kind == "paragraph" for kind, _ in elements[1:]), elements
+    assert " ".join(text for _, text in elements[1:]) == " ".join(SHORT_SENTENCES[: 6 * columns])

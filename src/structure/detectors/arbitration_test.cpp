@@ -108,6 +108,51 @@ TEST(DetectorArbitration, PicksOneWinnerPerPrimitive) {
   }
 }
 
+// Proposes given hints as they stand.
+class HintsDetector final : public StructureDetector {
+ public:
+  explicit HintsDetector(std::vector<DetectedHint> hints) : hints_(std::move(hints)) {}
+  std::string_view name() const override { return "hints"; }
+  std::vector<DetectedHint> detect(std::span<const model::Primitive>,
+                                   const DetectionContext&) const override {
+    return hints_;
+  }
+
+ private:
+  std::vector<DetectedHint> hints_;
+};
+
+// A header hint proposed right after a cell hint for the same primitive, by the same detector and
+// with the same confidence, is added beside it (a header row below the first keeps its row); the
+// pair loses together to a stronger proposal, and a header proposal alone still competes.
+TEST(DetectorArbitration, HeaderBesideItsCellHint) {
+  const model::HintKind cell = model::hint_kind::TableCell{1, 2, 1, 3};
+  const model::HintKind header = model::hint_kind::TableHeader{2};
+  const auto proposal = [](std::size_t index, float confidence, const model::HintKind& kind,
+                           const char* detector = "table") {
+    return DetectedHint{heuristic_hint(confidence, detector, kind), index};
+  };
+  Detectors detectors;
+  detectors.push_back(std::make_unique<HintsDetector>(std::vector<DetectedHint>{
+      proposal(0, 0.85f, cell), proposal(0, 0.85f, header),  // kept together
+      proposal(1, 0.85f, cell), proposal(1, 0.85f, header),  // beaten below
+      proposal(2, 0.85f, header), proposal(2, 0.85f, cell),  // header first: one hint
+      proposal(3, 0.85f, cell), proposal(3, 0.65f, header),  // weaker header: dropped
+  }));
+  detectors.push_back(std::make_unique<HintsDetector>(std::vector<DetectedHint>{
+      proposal(1, 0.9f, model::hint_kind::Paragraph{}, "paragraph"),
+      proposal(0, 0.85f, header, "other")}));
+  std::vector<model::Primitive> page = page_of(4);
+  apply_detectors(page, detectors, DetectionContext{});
+  ASSERT_EQ(page[0].hints.size(), 2u);
+  EXPECT_EQ(page[0].hints[0].kind, cell);
+  EXPECT_EQ(page[0].hints[1].kind, header);
+  EXPECT_EQ(hint_sources(page), (std::vector<std::string>{"table,table", "paragraph", "table",
+                                                          "table"}));
+  EXPECT_EQ(page[2].hints[0].kind, header);
+  EXPECT_EQ(page[3].hints[0].kind, cell);
+}
+
 TEST(DetectorArbitration, FormatHintsBlockHeuristicOnesDoNot) {
   std::vector<model::Primitive> page = page_of(3);
   page[0] = std::move(page[0])

@@ -78,6 +78,28 @@ TEST(PageColumns, GutterInsideOneColumnCutsOnlyThatColumn) {
                                        {"r0", "r1", "r2"}}));
 }
 
+// Short lines of running text in two columns leave a white wider than a label's gap to its value;
+// rows of sentences on both sides still make it a gutter.
+TEST(PageColumns, WideGutterBetweenColumnsOfSentences) {
+  std::vector<model::Primitive> page;
+  for (std::size_t row = 0; row < 5; ++row) {
+    const float top = 0.1f + 0.02f * static_cast<float>(row);
+    page.push_back(text("The river rose at night.", box(0.1f, top, 0.2f, 0.011f)));
+    page.push_back(text("Boats were tied to posts.", box(0.6f, top, 0.2f, 0.011f)));
+  }
+  const PageColumns columns = PageColumns::find(page, 0.03f);
+  EXPECT_TRUE(columns.has_columns());
+  ASSERT_EQ(columns.block_count(), 2u);
+  for (std::size_t block = 0; block < 2; ++block) {
+    for (const std::size_t idx : columns.block_text(block))
+      EXPECT_EQ(idx % 2, block) << idx;
+  }
+  // The same places holding labels and figures: no gutter.
+  for (std::size_t idx = 0; idx < page.size(); ++idx)
+    page[idx].text()->content = idx % 2 == 0 ? "Total for the year" : "1,204.5";
+  EXPECT_FALSE(PageColumns::find(page, 0.03f).has_columns());
+}
+
 TEST(PageColumns, NoGutter) {
   struct Case {
     const char* name;

@@ -65,9 +65,17 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
     for (const GridHeader::Cover& cover : known->covers)
       covers.emplace(cover.primitive_index, cover);
   }
-  for (spans::SpanEntry& entry : spans::span_entries(table, assignments, primitives)) {
+  std::vector<spans::SpanEntry> entries = spans::span_entries(table, assignments, primitives);
+  for (std::size_t entry_idx = 0; entry_idx < entries.size(); ++entry_idx) {
+    spans::SpanEntry& entry = entries[entry_idx];
     if (primitives[entry.primitive_index].has_format_hints())
       continue;
+    // A grid of the table's own lines has one line per row: a text never spans rows (the boxes
+    // of tightly set lines overlap and would reach into an empty cell above or below).
+    if (known != nullptr && entry_idx < assignments.size()) {
+      entry.row = assignments[entry_idx].row;
+      entry.rowspan = 1;
+    }
     if (const auto cover = covers.find(entry.primitive_index); cover != covers.end()) {
       entry.col = cover->second.first_col;
       entry.colspan = model::saturating_narrow<std::uint32_t>(cover->second.colspan);

@@ -117,6 +117,27 @@ TEST(EdgesToHints, TitleSpansEmptyNeighbours) {
   EXPECT_EQ(shorter[0].hint.kind, model::HintKind(model::HintKind::TableCell{0, 0, 1, 2}));
 }
 
+// A ruled grid is a table only when its texts fill two rows across two columns: one row or one
+// column of text, or texts scattered one per row and column (a chart's labels between its grid
+// lines), give no hints.
+TEST(EdgesToHints, TextInOneRowColumnOrScatteredIsNoTable) {
+  const std::vector<Edge> grid = rules({0.1f, 0.2f, 0.3f, 0.4f}, {0.1f, 0.3f, 0.5f, 0.7f});
+  const std::vector<std::vector<model::Primitive>> no_tables = {
+      {cell_text("a", 0.12f, 0.14f), cell_text("b", 0.32f, 0.14f), cell_text("c", 0.52f, 0.14f)},
+      {cell_text("a", 0.12f, 0.14f), cell_text("b", 0.12f, 0.24f), cell_text("c", 0.12f, 0.34f)},
+      {cell_text("80%", 0.12f, 0.14f), cell_text("55%", 0.32f, 0.24f),
+       cell_text("30%", 0.52f, 0.34f)},
+  };
+  for (const std::vector<model::Primitive>& texts : no_tables)
+    EXPECT_TRUE(hints_for(grid, texts).empty()) << texts.front().text()->content;
+  // Two filled rows across two columns are a table, with an empty third row and column.
+  const std::vector<DetectedHint> table =
+      hints_for(grid, {cell_text("a", 0.12f, 0.14f), cell_text("b", 0.32f, 0.14f),
+                       cell_text("c", 0.12f, 0.24f), cell_text("d", 0.32f, 0.24f)});
+  ASSERT_EQ(table.size(), 4u);
+  EXPECT_EQ(table[3].hint.kind, model::HintKind(model::HintKind::TableCell{1, 1, 1, 1}));
+}
+
 TEST(EdgesToHints, FormatHintedTextOccupiesItsCellButGetsNoHint) {
   const std::vector<Edge> grid = rules({0.1f, 0.2f, 0.3f}, {0.1f, 0.3f, 0.5f});
   // The first text reaches into the second column, whose cell holds a format-hinted text: no span.
