@@ -13,6 +13,14 @@ namespace {
 
 // The share of a candidate's characters that must stand in sentence lines for it to be prose.
 constexpr float kSentenceShare = 0.6f;
+// Texts wider than this (page fractions) are lines of running text; a candidate whose texts are
+// mostly such lines is a page of columns of prose, not a table.
+constexpr float kProseLineWidth = 0.25f;
+constexpr float kProseShare = 0.6f;
+// A run of at least this many words is a piece of running text; half of the texts being such runs
+// makes a candidate prose.
+constexpr std::size_t kRunWords = 5;
+constexpr float kRunShare = 0.5f;
 // Font sizes closer than this (points) are one size.
 constexpr float kSameSize = 0.5f;
 
@@ -21,6 +29,42 @@ constexpr float kSameSize = 0.5f;
 bool is_sentence_line(const model::Primitive& primitive) {
   const auto* text = primitive.text();
   return text != nullptr && layout::is_sentence_line(model::trim(text->content));
+}
+
+bool mostly_wide_lines(std::span<const DetectedHint> hints,
+                       std::span<const model::Primitive> primitives) {
+  std::size_t wide = 0;
+  for (const DetectedHint& hint : hints) {
+    if (hint.primitive_index < primitives.size() &&
+        primitives[hint.primitive_index].bbox.width > kProseLineWidth) {
+      ++wide;
+    }
+  }
+  return static_cast<float>(wide) >= kProseShare * static_cast<float>(hints.size());
+}
+
+bool mostly_word_runs(std::span<const DetectedHint> hints,
+                      std::span<const model::Primitive> primitives) {
+  std::set<std::size_t> seen;
+  std::size_t texts = 0;
+  std::size_t runs = 0;
+  for (const DetectedHint& hint : hints) {
+    if (hint.primitive_index >= primitives.size() || !seen.insert(hint.primitive_index).second)
+      continue;
+    const auto* text = primitives[hint.primitive_index].text();
+    if (text == nullptr)
+      continue;
+    ++texts;
+    std::size_t words = 0;
+    bool in_word = false;
+    for (const char c : text->content) {
+      const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+      words += !space && !in_word ? 1 : 0;
+      in_word = !space;
+    }
+    runs += words >= kRunWords ? 1 : 0;
+  }
+  return texts > 0 && static_cast<float>(runs) >= kRunShare * static_cast<float>(texts);
 }
 
 bool reads_as_sentences(std::span<const DetectedHint> hints,

@@ -11,6 +11,17 @@ namespace kivo::structure::detectors::table::prose {
 // True when the text reads as a line of running text: several words, a sentence mark, no figure.
 bool is_sentence_line(const model::Primitive& primitive);
 
+// True when most texts a candidate table would hold are wide enough to be lines of running text
+// (a page of columns of prose).
+bool mostly_wide_lines(std::span<const DetectedHint> hints,
+                       std::span<const model::Primitive> primitives);
+
+// True when at least half of a candidate table's texts are runs of several words, as the lines of
+// columns of running text are (however they are punctuated); table cells mostly hold a figure, a
+// code or a short label.
+bool mostly_word_runs(std::span<const DetectedHint> hints,
+                      std::span<const model::Primitive> primitives);
+
 // True when a candidate table's texts are lines of running text set in one font: most of their
 // characters stand in sentence lines, and those lines share one font and size.
 bool reads_as_sentences(std::span<const DetectedHint> hints,

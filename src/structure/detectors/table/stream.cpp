@@ -20,10 +20,6 @@ constexpr float kMinFill = 0.3f;
 constexpr float kStrongFill = 0.9f;
 constexpr std::size_t kStrongRows = 3;
 constexpr float kStrongConfidence = 0.75f;
-// Texts wider than this (page fractions) are lines of running text; a candidate whose texts are
-// mostly such lines is a page of columns of prose, not a table.
-constexpr float kProseLineWidth = 0.25f;
-constexpr float kProseShare = 0.6f;
 // Row tolerance as shares of the median text height and of the median line pitch.
 constexpr float kRowHeightShare = 0.5f;
 constexpr float kRowPitchShare = 0.5f;
@@ -105,19 +101,6 @@ std::size_t nearest_index(std::span<const float> values, float target) {
   if (idx == values.size())
     return idx - 1;
   return std::fabs(values[idx] - target) < std::fabs(values[idx - 1] - target) ? idx : idx - 1;
-}
-
-// True when most texts a candidate table would hold are lines of running text.
-bool reads_as_prose(std::span<const DetectedHint> hints,
-                    std::span<const model::Primitive> primitives) {
-  std::size_t wide = 0;
-  for (const DetectedHint& hint : hints) {
-    if (hint.primitive_index < primitives.size() &&
-        primitives[hint.primitive_index].bbox.width > kProseLineWidth) {
-      ++wide;
-    }
-  }
-  return static_cast<float>(wide) >= kProseShare * static_cast<float>(hints.size());
 }
 
 // True when every cell of the candidate holds a single text, as in a grid of values; words of
@@ -332,7 +315,7 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     if (hints.empty())
       continue;
     const float fill = row_group_fill(anchors, group, xt, rt);
-    if (fill < kMinFill || reads_as_prose(hints, primitives) ||
+    if (fill < kMinFill || prose::mostly_wide_lines(hints, primitives) ||
         prose::reads_as_sentences(hints, primitives))
       continue;
     // A grid filled almost everywhere over several rows is strong evidence: it outranks the

@@ -38,6 +38,8 @@ constexpr float kTitleWidth = 0.35f;
 constexpr float kTitleSize = 1.15f;
 // How far below its text a group label's rule may lie, in text heights.
 constexpr float kCoverReach = 1.2f;
+// Share of the rows that must hold texts in two columns or more.
+constexpr float kSpreadRowShare = 0.4f;
 // Margin of the synthesised grid around its texts.
 constexpr float kMargin = 0.001f;
 
@@ -337,10 +339,30 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings, std::span
       }
     }
   }
+  // Rows of a table hold texts in several columns; a block of lines that mostly fills one column
+  // at a time (a running title, notes beside a figure) is none.
+  std::size_t spread_rows = 0;
+  for (const TextLine& line : lines) {
+    std::optional<std::size_t> first_col;
+    bool spread = false;
+    for (const Placed& text : line.texts) {
+      const auto col = static_cast<std::size_t>(
+          std::upper_bound(xs.begin(), xs.end(), text.cx(), model::FloatTotalLess{}) - xs.begin());
+      spread = spread || (first_col && *first_col != col);
+      first_col = first_col.value_or(col);
+    }
+    spread_rows += spread ? 1 : 0;
+  }
+  if (spread_rows < settings.min_rows ||
+      static_cast<float>(spread_rows) < kSpreadRowShare * static_cast<float>(lines.size())) {
+    return {};
+  }
   std::vector<DetectedHint> hints =
       grid_to_hints(settings, xs, ys, primitives, settings.lattice_confidence, known);
-  if (prose::reads_as_sentences(hints, primitives))
+  if (prose::mostly_wide_lines(hints, primitives) || prose::mostly_word_runs(hints, primitives) ||
+      prose::reads_as_sentences(hints, primitives)) {
     return {};
+  }
   return hints;
 }
 
