@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <set>
 #include <string_view>
 
 #include "model/unicode_text.hpp"
@@ -26,11 +25,6 @@ constexpr float kSameSize = 0.5f;
 
 }  // namespace
 
-bool is_sentence_line(const model::Primitive& primitive) {
-  const auto* text = primitive.text();
-  return text != nullptr && layout::is_sentence_line(model::trim(text->content));
-}
-
 bool mostly_wide_lines(std::span<const DetectedHint> hints,
                        std::span<const model::Primitive> primitives) {
   std::size_t wide = 0;
@@ -45,12 +39,14 @@ bool mostly_wide_lines(std::span<const DetectedHint> hints,
 
 bool mostly_word_runs(std::span<const DetectedHint> hints,
                       std::span<const model::Primitive> primitives) {
-  std::set<std::size_t> seen;
   std::size_t texts = 0;
   std::size_t runs = 0;
+  std::size_t previous = primitives.size();
   for (const DetectedHint& hint : hints) {
-    if (hint.primitive_index >= primitives.size() || !seen.insert(hint.primitive_index).second)
+    // A primitive's hints come together (a header hint right after its cell hint).
+    if (hint.primitive_index >= primitives.size() || hint.primitive_index == previous)
       continue;
+    previous = hint.primitive_index;
     const auto* text = primitives[hint.primitive_index].text();
     if (text == nullptr)
       continue;
@@ -71,33 +67,32 @@ bool reads_as_sentences(std::span<const DetectedHint> hints,
                         std::span<const model::Primitive> primitives) {
   std::size_t all_chars = 0;
   std::size_t sentence_chars = 0;
-  std::set<std::string_view> fonts;
-  float smallest = 0.0f;
-  float largest = 0.0f;
-  std::set<std::size_t> seen;
+  const model::PrimitiveKind::Text* first = nullptr;  // the first sentence line's text
+  bool one_font = true;
+  std::size_t previous = primitives.size();
   for (const DetectedHint& hint : hints) {
-    if (hint.primitive_index >= primitives.size() || !seen.insert(hint.primitive_index).second)
+    // A primitive's hints come together (a header hint right after its cell hint).
+    if (hint.primitive_index >= primitives.size() || hint.primitive_index == previous)
       continue;
+    previous = hint.primitive_index;
     const model::Primitive& primitive = primitives[hint.primitive_index];
     const auto* text = primitive.text();
     if (text == nullptr)
       continue;
-    const std::size_t chars = model::trim(text->content).size();
-    all_chars += chars;
-    if (!is_sentence_line(primitive))
+    const std::string_view content = model::trim(text->content);
+    all_chars += content.size();
+    if (!layout::is_sentence_line(content))
       continue;
-    sentence_chars += chars;
-    if (fonts.empty()) {
-      smallest = largest = text->font_size;
+    sentence_chars += content.size();
+    if (first == nullptr) {
+      first = text;
     } else {
-      smallest = std::fmin(smallest, text->font_size);
-      largest = std::fmax(largest, text->font_size);
+      one_font = one_font && text->font_name == first->font_name &&
+                 std::fabs(text->font_size - first->font_size) < kSameSize;
     }
-    fonts.insert(text->font_name);
   }
-  return all_chars > 0 &&
-         static_cast<float>(sentence_chars) >= kSentenceShare * static_cast<float>(all_chars) &&
-         fonts.size() == 1 && largest - smallest < kSameSize;
+  return all_chars > 0 && one_font &&
+         static_cast<float>(sentence_chars) >= kSentenceShare * static_cast<float>(all_chars);
 }
 
 }  // namespace kivo::structure::detectors::table::prose

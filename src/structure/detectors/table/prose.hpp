@@ -8,9 +8,6 @@
 
 namespace kivo::structure::detectors::table::prose {
 
-// True when the text reads as a line of running text: several words, a sentence mark, no figure.
-bool is_sentence_line(const model::Primitive& primitive);
-
 // True when most texts a candidate table would hold are wide enough to be lines of running text
 // (a page of columns of prose).
 bool mostly_wide_lines(std::span<const DetectedHint> hints,

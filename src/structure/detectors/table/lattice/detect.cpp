@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <utility>
 
 #include "model/number_text.hpp"
@@ -22,21 +21,32 @@ namespace {
 // a single row or column of text, or texts scattered one per row and column (the labels of a chart
 // between its grid lines, a word in a box beside a swatch), is no table, however many cells its
 // rules make.
-bool fills_two_ways(std::span<const cells::TextAssignment> assignments, std::size_t min_rows,
-                    std::size_t min_columns) {
-  std::map<std::size_t, std::set<std::size_t>> cols_of_row;
-  std::map<std::size_t, std::set<std::size_t>> rows_of_col;
+bool fills_two_ways(std::span<const cells::TextAssignment> assignments, std::size_t rows,
+                    std::size_t cols, std::size_t min_rows, std::size_t min_columns) {
+  std::vector<std::pair<std::size_t, std::size_t>> cells;
+  cells.reserve(assignments.size());
   for (const cells::TextAssignment& assignment : assignments) {
-    cols_of_row[assignment.row].insert(assignment.col);
-    rows_of_col[assignment.col].insert(assignment.row);
+    if (assignment.row < rows && assignment.col < cols)
+      cells.emplace_back(assignment.row, assignment.col);
   }
-  const auto some_holds = [](const std::map<std::size_t, std::set<std::size_t>>& lines,
-                             std::size_t wanted) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const auto& line) { return line.second.size() >= wanted; });
+  std::sort(cells.begin(), cells.end());
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  // Texts per row and per column, each cell counted once.
+  std::vector<std::size_t> in_row(rows, 0);
+  std::vector<std::size_t> in_col(cols, 0);
+  for (const auto& [row, col] : cells) {
+    ++in_row[row];
+    ++in_col[col];
+  }
+  const auto lines_with_text = [](const std::vector<std::size_t>& counts) {
+    return static_cast<std::size_t>(
+        std::count_if(counts.begin(), counts.end(), [](std::size_t count) { return count > 0; }));
   };
-  return cols_of_row.size() >= min_rows && rows_of_col.size() >= min_columns &&
-         some_holds(cols_of_row, min_columns) && some_holds(rows_of_col, min_rows);
+  const auto fullest = [](const std::vector<std::size_t>& counts) {
+    return counts.empty() ? std::size_t{0} : *std::max_element(counts.begin(), counts.end());
+  };
+  return lines_with_text(in_row) >= min_rows && lines_with_text(in_col) >= min_columns &&
+         fullest(in_row) >= min_columns && fullest(in_col) >= min_rows;
 }
 
 void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
@@ -56,7 +66,8 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
       assignments = cells::assign_text_to_table(table, primitives);
     }
   }
-  if (!fills_two_ways(assignments, settings.min_rows, settings.min_columns))
+  if (!fills_two_ways(assignments, table.row_count(), table.column_count(), settings.min_rows,
+                      settings.min_columns))
     return;
   const bool header = (known == nullptr || known->rows == 0) && table.row_positions.size() >= 3 &&
                       headers::first_row_is_header(assignments, primitives);
