@@ -40,6 +40,9 @@ constexpr float kTitleSize = 1.15f;
 constexpr float kCoverReach = 1.2f;
 // Share of the rows that must hold texts in two columns or more.
 constexpr float kSpreadRowShare = 0.4f;
+// Frame segments searched per page: each costs a pass over the page's texts, and a page holds a
+// handful of framed tables at most; a page of many rule pairs stops here.
+constexpr std::size_t kMaxSegments = 64;
 // Margin of the synthesised grid around its texts.
 constexpr float kMargin = 0.001f;
 
@@ -384,11 +387,12 @@ std::vector<DetectedHint> detect_framed_tables(const TableSettings& settings,
   if (!(height > 0.0f))
     return {};
   std::vector<DetectedHint> out;
+  std::size_t searched = 0;
   for (const Frame& frame : frames) {
     // Segments of the frame between bands that hold no table text.
     Frame segment{frame.start, frame.end, {}};
     const auto flush = [&] {
-      if (segment.rules.size() >= 2) {
+      if (segment.rules.size() >= 2 && searched++ < kMaxSegments) {
         std::vector<DetectedHint> hints =
             segment_hints(settings, texts, horizontal, segment, primitives, height);
         out.insert(out.end(), hints.begin(), hints.end());

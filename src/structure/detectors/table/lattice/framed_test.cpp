@@ -1,0 +1,121 @@
+#include "structure/detectors/table/lattice/framed.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "structure/detectors/table/edges/extract.hpp"
+#include "structure/detectors/table/edges/merge.hpp"
+#include "structure/test_primitives.hpp"
+
+namespace kivo::structure::detectors::table::lattice {
+namespace {
+
+using structure::testing::box;
+using structure::testing::segment;
+using structure::testing::text;
+
+constexpr float kPitch = 0.02f;
+constexpr float kHeight = 0.014f;
+
+// One line of texts at `top`: (left, content) pairs, each 0.06 wide.
+void add_line(std::vector<model::Primitive>& page, float top,
+              const std::vector<std::pair<float, std::string>>& texts) {
+  for (const auto& [left, content] : texts)
+    page.push_back(text(content, box(left, top, 0.06f, kHeight)));
+}
+
+// The hints of the page's framed tables: its rules cleaned as the detector cleans them.
+std::vector<DetectedHint> framed_hints(const std::vector<model::Primitive>& page) {
+  const TableSettings settings;
+  std::vector<edges::Edge> horizontal;
+  for (const edges::Edge& edge : edges::snap_and_merge(
+           edges::extract_edges(page, settings.edge_config), settings.edge_config)) {
+    if (edge.orientation == edges::EdgeOrientation::Horizontal)
+      horizontal.push_back(edge);
+  }
+  return detect_framed_tables(settings, horizontal, page);
+}
+
+// A body of `rows` lines of a label and two figures from `top`.
+void add_body(std::vector<model::Primitive>& page, float top, std::size_t rows,
+              const std::string& prefix) {
+  for (std::size_t row = 0; row < rows; ++row) {
+    add_line(page, top + kPitch * static_cast<float>(row),
+             {{0.1f, prefix + std::to_string(row)}, {0.4f, "1.5"}, {0.6f, "2.5"}});
+  }
+}
+
+// A rule under the header and one at the bottom frame the body; the header lines standing just
+// above the first rule are header rows, a group label over a shorter rule spans the columns it
+// covers, and the title above them stays out.
+TEST(FramedTables, HeaderAboveALoneRule) {
+  std::vector<model::Primitive> page;
+  page.push_back(text("Table 1. Figures by area and year, both sexes",
+                      box(0.1f, 0.1f, 0.5f, 0.02f)));
+  add_line(page, 0.14f, {{0.45f, "Year"}});
+  page.push_back(segment(0.38f, 0.158f, 0.68f, 0.158f));
+  add_line(page, 0.16f, {{0.1f, "Area"}, {0.4f, "2020"}, {0.6f, "2021"}});
+  page.push_back(segment(0.08f, 0.18f, 0.7f, 0.18f));
+  add_body(page, 0.185f, 4, "area ");
+  page.push_back(segment(0.08f, 0.27f, 0.7f, 0.27f));
+  const std::vector<DetectedHint> hints = framed_hints(page);
+  ASSERT_FALSE(hints.empty());
+  std::map<std::string, std::vector<model::HintKind>> by_text;
+  for (const DetectedHint& hint : hints)
+    by_text[page[hint.primitive_index].text()->content].push_back(hint.hint.kind);
+  EXPECT_FALSE(by_text.contains("Table 1. Figures by area and year, both sexes"));
+  EXPECT_EQ(by_text["Year"], (std::vector<model::HintKind>{model::hint_kind::TableCell{0, 1, 1, 2},
+                                                           model::hint_kind::TableHeader{1}}));
+  EXPECT_EQ(by_text["Area"], (std::vector<model::HintKind>{model::hint_kind::TableCell{1, 0, 1, 1},
+                                                           model::hint_kind::TableHeader{0}}));
+  EXPECT_EQ(by_text["area 3"], (std::vector<model::HintKind>{model::hint_kind::TableCell{5, 0, 1, 1}}));
+  EXPECT_FLOAT_EQ(hints.front().hint.confidence, TableSettings{}.lattice_confidence);
+}
+
+// Two tables of one width, one above the other, each between a top and a bottom rule: the title
+// line between them parts the frame, so each table is numbered from its own first row.
+TEST(FramedTables, TitleBetweenTablesOfOneWidthPartsThem) {
+  std::vector<model::Primitive> page;
+  for (const float top : {0.1f, 0.4f}) {
+    page.push_back(segment(0.08f, top, 0.7f, top));
+    add_body(page, top + 0.005f, 3, top < 0.2f ? "upper " : "lower ");
+    page.push_back(segment(0.08f, top + 0.07f, 0.7f, top + 0.07f));
+  }
+  page.push_back(text("Table 2. The same figures for the following year",
+                      box(0.1f, 0.3f, 0.55f, 0.02f)));
+  std::map<std::string, model::HintKind> by_text;
+  for (const DetectedHint& hint : framed_hints(page))
+    by_text.emplace(page[hint.primitive_index].text()->content, hint.hint.kind);
+  EXPECT_EQ(by_text.at("upper 0"), model::HintKind(model::hint_kind::TableCell{0, 0, 1, 1}));
+  EXPECT_EQ(by_text.at("lower 0"), model::HintKind(model::hint_kind::TableCell{0, 0, 1, 1}));
+  EXPECT_EQ(by_text.at("lower 2"), model::HintKind(model::hint_kind::TableCell{2, 0, 1, 1}));
+  EXPECT_FALSE(by_text.contains("Table 2. The same figures for the following year"));
+}
+
+// Rules framing running text give no table: lines of prose in two columns, or one label per line.
+TEST(FramedTables, FramedProseIsNoTable) {
+  std::vector<model::Primitive> prose;
+  std::vector<model::Primitive> labels;
+  for (std::vector<model::Primitive>* page : {&prose, &labels}) {
+    page->push_back(segment(0.08f, 0.1f, 0.9f, 0.1f));
+    page->push_back(segment(0.08f, 0.3f, 0.9f, 0.3f));
+  }
+  for (std::size_t row = 0; row < 6; ++row) {
+    const float top = 0.11f + kPitch * static_cast<float>(row);
+    prose.push_back(text("the council met again on a Friday and agreed",
+                         box(0.1f, top, 0.35f, kHeight)));
+    prose.push_back(text("that the road would be mended before spring",
+                         box(0.5f, top, 0.35f, kHeight)));
+    labels.push_back(text("Note " + std::to_string(row), box(0.1f, top, 0.06f, kHeight)));
+  }
+  labels.push_back(text("12", box(0.6f, 0.11f, 0.03f, kHeight)));
+  EXPECT_TRUE(framed_hints(prose).empty());
+  EXPECT_TRUE(framed_hints(labels).empty());
+}
+
+}  // namespace
+}  // namespace kivo::structure::detectors::table::lattice
