@@ -48,7 +48,7 @@ struct Interval {
 struct Item {
   std::size_t primitive_idx = 0;
   model::BoundingBox box;
-  bool sentence = false;  // a line of running text (is_sentence_line)
+  std::string_view content;  // the primitive's text
 };
 
 // Text items sitting side by side at one height, and the x intervals their text covers: ranges of
@@ -62,10 +62,10 @@ struct Row {
   std::size_t end = 0;
   std::size_t cover_begin = 0;
   std::size_t cover_end = 0;
-  bool prose = false;  // two or more items, every one a line of running text
 };
 
 struct RowSet {
+  std::span<const Item> all_items;  // the item list `order` points into
   std::vector<std::size_t> order;  // positions into the item list, row by row
   std::vector<Row> rows;
   std::vector<Interval> covers;  // merged where closer than the gutter width, ascending per row
@@ -143,6 +143,7 @@ float gutter_width(std::span<const model::Primitive> primitives, float max_gutte
 // `region`: ascending positions into `items`, which are sorted by top.
 RowSet build_rows(const std::vector<Item>& items, std::vector<std::size_t> region, float min_gap) {
   RowSet set;
+  set.all_items = items;
   set.order = std::move(region);
   for (std::size_t rank = 0; rank < set.order.size(); ++rank) {
     const model::BoundingBox& box = items[set.order[rank]].box;
@@ -157,16 +158,13 @@ RowSet build_rows(const std::vector<Item>& items, std::vector<std::size_t> regio
         row.top = std::min(row.top, box.y);
         row.bottom = std::max(row.bottom, bottom);
         row.end = rank + 1;
-        row.prose = row.prose && items[set.order[rank]].sentence;
         continue;
       }
     }
-    set.rows.push_back(Row{box.y, bottom, box.y, box.height, rank, rank + 1, 0, 0,
-                           items[set.order[rank]].sentence});
+    set.rows.push_back(Row{box.y, bottom, box.y, box.height, rank, rank + 1, 0, 0});
   }
   std::vector<Interval> extents;
   for (Row& row : set.rows) {
-    row.prose = row.prose && row.end - row.begin >= 2;
     extents.clear();
     for (std::size_t item_idx : set.items(row))
       extents.push_back({items[item_idx].box.x, items[item_idx].box.x + items[item_idx].box.width});
@@ -277,6 +275,19 @@ std::vector<Gutter> find_gutters(const RowSet& set, std::span<const Rule> rules,
   std::vector<White> whites;
   std::vector<Interval> crossing;
   std::vector<bool> used;
+  // Whether a row holds two or more items, every one a line of running text; found when first
+  // asked.
+  std::vector<signed char> prose(set.rows.size(), -1);
+  const auto prose_row = [&](std::size_t row_idx) {
+    if (prose[row_idx] < 0) {
+      const std::span<const std::size_t> row_items = set.items(set.rows[row_idx]);
+      prose[row_idx] = row_items.size() >= 2 &&
+                       std::all_of(row_items.begin(), row_items.end(), [&](std::size_t item) {
+                         return is_sentence_line(set.all_items[item].content);
+                       });
+    }
+    return prose[row_idx] == 1;
+  };
   for (std::size_t row_idx = 0; row_idx < set.rows.size(); ++row_idx) {
     row_whites(set.cover(set.rows[row_idx]), left, right, min_gap, whites);
     used.assign(whites.size(), false);
@@ -311,7 +322,9 @@ std::vector<Gutter> find_gutters(const RowSet& set, std::span<const Rule> rules,
       gutter.crossings += ruled ? 1 : 0;
       gutter.left_rows += white.left_line >= kMinColumnLine ? 1 : 0;
       gutter.right_rows += white.right_line >= kMinColumnLine ? 1 : 0;
-      gutter.prose_rows += set.rows[row_idx].prose ? 1 : 0;
+      // Only a white wider than kMaxGutter needs its rows of running text counted; a gutter's white
+      // only narrows down the rows, so one that ends that wide was that wide in every row.
+      gutter.prose_rows += gutter.white.width() > kMaxGutter && prose_row(row_idx) ? 1 : 0;
       // Gutters that narrowed onto one another are one gutter: the older one stays.
       if (!next.empty() && next.back().white.end > gutter.white.start) {
         if (gutter.valid() && !next.back().valid())
@@ -328,7 +341,7 @@ std::vector<Gutter> find_gutters(const RowSet& set, std::span<const Rule> rules,
       next.push_back(Gutter{white.white, row_idx, row_idx,
                             white.left_line >= kMinColumnLine ? 1u : 0u,
                             white.right_line >= kMinColumnLine ? 1u : 0u, 0u,
-                            set.rows[row_idx].prose ? 1u : 0u});
+                            white.white.width() > kMaxGutter && prose_row(row_idx) ? 1u : 0u});
     }
     // The gutters carried on and the ones opened here are each in x order already.
     std::inplace_merge(
@@ -485,7 +498,7 @@ PageColumns PageColumns::find(std::span<const model::Primitive> primitives, floa
         primitive.bbox.width < 0.0f || blank(text->content)) {
       continue;
     }
-    items.push_back(Item{idx, primitive.bbox, is_sentence_line(text->content)});
+    items.push_back(Item{idx, primitive.bbox, text->content});
   }
   if (items.empty()) {
     out.block_count_ = 1;
