@@ -257,6 +257,10 @@ DRAWN_TEXT_CASES = [
                                                                            "Annual Report 2024"]),
     ("widths_by_code.pdf", ["humanist sans serif typeface", "Q1 oQ"], ["humani st", "Q 1"],
      ["sans serif typeface"]),
+    # Two codes draw one glyph at different widths: each advances by its own width.
+    ("widths_by_shown_code.pdf",
+     ["humanist sans serif typeface with an upright stress", "words of the humanist sans serif style set apart"],
+     ["humani st", "ser i f", "t ypef", "upr i ght"], ["humanist sans serif typeface", "humanist sans serif style"]),
     ("rotated_labels.pdf",
      ["Chart of rotated labels", "alpha five degrees", "bravo ten degrees", "charlie diagonal", "delta sixty",
       "echo upward", "most of the page is upright body text like this"],

@@ -329,20 +329,76 @@ bool maps_to_right_to_left(const fz_text_span* span, int idx, int extra) noexcep
 }
 
 // The advances by code of the span's font, or nullptr where the per-glyph width serves.
-const std::vector<CodeWidth>* code_widths_of(CaptureState& state, const fz_font* font) noexcept {
-  const auto found = state.code_widths.find(font);
+const FontCodeWidths* code_widths_of(CaptureState& state, const fz_text_span* span) noexcept {
+  if (span->wmode != 0)
+    return nullptr;
+  const auto found = state.code_widths.find(span->font);
   return found != state.code_widths.end() && !found->second->empty() ? found->second : nullptr;
 }
 
+// The codes shown for the glyphs of `text` in fonts with advances by code, one per such glyph in
+// text order: the last of state.shown_codes when they draw exactly those glyphs; else nullptr (the
+// glyphs then take their advance by glyph). The text may come from elsewhere than the strings
+// noted (a font set through a graphics state parameter dictionary).
+const ShownCode* codes_of(CaptureState& state, const fz_text* text) noexcept {
+  const std::vector<ShownCode>& shown = state.shown_codes;
+  if (shown.empty())
+    return nullptr;
+  std::size_t glyphs = 0;
+  for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
+    if (code_widths_of(state, span) == nullptr)
+      continue;
+    for (int idx = 0; idx < span->len; ++idx)
+      glyphs += span->items[idx].gid >= 0 ? 1 : 0;
+  }
+  if (glyphs == 0 || glyphs > shown.size())
+    return nullptr;
+  const ShownCode* first = shown.data() + (shown.size() - glyphs);
+  const ShownCode* code = first;
+  for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
+    if (code_widths_of(state, span) == nullptr)
+      continue;
+    for (int idx = 0; idx < span->len; ++idx) {
+      const fz_text_item& item = span->items[idx];
+      if (item.gid < 0)
+        continue;
+      if (code->font != span->font || code->advance->gid != item.gid)
+        return nullptr;
+      ++code;
+    }
+  }
+  return first;
+}
+
+// The advance of a glyph in a font with advances by code (the code shown when known), or nullptr.
+struct ByCode {
+  float width = 0.0F;
+  bool no_text = false;
+};
+std::optional<ByCode> advance_by_code(const FontCodeWidths& widths, const ShownCode* shown,
+                                      const fz_text_item& item) noexcept {
+  if (shown != nullptr) {
+    const CodeAdvance& code = *shown->advance;
+    if (!code.has_width && !code.no_text)
+      return std::nullopt;  // the glyph's own width
+    return ByCode{code.width, code.no_text};
+  }
+  if (const CodeWidth* by = find_code_width(widths.by_glyph, item.gid, item.ucs))
+    return ByCode{by->width, by->no_text};
+  return std::nullopt;
+}
+
+// `shown`: the codes of the span's glyphs (codes_of), advanced past them; nullptr when unknown.
 void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span, fz_matrix ctm,
-                  GlyphFrame frame) {
+                  GlyphFrame frame, const ShownCode*& shown) {
   frame.font = font_for(ctx, state, span->font);
   prepare_span(ctx, span, ctm, frame);
-  const std::vector<CodeWidth>* by_code =
-      span->wmode == 0 ? code_widths_of(state, span->font) : nullptr;
+  const FontCodeWidths* by_code = code_widths_of(state, span);
   const std::size_t span_begin = state.out->chars.size();
   for (int idx = 0; idx < span->len && !state.failed; ++idx) {
     const fz_text_item& item = span->items[idx];
+    const ShownCode* code = by_code != nullptr && shown != nullptr && item.gid >= 0 ? shown++
+                                                                                    : nullptr;
     if (item.ucs < 0 && item.gid >= 0)
       continue;     // a further glyph of one character
     int extra = 0;  // further characters of this glyph (ligature)
@@ -350,8 +406,8 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
            span->items[idx + extra + 1].ucs >= 0)
       ++extra;
     float advance = glyph_advance(ctx, span->font, item.gid, span->wmode);
-    if (const CodeWidth* by =
-            by_code != nullptr ? find_code_width(*by_code, item.gid, item.ucs) : nullptr) {
+    if (const std::optional<ByCode> by =
+            by_code != nullptr ? advance_by_code(*by_code, code, item) : std::nullopt) {
       if (by->no_text) {
         // A code the font maps to an empty text adds no character; its room goes to the
         // character before it, as part of the same word.
@@ -402,8 +458,10 @@ void reserve_chars(CaptureState& state, std::size_t more) noexcept {
 void capture_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
                   fz_colorspace* cs, const float* color, fz_color_params params, bool invisible) {
   CaptureState& state = state_of(dev);
-  if (!state.options.text || state.mask_depth > 0 || already_captured(state, text))
+  if (!state.options.text || state.mask_depth > 0 || already_captured(state, text)) {
+    state.shown_codes.clear();
     return;
+  }
   raise_if_over_budget(ctx, state);
   remember_text(ctx, state, text);
   GlyphFrame frame{};
@@ -417,9 +475,11 @@ void capture_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matri
   for (const fz_text_span* span = text->head; span != nullptr; span = span->next)
     glyphs += static_cast<std::size_t>(span->len);
   reserve_chars(state, glyphs);
+  const ShownCode* shown = codes_of(state, text);
   for (const fz_text_span* span = text->head; span != nullptr && !state.failed; span = span->next) {
-    capture_span(ctx, state, span, ctm, frame);
+    capture_span(ctx, state, span, ctm, frame, shown);
   }
+  state.shown_codes.clear();
   raise_if_failed(ctx, state);
 }
 
@@ -440,7 +500,7 @@ void on_clip_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matri
   // with a pattern or a shading, which the library paints through a clip to the glyphs, and text
   // of modes 4-6 once more to clip with it after painting it (that second time is the text just
   // captured, which is not captured again).
-  const bool clip_only = state_of(dev).render_mode == 7;
+  const bool clip_only = state_of(dev).followed.render_mode == 7;
   capture_text(ctx, dev, text, ctm, nullptr, nullptr, fz_default_color_params, clip_only);
 }
 

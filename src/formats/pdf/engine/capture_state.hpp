@@ -77,6 +77,21 @@ class RepeatedGlyphs {
   double pen_y_ = 0.0;
 };
 
+// The parts of the graphics state the capture follows itself: q saves them, Q restores them.
+struct FollowedState {
+  int render_mode = 0;  // text render mode (Tr)
+  // The font set by Tf when it has advances by code (nullptr otherwise), and those advances.
+  const fz_font* coded_font = nullptr;
+  const FontCodeWidths* coded_widths = nullptr;
+};
+
+// One code shown in a font with advances by code, noted when its string is shown: the library
+// keeps no code with the glyphs it hands on, so the device takes them from here, in order.
+struct ShownCode {
+  const fz_font* font = nullptr;
+  const CodeAdvance* advance = nullptr;
+};
+
 struct CaptureState {
   CaptureOptions options;
   PageContent* out = nullptr;
@@ -109,14 +124,16 @@ struct CaptureState {
   std::vector<pdf_obj*> resource_stack;
   std::unordered_map<const fz_font*, std::uint32_t> font_index;
   // Advances by character code of the fonts set so far (see Session::code_widths), by font.
-  std::unordered_map<const fz_font*, const std::vector<CodeWidth>*> code_widths;
+  std::unordered_map<const fz_font*, const FontCodeWidths*> code_widths;
   // The document's cache they come from (the session's), filled on first sight of a font.
-  std::unordered_map<int, std::vector<CodeWidth>>* document_code_widths = nullptr;
-  std::deque<std::vector<CodeWidth>> page_code_widths;  // those of fonts without an object number
-  // The text render mode, which belongs to the graphics state: q saves it, Q restores it.
-  int render_mode = 0;
-  std::vector<int> saved_render_modes;
-  std::size_t saved_render_modes_floor = 0;  // a form's Q cannot restore what was saved before it
+  std::unordered_map<int, FontCodeWidths>* document_code_widths = nullptr;
+  std::deque<FontCodeWidths> page_code_widths;  // those of fonts without an object number
+  // The codes shown in fonts with advances by code since the device last received text; the text
+  // it receives next holds their glyphs last (earlier ones belong to text never painted).
+  std::vector<ShownCode> shown_codes;
+  FollowedState followed;
+  std::vector<FollowedState> saved_followed;
+  std::size_t saved_followed_floor = 0;  // a form's Q cannot restore what was saved before it
   // Soft masks open: what is drawn into a mask shapes what follows but is never seen itself.
   int mask_depth = 0;
 
@@ -204,10 +221,15 @@ void repair_cid_unicode(fz_context* ctx, pdf_document* doc, pdf_font_desc* font,
 // encoding is read once per font.
 void add_glyph_name_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) noexcept;
 
-// Fills state.code_widths for a font set by Tf, whose dictionary is font_dict (an empty list when
-// its glyph widths are unambiguous); failures set state.failed.
-void record_code_widths(fz_context* ctx, CaptureState& state, pdf_font_desc* font,
-                        pdf_obj* font_dict) noexcept;
+// Fills state.code_widths for a font set by Tf, whose dictionary is font_dict (empty when its
+// glyph widths are unambiguous), and returns that entry (nullptr on failure, which sets
+// state.failed).
+const FontCodeWidths* record_code_widths(fz_context* ctx, CaptureState& state, pdf_font_desc* font,
+                                         pdf_obj* font_dict) noexcept;
+
+// Notes the codes of a string just shown in the font of state.followed (nothing when it has no
+// advances by code); failures set state.failed.
+void note_shown_codes(CaptureState& state, const char* str, std::size_t len) noexcept;
 
 // The entry of code_widths for a glyph and its first Unicode value, or nullptr.
 const CodeWidth* find_code_width(const std::vector<CodeWidth>& widths, int gid, int ucs) noexcept;

@@ -289,6 +289,11 @@ TEST(PdfEngineCapture, GlyphsKeepTheirPlaceAndWidth) {
        {"Before remembering the details", "Repeated block of text", "Annual Report 2024"}},
       // Codes that /Differences maps to names the font lacks all draw .notdef at different widths.
       {"widths_by_code.pdf", {"humanist sans serif typeface", "Q1 oQ"}},
+      // Codes 65..90 draw the glyphs a..z that codes 97..122 draw too, at other widths: in one TJ
+      // with kerning, and in one Tj a word.
+      {"widths_by_shown_code.pdf",
+       {"humanist sans serif typeface with an upright stress",
+        "words of the humanist sans serif style set apart"}},
   };
   for (const DrawnCase& test_case : cases) {
     const Document doc = testing::expect_open(test_case.file, "text_fidelity");

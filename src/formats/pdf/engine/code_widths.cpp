@@ -146,15 +146,37 @@ std::array<bool, kSimpleCodes> codes_without_text(fz_context* ctx, pdf_obj* font
   return out;
 }
 
+// Every one-byte code of a simple font: the glyph it draws, its /Widths entry and whether it has
+// text.
+std::vector<CodeAdvance> advances_by_code(fz_context* ctx, pdf_font_desc* font,
+                                          const std::array<bool, kSimpleCodes>& without_text) {
+  std::vector<CodeAdvance> advances(kSimpleCodes);
+  for (int cid = 0; cid < kSimpleCodes; ++cid) {
+    CodeAdvance& advance = advances[static_cast<std::size_t>(cid)];
+    advance.gid = pdf_font_cid_to_gid(ctx, font, cid);
+    advance.no_text = without_text[static_cast<std::size_t>(cid)];
+  }
+  for (int range = 0; range < font->hmtx_len; ++range) {
+    const pdf_hmtx& entry = font->hmtx[range];
+    for (int cid = entry.lo; cid <= entry.hi && cid < kSimpleCodes; ++cid) {
+      CodeAdvance& advance = advances[static_cast<std::size_t>(cid)];
+      advance.width = static_cast<float>(entry.w) / 1000.0F;
+      advance.has_width = true;
+    }
+  }
+  return advances;
+}
+
 // The font's advances by code: empty unless some glyph is shown by codes of different widths, or
 // some code is mapped to an empty text.
-std::vector<CodeWidth> widths_by_code(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) {
-  std::vector<CodeWidth> widths;
+FontCodeWidths widths_by_code(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) {
+  FontCodeWidths out;
   // A simple font shows one-byte codes through a 256-entry code-to-glyph table; composite fonts
   // and Type3 fonts (whose glyph is the code) keep one width per glyph already.
   if (font->cid_to_gid == nullptr || font->cid_to_gid_len != kSimpleCodes ||
       font->font->t3procs != nullptr)
-    return widths;
+    return out;
+  std::vector<CodeWidth>& widths = out.by_glyph;
   widths.reserve(kSimpleCodes);
   const std::array<bool, kSimpleCodes> without_text = codes_without_text(ctx, font_dict);
   // Only the codes the font gives a width (/FirstChar to /LastChar): other codes draw whatever the
@@ -190,50 +212,70 @@ std::vector<CodeWidth> widths_by_code(fz_context* ctx, pdf_font_desc* font, pdf_
              (idx > 0 && (widths[idx].key >> 32) == (widths[idx - 1].key >> 32) &&
               widths[idx].width != widths[idx - 1].width);
   }
-  if (needed) {
-    // Codes with the same glyph and Unicode value keep the widest, as the library would. They have
-    // no text when one of them is mapped to none: the others (U+FFFD on the same glyph, mostly
-    // .notdef) are codes the font maps to nothing at all, which a page does not show.
-    std::size_t kept = 0;
-    for (std::size_t idx = 0; idx < widths.size(); ++idx) {
-      if (kept > 0 && widths[kept - 1].key == widths[idx].key) {
-        widths[kept - 1].width = std::max(widths[kept - 1].width, widths[idx].width);
-        widths[kept - 1].no_text = widths[kept - 1].no_text || widths[idx].no_text;
-      } else {
-        widths[kept++] = widths[idx];
-      }
+  if (!needed)
+    return FontCodeWidths{};
+  // For glyphs whose code is not known: codes with the same glyph and Unicode value keep the
+  // widest, as the library would. They have no text when one of them is mapped to none: the
+  // others (U+FFFD on the same glyph, mostly .notdef) are codes the font maps to nothing at all,
+  // which a page does not show.
+  std::size_t kept = 0;
+  for (std::size_t idx = 0; idx < widths.size(); ++idx) {
+    if (kept > 0 && widths[kept - 1].key == widths[idx].key) {
+      widths[kept - 1].width = std::max(widths[kept - 1].width, widths[idx].width);
+      widths[kept - 1].no_text = widths[kept - 1].no_text || widths[idx].no_text;
+    } else {
+      widths[kept++] = widths[idx];
     }
-    widths.resize(kept);
-    return widths;
   }
-  widths.clear();
-  widths.shrink_to_fit();
-  return widths;
+  widths.resize(kept);
+  out.by_code = advances_by_code(ctx, font, without_text);
+  return out;
 }
 
 }  // namespace
 
-void record_code_widths(fz_context* ctx, CaptureState& state, pdf_font_desc* font,
-                        pdf_obj* font_dict) noexcept {
+const FontCodeWidths* record_code_widths(fz_context* ctx, CaptureState& state, pdf_font_desc* font,
+                                         pdf_obj* font_dict) noexcept {
   try {
-    if (state.code_widths.contains(font->font))
-      return;
+    if (const auto known = state.code_widths.find(font->font); known != state.code_widths.end())
+      return known->second;
     // Fonts are cached for the document by object number; a direct font dictionary (no number)
     // is looked at on each page.
     const int number = pdf_is_indirect(ctx, font_dict) ? pdf_to_num(ctx, font_dict) : 0;
-    static const std::vector<CodeWidth> kNone;
-    const std::vector<CodeWidth>* widths = &kNone;
+    static const FontCodeWidths kNone;
+    const FontCodeWidths* widths = &kNone;
     if (number > 0 && state.document_code_widths != nullptr) {
       auto found = state.document_code_widths->find(number);
       if (found == state.document_code_widths->end())
         found =
             state.document_code_widths->emplace(number, widths_by_code(ctx, font, font_dict)).first;
       widths = &found->second;
-    } else if (std::vector<CodeWidth> own = widths_by_code(ctx, font, font_dict); !own.empty()) {
+    } else if (FontCodeWidths own = widths_by_code(ctx, font, font_dict); !own.empty()) {
       state.page_code_widths.push_back(std::move(own));
       widths = &state.page_code_widths.back();
     }
     state.code_widths.emplace(font->font, widths);
+    return widths;
+  } catch (...) {
+    state.failed = true;
+    return nullptr;
+  }
+}
+
+void note_shown_codes(CaptureState& state, const char* str, std::size_t len) noexcept {
+  const FollowedState& followed = state.followed;
+  if (followed.coded_widths == nullptr || len == 0)
+    return;
+  // Codes of text never painted (hidden content) would pile up: past this many, the oldest go, and
+  // text with more glyphs of such fonts than remain falls back to the widths by glyph.
+  constexpr std::size_t kMaxShownCodes = std::size_t{1} << 18;
+  try {
+    if (state.shown_codes.size() + len > kMaxShownCodes)
+      state.shown_codes.clear();
+    const std::vector<CodeAdvance>& by_code = followed.coded_widths->by_code;
+    for (std::size_t idx = 0; idx < len; ++idx)
+      state.shown_codes.push_back(
+          {followed.coded_font, &by_code[static_cast<unsigned char>(str[idx])]});
   } catch (...) {
     state.failed = true;
   }

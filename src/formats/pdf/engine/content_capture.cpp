@@ -104,14 +104,14 @@ void wrap_emc(fz_context* ctx, pdf_processor* proc) {
 
 void wrap_tr(fz_context* ctx, pdf_processor* proc, int render) {
   CaptureState& state = *tls_capture;
-  state.render_mode = render;
+  state.followed.render_mode = render;
   state.orig_tr(ctx, proc, render);
 }
 
 void wrap_q(fz_context* ctx, pdf_processor* proc) {
   CaptureState& state = *tls_capture;
   try {
-    state.saved_render_modes.push_back(state.render_mode);
+    state.saved_followed.push_back(state.followed);
   } catch (...) {
     state.failed = true;
   }
@@ -123,9 +123,9 @@ void wrap_q(fz_context* ctx, pdf_processor* proc) {
 // A Q without its q (in its content stream) restores nothing, as in the interpreter.
 void wrap_big_q(fz_context* ctx, pdf_processor* proc) {
   CaptureState& state = *tls_capture;
-  if (state.saved_render_modes.size() > state.saved_render_modes_floor) {
-    state.render_mode = state.saved_render_modes.back();
-    state.saved_render_modes.pop_back();
+  if (state.saved_followed.size() > state.saved_followed_floor) {
+    state.followed = state.saved_followed.back();
+    state.saved_followed.pop_back();
   }
   state.orig_big_q(ctx, proc);
 }
@@ -144,6 +144,8 @@ void wrap_tf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_de
              float size) {
   CaptureState& state = *tls_capture;
   state.orig_tf(ctx, proc, name, font, size);
+  state.followed.coded_font = nullptr;
+  state.followed.coded_widths = nullptr;
   if (font == nullptr || font->font == nullptr)
     return;
   pdf_obj* resources =
@@ -168,8 +170,13 @@ void wrap_tf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_de
     repair_cid_unicode(ctx, state.doc, font, font_dict);
   if (!state.failed)
     add_glyph_name_unicode(ctx, font, font_dict);
-  if (!state.failed)
-    record_code_widths(ctx, state, font, font_dict);
+  if (!state.failed) {
+    const FontCodeWidths* widths = record_code_widths(ctx, state, font, font_dict);
+    if (widths != nullptr && !widths->empty()) {
+      state.followed.coded_font = font->font;
+      state.followed.coded_widths = widths;
+    }
+  }
   if (state.failed)
     fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
 }
@@ -198,17 +205,17 @@ void wrap_do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_ob
     fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
   const std::size_t marked_depth = state->marked_stack.size();
   // The form runs in a graphics state of its own, whatever its q and Q.
-  const int render_mode = state->render_mode;
-  const std::size_t saved_modes = state->saved_render_modes.size();
-  const std::size_t floor = std::exchange(state->saved_render_modes_floor, saved_modes);
+  const FollowedState followed = state->followed;
+  const std::size_t saved = state->saved_followed.size();
+  const std::size_t floor = std::exchange(state->saved_followed_floor, saved);
   fz_try(ctx) {
     state->orig_do_form(ctx, proc, name, form, page_resources);
   }
   fz_always(ctx) {
     state->resource_stack.pop_back();
-    state->render_mode = render_mode;
-    state->saved_render_modes.resize(saved_modes);
-    state->saved_render_modes_floor = floor;
+    state->followed = followed;
+    state->saved_followed.resize(saved);
+    state->saved_followed_floor = floor;
     if (state->marked_stack.size() > marked_depth) {  // marked content cannot span a form's end
       state->marked_stack.resize(marked_depth);
       state->marked_dirty = true;
@@ -249,10 +256,15 @@ void show_in_pieces(fz_context* ctx, pdf_processor* proc, CaptureState& state, c
     state.orig_dquote(ctx, proc, aw, ac, str, head);
   else
     first(ctx, proc, str, head);
+  note_shown_codes(state, str, head);
   for (std::size_t from = head; from < len; from += kShowPiece) {
     state.orig_et(ctx, proc);
-    state.orig_tj(ctx, proc, str + from, std::min(kShowPiece, len - from));
+    const std::size_t piece = std::min(kShowPiece, len - from);
+    state.orig_tj(ctx, proc, str + from, piece);
+    note_shown_codes(state, str + from, piece);
   }
+  if (state.failed)
+    fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
 }
 
 // Shows at most the bytes the budget allows: the library lays out every glyph of a string before
@@ -297,6 +309,15 @@ void wrap_tj_array(fz_context* ctx, pdf_processor* proc, pdf_obj* array) {
     stop_over_budget(ctx, proc, state, 0);
   state.shown += bytes;
   state.orig_tj_array(ctx, proc, array);
+  if (state.followed.coded_widths == nullptr)
+    return;
+  for (int idx = 0; idx < len; ++idx) {
+    pdf_obj* item = pdf_array_get(ctx, array, idx);
+    if (pdf_is_string(ctx, item))
+      note_shown_codes(state, pdf_to_str_buf(ctx, item), pdf_to_str_len(ctx, item));
+  }
+  if (state.failed)
+    fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
 }
 
 // Operator counting: every handler of the processor is put behind one that counts the operator

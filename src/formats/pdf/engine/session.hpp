@@ -25,12 +25,29 @@ extern "C" {
 
 namespace kivo::formats::pdf::engine::detail {
 
-// The advance of the code a simple font shows for one glyph and Unicode value.
+// The advance of the codes a simple font shows for one glyph and Unicode value, for text whose
+// codes are not known (the widest of them).
 struct CodeWidth {
   std::uint64_t key = 0;  // glyph id << 32 | Unicode value
   float width = 0.0F;     // text space units (1/1000 of the font size in /Widths)
   bool no_text = false;   // every such code is mapped to an empty text by the font's /ToUnicode
   friend bool operator<(const CodeWidth& a, const CodeWidth& b) { return a.key < b.key; }
+};
+
+// What one code of a simple font draws and how far it advances.
+struct CodeAdvance {
+  int gid = -1;             // the glyph the code draws
+  float width = 0.0F;       // its /Widths entry, text space units; see has_width
+  bool has_width = false;   // /FirstChar../LastChar covers the code (else the glyph's own width)
+  bool no_text = false;     // the font's /ToUnicode maps the code to an empty text
+};
+
+// Advances by code of one simple font; both lists are empty for a font whose glyph widths are
+// unambiguous and that maps no code to an empty text.
+struct FontCodeWidths {
+  std::vector<CodeWidth> by_glyph;   // sorted by key: for glyphs whose code is not known
+  std::vector<CodeAdvance> by_code;  // one entry per one-byte code: for the codes shown
+  bool empty() const { return by_code.empty(); }
 };
 
 // What the library reports through its warning and error callbacks (a damaged stream, a syntax
@@ -53,11 +70,12 @@ struct Session {
   fz_context* ctx = nullptr;
   pdf_document* doc = nullptr;
   // Advances by character code of the simple fonts whose codes share a glyph at different widths
-  // (codes that /Differences maps to names the font program lacks all draw its .notdef, and the
-  // library's per-glyph width table keeps only the widest of them) or that map codes to empty
-  // texts (the library gives those U+FFFD), by font object number; an empty list for a font that
+  // (codes that /Differences maps to names the font program lacks all draw its .notdef; codes that
+  // /Differences sends to the letters the standard encoding has elsewhere draw those letters'
+  // glyphs; the library's per-glyph width table keeps only the widest of them) or that map codes
+  // to empty texts (the library gives those U+FFFD), by font object number; empty for a font that
   // needs none. Filled by page captures, kept for the document.
-  std::unordered_map<int, std::vector<CodeWidth>> code_widths;
+  std::unordered_map<int, FontCodeWidths> code_widths;
   // Filled while a MessageScope is open; the context's callbacks point here.
   LibraryMessages messages;
 
