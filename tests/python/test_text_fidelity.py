@@ -155,6 +155,13 @@ def test_page_of_unmapped_codes_degrades_processability(fixtures):
     assert not any("no Unicode mapping" in str(warning) for warning in readable.warnings())
 
 
+def test_page_whose_only_text_is_a_form_field_has_content(fixtures):
+    doc = open_fixture(fixtures, "field_only.pdf")
+    assert "Bob" in doc.text() and tree_text(doc) == "Bob"
+    report = doc.processability()
+    assert report.blockers == [] and report.pages_with_content == 1, report
+
+
 def test_cyrillic_title_block_reads_as_text():
     # Its labels are set in an oblique made by shearing the text matrix, each letter placed on its own.
     doc = corpus_file("issue20232.pdf")
@@ -290,6 +297,10 @@ DRAWN_TEXT_CASES = [
     # Letters running over the top edge of the page, their baseline on it.
     ("top_edge_title.pdf", ["MetroRock Membership Voucher", "Instructions for the holder of this voucher."], [],
      ["MetroRock Membership Voucher"]),
+    # Text a form field, a check box in its "Yes" state and a free-text note show, each where it shows; not the notes
+    # flagged hidden or no-view, nor a pop-up, nor the check box's other state.
+    ("annotation_text.pdf", ["First Name Alice", "Subscribed Chosen", "Note: this is a text annotation"],
+     ["Hidden note", "Unseen note", "Popup note", "Not chosen"], ["First Name Alice", "this is a text annotation"]),
     ("soft_mask.pdf", ["Plain opening line", "Seen through a soft mask", "Inside a group form", "Plain closing line"],
      ["Drawn only", "into the mask"], ["Seen through a soft mask"]),
 ]

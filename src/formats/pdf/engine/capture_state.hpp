@@ -205,6 +205,19 @@ bool centre_outside(const Box& box, const Box& visible) noexcept;
 // The capture device writing into `state` (dropped by the caller).
 fz_device* new_capture_device(fz_context* ctx, CaptureState* state);
 
+// A run processor drawing to `dev` in user space (identity matrix) with the capture's handlers
+// installed (caller closes and drops it). May throw (MuPDF).
+pdf_processor* new_capture_processor(fz_context* ctx, pdf_document* doc, fz_device* dev,
+                                     fz_default_colorspaces* colorspaces, CaptureState* state);
+
+// Runs the normal appearance of each of the page's annotations that a viewer shows (not hidden,
+// not no-view, not a pop-up, not in hidden optional content) through a processor of its own, after
+// the page content: their text is page text, where it shows. Paths and images of appearances are
+// not captured. A broken appearance is skipped; a spent budget stops the run (MuPDF error).
+void run_annotation_appearances(fz_context* ctx, pdf_document* doc, pdf_obj* page,
+                                pdf_obj* resources, fz_device* dev,
+                                fz_default_colorspaces* colorspaces, CaptureState* state);
+
 // Index of the current marked-content context (kNoMarkedContent outside any), creating it.
 std::uint32_t current_marked_content(CaptureState& state);
 

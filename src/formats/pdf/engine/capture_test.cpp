@@ -308,5 +308,56 @@ TEST(PdfEngineCapture, GlyphsKeepTheirPlaceAndWidth) {
   }
 }
 
+// Text that annotation appearances draw is page text, after the page content's, placed by the
+// annotation's /Rect; what a viewer does not show (hidden, no-view, pop-up, another check box
+// state) is not, and an appearance's drawings (a field's border) are not page drawings.
+TEST(PdfEngineCapture, AnnotationAppearancesAddTheirText) {
+  struct Placed {
+    const char* text;
+    double x;  // where the span starts, points
+    double baseline;
+  };
+  struct AnnotationCase {
+    const char* file;
+    std::vector<std::string> spans;
+    std::vector<Placed> placed;
+  };
+  const AnnotationCase cases[] = {
+      {"annotation_text.pdf",
+       {"First Name", "Subscribed", "Note:", "Alice", "Chosen", "this is a text annotation"},
+       // The field's appearance box starts at its /Rect; the note's box (offset by 100, 100) too.
+       {{"Alice", 152.0, 700.0}, {"this is a text annotation", 112.0, 604.0}}},
+      {"field_only.pdf", {"Bob"}, {{"Bob", 152.0, 700.0}}},
+  };
+  for (const AnnotationCase& test_case : cases) {
+    const Document doc = testing::expect_open(test_case.file, "text_fidelity");
+    for (std::size_t page = 0; page < doc.page_count(); ++page) {
+      Outcome<PageContent> content = doc.capture_page(page);
+      ASSERT_TRUE(content.ok()) << test_case.file;
+      std::vector<std::string> texts;
+      for (const TextSpan& span : content->spans)
+        texts.push_back(span.text);
+      EXPECT_EQ(texts, test_case.spans) << test_case.file << " page " << page;
+      for (const Placed& want : test_case.placed) {
+        const TextSpan* span = testing::find_span(*content, want.text);
+        ASSERT_NE(span, nullptr) << test_case.file << " " << want.text;
+        const TextChar& first = content->chars[span->first_char];
+        EXPECT_NEAR(first.origin_x, want.x, 0.01) << test_case.file << " " << want.text;
+        EXPECT_NEAR(first.origin_y, want.baseline, 0.01) << test_case.file << " " << want.text;
+      }
+    }
+  }
+  // The field's frame is drawn by the page content; the inner border its appearance draws is no
+  // page drawing.
+  const Document field = testing::expect_open("field_only.pdf", "text_fidelity");
+  Outcome<PageContent> content = field.capture_page(0);
+  ASSERT_TRUE(content.ok());
+  std::vector<std::pair<double, double>> frames;  // (x, width) of each rectangle
+  for (const Drawing& rectangle : content->rectangles)
+    frames.emplace_back(rectangle.box.x, rectangle.box.width);
+  const std::vector<std::pair<double, double>> page_frame = {{150.0, 200.0}};
+  EXPECT_EQ(frames, page_frame);
+}
+
 }  // namespace
 }  // namespace kivo::formats::pdf::engine

@@ -516,8 +516,7 @@ bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_n
     base_colorspaces = fz_new_default_colorspaces(ctx);
     colorspaces = pdf_update_default_colorspaces(ctx, base_colorspaces, resources);
     fz_set_default_colorspaces(ctx, dev, colorspaces);
-    proc = new_run_processor(ctx, doc, dev, colorspaces);
-    install_wrappers(proc, state);
+    proc = new_capture_processor(ctx, doc, dev, colorspaces, state);
     if (repaired != nullptr) {
       replacement = fz_new_buffer_from_shared_data(ctx, repaired, repaired_size);
       pdf_process_glyph(ctx, proc, doc, resources, replacement);
@@ -526,6 +525,7 @@ bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_n
       process_contents(ctx, proc, doc, resources, contents);
     }
     pdf_close_processor(ctx, proc);
+    run_annotation_appearances(ctx, doc, page, resources, dev, colorspaces, state);
     fz_close_device(ctx, dev);
   }
   fz_always(ctx) {
@@ -548,6 +548,13 @@ bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_n
 }
 
 }  // namespace
+
+pdf_processor* new_capture_processor(fz_context* ctx, pdf_document* doc, fz_device* dev,
+                                     fz_default_colorspaces* colorspaces, CaptureState* state) {
+  pdf_processor* proc = new_run_processor(ctx, doc, dev, colorspaces);
+  install_wrappers(proc, state);
+  return proc;
+}
 
 std::uint32_t current_marked_content(CaptureState& state) {
   if (!state.marked_dirty)

@@ -1,0 +1,107 @@
+// Annotation appearances as page content: the text a viewer shows in a filled form field, a
+// free-text note or a stamp is part of the page, where it shows (capture_state.hpp). Every
+// function holding fz_try here has only plain locals.
+#include "formats/pdf/engine/capture_state.hpp"
+
+namespace kivo::formats::pdf::engine::detail {
+namespace {
+
+// Whether a viewer draws the annotation: not flagged hidden or no-view, not a pop-up note (shown
+// only when opened, and then over the page), and not in optional content that is off. May throw.
+bool drawn(fz_context* ctx, pdf_document* doc, pdf_obj* annot) {
+  if (!pdf_is_dict(ctx, annot))
+    return false;
+  if (pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Popup)))
+    return false;
+  const int flags = pdf_dict_get_int(ctx, annot, PDF_NAME(F));
+  if ((flags & (PDF_ANNOT_IS_HIDDEN | PDF_ANNOT_IS_NO_VIEW)) != 0)
+    return false;
+  pdf_obj* optional_content = pdf_dict_get(ctx, annot, PDF_NAME(OC));
+  return optional_content == nullptr ||
+         pdf_is_ocg_hidden(ctx, doc, nullptr, "View", optional_content) == 0;
+}
+
+// The normal appearance: /AP /N itself when it is a stream, else its entry for the annotation's
+// appearance state /AS (a check box's "On" or "Off"); nullptr when there is none. May throw.
+pdf_obj* normal_appearance(fz_context* ctx, pdf_obj* annot) {
+  pdf_obj* normal = pdf_dict_get(ctx, pdf_dict_get(ctx, annot, PDF_NAME(AP)), PDF_NAME(N));
+  if (pdf_is_stream(ctx, normal))
+    return normal;
+  if (!pdf_is_dict(ctx, normal))
+    return nullptr;
+  pdf_obj* state = pdf_dict_get(ctx, annot, PDF_NAME(AS));
+  pdf_obj* chosen = pdf_is_name(ctx, state) ? pdf_dict_get(ctx, normal, state) : nullptr;
+  return pdf_is_stream(ctx, chosen) ? chosen : nullptr;
+}
+
+// Maps the appearance's box (its /BBox under its /Matrix) onto the annotation's /Rect, as a viewer
+// places it. May throw.
+fz_matrix placement(fz_context* ctx, pdf_obj* annot, pdf_obj* appearance) {
+  const fz_rect rect = pdf_dict_get_rect(ctx, annot, PDF_NAME(Rect));
+  const fz_rect box = fz_transform_rect(pdf_xobject_bbox(ctx, appearance),
+                                        pdf_xobject_matrix(ctx, appearance));
+  const float scale_x = box.x1 == box.x0 ? 0.0F : (rect.x1 - rect.x0) / (box.x1 - box.x0);
+  const float scale_y = box.y1 == box.y0 ? 0.0F : (rect.y1 - rect.y0) / (box.y1 - box.y0);
+  return fz_pre_scale(fz_translate(rect.x0 - box.x0 * scale_x, rect.y0 - box.y0 * scale_y),
+                      scale_x, scale_y);
+}
+
+// Shim: closes a processor, whatever it raises (it pops the clips its graphics states hold).
+void close_quietly(fz_context* ctx, pdf_processor* proc) noexcept {
+  fz_try(ctx) {
+    pdf_close_processor(ctx, proc);
+  }
+  fz_catch(ctx) {
+  }
+}
+
+// Shim: runs one annotation's appearance through a processor of its own, so that nothing one
+// appearance leaves in the graphics state reaches the next. A broken annotation or appearance is
+// skipped; a spent budget or a C++ failure is raised again.
+void run_annotation(fz_context* ctx, pdf_document* doc, pdf_obj* annot, pdf_obj* resources,
+                    fz_device* dev, fz_default_colorspaces* colorspaces, CaptureState* state) {
+  pdf_processor* proc = nullptr;
+  fz_var(proc);
+  fz_try(ctx) {
+    pdf_obj* appearance = drawn(ctx, doc, annot) ? normal_appearance(ctx, annot) : nullptr;
+    if (appearance != nullptr) {
+      const fz_matrix at = placement(ctx, annot, appearance);
+      proc = new_capture_processor(ctx, doc, dev, colorspaces, state);
+      proc->op_q(ctx, proc);
+      proc->op_cm(ctx, proc, at.a, at.b, at.c, at.d, at.e, at.f);
+      proc->op_Do_form(ctx, proc, nullptr, appearance, resources);
+      proc->op_Q(ctx, proc);
+    }
+  }
+  fz_always(ctx) {
+    if (proc != nullptr)
+      close_quietly(ctx, proc);
+    pdf_drop_processor(ctx, proc);
+  }
+  fz_catch(ctx) {
+    if (state->over_budget || state->failed)
+      fz_rethrow(ctx);
+  }
+}
+
+}  // namespace
+
+void run_annotation_appearances(fz_context* ctx, pdf_document* doc, pdf_obj* page,
+                                pdf_obj* resources, fz_device* dev,
+                                fz_default_colorspaces* colorspaces, CaptureState* state) {
+  pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+  const int count = pdf_array_len(ctx, annots);
+  if (count <= 0)
+    return;
+  // Appearances add text only: a page's drawings and images are its content's (a highlight's
+  // box or a field's border is no ruling of the page).
+  state->options.paths = false;
+  state->options.images = false;
+  // Marked content left open by the page content does not reach its annotations.
+  state->marked_stack.clear();
+  state->marked_dirty = true;
+  for (int idx = 0; idx < count; ++idx)
+    run_annotation(ctx, doc, pdf_array_get(ctx, annots, idx), resources, dev, colorspaces, state);
+}
+
+}  // namespace kivo::formats::pdf::engine::detail
