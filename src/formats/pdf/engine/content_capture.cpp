@@ -6,6 +6,8 @@
 // - Tf records the font's /BaseFont, weight and style from the resources in scope.
 // - Do (form) keeps the resources in scope for Tf and closes marked content left open inside.
 // The processor runs with the identity matrix, so the device receives user-space coordinates.
+// The annotations' appearances follow, each through a processor of its own
+// (annotation_appearances.cpp).
 #include "formats/pdf/engine/content_capture.hpp"
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 namespace kivo::formats::pdf::engine::detail {
 
 // Runs the page's /Contents with the resources of `resources_owner` (the page or the ancestor
-// whose /Resources the page inherits) into `out`, leaving out characters whose box centre lies
-// outside `visible`. Returns false with the error text on failure; whatever was captured before
+// whose /Resources the page inherits) into `out`, then the text of its annotations' appearances
+// (run_annotation_appearances), leaving out characters whose box centre lies outside `visible`. Returns false with the error text on failure; whatever was captured before
 // the failure stays in `out`.
 bool capture_content(Session& session, Ref page, std::optional<Ref> resources_owner,
                      std::optional<Box> visible, const CaptureOptions& options, PageContent& out,

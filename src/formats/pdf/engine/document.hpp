@@ -105,9 +105,11 @@ class Document {
   Outcome<std::array<double, 4>> media_box(std::size_t page_index) const;
   // The page's annotations in /Annots order.
   Outcome<std::vector<Annotation>> page_annotations(std::size_t page_index) const;
-  // One pass over the page's own content stream (annotations are not run). What lies outside the
-  // page's visible box (its crop box within its media box) is left out: characters whose box
-  // centre lies outside it, straight lines and rectangles wholly outside it.
+  // One pass over the page's content stream, then the text of the appearances of the annotations
+  // a viewer shows (form fields, free-text notes, stamps; not their drawings or images), where
+  // they show. What lies outside the page's visible box (its crop box within its media box) is
+  // left out: characters whose box centre lies outside it, straight lines and rectangles wholly
+  // outside it.
   Outcome<PageContent> capture_page(std::size_t page_index,
                                     const CaptureOptions& options = {}) const;
 
