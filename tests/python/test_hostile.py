@@ -62,6 +62,8 @@ def run_queries(path):
         ("offpage_string.pdf", "Readable"),
         # 16 million q/Q operators that draw nothing.
         ("idle_operators.pdf", "Readable"),
+        # One annotation listed 6,000 times, its appearance drawing itself twice before its word.
+        ("annotation_flood.pdf", "Note"),
     ],
 )
 def test_page_work_is_bounded(name, expected_text):
