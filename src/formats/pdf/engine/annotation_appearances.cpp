@@ -38,12 +38,12 @@ pdf_obj* normal_appearance(fz_context* ctx, pdf_obj* annot) {
 // places it. May throw.
 fz_matrix placement(fz_context* ctx, pdf_obj* annot, pdf_obj* appearance) {
   const fz_rect rect = pdf_dict_get_rect(ctx, annot, PDF_NAME(Rect));
-  const fz_rect box = fz_transform_rect(pdf_xobject_bbox(ctx, appearance),
-                                        pdf_xobject_matrix(ctx, appearance));
+  const fz_rect box =
+      fz_transform_rect(pdf_xobject_bbox(ctx, appearance), pdf_xobject_matrix(ctx, appearance));
   const float scale_x = box.x1 == box.x0 ? 0.0F : (rect.x1 - rect.x0) / (box.x1 - box.x0);
   const float scale_y = box.y1 == box.y0 ? 0.0F : (rect.y1 - rect.y0) / (box.y1 - box.y0);
-  return fz_pre_scale(fz_translate(rect.x0 - box.x0 * scale_x, rect.y0 - box.y0 * scale_y),
-                      scale_x, scale_y);
+  return fz_pre_scale(fz_translate(rect.x0 - box.x0 * scale_x, rect.y0 - box.y0 * scale_y), scale_x,
+                      scale_y);
 }
 
 // Shim: closes a processor, whatever it raises (it pops the clips its graphics states hold).
@@ -51,8 +51,7 @@ void close_quietly(fz_context* ctx, pdf_processor* proc) noexcept {
   fz_try(ctx) {
     pdf_close_processor(ctx, proc);
   }
-  fz_catch(ctx) {
-  }
+  fz_catch(ctx) {}
 }
 
 // Shim: runs one annotation's appearance through a processor of its own, so that nothing one

@@ -36,10 +36,10 @@ struct CodeWidth {
 
 // What one code of a simple font draws and how far it advances.
 struct CodeAdvance {
-  int gid = -1;             // the glyph the code draws
-  float width = 0.0F;       // its /Widths entry, text space units; see has_width
-  bool has_width = false;   // /FirstChar../LastChar covers the code (else the glyph's own width)
-  bool no_text = false;     // the font's /ToUnicode maps the code to an empty text
+  int gid = -1;            // the glyph the code draws
+  float width = 0.0F;      // its /Widths entry, text space units; see has_width
+  bool has_width = false;  // /FirstChar../LastChar covers the code (else the glyph's own width)
+  bool no_text = false;    // the font's /ToUnicode maps the code to an empty text
 };
 
 // Advances by code of one simple font; both lists are empty for a font whose glyph widths are
