@@ -200,17 +200,32 @@ layout::PageColumns ColumnAwareResolver::reorder_with_columns(
   return columns.permuted(order_by_columns(primitives, rtl_, &columns));
 }
 
+float hint_coverage(std::span<const model::Primitive> primitives) {
+  std::size_t content = 0;
+  std::size_t hinted_content = 0;
+  std::size_t hinted = 0;
+  for (const model::Primitive& primitive : primitives) {
+    const bool hints = !primitive.hints.empty();
+    hinted += hints ? 1 : 0;
+    if (primitive.kind.is<model::primitive_kind::Text>() ||
+        primitive.kind.is<model::primitive_kind::Image>()) {
+      ++content;
+      hinted_content += hints ? 1 : 0;
+    }
+  }
+  if (content == 0)
+    return static_cast<float>(hinted) / static_cast<float>(primitives.size());
+  return static_cast<float>(hinted_content) / static_cast<float>(content);
+}
+
 std::unique_ptr<ReadingOrderResolver> select_resolver(std::span<const model::Primitive> primitives,
                                                       float hint_coverage_threshold,
                                                       float min_column_gap) {
   if (primitives.empty())
     return std::make_unique<TaggedOrderResolver>();
-  std::size_t hinted = 0;
   std::size_t ltr = 0;
   std::size_t rtl = 0;
   for (const model::Primitive& primitive : primitives) {
-    if (!primitive.hints.empty())
-      ++hinted;
     if (const auto* text = primitive.kind.get_if<model::primitive_kind::Text>()) {
       if (text->direction == model::TextDirection::Ltr)
         ++ltr;
@@ -220,8 +235,7 @@ std::unique_ptr<ReadingOrderResolver> select_resolver(std::span<const model::Pri
         ++rtl;
     }
   }
-  const float coverage = static_cast<float>(hinted) / static_cast<float>(primitives.size());
-  if (hint_coverage_threshold <= coverage)
+  if (hint_coverage_threshold <= hint_coverage(primitives))
     return std::make_unique<TaggedOrderResolver>();
   const bool right_to_left = rtl > ltr;
   layout::PageColumns columns =

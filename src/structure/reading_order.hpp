@@ -68,7 +68,13 @@ class ColumnAwareResolver final : public ReadingOrderResolver {
   std::optional<layout::PageColumns> columns_;
 };
 
-// Tagged order when the share of hinted primitives reaches hint_coverage_threshold (or the page is
+// Share of the page's content that carries at least one hint: of its text and images, or of all
+// its primitives when it has neither. The rules and boxes a page draws carry no hints in any
+// format, so they do not count: a tagged page of framed boxes and underlined links is as covered
+// as its text. NaN for an empty page.
+float hint_coverage(std::span<const model::Primitive> primitives);
+
+// Tagged order when hint_coverage reaches hint_coverage_threshold (or the page is
 // empty); otherwise column-aware when the page has a band set in columns, else simple, right-to-left when more text runs are RTL than LTR.
 std::unique_ptr<ReadingOrderResolver> select_resolver(std::span<const model::Primitive> primitives,
                                                       float hint_coverage_threshold,

@@ -108,7 +108,11 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
 
 void Assembler::continue_list_item(const model::Primitive& primitive, const roles::ListItem& item) {
   ListItemAcc& last = open_list_->items.back();
-  append_element_text(last.text, primitive_text(primitive));
+  if (open_list_->last_page == page())
+    append_element_piece(last.text, primitive_text(primitive), last.last_bbox, primitive.bbox,
+                         false);
+  else
+    append_element_text(last.text, primitive_text(primitive));
   last.bbox = box_union(last.bbox, primitive.bbox);
   last.last_bbox = primitive.bbox;
   last.confidence = std::fmin(last.confidence, item.confidence);

@@ -163,10 +163,16 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
 void Assembler::continue_text(const model::Primitive& primitive) {
   TextAccumulator& acc = *text_acc_;
   const std::string text = primitive_text(primitive);
-  if (acc.mode == TextMode::CodeBlock && !acc.text.empty() && !text.empty())
-    acc.text += '\n';
-  append_element_text(acc.text, text);
+  if (acc.last_page == page()) {
+    append_element_piece(acc.text, text, acc.last_bbox, primitive.bbox,
+                         acc.mode == TextMode::CodeBlock);
+  } else {
+    if (acc.mode == TextMode::CodeBlock && !acc.text.empty() && !text.empty())
+      acc.text += '\n';
+    append_element_text(acc.text, text);
+  }
   acc.bbox = box_union(acc.bbox, primitive.bbox);
+  acc.last_bbox = primitive.bbox;
   acc.last_page = page();
   auto attributes = inline_attribute_pairs(primitive.hints);
   std::move(attributes.begin(), attributes.end(), std::back_inserter(acc.attributes));

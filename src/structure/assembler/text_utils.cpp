@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 
@@ -42,6 +44,37 @@ void append_element_text(std::string& text, std::string_view more) {
     if (!hyphenated)
       text += ' ';
   }
+  text += more;
+}
+
+namespace {
+
+// Two pieces whose boxes overlap vertically by more than this share of the lower height stand
+// on one line.
+constexpr float kSameLineOverlap = 0.5f;
+// Pieces of one line closer than this share of their height (about 0.1 em on an upright page;
+// word spaces are 0.25 em and more) touch: the glyphs of one word, a word and its punctuation.
+constexpr float kTouchingGap = 0.15f;
+
+}  // namespace
+
+void append_element_piece(std::string& text, std::string_view more, const model::BoundingBox& last,
+                          const model::BoundingBox& box, bool line_breaks) {
+  const float overlap =
+      std::min(last.y + last.height, box.y + box.height) - std::max(last.y, box.y);
+  const float height = std::min(last.height, box.height);
+  const bool same_line = overlap > kSameLineOverlap * height && box.x >= last.x;
+  const float gap = box.x - (last.x + last.width);
+  if (same_line && gap <= kTouchingGap * height) {
+    text += more;
+    return;
+  }
+  if (!line_breaks) {
+    append_element_text(text, more);
+    return;
+  }
+  if (!text.empty() && !more.empty())
+    text += same_line ? ' ' : '\n';
   text += more;
 }
 

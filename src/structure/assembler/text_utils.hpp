@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/geometry.hpp"
+
 namespace kivo::structure::assembler {
 
 // First character, absent for empty text.
@@ -24,5 +26,11 @@ bool is_lowercase_char(char32_t ch);
 // has white space there or `text` ends with a hyphen after a letter and `more` starts with a
 // letter (the hyphen is kept as printed and the word runs on).
 void append_element_text(std::string& text, std::string_view more);
+// Appends a part of one element that the part before it (box `last`) leaves off on its own line
+// (box `box`, page fractions): with no space when the two touch (pieces of one word, a link
+// followed by its punctuation), else as append_element_text. `line_breaks` (code) keeps the
+// pieces of one line on it and starts every other piece on a line of its own.
+void append_element_piece(std::string& text, std::string_view more, const model::BoundingBox& last,
+                          const model::BoundingBox& box, bool line_breaks);
 
 }  // namespace kivo::structure::assembler

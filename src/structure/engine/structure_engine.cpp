@@ -49,14 +49,6 @@ void drop_weak_table_hints(std::span<model::Primitive> primitives) {
   }
 }
 
-// Share of the page's primitives that carry at least one hint (NaN for an empty page, which then
-// counts as covered since no comparison with NaN holds).
-float hint_coverage(std::span<const model::Primitive> primitives) {
-  const auto hinted =
-      std::count_if(primitives.begin(), primitives.end(),
-                    [](const model::Primitive& primitive) { return !primitive.hints.empty(); });
-  return static_cast<float>(hinted) / static_cast<float>(primitives.size());
-}
 
 // The text of a paragraph or heading node; nothing for other kinds.
 std::string* block_text(model::DocumentNode& node) {

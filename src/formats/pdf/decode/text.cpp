@@ -33,7 +33,7 @@ void open_carried_sections(TaggedTextResult& result, SectionCarry& carry) {
   std::vector<model::SemanticHint> hints = std::move(carry.starts);
   carry.starts.clear();
   for (model::SemanticHint& hint : result.spans.front().hints)
-    tagged::semantics::add_hint_if_missing(hints, std::move(hint));
+    tagged::semantics::add_span_hint(hints, std::move(hint));
   result.spans.front().hints = std::move(hints);
 }
 
@@ -192,7 +192,7 @@ std::size_t place_unplaced_boundaries(std::vector<model::SemanticHint> boundarie
       ++unanchored;
       continue;
     }
-    tagged::semantics::add_hint_if_missing(last_text->hints, std::move(hint));
+    tagged::semantics::add_span_hint(last_text->hints, std::move(hint));
   }
   return unanchored;
 }

@@ -174,4 +174,17 @@ void add_hint_if_missing(std::vector<SemanticHint>& hints, SemanticHint hint) {
     hints.push_back(std::move(hint));
 }
 
+bool is_section_boundary(const SemanticHint& hint) {
+  return hint.kind.is<kivo::model::HintKind::SectionStart>() ||
+         hint.kind.is<kivo::model::HintKind::SectionEnd>();
+}
+
+void add_span_hint(std::vector<SemanticHint>& hints, SemanticHint hint) {
+  if (is_section_boundary(hint)) {
+    hints.push_back(std::move(hint));
+    return;
+  }
+  add_hint_if_missing(hints, std::move(hint));
+}
+
 }  // namespace kivo::formats::pdf::tagged::semantics

@@ -51,4 +51,12 @@ std::optional<std::string> attribute_text(const engine::Object& value);
 // Appends the hint unless an equal one is present.
 void add_hint_if_missing(std::vector<SemanticHint>& hints, SemanticHint hint);
 
+// True for a SectionStart or SectionEnd hint.
+bool is_section_boundary(const SemanticHint& hint);
+
+// Appends a span's hint: a section boundary always (each stands for one element, so the ends of
+// two nested sections closing on one span are two ends), any other hint unless an equal one is
+// present.
+void add_span_hint(std::vector<SemanticHint>& hints, SemanticHint hint);
+
 }  // namespace kivo::formats::pdf::tagged::semantics

@@ -62,12 +62,20 @@ class Binder {
  private:
   void apply(const model::HintItem& item) { pending_.push_back(item.hint); }
 
+  // A section end closes the innermost open section. When that section's start still waits for
+  // a span, the section drew no text of its own: neither bracket is shown, so the next section
+  // does not open inside it.
   void apply(const model::HintForPreviousItem& item) {
+    if (!pending_.empty() && item.hint.kind.is<kivo::model::HintKind::SectionEnd>() &&
+        pending_.back().kind.is<kivo::model::HintKind::SectionStart>()) {
+      pending_.pop_back();
+      return;
+    }
     if (result_.spans.empty()) {
       ++unanchored_previous_;
       return;
     }
-    semantics::add_hint_if_missing(result_.spans.back().hints, item.hint);
+    semantics::add_span_hint(result_.spans.back().hints, item.hint);
   }
 
   void apply(const model::ContentItem& item) {
@@ -118,7 +126,7 @@ class Binder {
   // block as the span before it continues that block.
   void output(TaggedTextSpan tagged, std::optional<std::size_t> block) {
     for (SemanticHint& hint : pending_)
-      semantics::add_hint_if_missing(tagged.hints, std::move(hint));
+      semantics::add_span_hint(tagged.hints, std::move(hint));
     pending_.clear();
     if (block && block == last_block_ && !result_.spans.empty()) {
       semantics::add_hint_if_missing(
