@@ -22,6 +22,7 @@ ListItemAcc new_item(const model::Primitive& primitive, const roles::ListItem& i
   acc.source = primitive_source(primitive);
   acc.bbox = primitive.bbox;
   acc.last_bbox = primitive.bbox;
+  acc.last_edges = piece_edges(primitive);
   acc.page = page;
   acc.confidence = item.confidence;
   acc.depth = item.depth;
@@ -103,18 +104,20 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
   last.text += text;
   last.bbox = box_union(last.bbox, primitive.bbox);
   last.last_bbox = primitive.bbox;
+  last.last_edges = piece_edges(primitive);
   last.confidence = std::fmin(last.confidence, item.confidence);
 }
 
 void Assembler::continue_list_item(const model::Primitive& primitive, const roles::ListItem& item) {
   ListItemAcc& last = open_list_->items.back();
+  PieceEdges edges = piece_edges(primitive);
   if (open_list_->last_page == page())
-    append_element_piece(last.text, primitive_text(primitive), last.last_bbox, primitive.bbox,
-                         false);
+    append_element_piece(last.text, primitive_text(primitive), last.last_edges, edges, false);
   else
     append_element_text(last.text, primitive_text(primitive));
   last.bbox = box_union(last.bbox, primitive.bbox);
   last.last_bbox = primitive.bbox;
+  last.last_edges = edges;
   last.confidence = std::fmin(last.confidence, item.confidence);
   open_list_->last_page = page();
   open_list_->bbox =

@@ -134,6 +134,7 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
     acc.font_size = text_size(primitive);
     acc.bbox = primitive.bbox;
     acc.last_bbox = primitive.bbox;
+    acc.last_edges = piece_edges(primitive);
     acc.first_page = acc.last_page = page();
     acc.confidence = confidence;
     acc.mode = mode;
@@ -153,6 +154,7 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
   acc.text += text;
   acc.bbox = box_union(acc.bbox, primitive.bbox);
   acc.last_bbox = primitive.bbox;
+  acc.last_edges = piece_edges(primitive);
   acc.last_page = page();
   acc.confidence = std::fmin(acc.confidence, confidence);
   std::move(attributes.begin(), attributes.end(), std::back_inserter(acc.attributes));
@@ -163,9 +165,9 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
 void Assembler::continue_text(const model::Primitive& primitive) {
   TextAccumulator& acc = *text_acc_;
   const std::string text = primitive_text(primitive);
+  PieceEdges edges = piece_edges(primitive);
   if (acc.last_page == page()) {
-    append_element_piece(acc.text, text, acc.last_bbox, primitive.bbox,
-                         acc.mode == TextMode::CodeBlock);
+    append_element_piece(acc.text, text, acc.last_edges, edges, acc.mode == TextMode::CodeBlock);
   } else {
     if (acc.mode == TextMode::CodeBlock && !acc.text.empty() && !text.empty())
       acc.text += '\n';
@@ -173,6 +175,7 @@ void Assembler::continue_text(const model::Primitive& primitive) {
   }
   acc.bbox = box_union(acc.bbox, primitive.bbox);
   acc.last_bbox = primitive.bbox;
+  acc.last_edges = edges;
   acc.last_page = page();
   auto attributes = inline_attribute_pairs(primitive.hints);
   std::move(attributes.begin(), attributes.end(), std::back_inserter(acc.attributes));

@@ -52,20 +52,59 @@ namespace {
 // Two pieces whose boxes overlap vertically by more than this share of the lower height stand
 // on one line.
 constexpr float kSameLineOverlap = 0.5f;
-// Pieces of one line closer than this share of their height (about 0.1 em on an upright page;
-// word spaces are 0.25 em and more) touch: the glyphs of one word, a word and its punctuation.
-constexpr float kTouchingGap = 0.15f;
+// Pieces of one line whose visible characters stand closer than this share of their mean
+// character width (about 0.05 em) touch: the glyphs of one word, a word and its punctuation. A word
+// space is about half a mean character width.
+constexpr float kTouchingGap = 0.1f;
 
 }  // namespace
 
-void append_element_piece(std::string& text, std::string_view more, const model::BoundingBox& last,
-                          const model::BoundingBox& box, bool line_breaks) {
-  const float overlap =
-      std::min(last.y + last.height, box.y + box.height) - std::max(last.y, box.y);
-  const float height = std::min(last.height, box.height);
-  const bool same_line = overlap > kSameLineOverlap * height && box.x >= last.x;
-  const float gap = box.x - (last.x + last.width);
-  if (same_line && gap <= kTouchingGap * height) {
+PieceEdges piece_edges(const model::Primitive& primitive) {
+  PieceEdges edges;
+  edges.box = primitive.bbox;
+  edges.ink_left = primitive.bbox.x;
+  edges.ink_right = primitive.bbox.x + primitive.bbox.width;
+  const model::PrimitiveKind::Text* text = primitive.text();
+  if (text == nullptr)
+    return edges;
+  std::size_t visible = 0;  // characters from the first visible one to the last
+  if (text->char_positions && !text->char_positions->empty()) {
+    const std::vector<model::CharPosition>& positions = *text->char_positions;
+    std::size_t first = 0;
+    while (first < positions.size() && model::is_white_space(positions[first].ch))
+      ++first;
+    std::size_t end = positions.size();
+    while (end > first && model::is_white_space(positions[end - 1].ch))
+      --end;
+    if (first < end) {
+      edges.ink_left = positions[first].bbox.x;
+      edges.ink_right = positions[end - 1].bbox.x + positions[end - 1].bbox.width;
+      edges.white_before = first > 0;
+      edges.white_after = end < positions.size();
+      visible = end - first;
+    }
+  } else {
+    visible = model::utf8_char_count(text->content);
+  }
+  edges.white_before = edges.white_before || starts_with_white(text->content);
+  edges.white_after = edges.white_after || ends_with_white(text->content);
+  if (visible > 0)
+    edges.char_width = std::max(edges.ink_right - edges.ink_left, 0.0f) / static_cast<float>(visible);
+  return edges;
+}
+
+void append_element_piece(std::string& text, std::string_view more, const PieceEdges& last,
+                          const PieceEdges& next, bool line_breaks) {
+  const model::BoundingBox& a = last.box;
+  const model::BoundingBox& b = next.box;
+  const float overlap = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+  const bool same_line = overlap > kSameLineOverlap * std::min(a.height, b.height) &&
+                         next.ink_left >= last.ink_left;
+  const float char_width = std::min(last.char_width, next.char_width);
+  const bool touching = same_line && !last.white_after && !next.white_before &&
+                        char_width > 0.0f &&
+                        next.ink_left - last.ink_right <= kTouchingGap * char_width;
+  if (touching) {
     text += more;
     return;
   }

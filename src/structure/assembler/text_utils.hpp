@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "model/geometry.hpp"
+#include "model/primitives.hpp"
 
 namespace kivo::structure::assembler {
 
@@ -26,11 +27,25 @@ bool is_lowercase_char(char32_t ch);
 // has white space there or `text` ends with a hyphen after a letter and `more` starts with a
 // letter (the hyphen is kept as printed and the word runs on).
 void append_element_text(std::string& text, std::string_view more);
-// Appends a part of one element that the part before it (box `last`) leaves off on its own line
-// (box `box`, page fractions): with no space when the two touch (pieces of one word, a link
-// followed by its punctuation), else as append_element_text. `line_breaks` (code) keeps the
-// pieces of one line on it and starts every other piece on a line of its own.
-void append_element_piece(std::string& text, std::string_view more, const model::BoundingBox& last,
-                          const model::BoundingBox& box, bool line_breaks);
+// Where a piece of text starts and ends on its line (page fractions): the box, the left and right
+// edges of its first and last visible characters, their mean width, and whether white space was
+// drawn before or after them.
+struct PieceEdges {
+  model::BoundingBox box{};
+  float ink_left = 0.0f;
+  float ink_right = 0.0f;
+  float char_width = 0.0f;
+  bool white_before = false;
+  bool white_after = false;
+};
+// The edges of a primitive's text: from its character positions when it has them, else from its
+// box and the length of its text.
+PieceEdges piece_edges(const model::Primitive& primitive);
+// Appends a part of one element that follows the part before it (`last`) on the same page: with no
+// space when the two touch on one line (pieces of one word, a link and its punctuation), else as
+// append_element_text. `line_breaks` (code) keeps the pieces of one line on it, a space apart
+// when they do not touch, and starts every other piece on a line of its own.
+void append_element_piece(std::string& text, std::string_view more, const PieceEdges& last,
+                          const PieceEdges& next, bool line_breaks);
 
 }  // namespace kivo::structure::assembler

@@ -12,6 +12,7 @@
 #include "model/document.hpp"
 #include "model/geometry.hpp"
 #include "model/provenance.hpp"
+#include "structure/assembler/text_utils.hpp"
 
 namespace kivo::structure::assembler {
 
@@ -36,6 +37,7 @@ struct TextAccumulator {
   std::optional<float> font_size;  // of the last text primitive added, points
   model::BoundingBox bbox;
   model::BoundingBox last_bbox;  // of the last primitive added
+  PieceEdges last_edges;         // of the last primitive added
   std::uint32_t first_page = 0;
   std::uint32_t last_page = 0;
   float confidence = 1.0f;  // smallest handed in
@@ -52,6 +54,7 @@ struct ListItemAcc {
   model::StructureSource source;  // of the item's first primitive
   model::BoundingBox bbox;
   model::BoundingBox last_bbox;  // of the last primitive added
+  PieceEdges last_edges;         // of the last primitive added
   std::uint32_t page = 0;        // of the item's first primitive
   float confidence = 1.0f;
   std::uint8_t depth = 0;
