@@ -15,6 +15,10 @@ bool is_combining_mark(char32_t ch) noexcept {
   return type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK || type == U_ENCLOSING_MARK;
 }
 
+bool is_punctuation(char32_t ch) noexcept {
+  return u_ispunct(static_cast<UChar32>(ch)) != 0;
+}
+
 std::string_view trim_start(std::string_view text) noexcept {
   std::size_t begin = 0;
   while (begin < text.size()) {

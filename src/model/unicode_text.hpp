@@ -26,6 +26,8 @@ namespace kivo::model {
 // True for combining marks (general category M: Mn, Mc, Me), which belong to the character
 // before them.
 [[nodiscard]] bool is_combining_mark(char32_t ch) noexcept;
+// True for punctuation (general category P: Pc, Pd, Ps, Pe, Pi, Pf, Po).
+[[nodiscard]] bool is_punctuation(char32_t ch) noexcept;
 // True when `text` is empty or holds only white space.
 [[nodiscard]] bool is_blank(std::string_view text) noexcept;
 // Number of words: maximal runs of characters that are not white space.

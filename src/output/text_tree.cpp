@@ -1,6 +1,7 @@
 #include "output/text_tree.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -231,32 +232,102 @@ void write_page_separator(std::uint64_t page_number, std::string& out, TreeMarku
                                         : "--- page " + number + " ---\n";
 }
 
-std::string styled_piece(const model::InlineSpan& span, TreeMarkup markup) {
-  if (markup == TreeMarkup::Text)
-    return span.text;
-  if (span.link)
-    return "[" + span.text + "](" + *span.link + ")";
-  if (span.bold && span.italic)
-    return "***" + span.text + "***";
-  if (span.bold)
-    return "**" + span.text + "**";
-  if (span.italic)
-    return "*" + span.text + "*";
-  return span.text;
+// Blank columns across which two spans of one emphasis share a pair of markers, as the layout
+// Markdown joins its runs.
+constexpr std::size_t kSpanJoinGap = 4;
+
+struct Emphasis {
+  bool bold = false;
+  bool italic = false;
+  bool operator==(const Emphasis&) const = default;
+  bool plain() const { return !bold && !italic; }
+  std::string_view marker() const { return bold ? (italic ? "***" : "**") : (italic ? "*" : ""); }
+};
+
+// True for text of nothing but punctuation and white space (and not empty).
+bool neutral_text(std::string_view text) {
+  if (text.empty())
+    return false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const model::DecodedChar decoded = model::decode_char(text, pos);
+    if (!model::is_white_space(decoded.code_point) && !model::is_punctuation(decoded.code_point))
+      return false;
+    pos += decoded.length;
+  }
+  return true;
+}
+
+// Each span's emphasis for the markers: none for a link (its own markup), the span's own, or for a
+// span of punctuation and blanks the emphasis of the nearest spans around it when they share one.
+std::vector<std::optional<Emphasis>> span_emphasis(std::span<const model::InlineSpan> spans) {
+  std::vector<std::optional<Emphasis>> out(spans.size());
+  std::vector<bool> neutral(spans.size(), false);
+  for (std::size_t idx = 0; idx < spans.size(); ++idx) {
+    if (spans[idx].link)
+      continue;
+    out[idx] = Emphasis{spans[idx].bold, spans[idx].italic};
+    neutral[idx] = neutral_text(spans[idx].text);
+  }
+  std::optional<std::size_t> before;  // the last span that is neither neutral nor a link
+  for (std::size_t idx = 0; idx < spans.size(); ++idx) {
+    if (!out[idx] || !neutral[idx]) {
+      before = out[idx] ? std::optional<std::size_t>(idx) : std::nullopt;
+      continue;
+    }
+    std::size_t after = idx + 1;
+    while (after < spans.size() && out[after] && neutral[after])
+      ++after;
+    const bool shared = before && after < spans.size() && out[after] && *out[*before] == *out[after];
+    out[idx] = shared ? *out[*before] : Emphasis{};
+  }
+  return out;
+}
+
+// Appends the closing marker of `open` right after the line's last visible character.
+void close_emphasis(std::string& line, Emphasis& open) {
+  if (open.plain())
+    return;
+  const std::size_t kept = model::trim_end(line).size();
+  const std::string tail = line.substr(kept);
+  line.resize(kept);
+  line += open.marker();
+  line += tail;
+  open = Emphasis{};
 }
 
 }  // namespace
 
 std::string layout_spans(std::span<const model::InlineSpan> spans, TreeMarkup markup) {
+  const std::vector<std::optional<Emphasis>> emphasis =
+      markup == TreeMarkup::Markdown ? span_emphasis(spans)
+                                     : std::vector<std::optional<Emphasis>>(spans.size(), Emphasis{});
   std::string line;
   std::size_t cursor = 0;
-  for (const model::InlineSpan& span : spans) {
+  Emphasis open;
+  for (std::size_t idx = 0; idx < spans.size(); ++idx) {
+    const model::InlineSpan& span = spans[idx];
     const std::size_t column = std::min(span.col, kMaxSpanColumn);
-    if (column > cursor)
-      line.append(column - cursor, ' ');
-    line += styled_piece(span, markup);
+    const std::size_t gap = column > cursor ? column - cursor : 0;
+    if (!emphasis[idx] || *emphasis[idx] != open || gap > kSpanJoinGap)
+      close_emphasis(line, open);
+    line.append(gap, ' ');
     cursor = column + model::utf8_char_count(span.text);
+    if (!emphasis[idx]) {
+      line.append("[").append(span.text).append("](").append(*span.link).append(")");
+      continue;
+    }
+    const std::string_view text = span.text;
+    const std::string_view body = model::trim_start(text);
+    if (open.plain() && !emphasis[idx]->plain() && !body.empty()) {
+      line += text.substr(0, text.size() - body.size());
+      open = *emphasis[idx];
+      line += open.marker();
+      line += body;
+    } else {
+      line += text;
+    }
   }
+  close_emphasis(line, open);
   return line;
 }
 

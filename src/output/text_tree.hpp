@@ -38,7 +38,10 @@ std::string render_tree(const model::DocumentNode& root, TreeMarkup markup);
 void render_tree_node(const model::DocumentNode& node, std::string& out, TreeMarkup markup);
 
 // Aligned-line layout: each span placed at its column (counted in characters, markup not
-// counted), untrimmed. Markdown wraps a span as a link, or in "***", "**" or "*".
+// counted), untrimmed. Markdown wraps a span as a link, and runs of spans of one emphasis in one
+// pair of "***", "**" or "*" around their text: neighbours up to four columns apart share it, and
+// a span of nothing but punctuation or blanks takes the emphasis of the two around it when they
+// share one, else none.
 std::string layout_spans(std::span<const model::InlineSpan> spans, TreeMarkup markup);
 
 // Containers nested deeper than this are not written (bounds recursion on hostile trees).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/unicode_text.hpp"
 #include "output/spatial/grid_layout.hpp"
 #include "output/spatial/layout_math.hpp"
 
@@ -26,29 +27,58 @@ bool same_style(const FormattedRun& a, const FormattedRun& b) {
   return a.bold == b.bold && a.italic == b.italic && a.link == b.link;
 }
 
-// True when the cells from `from` up to `to` (exclusive) are all blank.
-bool only_blanks(std::u32string_view cells, std::size_t from, std::size_t to) {
+// Blanks and punctuation: a stretch of them has no style of its own. Between two runs of one
+// style it takes theirs; anywhere else it stays plain.
+bool is_neutral(char32_t ch) {
+  return model::is_white_space(ch) || model::is_punctuation(ch);
+}
+
+// True when the cells from `from` up to `to` (exclusive) are all blanks or punctuation.
+bool only_neutral(std::u32string_view cells, std::size_t from, std::size_t to) {
   for (std::size_t pos = from; pos < to && pos < cells.size(); ++pos) {
-    if (cells[pos] != U' ')
+    if (!is_neutral(cells[pos]))
       return false;
   }
   return true;
 }
 
+// Runs of one style join across blanks and punctuation (up to kRunJoinGap columns), so markers
+// open and close around whole runs ("*x, y*", not "*x**,* *y*"); an emphasis run of nothing but
+// punctuation opens no markers of its own. Link runs always keep theirs.
 std::vector<FormattedRun> merge_runs(std::vector<FormattedRun> runs, std::u32string_view cells) {
+  std::erase_if(runs, [cells](const FormattedRun& run) {
+    return !run.link && run.start < cells.size() && only_neutral(cells, run.start, run.end);
+  });
   std::stable_sort(runs.begin(), runs.end(),
                    [](const FormattedRun& a, const FormattedRun& b) { return a.start < b.start; });
   std::vector<FormattedRun> merged;
   for (FormattedRun& run : runs) {
     if (!merged.empty() && same_style(merged.back(), run) &&
         run.start <= merged.back().end + kRunJoinGap &&
-        only_blanks(cells, merged.back().end, run.start)) {
+        only_neutral(cells, merged.back().end, run.start)) {
       merged.back().end = std::max(merged.back().end, run.end);
       continue;
     }
     merged.push_back(std::move(run));
   }
   return merged;
+}
+
+// The runs of one word written at `col`: one for the word, or one per styled part when it joins
+// pieces of several styles (and is neither a link nor set right to left, where the cells do not
+// follow its characters one for one).
+void add_word_runs(const placement::PlacedWord& w, std::u32string_view text, std::size_t col,
+                   std::vector<FormattedRun>& runs) {
+  if (!w.parts.empty() && !w.link && text == lm::to_u32(w.text)) {
+    for (const spatial::layout_words::StyledPart& part : w.parts) {
+      const std::size_t end = std::min(part.end, text.size());
+      if ((part.bold || part.italic) && part.begin < end)
+        runs.push_back({std::nullopt, col + part.begin, col + end, part.bold, part.italic});
+    }
+    return;
+  }
+  if (w.bold || w.italic || w.link)
+    runs.push_back({w.link, col, col + text.size(), w.bold, w.italic});
 }
 
 std::vector<Insertion> insertions_for(const std::vector<FormattedRun>& merged, std::size_t length) {
@@ -164,8 +194,7 @@ std::vector<std::string> render_owned_page(std::vector<placement::PlacedWord> pl
     const std::u32string text = lm::grid_text(w.text);
     const std::size_t row = grid.word_rows[idx];
     const std::size_t col = grid.word_cols[idx];
-    if (w.bold || w.italic || w.link)
-      row_runs[row].push_back({std::move(w.link), col, col + text.size(), w.bold, w.italic});
+    add_word_runs(w, text, col, row_runs[row]);
     grid_layout::write_text(grid.cells[row], col, text);
   }
   for (std::size_t row = 0; row < grid.rows; ++row) {

@@ -80,6 +80,27 @@ TEST(MarkdownGrid, RenderRow) {
        {link(0, 2, "u"), link(6, 8, "v")},
        "[abc](u) [def](v)"},
       {"runs sorted by start", U"ab   cd", {bold(5, 6), italic(0, 1)}, "*ab* **cd**"},
+      {"runs of one style touching share one pair",
+       U"(x,y)",
+       {italic(1, 1), italic(2, 2), italic(3, 3)},
+       "(*x,y*)"},
+      {"a comma and a blank between runs of one style take theirs",
+       U"(x, y) bind",
+       {italic(1, 1), italic(4, 4)},
+       "(*x, y*) bind"},
+      {"an italic comma between italic runs opens no markers of its own",
+       U"(x, y) bind",
+       {italic(1, 1), italic(2, 2), italic(4, 4)},
+       "(*x, y*) bind"},
+      {"punctuation between plain words stays plain", U"ab , cd", {italic(3, 3)}, "ab , cd"},
+      {"a digit between runs keeps them apart",
+       U"(e1 + e2)",
+       {italic(1, 1), italic(6, 6)},
+       "(*e*1 + *e*2)"},
+      {"punctuation between runs of different styles stays plain",
+       U"ab, cd",
+       {italic(0, 1), bold(4, 5)},
+       "*ab*, **cd**"},
   };
   for (const Case& c : kCases)
     EXPECT_EQ(grid::render_row(c.cells, c.runs), c.want) << c.name;
@@ -87,7 +108,7 @@ TEST(MarkdownGrid, RenderRow) {
 
 placement::PlacedWord word(std::string t, float x, float y, bool is_bold,
                            std::optional<std::string> url = std::nullopt) {
-  return {std::move(t), std::move(url), x, y, 0.01f, 0.01f, is_bold, false, false, false};
+  return {std::move(t), std::move(url), x, y, 0.01f, 0.01f, is_bold, false, false, false, false, {}};
 }
 
 TEST(MarkdownGrid, RenderPageMarksWordsAndNeverAppendsUrls) {

@@ -35,7 +35,7 @@ Word<Style, Units> make_word(std::string&& text, std::optional<std::string>&& li
   if constexpr (kStyled<Style>)
     return Word<Style, Units>{std::move(text), std::move(link), x,          y,
                               width,           height,          style.bold, style.italic,
-                              leading_space,   trailing_space,  turned};
+                              leading_space,   trailing_space,  turned,     {}};
   else
     return Word<Style, Units>{std::move(text), std::move(link), x,     y, width, height,
                               leading_space,   trailing_space,  turned};
@@ -204,22 +204,40 @@ std::size_t word_spaces(bool flagged, bool touching) {
   return flagged || !touching ? 1 : 0;
 }
 
-// Wraps a Markdown text in the markers of the emphasis given.
-void wrap_emphasis(std::string& text, bool bold, bool italic) {
-  const char* marker = bold ? (italic ? "***" : "**") : (italic ? "*" : nullptr);
-  if (marker == nullptr)
-    return;
-  text.insert(0, marker);
-  text += marker;
+// The styled parts of a word: its own, or one part of its style over its `chars` characters.
+std::vector<StyledPart> parts_of(PlacedWord<Styled>& word, std::size_t chars) {
+  if (!word.parts.empty())
+    return std::move(word.parts);
+  return {StyledPart{0, chars, word.bold, word.italic}};
+}
+
+// Joins q, `gap_spaces` blanks after p, into p's styled parts: the blanks take the style both
+// share, and p's own flags become what all its parts share.
+void join_styled_parts(MergeEntry<Styled>& p, MergeEntry<Styled>& q, std::size_t gap_spaces) {
+  const std::size_t p_chars = lm::count_scalars(p.record.text);
+  std::vector<StyledPart> parts = parts_of(p.record, p_chars);
+  const bool bold = p.record.bold && q.record.bold;
+  const bool italic = p.record.italic && q.record.italic;
+  if (gap_spaces > 0)
+    parts.push_back(StyledPart{p_chars, p_chars + gap_spaces, bold, italic});
+  const std::size_t offset = p_chars + gap_spaces;
+  for (StyledPart part : parts_of(q.record, lm::count_scalars(q.record.text))) {
+    part.begin += offset;
+    part.end += offset;
+    parts.push_back(part);
+  }
+  p.record.parts = std::move(parts);
+  p.record.bold = bold;
+  p.record.italic = italic;
 }
 
 // Neighbours on one line that the merge in y order could not join, because a piece sorts after a
 // neighbour it does not follow (its box a little lower or higher, as a larger or another font
 // sets it: a bold or italic word in running text), or, in Markdown, because their emphasis
 // differs: entries of one line that touch or stand a word gap apart are joined left to right,
-// with the spaces of word_spaces. In Markdown a piece of other emphasis keeps it in markers inside
-// the joined text ("un**bold**ed", "a **bold** word"), which takes the emphasis both share. An
-// entry joined into another is left with an empty text.
+// with the spaces of word_spaces. In Markdown a piece of other emphasis keeps it as a styled part
+// of the joined word ("un" + "bold" + "ed"), which takes the emphasis all its parts share; the
+// renderer sets the markers. An entry joined into another is left with an empty text.
 template <class Style>
 void join_line_pieces(std::vector<MergeEntry<Style>>& entries,
                       std::span<const VerticalRule> verticals) {
@@ -268,14 +286,9 @@ void join_line_pieces(std::vector<MergeEntry<Style>>& entries,
         const float size = std::fmax(p.record.height, q.record.height);
         const std::size_t gap_spaces = word_spaces(flagged, touches(p.record, q.record, gap, size));
         if constexpr (kStyled<Style>) {
-          if (p.record.bold != q.record.bold || p.record.italic != q.record.italic) {
-            const bool bold = p.record.bold && q.record.bold;
-            const bool italic = p.record.italic && q.record.italic;
-            wrap_emphasis(p.record.text, p.record.bold && !bold, p.record.italic && !italic);
-            wrap_emphasis(q.record.text, q.record.bold && !bold, q.record.italic && !italic);
-            p.record.bold = bold;
-            p.record.italic = italic;
-          }
+          if (p.record.bold != q.record.bold || p.record.italic != q.record.italic ||
+              !p.record.parts.empty() || !q.record.parts.empty())
+            join_styled_parts(p, q, gap_spaces);
         }
         p.record.text.append(gap_spaces, ' ');
         p.record.text += q.record.text;

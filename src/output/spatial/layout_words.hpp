@@ -55,6 +55,15 @@ struct Word<Plain, Units> {
   std::vector<std::string> more_links{};
 };
 
+// A stretch of a styled word in a style of its own: characters [begin, end) of its text, counted
+// in Unicode scalar values.
+struct StyledPart {
+  std::size_t begin;
+  std::size_t end;
+  bool bold;
+  bool italic;
+};
+
 // The same with the run's style.
 template <class Units>
 struct Word<Styled, Units> {
@@ -69,6 +78,10 @@ struct Word<Styled, Units> {
   bool leading_space = false;
   bool trailing_space = false;
   bool turned = false;
+  // Pieces of other styles joined into the word ("un" + "bold" + "ed"): every character's style
+  // in order, bold and italic above then being what all of them share. Empty when the word has
+  // one style.
+  std::vector<StyledPart> parts;  // no default member initializer: g++ 12 fails on one here
 };
 
 template <class Style>

@@ -249,9 +249,9 @@ TEST(SpatialWords, MergeCrossFontAdjacentPlaced) {
 TEST(SpatialWords, InMarkdownRecordsOfDifferentLinksStayApart) {
   using Styled = layout_words::PlacedWord<layout_words::Styled>;
   const std::vector<Styled> records = {
-      {"ab", "u1", 0.0f, 0.5f, 0.05f, 0.05f, false, false, false, true},
-      {"cd", "u2", 0.06f, 0.5f, 0.02f, 0.05f, false, false, false, false},
-      {"ef", std::nullopt, 0.09f, 0.5f, 0.02f, 0.05f, false, false, true, false}};
+      {"ab", "u1", 0.0f, 0.5f, 0.05f, 0.05f, false, false, false, true, false, {}},
+      {"cd", "u2", 0.06f, 0.5f, 0.02f, 0.05f, false, false, false, false, false, {}},
+      {"ef", std::nullopt, 0.09f, 0.5f, 0.02f, 0.05f, false, false, true, false, false, {}}};
   const auto merged = layout_words::merge_cross_font_adjacent_placed<layout_words::Styled>(records);
   ASSERT_EQ(merged.size(), 3u);
   EXPECT_EQ(merged[1].link, "u2");
@@ -328,25 +328,36 @@ TEST(SpatialWords, PiecesOfOneWordInOtherFontsJoinWithoutASpace) {
   EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(labels)), "Oct 10|Nov 10");
 }
 
-TEST(SpatialWords, InMarkdownAPieceOfOtherEmphasisKeepsItInMarkers) {
+TEST(SpatialWords, InMarkdownAPieceOfOtherEmphasisKeepsItAsAStyledPart) {
   using Styled = layout_words::PlacedWord<layout_words::Styled>;
   const auto pieces = [](bool left_bold) {
     return std::vector<Styled>{
-        {"Large words", std::nullopt, 0.0f, 0.5f, 0.3f, 0.06f, left_bold, false, true, true},
-        {"small words", std::nullopt, 0.31f, 0.49f, 0.2f, 0.04f, false, false, true, false}};
+        {"Large words", std::nullopt, 0.0f, 0.5f, 0.3f, 0.06f, left_bold, false, true, true, false, {}},
+        {"small words", std::nullopt, 0.31f, 0.49f, 0.2f, 0.04f, false, false, true, false, false, {}}};
   };
   const auto same =
       layout_words::merge_cross_font_adjacent_placed<layout_words::Styled>(pieces(false));
   ASSERT_EQ(same.size(), 1u);
   EXPECT_EQ(same[0].text, "Large words small words");
   EXPECT_FALSE(same[0].bold);
+  EXPECT_TRUE(same[0].parts.empty());
   // A bold piece does not join in front, where the majority would take its emphasis away; the
-  // line's pieces then join keeping it in markers.
+  // line's pieces then join keeping it as a styled part (the renderer sets its markers), and the
+  // word takes the emphasis its parts share: none.
   const auto bold =
       layout_words::merge_cross_font_adjacent_placed<layout_words::Styled>(pieces(true));
   ASSERT_EQ(bold.size(), 1u);
-  EXPECT_EQ(bold[0].text, "**Large words** small words");
+  EXPECT_EQ(bold[0].text, "Large words small words");
   EXPECT_FALSE(bold[0].bold);
+  const auto show_parts = [](const std::vector<layout_words::StyledPart>& parts) {
+    std::string out;
+    for (const layout_words::StyledPart& part : parts) {
+      out += std::to_string(part.begin) + "-" + std::to_string(part.end) +
+             (part.bold ? "b" : "") + (part.italic ? "i" : "") + " ";
+    }
+    return out;
+  };
+  EXPECT_EQ(show_parts(bold[0].parts), "0-11b 11-12 12-23 ");
 }
 
 // A link rectangle a little short or long of its words links whole words: each word takes the
