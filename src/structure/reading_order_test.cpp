@@ -86,9 +86,22 @@ TEST(ReadingOrder, SelectsResolver) {
   covered.push_back(hinted(text("x", box(0.1f, 0.9f, 0.1f, 0.02f))));
   std::vector<model::Primitive> two_rows = two_columns(false);
   two_rows.resize(4);  // two rows per column do not make a gutter
+  // Every text hinted, and more rules (underlines, frames) than texts: the rules carry no hints in
+  // any format and do not count against the text.
+  std::vector<model::Primitive> ruled = two_columns(false);
+  for (model::Primitive& primitive : ruled)
+    primitive = hinted(std::move(primitive));
+  for (int rule = 0; rule < 8; ++rule)
+    ruled.push_back(testing::line(box(0.1f, 0.05f * static_cast<float>(rule), 0.3f, 0.0f)));
+  // One text in seven without hints is still too many, rules or none.
+  std::vector<model::Primitive> ruled_sparse = ruled;
+  ruled_sparse.push_back(text("x", box(0.1f, 0.9f, 0.1f, 0.02f)));
+  ruled_sparse.push_back(text("y", box(0.1f, 0.95f, 0.1f, 0.02f)));
   Case cases[] = {
       {"empty page", {}, "tagged"},
       {"coverage at the threshold", covered, "tagged"},
+      {"hinted text among unhinted rules", ruled, "tagged"},
+      {"two of eight texts unhinted among rules", ruled_sparse, "column-aware"},
       {"two columns", two_columns(false), "column-aware"},
       {"two rows beside each other", two_rows, "simple"},
       {"one column",

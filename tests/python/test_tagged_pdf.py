@@ -201,3 +201,39 @@ def test_word_tagged_pdf_whose_blank_marks_bind_nothing_reports_no_lost_items():
     document = zirivar.Document.open(str(CORPUS / "2023-06-20-PV.pdf"))
     assert "PROCÈS-VERBAL" in document.text()
     assert not [w for w in document.warnings() if "could not be matched" in w]
+
+
+def test_a_paragraph_with_inline_links_is_one_node():
+    # The links' marked content, their annotations and the rules underlining them sit inside the
+    # paragraph: it stays one node, its link runs joined where they touch ("standards-compliant").
+    document = zirivar.Document.open(str(TAGGED / "inline_links.pdf"))
+    assert shape(document.to_json()["elements"]) == [
+        ("paragraph", "The viewer renders Portable Document Format (PDF) files using the web "
+                      "standards-compliant HTML5 canvas. The project is led by a team.", []),
+        ("paragraph", "Another paragraph follows.", [])]
+    # The link hints inside the paragraph keep their own words, the first across its line break.
+    assert [(link["url"], link["text"]) for link in document.links()] == [
+        ("https://example.com/pdf", "Portable Document Format"),
+        ("https://example.com/standards", "web standards")]
+
+
+def test_sibling_sections_keep_the_nesting_of_the_structure_tree():
+    document = zirivar.Document.open(str(TAGGED / "sibling_sections.pdf"))
+    # Three sibling sections stay siblings, though the first closes with its subsection on one
+    # span and the third holds a section that draws no text; the formulas stay where they stand
+    # in their paragraph, and the role-mapped verbatim block is one code block, a line per line.
+    assert shape(document.to_json()["elements"]) == [
+        ("section", "", [
+            ("heading", "1 Numbers", []),
+            ("section", "", [
+                ("heading", "1.1 Primes", []),
+                ("paragraph", "Let p be a prime, then ap = a mod p.", [])])]),
+        ("section", "", [
+            ("heading", "2 Code", []),
+            ("code_block", "def square(x):\nreturn x * x\nprint(square(3))", [])]),
+        ("section", "", [
+            ("heading", "3 End", []),
+            ("paragraph", "The last section.", [])])]
+    assert [(entry["level"], entry["text"]) for entry in document.outline()] == [
+        (1, "1 Numbers"), (2, "1.1 Primes"), (1, "2 Code"), (1, "3 End")]
+    assert not [w for w in document.warnings() if "still open" in w or "SectionEnd" in w]

@@ -335,6 +335,16 @@ def test_words_with_a_bold_part_keep_it_inside_the_word_in_markdown(fixtures):
         assert "ESTIMATED COSTS" in text and "Total **(net)** of the year" in text, (page, text)
 
 
+def test_maths_in_two_styles_has_markers_around_whole_runs(fixtures):
+    # Italic letters and an italic comma set as separate pieces share one pair of markers; a comma
+    # between two italic words takes their emphasis; an upright digit keeps runs apart.
+    markdown = zirivar.Document.open(str(fixtures / "spatial" / "maths.pdf")).markdown()
+    assert "Quantifiers (*x, y*) bind tightly." in markdown, markdown
+    assert "The bound is (*e*1 + *e*2)-*DP.* in total." in markdown, markdown
+    assert "Both *first, second* count." in markdown, markdown
+    assert "**" not in markdown, markdown  # no pair closed and reopened between two runs
+
+
 def test_pieces_of_one_line_in_two_sizes_read_with_one_space_between(fixtures):
     doc = open_fixture(fixtures, "sizes_on_one_line.pdf")
     for pages in (doc.text_by_page(), doc.markdown_by_page()):

@@ -79,6 +79,26 @@ TEST(TaggedTextBinding, LaterSpansOfOneBlockContinueIt) {
   }
 }
 
+TEST(TaggedTextBinding, EverySectionBoundaryReachesItsSpan) {
+  const SemanticHint outer = SemanticHint::from_format(HintKind::SectionStart{"Outer"});
+  const SemanticHint inner = SemanticHint::from_format(HintKind::SectionStart{std::nullopt});
+  const SemanticHint next = SemanticHint::from_format(HintKind::SectionStart{std::nullopt});
+  model::TaggedPageContext page;
+  // Two sections close after the same span; then a section opens, holds a section that draws no
+  // text, and closes after its own text.
+  page.reading_items = {model::HintItem{outer},        model::HintItem{inner},
+                        content(1),                    model::HintForPreviousItem{kEnd},
+                        model::HintForPreviousItem{kEnd}, model::HintItem{next},
+                        model::HintItem{inner},        model::HintForPreviousItem{kEnd},
+                        content(2),                    model::HintForPreviousItem{kEnd}};
+  const TaggedTextResult result = bind_spans_to_reading_items({span("a", 1), span("b", 2)}, page);
+  ASSERT_EQ(texts(result), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(result.spans[0].hints, (std::vector<SemanticHint>{kPara, outer, inner, kEnd, kEnd}));
+  // The textless section shows neither bracket, so "b" stays in the section that holds it.
+  EXPECT_EQ(result.spans[1].hints, (std::vector<SemanticHint>{kPara, next, kEnd}));
+  EXPECT_EQ(result.unanchored_hints, 0U);
+}
+
 TEST(TaggedTextBinding, UnanchoredHints) {
   model::TaggedPageContext page;
   page.reading_items = {model::HintForPreviousItem{kEnd}, content(1), model::HintItem{kStart}};
