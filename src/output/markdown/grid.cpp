@@ -43,25 +43,36 @@ bool only_neutral(std::u32string_view cells, std::size_t from, std::size_t to) {
 }
 
 // Runs of one style join across blanks and punctuation (up to kRunJoinGap columns), so markers
-// open and close around whole runs ("*x, y*", not "*x**,* *y*"); an emphasis run of nothing but
-// punctuation opens no markers of its own. Link runs always keep theirs.
+// open and close around whole runs ("*x, y*", not "*x**,* *y*"). An emphasis run of nothing but
+// punctuation opens no markers of its own: it joins a run of its style beside it, or stays plain.
+// Link runs always keep their own markup.
 std::vector<FormattedRun> merge_runs(std::vector<FormattedRun> runs, std::u32string_view cells) {
-  std::erase_if(runs, [cells](const FormattedRun& run) {
-    return !run.link && run.start < cells.size() && only_neutral(cells, run.start, run.end);
-  });
   std::stable_sort(runs.begin(), runs.end(),
                    [](const FormattedRun& a, const FormattedRun& b) { return a.start < b.start; });
+  const auto neutral = [cells](const FormattedRun& run) {
+    return !run.link && only_neutral(cells, run.start, run.end);
+  };
   std::vector<FormattedRun> merged;
+  std::vector<bool> merged_neutral;  // the merged run holds punctuation only
   for (FormattedRun& run : runs) {
+    const bool run_neutral = neutral(run);
     if (!merged.empty() && same_style(merged.back(), run) &&
         run.start <= merged.back().end + kRunJoinGap &&
         only_neutral(cells, merged.back().end, run.start)) {
       merged.back().end = std::max(merged.back().end, run.end);
+      merged_neutral.back() = merged_neutral.back() && run_neutral;
       continue;
     }
     merged.push_back(std::move(run));
+    merged_neutral.push_back(run_neutral);
   }
-  return merged;
+  std::vector<FormattedRun> out;
+  out.reserve(merged.size());
+  for (std::size_t idx = 0; idx < merged.size(); ++idx) {
+    if (!merged_neutral[idx])
+      out.push_back(std::move(merged[idx]));
+  }
+  return out;
 }
 
 // The runs of one word written at `col`: one for the word, or one per styled part when it joins
@@ -150,7 +161,9 @@ std::string build_line(std::u32string_view cells, const std::vector<Insertion>& 
         --debt;
         continue;
       }
-      if (ch != U' ')
+      // The next word ends the repayment; the rest of a word whose part closed a run does not
+      // ("**0**8", then the blanks after it repay).
+      if (ch != U' ' && pos > 0 && cells[pos - 1] == U' ')
         debt = 0;
     }
     out.push_back(ch);
