@@ -277,7 +277,8 @@ std::vector<std::optional<Emphasis>> span_emphasis(std::span<const model::Inline
     std::size_t after = idx + 1;
     while (after < spans.size() && out[after] && neutral[after])
       ++after;
-    const bool shared = before && after < spans.size() && out[after] && *out[*before] == *out[after];
+    const bool shared =
+        before && after < spans.size() && out[after] && *out[*before] == *out[after];
     out[idx] = shared ? *out[*before] : Emphasis{};
   }
   return out;
@@ -299,8 +300,9 @@ void close_emphasis(std::string& line, Emphasis& open) {
 
 std::string layout_spans(std::span<const model::InlineSpan> spans, TreeMarkup markup) {
   const std::vector<std::optional<Emphasis>> emphasis =
-      markup == TreeMarkup::Markdown ? span_emphasis(spans)
-                                     : std::vector<std::optional<Emphasis>>(spans.size(), Emphasis{});
+      markup == TreeMarkup::Markdown
+          ? span_emphasis(spans)
+          : std::vector<std::optional<Emphasis>>(spans.size(), Emphasis{});
   std::string line;
   std::size_t cursor = 0;
   Emphasis open;

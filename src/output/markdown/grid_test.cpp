@@ -101,7 +101,9 @@ TEST(MarkdownGrid, RenderRow) {
        U"#   Executed",
        {bold(0, 0), bold(4, 11)},
        "**#   Executed**"},
-      {"a lone punctuation run stays plain", U"{gal,bz}@a", {italic(0, 0), italic(7, 7)},
+      {"a lone punctuation run stays plain",
+       U"{gal,bz}@a",
+       {italic(0, 0), italic(7, 7)},
        "{gal,bz}@a"},
       {"a part closing inside a word is repaid by the blanks after the word",
        U"08    33",
@@ -118,7 +120,8 @@ TEST(MarkdownGrid, RenderRow) {
 
 placement::PlacedWord word(std::string t, float x, float y, bool is_bold,
                            std::optional<std::string> url = std::nullopt) {
-  return {std::move(t), std::move(url), x, y, 0.01f, 0.01f, is_bold, false, false, false, false, {}};
+  return {std::move(t), std::move(url), x,     y,     0.01f, 0.01f,
+          is_bold,      false,          false, false, false, {}};
 }
 
 TEST(MarkdownGrid, RenderPageMarksWordsAndNeverAppendsUrls) {

@@ -58,7 +58,8 @@ TEST(MarkdownWords, StyleByMajority) {
 }
 
 placement::PlacedWord word(std::string text, float x, bool bold, bool italic = false) {
-  return {std::move(text), std::nullopt, x, 0.5f, 0.02f, 0.05f, bold, italic, false, false, false, {}};
+  return {std::move(text), std::nullopt, x,     0.5f,  0.02f, 0.05f, bold,
+          italic,          false,        false, false, {}};
 }
 
 TEST(MarkdownWords, MergeRecomputesStyleByCharacters) {

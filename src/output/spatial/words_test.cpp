@@ -330,10 +330,24 @@ TEST(SpatialWords, PiecesOfOneWordInOtherFontsJoinWithoutASpace) {
 
 TEST(SpatialWords, InMarkdownAPieceOfOtherEmphasisKeepsItAsAStyledPart) {
   using Styled = layout_words::PlacedWord<layout_words::Styled>;
+  // A larger piece and a smaller one on one line, a word gap apart.
   const auto pieces = [](bool left_bold) {
-    return std::vector<Styled>{
-        {"Large words", std::nullopt, 0.0f, 0.5f, 0.3f, 0.06f, left_bold, false, true, true, false, {}},
-        {"small words", std::nullopt, 0.31f, 0.49f, 0.2f, 0.04f, false, false, true, false, false, {}}};
+    Styled large;
+    large.text = "Large words";
+    large.y = 0.5f;
+    large.width = 0.3f;
+    large.height = 0.06f;
+    large.bold = left_bold;
+    large.leading_space = true;
+    large.trailing_space = true;
+    Styled small;
+    small.text = "small words";
+    small.x = 0.31f;
+    small.y = 0.49f;
+    small.width = 0.2f;
+    small.height = 0.04f;
+    small.leading_space = true;
+    return std::vector<Styled>{large, small};
   };
   const auto same =
       layout_words::merge_cross_font_adjacent_placed<layout_words::Styled>(pieces(false));
@@ -352,8 +366,8 @@ TEST(SpatialWords, InMarkdownAPieceOfOtherEmphasisKeepsItAsAStyledPart) {
   const auto show_parts = [](const std::vector<layout_words::StyledPart>& parts) {
     std::string out;
     for (const layout_words::StyledPart& part : parts) {
-      out += std::to_string(part.begin) + "-" + std::to_string(part.end) +
-             (part.bold ? "b" : "") + (part.italic ? "i" : "") + " ";
+      out += std::to_string(part.begin) + "-" + std::to_string(part.end) + (part.bold ? "b" : "") +
+             (part.italic ? "i" : "") + " ";
     }
     return out;
   };

@@ -89,7 +89,8 @@ PieceEdges piece_edges(const model::Primitive& primitive) {
   edges.white_before = edges.white_before || starts_with_white(text->content);
   edges.white_after = edges.white_after || ends_with_white(text->content);
   if (visible > 0)
-    edges.char_width = std::max(edges.ink_right - edges.ink_left, 0.0f) / static_cast<float>(visible);
+    edges.char_width =
+        std::max(edges.ink_right - edges.ink_left, 0.0f) / static_cast<float>(visible);
   return edges;
 }
 
@@ -98,11 +99,10 @@ void append_element_piece(std::string& text, std::string_view more, const PieceE
   const model::BoundingBox& a = last.box;
   const model::BoundingBox& b = next.box;
   const float overlap = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
-  const bool same_line = overlap > kSameLineOverlap * std::min(a.height, b.height) &&
-                         next.ink_left >= last.ink_left;
+  const bool same_line =
+      overlap > kSameLineOverlap * std::min(a.height, b.height) && next.ink_left >= last.ink_left;
   const float char_width = std::min(last.char_width, next.char_width);
-  const bool touching = same_line && !last.white_after && !next.white_before &&
-                        char_width > 0.0f &&
+  const bool touching = same_line && !last.white_after && !next.white_before && char_width > 0.0f &&
                         next.ink_left - last.ink_right <= kTouchingGap * char_width;
   if (touching) {
     text += more;

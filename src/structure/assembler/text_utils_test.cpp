@@ -20,8 +20,9 @@ model::Primitive piece(std::string content, float x, float y = 0.5f, bool positi
   if (positions) {
     std::vector<model::CharPosition> chars;
     for (std::size_t idx = 0; idx < content.size(); ++idx) {
-      chars.push_back(model::CharPosition{static_cast<char32_t>(content[idx]),
-                                          box(x + 0.01f * static_cast<float>(idx), y, 0.01f, 0.02f)});
+      chars.push_back(
+          model::CharPosition{static_cast<char32_t>(content[idx]),
+                              box(x + 0.01f * static_cast<float>(idx), y, 0.01f, 0.02f)});
     }
     primitive.text()->char_positions = std::move(chars);
   }
@@ -38,28 +39,21 @@ TEST(AssemblerTextUtils, AppendElementPiece) {
   };
   const Case kCases[] = {
       {"pieces of one word touch", piece("un", 0.1f), piece("bold", 0.12f), false, "unbold"},
-      {"punctuation set right after a link",
-       piece("standards", 0.1f),
-       piece("-compliant", 0.1905f),
-       false,
-       "standards-compliant"},
+      {"punctuation set right after a link", piece("standards", 0.1f), piece("-compliant", 0.1905f),
+       false, "standards-compliant"},
       {"a word gap between the pieces", piece("web", 0.1f), piece("standards", 0.135f), false,
        "web standards"},
-      {"white space drawn at the end of the piece",
-       piece("see ", 0.1f, 0.5f, true),
-       piece("here", 0.14f),
-       false,
-       "see here"},
+      {"white space drawn at the end of the piece", piece("see ", 0.1f, 0.5f, true),
+       piece("here", 0.14f), false, "see here"},
       {"a piece on the next line", piece("Document", 0.3f), piece("Format", 0.1f, 0.53f), false,
        "Document Format"},
       {"a hyphen ending the line", piece("well-", 0.3f), piece("known", 0.1f, 0.53f), false,
        "well-known"},
-      {"code: tokens a blank apart stay on their line", piece("return", 0.1f),
-       piece("x", 0.17f), true, "return x"},
-      {"code: touching tokens", piece("square(", 0.1f), piece("x):", 0.17f), true,
-       "square(x):"},
-      {"code: the next line starts a line", piece("def", 0.1f), piece("return", 0.1f, 0.53f),
-       true, "def\nreturn"},
+      {"code: tokens a blank apart stay on their line", piece("return", 0.1f), piece("x", 0.17f),
+       true, "return x"},
+      {"code: touching tokens", piece("square(", 0.1f), piece("x):", 0.17f), true, "square(x):"},
+      {"code: the next line starts a line", piece("def", 0.1f), piece("return", 0.1f, 0.53f), true,
+       "def\nreturn"},
   };
   for (const Case& c : kCases) {
     std::string text = std::string(c.last.text()->content);

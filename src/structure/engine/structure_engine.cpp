@@ -49,7 +49,6 @@ void drop_weak_table_hints(std::span<model::Primitive> primitives) {
   }
 }
 
-
 // The text of a paragraph or heading node; nothing for other kinds.
 std::string* block_text(model::DocumentNode& node) {
   if (auto* paragraph = node.kind.get_if<model::NodeKind::Paragraph>())

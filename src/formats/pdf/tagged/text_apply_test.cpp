@@ -86,11 +86,11 @@ TEST(TaggedTextBinding, EverySectionBoundaryReachesItsSpan) {
   model::TaggedPageContext page;
   // Two sections close after the same span; then a section opens, holds a section that draws no
   // text, and closes after its own text.
-  page.reading_items = {model::HintItem{outer},        model::HintItem{inner},
-                        content(1),                    model::HintForPreviousItem{kEnd},
-                        model::HintForPreviousItem{kEnd}, model::HintItem{next},
-                        model::HintItem{inner},        model::HintForPreviousItem{kEnd},
-                        content(2),                    model::HintForPreviousItem{kEnd}};
+  page.reading_items = {
+      model::HintItem{outer},           model::HintItem{inner},           content(1),
+      model::HintForPreviousItem{kEnd}, model::HintForPreviousItem{kEnd}, model::HintItem{next},
+      model::HintItem{inner},           model::HintForPreviousItem{kEnd}, content(2),
+      model::HintForPreviousItem{kEnd}};
   const TaggedTextResult result = bind_spans_to_reading_items({span("a", 1), span("b", 2)}, page);
   ASSERT_EQ(texts(result), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(result.spans[0].hints, (std::vector<SemanticHint>{kPara, outer, inner, kEnd, kEnd}));
