@@ -56,6 +56,13 @@ bool first_content_continues(std::span<const model::Primitive> primitives) {
   return false;
 }
 
+// True when the primitive continues the element of the primitive before it.
+bool continues_previous(const model::Primitive& primitive) {
+  return std::any_of(primitive.hints.begin(), primitive.hints.end(), [](const auto& hint) {
+    return hint.kind.template is<model::HintKind::ContinuesPrevious>();
+  });
+}
+
 void count_text_size(const model::Primitive& primitive, FontSizeHistogram& histogram) {
   if (const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>())
     histogram.record(text->font_size);
@@ -201,9 +208,16 @@ void Assembler::on_page_change(std::span<const model::Primitive> primitives) {
     list_page_boundary(first_role);
   if (!text_acc_)
     return;
-  // The element the open block holds runs on: its text joins the block on this page.
-  if (first_content_continues(primitives))
+  // The element the open block holds runs on: its text joins the block on this page, whatever
+  // the previous page drew after it (a footer rule).
+  if (first_content_continues(primitives)) {
+    decoration_break_ = false;
     return;
+  }
+  if (decoration_break_) {
+    flush_text_acc();
+    return;
+  }
   if (text_acc_->mode == TextMode::Paragraph && !primitives.empty() && !text_acc_->text.empty()) {
     continue_or_flush_paragraph(primitives);
   } else {
@@ -212,10 +226,7 @@ void Assembler::on_page_change(std::span<const model::Primitive> primitives) {
 }
 
 bool Assembler::continue_element(const model::Primitive& primitive, const AssemblerRole& assigned) {
-  const bool continues = std::any_of(
-      primitive.hints.begin(), primitive.hints.end(),
-      [](const auto& hint) { return hint.kind.template is<model::HintKind::ContinuesPrevious>(); });
-  if (!continues)
+  if (!continues_previous(primitive))
     return false;
   if (const auto* item = std::get_if<roles::ListItem>(&assigned)) {
     if (text_acc_ || !open_list_ || open_list_->items.empty())
@@ -236,6 +247,11 @@ bool Assembler::continue_element(const model::Primitive& primitive, const Assemb
 }
 
 void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole& assigned) {
+  if (decoration_break_ && !std::holds_alternative<roles::Decoration>(assigned)) {
+    decoration_break_ = false;
+    if (!continues_previous(primitive))
+      flush_text_acc();
+  }
   if (continue_element(primitive, assigned))
     return;
   std::visit(model::Overloaded{
@@ -316,7 +332,15 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                    close_open(true, true, true);
                    emit_image(primitive);
                  },
-                 [&](const roles::Decoration&) { flush_text_acc(); },
+                 [&](const roles::Decoration&) {
+                   // On a page read in the reader's order a drawing inside an element (a link's
+                   // underline) or after its last line on the page (a footer rule) does not end
+                   // it: the next content decides.
+                   if (by_position_)
+                     flush_text_acc();
+                   else
+                     decoration_break_ = text_acc_.has_value();
+                 },
                  [&](const roles::PlainText&) {
                    close_open(false, true, true);
                    text_step(primitive, TextMode::Paragraph, 0, 1.0f);

@@ -184,6 +184,7 @@ void Assembler::continue_text(const model::Primitive& primitive) {
 }
 
 void Assembler::flush_text_acc() {
+  decoration_break_ = false;
   if (!text_acc_)
     return;
   TextAccumulator acc = std::move(*text_acc_);
