@@ -162,10 +162,10 @@ class Assembler {
   std::optional<OpenList> open_list_;
   std::optional<std::uint32_t> current_page_;  // page of the last flush processed
   bool by_position_ = false;                   // that page was read by position
+  bool section_depth_warned_ = false;          // the nesting-depth warning was given
   // A drawing (a rule, an underline) came after the open text block on a page read in the
   // reader's order: the block ends unless the next content continues its element.
   bool decoration_break_ = false;
-  bool section_depth_warned_ = false;          // the nesting-depth warning was given
   engine::StructureConfig config_;
   FontSizeHistogram font_sizes_;
 };

@@ -231,6 +231,12 @@ TEST(AssemblerText, ContinuationJoinsTheElementItContinues) {
       {"nothing open: the continuation opens its own block",
        {cont(para("Alone", 0))},
        "Para(Alone) p0\n"},
+      {"an underline drawn inside the element does not end it",
+       {para("see", 0), rect(line_box(0)), cont(para("here", 1))},
+       "Para(see here) p0\n"},
+      {"a rule between two blocks of plain text still parts them",
+       {text("One", line_box(0)), rect(line_box(1)), text("Two", line_box(1))},
+       "Para(One) p0\nPara(Two) p0\n"},
       {"the section closes after the joined text",
        {hinted(para("In", 0), HintKind::SectionStart{"S"}),
         hinted(cont(para("side", 1)), HintKind::SectionEnd{}), para("Out", 2)},
@@ -241,14 +247,23 @@ TEST(AssemblerText, ContinuationJoinsTheElementItContinues) {
 
   // An element running on to the next page: its text there joins the block, whatever the next
   // page's first line looks like; without the hint the block ends with the page.
-  const auto across = [&](bool continues) {
+  // A rule drawn at the foot of the first page (after the text, as the page draws it) does not
+  // change that.
+  const auto across = [&](bool continues, bool footer_rule) {
     Primitive next = para("ends here.", 0);
     if (continues)
       next = cont(std::move(next));
-    return dump(assemble({page(0, {para("Starts on one page.", 40)}), page(1, {next})}));
+    std::vector<Primitive> first = {para("Starts on one page.", 40)};
+    if (footer_rule)
+      first.push_back(rect(line_box(45)));
+    return dump(assemble({page(0, first), page(1, {next})}));
   };
-  EXPECT_EQ(across(true), "Para(Starts on one page. ends here.) p0-1\n");
-  EXPECT_EQ(across(false), "Para(Starts on one page.) p0\nPara(ends here.) p1\n");
+  for (const bool footer_rule : {false, true}) {
+    EXPECT_EQ(across(true, footer_rule), "Para(Starts on one page. ends here.) p0-1\n")
+        << footer_rule;
+    EXPECT_EQ(across(false, footer_rule), "Para(Starts on one page.) p0\nPara(ends here.) p1\n")
+        << footer_rule;
+  }
 }
 
 TEST(AssemblerText, HeadingDemotion) {
