@@ -102,6 +102,11 @@ Saved enter_element(const engine::StructElement& element, model::TraversalState&
   if (std::optional<model::BlockEntry> block = block_role(type)) {
     state.blocks.push_back(*block);
     saved.block = true;
+  } else if (type == "Formula" && !state.block) {
+    // A formula set on its own (display maths, directly in a section) is a block of its own, as
+    // one inside a paragraph is part of that paragraph.
+    state.blocks.push_back(model::BlockEntry{model::BlockKind::Paragraph, 0});
+    saved.block = true;
   }
   if (type == "L") {
     const auto depth = static_cast<std::uint8_t>(std::min<std::size_t>(state.lists.size(), 255));
@@ -263,7 +268,7 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
   if (parent && *parent < nodes.size())
     nodes[*parent].children.push_back(index);
   const std::optional<std::size_t> outer_block = state.block;
-  if (holds_one_text(element.type))
+  if (saved.block || holds_one_text(element.type))
     state.block = index;
 
   if (std::optional<SemanticHint> start = semantics::section_start_hint_for(element))

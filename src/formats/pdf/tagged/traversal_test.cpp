@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/pdf/engine/test_support.hpp"
 #include "formats/pdf/tagged/load.hpp"
 #include "formats/pdf/tagged/test_tree.hpp"
@@ -131,6 +133,42 @@ TEST(TaggedTraversal, ListsLinksBlocksAndLanguage) {
   EXPECT_EQ(page->metadata_for_mcid(4).language, "fr");  // inherited from its paragraph
   EXPECT_EQ(page->metadata_for_mcid(5).language, "en");  // the sibling does not see "fr"
   EXPECT_EQ(page->metadata_for_mcid(0).language, "en");
+}
+
+TEST(TaggedTraversal, AFormulaInAParagraphIsPartOfItAndOneOnItsOwnIsABlock) {
+  TreeBuilder b;
+  const auto sect = b.add("Sect");
+  const auto para = b.add("P", sect);
+  b.mcid(para, 0);
+  const auto inline_formula = b.add("Formula", para);
+  b.mcid(inline_formula, 1);
+  b.mcid(para, 2);
+  const auto display = b.add("Formula", sect);
+  b.mcid(display, 3);
+  b.mcid(display, 4);
+  const auto cell_table = b.add("Table", sect);
+  const auto cell = b.add("TD", b.add("TR", cell_table));
+  b.mcid(cell, 5);
+  b.mcid(b.add("Formula", cell), 6);
+  std::vector<Warning> warnings;
+  const model::TaggedPdfContext context = walk(b.tree, warnings);
+  const SemanticHint paragraph = SemanticHint::from_format(HintKind::Paragraph{});
+  // Node indices in visiting order: Sect 0, P 1, inline Formula 2, display Formula 3, Table 4,
+  // TR 5, TD 6, Formula in the cell 7.
+  std::vector<std::pair<std::uint32_t, std::optional<std::size_t>>> blocks;
+  for (const model::TaggedReadingItem& item : context.page(0)->reading_items) {
+    if (const auto* content = std::get_if<model::ContentItem>(&item))
+      blocks.emplace_back(content->mcid, content->block);
+  }
+  const std::vector<std::pair<std::uint32_t, std::optional<std::size_t>>> want = {
+      {0, 1}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 6}, {6, 6}};
+  EXPECT_EQ(blocks, want);
+  EXPECT_EQ(hints_of(context, 0, 1), std::vector<SemanticHint>{paragraph});
+  EXPECT_EQ(hints_of(context, 0, 3), std::vector<SemanticHint>{paragraph});
+  // The formula in a cell stays the cell's: no paragraph of its own.
+  const std::vector<SemanticHint> in_cell = hints_of(context, 0, 6);
+  EXPECT_EQ(std::count(in_cell.begin(), in_cell.end(), paragraph), 0);
+  EXPECT_EQ(in_cell, hints_of(context, 0, 5));
 }
 
 TEST(TaggedTraversal, ReadingItemsFollowStructureOrderWithSectionBrackets) {
