@@ -218,6 +218,19 @@ float hint_coverage(std::span<const model::Primitive> primitives) {
   return static_cast<float>(hinted_content) / static_cast<float>(content);
 }
 
+namespace {
+
+// True when the reader laid the whole page on a sheet's grid: it emits a sheet in reading order
+// already (each table's cells together, then the cells beside it), which reading by position would
+// interleave row by row.
+bool laid_on_grid(std::span<const model::Primitive> primitives) {
+  return std::all_of(primitives.begin(), primitives.end(), [](const model::Primitive& primitive) {
+    return primitive.geometry.space == model::GeometrySpace::LogicalGrid;
+  });
+}
+
+}  // namespace
+
 std::unique_ptr<ReadingOrderResolver> select_resolver(std::span<const model::Primitive> primitives,
                                                       float hint_coverage_threshold,
                                                       float min_column_gap) {
@@ -235,7 +248,7 @@ std::unique_ptr<ReadingOrderResolver> select_resolver(std::span<const model::Pri
         ++rtl;
     }
   }
-  if (hint_coverage_threshold <= hint_coverage(primitives))
+  if (hint_coverage_threshold <= hint_coverage(primitives) || laid_on_grid(primitives))
     return std::make_unique<TaggedOrderResolver>();
   const bool right_to_left = rtl > ltr;
   layout::PageColumns columns =

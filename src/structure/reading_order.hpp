@@ -74,8 +74,9 @@ class ColumnAwareResolver final : public ReadingOrderResolver {
 // as its text. NaN for an empty page.
 float hint_coverage(std::span<const model::Primitive> primitives);
 
-// Tagged order when hint_coverage reaches hint_coverage_threshold (or the page is
-// empty); otherwise column-aware when the page has a band set in columns, else simple, right-to-left when more text runs are RTL than LTR.
+// Tagged order when hint_coverage reaches hint_coverage_threshold, the page is empty or the reader
+// laid it all on a sheet's grid; otherwise column-aware when the page has a band set in columns,
+// else simple, right-to-left when more text runs are RTL than LTR.
 std::unique_ptr<ReadingOrderResolver> select_resolver(std::span<const model::Primitive> primitives,
                                                       float hint_coverage_threshold,
                                                       float min_column_gap);

@@ -35,7 +35,7 @@ void apply_hint(Block& block, const model::HintKind& kind) {
         block.list_depth = item.depth;
       },
       [&](const hk::TableCell& cell) {
-        block.cell = CellPosition{cell.row, cell.col};
+        block.cell = CellPosition{cell.row, cell.col, cell.rowspan};
       },
       [&](const hk::TableHeader& header) {
         block.cell = CellPosition{0, header.col};

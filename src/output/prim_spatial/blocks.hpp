@@ -25,6 +25,7 @@ enum class BlockRegion : std::uint8_t { Body, PageHeader, PageFooter, Footnote, 
 struct CellPosition {
   std::uint32_t row = 0;
   std::uint32_t col = 0;
+  std::uint32_t rowspan = 1;  // rows the cell covers, from its cell hint
 };
 
 using model::OutOfLine;

@@ -52,12 +52,35 @@ void emphasise_cells(tables::TableGrid& grid, std::span<const blocks::Block> run
   }
 }
 
-// Number of consecutive blocks from `first` that have a cell and the region of the first.
+using GridSlot = std::pair<std::uint32_t, std::uint32_t>;  // row, column
+
+// True when the cell `next` starts a table of its own after the cell `last` of a run. A reader
+// gives each table's cells row by row, so a cell before the latest one (row first, then column)
+// belongs to a grid that starts over: the next of two tables with nothing between them. A cell
+// spanning rows down to the latest row that the run already holds (`spanning`) is further content
+// of that cell (a word processor's vertical merge).
+bool starts_over(const blocks::CellPosition& last, const blocks::CellPosition& next,
+                 const std::set<GridSlot>& spanning) {
+  if (next.row > last.row || (next.row == last.row && next.col >= last.col))
+    return false;
+  return !(next.rowspan > 1 && std::uint64_t{next.row} + next.rowspan > last.row &&
+           spanning.contains({next.row, next.col}));
+}
+
+// Number of consecutive blocks from `first` that have a cell and the region of the first, up to
+// the first cell of a next table.
 std::size_t table_run_length(std::span<const blocks::Block> page_blocks, std::size_t first) {
   const blocks::BlockRegion region = page_blocks[first].region;
+  std::set<GridSlot> spanning;  // cells of the run that span rows
   std::size_t end = first;
-  while (end < page_blocks.size() && page_blocks[end].cell && page_blocks[end].region == region)
+  while (end < page_blocks.size() && page_blocks[end].cell && page_blocks[end].region == region) {
+    const blocks::CellPosition& cell = *page_blocks[end].cell;
+    if (end > first && starts_over(*page_blocks[end - 1].cell, cell, spanning))
+      break;
+    if (cell.rowspan > 1)
+      spanning.emplace(cell.row, cell.col);
     ++end;
+  }
   return end - first;
 }
 

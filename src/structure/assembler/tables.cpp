@@ -160,6 +160,31 @@ bool extends_origin_cell(const OpenTable& table, const model::Primitive& primiti
   return overlaps_across && next.y > held.y;
 }
 
+// True when the cell's grid is the format's own (a word-processing or spreadsheet table, an HTML
+// table) rather than found on a printed page: its row and column say where it stands exactly, and
+// the geometric tests for a page's reading order do not apply.
+bool declared_grid(const model::Primitive& primitive) {
+  return primitive.geometry.space != model::GeometrySpace::PhysicalPage;
+}
+
+// True when a cell of a declared grid starts a table of its own: the format gives each table's cells
+// row by row, so a cell standing before the latest one (row first, then column) belongs to a grid
+// that starts over. A cell spanning rows down to the latest row that the table already holds is
+// further content of that cell (a word processor's vertical merge), not a new table.
+bool starts_over(const OpenTable& table, const roles::TableCell& cell) {
+  if (!table.last_position)
+    return false;
+  const auto [last_row, last_col] = *table.last_position;
+  if (cell.row > last_row || (cell.row == last_row && cell.col >= last_col))
+    return false;
+  if (cell.rowspan > 1 && std::uint64_t{cell.row} + cell.rowspan > last_row) {
+    const auto row = table.rows.find(cell.row);
+    if (row != table.rows.end() && row->second.contains(cell.col))
+      return false;
+  }
+  return true;
+}
+
 bool starts_with(const std::vector<std::uint32_t>& path, const std::vector<std::uint32_t>& prefix) {
   return path.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
 }
@@ -224,14 +249,21 @@ void Assembler::table_cell_step(const model::Primitive& primitive, const roles::
                             !continues_origin(primitive, cell) &&
                             !extends_origin_cell(*open_table_, primitive, page());
     const bool earlier_page_cell = held != nullptr && held->page < page();
-    if (!repeats && (new_origin || earlier_page_cell))
+    if (declared_grid(primitive)) {
+      // Tables with nothing between them are told apart by their own grids.
+      if (starts_over(*open_table_, cell))
+        close_innermost_table();
+    } else if (!repeats && (new_origin || earlier_page_cell)) {
       close_table();
+    }
   }
   const bool opens = !open_table_;
   add_cell(primitive, cell);
   if (open_table_) {
     if (opens)
       open_table_->nesting = nesting;
+    if (declared_grid(primitive))
+      open_table_->last_position.emplace(cell.row, cell.col);
     open_table_->last_origin_step.reset();
     if (cell.row == 0 && cell.col == 0)
       open_table_->last_origin_step = origin_step(primitive, cell, page());

@@ -101,6 +101,8 @@ struct OpenTable {
     std::vector<std::uint32_t> nesting;  // row, column, depth of each enclosing cell it came from
   };
   std::optional<OriginStep> last_origin_step;
+  // Row and column of the latest table-cell step, for a grid the format lays out itself.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> last_position;
   // Row, column, depth of each enclosing cell of the table's first cell (empty for a table that
   // is not nested), and the tables nested in this one, closed already, written after it.
   std::vector<std::uint32_t> nesting;

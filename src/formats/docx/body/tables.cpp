@@ -207,11 +207,11 @@ void ActiveTableState::flush_pending_primitives(model::Chunked<model::Primitive>
         return hint.kind.is<HK::TableCell>() || hint.kind.is<HK::TableHeader>();
       });
       push_hint_once(primitive, HK::ContainedInTableCell{cell.row, cell.column, depth});
-      if (cell.is_header) {
+      // A header cell is marked by its header hint and placed by its cell hint, so that a second
+      // header row stays a row of its own and a spanning header cell keeps its span.
+      if (cell.is_header)
         push_hint_once(primitive, HK::TableHeader{cell.column});
-      } else {
-        push_hint_once(primitive, HK::TableCell{cell.row, cell.column, cell.rowspan, cell.colspan});
-      }
+      push_hint_once(primitive, HK::TableCell{cell.row, cell.column, cell.rowspan, cell.colspan});
     }
   }
   for (model::Primitive& primitive : primitives_)

@@ -156,27 +156,35 @@ void emit_sheet_title(uint32_t page, std::string_view name, std::vector<Primitiv
 
 namespace {
 
-// The table hint of a cell, if any.
-std::optional<HintKind> table_hint(const SheetContext& context, uint32_t row, uint32_t col,
-                                   std::pair<uint32_t, uint32_t> spans,
-                                   std::optional<uint32_t> header_row) {
+// The table hints of a cell: none, a cell or header hint, or a header hint followed by the cell
+// hint that places a header cell of a native table (its header rows stay rows of their own).
+struct TableHints {
+  std::optional<HintKind> role;   // TableCell or TableHeader
+  std::optional<HintKind> place;  // the TableCell that places a header cell
+};
+
+TableHints table_hints(const SheetContext& context, uint32_t row, uint32_t col,
+                                  std::pair<uint32_t, uint32_t> spans,
+                                  std::optional<uint32_t> header_row) {
   const types::SheetNativeMetadata& metadata = context.metadata();
   const bool is_header_row = header_row && *header_row == row;
   if (metadata.tables.empty()) {
     if (is_header_row)
-      return HintKind(model::hint_kind::TableHeader{col});
-    return HintKind(model::hint_kind::TableCell{row, col, spans.first, spans.second});
+      return {HintKind(model::hint_kind::TableHeader{col}), std::nullopt};
+    return {HintKind(model::hint_kind::TableCell{row, col, spans.first, spans.second}),
+            std::nullopt};
   }
   if (const auto table_idx = context.table_at(row, col)) {
     const types::SheetNativeTable& table = metadata.tables[*table_idx];
+    HintKind place(model::hint_kind::TableCell{row - table.first_row, col - table.first_col,
+                                               spans.first, spans.second});
     if (table.header_rows > 0 && row < model::saturating_add(table.first_row, table.header_rows))
-      return HintKind(model::hint_kind::TableHeader{col - table.first_col});
-    return HintKind(model::hint_kind::TableCell{row - table.first_row, col - table.first_col,
-                                                spans.first, spans.second});
+      return {HintKind(model::hint_kind::TableHeader{col - table.first_col}), std::move(place)};
+    return {std::move(place), std::nullopt};
   }
   if (is_header_row)
-    return HintKind(model::hint_kind::TableHeader{col});
-  return std::nullopt;
+    return {HintKind(model::hint_kind::TableHeader{col}), std::nullopt};
+  return {};
 }
 
 }  // namespace
@@ -209,8 +217,9 @@ CellEmission emit_sheet_cell(const SheetContext& context, uint32_t row, uint32_t
     text = text.empty() ? "[note: " + flat + "]" : text + " [note: " + flat + "]";
   }
   const auto spans = context.spans_at(row, col);
-  std::optional<HintKind> table = table_hint(context, row, col, spans, header_row);
-  const bool header = table && table->get_if<model::hint_kind::TableHeader>() != nullptr;
+  TableHints table = table_hints(context, row, col, spans, header_row);
+  const bool header =
+      table.role && table.role->get_if<model::hint_kind::TableHeader>() != nullptr;
 
   Primitive cell;
   cell.kind = cell_text(std::move(text), 11.0f, header);
@@ -222,8 +231,10 @@ CellEmission emit_sheet_cell(const SheetContext& context, uint32_t row, uint32_t
   cell.page = context.page();
   cell.emission_order = counter++;
   cell.geometry = kGridProvenance;
-  if (table)
-    cell.hints.push_back(SemanticHint::from_format(std::move(*table)));
+  if (table.role)
+    cell.hints.push_back(SemanticHint::from_format(std::move(*table.role)));
+  if (table.place)
+    cell.hints.push_back(SemanticHint::from_format(std::move(*table.place)));
   if (const auto link_idx = context.hyperlink_at(row, col))
     cell.hints.push_back(SemanticHint::from_format(
         HintKind(model::hint_kind::Link{context.metadata().hyperlinks[*link_idx].url})));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <set>
 #include <span>
 
@@ -14,6 +15,7 @@
 #include "formats/xlsx/sheets/cells.hpp"
 #include "formats/xlsx/sheets/emit.hpp"
 #include "formats/xlsx/sheets/package.hpp"
+#include "formats/xlsx/sheets/table_order.hpp"
 #include "formats/xml_utils.hpp"
 #include "model/str_cat.hpp"
 #include "model/ascii_case.hpp"
@@ -313,13 +315,61 @@ size_t estimated_cells(std::string_view sheet_xml) {
   return count;
 }
 
+// Where the emitted cells of a sheet went, and the notes of cells that hold no value, emitted in
+// sheet order among the cells.
+struct EmittedCells {
+  // Sheet position of each cell primitive emitted (kept only for a sheet with native tables,
+  // whose cells are put in table order at the end).
+  std::vector<types::CellPosition> positions;
+  bool keep_positions = false;
+  std::set<types::CellPosition> seen_comments;  // notes emitted, or standing on a cell element
+};
+
+// Emits one cell (a value, or a note alone) at its sheet position and hands it on when it is final.
+void emit_streamed_cell(const SheetProcessingEntry& entry, const SheetContext& sheet,
+                        RawCellContext& context, std::vector<model::Primitive>& sink,
+                        model::PrimitiveReceiver* receiver, StreamedExtent& extent,
+                        EmittedCells& emitted, types::CellPosition position, std::string text) {
+  const auto [row, col] = position;
+  const size_t before = sink.size();
+  extent.hidden.note(
+      emit_sheet_cell(sheet, row, col, std::move(text), std::nullopt, sink, context.counter), row,
+      col);
+  if (sink.size() == before)
+    return;
+  if (row == 0)
+    extent.row0_primitives.push_back(before);
+  if (emitted.keep_positions)
+    emitted.positions.push_back(position);
+  else if (receiver != nullptr)
+    pass_on_settled(sink, extent, entry.metadata, *receiver);
+}
+
+// Emits the notes of cells without a cell element that stand before `position` in sheet order.
+void emit_notes_before(const SheetProcessingEntry& entry, const SheetContext& sheet,
+                       RawCellContext& context, std::vector<model::Primitive>& sink,
+                       model::PrimitiveReceiver* receiver, StreamedExtent& extent,
+                       EmittedCells& emitted,
+                       std::map<types::CellPosition, std::string>::const_iterator& next_note,
+                       std::optional<types::CellPosition> position) {
+  const auto& comments = entry.metadata.comments;
+  for (; next_note != comments.end() && (!position || next_note->first < *position); ++next_note) {
+    const types::CellPosition note_at = next_note->first;
+    if (!within_sheet_limits(note_at.first, note_at.second) ||
+        !emitted.seen_comments.insert(note_at).second)
+      continue;
+    emit_streamed_cell(entry, sheet, context, sink, receiver, extent, emitted, note_at, {});
+  }
+}
+
 // The one pass over the worksheet: every cell element to a primitive on a unit grid (boxes in
 // cells; process_sheet_raw scales them once the extent is known), the extent gathered on the way.
 Result<void> stream_cells(std::string_view sheet_xml, const SheetProcessingEntry& entry,
                           const SheetContext& sheet, RawCellContext& context,
                           std::vector<model::Primitive>& sink, model::PrimitiveReceiver* receiver,
-                          StreamedExtent& extent, std::set<types::CellPosition>& seen_comments) {
+                          StreamedExtent& extent, EmittedCells& emitted) {
   const auto& comments = entry.metadata.comments;
+  auto next_note = comments.begin();
   uint32_t row_cursor = 0, next_col = 0;
   xml::XmlTokenizer tokenizer(sheet_xml);
   bool saw_element = false;
@@ -367,10 +417,18 @@ Result<void> stream_cells(std::string_view sheet_xml, const SheetProcessingEntry
       }
       continue;
     }
+    emit_notes_before(entry, sheet, context, sink, receiver, extent, emitted, next_note,
+                      types::CellPosition{row, col});
     note_cell(row, col, type, extent);
     const bool commented = !comments.empty() && comments.contains({row, col});
-    if (commented)
-      seen_comments.insert({row, col});
+    if (commented && !emitted.seen_comments.insert({row, col}).second) {
+      // Its note went out already (cells out of sheet order): the value is not read twice.
+      if (event.kind == EventKind::Start) {
+        if (auto skipped = skip_cell(tokenizer, "xlsx raw sheet cell"); !skipped)
+          return std::move(skipped).error();
+      }
+      continue;
+    }
     std::string text;
     if (event.kind == EventKind::Start) {
       auto content =
@@ -386,14 +444,8 @@ Result<void> stream_cells(std::string_view sheet_xml, const SheetProcessingEntry
     } else if (!commented) {
       continue;
     }
-    const size_t before = sink.size();
-    extent.hidden.note(
-        emit_sheet_cell(sheet, row, col, std::move(text), std::nullopt, sink, context.counter), row,
-        col);
-    if (row == 0 && sink.size() > before)
-      extent.row0_primitives.push_back(before);
-    if (receiver != nullptr)
-      pass_on_settled(sink, extent, entry.metadata, *receiver);
+    emit_streamed_cell(entry, sheet, context, sink, receiver, extent, emitted, {row, col},
+                       std::move(text));
   }
 }
 
@@ -471,12 +523,19 @@ Result<void> read_sheet(zip::ZipArchive& archive, const SheetProcessingEntry& en
   const size_t first_cell = sink.size();
   const SheetContext unit_grid(entry.metadata, 1, 1, context.page);
   StreamedExtent extent;
-  std::set<types::CellPosition> seen_comments;
+  EmittedCells emitted;
+  // A sheet with native tables is put in table order once read, so its cells are held till then.
+  emitted.keep_positions = !entry.metadata.tables.empty();
   if (auto streamed =
-          stream_cells(sheet_xml, entry, unit_grid, context, sink, receiver, extent, seen_comments);
+          stream_cells(sheet_xml, entry, unit_grid, context, sink, receiver, extent, emitted);
       !streamed) {
     take_back();
     return streamed;
+  }
+  {
+    auto next_note = entry.metadata.comments.begin();
+    emit_notes_before(entry, unit_grid, context, sink, receiver, extent, emitted, next_note,
+                      std::nullopt);
   }
 
   RawSheetProfile& profile = extent.profile;
@@ -507,13 +566,8 @@ Result<void> read_sheet(zip::ZipArchive& archive, const SheetProcessingEntry& en
                           header_warning.begin(), header_warning.end());
   if (profile.header_row)
     mark_header_row(sink, extent.row0_primitives);
-  for (const auto& [position, note] : entry.metadata.comments) {
-    if (within_sheet_limits(position.first, position.second) && !seen_comments.contains(position))
-      extent.hidden.note(emit_sheet_cell(unit_grid, position.first, position.second, std::string(),
-                                         profile.header_row, sink, context.counter),
-                         position.first, position.second);
-  }
   warn_if_merges_hid_cells(entry.name, context.page, extent.hidden, context.warnings);
+  order_by_table(unit_grid, std::span(sink).subspan(first_cell), emitted.positions);
   scale_boxes(std::span(sink).subspan(first_cell), profile.rows, profile.cols);
   if (receiver != nullptr) {
     for (model::Primitive& cell : std::span(sink).subspan(first))

@@ -1,0 +1,22 @@
+#pragma once
+// Reading order of a sheet that holds native tables: each table's cells together, so that a
+// table is read whole and a table beside it, or text beside it, lands in neither.
+
+#include <span>
+
+#include "formats/xlsx/sheets/emit.hpp"
+#include "formats/xlsx/types.hpp"
+#include "model/primitives.hpp"
+
+namespace kivo::formats::xlsx::sheets {
+
+// Reorders a sheet's cell primitives, given in emission order with their sheet positions
+// (`positions[i]` is the position of `cells[i]`). Rows that native tables cover form bands (rows
+// of overlapping tables join one band); a band is read table by table, in the metadata's order,
+// each table row by row, then the band's cells outside every table in sheet order. Rows outside
+// every band keep sheet order. The cells keep the emission counters they hold among them, handed
+// out again in the new order. Nothing moves in a sheet without native tables.
+void order_by_table(const SheetContext& sheet, std::span<model::Primitive> cells,
+                    std::span<const types::CellPosition> positions);
+
+}  // namespace kivo::formats::xlsx::sheets
