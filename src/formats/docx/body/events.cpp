@@ -9,6 +9,7 @@
 #include "formats/docx/body/paragraphs.hpp"
 #include "formats/docx/body/tables.hpp"
 #include "formats/docx/body/walk_context.hpp"
+#include "formats/docx/symbol_fonts.hpp"
 #include "formats/xml/tokenizer.hpp"
 #include "formats/xml_utils.hpp"
 #include "model/number_text.hpp"
@@ -118,6 +119,8 @@ class BodyWalker {
   void field_link_end();
   void tracked_change(std::string_view action, ScopedIssueKind issue);
   void end_paragraph();
+  // Emits a held drop cap as a paragraph of its own: no paragraph of the same flow follows it.
+  void flush_drop_cap();
   void start_run();
   void enter_text_box();
   void leave_text_box();
@@ -125,6 +128,8 @@ class BodyWalker {
 
   WalkContext& walk_;
   std::optional<ParagraphContext> paragraph_;
+  // A drop cap paragraph, held until the paragraph it begins ends: its letters open that text.
+  std::optional<ParagraphContext> drop_cap_;
   std::optional<RunContext> run_;
   std::vector<TextBoxHost> text_box_hosts_;
   std::optional<std::string> hyperlink_target_;
@@ -164,11 +169,15 @@ bool BodyWalker::run(std::span<const std::byte> xml) {
       case EventKind::Text: on_text(event.text); break;
       case EventKind::Ref: on_reference(event.name); break;
       case EventKind::Eof:
+        flush_drop_cap();
         if (tokenizer.depth() == 0 && saw_element_)
           return false;
         on_cut(tokenizer.depth());
         return true;
-      case EventKind::Error: on_error(tokenizer.error()); return true;
+      case EventKind::Error:
+        flush_drop_cap();
+        on_error(tokenizer.error());
+        return true;
     }
   }
 }
@@ -258,6 +267,7 @@ bool BodyWalker::w_text_start(std::string_view local, const Event& event) {
 
 bool BodyWalker::w_table_start(std::string_view local, const Event& event) {
   if (local == "tbl") {
+    flush_drop_cap();
     handle_docx_table_start(walk_);
   } else if (local == "tr") {
     handle_docx_row_start(walk_);
@@ -322,6 +332,7 @@ bool BodyWalker::w_end(std::string_view local) {
     finalize_active_table_cell_properties(walk_);
     in_cell_properties_ = false;
   } else if (local == "tc") {
+    flush_drop_cap();
     handle_docx_cell_end(walk_);
   } else if (local == "tr") {
     handle_docx_row_end(walk_);
@@ -376,6 +387,12 @@ void BodyWalker::on_empty(const Event& event) {
     separate_words();
     run_->text += '-';
   }
+  if (w && local == "sym" && paragraph_ && run_) {
+    // A character set by font and code: "<w:sym w:font="Symbol" w:char="F0DA"/>" shows "∨".
+    separate_words();
+    run_->text += symbol_text(xml_utils::attr_by_local_name(event, "font").value_or(""),
+                              xml_utils::attr_by_local_name(event, "char").value_or(""));
+  }
   if (w && local == "br" && xml_utils::attr_by_local_name(event, "type") == "page") {
     walk_.page = model::saturating_add<uint32_t>(walk_.page, 1);
     walk_.y = 0.0f;
@@ -427,6 +444,9 @@ void BodyWalker::paragraph_property(std::string_view local, const Event& event) 
   } else if (local == "pStyle") {
     if (std::optional<std::string> value = val(event))
       paragraph.style_id = std::move(value);
+  } else if (local == "framePr") {
+    const std::optional<std::string> drop_cap = xml_utils::attr_by_local_name(event, "dropCap");
+    paragraph.drop_cap = drop_cap && *drop_cap != "none";
   }
 }
 
@@ -660,7 +680,29 @@ void BodyWalker::end_paragraph() {
   finalize_active_table_cell_properties(walk_);
   apply_style_numbering(paragraph, walk_);
   emit_pending_paragraph_media(paragraph, walk_);
+  if (drop_cap_ && !paragraph.runs.empty()) {
+    // The letters of a drop cap begin the paragraph's first word: "D" and "rop cap." are "Drop cap.".
+    std::string letters;
+    for (const RunContext& run : drop_cap_->runs)
+      letters += run.text;
+    paragraph.runs.front().text.insert(0, letters);
+    drop_cap_.reset();
+  }
+  flush_drop_cap();
+  if (paragraph.drop_cap && !paragraph.runs.empty()) {
+    drop_cap_ = std::move(paragraph);
+    return;
+  }
   emit_paragraph(paragraph, walk_);
+  walk_.y += kParagraphStep;
+}
+
+void BodyWalker::flush_drop_cap() {
+  if (!drop_cap_)
+    return;
+  ParagraphContext held = std::move(*drop_cap_);
+  drop_cap_.reset();
+  emit_paragraph(held, walk_);
   walk_.y += kParagraphStep;
 }
 

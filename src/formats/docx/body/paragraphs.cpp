@@ -116,7 +116,10 @@ float paragraph_x(ParagraphAlignment alignment, uint8_t indentation_level, size_
 
 std::vector<model::HintKind> resolve_docx_paragraph_container_hints(
     const ParagraphContext& paragraph, WalkContext& walk, const WarningScope& scope, bool report) {
-  const std::optional<uint8_t> level = heading_level(paragraph, walk, scope, report);
+  // Notes and comments are no part of the document's outline: a heading style there is no heading.
+  const bool annotation = is_note_story(walk.story) || walk.story == StoryKind::Comments;
+  const std::optional<uint8_t> level =
+      annotation ? std::nullopt : heading_level(paragraph, walk, scope, report);
   std::optional<HK::ListItem> list_item;
   if (paragraph.numbering_id) {
     const uint8_t list_level = paragraph.list_level.value_or(0);
