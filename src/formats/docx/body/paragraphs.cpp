@@ -42,6 +42,10 @@ std::optional<uint8_t> heading_level_from_name(std::string_view name) {
   return xml_utils::parse_decimal_u8(digits);
 }
 
+bool is_note_story(StoryKind story) {
+  return story == StoryKind::Footnotes || story == StoryKind::Endnotes;
+}
+
 std::optional<uint8_t> heading_level(const ParagraphContext& paragraph, WalkContext& walk,
                                      const WarningScope& scope, bool report) {
   if (!paragraph.style_id)
@@ -58,6 +62,9 @@ std::optional<uint8_t> heading_level(const ParagraphContext& paragraph, WalkCont
     }
     return std::nullopt;
   }
+  // Notes and comments are no part of the document's outline: a heading style there is no heading.
+  if (is_note_story(walk.story) || walk.story == StoryKind::Comments)
+    return std::nullopt;
   const types::ResolvedStyle& style = found->second;
   if (style.outline_lvl)
     return static_cast<uint8_t>(std::min<unsigned>(*style.outline_lvl + 1u, 255u));
@@ -91,10 +98,6 @@ void add_story_hint(model::Primitive& primitive, StoryKind story,
   }
 }
 
-bool is_note_story(StoryKind story) {
-  return story == StoryKind::Footnotes || story == StoryKind::Endnotes;
-}
-
 }  // namespace
 
 void push_hint_once(model::Primitive& primitive, model::HintKind kind) {
@@ -116,10 +119,7 @@ float paragraph_x(ParagraphAlignment alignment, uint8_t indentation_level, size_
 
 std::vector<model::HintKind> resolve_docx_paragraph_container_hints(
     const ParagraphContext& paragraph, WalkContext& walk, const WarningScope& scope, bool report) {
-  // Notes and comments are no part of the document's outline: a heading style there is no heading.
-  const bool annotation = is_note_story(walk.story) || walk.story == StoryKind::Comments;
-  const std::optional<uint8_t> level =
-      annotation ? std::nullopt : heading_level(paragraph, walk, scope, report);
+  const std::optional<uint8_t> level = heading_level(paragraph, walk, scope, report);
   std::optional<HK::ListItem> list_item;
   if (paragraph.numbering_id) {
     const uint8_t list_level = paragraph.list_level.value_or(0);
