@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "model/unicode_text.hpp"
@@ -52,33 +53,36 @@ void emphasise_cells(tables::TableGrid& grid, std::span<const blocks::Block> run
   }
 }
 
-using GridSlot = std::pair<std::uint32_t, std::uint32_t>;  // row, column
+// A cell of the run that spans rows: row, column, row span.
+using SpanningCell = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
 
 // True when the cell `next` starts a table of its own after the cell `last` of a run. A reader
 // gives each table's cells row by row, so a cell before the latest one (row first, then column)
-// belongs to a grid that starts over: the next of two tables with nothing between them. A cell
-// spanning rows down to the latest row that the run already holds (`spanning`) is further content
-// of that cell (a word processor's vertical merge).
+// belongs to a grid that starts over: the next of two tables with nothing between them. The
+// exception is further content of a cell of the run with the same row span (`spanning`, a word
+// processor's vertical merge), met in a row that span covers: the row after the latest cell's, or
+// the latest cell's own row when that cell stands left of it.
 bool starts_over(const blocks::CellPosition& last, const blocks::CellPosition& next,
-                 const std::set<GridSlot>& spanning) {
+                 const std::set<SpanningCell>& spanning) {
   if (next.row > last.row || (next.row == last.row && next.col >= last.col))
     return false;
-  return !(next.rowspan > 1 && std::uint64_t{next.row} + next.rowspan > last.row &&
-           spanning.contains({next.row, next.col}));
+  const std::uint64_t met_row = std::uint64_t{last.row} + (last.col < next.col ? 0 : 1);
+  return !(met_row > next.row && met_row < std::uint64_t{next.row} + next.rowspan &&
+           spanning.contains({next.row, next.col, next.rowspan}));
 }
 
 // Number of consecutive blocks from `first` that have a cell and the region of the first, up to
 // the first cell of a next table.
 std::size_t table_run_length(std::span<const blocks::Block> page_blocks, std::size_t first) {
   const blocks::BlockRegion region = page_blocks[first].region;
-  std::set<GridSlot> spanning;  // cells of the run that span rows
+  std::set<SpanningCell> spanning;  // cells of the run that span rows
   std::size_t end = first;
   while (end < page_blocks.size() && page_blocks[end].cell && page_blocks[end].region == region) {
     const blocks::CellPosition& cell = *page_blocks[end].cell;
     if (end > first && starts_over(*page_blocks[end - 1].cell, cell, spanning))
       break;
     if (cell.rowspan > 1)
-      spanning.emplace(cell.row, cell.col);
+      spanning.emplace(cell.row, cell.col, cell.rowspan);
     ++end;
   }
   return end - first;

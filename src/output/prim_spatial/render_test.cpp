@@ -35,6 +35,12 @@ Block cell(std::string text, std::uint32_t row, std::uint32_t col) {
   block.cell = blocks::CellPosition{row, col};
   return block;
 }
+// A cell spanning `rowspan` rows from (row, col): every block of it carries that span.
+Block merged_cell(std::string text, std::uint32_t row, std::uint32_t col, std::uint32_t rowspan) {
+  Block block = para(std::move(text));
+  block.cell = blocks::CellPosition{row, col, rowspan};
+  return block;
+}
 Block heading_cell() {
   Block block = heading("H", 1);
   block.cell = blocks::CellPosition{0, 0};
@@ -147,6 +153,25 @@ TEST(PrimRenderBlocksTest, WritesBlocksAsTextAndMarkdown) {
        "\xC3\xA9\xC3\xA9  \n----\nabcd\n",
        "| \xC3\xA9\xC3\xA9   |\n| ---- |\n| abcd |\n"},
       {"nothing is escaped", {para("a|b *c* [d]")}, "a|b *c* [d]\n", "a|b *c* [d]\n"},
+      {"two tables with nothing between them stay two",
+       {cell("a", 0, 0), cell("b", 0, 1), cell("c", 1, 0), cell("d", 1, 1), cell("1", 0, 0),
+        cell("2", 0, 1)},
+       "a   | b  \n----+----\nc   | d  \n\n1   | 2  \n----+----\n",
+       "| a   | b   |\n| --- | --- |\n| c   | d   |\n\n| 1   | 2   |\n| --- | --- |\n"},
+      {"a next table whose first cell is blank starts over too",
+       {cell("a", 0, 0), cell("b", 0, 1), cell("c", 1, 0), cell("x", 0, 1), cell("y", 1, 0)},
+       "a   | b  \n----+----\nc   |    \n\n    | x  \n----+----\ny   |    \n",
+       "| a   | b   |\n| --- | --- |\n| c   |     |\n\n|     | x   |\n| --- | --- |\n| y   |     |\n"},
+      {"a merged cell's later rows stay in their table",
+       {merged_cell("m0", 0, 0, 3), cell("x0", 0, 1), merged_cell("m1", 0, 0, 3), cell("x1", 1, 1),
+        merged_cell("m2", 0, 0, 3), cell("x2", 2, 1)},
+       "m0 m1 m2 | x0 \n---------+----\n         | x1 \n         | x2 \n",
+       "| m0 m1 m2 | x0  |\n| -------- | --- |\n|          | x1  |\n|          | x2  |\n"},
+      {"a next table opening with a merged cell like the last one's starts over",
+       {merged_cell("m", 0, 0, 2), cell("x0", 0, 1), cell("x1", 1, 1), merged_cell("n", 0, 0, 2),
+        cell("y0", 0, 1)},
+       "m   | x0 \n----+----\n    | x1 \n\nn   | y0 \n----+----\n",
+       "| m   | x0  |\n| --- | --- |\n|     | x1  |\n\n| n   | y0  |\n| --- | --- |\n"},
   };
   for (const Case& c : kCases) {
     std::string text;

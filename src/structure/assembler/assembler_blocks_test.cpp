@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "structure/assembler/assembler.hpp"
 #include "structure/assembler/assembler_test_support.hpp"
@@ -210,6 +211,65 @@ TEST(AssemblerTables, CellsAndSpans) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(dump(assemble({page(0, c.primitives)})), c.want) << c.name;
+}
+
+// A cell of a table the format lays out itself (an HTML or word-processing table): each primitive
+// on a line of its own down the flow, across the whole width, so a page's geometric tests would
+// take every cell for a further line of the one above.
+Primitive flow_td(std::string content, model::GeometrySpace space, int line, std::uint32_t row,
+                  std::uint32_t col, std::uint32_t rowspan = 1) {
+  Primitive primitive = hinted(text(std::move(content), {0.0f, 0.02f * static_cast<float>(line), 1.0f, 0.015f}),
+                               cell(row, col, rowspan, 1));
+  primitive.geometry = {model::ValueOrigin::Synthetic, space};
+  return primitive;
+}
+
+// Tables the format declares are told apart by their grids: a cell standing before the latest one
+// starts a new table, unless it is further content of a merged cell the table holds. On a printed
+// page the same cells read as further lines of the first cell.
+TEST(AssemblerTables, DeclaredGridsThatStartOverAreNewTables) {
+  using Space = model::GeometrySpace;
+  struct Case {
+    const char* name;
+    Space space;
+    std::vector<std::tuple<const char*, std::uint32_t, std::uint32_t, std::uint32_t>> cells;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"two one-row tables with nothing between them",
+       Space::DomFlow,
+       {{"a", 0, 0, 1}, {"b", 0, 1, 1}, {"1", 0, 0, 1}, {"2", 0, 1, 1}},
+       "Table(1x2) p0\n  TR p0\n    TD(0,0: a) p0\n    TD(0,1: b) p0\nTable(1x2) p0\n  TR p0\n"
+       "    TD(0,0: 1) p0\n    TD(0,1: 2) p0\n"},
+      {"on a printed page they are one cell's lines",
+       Space::PhysicalPage,
+       {{"a", 0, 0, 1}, {"b", 0, 1, 1}, {"1", 0, 0, 1}, {"2", 0, 1, 1}},
+       "Table(1x2) p0\n  TR p0\n    TD(0,0: a 1) p0\n    TD(0,1: b 2) p0\n"},
+      {"a next table whose first cell is blank",
+       Space::LogicalPage,
+       {{"a", 0, 0, 1}, {"b", 0, 1, 1}, {"c", 1, 0, 1}, {"d", 1, 1, 1}, {"x", 0, 1, 1},
+        {"y", 1, 0, 1}},
+       "Table(2x2) p0\n  TR p0\n    TD(0,0: a) p0\n    TD(0,1: b) p0\n  TR p0\n    TD(1,0: c) p0\n"
+       "    TD(1,1: d) p0\nTable(2x2) p0\n  TR p0\n    TD(0,1: x) p0\n  TR p0\n    TD(1,0: y) p0\n"},
+      {"a merged cell's later rows stay in it",
+       Space::LogicalPage,
+       {{"m0", 0, 0, 3}, {"x0", 0, 1, 1}, {"m1", 0, 0, 3}, {"x1", 1, 1, 1}, {"m2", 0, 0, 3},
+        {"x2", 2, 1, 1}},
+       "Table(3x2) p0\n  TR p0\n    TD(0,0: m0 m1 m2) p0\n    TD(0,1: x0) p0\n  TR p0\n"
+       "    TD(1,1: x1) p0\n  TR p0\n    TD(2,1: x2) p0\n"},
+      {"a next table opening with a merged cell like the last one's",
+       Space::LogicalPage,
+       {{"m", 0, 0, 2}, {"x0", 0, 1, 1}, {"x1", 1, 1, 1}, {"n", 0, 0, 2}, {"y0", 0, 1, 1}},
+       "Table(2x2) p0\n  TR p0\n    TD(0,0: m) p0\n    TD(0,1: x0) p0\n  TR p0\n    TD(1,1: x1) p0\n"
+       "Table(1x2) p0\n  TR p0\n    TD(0,0: n) p0\n    TD(0,1: y0) p0\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Primitive> primitives;
+    for (const auto& [content, row, col, rowspan] : c.cells)
+      primitives.push_back(
+          flow_td(content, c.space, static_cast<int>(primitives.size()), row, col, rowspan));
+    EXPECT_EQ(dump(assemble({page(0, primitives)})), c.want) << c.name;
+  }
 }
 
 // Rows numbered 0 and 2 (an empty row 1 gave no cell hint): the row count and the span bound follow

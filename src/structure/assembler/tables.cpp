@@ -169,18 +169,23 @@ bool declared_grid(const model::Primitive& primitive) {
 
 // True when a cell of a declared grid starts a table of its own: the format gives each table's cells
 // row by row, so a cell standing before the latest one (row first, then column) belongs to a grid
-// that starts over. A cell spanning rows down to the latest row that the table already holds is
-// further content of that cell (a word processor's vertical merge), not a new table.
+// that starts over. The exception is further content of a cell the table holds with the same row
+// span (a word processor's vertical merge), met in a row that span covers: the row after the
+// latest cell's, or the latest cell's own row when that cell stands left of it.
 bool starts_over(const OpenTable& table, const roles::TableCell& cell) {
   if (!table.last_position)
     return false;
   const auto [last_row, last_col] = *table.last_position;
   if (cell.row > last_row || (cell.row == last_row && cell.col >= last_col))
     return false;
-  if (cell.rowspan > 1 && std::uint64_t{cell.row} + cell.rowspan > last_row) {
+  const std::uint64_t met_row = std::uint64_t{last_row} + (last_col < cell.col ? 0 : 1);
+  if (met_row > cell.row && met_row < std::uint64_t{cell.row} + cell.rowspan) {
     const auto row = table.rows.find(cell.row);
-    if (row != table.rows.end() && row->second.contains(cell.col))
-      return false;
+    if (row != table.rows.end()) {
+      const auto held = row->second.find(cell.col);
+      if (held != row->second.end() && held->second.rowspan == cell.rowspan)
+        return false;
+    }
   }
   return true;
 }

@@ -64,34 +64,39 @@ TEST(XlsxEmit, NotesAndContent) {
 
 TEST(XlsxEmit, TableAndLinkHints) {
   SheetNativeMetadata metadata;
-  metadata.tables = {{1, 1, 3, 2, 1}};
+  // The second table has two header rows.
+  metadata.tables = {{1, 1, 3, 2, 1}, {0, 4, 3, 5, 2}};
   metadata.hyperlinks = {{"https://a.example/", 2, 1, 4, 4}, {"https://b.example/", 2, 2, 2, 2}};
   const SheetContext context(metadata, 6, 6, 0);
+  using model::hint_kind::TableCell;
+  using model::hint_kind::TableHeader;
   const struct {
     uint32_t row, col;
-    std::optional<HintKind> table;
+    std::vector<HintKind> table;  // a header cell's header hint, then the cell hint placing it
     std::optional<std::string> url;
     bool bold;
   } cases[] = {
-      {1, 1, HintKind(model::hint_kind::TableHeader{0}), std::nullopt, true},
-      {2, 2, HintKind(model::hint_kind::TableCell{1, 1, 1, 1}), "https://a.example/", false},
-      {5, 0, std::nullopt, std::nullopt, false},
-      {4, 4, std::nullopt, "https://a.example/", false},
+      {1, 1, {HintKind(TableHeader{0}), HintKind(TableCell{0, 0, 1, 1})}, std::nullopt, true},
+      {2, 2, {HintKind(TableCell{1, 1, 1, 1})}, "https://a.example/", false},
+      {5, 0, {}, std::nullopt, false},
+      {4, 4, {}, "https://a.example/", false},
+      {1, 5, {HintKind(TableHeader{1}), HintKind(TableCell{1, 1, 1, 1})}, std::nullopt, true},
+      {2, 5, {HintKind(TableCell{2, 1, 1, 1})}, std::nullopt, false},
   };
   for (const auto& c : cases) {
     const auto cell = emit_one(context, c.row, c.col, "v", 0u);
     ASSERT_TRUE(cell);
     std::vector<model::SemanticHint> want;
-    if (c.table)
-      want.push_back(model::SemanticHint::from_format(*c.table));
+    for (const HintKind& table : c.table)
+      want.push_back(model::SemanticHint::from_format(table));
     if (c.url)
       want.push_back(model::SemanticHint::from_format(HintKind(model::hint_kind::Link{*c.url})));
     EXPECT_EQ(cell->hints, want) << c.row << "," << c.col;
     EXPECT_EQ(cell->text()->bold, c.bold) << c.row << "," << c.col;
   }
   // Outside every table, the guessed header row still marks headers.
-  EXPECT_EQ(emit_one(context, 0, 4, "h", 0u)->hints[0].kind,
-            HintKind(model::hint_kind::TableHeader{4}));
+  EXPECT_EQ(emit_one(context, 0, 3, "h", 0u)->hints[0].kind,
+            HintKind(model::hint_kind::TableHeader{3}));
 }
 
 TEST(XlsxEmit, Title) {
