@@ -283,3 +283,87 @@ def test_corpus_headers_footers_and_text_boxes():
     ]
     # The text box is written twice (DrawingML choice, VML fallback) and read once.
     assert corpus_document("textbox.docx").text().count("Student falls ill") == 1
+
+
+def fixture_document(name):
+    return zirivar.Document.open(str(FIXTURES / "docx" / name))
+
+
+def table_rows(table):
+    rows = {}
+    for cell in table["cells"]:
+        rows.setdefault(cell["row"], {})[cell["col"]] = cell["text"]
+    return [[row[col] for col in sorted(row)] for _, row in sorted(rows.items())]
+
+
+def test_adjacent_tables_stay_the_tables_the_file_declares():
+    """Tables with an empty paragraph or nothing between them: each keeps its own cells, in
+    tables(), text() and markdown(); a merged first column stays in its table."""
+    doc = fixture_document("adjacent_tables.docx")
+    assert [table_rows(table) for table in doc.tables()] == [
+        [["A00", "A01"], ["A10", "A11"]],
+        [["B00", "B01"], ["B10", "B11"]],
+        [["", "C01"], ["C10", "C11"]],
+        [["M0 M1 M2", "x0"], ["x1"], ["x2"]],
+    ]
+    assert doc.text() == (
+        "Before the tables\n\n"
+        "A00 | A01\n----+----\nA10 | A11\n\n"
+        "B00 | B01\n----+----\nB10 | B11\n\n"
+        "    | C01\n----+----\nC10 | C11\n\n"
+        "M0 M1 M2 | x0 \n---------+----\n         | x1 \n         | x2 \n\n"
+        "After the tables"
+    )
+    markdown = doc.markdown()
+    assert "| A00 | A01 |\n| --- | --- |\n| A10 | A11 |\n\n| B00 | B01 |\n" in markdown
+    assert "|     | C01 |\n| --- | --- |\n| C10 | C11 |\n\n| M0 M1 M2 | x0  |\n" in markdown
+
+
+def test_header_rows_stay_rows_under_a_spanning_title():
+    """A title cell spanning the column heads, both rows marked as repeated header rows."""
+    doc = fixture_document("header_rows.docx")
+    (table,) = doc.tables()
+    assert (table["rows"], table["cols"]) == (3, 3)
+    assert [(cell["row"], cell["col"], cell["colspan"], cell["text"]) for cell in table["cells"]] == [
+        (0, 0, 3, "Cases by year"),
+        (1, 0, 1, "Year"), (1, 1, 1, "New cases"), (1, 2, 1, "Rate"),
+        (2, 0, 1, "1975"), (2, 1, 1, "48"), (2, 2, 1, "0.5"),
+    ]
+    assert doc.text() == (
+        "Cases by year |           |     \n"
+        "--------------+-----------+-----\n"
+        "Year          | New cases | Rate\n"
+        "1975          | 48        | 0.5 \n\n"
+        "Below"
+    )
+    (element,) = [element for element in doc.to_json()["elements"] if element["type"] == "table"]
+    assert element["data"] == [["Year", "New cases", "Rate"], ["1975", "48", "0.5"]]
+
+
+def test_a_drop_cap_opens_its_paragraph():
+    doc = fixture_document("drop_cap.docx")
+    assert paragraphs(doc.text()) == ["Opening line", "Drop cap. The story goes on.", "Closing line"]
+    assert [hit["match"] for hit in doc.search("Drop")] == ["Drop"]
+
+
+@pytest.mark.parametrize("line", [
+    "p \u2228 q \u2192 r",  # Symbol: logical or, right arrow
+    "Done \u2713 and \u2611",  # Wingdings: check mark, checked ballot box
+    "Letter A sign \u2264",  # another font's private code as its byte; a Unicode code as itself
+])
+def test_symbols_show_the_character_their_font_code_stands_for(line):
+    doc = fixture_document("symbols.docx")
+    assert line in paragraphs(doc.text())
+    assert line in paragraphs(doc.markdown())
+
+
+def test_headings_in_comments_and_footnotes_are_not_the_outline():
+    doc = fixture_document("comment_heading.docx")
+    assert [(entry["level"], entry["text"]) for entry in doc.outline()] == [(1, "Findings")]
+    markdown = doc.markdown()
+    assert markdown.startswith("# Findings\n")
+    assert "Reviewer remark" in paragraphs(markdown)
+    assert "Note remark" in doc.text()
+    assert not any(line.startswith("#") and "remark" in line for line in markdown.splitlines())
+    headings = [element["text"] for element in doc.to_json()["elements"] if element["type"] == "heading"]
+    assert headings == ["Findings"]

@@ -325,3 +325,33 @@ def test_corpus_description_list_keeps_nested_terms():
     text = _corpus("html_description_list.html").text()
     for piece in ("Sub-term A", "Detail for sub-term A.", "Sub-term D", "Detail for sub-term D."):
         assert piece in text, piece
+
+
+def _rows(table):
+    rows = {}
+    for cell in table["cells"]:
+        rows.setdefault(cell["row"], {})[cell["col"]] = cell["text"]
+    return [[row[col] for col in sorted(row)] for _, row in sorted(rows.items())]
+
+
+@pytest.mark.parametrize("body, tables, text", [
+    ("<table><tr><td>a</td><td>b</td></tr></table><table><tr><td>1</td><td>2</td></tr></table>",
+     [[["a", "b"]], [["1", "2"]]],
+     "a   | b  \n----+----\n\n1   | 2  \n----+----"),
+    ("<table><tr><th>H1</th><th>H2</th></tr><tr><td>x</td><td>y</td></tr></table>"
+     "<table><tr><th>K1</th><th>K2</th></tr><tr><td>p</td><td>q</td></tr></table>",
+     [[["H1", "H2"], ["x", "y"]], [["K1", "K2"], ["p", "q"]]],
+     "H1  | H2 \n----+----\nx   | y  \n\nK1  | K2 \n----+----\np   | q"),
+    ("".join(f"<table><tr><td>r{n}a</td><td>r{n}b</td><td>r{n}c</td></tr></table>" for n in range(3)),
+     [[[f"r{n}a", f"r{n}b", f"r{n}c"]] for n in range(3)],
+     "\n\n".join(f"r{n}a | r{n}b | r{n}c\n----+-----+----" for n in range(3))),
+    ("<table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>"
+     "<table><tr><td></td><td>x</td></tr><tr><td>y</td><td>z</td></tr></table>",
+     [[["a", "b"], ["c", "d"]], [["x"], ["y", "z"]]],
+     "a   | b  \n----+----\nc   | d  \n\n    | x  \n----+----\ny   | z"),
+], ids=["two tables", "two tables with header rows", "one-row tables", "blank first cell"])
+def test_adjacent_html_tables_stay_apart(body, tables, text):
+    doc = _html(body)
+    assert [_rows(table) for table in doc.tables()] == tables
+    assert doc.text() == text
+    assert [element["type"] for element in doc.to_json()["elements"]] == ["table"] * len(tables)

@@ -260,3 +260,58 @@ def test_hostile_worksheets_are_bounded():
     doc = zirivar.Document.open_bytes(workbook_bytes(parts), "xlsx")
     texts = doc.page(1).text().split()
     assert "1" in texts and "3" in texts and "2" not in texts and "x" not in texts
+
+
+def table_rows(table):
+    rows = {}
+    for cell in table["cells"]:
+        rows.setdefault(cell["row"], {})[cell["col"]] = cell["text"]
+    return [[row[col] for col in sorted(row)] for _, row in sorted(rows.items())]
+
+
+def test_workbook_tables_side_by_side_stay_apart(fixtures):
+    """Two native tables on the same rows of one sheet: no cell of one lands in the other."""
+    doc = open_xlsx(fixtures, "side_by_side_tables.xlsx")
+    assert [table_rows(table) for table in doc.tables()] == [
+        [["City", "Country"], ["Shanghai, China", "China"], ["Lagos", "Nigeria"]],
+        [["Capital", "Country"], ["Pyongyang, North Korea", "North Korea"], ["Lima", "Peru"]],
+    ]
+    for rendered in (doc.text(), doc.markdown()):
+        lines = rendered.splitlines()
+        assert any("Shanghai, China" in line and "| China" in line for line in lines), rendered
+        assert not any("Shanghai" in line and "Pyongyang" in line for line in lines), rendered
+        assert rendered.index("Lagos") < rendered.index("Capital") < rendered.index("Lima")
+    tables = [element for element in doc.to_json()["elements"] if element["type"] == "table"]
+    assert [(table["headers"], table["data"]) for table in tables] == [
+        (["City", "Country"], [["Shanghai, China", "China"], ["Lagos", "Nigeria"]]),
+        (["Capital", "Country"], [["Pyongyang, North Korea", "North Korea"], ["Lima", "Peru"]]),
+    ]
+
+
+def test_workbook_table_with_cells_beside_it_is_one_table(fixtures):
+    """Cells above, beside and below a native table are read once, in sheet order, after the rows
+    of the table they stand beside; the table keeps every row."""
+    doc = open_xlsx(fixtures, "table_with_cells_beside.xlsx")
+    want = [["Name", "Age", "AgeGroup"], ["C\u00e4sar", "21", "2"], ["Ada", "36", "3"], ["Bob", "5", "1"]]
+    assert [table_rows(table) for table in doc.tables()] == [want]
+    assert doc.text() == (
+        "People\n\nRoster\n\n"
+        "Name   | Age | AgeGroup\n"
+        "-------+-----+---------\n"
+        "C\u00e4sar  | 21  | 2       \n"
+        "Ada    | 36  | 3       \n"
+        "Bob    | 5   | 1       \n\n"
+        "Checked\n\n[note: Ann: Ask again]\n\nTotal age\n\n62\n\nBelow the table"
+    )
+    elements = [(element["type"], element.get("text") or element.get("data"))
+                for element in doc.to_json()["elements"]]
+    assert elements == [
+        ("heading", "People"),
+        ("paragraph", "Roster"),
+        ("table", want[1:]),
+        ("paragraph", "Checked"),
+        ("paragraph", "[note: Ann: Ask again]"),
+        ("paragraph", "Total age 62"),
+        ("paragraph", "Below the table"),
+    ]
+    assert [entry["text"] for entry in doc.outline()] == ["People"]
