@@ -91,6 +91,34 @@ std::vector<std::string> unboxed(std::vector<model::Primitive> primitives) {
   return out;
 }
 
+// Two native tables on rows 1 and 2 (A1:B2 and D1:E2) and a cell beside them (G2), then a row
+// below them.
+const std::string kTablesBesideSheet = worksheet(
+    "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c><c r=\"B1\" "
+    "t=\"inlineStr\"><is><t>b</t></is></c><c r=\"D1\" t=\"inlineStr\"><is><t>d</t></is></c>"
+    "<c r=\"E1\" t=\"inlineStr\"><is><t>e</t></is></c></row>"
+    "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><v>2</v></c><c r=\"D2\"><v>4</v></c>"
+    "<c r=\"E2\"><v>5</v></c><c r=\"G2\" t=\"inlineStr\"><is><t>beside</t></is></c></row>"
+    "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>below</t></is></c></row>",
+    "<tableParts count=\"2\"><tablePart r:id=\"rId1\"/><tablePart r:id=\"rId2\"/></tableParts>");
+const testing::Parts kTablesBesideParts = {
+    {"xl/worksheets/_rels/sheet1.xml.rels",
+     testing::rels(testing::relationship("rId1", "table", "../tables/table1.xml") +
+                   testing::relationship("rId2", "table", "../tables/table2.xml"))},
+    {"xl/tables/table1.xml", "<table ref=\"A1:B2\"/>"},
+    {"xl/tables/table2.xml", "<table ref=\"D1:E2\"/>"},
+};
+
+// Each native table's cells come together, the cells beside them after them.
+TEST(XlsxDecoder, NativeTablesAreReadTableByTable) {
+  const auto result = decode_ok(workbook_parts({{"Tables", kTablesBesideSheet}}, kTablesBesideParts));
+  EXPECT_EQ(contents_of_page(result, 0),
+            (std::vector<std::string>{"Tables", "a", "b", "1", "2", "d", "e", "4", "5", "beside",
+                                      "below"}));
+  for (size_t idx = 1; idx < result.primitives.size(); ++idx)
+    EXPECT_LT(result.primitives[idx - 1].emission_order, result.primitives[idx].emission_order);
+}
+
 TEST(XlsxDecoder, PassingOnHandsOnWhatTheDecodeKeeps) {
   const std::string kInline = "t=\"inlineStr\"><is><t>";
   const struct {
@@ -114,6 +142,8 @@ TEST(XlsxDecoder, PassingOnHandsOnWhatTheDecodeKeeps) {
                                            "H</t></is></c><c r=\"B1\"><v>2</v></c></row><row><c "
                                            "r=\"A2\"><v>1</v></c></row>")}}),
        false},
+      {"native tables side by side, with cells beside them",
+       workbook_parts({{"Tables", kTablesBesideSheet}}, kTablesBesideParts), false},
       {"sheet without cells takes its title back",
        workbook_parts({{"Nothing", worksheet("")}, {"One", worksheet(kNumberRow)}}), true},
       {"sheet whose streaming fails after its first cells",

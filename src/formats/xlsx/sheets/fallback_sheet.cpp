@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "formats/xlsx/number_format/general_formatter.hpp"
 #include "formats/xlsx/sheets/emit.hpp"
+#include "formats/xlsx/sheets/table_order.hpp"
 #include "model/number_text.hpp"
 #include "model/str_cat.hpp"
 
@@ -98,28 +102,32 @@ void process_sheet_with_workbook(fallback::Workbook& workbook, const SheetProces
   warn_if_heuristic_header_row(entry.name, page, header_row, warnings);
   emit_sheet_title(page, entry.name, sink, counter);
 
-  // Cells and notes of cell-less positions, merged in (row, col) order.
-  const auto& comments = entry.metadata.comments;
+  // Cells and notes of cell-less positions, merged in (row, col) order; then put in table order.
+  const size_t first_cell = sink.size();
+  std::vector<types::CellPosition> positions;
   HiddenCells hidden;
-  const auto emit_note = [&](const types::CellPosition& position) {
-    hidden.note(emit_sheet_cell(context, position.first, position.second, std::string(), header_row,
-                                sink, counter),
+  const auto emit = [&](types::CellPosition position, std::string text) {
+    const size_t before = sink.size();
+    hidden.note(emit_sheet_cell(context, position.first, position.second, std::move(text),
+                                header_row, sink, counter),
                 position.first, position.second);
+    if (sink.size() > before)
+      positions.push_back(position);
   };
+  const auto& comments = entry.metadata.comments;
   auto note = comments.begin();
   for (const Cell& cell : cells) {
     const types::CellPosition position{cell.row, cell.col};
     for (; note != comments.end() && note->first < position; ++note)
-      emit_note(note->first);
+      emit(note->first, std::string());
     if (note != comments.end() && note->first == position)
       ++note;
-    hidden.note(emit_sheet_cell(context, cell.row, cell.col, render_fallback_value(cell.value),
-                                header_row, sink, counter),
-                cell.row, cell.col);
+    emit(position, render_fallback_value(cell.value));
   }
   for (; note != comments.end(); ++note)
-    emit_note(note->first);
+    emit(note->first, std::string());
   warn_if_merges_hid_cells(entry.name, page, hidden, warnings);
+  order_by_table(context, std::span(sink).subspan(first_cell), positions);
 }
 
 }  // namespace kivo::formats::xlsx::sheets
