@@ -329,7 +329,7 @@ struct EmittedCells {
 void emit_streamed_cell(const SheetProcessingEntry& entry, const SheetContext& sheet,
                         RawCellContext& context, std::vector<model::Primitive>& sink,
                         model::PrimitiveReceiver* receiver, StreamedExtent& extent,
-                        EmittedCells& emitted, types::CellPosition position, std::string text) {
+                        EmittedCells& emitted, types::CellPosition position, std::string&& text) {
   const auto [row, col] = position;
   const size_t before = sink.size();
   extent.hidden.note(
@@ -358,7 +358,8 @@ void emit_notes_before(const SheetProcessingEntry& entry, const SheetContext& sh
     if (!within_sheet_limits(note_at.first, note_at.second) ||
         !emitted.seen_comments.insert(note_at).second)
       continue;
-    emit_streamed_cell(entry, sheet, context, sink, receiver, extent, emitted, note_at, {});
+    emit_streamed_cell(entry, sheet, context, sink, receiver, extent, emitted, note_at,
+                       std::string());
   }
 }
 
