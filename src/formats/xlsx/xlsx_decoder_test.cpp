@@ -111,7 +111,8 @@ const testing::Parts kTablesBesideParts = {
 
 // Each native table's cells come together, the cells beside them after them.
 TEST(XlsxDecoder, NativeTablesAreReadTableByTable) {
-  const auto result = decode_ok(workbook_parts({{"Tables", kTablesBesideSheet}}, kTablesBesideParts));
+  const auto result =
+      decode_ok(workbook_parts({{"Tables", kTablesBesideSheet}}, kTablesBesideParts));
   EXPECT_EQ(contents_of_page(result, 0),
             (std::vector<std::string>{"Tables", "a", "b", "1", "2", "d", "e", "4", "5", "beside",
                                       "below"}));

@@ -161,7 +161,8 @@ TEST(PrimRenderBlocksTest, WritesBlocksAsTextAndMarkdown) {
       {"a next table whose first cell is blank starts over too",
        {cell("a", 0, 0), cell("b", 0, 1), cell("c", 1, 0), cell("x", 0, 1), cell("y", 1, 0)},
        "a   | b  \n----+----\nc   |    \n\n    | x  \n----+----\ny   |    \n",
-       "| a   | b   |\n| --- | --- |\n| c   |     |\n\n|     | x   |\n| --- | --- |\n| y   |     |\n"},
+       "| a   | b   |\n| --- | --- |\n| c   |     |\n\n|     | x   |\n| --- | --- |\n| y   |     "
+       "|\n"},
       {"a merged cell's later rows stay in their table",
        {merged_cell("m0", 0, 0, 3), cell("x0", 0, 1), merged_cell("m1", 0, 0, 3), cell("x1", 1, 1),
         merged_cell("m2", 0, 0, 3), cell("x2", 2, 1)},

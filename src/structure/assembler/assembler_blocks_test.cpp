@@ -218,8 +218,9 @@ TEST(AssemblerTables, CellsAndSpans) {
 // take every cell for a further line of the one above.
 Primitive flow_td(std::string content, model::GeometrySpace space, int line, std::uint32_t row,
                   std::uint32_t col, std::uint32_t rowspan = 1) {
-  Primitive primitive = hinted(text(std::move(content), {0.0f, 0.02f * static_cast<float>(line), 1.0f, 0.015f}),
-                               cell(row, col, rowspan, 1));
+  Primitive primitive =
+      hinted(text(std::move(content), {0.0f, 0.02f * static_cast<float>(line), 1.0f, 0.015f}),
+             cell(row, col, rowspan, 1));
   primitive.geometry = {model::ValueOrigin::Synthetic, space};
   return primitive;
 }
@@ -247,20 +248,30 @@ TEST(AssemblerTables, DeclaredGridsThatStartOverAreNewTables) {
        "Table(1x2) p0\n  TR p0\n    TD(0,0: a 1) p0\n    TD(0,1: b 2) p0\n"},
       {"a next table whose first cell is blank",
        Space::LogicalPage,
-       {{"a", 0, 0, 1}, {"b", 0, 1, 1}, {"c", 1, 0, 1}, {"d", 1, 1, 1}, {"x", 0, 1, 1},
+       {{"a", 0, 0, 1},
+        {"b", 0, 1, 1},
+        {"c", 1, 0, 1},
+        {"d", 1, 1, 1},
+        {"x", 0, 1, 1},
         {"y", 1, 0, 1}},
        "Table(2x2) p0\n  TR p0\n    TD(0,0: a) p0\n    TD(0,1: b) p0\n  TR p0\n    TD(1,0: c) p0\n"
-       "    TD(1,1: d) p0\nTable(2x2) p0\n  TR p0\n    TD(0,1: x) p0\n  TR p0\n    TD(1,0: y) p0\n"},
+       "    TD(1,1: d) p0\nTable(2x2) p0\n  TR p0\n    TD(0,1: x) p0\n  TR p0\n    TD(1,0: y) "
+       "p0\n"},
       {"a merged cell's later rows stay in it",
        Space::LogicalPage,
-       {{"m0", 0, 0, 3}, {"x0", 0, 1, 1}, {"m1", 0, 0, 3}, {"x1", 1, 1, 1}, {"m2", 0, 0, 3},
+       {{"m0", 0, 0, 3},
+        {"x0", 0, 1, 1},
+        {"m1", 0, 0, 3},
+        {"x1", 1, 1, 1},
+        {"m2", 0, 0, 3},
         {"x2", 2, 1, 1}},
        "Table(3x2) p0\n  TR p0\n    TD(0,0: m0 m1 m2) p0\n    TD(0,1: x0) p0\n  TR p0\n"
        "    TD(1,1: x1) p0\n  TR p0\n    TD(2,1: x2) p0\n"},
       {"a next table opening with a merged cell like the last one's",
        Space::LogicalPage,
        {{"m", 0, 0, 2}, {"x0", 0, 1, 1}, {"x1", 1, 1, 1}, {"n", 0, 0, 2}, {"y0", 0, 1, 1}},
-       "Table(2x2) p0\n  TR p0\n    TD(0,0: m) p0\n    TD(0,1: x0) p0\n  TR p0\n    TD(1,1: x1) p0\n"
+       "Table(2x2) p0\n  TR p0\n    TD(0,0: m) p0\n    TD(0,1: x0) p0\n  TR p0\n    TD(1,1: x1) "
+       "p0\n"
        "Table(1x2) p0\n  TR p0\n    TD(0,0: n) p0\n    TD(0,1: y0) p0\n"},
   };
   for (const Case& c : cases) {

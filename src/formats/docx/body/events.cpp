@@ -681,7 +681,7 @@ void BodyWalker::end_paragraph() {
   apply_style_numbering(paragraph, walk_);
   emit_pending_paragraph_media(paragraph, walk_);
   if (drop_cap_ && !paragraph.runs.empty()) {
-    // The letters of a drop cap begin the paragraph's first word: "D" and "rop cap." are "Drop cap.".
+    // A drop cap's letters begin the paragraph's first word: "D" and "rop cap." read "Drop cap.".
     std::string letters;
     for (const RunContext& run : drop_cap_->runs)
       letters += run.text;

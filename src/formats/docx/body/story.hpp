@@ -52,7 +52,7 @@ struct ParagraphContext {
   ParagraphAlignment alignment = ParagraphAlignment::Left;
   uint8_t indentation_level = 0;   // no markup sets it yet; kept for the left position
   bool separator_pending = false;  // a tab or break since the last text
-  bool drop_cap = false;  // w:framePr w:dropCap: the paragraph is the large first letters of the next
+  bool drop_cap = false;  // w:framePr w:dropCap: the large first letters of the next paragraph
 };
 
 }  // namespace kivo::formats::docx::body

@@ -3,8 +3,9 @@
 // media lie on the story's vertical flow. While a table is open, everything produced inside it is
 // buffered with the grid cell it belongs to; when the outermost table closes, every buffered
 // primitive gets its TableCell (with TableHeader before it in a header row) and ContainedInTableCell
-// hints and goes to the output in production order. Nested tables are flattened into their outermost table, their containment
-// path recorded in ContainedInTableCell and FlattenedFromTableCell hints.
+// hints and goes to the output in production order. Nested tables are flattened into their
+// outermost table, their containment path recorded in ContainedInTableCell and
+// FlattenedFromTableCell hints.
 
 #include <cstddef>
 #include <cstdint>

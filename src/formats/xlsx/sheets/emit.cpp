@@ -164,8 +164,7 @@ struct TableHints {
 };
 
 TableHints table_hints(const SheetContext& context, uint32_t row, uint32_t col,
-                                  std::pair<uint32_t, uint32_t> spans,
-                                  std::optional<uint32_t> header_row) {
+                       std::pair<uint32_t, uint32_t> spans, std::optional<uint32_t> header_row) {
   const types::SheetNativeMetadata& metadata = context.metadata();
   const bool is_header_row = header_row && *header_row == row;
   if (metadata.tables.empty()) {
@@ -218,8 +217,7 @@ CellEmission emit_sheet_cell(const SheetContext& context, uint32_t row, uint32_t
   }
   const auto spans = context.spans_at(row, col);
   TableHints table = table_hints(context, row, col, spans, header_row);
-  const bool header =
-      table.role && table.role->get_if<model::hint_kind::TableHeader>() != nullptr;
+  const bool header = table.role && table.role->get_if<model::hint_kind::TableHeader>() != nullptr;
 
   Primitive cell;
   cell.kind = cell_text(std::move(text), 11.0f, header);

@@ -127,9 +127,9 @@ void order_by_keys(const SheetContext& sheet, const std::vector<Band>& bands,
   std::vector<OrderKey> keys;
   keys.reserve(cells.size());
   for (const types::CellPosition& position : positions) {
-    const auto band = std::lower_bound(
-        bands.begin(), bands.end(), position.first,
-        [](const Band& entry, uint32_t row) { return entry.last_row < row; });
+    const auto band =
+        std::lower_bound(bands.begin(), bands.end(), position.first,
+                         [](const Band& entry, uint32_t row) { return entry.last_row < row; });
     if (band == bands.end() || band->first_row > position.first)
       keys.emplace_back(position.first, 0, position.first, position.second);
     else
