@@ -97,6 +97,12 @@ TEST(ReadingOrder, SelectsResolver) {
   std::vector<model::Primitive> ruled_sparse = ruled;
   ruled_sparse.push_back(text("x", box(0.1f, 0.9f, 0.1f, 0.02f)));
   ruled_sparse.push_back(text("y", box(0.1f, 0.95f, 0.1f, 0.02f)));
+  // A sheet's cells, unhinted (beside a native table), on the sheet's grid.
+  std::vector<model::Primitive> on_grid = two_columns(false);
+  for (model::Primitive& primitive : on_grid)
+    primitive.geometry = {model::ValueOrigin::Reconstructed, model::GeometrySpace::LogicalGrid};
+  std::vector<model::Primitive> partly_on_grid = on_grid;
+  partly_on_grid.front().geometry = model::GeometryProvenance{};
   Case cases[] = {
       {"empty page", {}, "tagged"},
       {"coverage at the threshold", covered, "tagged"},
@@ -108,6 +114,8 @@ TEST(ReadingOrder, SelectsResolver) {
        {text("a", box(0.1f, 0.1f, 0.8f, 0.02f)), text("b", box(0.1f, 0.2f, 0.8f, 0.02f))},
        "simple"},
       {"no text", {testing::line(box(0.1f, 0.1f, 0.2f, 0.0f))}, "simple"},
+      {"a sheet's grid keeps the reader's order", on_grid, "tagged"},
+      {"a page only partly on a grid", partly_on_grid, "column-aware"},
   };
   for (Case& c : cases)
     EXPECT_EQ(select_resolver(c.primitives, 6.0f / 7.0f, 0.03f)->name(), c.want) << c.name;
