@@ -120,6 +120,29 @@ TEST(XlsxDecoder, NativeTablesAreReadTableByTable) {
     EXPECT_LT(result.primitives[idx - 1].emission_order, result.primitives[idx].emission_order);
 }
 
+// Notes of cells without a value stand among the cells in sheet order. A cell written after a
+// later one (row 3 after row 4) keeps its value and its note, although the note, taken for the note
+// of an empty cell when row 4 came, has gone out alone already.
+TEST(XlsxDecoder, NotesOfEmptyCellsStandInSheetOrder) {
+  const testing::Parts notes = {
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       testing::rels(testing::relationship("rId1", "comments", "../comments1.xml"))},
+      {"xl/comments1.xml",
+       "<comments><authors><author>Ann</author></authors><commentList>"
+       "<comment ref=\"B1\" authorId=\"0\"><text><t>empty one</t></text></comment>"
+       "<comment ref=\"A3\" authorId=\"0\"><text><t>late one</t></text></comment>"
+       "</commentList></comments>"},
+  };
+  const auto result = decode_ok(workbook_parts(
+      {{"Notes", worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>3</v></c></row>"
+                           "<row r=\"4\"><c r=\"A4\"><v>4</v></c></row>"
+                           "<row r=\"3\"><c r=\"A3\"><v>7</v></c></row>")}},
+      notes));
+  EXPECT_EQ(contents_of_page(result, 0),
+            (std::vector<std::string>{"Notes", "1", "[note: Ann: empty one]", "3",
+                                      "[note: Ann: late one]", "4", "7 [note: Ann: late one]"}));
+}
+
 TEST(XlsxDecoder, PassingOnHandsOnWhatTheDecodeKeeps) {
   const std::string kInline = "t=\"inlineStr\"><is><t>";
   const struct {

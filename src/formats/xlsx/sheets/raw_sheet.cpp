@@ -422,14 +422,10 @@ Result<void> stream_cells(std::string_view sheet_xml, const SheetProcessingEntry
                       types::CellPosition{row, col});
     note_cell(row, col, type, extent);
     const bool commented = !comments.empty() && comments.contains({row, col});
-    if (commented && !emitted.seen_comments.insert({row, col}).second) {
-      // Its note went out already (cells out of sheet order): the value is not read twice.
-      if (event.kind == EventKind::Start) {
-        if (auto skipped = skip_cell(tokenizer, "xlsx raw sheet cell"); !skipped)
-          return std::move(skipped).error();
-      }
+    // A cell written after a later one (out of sheet order) may find its note gone out alone
+    // already; its value is still read, with the note.
+    if (commented && !emitted.seen_comments.insert({row, col}).second && event.kind != EventKind::Start)
       continue;
-    }
     std::string text;
     if (event.kind == EventKind::Start) {
       auto content =
