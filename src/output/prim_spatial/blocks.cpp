@@ -44,6 +44,7 @@ void apply_hint(Block& block, const model::HintKind& kind) {
       [&](const hk::PageFooter&) { raise_region(block, BlockRegion::PageFooter); },
       [&](const hk::Footnote&) { raise_region(block, BlockRegion::Footnote); },
       [&](const hk::Sidebar&) { raise_region(block, BlockRegion::Sidebar); },
+      [&](const hk::ContinuesPrevious&) { block.continues = true; },
       [&](const hk::Link& link) {
         if (link.anchor_text().empty())
           block.link = std::string(link.url());
@@ -86,6 +87,37 @@ std::optional<Block> block_of(const model::Primitive& primitive) {
   if (std::optional<CellPosition> enclosing = outermost_enclosing_cell(primitive))
     block.cell = enclosing;
   return block;
+}
+
+namespace {
+
+// Adds the links of `from` to those over words of `into`: a link over the whole text of `from` as a
+// link over that text.
+void append_links_as_anchored(Block& into, Block& from) {
+  if (from.link) {
+    into.anchored_links.emplace_if_absent().emplace_back(from.text, *from.link);
+  } else if (from.anchored_links) {
+    auto& links = into.anchored_links.emplace_if_absent();
+    for (auto& link : *from.anchored_links)
+      links.push_back(std::move(link));
+  }
+}
+
+}  // namespace
+
+bool joins(const Block& previous, const Block& next) {
+  return next.continues && !next.cell && !previous.cell;
+}
+
+void join(Block& into, Block&& next) {
+  if (into.link) {
+    // The whole-text link outranked the links over words; it keeps to the words it covered.
+    into.anchored_links = std::vector<std::pair<std::string, std::string>>{{into.text, *into.link}};
+    into.link.reset();
+  }
+  append_links_as_anchored(into, next);
+  into.text += ' ';
+  into.text += next.text;
 }
 
 }  // namespace kivo::output::prim_spatial::blocks

@@ -43,9 +43,19 @@ struct Block {
   bool ordered = false;         // meaningful only with list_item
   std::uint8_t list_depth = 0;  // nesting of a list item, 0 for the outermost level
   BlockRegion region = BlockRegion::Body;
+  // The primitive goes on with the element of the one before it: a block that is no table cell
+  // joins the block before it when that one is no table cell either (see join).
+  bool continues = false;
 };
 
 // The block of one primitive; none for a primitive that is not text or whose text is blank.
 std::optional<Block> block_of(const model::Primitive& primitive);
+
+// Appends `next` to `into`, after a space: `into` keeps its roles and emphasis, and a link over the
+// whole text of either becomes a link over its own words.
+void join(Block& into, Block&& next);
+
+// True when `next` is written as part of `previous` (see join) rather than on its own.
+bool joins(const Block& previous, const Block& next);
 
 }  // namespace kivo::output::prim_spatial::blocks

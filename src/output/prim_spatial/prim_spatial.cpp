@@ -60,19 +60,30 @@ void for_each_page(
 }
 
 // Renders one page's primitives, given in rendering order, block by block: only a run of table
-// cells is held, to be laid out as one table, so a page of millions of paragraphs never holds
-// their blocks at once.
+// cells is held, to be laid out as one table, and the latest other block, which a block after it
+// may continue, so a page of millions of paragraphs never holds their blocks at once.
 void render_page(std::span<const model::Primitive* const> page, std::string& out, bool markdown) {
   std::vector<blocks::Block> cells;  // consecutive cell blocks of one region
+  std::optional<blocks::Block> open;  // the latest block that is no cell, not yet written
   const auto write_cells = [&] {
     if (!cells.empty())
       render::render_blocks(cells, out, markdown);
     cells.clear();
   };
+  const auto write_open = [&] {
+    if (open)
+      render::render_blocks(std::span<const blocks::Block>(&*open, 1), out, markdown);
+    open.reset();
+  };
   for (const model::Primitive* primitive : page) {
     std::optional<blocks::Block> block = blocks::block_of(*primitive);
     if (!block)
       continue;
+    if (open && blocks::joins(*open, *block)) {
+      blocks::join(*open, std::move(*block));
+      continue;
+    }
+    write_open();
     if (block->cell) {
       if (!cells.empty() && cells.back().region != block->region)
         write_cells();
@@ -80,8 +91,9 @@ void render_page(std::span<const model::Primitive* const> page, std::string& out
       continue;
     }
     write_cells();
-    render::render_blocks(std::span<const blocks::Block>(&*block, 1), out, markdown);
+    open = std::move(block);
   }
+  write_open();
   write_cells();
 }
 
@@ -182,6 +194,22 @@ void sort_for_rendering(std::vector<blocks::Block>& blocks, std::vector<std::uin
   }
 }
 
+// Joins each block that continues the one before it into that one (see blocks::join), in place;
+// gives the number of blocks left at the front of `page`.
+std::size_t join_continuing(std::span<blocks::Block> page) {
+  std::size_t kept = 0;
+  for (std::size_t idx = 0; idx < page.size(); ++idx) {
+    if (kept > 0 && blocks::joins(page[kept - 1], page[idx])) {
+      blocks::join(page[kept - 1], std::move(page[idx]));
+    } else {
+      if (kept != idx)
+        page[kept] = std::move(page[idx]);
+      ++kept;
+    }
+  }
+  return kept;
+}
+
 }  // namespace
 
 void BlockCollector::render_each_page(
@@ -195,7 +223,8 @@ void BlockCollector::render_each_page(
     while (end < blocks_.size() && pages_[end] == page_idx)
       ++end;
     std::string out;
-    render::render_blocks(std::span<const blocks::Block>(blocks_).subspan(first, end - first), out,
+    const std::size_t kept = join_continuing(std::span(blocks_).subspan(first, end - first));
+    render::render_blocks(std::span<const blocks::Block>(blocks_).subspan(first, kept), out,
                           markdown);
     finish(out);
     visit(page_idx, std::move(out));

@@ -88,6 +88,10 @@ PieceEdges piece_edges(const model::Primitive& primitive) {
   }
   edges.white_before = edges.white_before || starts_with_white(text->content);
   edges.white_after = edges.white_after || ends_with_white(text->content);
+  // A text laid on a sheet's grid fills its cell: the box edges are the cell's walls, not ink, so
+  // two neighbouring cells never touch as pieces of one word.
+  if (primitive.geometry.space == model::GeometrySpace::LogicalGrid)
+    return edges;
   if (visible > 0)
     edges.char_width =
         std::max(edges.ink_right - edges.ink_left, 0.0f) / static_cast<float>(visible);

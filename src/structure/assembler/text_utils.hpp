@@ -39,7 +39,7 @@ struct PieceEdges {
   bool white_after = false;
 };
 // The edges of a primitive's text: from its character positions when it has them, else from its
-// box and the length of its text.
+// box and the length of its text; no character width for a text laid on a sheet's grid.
 PieceEdges piece_edges(const model::Primitive& primitive);
 // Appends a part of one element that follows the part before it (`last`) on the same page: with no
 // space when the two touch on one line (pieces of one word, a link and its punctuation), else as

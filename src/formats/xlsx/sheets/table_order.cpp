@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "model/hints.hpp"
+#include "model/unicode_text.hpp"
+
 namespace kivo::formats::xlsx::sheets {
 namespace {
 
@@ -68,9 +71,11 @@ size_t slot_in_band(const SheetContext& sheet, const Band& band, types::CellPosi
                              band.tables.begin());
 }
 
-// Puts `cells` in the order of `order` (the cell at k becomes cells[order[k]]), in place, one move
-// per cell, and hands out their emission counters again in ascending order.
-void permute(std::span<model::Primitive> cells, const std::vector<size_t>& order) {
+// Puts `cells` and their `positions` in the order of `order` (the cell at k becomes
+// cells[order[k]]), in place, one move per cell, and hands out the cells' emission counters again
+// in ascending order.
+void permute(std::span<model::Primitive> cells, std::span<types::CellPosition> positions,
+             const std::vector<size_t>& order) {
   std::vector<uint64_t> counters;
   counters.reserve(cells.size());
   for (const model::Primitive& cell : cells)
@@ -83,13 +88,16 @@ void permute(std::span<model::Primitive> cells, const std::vector<size_t>& order
       continue;
     // Follow the cycle through `start`: each slot takes the cell that belongs there.
     model::Primitive held = std::move(cells[start]);
+    const types::CellPosition held_position = positions[start];
     size_t slot = start;
     while (order[slot] != start) {
       cells[slot] = std::move(cells[order[slot]]);
+      positions[slot] = positions[order[slot]];
       placed[slot] = true;
       slot = order[slot];
     }
     cells[slot] = std::move(held);
+    positions[slot] = held_position;
     placed[slot] = true;
   }
   for (size_t idx = 0; idx < cells.size(); ++idx)
@@ -99,7 +107,7 @@ void permute(std::span<model::Primitive> cells, const std::vector<size_t>& order
 // The cells of one band, in sheet order: grouped by slot, each group keeping that order (a
 // counting sort). Nothing moves when every cell has the same slot.
 void order_band(const SheetContext& sheet, const Band& band, std::span<model::Primitive> cells,
-                std::span<const types::CellPosition> positions) {
+                std::span<types::CellPosition> positions) {
   std::vector<size_t> slots;
   slots.reserve(positions.size());
   std::vector<size_t> starts(band.tables.size() + 2, 0);
@@ -113,7 +121,7 @@ void order_band(const SheetContext& sheet, const Band& band, std::span<model::Pr
   std::vector<size_t> order(slots.size());
   for (size_t idx = 0; idx < slots.size(); ++idx)
     order[starts[slots[idx]]++] = idx;
-  permute(cells, order);
+  permute(cells, positions, order);
 }
 
 // Sort key of a cell read out of sheet order: the row its band starts on (its own row outside
@@ -122,8 +130,7 @@ using OrderKey = std::tuple<uint32_t, size_t, uint32_t, uint32_t>;
 
 // Any order of cells (notes or cells written out of sheet order): sorted by key.
 void order_by_keys(const SheetContext& sheet, const std::vector<Band>& bands,
-                   std::span<model::Primitive> cells,
-                   std::span<const types::CellPosition> positions) {
+                   std::span<model::Primitive> cells, std::span<types::CellPosition> positions) {
   std::vector<OrderKey> keys;
   keys.reserve(cells.size());
   for (const types::CellPosition& position : positions) {
@@ -142,32 +149,62 @@ void order_by_keys(const SheetContext& sheet, const std::vector<Band>& bands,
   std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t lhs, size_t rhs) { return keys[lhs] < keys[rhs]; });
-  permute(cells, order);
+  permute(cells, positions, order);
+}
+
+bool in_a_table(const model::Primitive& cell) {
+  return std::any_of(cell.hints.begin(), cell.hints.end(), [](const model::SemanticHint& hint) {
+    return hint.kind.is<model::HintKind::TableCell>() ||
+           hint.kind.is<model::HintKind::TableHeader>();
+  });
+}
+
+bool blank(const model::Primitive& cell) {
+  const model::PrimitiveKind::Text* text = cell.text();
+  return text == nullptr || model::trim(text->content).empty();
+}
+
+// Cells outside every table that follow one another on one sheet row read as one line: each after
+// the first continues the one before it (a label and its value beside a table stay together).
+// A blank cell opens nothing for the next one to continue.
+void join_row_neighbours(std::span<model::Primitive> cells,
+                         std::span<const types::CellPosition> positions) {
+  for (size_t idx = 1; idx < cells.size(); ++idx) {
+    if (positions[idx].first != positions[idx - 1].first || in_a_table(cells[idx]) ||
+        in_a_table(cells[idx - 1]) || blank(cells[idx - 1]))
+      continue;
+    cells[idx].hints.push_back(
+        model::SemanticHint::from_format(model::HintKind(model::hint_kind::ContinuesPrevious{})));
+  }
 }
 
 }  // namespace
 
 void order_by_table(const SheetContext& sheet, std::span<model::Primitive> cells,
-                    std::span<const types::CellPosition> positions) {
-  if (sheet.metadata().tables.empty() || cells.size() < 2 || cells.size() != positions.size())
+                    std::span<const types::CellPosition> given) {
+  if (sheet.metadata().tables.empty() || cells.empty() || cells.size() != given.size())
     return;
+  // The positions follow their cells through the reordering.
+  std::vector<types::CellPosition> positions(given.begin(), given.end());
   const std::vector<Band> bands = table_bands(sheet.metadata().tables);
   if (!std::is_sorted(positions.begin(), positions.end())) {
     order_by_keys(sheet, bands, cells, positions);
-    return;
+  } else {
+    // In sheet order, each band's cells stand together: each band is ordered in place.
+    for (const Band& band : bands) {
+      const auto begin = std::lower_bound(positions.begin(), positions.end(),
+                                          types::CellPosition{band.first_row, 0});
+      const auto end = std::upper_bound(
+          begin, positions.end(), band.last_row,
+          [](uint32_t row, const types::CellPosition& position) { return row < position.first; });
+      const auto first = static_cast<size_t>(begin - positions.begin());
+      const auto count = static_cast<size_t>(end - begin);
+      if (count > 1)
+        order_band(sheet, band, cells.subspan(first, count),
+                   std::span(positions).subspan(first, count));
+    }
   }
-  // In sheet order, each band's cells stand together: each band is ordered in place.
-  for (const Band& band : bands) {
-    const auto begin = std::lower_bound(positions.begin(), positions.end(),
-                                        types::CellPosition{band.first_row, 0});
-    const auto end = std::upper_bound(
-        begin, positions.end(), band.last_row,
-        [](uint32_t row, const types::CellPosition& position) { return row < position.first; });
-    const auto first = static_cast<size_t>(begin - positions.begin());
-    const auto count = static_cast<size_t>(end - begin);
-    if (count > 1)
-      order_band(sheet, band, cells.subspan(first, count), positions.subspan(first, count));
-  }
+  join_row_neighbours(cells, positions);
 }
 
 }  // namespace kivo::formats::xlsx::sheets
