@@ -290,7 +290,8 @@ def test_workbook_tables_side_by_side_stay_apart(fixtures):
 
 def test_workbook_table_with_cells_beside_it_is_one_table(fixtures):
     """Cells above, beside and below a native table are read once, in sheet order, after the rows
-    of the table they stand beside; the table keeps every row."""
+    of the table they stand beside, the cells of one sheet row together; the table keeps every
+    row."""
     doc = open_xlsx(fixtures, "table_with_cells_beside.xlsx")
     want = [["Name", "Age", "AgeGroup"], ["C\u00e4sar", "21", "2"], ["Ada", "36", "3"], ["Bob", "5", "1"]]
     assert [table_rows(table) for table in doc.tables()] == [want]
@@ -301,7 +302,7 @@ def test_workbook_table_with_cells_beside_it_is_one_table(fixtures):
         "C\u00e4sar  | 21  | 2       \n"
         "Ada    | 36  | 3       \n"
         "Bob    | 5   | 1       \n\n"
-        "Checked\n\n[note: Ann: Ask again]\n\nTotal age\n\n62\n\nBelow the table"
+        "Checked\n\n[note: Ann: Ask again]\n\nTotal age 62\n\nBelow the table"
     )
     elements = [(element["type"], element.get("text") or element.get("data"))
                 for element in doc.to_json()["elements"]]
@@ -315,3 +316,39 @@ def test_workbook_table_with_cells_beside_it_is_one_table(fixtures):
         ("paragraph", "Below the table"),
     ]
     assert [entry["text"] for entry in doc.outline()] == ["People"]
+
+
+def test_labels_beside_a_workbook_table_read_with_their_values(fixtures):
+    """On a budget sheet the label and value cells beside and below a native table read as one
+    line per sheet row in text, Markdown and the tree; the table stays one table and no cell is
+    read twice."""
+    doc = open_xlsx(fixtures, "budget_beside_table.xlsx")
+    want = [["Category", "Planned", "Actual"], ["Rent", "1200", "1200"], ["Food", "600", "650"],
+            ["Transport", "150", "120"], ["Savings", "500", "500"]]
+    assert [table_rows(table) for table in doc.tables()] == [want]
+    lines = ["Total Monthly Income 4200", "Total Monthly Expenses 2470", "Balance 1730",
+             "Checked by Ann 2024-01-31"]
+    table_text = (
+        "Category  | Planned | Actual\n"
+        "----------+---------+-------\n"
+        "Rent      | 1200    | 1200  \n"
+        "Food      | 600     | 650   \n"
+        "Transport | 150     | 120   \n"
+        "Savings   | 500     | 500   \n"
+    )
+    assert doc.text() == (
+        "Budget\n\nHousehold budget\n\n" + table_text + "\n"
+        + "\n\n".join(lines + ["Source Bank statement"])
+    )
+    markdown = doc.markdown()
+    assert markdown.startswith("# Budget\n\nHousehold budget\n\n| **Category** |")
+    assert markdown.endswith(
+        "\n\n".join(lines + ["Source [Bank statement](https://example.com/statement)"]))
+    elements = [(element["type"], element.get("text") or element.get("data"))
+                for element in doc.to_json()["elements"]]
+    assert elements == [
+        ("heading", "Budget"),
+        ("paragraph", "Household budget"),
+        ("table", want[1:]),
+        *[("paragraph", line) for line in lines + ["Source Bank statement"]],
+    ]

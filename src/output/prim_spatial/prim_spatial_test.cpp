@@ -139,6 +139,25 @@ std::vector<Case> render_cases() {
       {"table cell hint beats heading",
        Stream().text("T", 0, {hk::Heading{1}, hk::TableCell{0, 0, 1, 1}}), 1, "T  \n---\n",
        "| T   |\n| --- |\n"},
+      {"a block that continues the one before it joins it on one line",
+       Stream()
+           .text("Total age", 0)
+           .text("62", 0, {hk::ContinuesPrevious{}})
+           .text("years", 0, {hk::ContinuesPrevious{}})
+           .text("Below", 0),
+       1, "Total age 62 years\n\nBelow\n", "Total age 62 years\n\nBelow\n"},
+      {"links of joined blocks keep to their own words",
+       Stream()
+           .text("Home", 0, {hk::Link{"https://x.org/"}})
+           .text("and", 0, {hk::ContinuesPrevious{}})
+           .text("statement", 0, {hk::Link{"https://x.org/s"}, hk::ContinuesPrevious{}}),
+       1, "Home and statement\n", "[Home](https://x.org/) and [statement](https://x.org/s)\n"},
+      {"table cells neither continue a block nor are continued",
+       Stream()
+           .text("p", 0)
+           .text("c", 0, {hk::ContinuesPrevious{}, hk::TableCell{0, 0, 1, 1}})
+           .text("q", 0, {hk::ContinuesPrevious{}}),
+       1, "p\n\nc  \n---\n\nq\n", "p\n\n| c   |\n| --- |\n\nq\n"},
       {"cell spanning pages repeats its separator rule",
        Stream().text("a", 0, {hk::TableCell{0, 0, 1, 1}}).text("b", 1, {hk::TableCell{1, 0, 1, 1}}),
        1, "a  \n---\n\n--- page 2 ---\n\n   \n---\nb\n",

@@ -29,6 +29,14 @@ model::Primitive piece(std::string content, float x, float y = 0.5f, bool positi
   return primitive;
 }
 
+// A piece laid on a sheet's grid, filling its cell.
+model::Primitive grid_cell(std::string content, float x) {
+  model::Primitive primitive = piece(std::move(content), x);
+  primitive.geometry = model::GeometryProvenance{model::ValueOrigin::Reconstructed,
+                                                 model::GeometrySpace::LogicalGrid};
+  return primitive;
+}
+
 TEST(AssemblerTextUtils, AppendElementPiece) {
   struct Case {
     const char* name;
@@ -52,6 +60,8 @@ TEST(AssemblerTextUtils, AppendElementPiece) {
       {"code: tokens a blank apart stay on their line", piece("return", 0.1f), piece("x", 0.17f),
        true, "return x"},
       {"code: touching tokens", piece("square(", 0.1f), piece("x):", 0.17f), true, "square(x):"},
+      {"cells side by side on a sheet's grid are no pieces of one word", grid_cell("Total", 0.1f),
+       grid_cell("62", 0.15f), false, "Total 62"},
       {"code: the next line starts a line", piece("def", 0.1f), piece("return", 0.1f, 0.53f), true,
        "def\nreturn"},
   };

@@ -164,17 +164,20 @@ bool blank(const model::Primitive& cell) {
   return text == nullptr || model::trim(text->content).empty();
 }
 
-// Cells outside every table that follow one another on one sheet row read as one line: each after
-// the first continues the one before it (a label and its value beside a table stay together).
-// A blank cell opens nothing for the next one to continue.
-void join_row_neighbours(std::span<model::Primitive> cells,
+// The cells outside every table that follow one another on one sheet row read as one paragraph,
+// as a user reads a label and its value beside a table: the first opens it, each further one
+// continues the one before it. A blank cell opens nothing for the next one to continue.
+void mark_row_paragraphs(std::span<model::Primitive> cells,
                          std::span<const types::CellPosition> positions) {
-  for (size_t idx = 1; idx < cells.size(); ++idx) {
-    if (positions[idx].first != positions[idx - 1].first || in_a_table(cells[idx]) ||
-        in_a_table(cells[idx - 1]) || blank(cells[idx - 1]))
+  for (size_t idx = 0; idx < cells.size(); ++idx) {
+    model::Primitive& cell = cells[idx];
+    if (in_a_table(cell) || blank(cell))
       continue;
-    cells[idx].hints.push_back(
-        model::SemanticHint::from_format(model::HintKind(model::hint_kind::ContinuesPrevious{})));
+    const bool continues = idx > 0 && positions[idx].first == positions[idx - 1].first &&
+                           !in_a_table(cells[idx - 1]) && !blank(cells[idx - 1]);
+    cell.hints.push_back(model::SemanticHint::from_format(
+        continues ? model::HintKind(model::hint_kind::ContinuesPrevious{})
+                  : model::HintKind(model::hint_kind::Paragraph{})));
   }
 }
 
@@ -204,7 +207,7 @@ void order_by_table(const SheetContext& sheet, std::span<model::Primitive> cells
                    std::span(positions).subspan(first, count));
     }
   }
-  join_row_neighbours(cells, positions);
+  mark_row_paragraphs(cells, positions);
 }
 
 }  // namespace kivo::formats::xlsx::sheets

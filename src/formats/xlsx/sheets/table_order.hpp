@@ -16,9 +16,10 @@ namespace kivo::formats::xlsx::sheets {
 // of overlapping tables join one band); a band is read table by table, in the metadata's order,
 // each table row by row, then the band's cells outside every table in sheet order. Rows outside
 // every band keep sheet order. The cells keep the emission counters they hold among them, handed
-// out again in the new order. Then each cell outside every table that follows another such cell of
-// its sheet row, not blank, gets a hint that it continues that cell, so a row's label and value
-// beside a table read as one line. Nothing changes in a sheet without native tables.
+// out again in the new order. Then the cells outside every table that follow one another on one
+// sheet row form one paragraph: the first gets a paragraph hint, each further one a hint that it
+// continues the cell before it (a blank cell takes no part), so a row's label and value beside a
+// table read as one line. Nothing changes in a sheet without native tables.
 void order_by_table(const SheetContext& sheet, std::span<model::Primitive> cells,
                     std::span<const types::CellPosition> positions);
 
