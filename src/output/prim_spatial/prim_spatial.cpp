@@ -63,7 +63,7 @@ void for_each_page(
 // cells is held, to be laid out as one table, and the latest other block, which a block after it
 // may continue, so a page of millions of paragraphs never holds their blocks at once.
 void render_page(std::span<const model::Primitive* const> page, std::string& out, bool markdown) {
-  std::vector<blocks::Block> cells;  // consecutive cell blocks of one region
+  std::vector<blocks::Block> cells;   // consecutive cell blocks of one region
   std::optional<blocks::Block> open;  // the latest block that is no cell, not yet written
   const auto write_cells = [&] {
     if (!cells.empty())

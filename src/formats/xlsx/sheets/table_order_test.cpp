@@ -91,9 +91,8 @@ TEST(XlsxTableOrder, ASheetWithoutTablesKeepsItsOrder) {
 // "+" when it continues the cell before it.
 std::vector<std::string> lines(const std::vector<Primitive>& cells) {
   const auto has = [](const Primitive& cell, auto kind) {
-    return std::any_of(cell.hints.begin(), cell.hints.end(), [](const auto& hint) {
-      return hint.kind.template is<decltype(kind)>();
-    });
+    return std::any_of(cell.hints.begin(), cell.hints.end(),
+                       [](const auto& hint) { return hint.kind.template is<decltype(kind)>(); });
   };
   std::vector<std::string> out;
   for (const Primitive& cell : cells) {
@@ -110,8 +109,24 @@ TEST(XlsxTableOrder, CellsBesideTablesOnOneRowReadAsOneLine) {
     std::vector<std::string> want;
   } cases[] = {
       {"labels and values above, beside and below a table",
-       {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 3}, {1, 4}, {2, 0}, {2, 1}, {2, 3}, {2, 4}, {3, 0},
-        {3, 1}, {3, 3}, {3, 4}, {5, 0}, {6, 0}, {6, 2}, {7, 0}},
+       {{0, 0},
+        {0, 1},
+        {1, 0},
+        {1, 1},
+        {1, 3},
+        {1, 4},
+        {2, 0},
+        {2, 1},
+        {2, 3},
+        {2, 4},
+        {3, 0},
+        {3, 1},
+        {3, 3},
+        {3, 4},
+        {5, 0},
+        {6, 0},
+        {6, 2},
+        {7, 0}},
        {"\u00b6r0c0", "r0c1+", "r1c0", "r1c1", "r2c0", "r2c1", "r3c0", "r3c1", "\u00b6r1c3",
         "r1c4+", " ", "\u00b6r2c4", "\u00b6r3c3", "r3c4+", "\u00b6r5c0", "\u00b6r6c0", "r6c2+",
         "\u00b6r7c0"}},
@@ -127,11 +142,11 @@ TEST(XlsxTableOrder, CellsBesideTablesOnOneRowReadAsOneLine) {
     uint64_t counter = 0;
     for (const CellPosition& position : c.positions) {
       const bool blank = position == CellPosition{2, 3};
-      emit_sheet_cell(context, position.first, position.second,
-                      blank ? " "
-                            : "r" + std::to_string(position.first) + "c" +
-                                  std::to_string(position.second),
-                      std::nullopt, cells, counter);
+      emit_sheet_cell(
+          context, position.first, position.second,
+          blank ? " "
+                : "r" + std::to_string(position.first) + "c" + std::to_string(position.second),
+          std::nullopt, cells, counter);
     }
     order_by_table(context, cells, c.positions);
     EXPECT_EQ(lines(cells), c.want) << c.name;
