@@ -124,8 +124,16 @@ void append_opening_warnings(const engine::Document& document, DamageTally& tall
     append_filter_warning(filter, std::nullopt, warnings);
 }
 
-void append_page_warnings(const engine::PageContent& content, std::uint32_t page,
+void append_page_warnings(const engine::PageContent* captured,
+                          const engine::LibraryMessageReport& noted, std::uint32_t page,
                           DamageTally& tally, std::vector<Warning>& warnings) {
+  engine::PageContent none;
+  const engine::PageContent& content = captured != nullptr ? *captured : none;
+  const engine::LibraryMessageReport all = merged(
+      engine::LibraryMessageReport{content.library_messages, content.library_messages_left_out},
+      noted);
+  const std::vector<std::string>& messages = all.messages;
+  const std::size_t left_out = all.left_out;
   if (content.lost_stream_count > 0) {
     std::string message = page_prefix(page) + "content stream";
     for (std::size_t idx = 0; idx < content.lost_streams.size(); ++idx)
@@ -137,7 +145,7 @@ void append_page_warnings(const engine::PageContent& content, std::uint32_t page
     warnings.push_back(Warning{std::move(message), page, WarningKind::PartialExtraction});
   }
   std::vector<std::string_view> filters;
-  std::vector<std::string_view> others = other_messages(content.library_messages, filters);
+  std::vector<std::string_view> others = other_messages(messages, filters);
   std::erase_if(
       others, [&content](std::string_view message) { return names_lost_stream(message, content); });
   tally.unknown_filter = tally.unknown_filter || !filters.empty();
@@ -147,16 +155,51 @@ void append_page_warnings(const engine::PageContent& content, std::uint32_t page
     return;
   if (tally.pages_reported >= kMaxPagesWithMessages) {
     ++tally.pages_left_out;
-    tally.messages_left_out += others.size() + content.library_messages_left_out;
+    tally.messages_left_out += others.size() + left_out;
     return;
   }
   ++tally.pages_reported;
   warnings.push_back(Warning{page_prefix(page) + "errors in the page's content: " +
-                                 joined(others, content.library_messages_left_out),
+                                 joined(others, left_out),
                              page, WarningKind::MalformedContent});
 }
 
-void append_left_out_warning(const DamageTally& tally, std::vector<Warning>& warnings) {
+engine::LibraryMessageReport merged(engine::LibraryMessageReport first,
+                                    const engine::LibraryMessageReport& second) {
+  first.left_out += second.left_out;
+  for (const std::string& message : second.messages) {
+    if (std::find(first.messages.begin(), first.messages.end(), message) != first.messages.end())
+      continue;
+    if (first.messages.size() >= engine::kMaxLibraryMessagesPerPage)
+      ++first.left_out;
+    else
+      first.messages.push_back(message);
+  }
+  return first;
+}
+
+void append_closing_warnings(const engine::Document& document,
+                             const engine::LibraryMessageReport& noted, DamageTally& tally,
+                             std::vector<Warning>& warnings) {
+  const engine::LibraryMessageReport later =
+      merged(noted, document.take_library_messages(std::nullopt));
+  std::vector<std::string> fresh;
+  for (const std::string& message : later.messages) {
+    const std::vector<std::string>& opening = document.library_messages();
+    if (std::find(opening.begin(), opening.end(), message) == opening.end())
+      fresh.push_back(message);
+  }
+  std::vector<std::string_view> filters;
+  const std::vector<std::string_view> others = other_messages(fresh, filters);
+  tally.unknown_filter = tally.unknown_filter || !filters.empty();
+  if (!others.empty() || later.left_out > 0) {
+    warnings.push_back(Warning{"PDF library reported problems reading the document: " +
+                                   (others.empty() ? std::to_string(later.left_out) + " message(s)"
+                                                   : joined(others, later.left_out)),
+                               std::nullopt, WarningKind::MalformedContent});
+  }
+  for (const std::string_view filter : filters)
+    append_filter_warning(filter, std::nullopt, warnings);
   if (tally.pages_left_out == 0)
     return;
   warnings.push_back(

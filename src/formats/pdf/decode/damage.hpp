@@ -11,6 +11,7 @@
 
 namespace kivo::formats::pdf::engine {
 class Document;
+struct LibraryMessageReport;
 struct PageContent;
 }  // namespace kivo::formats::pdf::engine
 
@@ -37,11 +38,22 @@ void append_opening_warnings(const engine::Document& document, DamageTally& tall
 
 // Warnings of page `page` (0-based), each naming it: content streams that cannot be loaded and
 // unknown stream filters (PartialExtraction), then the library's other messages while reading it,
-// each once, in one warning (MalformedContent).
-void append_page_warnings(const engine::PageContent& content, std::uint32_t page,
+// each once, in one warning (MalformedContent). `content` is null when the page could not be
+// captured; `noted` holds what the library said for the page outside a capture that succeeded
+// (its annotations and links, the scans that read its content again, a capture that failed).
+void append_page_warnings(const engine::PageContent* content,
+                          const engine::LibraryMessageReport& noted, std::uint32_t page,
                           DamageTally& tally, std::vector<model::Warning>& warnings);
 
-// After the last page: how many pages' library messages were left out, when any were.
-void append_left_out_warning(const DamageTally& tally, std::vector<model::Warning>& warnings);
+// `first` with the messages of `second` it lacks, within the bound of one page's messages.
+engine::LibraryMessageReport merged(engine::LibraryMessageReport first,
+                                    const engine::LibraryMessageReport& second);
+
+// After the last page: what the library said while reading the document outside its pages (its
+// structure tree, its metadata: `noted` and what the document still holds) and did not say while
+// opening it, then how many pages' library messages were left out, when any were.
+void append_closing_warnings(const engine::Document& document,
+                             const engine::LibraryMessageReport& noted, DamageTally& tally,
+                             std::vector<model::Warning>& warnings);
 
 }  // namespace kivo::formats::pdf::decode::damage

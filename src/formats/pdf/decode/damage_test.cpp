@@ -170,7 +170,7 @@ TEST(PdfDamage, PageWarnings) {
   lost.library_messages_left_out = 2;
   decode::damage::DamageTally tally;
   std::vector<model::Warning> warnings;
-  decode::damage::append_page_warnings(lost, 4, tally, warnings);
+  decode::damage::append_page_warnings(&lost, {}, 4, tally, warnings);
   EXPECT_EQ(shown(warnings),
             (std::vector<std::string>{
                 "[p4] PartialExtraction: Page 4: content stream 49 0 R, 50 0 R and 1 more cannot "
@@ -189,8 +189,9 @@ TEST(PdfDamage, PagesWithMessagesAreBoundedPerDocument) {
   std::vector<model::Warning> warnings;
   const std::uint32_t pages = decode::damage::kMaxPagesWithMessages + 3;
   for (std::uint32_t page = 0; page < pages; ++page)
-    decode::damage::append_page_warnings(content, page, tally, warnings);
-  decode::damage::append_left_out_warning(tally, warnings);
+    decode::damage::append_page_warnings(&content, {}, page, tally, warnings);
+  const engine::Document clean = open_page("BT /F1 12 Tf 72 700 Td (Clean) Tj ET");
+  decode::damage::append_closing_warnings(clean, {}, tally, warnings);
   ASSERT_FALSE(warnings.empty());
   EXPECT_EQ(warnings[decode::damage::kMaxPagesWithMessages - 1].page, pages - 4);
   EXPECT_EQ(model::to_string(warnings.back()),

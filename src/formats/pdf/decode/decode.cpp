@@ -4,6 +4,7 @@
 #include "formats/pdf/pdf_decoder.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -260,6 +261,14 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
     }
   };
 
+  // What the library says while a page is read (its annotations, its resources, objects it
+  // shares with others that are loaded first for it) is the page's; what it said before the
+  // first page (the structure tree, the metadata) is the document's.
+  const engine::LibraryMessageReport document_noted = document.take_library_messages(std::nullopt);
+  const auto take_page_messages = [&document](std::size_t page_index) {
+    return decode::damage::merged(document.take_library_messages(page_index),
+                                  document.take_library_messages(std::nullopt));
+  };
   for (size_t page_index = 0; page_index < page_count; ++page_index) {
     const auto page = static_cast<std::uint32_t>(std::min<size_t>(page_index, UINT32_MAX));
     const model::PageDimensions dims = metadata::extract_page_dims(document, page_index, warnings);
@@ -332,8 +341,15 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
     hand_on_before_last_text();
 
     if (!content.ok() || images_failure) {
+      // A page that cannot be read at all keeps what the library said before it gave up; where
+      // only its images were lost, the read without them says the rest.
+      engine::LibraryMessageReport noted = take_page_messages(page_index);
+      if (!content.ok())
+        noted = decode::damage::merged(
+            engine::LibraryMessageReport{content.error().library_messages, 0}, noted);
+      decode::damage::append_page_warnings(content.ok() ? &*content : nullptr, noted, page, damage,
+                                           warnings);
       if (content.ok()) {
-        decode::damage::append_page_warnings(*content, page, damage, warnings);
         append_capture_warnings(*content, page, warnings);
         append_unmapped_text_warning(*content, page, warnings);
       }
@@ -343,13 +359,19 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
                          page, model::WarningKind::PartialExtraction});
       continue;
     }
-    decode::damage::append_page_warnings(*content, page, damage, warnings);
+    // The image scan may read the page's content again; what the library says then is the
+    // page's too.
+    std::vector<model::Warning> image_warnings;
+    append_page_images(document, *content, page_index, read_dims, page, tagged_context.page(page),
+                       image_warnings, result.images);
+    decode::damage::append_page_warnings(&*content, take_page_messages(page_index), page, damage,
+                                         warnings);
     append_capture_warnings(*content, page, warnings);
     append_unmapped_text_warning(*content, page, warnings);
-    append_page_images(document, *content, page_index, read_dims, page, tagged_context.page(page),
-                       warnings, result.images);
+    warnings.insert(warnings.end(), std::make_move_iterator(image_warnings.begin()),
+                    std::make_move_iterator(image_warnings.end()));
   }
-  decode::damage::append_left_out_warning(damage, warnings);
+  decode::damage::append_closing_warnings(document, document_noted, damage, warnings);
   risk_collector.emit_warnings(warnings);
   result.undecodable_data = damage.unknown_filter || damage.unreadable_tree;
 

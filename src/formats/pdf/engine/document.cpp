@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <span>
 #include <string_view>
@@ -19,6 +20,12 @@ namespace {
 
 // Sessions kept for reuse after a call; more concurrent calls open more, then drop the extras.
 constexpr std::size_t kMaxIdleSessions = 4;
+
+static_assert(detail::LibraryMessages::kMaxLibraryMessages == kMaxLibraryMessagesPerPage);
+
+// Pages whose messages outside captures are kept until taken; messages for more pages are only
+// counted, with the document's.
+constexpr std::size_t kMaxPagesWithNotedMessages = 256;
 
 // The entries of a page-tree node that the walk reads (page_tree.cpp).
 constexpr std::array<std::string_view, 7> kPageTreeKeys = {
@@ -160,6 +167,32 @@ struct Document::Impl {
   mutable std::mutex pool_mutex;
   mutable std::vector<std::unique_ptr<detail::Session>> idle;
 
+  // The library's messages met by the other queries, until taken; guarded by noted_mutex.
+  mutable std::mutex noted_mutex;
+  mutable detail::LibraryMessages noted_document;
+  mutable std::map<std::size_t, detail::LibraryMessages> noted_pages;
+
+  // Keeps what the session recorded, for the page or the document.
+  void note(const detail::LibraryMessages& messages, std::optional<std::size_t> page) const {
+    // Without the password every encrypted string fails to decrypt; that says nothing of damage.
+    if (messages.empty() || needs_password)
+      return;
+    std::lock_guard lock(noted_mutex);
+    if (!page) {
+      noted_document.absorb(messages);
+      return;
+    }
+    auto found = noted_pages.find(*page);
+    if (found == noted_pages.end()) {
+      if (noted_pages.size() >= kMaxPagesWithNotedMessages) {
+        noted_document.left_out += messages.texts.size() + messages.left_out;
+        return;
+      }
+      found = noted_pages.emplace(*page, detail::LibraryMessages{}).first;
+    }
+    found->second.absorb(messages);
+  }
+
   // A session for the length of one call, returned to the pool afterwards.
   class Lease {
    public:
@@ -247,11 +280,35 @@ struct Document::Impl {
     return &scratch;
   }
 
-  Outcome<Object> load(Ref ref) const {
+  Outcome<Object> load(Ref ref, std::optional<std::size_t> page = std::nullopt) const {
     Outcome<std::unique_ptr<Lease>> held = lease();
     if (!held.ok())
       return held.error();
-    return load_with(***held, ref);
+    detail::Session& session = ***held;
+    Outcome<Object> loaded = [&] {
+      const detail::MessageScope scope(session);
+      return load_with(session, ref);
+    }();
+    note(session.messages, page);
+    return loaded;
+  }
+
+  Outcome<std::vector<std::byte>> stream_data(Ref ref, std::optional<std::size_t> page) const {
+    auto held = lease();
+    if (!held.ok())
+      return held.error();
+    detail::Session& session = ***held;
+    std::vector<std::byte> data;
+    std::string error;
+    bool loaded = false;
+    {
+      const detail::MessageScope scope(session);
+      loaded = detail::load_stream(session, ref, data, error);
+    }
+    note(session.messages, page);
+    if (!loaded)
+      return EngineError{error};
+    return data;
   }
 };
 
@@ -385,20 +442,37 @@ Outcome<Object> Document::resolve(const Object& object) const {
   return object;
 }
 
+Outcome<Object> Document::load_for_page(Ref ref, std::size_t page_index) const {
+  return impl_->load(ref, page_index);
+}
+
 Outcome<std::vector<std::byte>> Document::stream_data(Ref ref) const {
-  auto held = impl_->lease();
-  if (!held.ok())
-    return held.error();
-  std::vector<std::byte> data;
-  std::string error;
-  if (!detail::load_stream(***held, ref, data, error))
-    return EngineError{error};
-  return data;
+  return impl_->stream_data(ref, std::nullopt);
 }
 
 ObjectLoader Document::loader() const {
   const Impl* impl = impl_.get();
   return [impl](Ref ref) { return impl->load(ref); };
+}
+
+ObjectLoader Document::page_loader(std::size_t page_index) const {
+  const Impl* impl = impl_.get();
+  return [impl, page_index](Ref ref) { return impl->load(ref, page_index); };
+}
+
+LibraryMessageReport Document::take_library_messages(std::optional<std::size_t> page_index) const {
+  detail::LibraryMessages taken;
+  {
+    std::lock_guard lock(impl_->noted_mutex);
+    if (!page_index) {
+      std::swap(taken, impl_->noted_document);
+    } else if (auto found = impl_->noted_pages.find(*page_index);
+               found != impl_->noted_pages.end()) {
+      taken = std::move(found->second);
+      impl_->noted_pages.erase(found);
+    }
+  }
+  return LibraryMessageReport{taken.reported(), taken.left_out};
 }
 
 std::optional<std::size_t> Document::page_index_of(Ref page) const {
@@ -414,7 +488,7 @@ Outcome<std::vector<std::byte>> Document::page_content(std::size_t page_index) c
   const PageEntry* entry = impl_->entry(page_index, scratch);
   if (entry == nullptr)
     return not_in_tree(page_index);
-  Outcome<Object> page = impl_->load(entry->ref);
+  Outcome<Object> page = impl_->load(entry->ref, page_index);
   if (!page.ok())
     return page.error();
   std::vector<std::byte> content;
@@ -422,7 +496,8 @@ Outcome<std::vector<std::byte>> Document::page_content(std::size_t page_index) c
   if (contents == nullptr || contents->is_null())
     return content;
   std::vector<Ref> streams;
-  Outcome<Object> resolved = resolve(*contents);
+  Outcome<Object> resolved =
+      contents->is_ref() ? impl_->load(contents->ref(), page_index) : Outcome<Object>(*contents);
   if (!resolved.ok())
     return resolved.error();
   if (resolved->is_stream()) {
@@ -436,7 +511,7 @@ Outcome<std::vector<std::byte>> Document::page_content(std::size_t page_index) c
     return EngineError{"page contents are not a stream or an array"};
   }
   for (std::size_t idx = 0; idx < streams.size(); ++idx) {
-    Outcome<std::vector<std::byte>> data = stream_data(streams[idx]);
+    Outcome<std::vector<std::byte>> data = impl_->stream_data(streams[idx], page_index);
     if (!data.ok())
       return data.error();
     if (idx > 0)
@@ -489,10 +564,10 @@ Outcome<std::vector<Annotation>> Document::page_annotations(std::size_t page_ind
   const PageEntry* entry = impl_->entry(page_index, scratch);
   if (entry == nullptr)
     return not_in_tree(page_index);
-  Outcome<Object> page = impl_->load(entry->ref);
+  Outcome<Object> page = impl_->load(entry->ref, page_index);
   if (!page.ok())
     return page.error();
-  return read_annotations(*page, loader());
+  return read_annotations(*page, page_loader(page_index));
 }
 
 namespace {
@@ -555,12 +630,16 @@ Outcome<PageContent> Document::capture_page(std::size_t page_index,
   if (!held.ok())
     return held.error();
   const PageEntry& entry = *found;
-  const std::optional<Box> visible = visible_box(entry, loader());
+  const std::optional<Box> visible = visible_box(entry, page_loader(page_index));
   PageContent content;
   std::string error;
-  if (!detail::capture_content(***held, entry.ref, entry.resources_owner, visible, options, content,
-                               error)) {
-    return EngineError{error};
+  detail::Session& session = ***held;
+  if (!detail::capture_content(session, entry.ref, entry.resources_owner, visible, options,
+                               content, error)) {
+    // What the library said before the capture failed goes with the error that ended it.
+    std::vector<std::string> said = session.messages.reported();
+    std::erase(said, error);
+    return EngineError{error, std::move(said)};
   }
   if (visible)
     drop_outside(content, *visible);

@@ -28,6 +28,12 @@
 
 namespace kivo::formats::pdf::engine {
 
+// Library messages (each text once, in order, at most 16) and how many more were left out.
+struct LibraryMessageReport {
+  std::vector<std::string> messages;
+  std::size_t left_out = 0;
+};
+
 class Document {
  public:
   // Opens a PDF held in memory; the document keeps the bytes. Fails with the library's text
@@ -74,6 +80,15 @@ class Document {
   // 16; library_messages_left_out() counts the rest.
   const std::vector<std::string>& library_messages() const;
   std::size_t library_messages_left_out() const;
+  // What the library reported since the last call for the same page (or, for nullopt, for the
+  // document as a whole) while serving the other queries: objects and streams loaded for a page
+  // (its annotations, its content read again by a scan, its resources) and, for the document,
+  // loads that name no page (the structure tree, XMP metadata). Taking them empties the list.
+  // Nothing is kept while a password is needed. A capture's messages come with its PageContent,
+  // or, when it fails, with its error. The queries that name a page note their messages for it:
+  // page_content, page_annotations, capture_page (reading the page's boxes), load_for_page and
+  // page_loader.
+  LibraryMessageReport take_library_messages(std::optional<std::size_t> page_index) const;
   // The leaf pages, index = 0-based page number.
   const std::vector<PageEntry>& pages() const;
 
@@ -83,12 +98,16 @@ class Document {
   Outcome<Object> catalog() const;
   // Loads an indirect object; a stream comes back as kind Stream with its dictionary.
   Outcome<Object> load(Ref ref) const;
+  // The same for an object read on behalf of page `page_index` (its messages go to that page).
+  Outcome<Object> load_for_page(Ref ref, std::size_t page_index) const;
   // A Reference loaded, anything else copied.
   Outcome<Object> resolve(const Object& object) const;
   // The decoded data of a stream object.
   Outcome<std::vector<std::byte>> stream_data(Ref ref) const;
   // A loader bound to this document, for the walks in page_tree.hpp and others.
   ObjectLoader loader() const;
+  // The same for the objects read on behalf of page `page_index`.
+  ObjectLoader page_loader(std::size_t page_index) const;
 
   // The 0-based index of a page object, or nullopt when it is not a leaf of the page tree.
   std::optional<std::size_t> page_index_of(Ref page) const;
@@ -109,7 +128,8 @@ class Document {
   // a viewer shows (form fields, free-text notes, stamps; not their drawings or images), where
   // they show. What lies outside the page's visible box (its crop box within its media box) is
   // left out: characters whose box centre lies outside it, straight lines and rectangles wholly
-  // outside it.
+  // outside it. A capture that fails gives the library's error with what the library said
+  // before it (EngineError::library_messages).
   Outcome<PageContent> capture_page(std::size_t page_index,
                                     const CaptureOptions& options = {}) const;
 

@@ -7,12 +7,15 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace kivo::formats::pdf::engine {
 
 // A failure reported by the engine: the library's (or the engine's) own English message.
 struct EngineError {
   std::string message;
+  // What the library reported before the error (each text once, at most 16), where kept.
+  std::vector<std::string> library_messages = {};
 };
 
 // Holds a T or an EngineError. Accessing the wrong alternative is a programming error (asserts).

@@ -165,6 +165,9 @@ struct CaptureOptions {
 };
 
 // The capture of one page. Records keep content order within each list.
+// The most library messages kept for one page; the rest are counted.
+inline constexpr std::size_t kMaxLibraryMessagesPerPage = 16;
+
 struct PageContent {
   std::vector<TextChar> chars;
   std::vector<TextSpan> spans;

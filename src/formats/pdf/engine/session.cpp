@@ -214,6 +214,25 @@ std::vector<std::string> LibraryMessages::reported() const {
   return out;
 }
 
+void LibraryMessages::absorb(const LibraryMessages& other) {
+  left_out += other.left_out;
+  for (std::size_t idx = 0; idx < other.texts.size(); ++idx) {
+    const std::string& text = other.texts[idx];
+    const std::size_t more = idx < other.similar.size() ? other.similar[idx] : 0;
+    const auto kept = std::find_if(texts.begin(), texts.end(), [&text](const std::string& mine) {
+      return same_but_numbers(mine, text);
+    });
+    if (kept != texts.end()) {
+      similar[static_cast<std::size_t>(kept - texts.begin())] += (*kept == text ? 0 : 1) + more;
+    } else if (texts.size() >= kMaxLibraryMessages) {
+      ++left_out;
+    } else {
+      texts.push_back(text);
+      similar.push_back(more);
+    }
+  }
+}
+
 MessageScope::MessageScope(Session& session) noexcept : session_(session) {
   session_.messages.recording = false;
   fz_flush_warnings(session_.ctx);

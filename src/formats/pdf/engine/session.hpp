@@ -64,6 +64,9 @@ struct LibraryMessages {
 
   // The kept texts, each followed by " (and N more like it)" where others were counted with it.
   std::vector<std::string> reported() const;
+  bool empty() const { return texts.empty() && left_out == 0; }
+  // Adds what `other` recorded, folded and bounded the same way.
+  void absorb(const LibraryMessages& other);
 };
 
 struct Session {
