@@ -107,7 +107,8 @@ void append_opening_warnings(const engine::Document& document, DamageTally& tall
   const std::size_t left_out = document.library_messages_left_out();
   tally.unknown_filter = tally.unknown_filter || !filters.empty();
   // Pages that cannot be found (no page tree could be read) are not an empty document.
-  tally.unreadable_tree = document.page_count() == 0 && !document.count_pages().ok();
+  const engine::Outcome<std::size_t> counted = document.count_pages();
+  tally.unreadable_tree = document.page_count() == 0 && !counted.ok();
   if (document.was_repaired()) {
     std::string message =
         "PDF file is damaged and was repaired: its cross-reference table was rebuilt from the "
@@ -122,6 +123,11 @@ void append_opening_warnings(const engine::Document& document, DamageTally& tall
   }
   for (const std::string_view filter : filters)
     append_filter_warning(filter, std::nullopt, warnings);
+  if (tally.unreadable_tree) {
+    warnings.push_back(Warning{"No page can be found: the document's page tree cannot be read (" +
+                                   counted.error().message + "); its content is lost",
+                               std::nullopt, WarningKind::PartialExtraction});
+  }
 }
 
 void append_page_warnings(const engine::PageContent* captured,
@@ -183,10 +189,16 @@ void append_closing_warnings(const engine::Document& document,
                              std::vector<Warning>& warnings) {
   const engine::LibraryMessageReport later =
       merged(noted, document.take_library_messages(std::nullopt));
+  // A message said while opening, or that a warning already quotes (a structure tree that cannot
+  // be read), is not said again.
   std::vector<std::string> fresh;
+  const std::vector<std::string>& opening = document.library_messages();
   for (const std::string& message : later.messages) {
-    const std::vector<std::string>& opening = document.library_messages();
-    if (std::find(opening.begin(), opening.end(), message) == opening.end())
+    const bool quoted =
+        std::any_of(warnings.begin(), warnings.end(), [&message](const Warning& warning) {
+          return !warning.page && warning.message.ends_with(message);
+        });
+    if (!quoted && std::find(opening.begin(), opening.end(), message) == opening.end())
       fresh.push_back(message);
   }
   std::vector<std::string_view> filters;

@@ -57,6 +57,12 @@ void append_document_warnings(const engine::Document& document, std::size_t file
             std::to_string(*read) + " of " + std::to_string(file_size) + " bytes)",
         std::nullopt, model::WarningKind::TruncatedContent});
   }
+  if (const std::optional<engine::Ref> found = document.catalog_found_by_search()) {
+    warnings.push_back(model::Warning{
+        "PDF trailer's /Root does not lead to the document catalog; the catalog was found as "
+        "object " + engine::to_string(*found) + " and read in its place",
+        std::nullopt, model::WarningKind::MalformedContent});
+  }
   if (const std::size_t flattened = document.flattened_deep_arrays(); flattened > 0) {
     warnings.push_back(model::Warning{"PDF holds " + std::to_string(flattened) +
                                           " value(s) of arrays nested deeper than " +

@@ -84,12 +84,11 @@ bool extraction_permitted(fz_context* ctx, pdf_document* doc) {
 }
 
 // Starts the walk of the catalog's page tree; returns the error text when there is none.
-std::optional<std::string> start_walk(detail::Session& session, const Object& trailer,
+std::optional<std::string> start_walk(detail::Session& session, std::optional<Ref> catalog_ref,
                                       PageTreeWalk& walk) {
-  const Object* root = trailer.get("Root");
-  if (root == nullptr || !root->is_ref())
+  if (!catalog_ref)
     return "cannot find document catalog";
-  Outcome<Object> catalog = load_with(session, root->ref());
+  Outcome<Object> catalog = load_with(session, *catalog_ref);
   if (!catalog.ok())
     return catalog.error().message;
   Outcome<PageTreeWalk> started = PageTreeWalk::start(
@@ -144,6 +143,8 @@ struct Document::Impl {
   std::vector<std::byte> owned;      // the bytes when the document keeps them
   std::span<const std::byte> bytes;  // read in place by every session
   Object trailer;
+  std::optional<Ref> catalog;             // the trailer's /Root, or the catalog found instead
+  std::optional<Ref> found_catalog;       // the catalog found when /Root led to no dictionary
   std::optional<std::string> tree_error;  // why there are no pages, if so
 
   // The page tree is walked as far as the pages asked for so far; the whole of it once a caller
@@ -360,9 +361,21 @@ Outcome<Document> Document::open_impl(std::unique_ptr<Impl> impl) {
   impl->repaired = pdf_was_repaired(session->ctx, session->doc) != 0;
   keep_messages(session->messages, impl->library_messages, impl->library_messages_left_out);
 
+  // A trailer whose /Root is lost or garbled leaves the catalog to be found among the objects.
+  const Object* root = impl->trailer.get("Root");
+  if (root != nullptr && root->is_ref())
+    impl->catalog = root->ref();
+  if (Outcome<Object> catalog = impl->catalog ? load_with(*session, *impl->catalog)
+                                              : Outcome<Object>(EngineError{});
+      !catalog.ok() || !catalog->is_dict()) {
+    if (std::optional<Ref> found = detail::find_catalog(*session)) {
+      impl->catalog = found;
+      impl->found_catalog = found;
+    }
+  }
   {
     const detail::MessageScope scope(*session);
-    impl->tree_error = start_walk(*session, impl->trailer, impl->walk);
+    impl->tree_error = start_walk(*session, impl->catalog, impl->walk);
   }
   keep_messages(session->messages, impl->library_messages, impl->library_messages_left_out);
   impl->idle.push_back(std::move(session));
@@ -426,10 +439,13 @@ Object Document::trailer() const {
 }
 
 Outcome<Object> Document::catalog() const {
-  const Object* root = impl_->trailer.get("Root");
-  if (root == nullptr || !root->is_ref())
+  if (!impl_->catalog)
     return EngineError{"cannot find document catalog"};
-  return impl_->load(root->ref());
+  return impl_->load(*impl_->catalog);
+}
+
+std::optional<Ref> Document::catalog_found_by_search() const {
+  return impl_->found_catalog;
 }
 
 Outcome<Object> Document::load(Ref ref) const {

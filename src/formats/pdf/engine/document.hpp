@@ -92,9 +92,12 @@ class Document {
   // The leaf pages, index = 0-based page number.
   const std::vector<PageEntry>& pages() const;
 
+  // When the trailer's /Root leads to no dictionary (an object lost, a garbled value), the first
+  // object that is a catalog (/Type /Catalog with /Pages) is read in its place: that object.
+  std::optional<Ref> catalog_found_by_search() const;
   // The trailer dictionary (its /Root is a Reference).
   Object trailer() const;
-  // The catalog (trailer /Root), loaded.
+  // The catalog (trailer /Root, or the catalog found in its place), loaded.
   Outcome<Object> catalog() const;
   // Loads an indirect object; a stream comes back as kind Stream with its dictionary.
   Outcome<Object> load(Ref ref) const;

@@ -71,6 +71,9 @@ void collect_message(void* user, const char* message) noexcept {
   }
 }
 
+// Objects looked at for a catalog that the trailer does not lead to; a file holds far fewer.
+constexpr int kMaxCatalogSearch = 1 << 20;
+
 // The store caches decoded fonts and images per context; 64 MB keeps a page of large scans fast
 // without letting many concurrent sessions grow without bound.
 constexpr std::size_t kStoreBytes = std::size_t{64} << 20;
@@ -176,6 +179,38 @@ pdf_obj* load_object_shim(fz_context* ctx, pdf_document* doc, int num, ErrorText
     obj = nullptr;
   }
   return obj;
+}
+
+// Whether object `num` is a catalog: a dictionary of /Type /Catalog with /Pages.
+bool is_catalog_shim(fz_context* ctx, pdf_document* doc, int num) {
+  pdf_obj* obj = nullptr;
+  bool catalog = false;
+  fz_var(obj);
+  fz_var(catalog);
+  fz_try(ctx) {
+    obj = pdf_load_object(ctx, doc, num);
+    catalog = pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Catalog)) != 0 &&
+              pdf_is_dict(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Pages))) != 0;
+  }
+  fz_always(ctx) {
+    pdf_drop_obj(ctx, obj);
+  }
+  fz_catch(ctx) {
+    catalog = false;
+  }
+  return catalog;
+}
+
+int xref_length_shim(fz_context* ctx, pdf_document* doc) {
+  int length = 0;
+  fz_var(length);
+  fz_try(ctx) {
+    length = pdf_xref_len(ctx, doc);
+  }
+  fz_catch(ctx) {
+    length = 0;
+  }
+  return length;
 }
 
 fz_buffer* load_stream_shim(fz_context* ctx, pdf_document* doc, int num, ErrorText& error) {
@@ -288,6 +323,15 @@ pdf_obj* load_object(Session& session, Ref ref, std::string& error) {
   if (obj == nullptr)
     error = text.text;
   return obj;
+}
+
+std::optional<Ref> find_catalog(Session& session) {
+  const int length = std::min(xref_length_shim(session.ctx, session.doc), kMaxCatalogSearch);
+  for (int num = 1; num < length; ++num) {
+    if (is_catalog_shim(session.ctx, session.doc, num))
+      return Ref{static_cast<std::uint32_t>(num), 0};
+  }
+  return std::nullopt;
 }
 
 bool load_stream(Session& session, Ref ref, std::vector<std::byte>& out, std::string& error) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -114,6 +115,10 @@ Object copy_object_keeping(fz_context* ctx, pdf_obj* obj, std::span<const std::s
 
 // Loads an object by number (caller drops it), or nullptr with the error text in `error`.
 pdf_obj* load_object(Session& session, Ref ref, std::string& error);
+
+// The first object that is a catalog (/Type /Catalog with a /Pages dictionary), for a file whose
+// trailer does not lead to one; nothing when there is none.
+std::optional<Ref> find_catalog(Session& session);
 
 // Decoded data of a stream object.
 bool load_stream(Session& session, Ref ref, std::vector<std::byte>& out, std::string& error);
