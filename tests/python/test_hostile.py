@@ -335,6 +335,65 @@ def test_page_tree_the_library_cannot_parse_is_reported():
     assert damage_report("damaged_kids.pdf").blockers == [{"kind": "DecodeFailed"}]
 
 
+@pytest.mark.parametrize("page, font, problem", [
+    (0, "CutShortSans", "unknown file format"),
+    (1, "CutShort", "broken file"),
+    (2, "CutShortCompact", "invalid stream operation"),
+])
+def test_font_program_cut_short_keeps_its_text_and_says_so(page, font, problem):
+    # A TrueType, a Type 1 and a CFF program, each cut short: the page is read in a stand-in
+    # font, and its warning names the font the library could not load.
+    text, warnings = read_damaged("font_cut_short.pdf")
+    assert text.count(f"Page {page + 1} set in a font cut short") == 2
+    assert (f"[p{page}] MalformedContent: Page {page}: errors in the page's content: "
+            f"FT_New_Memory_Face({font}): {problem}; ignored error when loading embedded font; "
+            "attempting to load system font") in warnings
+
+
+def test_damaged_stream_length_keeps_the_text_and_says_so():
+    # /Length too short, too long, and a reference to an object that does not exist.
+    text, warnings = read_damaged("damaged_length.pdf")
+    for page in (1, 2, 3):
+        assert all(f"Page {page} line {line} of readable text" in text for line in range(1, 11))
+    assert "[p0] MalformedContent: Page 0: errors in the page's content: PDF stream Length incorrect" in warnings
+    assert any(w.startswith("[p2] MalformedContent: Page 2: errors in the page's content: object out of "
+                            "range (99 0 R)") for w in warnings), warnings
+
+
+@pytest.mark.parametrize("name, library", [
+    ("root_missing.pdf", None),
+    ("root_garbled.pdf", "MalformedContent: PDF library reported problems opening the document: "
+                         "invalid indirect reference in dict"),
+])
+def test_catalog_the_trailer_does_not_lead_to_is_found(name, library):
+    text, warnings = read_damaged(name)
+    assert all(f"Page {page} line 3 of readable text" in text for page in (1, 2))
+    assert ("MalformedContent: PDF trailer's /Root does not lead to the document catalog; the "
+            "catalog was found as object 1 0 R and read in its place") in warnings
+    assert library is None or library in warnings
+    assert damage_report(name).blockers == []
+
+
+def test_page_tree_that_cannot_be_read_says_the_content_is_lost():
+    _, warnings = read_damaged("damaged_kids.pdf")
+    assert ("PartialExtraction: No page can be found: the document's page tree cannot be read "
+            "(cannot parse indirect reference in array); its content is lost") in warnings
+
+
+def test_library_messages_outside_the_pages_become_document_warnings():
+    # The XMP stream's flate data is damaged; only the metadata read meets it.
+    text, warnings = read_damaged("damaged_side_objects.pdf")
+    assert "Page 2 line 3 of readable text" in text
+    assert ("MalformedContent: PDF library reported problems reading the document: ignoring zlib "
+            "error: incorrect data check") in warnings
+
+
+def test_page_that_cannot_be_read_keeps_what_the_library_said():
+    _, warnings = read_damaged("type3_self_drawing.pdf")
+    assert ("[p0] MalformedContent: Page 0: errors in the page's content: recursive type3 font; "
+            "dropping unclosed PDF processor") in warnings
+
+
 # ---- damaged packages: what is lost is reported ----
 
 import hostile_docx  # noqa: E402

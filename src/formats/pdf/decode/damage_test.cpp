@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/pdf/engine/document.hpp"
+#include "formats/pdf/engine/session.hpp"
 #include "formats/pdf/engine/test_support.hpp"
 #include "formats/pdf/pdf_decoder.hpp"
 #include "formats/pdf/test_pdf.hpp"
@@ -154,6 +155,95 @@ TEST(PdfDamage, MessagesStayWithTheirPageAcrossThreads) {
   EXPECT_GT(seen, 0U);  // the library did report the lost objects on some page
 }
 
+// A query that names its page (its content read again, its annotations) keeps what the library
+// said for that page until taken; a query that names none keeps it for the document.
+TEST(PdfDamage, MessagesOutsideCapturesAreKeptForTheirPage) {
+  const engine::Document document = engine::testing::expect_open("damaged_flate.pdf", "hostile");
+  ASSERT_TRUE(document.page_content(1).ok());
+  ASSERT_TRUE(document.page_content(0).ok());
+  EXPECT_EQ(document.take_library_messages(0).messages, std::vector<std::string>{});
+  const engine::LibraryMessageReport damaged = document.take_library_messages(1);
+  ASSERT_FALSE(damaged.messages.empty());
+  EXPECT_EQ(damaged.messages.front(), "zlib error: invalid distance too far back");
+  EXPECT_EQ(document.take_library_messages(1).messages, std::vector<std::string>{});
+  EXPECT_EQ(document.take_library_messages(std::nullopt).messages, std::vector<std::string>{});
+
+  const engine::Object* contents = document.load(document.pages()[1].ref)->get("Contents");
+  ASSERT_TRUE(contents != nullptr && contents->is_ref());
+  ASSERT_TRUE(document.stream_data(contents->ref()).ok());
+  EXPECT_EQ(document.take_library_messages(std::nullopt).messages, damaged.messages);
+  EXPECT_EQ(document.take_library_messages(1).messages, std::vector<std::string>{});
+}
+
+// Content read again for many pages at once: each page keeps the messages about its own stream.
+TEST(PdfDamage, KeptMessagesStayWithTheirPageAcrossThreads) {
+  const engine::Document document = engine::testing::expect_open("repaired_half.pdf", "hostile");
+  constexpr std::size_t kThreads = 6;
+  std::vector<std::thread> threads;
+  for (std::size_t thread_idx = 0; thread_idx < kThreads; ++thread_idx) {
+    threads.emplace_back([&document, thread_idx] {
+      for (std::size_t page = 0; page < 18; ++page)
+        (void)document.page_content((page + 3 * thread_idx) % 18);
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  for (std::size_t index = 0; index < 18; ++index) {
+    const std::vector<std::string> messages = document.take_library_messages(index).messages;
+    const std::string own = "(" + std::to_string(40 + index) + " 0 R)";
+    if (index < 9) {
+      EXPECT_EQ(messages, std::vector<std::string>{}) << "page " << index;
+      continue;
+    }
+    ASSERT_FALSE(messages.empty()) << "page " << index;
+    for (const std::string& message : messages) {
+      if (message.find(" 0 R)") != std::string::npos) {
+        EXPECT_NE(message.find(own), std::string::npos) << "page " << index << ": " << message;
+      }
+    }
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&own](const std::string& message) {
+      return message.find(own) != std::string::npos;
+    })) << "page " << index;
+  }
+}
+
+TEST(PdfDamage, FailedCaptureKeepsWhatTheLibrarySaid) {
+  const engine::Document document =
+      engine::testing::expect_open("type3_self_drawing.pdf", "hostile");
+  engine::Outcome<engine::PageContent> page = document.capture_page(0);
+  ASSERT_FALSE(page.ok());
+  const std::vector<std::string>& said = page.error().library_messages;
+  EXPECT_NE(std::find(said.begin(), said.end(), "recursive type3 font"), said.end());
+  EXPECT_EQ(std::find(said.begin(), said.end(), page.error().message), said.end());
+}
+
+// Messages folded into one list keep the bounds and the folding of one page's list.
+TEST(PdfDamage, KeptMessagesFoldAsOnePage) {
+  engine::detail::LibraryMessages kept;
+  kept.texts = {"ignoring CMap range (32-32) that is outside of the codespace", "syntax error"};
+  kept.similar = {2, 0};
+  engine::detail::LibraryMessages more;
+  more.texts = {"syntax error", "ignoring CMap range (40-41) that is outside of the codespace",
+                "zlib error"};
+  more.similar = {0, 1, 0};
+  more.left_out = 3;
+  kept.absorb(more);
+  EXPECT_EQ(kept.reported(),
+            (std::vector<std::string>{
+                "ignoring CMap range (32-32) that is outside of the codespace (and 4 more like it)",
+                "syntax error", "zlib error"}));
+  EXPECT_EQ(kept.left_out, 3U);
+  engine::detail::LibraryMessages many;
+  for (int idx = 0; idx < 20; ++idx) {
+    many.texts.push_back("message " + std::string(1, static_cast<char>('a' + idx)));
+    many.similar.push_back(0);
+  }
+  kept.absorb(many);
+  EXPECT_EQ(kept.texts.size(), engine::kMaxLibraryMessagesPerPage);
+  EXPECT_EQ(kept.texts.back(), "message m");
+  EXPECT_EQ(kept.left_out, 3U + 7U);
+}
+
 std::vector<std::string> shown(const std::vector<model::Warning>& warnings) {
   std::vector<std::string> out;
   for (const model::Warning& warning : warnings)
@@ -180,6 +270,25 @@ TEST(PdfDamage, PageWarnings) {
                 "[p4] MalformedContent: Page 4: errors in the page's content: syntax error in "
                 "content stream; and 2 more"}));
   EXPECT_TRUE(tally.unknown_filter);
+}
+
+// What the library said for a page outside its capture joins the capture's messages once; a page
+// that could not be captured still gets its messages.
+TEST(PdfDamage, KeptMessagesJoinThePageWarning) {
+  engine::PageContent content;
+  content.library_messages = {"syntax error in content stream"};
+  const engine::LibraryMessageReport noted{{"syntax error in content stream", "zlib error"}, 1};
+  decode::damage::DamageTally tally;
+  std::vector<model::Warning> warnings;
+  decode::damage::append_page_warnings(&content, noted, 3, tally, warnings);
+  decode::damage::append_page_warnings(nullptr, {{"recursive type3 font"}, 0}, 5, tally, warnings);
+  decode::damage::append_page_warnings(nullptr, {}, 6, tally, warnings);
+  EXPECT_EQ(shown(warnings),
+            (std::vector<std::string>{
+                "[p3] MalformedContent: Page 3: errors in the page's content: syntax error in "
+                "content stream; zlib error; and 1 more",
+                "[p5] MalformedContent: Page 5: errors in the page's content: recursive type3 "
+                "font"}));
 }
 
 TEST(PdfDamage, PagesWithMessagesAreBoundedPerDocument) {
