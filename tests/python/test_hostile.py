@@ -328,11 +328,15 @@ def test_clip_left_broken_by_a_malformed_number_hides_nothing():
 
 
 def test_page_tree_the_library_cannot_parse_is_reported():
+    # The pages the tree cannot give are found among the file's objects and read in its place.
     text, warnings = read_damaged("damaged_kids.pdf")
-    assert text == ""
+    assert all(f"Page {page} line 3 of readable text" in text for page in (1, 2, 3))
     assert ("MalformedContent: PDF library reported problems opening the document: cannot parse "
             "indirect reference in array") in warnings
-    assert damage_report("damaged_kids.pdf").blockers == [{"kind": "DecodeFailed"}]
+    assert ("MalformedContent: PDF page tree cannot be read (cannot parse indirect reference in "
+            "array); the 3 page object(s) found in the file are read in its place, in "
+            "object-number order") in warnings
+    assert damage_report("damaged_kids.pdf").blockers == []
 
 
 @pytest.mark.parametrize("page, font, problem", [
@@ -375,9 +379,10 @@ def test_catalog_the_trailer_does_not_lead_to_is_found(name, library):
 
 
 def test_page_tree_that_cannot_be_read_says_the_content_is_lost():
-    _, warnings = read_damaged("damaged_kids.pdf")
+    # The page tree and the only page lie in an object stream the library cannot decode.
+    _, warnings = read_damaged("brotli_object_stream.pdf")
     assert ("PartialExtraction: No page can be found: the document's page tree cannot be read "
-            "(cannot parse indirect reference in array); its content is lost") in warnings
+            "(corrupt object stream (6 0 R)); its content is lost") in warnings
 
 
 def test_library_messages_outside_the_pages_become_document_warnings():

@@ -63,6 +63,13 @@ void append_document_warnings(const engine::Document& document, std::size_t file
         "object " + engine::to_string(*found) + " and read in its place",
         std::nullopt, model::WarningKind::MalformedContent});
   }
+  if (const std::optional<std::string>& lost = document.page_tree_lost()) {
+    warnings.push_back(model::Warning{
+        "PDF page tree cannot be read (" + *lost + "); the " +
+            std::to_string(document.page_count()) +
+            " page object(s) found in the file are read in its place, in object-number order",
+        std::nullopt, model::WarningKind::MalformedContent});
+  }
   if (const std::size_t flattened = document.flattened_deep_arrays(); flattened > 0) {
     warnings.push_back(model::Warning{"PDF holds " + std::to_string(flattened) +
                                           " value(s) of arrays nested deeper than " +

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "formats/pdf/engine/content_capture.hpp"
 #include "formats/pdf/engine/deep_arrays.hpp"
@@ -146,6 +147,8 @@ struct Document::Impl {
   std::optional<Ref> catalog;             // the trailer's /Root, or the catalog found instead
   std::optional<Ref> found_catalog;       // the catalog found when /Root led to no dictionary
   std::optional<std::string> tree_error;  // why there are no pages, if so
+  // Why the page tree could not be read, when the pages found outside it are read instead.
+  std::optional<std::string> lost_tree_error;
 
   // The page tree is walked as far as the pages asked for so far; the whole of it once a caller
   // needs the count, the list or the index of every page. After that nothing changes, and the
@@ -377,6 +380,14 @@ Outcome<Document> Document::open_impl(std::unique_ptr<Impl> impl) {
     const detail::MessageScope scope(*session);
     impl->tree_error = start_walk(*session, impl->catalog, impl->walk);
   }
+  // Without a page tree, the page objects still in the file are read in object-number order.
+  if (impl->tree_error && !impl->needs_password) {
+    std::vector<Ref> found = detail::find_pages(*session);
+    if (!found.empty()) {
+      impl->walk = PageTreeWalk::over_pages(found);
+      impl->lost_tree_error = std::exchange(impl->tree_error, std::nullopt);
+    }
+  }
   keep_messages(session->messages, impl->library_messages, impl->library_messages_left_out);
   impl->idle.push_back(std::move(session));
   return Document(std::move(impl));
@@ -442,6 +453,10 @@ Outcome<Object> Document::catalog() const {
   if (!impl_->catalog)
     return EngineError{"cannot find document catalog"};
   return impl_->load(*impl_->catalog);
+}
+
+const std::optional<std::string>& Document::page_tree_lost() const {
+  return impl_->lost_tree_error;
 }
 
 std::optional<Ref> Document::catalog_found_by_search() const {

@@ -95,6 +95,9 @@ class Document {
   // When the trailer's /Root leads to no dictionary (an object lost, a garbled value), the first
   // object that is a catalog (/Type /Catalog with /Pages) is read in its place: that object.
   std::optional<Ref> catalog_found_by_search() const;
+  // When no page tree can be read, the page objects found in the file (/Type /Page) are the pages,
+  // in object-number order: then why the tree could not be read.
+  const std::optional<std::string>& page_tree_lost() const;
   // The trailer dictionary (its /Root is a Reference).
   Object trailer() const;
   // The catalog (trailer /Root, or the catalog found in its place), loaded.

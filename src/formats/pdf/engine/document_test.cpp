@@ -227,13 +227,24 @@ TEST(PdfEngineDocument, MalformedInputs) {
   }
 }
 
+// A catalog without a page tree: its page object, still in the file, is read in the tree's place;
+// with no page object to be found either, the count is an error.
 TEST(PdfEngineDocument, MissingPageTreeIsAPageCountError) {
   Outcome<Document> doc = open_fixture("no_page_tree.pdf");
   ASSERT_TRUE(doc.ok()) << doc.error().message;
-  EXPECT_EQ(doc->page_count(), 0U);
-  Outcome<std::size_t> count = doc->count_pages();
+  EXPECT_EQ(doc->page_count(), 1U);
+  ASSERT_TRUE(doc->page_tree_lost().has_value());
+  EXPECT_EQ(*doc->page_tree_lost(), "cannot find page tree");
+  Outcome<PageContent> page = doc->capture_page(0);
+  ASSERT_TRUE(page.ok()) << page.error().message;
+  Outcome<Document> hidden =
+      Document::open(testing::read_fixture("brotli_object_stream.pdf", "hostile"));
+  ASSERT_TRUE(hidden.ok()) << hidden.error().message;
+  EXPECT_EQ(hidden->page_count(), 0U);
+  EXPECT_FALSE(hidden->page_tree_lost().has_value());
+  Outcome<std::size_t> count = hidden->count_pages();
   ASSERT_FALSE(count.ok());
-  EXPECT_EQ(count.error().message, "cannot find page tree");
+  EXPECT_EQ(count.error().message, "corrupt object stream (6 0 R)");
   Outcome<Document> plain = open_fixture("plain.pdf");
   ASSERT_TRUE(plain.ok());
   ASSERT_TRUE(plain->count_pages().ok());

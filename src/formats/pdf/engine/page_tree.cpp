@@ -41,6 +41,17 @@ Outcome<PageTreeWalk> PageTreeWalk::start(const Object& catalog, const ObjectLoa
   return walk;
 }
 
+PageTreeWalk PageTreeWalk::over_pages(const std::vector<Ref>& pages) {
+  std::vector<Object> kids;
+  kids.reserve(pages.size());
+  for (const Ref& page : pages)
+    kids.push_back(Object::reference(page));
+  PageTreeWalk walk;
+  walk.stack_.push_back(
+      std::make_unique<Frame>(Frame{Object::array(std::move(kids)), 0, Ref{}, Inherited{}, 1}));
+  return walk;
+}
+
 bool PageTreeWalk::finished() const {
   return !root_ && stack_.empty();
 }

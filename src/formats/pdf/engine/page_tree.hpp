@@ -50,6 +50,9 @@ class PageTreeWalk {
  public:
   // Loads the catalog's /Pages root; fails as walk_page_tree does.
   static Outcome<PageTreeWalk> start(const Object& catalog, const ObjectLoader& load);
+  // A walk over page objects found outside any tree (the tree itself lost), as if they were the
+  // kids of one root in this order; nothing is inherited.
+  static PageTreeWalk over_pages(const std::vector<Ref>& pages);
 
   PageTreeWalk() = default;
   PageTreeWalk(PageTreeWalk&&) noexcept;

@@ -71,8 +71,9 @@ void collect_message(void* user, const char* message) noexcept {
   }
 }
 
-// Objects looked at for a catalog that the trailer does not lead to; a file holds far fewer.
-constexpr int kMaxCatalogSearch = 1 << 20;
+// Objects looked at for a catalog or pages that the trailer does not lead to; a file holds far
+// fewer.
+constexpr int kMaxObjectSearch = 1 << 20;
 
 // The store caches decoded fonts and images per context; 64 MB keeps a page of large scans fast
 // without letting many concurrent sessions grow without bound.
@@ -181,24 +182,31 @@ pdf_obj* load_object_shim(fz_context* ctx, pdf_document* doc, int num, ErrorText
   return obj;
 }
 
-// Whether object `num` is a catalog: a dictionary of /Type /Catalog with /Pages.
-bool is_catalog_shim(fz_context* ctx, pdf_document* doc, int num) {
+// What object `num` is, for a search of the objects: a catalog (/Type /Catalog with a /Pages
+// dictionary), a page (/Type /Page), or something else.
+enum class FoundKind { Other, Catalog, Page };
+
+FoundKind object_kind_shim(fz_context* ctx, pdf_document* doc, int num) {
   pdf_obj* obj = nullptr;
-  bool catalog = false;
+  FoundKind kind = FoundKind::Other;
   fz_var(obj);
-  fz_var(catalog);
+  fz_var(kind);
   fz_try(ctx) {
     obj = pdf_load_object(ctx, doc, num);
-    catalog = pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Catalog)) != 0 &&
-              pdf_is_dict(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Pages))) != 0;
+    pdf_obj* type = pdf_dict_get(ctx, obj, PDF_NAME(Type));
+    if (pdf_name_eq(ctx, type, PDF_NAME(Page)))
+      kind = FoundKind::Page;
+    else if (pdf_name_eq(ctx, type, PDF_NAME(Catalog)) &&
+             pdf_is_dict(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Pages))))
+      kind = FoundKind::Catalog;
   }
   fz_always(ctx) {
     pdf_drop_obj(ctx, obj);
   }
   fz_catch(ctx) {
-    catalog = false;
+    kind = FoundKind::Other;
   }
-  return catalog;
+  return kind;
 }
 
 int xref_length_shim(fz_context* ctx, pdf_document* doc) {
@@ -321,17 +329,27 @@ pdf_obj* load_object(Session& session, Ref ref, std::string& error) {
   ErrorText text;
   pdf_obj* obj = load_object_shim(session.ctx, session.doc, static_cast<int>(ref.num), text);
   if (obj == nullptr)
-    error = text.text;
+    error = text.text[0] != '\0' ? std::string(text.text) : "cannot load object " + to_string(ref);
   return obj;
 }
 
 std::optional<Ref> find_catalog(Session& session) {
-  const int length = std::min(xref_length_shim(session.ctx, session.doc), kMaxCatalogSearch);
+  const int length = std::min(xref_length_shim(session.ctx, session.doc), kMaxObjectSearch);
   for (int num = 1; num < length; ++num) {
-    if (is_catalog_shim(session.ctx, session.doc, num))
+    if (object_kind_shim(session.ctx, session.doc, num) == FoundKind::Catalog)
       return Ref{static_cast<std::uint32_t>(num), 0};
   }
   return std::nullopt;
+}
+
+std::vector<Ref> find_pages(Session& session) {
+  std::vector<Ref> pages;
+  const int length = std::min(xref_length_shim(session.ctx, session.doc), kMaxObjectSearch);
+  for (int num = 1; num < length; ++num) {
+    if (object_kind_shim(session.ctx, session.doc, num) == FoundKind::Page)
+      pages.push_back(Ref{static_cast<std::uint32_t>(num), 0});
+  }
+  return pages;
 }
 
 bool load_stream(Session& session, Ref ref, std::vector<std::byte>& out, std::string& error) {

@@ -119,6 +119,8 @@ pdf_obj* load_object(Session& session, Ref ref, std::string& error);
 // The first object that is a catalog (/Type /Catalog with a /Pages dictionary), for a file whose
 // trailer does not lead to one; nothing when there is none.
 std::optional<Ref> find_catalog(Session& session);
+// The page objects (/Type /Page) in object-number order, for a file whose page tree is lost.
+std::vector<Ref> find_pages(Session& session);
 
 // Decoded data of a stream object.
 bool load_stream(Session& session, Ref ref, std::vector<std::byte>& out, std::string& error);
