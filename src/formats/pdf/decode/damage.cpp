@@ -165,9 +165,9 @@ void append_page_warnings(const engine::PageContent* captured,
     return;
   }
   ++tally.pages_reported;
-  warnings.push_back(Warning{page_prefix(page) + "errors in the page's content: " +
-                                 joined(others, left_out),
-                             page, WarningKind::MalformedContent});
+  warnings.push_back(
+      Warning{page_prefix(page) + "errors in the page's content: " + joined(others, left_out), page,
+              WarningKind::MalformedContent});
 }
 
 engine::LibraryMessageReport merged(engine::LibraryMessageReport first,

@@ -201,9 +201,10 @@ TEST(PdfDamage, KeptMessagesStayWithTheirPageAcrossThreads) {
         EXPECT_NE(message.find(own), std::string::npos) << "page " << index << ": " << message;
       }
     }
-    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&own](const std::string& message) {
-      return message.find(own) != std::string::npos;
-    })) << "page " << index;
+    EXPECT_TRUE(std::any_of(
+        messages.begin(), messages.end(),
+        [&own](const std::string& message) { return message.find(own) != std::string::npos; }))
+        << "page " << index;
   }
 }
 

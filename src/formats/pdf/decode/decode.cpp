@@ -58,10 +58,12 @@ void append_document_warnings(const engine::Document& document, std::size_t file
         std::nullopt, model::WarningKind::TruncatedContent});
   }
   if (const std::optional<engine::Ref> found = document.catalog_found_by_search()) {
-    warnings.push_back(model::Warning{
+    std::string message =
         "PDF trailer's /Root does not lead to the document catalog; the catalog was found as "
-        "object " + engine::to_string(*found) + " and read in its place",
-        std::nullopt, model::WarningKind::MalformedContent});
+        "object ";
+    message += engine::to_string(*found) + " and read in its place";
+    warnings.push_back(
+        model::Warning{std::move(message), std::nullopt, model::WarningKind::MalformedContent});
   }
   if (const std::optional<std::string>& lost = document.page_tree_lost()) {
     warnings.push_back(model::Warning{

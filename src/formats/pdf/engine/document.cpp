@@ -368,8 +368,8 @@ Outcome<Document> Document::open_impl(std::unique_ptr<Impl> impl) {
   const Object* root = impl->trailer.get("Root");
   if (root != nullptr && root->is_ref())
     impl->catalog = root->ref();
-  if (Outcome<Object> catalog = impl->catalog ? load_with(*session, *impl->catalog)
-                                              : Outcome<Object>(EngineError{});
+  if (Outcome<Object> catalog =
+          impl->catalog ? load_with(*session, *impl->catalog) : Outcome<Object>(EngineError{});
       !catalog.ok() || !catalog->is_dict()) {
     if (std::optional<Ref> found = detail::find_catalog(*session)) {
       impl->catalog = found;
@@ -665,8 +665,8 @@ Outcome<PageContent> Document::capture_page(std::size_t page_index,
   PageContent content;
   std::string error;
   detail::Session& session = ***held;
-  if (!detail::capture_content(session, entry.ref, entry.resources_owner, visible, options,
-                               content, error)) {
+  if (!detail::capture_content(session, entry.ref, entry.resources_owner, visible, options, content,
+                               error)) {
     // What the library said before the capture failed goes with the error that ended it.
     std::vector<std::string> said = session.messages.reported();
     std::erase(said, error);
