@@ -173,7 +173,26 @@ def test_an_element_set_on_several_lines_is_one_node():
     assert [entry["text"] for entry in document.outline()] == ["A heading set on two lines"]
     tables = document.tables()
     assert [[cell["text"] for cell in table["cells"]] for table in tables] == [
-        ["Total revenue", "120"]]
+        ["Total revenue", "120", "Costs", "80"]]
+
+
+def test_declared_tables_of_one_row_or_column_read_as_text_in_place():
+    # Tables a PDF's structure uses for layout (one cell around a title, one row of labels, one
+    # column of notes) are text where they stand; the two-by-two table between them stays a table.
+    document = zirivar.Document.open(str(TAGGED / "layout_tables.pdf"))
+    tables = document.tables()
+    assert [(table["rows"], table["cols"], [cell["text"] for cell in table["cells"]])
+            for table in tables] == [(2, 2, ["Item", "Qty", "Bolt", "4"])]
+    elements = document.to_json()["elements"]
+    assert [(node["type"], node.get("text")) for node in elements] == [
+        ("paragraph", "Quarterly Report"),
+        ("paragraph", "Sales rose in every region this quarter."),
+        ("paragraph", "Name Date Signature"),
+        ("table", None),
+        ("paragraph", "First note"),
+        ("paragraph", "Second note"),
+        ("paragraph", "Third note"),
+        ("paragraph", "The end of the report.")]
 
 
 def test_an_element_running_on_to_the_next_page_is_one_node():

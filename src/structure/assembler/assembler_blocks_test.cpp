@@ -28,10 +28,24 @@ Primitive item_at(std::string content, BoundingBox box) {
   return hinted(text(std::move(content), box), HintKind::ListItem{0, false, 0});
 }
 
+// A primitive laid out by a word processor: its document has no physical pages.
+Primitive laid_out(Primitive primitive) {
+  primitive.geometry = {model::ValueOrigin::Reconstructed, model::GeometrySpace::LogicalPage};
+  return primitive;
+}
+
+// A cell primitive of a table a word-processing document declares.
 Primitive td(std::string content, std::uint32_t row, std::uint32_t col, std::uint32_t rowspan = 1,
              std::uint32_t colspan = 1) {
+  return laid_out(
+      hinted(text(std::move(content), row_box(static_cast<int>(row), static_cast<int>(col))),
+             cell(row, col, rowspan, colspan)));
+}
+
+// A cell primitive of a table a PDF's structure tree declares (drawn on a physical page).
+Primitive pdf_td(std::string content, std::uint32_t row, std::uint32_t col) {
   return hinted(text(std::move(content), row_box(static_cast<int>(row), static_cast<int>(col))),
-                cell(row, col, rowspan, colspan));
+                cell(row, col));
 }
 
 // A cell primitive of a table the table detector found.
@@ -49,8 +63,9 @@ Primitive nested(Primitive cell, std::uint32_t row = 0, std::uint32_t col = 0) {
 }
 
 Primitive cont(std::string content, std::uint32_t row, std::uint32_t col) {
-  return hinted(text(std::move(content), row_box(static_cast<int>(row), static_cast<int>(col))),
-                HintKind::TableCellContinuation{row, col, 1, 1});
+  return laid_out(
+      hinted(text(std::move(content), row_box(static_cast<int>(row), static_cast<int>(col))),
+             HintKind::TableCellContinuation{row, col, 1, 1}));
 }
 
 TEST(AssemblerLists, ItemsAndMerging) {
@@ -193,7 +208,7 @@ TEST(AssemblerTables, CellsAndSpans) {
        "TR p0\n"
        "    TD(1,0: x) p0\n"},
       {"a header cell of column 0 is a new origin",
-       {td("Name", 0, 0), hinted(text("Name", row_box(0)), HintKind::TableHeader{0})},
+       {td("Name", 0, 0), laid_out(hinted(text("Name", row_box(0)), HintKind::TableHeader{0}))},
        "Table(1x1) p0\n  TR p0\n    TD(0,0: Name) p0\nTable(1x1) p0\n  TR p0\n    TD(0,0: Name) p0 "
        "{role=header}\n"},
       {"row headers placed by their own cell hints keep one table",
@@ -403,6 +418,17 @@ TEST(AssemblerTables, AcrossPages) {
        {page(3, {found_td("Wide", 4, 1, 2, 3), text("between"), found_td("Top", 0, 0),
                  found_td("Under", 1, 0)})},
        "Para(Wide) p3 (85%)\nPara(between) p3\nPara(Top) p3 (85%)\nPara(Under) p3 (85%)\n"},
+      // So is a table a PDF's structure declares with one row or one column (a layout box), while
+      // its two-by-two table stays; a word processor's one-row table stays a table.
+      {"a declared single row or column on a PDF page is text",
+       {page(3, {pdf_td("Title", 0, 0), pdf_td("Logo", 0, 1), text("between"), pdf_td("Name", 0, 0),
+                 pdf_td("Qty", 0, 1), pdf_td("Bolt", 1, 0), pdf_td("4", 1, 1),
+                 text("after"), pdf_td("Top", 0, 0), pdf_td("Under", 1, 0)}),
+        page(4, {td("Word", 0, 0), td("row", 0, 1)})},
+       "Para(Title Logo) p3\nPara(between) p3\nTable(2x2) p3\n  TR p3\n    TD(0,0: Name) p3\n"
+       "    TD(0,1: Qty) p3\n  TR p3\n    TD(1,0: Bolt) p3\n    TD(1,1: 4) p3\nPara(after) p3\n"
+       "Para(Top) p3\nPara(Under) p3\nTable(1x2) p4\n  TR p4\n    TD(0,0: Word) p4\n"
+       "    TD(0,1: row) p4\n"},
       {"plain cells in new rows on the next page carry the table on",
        {page(3, {td("Name", 0, 0), td("Bolt", 1, 0)}), page(4, {td("Nut", 2, 0)})},
        "Table(3x1) p3-4\n  TR p3\n    TD(0,0: Name) p3\n  TR p3\n    TD(1,0: Bolt) p3\n  TR p4\n"
@@ -490,7 +516,9 @@ TEST(AssemblerAlignedLines, RowsOfRuns) {
                   {{{0, 10}, {1, 22}, {2, 28}}}),
        "Aligned(3spans) p1 (90%) [10:Sum:] [22:12] [28:EUR]\n"},
       {"table row passes through",
-       lined_page(1, {hinted(text("a", left), cell(0, 0)), hinted(text("b", far), cell(0, 1))},
+       lined_page(1,
+                  {laid_out(hinted(text("a", left), cell(0, 0))),
+                   laid_out(hinted(text("b", far), cell(0, 1)))},
                   {{{0, 10}, {1, 60}}}),
        "Table(1x2) p1\n  TR p1\n    TD(0,0: a) p1\n    TD(0,1: b) p1\n"},
       {"one-span lines of one block join",

@@ -146,7 +146,8 @@ OpenTable::OriginStep origin_step(const model::Primitive& primitive, const roles
 
 // True when a cell primitive at row 0, column 0 is a further line of the table's first cell: the
 // table has no row below its first yet (reading order went across the first row line by line),
-// and the primitive stands on the same page below the first cell's text, overlapping it across.
+// and the primitive stands on the same page below the first cell's text, overlapping it across,
+// no further below it than a line of its own height (farther down starts a table of its own).
 bool extends_origin_cell(const OpenTable& table, const model::Primitive& primitive,
                          std::uint32_t page) {
   if (table.rows.size() != 1 || table.rows.begin()->first != 0)
@@ -157,7 +158,7 @@ bool extends_origin_cell(const OpenTable& table, const model::Primitive& primiti
   const model::BoundingBox& held = origin->second.bbox;
   const model::BoundingBox& next = primitive.bbox;
   const bool overlaps_across = next.x < held.x + held.width && held.x < next.x + next.width;
-  return overlaps_across && next.y > held.y;
+  return overlaps_across && next.y > held.y && next.y - (held.y + held.height) <= next.height;
 }
 
 // True when the cell's grid is the format's own (a word-processing or spreadsheet table, an HTML
@@ -306,6 +307,7 @@ void Assembler::add_cell(const model::Primitive& primitive, const roles::TableCe
     OpenTable table;
     table.first_page = table.last_page = p;
     table.confidence = cell.confidence;
+    table.on_physical_page = primitive.geometry.space == model::GeometrySpace::PhysicalPage;
     open_table_ = std::move(table);
   }
   OpenTable& table = *open_table_;
@@ -451,9 +453,11 @@ void Assembler::close_innermost_table() {
   const std::uint64_t cols = col_limit - first_col;
   const std::uint64_t row_limit =
       table.rows.empty() ? 0 : std::uint64_t{table.rows.rbegin()->first} + 1 - first_row;
-  // A table found on the page has two rows and two columns at least: fewer (a row cut off from its
-  // table, a word in a box) is text, read in the order the cells came.
-  if (found && enclosing_tables_.empty() && table.nested_tables.empty() &&
+  // A table on a printed page has two rows and two columns at least: fewer (a row cut off from its
+  // table, a word in a box, a layout box a PDF's structure calls a table) is text, read in the
+  // order the cells came. Tables of documents without physical pages (word processing, sheets,
+  // web pages) stay as declared.
+  if ((found || table.on_physical_page) && enclosing_tables_.empty() && table.nested_tables.empty() &&
       (table.rows.size() < kMinFoundRows || cols < kMinFoundColumns)) {
     emit_rows_as_text(table);
     return;

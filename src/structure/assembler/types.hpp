@@ -93,6 +93,9 @@ struct OpenTable {
   std::uint32_t first_page = 0;
   std::uint32_t last_page = 0;
   float confidence = 1.0f;
+  // True when the table's first cell was drawn on a physical page (a PDF page), whether the
+  // detector found it or the document's structure declares it.
+  bool on_physical_page = false;
   // The latest table-cell step, when it was at (0, 0): a cell's further paragraphs repeat its
   // position and belong to it, not to a new table.
   struct OriginStep {
