@@ -364,6 +364,33 @@ def test_figure_table_under_a_lone_header_rule_is_found():
     assert element_texts(doc)[0] == ("heading", "Annex table: consumption of fuels by sector")
 
 
+def test_wrapped_cells_of_a_framed_table_stay_in_their_record():
+    doc = open_fixture("wrapped_cells.pdf")
+    table = only_table(doc)
+    # The header, two records without document and date, four records whose descriptions wrap onto
+    # further lines, and a group row: one row per record, not one per line.
+    assert (table["rows"], table["cols"]) == (8, 5)
+    assert_grid_covers_cells(doc, table)
+    rows = rows_of(table)
+    assert rows[0] == ["Document", "Date", "Payee", "Description", "Amount"]
+    # Lines with figures of their own are records, though their first columns are empty.
+    assert rows[1] == ["Ashby, Jane", "District director", "3,750.00"]
+    assert rows[2] == ["Brook, Tom", "Staff assistant", "2,100.00"]
+    assert rows[3] == ["D-0001", "05/03/2019", "City Travel",
+                       "Staff transport airfare for J Ashby to the capital", "920.68"]
+    assert rows[4] == ["D-0002", "05/24/2019", "City Travel",
+                       "Staff transport airfare for T Brook to the coast and back by rail", "907.96"]
+    # A group label alone in the first column starts a row of its own.
+    assert rows[5] == ["Second quarter"]
+    assert rows[6] == ["D-0003", "06/13/2019", "Rail Company", "Train fare", "618.00"]
+    assert rows[7] == ["D-0004", "06/20/2019", "City Travel",
+                       "Member transport airfare to the capital and return", "553.30"]
+    elements = element_texts(doc)
+    at_table = elements.index(("table", ""))
+    assert elements[at_table - 1][1] == "Statement of expenditures, second half"
+    assert elements[at_table + 1][1] == "Amounts in dollars, as posted."
+
+
 SHORT_SENTENCES = [
     "The river rose in the night.", "Boats were tied to the posts.", "Nobody slept in the village.",
     "The mayor rang the old bell.", "Families carried food uphill.", "By noon the water fell again.",

@@ -1,8 +1,10 @@
 #include "structure/detectors/table/lattice/framed.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -45,6 +47,8 @@ constexpr float kSpreadRowShare = 0.4f;
 constexpr std::size_t kMaxSegments = 64;
 // Margin of the synthesised grid around its texts.
 constexpr float kMargin = 0.001f;
+// A wrapped cell's further line stands at most this many text heights under the line above.
+constexpr float kWrapGap = 1.0f;
 
 struct Placed {
   std::size_t primitive_index = 0;
@@ -63,6 +67,7 @@ struct TextLine {
   float y0 = 0.0f;
   float y1 = 0.0f;
   float cy = 0.0f;
+  float last_cy = 0.0f;  // the centre of its last line, when lines are gathered into a row
 };
 
 struct Frame {
@@ -107,7 +112,7 @@ std::vector<TextLine> lines_between(std::span<const Placed> texts, const Frame& 
     if (!(frame.start - kSameExtent <= it->cx() && it->cx() <= frame.end + kSameExtent))
       continue;
     if (lines.empty() || it->cy() - lines.back().cy > kSameLine * height) {
-      lines.push_back({{}, it->y0, it->y1, it->cy()});
+      lines.push_back({{}, it->y0, it->y1, it->cy(), it->cy()});
     }
     TextLine& line = lines.back();
     line.texts.push_back(*it);
@@ -205,6 +210,60 @@ std::vector<float> column_separators(std::span<const TextLine> body, float frame
   return out;
 }
 
+// The column index of each of a line's texts (by centre), ascending and distinct.
+std::vector<std::size_t> columns_of(const TextLine& line, std::span<const float> xs) {
+  std::vector<std::size_t> out;
+  for (const Placed& text : line.texts) {
+    out.push_back(static_cast<std::size_t>(
+        std::upper_bound(xs.begin(), xs.end(), text.cx(), model::FloatTotalLess{}) - xs.begin()));
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// True when the text holds a letter: words, not a figure, a date or a mark.
+bool holds_letter(const model::Primitive& primitive) {
+  const auto* text = primitive.text();
+  if (text == nullptr)
+    return false;
+  return std::any_of(text->content.begin(), text->content.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return std::isalpha(byte) != 0 || byte >= 0x80;
+  });
+}
+
+// The body lines gathered into rows: a line that goes on the cells of the row above (a wrapped
+// description under its record) joins that row. It holds words only, in columns the row's first
+// line fills, leaves that line's first column empty and stands close under the line above. A
+// line with a text in the row's first column (a group label, a record of its own) or with a
+// figure starts a row.
+std::vector<TextLine> rows_of(std::span<const TextLine> body, std::span<const float> xs,
+                              std::span<const model::Primitive> primitives, float height) {
+  std::vector<TextLine> rows;
+  std::vector<std::size_t> lead;  // the columns of the current row's first line
+  for (const TextLine& line : body) {
+    std::vector<std::size_t> columns = columns_of(line, xs);
+    const bool continues =
+        !rows.empty() && !lead.empty() && !columns.empty() && columns.front() > lead.front() &&
+        std::includes(lead.begin(), lead.end(), columns.begin(), columns.end()) &&
+        line.y0 - rows.back().y1 <= kWrapGap * height &&
+        std::all_of(line.texts.begin(), line.texts.end(), [&](const Placed& text) {
+          return holds_letter(primitives[text.primitive_index]);
+        });
+    if (!continues) {
+      rows.push_back(line);
+      lead = std::move(columns);
+      continue;
+    }
+    TextLine& row = rows.back();
+    row.texts.insert(row.texts.end(), line.texts.begin(), line.texts.end());
+    row.y1 = std::fmax(row.y1, line.y1);
+    row.last_cy = line.cy;
+  }
+  return rows;
+}
+
 // Header lines just above a frame's first rule, top to bottom.
 std::vector<TextLine> header_above(std::span<const Placed> texts, const Frame& frame,
                                    float body_pitch, float body_size, float height) {
@@ -266,24 +325,14 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings, std::span
     header = header_above(texts, frame, pitch, median(sizes), height);
   }
 
-  std::vector<TextLine> lines = header;
-  lines.insert(lines.end(), body.begin(), body.end());
-  std::vector<float> ys;
-  ys.push_back(header.empty() || rules.size() >= 3 ? std::fmin(rules[0], lines.front().y0 - kMargin)
-                                                   : lines.front().y0 - kMargin);
-  for (std::size_t idx = 0; idx + 1 < lines.size(); ++idx) {
-    const TextLine& above = lines[idx];
-    const TextLine& below = lines[idx + 1];
-    ys.push_back(above.y1 <= below.y0 ? (above.y1 + below.y0) / 2.0f
-                                      : (above.cy + below.cy) / 2.0f);
-  }
-  ys.push_back(std::fmax(rules.back(), lines.back().y1 + kMargin));
-  float left = lines.front().texts.front().x0;
-  float right = lines.front().texts.front().x1;
-  for (const TextLine& line : lines) {
-    for (const Placed& text : line.texts) {
-      left = std::fmin(left, text.x0);
-      right = std::fmax(right, text.x1);
+  float left = body.front().texts.front().x0;
+  float right = body.front().texts.front().x1;
+  for (const std::vector<TextLine>* part : {&header, &body}) {
+    for (const TextLine& line : *part) {
+      for (const Placed& text : line.texts) {
+        left = std::fmin(left, text.x0);
+        right = std::fmax(right, text.x1);
+      }
     }
   }
   std::vector<float> xs{left - kMargin};
@@ -292,6 +341,20 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings, std::span
       xs.push_back(separator);
   }
   xs.push_back(right + kMargin);
+
+  std::vector<TextLine> lines = header;
+  const std::vector<TextLine> rows = rows_of(body, xs, primitives, height);
+  lines.insert(lines.end(), rows.begin(), rows.end());
+  std::vector<float> ys;
+  ys.push_back(header.empty() || rules.size() >= 3 ? std::fmin(rules[0], lines.front().y0 - kMargin)
+                                                   : lines.front().y0 - kMargin);
+  for (std::size_t idx = 0; idx + 1 < lines.size(); ++idx) {
+    const TextLine& above = lines[idx];
+    const TextLine& below = lines[idx + 1];
+    ys.push_back(above.y1 <= below.y0 ? (above.y1 + below.y0) / 2.0f
+                                      : (above.last_cy + below.cy) / 2.0f);
+  }
+  ys.push_back(std::fmax(rules.back(), lines.back().y1 + kMargin));
 
   // The middle of each column's body texts (of its grid band when it holds none).
   std::vector<float> lows(xs.begin() + 1, xs.end());
