@@ -391,6 +391,23 @@ def test_wrapped_cells_of_a_framed_table_stay_in_their_record():
     assert elements[at_table + 1][1] == "Amounts in dollars, as posted."
 
 
+def test_texts_of_merged_ruled_cells_stand_at_the_cells_top_left_with_their_spans():
+    doc = open_fixture("merged_cells.pdf")
+    table = only_table(doc)
+    assert (table["rows"], table["cols"]) == (7, 3)
+    assert_grid_covers_cells(doc, table)
+    placed = {c["text"]: (c["row"], c["col"], c["rowspan"], c["colspan"]) for c in table["cells"]}
+    # Header cells over two rows and over two columns keep their spans.
+    assert placed["Region"] == (0, 0, 2, 1)
+    assert placed["Sales"] == (0, 1, 1, 2)
+    assert placed["Q1"] == (1, 1, 1, 1) and placed["Q2"] == (1, 2, 1, 1)
+    # A region's name centred beside its rows belongs to its first row and spans them all.
+    assert placed["North"] == (2, 0, 3, 1)
+    assert placed["South"] == (5, 0, 2, 1)
+    assert rows_of(table)[2:5] == [["North", "10", "12"], ["11", "13"], ["14", "15"]]
+    assert rows_of(table)[5:] == [["South", "20", "21"], ["22", "23"]]
+
+
 SHORT_SENTENCES = [
     "The river rose in the night.", "Boats were tied to the posts.", "Nobody slept in the village.",
     "The mayor rang the old bell.", "Families carried food uphill.", "By noon the water fell again.",

@@ -10,6 +10,7 @@
 #include "structure/detectors/table/cells/grouping.hpp"
 #include "structure/detectors/table/intersections.hpp"
 #include "structure/detectors/table/lattice/headers.hpp"
+#include "structure/detectors/table/lattice/merged.hpp"
 #include "structure/detectors/table/lattice/refine.hpp"
 #include "structure/detectors/table/lattice/spans.hpp"
 
@@ -55,16 +56,30 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
   std::vector<cells::TextAssignment> assignments = cells::assign_text_to_table(table, primitives);
   // The rules place the table; its text fits the grid to the rows and columns it really has. A
   // grid drawn from the table's own lines needs no fitting.
+  bool refined = false;
   if (known == nullptr) {
-    if (refine::add_label_column(table, assignments, tables, primitives))
+    if (refine::add_label_column(table, assignments, tables, primitives)) {
       assignments = cells::assign_text_to_table(table, primitives);
-    if (refine::split_line_rows(table, assignments, primitives))
+      refined = true;
+    }
+    if (refine::split_line_rows(table, assignments, primitives)) {
       assignments = cells::assign_text_to_table(table, primitives);
+      refined = true;
+    }
     if (refine::drop_thin_empty_bands(table, assignments, primitives)) {
       if (table.row_count() < settings.min_rows || table.column_count() < settings.min_columns)
         return;
       assignments = cells::assign_text_to_table(table, primitives);
+      refined = true;
     }
+  }
+  // Texts in a merged cell of a grid the rules give as it stands belong to that cell: its top-left
+  // position, its rows and columns (a label centred beside the rows it groups, a group label over
+  // its columns), whichever grid cell their centres fall in.
+  std::vector<merged::Placement> placed;
+  if (known == nullptr && !refined) {
+    placed = merged::placements(table, assignments, settings.intersection_tolerance);
+    merged::move_assignments(assignments, placed);
   }
   if (!fills_two_ways(assignments, table.row_count(), table.column_count(), settings.min_rows,
                       settings.min_columns))
@@ -77,6 +92,7 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
       covers.emplace(cover.primitive_index, cover);
   }
   std::vector<spans::SpanEntry> entries = spans::span_entries(table, assignments, primitives);
+  merged::apply(entries, placed);
   for (std::size_t entry_idx = 0; entry_idx < entries.size(); ++entry_idx) {
     spans::SpanEntry& entry = entries[entry_idx];
     if (primitives[entry.primitive_index].has_format_hints())
@@ -92,7 +108,9 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
       entry.colspan = model::saturating_narrow<std::uint32_t>(cover->second.colspan);
     }
     const auto col = model::saturating_narrow<std::uint32_t>(entry.col);
-    if (header && entry.row == 0) {
+    // A first-row header text keeps only its column, unless it spans cells (a merged header
+    // cell): its cell hint then carries the spans and its header hint rides beside it.
+    if (header && entry.row == 0 && entry.rowspan == 1 && entry.colspan == 1) {
       out.push_back({model::SemanticHint::from_heuristic(model::hint_kind::TableHeader{col},
                                                          confidence, kDetectorName),
                      entry.primitive_index});
@@ -105,7 +123,7 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
                    entry.primitive_index});
     // A header row below the first keeps its row and spans: its header hint rides beside the
     // cell hint.
-    if (known != nullptr && entry.row < known->rows) {
+    if ((known != nullptr && entry.row < known->rows) || (header && entry.row == 0)) {
       out.push_back({model::SemanticHint::from_heuristic(model::hint_kind::TableHeader{col},
                                                          confidence, kDetectorName),
                      entry.primitive_index});

@@ -117,6 +117,28 @@ TEST(EdgesToHints, TitleSpansEmptyNeighbours) {
   EXPECT_EQ(shorter[0].hint.kind, model::HintKind(model::HintKind::TableCell{0, 0, 1, 2}));
 }
 
+// The left column is one merged cell over three rows (its row rules are drawn over the right
+// column only). A label centred in it belongs to its first row and spans its rows; texts that fill
+// each of its rows (rules drawn beside them, not between them) keep their own rows.
+TEST(EdgesToHints, MergedCellHoldsACentredLabelAtItsTopLeft) {
+  const std::vector<Edge> grid = {
+      {0.1f, 0.1f, 0.5f, H}, {0.2f, 0.3f, 0.5f, H}, {0.3f, 0.3f, 0.5f, H}, {0.4f, 0.1f, 0.5f, H},
+      {0.1f, 0.1f, 0.4f, V}, {0.3f, 0.1f, 0.4f, V}, {0.5f, 0.1f, 0.4f, V}};
+  const std::vector<model::Primitive> centred = {
+      cell_text("North", 0.12f, 0.24f), cell_text("10", 0.32f, 0.14f),
+      cell_text("11", 0.32f, 0.24f), cell_text("12", 0.32f, 0.34f)};
+  const std::vector<std::string> merged = {"0:Td(0,0)x3,1", "1:Td(0,1)", "2:Td(1,1)",
+                                           "3:Td(2,1)"};
+  EXPECT_EQ(shown(hints_for(grid, centred)), merged);
+
+  const std::vector<model::Primitive> filled = {
+      cell_text("a", 0.12f, 0.14f), cell_text("10", 0.32f, 0.14f), cell_text("b", 0.12f, 0.24f),
+      cell_text("11", 0.32f, 0.24f), cell_text("c", 0.12f, 0.34f), cell_text("12", 0.32f, 0.34f)};
+  const std::vector<std::string> own_rows = {"0:Td(0,0)", "1:Td(0,1)", "2:Td(1,0)",
+                                             "3:Td(1,1)", "4:Td(2,0)", "5:Td(2,1)"};
+  EXPECT_EQ(shown(hints_for(grid, filled)), own_rows);
+}
+
 // A ruled grid is a table only when its texts fill two rows across two columns: one row or one
 // column of text, or texts scattered one per row and column (a chart's labels between its grid
 // lines), give no hints.
