@@ -422,8 +422,8 @@ TEST(AssemblerTables, AcrossPages) {
       // its two-by-two table stays; a word processor's one-row table stays a table.
       {"a declared single row or column on a PDF page is text",
        {page(3, {pdf_td("Title", 0, 0), pdf_td("Logo", 0, 1), text("between"), pdf_td("Name", 0, 0),
-                 pdf_td("Qty", 0, 1), pdf_td("Bolt", 1, 0), pdf_td("4", 1, 1),
-                 text("after"), pdf_td("Top", 0, 0), pdf_td("Under", 1, 0)}),
+                 pdf_td("Qty", 0, 1), pdf_td("Bolt", 1, 0), pdf_td("4", 1, 1), text("after"),
+                 pdf_td("Top", 0, 0), pdf_td("Under", 1, 0)}),
         page(4, {td("Word", 0, 0), td("row", 0, 1)})},
        "Para(Title Logo) p3\nPara(between) p3\nTable(2x2) p3\n  TR p3\n    TD(0,0: Name) p3\n"
        "    TD(0,1: Qty) p3\n  TR p3\n    TD(1,0: Bolt) p3\n    TD(1,1: 4) p3\nPara(after) p3\n"

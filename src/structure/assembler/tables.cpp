@@ -457,7 +457,8 @@ void Assembler::close_innermost_table() {
   // table, a word in a box, a layout box a PDF's structure calls a table) is text, read in the
   // order the cells came. Tables of documents without physical pages (word processing, sheets,
   // web pages) stay as declared.
-  if ((found || table.on_physical_page) && enclosing_tables_.empty() && table.nested_tables.empty() &&
+  if ((found || table.on_physical_page) && enclosing_tables_.empty() &&
+      table.nested_tables.empty() &&
       (table.rows.size() < kMinFoundRows || cols < kMinFoundColumns)) {
     emit_rows_as_text(table);
     return;

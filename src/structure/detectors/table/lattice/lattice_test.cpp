@@ -127,13 +127,12 @@ TEST(EdgesToHints, MergedCellHoldsACentredLabelAtItsTopLeft) {
   const std::vector<model::Primitive> centred = {
       cell_text("North", 0.12f, 0.24f), cell_text("10", 0.32f, 0.14f),
       cell_text("11", 0.32f, 0.24f), cell_text("12", 0.32f, 0.34f)};
-  const std::vector<std::string> merged = {"0:Td(0,0)x3,1", "1:Td(0,1)", "2:Td(1,1)",
-                                           "3:Td(2,1)"};
+  const std::vector<std::string> merged = {"0:Td(0,0)x3,1", "1:Td(0,1)", "2:Td(1,1)", "3:Td(2,1)"};
   EXPECT_EQ(shown(hints_for(grid, centred)), merged);
 
   const std::vector<model::Primitive> filled = {
-      cell_text("a", 0.12f, 0.14f), cell_text("10", 0.32f, 0.14f), cell_text("b", 0.12f, 0.24f),
-      cell_text("11", 0.32f, 0.24f), cell_text("c", 0.12f, 0.34f), cell_text("12", 0.32f, 0.34f)};
+      cell_text("a", 0.12f, 0.14f),  cell_text("10", 0.32f, 0.14f), cell_text("b", 0.12f, 0.24f),
+      cell_text("11", 0.32f, 0.24f), cell_text("c", 0.12f, 0.34f),  cell_text("12", 0.32f, 0.34f)};
   const std::vector<std::string> own_rows = {"0:Td(0,0)", "1:Td(0,1)", "2:Td(1,0)",
                                              "3:Td(1,1)", "4:Td(2,0)", "5:Td(2,1)"};
   EXPECT_EQ(shown(hints_for(grid, filled)), own_rows);
