@@ -34,18 +34,17 @@ Primitive laid_out(Primitive primitive) {
   return primitive;
 }
 
-// A cell primitive of a table a word-processing document declares.
+// A cell primitive of a table the document declares, drawn on a printed page (a tagged PDF's).
 Primitive td(std::string content, std::uint32_t row, std::uint32_t col, std::uint32_t rowspan = 1,
              std::uint32_t colspan = 1) {
-  return laid_out(
-      hinted(text(std::move(content), row_box(static_cast<int>(row), static_cast<int>(col))),
-             cell(row, col, rowspan, colspan)));
+  return hinted(text(std::move(content), row_box(static_cast<int>(row), static_cast<int>(col))),
+                cell(row, col, rowspan, colspan));
 }
 
-// A cell primitive of a table a PDF's structure tree declares (drawn on a physical page).
-Primitive pdf_td(std::string content, std::uint32_t row, std::uint32_t col) {
-  return hinted(text(std::move(content), row_box(static_cast<int>(row), static_cast<int>(col))),
-                cell(row, col));
+// The same cell in a word-processing document's table.
+Primitive word_td(std::string content, std::uint32_t row, std::uint32_t col,
+                  std::uint32_t rowspan = 1, std::uint32_t colspan = 1) {
+  return laid_out(td(std::move(content), row, col, rowspan, colspan));
 }
 
 // A cell primitive of a table the table detector found.
@@ -63,9 +62,8 @@ Primitive nested(Primitive cell, std::uint32_t row = 0, std::uint32_t col = 0) {
 }
 
 Primitive cont(std::string content, std::uint32_t row, std::uint32_t col) {
-  return laid_out(
-      hinted(text(std::move(content), row_box(static_cast<int>(row), static_cast<int>(col))),
-             HintKind::TableCellContinuation{row, col, 1, 1}));
+  return hinted(text(std::move(content), row_box(static_cast<int>(row), static_cast<int>(col))),
+                HintKind::TableCellContinuation{row, col, 1, 1});
 }
 
 TEST(AssemblerLists, ItemsAndMerging) {
@@ -181,10 +179,10 @@ TEST(AssemblerTables, CellsAndSpans) {
        "    TD(1,0: d) p0\n    TD(1,1: e) p0\n    TD(1,2: f) p0\n"
        "warning [p0] HeuristicInference: Clamped colspan from 4 to 2 at cell (0, 1)\n"},
       {"one-row table is never clamped",
-       {td("a", 0, 0, 9, 9), td("b", 0, 1)},
+       {word_td("a", 0, 0, 9, 9), word_td("b", 0, 1)},
        "Table(1x2) p0\n  TR p0\n    TD(0,0: a) p0\n    TD(0,1: b) p0\n"},
       {"a second origin cell starts a new table",
-       {td("a", 0, 0), td("b", 0, 1), td("c", 0, 0)},
+       {word_td("a", 0, 0), word_td("b", 0, 1), word_td("c", 0, 0)},
        "Table(1x2) p0\n  TR p0\n    TD(0,0: a) p0\n    TD(0,1: b) p0\nTable(1x1) p0\n  TR p0\n    "
        "TD(0,0: c) p0\n"},
       {"further paragraphs of the origin cell stay in it",
@@ -208,19 +206,20 @@ TEST(AssemblerTables, CellsAndSpans) {
        "TR p0\n"
        "    TD(1,0: x) p0\n"},
       {"a header cell of column 0 is a new origin",
-       {td("Name", 0, 0), laid_out(hinted(text("Name", row_box(0)), HintKind::TableHeader{0}))},
-       "Table(1x1) p0\n  TR p0\n    TD(0,0: Name) p0\nTable(1x1) p0\n  TR p0\n    TD(0,0: Name) p0 "
-       "{role=header}\n"},
+       {td("Name", 0, 0), hinted(text("Name", row_box(0)), HintKind::TableHeader{0})},
+       "Para(Name) p0\nPara(Name) p0\n"},
       {"row headers placed by their own cell hints keep one table",
        {hinted(td("Name", 0, 0), HintKind::TableHeader{0}), td("Ann", 0, 1),
         hinted(td("Age", 1, 0), HintKind::TableHeader{0}), td("3", 1, 1)},
        "Table(2x2) p0\n  TR p0\n    TD(0,0: Name) p0 {role=header}\n    TD(0,1: Ann) p0\n  TR "
        "p0\n    TD(1,0: Age) p0 {role=header}\n    TD(1,1: 3) p0\n"},
       {"footnote inside a table leaves it open",
-       {td("a", 0, 0), hinted(text("n"), HintKind::Footnote{"1"}), td("b", 1, 0)},
-       "Fn(1) p0\nTable(2x1) p0\n  TR p0\n    TD(0,0: a) p0\n  TR p0\n    TD(1,0: b) p0\n"},
+       {td("a", 0, 0), td("x", 0, 1), hinted(text("n"), HintKind::Footnote{"1"}), td("b", 1, 0),
+        td("y", 1, 1)},
+       "Fn(1) p0\nTable(2x2) p0\n  TR p0\n    TD(0,0: a) p0\n    TD(0,1: x) p0\n  TR p0\n"
+       "    TD(1,0: b) p0\n    TD(1,1: y) p0\n"},
       {"contained text joins its cell",
-       {td("a", 0, 0),
+       {word_td("a", 0, 0),
         hinted(text("more", row_box(0)), HintKind::ContainedInTableCell{0, 0, 1}, 0.5f)},
        "Table(1x1) p0 (50%)\n  TR p0 (50%)\n    TD(0,0: a more) p0 (50%)\n"},
   };
@@ -259,8 +258,9 @@ TEST(AssemblerTables, DeclaredGridsThatStartOverAreNewTables) {
        "    TD(0,0: 1) p0\n    TD(0,1: 2) p0\n"},
       {"on a printed page they are one cell's lines",
        Space::PhysicalPage,
-       {{"a", 0, 0, 1}, {"b", 0, 1, 1}, {"1", 0, 0, 1}, {"2", 0, 1, 1}},
-       "Table(1x2) p0\n  TR p0\n    TD(0,0: a 1) p0\n    TD(0,1: b 2) p0\n"},
+       {{"a", 0, 0, 1}, {"b", 0, 1, 1}, {"1", 0, 0, 1}, {"2", 0, 1, 1}, {"c", 1, 0, 1}, {"d", 1, 1, 1}},
+       "Table(2x2) p0\n  TR p0\n    TD(0,0: a 1) p0\n    TD(0,1: b 2) p0\n  TR p0\n"
+       "    TD(1,0: c) p0\n    TD(1,1: d) p0\n"},
       {"a next table whose first cell is blank",
        Space::LogicalPage,
        {{"a", 0, 0, 1},
@@ -379,19 +379,19 @@ TEST(AssemblerTables, AcrossPages) {
        "TD(2,1: 7) p4\n"
        "  TR p4\n    TD(3,0: Pin) p4\n    TD(3,1: 9) p4\n"},
       {"a repeated header after continuation rows is not recognised",
-       {page(3, {td("Name", 0, 0), td("Bolt", 1, 0)}),
-        page(4, {td("Name", 0, 0), cont("Nut", 0, 0)})},
+       {page(3, {word_td("Name", 0, 0), word_td("Bolt", 1, 0)}),
+        page(4, {word_td("Name", 0, 0), cont("Nut", 0, 0)})},
        "Table(2x1) p3\n  TR p3\n    TD(0,0: Name) p3\n  TR p3\n    TD(1,0: Bolt) p3\n"
        "Table(2x1) p4\n  TR p4\n    TD(0,0: Name) p4\n  TR p4\n    TD(1,0: Nut) p4\n"},
       {"continuation offsets are computed per page",
-       {page(3, {td("A", 0, 0), td("B", 1, 0)}), page(4, {cont("C", 0, 0), cont("D", 1, 0)}),
+       {page(3, {word_td("A", 0, 0), word_td("B", 1, 0)}), page(4, {cont("C", 0, 0), cont("D", 1, 0)}),
         page(5, {cont("E", 0, 0)})},
        "Table(5x1) p3-5\n  TR p3\n    TD(0,0: A) p3\n  TR p3\n    TD(1,0: B) p3\n  TR p4\n    "
        "TD(2,0: C) p4\n"
        "  TR p4\n    TD(3,0: D) p4\n  TR p5\n    TD(4,0: E) p5\n"},
       {"a changed header is no repetition and starts a new table",
-       {page(3, {td("Name", 0, 0), td("Qty", 0, 1)}),
-        page(4, {td("Name", 0, 0), td("Quantity", 0, 1)})},
+       {page(3, {word_td("Name", 0, 0), word_td("Qty", 0, 1)}),
+        page(4, {word_td("Name", 0, 0), word_td("Quantity", 0, 1)})},
        "Table(1x2) p3\n  TR p3\n    TD(0,0: Name) p3\n    TD(0,1: Qty) p3\n"
        "Table(1x2) p4\n  TR p4\n    TD(0,0: Name) p4\n    TD(0,1: Quantity) p4\n"},
       // A table the format describes keeps its own row and column numbers; the count covers them.
@@ -421,20 +421,21 @@ TEST(AssemblerTables, AcrossPages) {
       // So is a table a PDF's structure declares with one row or one column (a layout box), while
       // its two-by-two table stays; a word processor's one-row table stays a table.
       {"a declared single row or column on a PDF page is text",
-       {page(3, {pdf_td("Title", 0, 0), pdf_td("Logo", 0, 1), text("between"), pdf_td("Name", 0, 0),
-                 pdf_td("Qty", 0, 1), pdf_td("Bolt", 1, 0), pdf_td("4", 1, 1), text("after"),
-                 pdf_td("Top", 0, 0), pdf_td("Under", 1, 0)}),
-        page(4, {td("Word", 0, 0), td("row", 0, 1)})},
+       {page(3, {td("Title", 0, 0), td("Logo", 0, 1), text("between"), td("Name", 0, 0),
+                 td("Qty", 0, 1), td("Bolt", 1, 0), td("4", 1, 1), text("after"),
+                 td("Top", 0, 0), td("Under", 1, 0)})},
        "Para(Title Logo) p3\nPara(between) p3\nTable(2x2) p3\n  TR p3\n    TD(0,0: Name) p3\n"
        "    TD(0,1: Qty) p3\n  TR p3\n    TD(1,0: Bolt) p3\n    TD(1,1: 4) p3\nPara(after) p3\n"
-       "Para(Top) p3\nPara(Under) p3\nTable(1x2) p4\n  TR p4\n    TD(0,0: Word) p4\n"
-       "    TD(0,1: row) p4\n"},
+       "Para(Top) p3\nPara(Under) p3\n"},
+      {"a word processor's single row stays a table",
+       {page(4, {word_td("Word", 0, 0), word_td("row", 0, 1)})},
+       "Table(1x2) p4\n  TR p4\n    TD(0,0: Word) p4\n    TD(0,1: row) p4\n"},
       {"plain cells in new rows on the next page carry the table on",
-       {page(3, {td("Name", 0, 0), td("Bolt", 1, 0)}), page(4, {td("Nut", 2, 0)})},
+       {page(3, {word_td("Name", 0, 0), word_td("Bolt", 1, 0)}), page(4, {word_td("Nut", 2, 0)})},
        "Table(3x1) p3-4\n  TR p3\n    TD(0,0: Name) p3\n  TR p3\n    TD(1,0: Bolt) p3\n  TR p4\n"
        "    TD(2,0: Nut) p4\n"},
       {"a paragraph first closes the table",
-       {page(3, {td("A", 0, 0)}), page(4, {text("Prose"), cont("B", 0, 0)})},
+       {page(3, {word_td("A", 0, 0)}), page(4, {text("Prose"), laid_out(cont("B", 0, 0))})},
        "Table(1x1) p3\n  TR p3\n    TD(0,0: A) p3\nPara(Prose) p4\nTable(1x1) p4\n  TR p4\n    "
        "TD(0,0: B) p4\n"},
   };

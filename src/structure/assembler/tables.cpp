@@ -24,6 +24,8 @@ constexpr std::uint64_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 // Fewest rows and columns of a table found on the page.
 constexpr std::size_t kMinFoundRows = 2;
 constexpr std::uint64_t kMinFoundColumns = 2;
+// How far under a table's first cell (in its own line heights) a further line of it may stand.
+constexpr float kOriginLineReach = 2.0f;
 // Primitives looked at past a text beside a table for the table's next cell.
 constexpr std::size_t kBesideLookAhead = 64;
 
@@ -147,7 +149,7 @@ OpenTable::OriginStep origin_step(const model::Primitive& primitive, const roles
 // True when a cell primitive at row 0, column 0 is a further line of the table's first cell: the
 // table has no row below its first yet (reading order went across the first row line by line),
 // and the primitive stands on the same page below the first cell's text, overlapping it across,
-// no further below it than a line of its own height (farther down starts a table of its own).
+// no further below it than two lines of its own height (farther down starts a table of its own).
 bool extends_origin_cell(const OpenTable& table, const model::Primitive& primitive,
                          std::uint32_t page) {
   if (table.rows.size() != 1 || table.rows.begin()->first != 0)
@@ -158,7 +160,7 @@ bool extends_origin_cell(const OpenTable& table, const model::Primitive& primiti
   const model::BoundingBox& held = origin->second.bbox;
   const model::BoundingBox& next = primitive.bbox;
   const bool overlaps_across = next.x < held.x + held.width && held.x < next.x + next.width;
-  return overlaps_across && next.y > held.y && next.y - (held.y + held.height) <= next.height;
+  return overlaps_across && next.y > held.y && next.y - (held.y + held.height) <= kOriginLineReach * next.height;
 }
 
 // True when the cell's grid is the format's own (a word-processing or spreadsheet table, an HTML
