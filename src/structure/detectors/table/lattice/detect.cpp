@@ -73,6 +73,9 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
       refined = true;
     }
   }
+  if (!fills_two_ways(assignments, table.row_count(), table.column_count(), settings.min_rows,
+                      settings.min_columns))
+    return;
   // Texts in a merged cell of a grid the rules give as it stands belong to that cell: its top-left
   // position, its rows and columns (a label centred beside the rows it groups, a group label over
   // its columns), whichever grid cell their centres fall in.
@@ -81,9 +84,6 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
     placed = merged::placements(table, assignments, settings.intersection_tolerance);
     merged::move_assignments(assignments, placed);
   }
-  if (!fills_two_ways(assignments, table.row_count(), table.column_count(), settings.min_rows,
-                      settings.min_columns))
-    return;
   const bool header = (known == nullptr || known->rows == 0) && table.row_positions.size() >= 3 &&
                       headers::first_row_is_header(assignments, primitives);
   std::map<std::size_t, GridHeader::Cover> covers;
