@@ -391,6 +391,19 @@ def test_wrapped_cells_of_a_framed_table_stay_in_their_record():
     assert elements[at_table + 1][1] == "Amounts in dollars, as posted."
 
 
+def test_framed_questions_with_answers_under_them_are_no_table():
+    # Answer lines under each question's text go on no record of a table: the lines are judged one
+    # by one, and only one line in four stands in two columns.
+    doc = open_fixture("framed_quiz.pdf")
+    assert doc.tables() == []
+    text = doc.text()
+    order = ["Q1. Which of these statements", "A normal pH rules out", "Q2. Which findings",
+             "Stones seen on the scan", "Q3. Which of these can cause", "Q4. Which treatments",
+             "Watching the levels"]
+    positions = [text.find(piece) for piece in order]
+    assert -1 not in positions and positions == sorted(positions), (positions, text)
+
+
 def test_texts_of_merged_ruled_cells_stand_at_the_cells_top_left_with_their_spans():
     doc = open_fixture("merged_cells.pdf")
     table = only_table(doc)

@@ -406,21 +406,25 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings, std::span
     }
   }
   // Rows of a table hold texts in several columns; a block of lines that mostly fills one column
-  // at a time (a running title, notes beside a figure) is none.
-  std::size_t spread_rows = 0;
-  for (const TextLine& line : lines) {
-    std::optional<std::size_t> first_col;
-    bool spread = false;
-    for (const Placed& text : line.texts) {
-      const auto col = static_cast<std::size_t>(
-          std::upper_bound(xs.begin(), xs.end(), text.cx(), model::FloatTotalLess{}) - xs.begin());
-      spread = spread || (first_col && *first_col != col);
-      first_col = first_col.value_or(col);
+  // at a time (a running title, notes beside a figure, questions over their answers) is none.
+  // Judged line by line, before wrapped lines join their rows.
+  std::size_t spread_lines = 0;
+  for (const std::vector<TextLine>* part : {&header, &body}) {
+    for (const TextLine& line : *part) {
+      std::optional<std::size_t> first_col;
+      bool spread = false;
+      for (const Placed& text : line.texts) {
+        const auto col = static_cast<std::size_t>(
+            std::upper_bound(xs.begin(), xs.end(), text.cx(), model::FloatTotalLess{}) - xs.begin());
+        spread = spread || (first_col && *first_col != col);
+        first_col = first_col.value_or(col);
+      }
+      spread_lines += spread ? 1 : 0;
     }
-    spread_rows += spread ? 1 : 0;
   }
-  if (spread_rows < settings.min_rows ||
-      static_cast<float>(spread_rows) < kSpreadRowShare * static_cast<float>(lines.size())) {
+  if (spread_lines < settings.min_rows ||
+      static_cast<float>(spread_lines) <
+          kSpreadRowShare * static_cast<float>(header.size() + body.size())) {
     return {};
   }
   std::vector<DetectedHint> hints =
