@@ -139,3 +139,21 @@ def test_raised_dash_in_the_middle_of_a_line_is_no_item_marker():
         "\u2013 if the rise in [HCO3 \u2013 ] is small.",
     ]
     assert elements[1]["text"].startswith("birch brook")
+
+
+EDGES = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "paragraph_edges.pdf"
+
+
+def test_paragraphs_hold_whatever_their_pitch_and_edge():
+    # Page 1 double spaced with indented first lines, page 2 set flush right, page 3 with hanging
+    # first lines: each paragraph is one node holding all of its lines.
+    elements = zirivar.Document.open(str(EDGES)).to_json()["elements"]
+    got = [(element["page"], element["type"], element["text"].split()[0], element["text"].split()[-1])
+           for element in elements]
+    ferry = ("paragraph", "The", "way.")
+    village = ("paragraph", "Nobody", "farmers.")
+    assert got == [
+        (0, *ferry), (0, "paragraph", "Then", "crate."), (0, *village),
+        (1, *ferry), (1, "paragraph", "And", "crate."),
+        (2, *ferry), (2, "paragraph", "Then", "crate."), (2, *village),
+    ]

@@ -1,8 +1,12 @@
 #include "structure/detectors/paragraph_detector.hpp"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <optional>
 
+#include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 #include "structure/detectors/settings_check.hpp"
 
 namespace kivo::structure::detectors {
@@ -13,10 +17,23 @@ constexpr std::string_view kHintDetector = "ParagraphDetector";
 constexpr float kSameLineOverlap = 0.5f;
 // Font sizes further apart than this ratio belong to different paragraphs.
 constexpr float kMaxSizeRatio = 1.1f;
-// A pitch more than this many times the paragraph's first pitch is a wider gap: a new paragraph.
+// A pitch more than this many times the run's first pitch, or the page's usual one, is a wider
+// gap: a new paragraph.
 constexpr float kPitchTolerance = 1.2f;
+// A pitch wider than gap_factor ems is still a line pitch when it is the page's usual one (double
+// spacing), up to this many ems.
+constexpr float kMaxLinePitchEms = 3.0f;
 // A line starting this many ems right of the paragraph's left edge is an indented first line.
 constexpr float kIndentEms = 0.8f;
+// An em is about this many average characters of running text.
+constexpr float kCharsPerEm = 2.0f;
+// A hanging first line stands out of the lines under it by at most this many ems.
+constexpr float kMaxHangingEms = 8.0f;
+// Edges of two lines within this many ems of each other are aligned.
+constexpr float kAlignedEms = 0.5f;
+// A run of lines is set flush right or centred when at least this share of its neighbouring lines
+// share that edge (or the centre).
+constexpr float kOtherEdgeShare = 0.7f;
 // Lines at least this many times the body size are left to the heading rules: no paragraph start
 // is proposed for them, so a plain larger title is not outweighed by one.
 constexpr float kHeadingSizeRatio = 1.15f;
@@ -32,32 +49,87 @@ struct Line {
   float size = 0.0f;  // largest font size, points
 };
 
+enum class Alignment { Left, Right, Centre };
+
 bool on_line(const model::BoundingBox& first, const model::BoundingBox& box) {
   const float overlap =
       std::min(first.y + first.height, box.y + box.height) - std::max(first.y, box.y);
   return overlap > kSameLineOverlap * std::min(first.height, box.height);
 }
 
-}  // namespace
-
-std::string_view ParagraphDetector::name() const {
-  return "paragraph";
+std::string_view content_of(const model::Primitive& primitive) {
+  const model::PrimitiveKind::Text* text = primitive.text();
+  return text != nullptr ? std::string_view(text->content) : std::string_view();
 }
 
-std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primitive> primitives,
-                                                    const DetectionContext& context) const {
-  // Unhinted text in page order, and per position the number of non-text primitives before it, so
-  // "anything but text in between" is one subtraction.
-  std::vector<std::size_t> non_text_before(primitives.size() + 1, 0);
+bool starts_lower_case(std::string_view text) {
+  text = model::trim_start(text);
+  return !text.empty() && u_isULowercase(static_cast<UChar32>(model::decode_char(text, 0).code_point));
+}
+
+// True when the text ends a sentence: '.', '!', '?' or ':' , perhaps followed by closing quotes or
+// brackets.
+bool ends_sentence(std::string_view text) {
+  text = model::trim_end(text);
+  while (!text.empty()) {
+    const std::size_t start = model::previous_char_start(text, text.size());
+    const char32_t ch = model::decode_char(text, start).code_point;
+    if (ch == U'.' || ch == U'!' || ch == U'?' || ch == U':')
+      return true;
+    if (ch != U')' && ch != U']' && ch != U'"' && ch != U'\'' && ch != U'\u2019' && ch != U'\u201D')
+      return false;
+    text = text.substr(0, start);
+  }
+  return false;
+}
+
+// Width of the primitive's first word with the space before it, and of one character on average
+// (page fractions), from the primitive's width per character.
+struct WordRoom {
+  float first_word = 0.0f;
+  float char_width = 0.0f;
+};
+
+WordRoom word_room(const model::Primitive& primitive) {
+  const std::string_view text = model::trim(content_of(primitive));
+  std::size_t chars = 0;
+  std::size_t word_chars = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const model::DecodedChar decoded = model::decode_char(text, pos);
+    if (word_chars == chars && !model::is_white_space(decoded.code_point))
+      ++word_chars;
+    ++chars;
+    pos += decoded.length;
+  }
+  if (chars == 0)
+    return {};
+  const float char_width = primitive.bbox.width / static_cast<float>(chars);
+  return {char_width * static_cast<float>(word_chars + 1), char_width};
+}
+
+// The page's unhinted text as lines in page order, and per position the number of non-text
+// primitives before it, so "anything but text in between" is one subtraction.
+struct PageLines {
   std::vector<Line> lines;
+  std::vector<std::size_t> non_text_before;
+
+  bool broken(const Line& above, const Line& line) const {
+    return non_text_before[line.first] != non_text_before[above.last + 1];
+  }
+};
+
+PageLines lines_of(std::span<const model::Primitive> primitives) {
+  PageLines page;
+  page.non_text_before.assign(primitives.size() + 1, 0);
+  std::vector<Line>& lines = page.lines;
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
     const model::Primitive& primitive = primitives[prim_idx];
     const model::PrimitiveKind::Text* text = primitive.text();
-    non_text_before[prim_idx + 1] = non_text_before[prim_idx] + (text != nullptr ? 0 : 1);
+    page.non_text_before[prim_idx + 1] = page.non_text_before[prim_idx] + (text != nullptr ? 0 : 1);
     if (text == nullptr || !primitive.hints.empty())
       continue;
     const model::BoundingBox& box = primitive.bbox;
-    if (!lines.empty() && non_text_before[prim_idx] == non_text_before[lines.back().last + 1] &&
+    if (!lines.empty() && page.non_text_before[prim_idx] == page.non_text_before[lines.back().last + 1] &&
         on_line(lines.back().first_box, box)) {
       Line& line = lines.back();
       line.last = prim_idx;
@@ -70,11 +142,75 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
     lines.push_back(
         Line{prim_idx, prim_idx, box, box.x, box.x + box.width, box.y, text->font_size});
   }
-  auto hint_for = [&](std::size_t prim_idx) {
-    return DetectedHint{model::SemanticHint::from_heuristic(model::HintKind::Paragraph{},
-                                                            settings_.confidence, kHintDetector),
-                        prim_idx};
+  return page;
+}
+
+bool beside(const Line& above, const Line& line) {
+  return !(std::min(above.right, line.right) > std::max(above.left, line.left));
+}
+
+bool new_size(const Line& above, const Line& line) {
+  const float larger = std::max(above.size, line.size);
+  const float smaller = std::min(above.size, line.size);
+  return smaller > 0.0f ? larger / smaller > kMaxSizeRatio : larger != smaller;
+}
+
+// The page's usual line pitch: the lower quartile of the pitches between neighbouring lines of one
+// column and one size (most of them lie inside paragraphs); absent without any.
+std::optional<float> usual_pitch(const PageLines& page) {
+  std::vector<float> pitches;
+  for (std::size_t line_idx = 1; line_idx < page.lines.size(); ++line_idx) {
+    const Line& above = page.lines[line_idx - 1];
+    const Line& line = page.lines[line_idx];
+    const float pitch = line.top - above.top;
+    if (pitch > 0.0f && !page.broken(above, line) && !beside(above, line) && !new_size(above, line))
+      pitches.push_back(pitch);
+  }
+  if (pitches.empty())
+    return std::nullopt;
+  const auto quartile = pitches.begin() + static_cast<std::ptrdiff_t>(pitches.size() / 4);
+  std::nth_element(pitches.begin(), quartile, pitches.end());
+  return *quartile;
+}
+
+// The edge a run of lines is set to: left unless its right edges (or centres) agree for most
+// neighbouring lines and more often than its left edges. (Text set flush left with indented first
+// lines has about as many ragged right ends as indents.)
+Alignment alignment_of(std::span<const Line> run, float em) {
+  const std::size_t pairs = run.size() - 1;
+  if (pairs < 2)
+    return Alignment::Left;
+  std::size_t lefts = 0;
+  std::size_t rights = 0;
+  std::size_t centres = 0;
+  const float tolerance = kAlignedEms * em;
+  for (std::size_t line_idx = 1; line_idx < run.size(); ++line_idx) {
+    const Line& above = run[line_idx - 1];
+    const Line& line = run[line_idx];
+    lefts += std::abs(above.left - line.left) <= tolerance ? 1 : 0;
+    rights += std::abs(above.right - line.right) <= tolerance ? 1 : 0;
+    centres += std::abs(above.left + above.right - line.left - line.right) <= 2.0f * tolerance ? 1 : 0;
+  }
+  const auto share = [&](std::size_t count) {
+    return static_cast<float>(count) / static_cast<float>(pairs);
   };
+  if (share(rights) >= kOtherEdgeShare && rights > lefts)
+    return Alignment::Right;
+  if (share(centres) >= kOtherEdgeShare && centres > lefts && centres > rights)
+    return Alignment::Centre;
+  return Alignment::Left;
+}
+
+}  // namespace
+
+std::string_view ParagraphDetector::name() const {
+  return "paragraph";
+}
+
+std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primitive> primitives,
+                                                    const DetectionContext& context) const {
+  const PageLines page = lines_of(primitives);
+  const std::vector<Line>& lines = page.lines;
   std::vector<DetectedHint> hints;
   if (lines.empty())
     return hints;
@@ -85,41 +221,103 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
   auto em_of = [&](const Line& line) {
     return page_height > 0.0f && line.size > 0.0f ? line.size / page_height : line.first_box.height;
   };
-
   const std::optional<float> body_size = context.font_histogram.body_font_size();
   auto start_at = [&](const Line& line) {
-    if (!(body_size && line.size >= *body_size * kHeadingSizeRatio))
-      hints.push_back(hint_for(line.first));
-  };
-  start_at(lines.front());
-  float para_left = lines.front().left;
-  std::optional<float> para_pitch;
-  for (std::size_t line_idx = 1; line_idx < lines.size(); ++line_idx) {
-    const Line& above = lines[line_idx - 1];
-    const Line& line = lines[line_idx];
-    const float pitch = line.top - above.top;
-    const float em = std::max(em_of(above), em_of(line));
-    const float larger = std::max(above.size, line.size);
-    const float smaller = std::min(above.size, line.size);
-    const bool broken = non_text_before[line.first] != non_text_before[above.last + 1];
-    const bool beside = !(std::min(above.right, line.right) > std::max(above.left, line.left));
-    const bool new_size = smaller > 0.0f ? larger / smaller > kMaxSizeRatio : larger != smaller;
-    const bool wide = !(pitch > 0.0f) || pitch > settings_.gap_factor * em ||
-                      (para_pitch && pitch > *para_pitch * kPitchTolerance);
-    const bool indented = line.left - para_left > kIndentEms * em;
-    if (broken || beside || new_size || wide || indented) {
-      start_at(line);
-      para_left = line.left;
-      para_pitch.reset();
-      continue;
+    if (!(body_size && line.size >= *body_size * kHeadingSizeRatio)) {
+      hints.push_back(DetectedHint{
+          model::SemanticHint::from_heuristic(model::HintKind::Paragraph{}, settings_.confidence,
+                                              kHintDetector),
+          line.first});
     }
-    para_left = std::min(para_left, line.left);
-    if (!para_pitch)
-      para_pitch = pitch;
+  };
+  auto text_at = [&](std::size_t prim_idx) { return content_of(primitives[prim_idx]); };
+
+  // Splits one run of lines (one column, one size, a steady pitch) into paragraphs: at a line
+  // ending short of the measure before a new sentence, and, in text set flush left, at an indent
+  // (or, under a hanging first line, where the lines come back out).
+  auto split_run = [&](std::span<const Line> run) {
+    // Edges are compared in ems across the page: two average characters of the run's first line,
+    // at most the em up the page (the page's width is not known here).
+    const float char_width = word_room(primitives[run.front().first]).char_width;
+    const float em = char_width > 0.0f ? std::min(kCharsPerEm * char_width, em_of(run.front()))
+                                       : em_of(run.front());
+    const Alignment alignment = alignment_of(run, em);
+    float measure_left = run.front().left;
+    float measure_right = run.front().right;
+    for (const Line& line : run) {
+      measure_left = std::min(measure_left, line.left);
+      measure_right = std::max(measure_right, line.right);
+    }
+    const float indent = kIndentEms * em;
+    start_at(run.front());
+    float para_left = run.front().left;
+    std::size_t para_lines = 1;
+    std::optional<float> hanging_left;  // left edge of the lines under a hanging first line
+    for (std::size_t line_idx = 1; line_idx < run.size(); ++line_idx) {
+      const Line& above = run[line_idx - 1];
+      const Line& line = run[line_idx];
+      float slack = (measure_right - measure_left) - (above.right - above.left);
+      if (alignment == Alignment::Left)
+        slack = measure_right - above.right;
+      else if (alignment == Alignment::Right)
+        slack = above.left - measure_left;
+      const bool short_end = slack > word_room(primitives[line.first]).first_word;
+      const bool lower = starts_lower_case(text_at(line.first));
+      const bool sentence_end = ends_sentence(text_at(above.last));
+      bool split = short_end && sentence_end && !lower;
+      if (!split && alignment == Alignment::Left) {
+        if (hanging_left) {
+          split = std::abs(line.left - *hanging_left) > indent;
+        } else if (line.left - para_left > indent) {
+          // A first line whose sentence runs on into lines indented a little hangs over them.
+          if (para_lines == 1 && lower && line.left - para_left <= kMaxHangingEms * em)
+            hanging_left = line.left;
+          else
+            split = true;
+        }
+      }
+      if (split) {
+        start_at(line);
+        para_left = line.left;
+        para_lines = 1;
+        hanging_left.reset();
+        continue;
+      }
+      ++para_lines;
+      para_left = std::min(para_left, line.left);
+    }
+  };
+
+  // Runs end where the lines stop being one column, one size and one steady pitch: a pitch wider
+  // than gap_factor ems is steady when it is the page's usual one (double spacing).
+  const std::optional<float> usual = usual_pitch(page);
+  std::size_t run_begin = 0;
+  float run_pitch = 0.0f;  // the run's first pitch; 0 before it has one
+  for (std::size_t line_idx = 1; line_idx <= lines.size(); ++line_idx) {
+    bool cut = line_idx == lines.size();
+    if (!cut) {
+      const Line& above = lines[line_idx - 1];
+      const Line& line = lines[line_idx];
+      const float pitch = line.top - above.top;
+      const float em = std::max(em_of(above), em_of(line));
+      const bool steady =
+          pitch > 0.0f &&
+          (run_pitch > 0.0f ? pitch <= run_pitch * kPitchTolerance
+                     : pitch <= settings_.gap_factor * em ||
+                           (usual && pitch <= *usual * kPitchTolerance &&
+                            pitch <= kMaxLinePitchEms * em));
+      cut = page.broken(above, line) || beside(above, line) || new_size(above, line) || !steady;
+      if (!cut && run_pitch == 0.0f)
+        run_pitch = pitch;
+    }
+    if (cut) {
+      split_run(std::span<const Line>(lines).subspan(run_begin, line_idx - run_begin));
+      run_begin = line_idx;
+      run_pitch = 0.0f;
+    }
   }
   return hints;
 }
-
 std::vector<std::string> ParagraphDetector::validate() {
   std::vector<std::string> messages;
   const Settings defaults;

@@ -9,11 +9,14 @@
 
 namespace kivo::structure::detectors {
 
-// Splits a page's unhinted text, read as lines in page order, into paragraphs: consecutive lines of
-// one column, one size and a steady pitch of at most gap_factor ems (the font size over the page
-// height; the line's height where the context has no page size, as on the engine's pages), with no
-// indented first line and no non-text primitive between them, form one paragraph. Proposes one
-// Paragraph hint, named "ParagraphDetector", for the first primitive of each paragraph.
+// Splits a page's unhinted text, read as lines in page order, into paragraphs. Consecutive lines of
+// one column, one size and a steady pitch, with no non-text primitive between them, form a run: the
+// pitch is steady up to gap_factor ems (the font size over the page height; the line's height where
+// the context has no page size, as on the engine's pages), or up to the page's usual pitch when that
+// is wider (double spacing), and no more than the run's first pitch afterwards. A run splits into
+// paragraphs where a line ends short of the measure before a new sentence and, in text set flush
+// left, at an indented line (under a hanging first line: where the lines come back out). Proposes
+// one Paragraph hint, named "ParagraphDetector", for the first primitive of each paragraph.
 class ParagraphDetector final : public StructureDetector {
  public:
   struct Settings {

@@ -99,6 +99,67 @@ TEST(ParagraphDetector, SplitsWhereTheLinesStopFormingOneBlock) {
   }
 }
 
+// A 10 pt line of prose: `chars` characters of 5 pt each from x (points), set at `top_pt`.
+model::Primitive prose_at(float top_pt, float x_pt, std::string words) {
+  const float width = 5.0f * static_cast<float>(words.size()) / 612.0f;
+  model::Primitive primitive =
+      text(std::move(words), box(x_pt / 612.0f, 0.1f + top_pt / kPageHeight, width, kLineHeight));
+  primitive.text()->font_size = 10.0f;
+  return primitive;
+}
+
+// The same line set flush right against `right_pt`.
+model::Primitive prose_right_of(float top_pt, float right_pt, std::string words) {
+  const float x_pt = right_pt - 5.0f * static_cast<float>(words.size());
+  return prose_at(top_pt, x_pt, std::move(words));
+}
+
+TEST(ParagraphDetector, LinesOfOneSteadyPitchAndEitherEdgeFormOneParagraph) {
+  struct Case {
+    const char* name;
+    std::vector<model::Primitive> primitives;
+    std::vector<std::size_t> want;
+  };
+  const Case cases[] = {
+      // Double spacing: a 24 pt pitch is the page's usual one; the indent starts the second one.
+      {"double spaced",
+       {prose_at(0, 100, "The ferry left at dawn and crossed the bay before"),
+        prose_at(24, 72, "the wind rose, and the crew kept the crates under cover"),
+        prose_at(48, 72, "all the way over."),
+        prose_at(72, 100, "Then the sea ran high along the shore and the boat"),
+        prose_at(96, 72, "came into the lee of the island.")},
+       {0, 3}},
+      // Flush right: the ragged left edge is no indent; a blank line ends the paragraph.
+      {"flush right",
+       {prose_right_of(0, 420, "The ferry left at dawn and crossed the bay"),
+        prose_right_of(12, 420, "before the wind rose, and the crew kept the"),
+        prose_right_of(24, 420, "crates under a heavy canvas all the way over"),
+        prose_right_of(36, 420, "to the island."),
+        prose_right_of(60, 420, "Then the sea ran high along the north shore.")},
+       {0, 4}},
+      // A hanging first line: its sentence runs on into the indented lines; the next paragraph
+      // comes back out to the margin.
+      {"hanging indent",
+       {prose_at(0, 72, "The ferry left at dawn. They are not fond of rules. And"),
+        prose_at(12, 96, "they have no respect for the timetable of the harbour"),
+        prose_at(24, 96, "master at all."),
+        prose_at(36, 72, "Then the sea ran high along the north shore of the bay"),
+        prose_at(48, 96, "and the boat came into the lee of the island.")},
+       {0, 3}},
+      // A line ending short of the measure with a full stop before a new sentence.
+      {"short line before a sentence",
+       {prose_at(0, 72, "The ferry left at dawn and crossed the bay before the"),
+        prose_at(12, 72, "wind rose."),
+        prose_at(24, 72, "Then the sea ran high along the north shore of the bay"),
+        prose_at(36, 72, "and the boat came into the lee of the island.")},
+       {0, 2}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hinted_indices(ParagraphDetector().detect(c.primitives, letter_page())), c.want)
+        << c.name;
+  }
+}
+
 TEST(ParagraphDetector, LargerLinesAreLeftToTheHeadingRules) {
   // Body text at 10 pt: a 14 pt title line gets no paragraph start; the body after it does.
   DetectionContext context = letter_page();
