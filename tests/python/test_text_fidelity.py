@@ -431,3 +431,14 @@ def test_paragraphs_with_an_indented_first_line_read_whole(fixtures):
         "Nested loops can be difficult to optimize for tracing. In a naive implementation inner loops would "
         "become hot first and the machine would start there.",
     ]
+
+
+def test_words_broken_at_line_ends_are_whole_in_the_tree(fixtures):
+    # A hyphen before a lower-case line start and a soft hyphen join the word; a hyphen before a
+    # capital stays; a hyphen inside a line keeps its space. Page 1 is read by spans, page 2 by
+    # characters. The layout text keeps its lines as laid out.
+    doc = open_fixture(fixtures, "hyphenated_lines.pdf")
+    whole = "The tools compile each module differentially, including the Anglo-Saxon word lists and the pre- and post-war notes."
+    assert [(element["type"], element["text"]) for element in doc.to_json()["elements"]] == [
+        ("paragraph", whole), ("paragraph", whole)]
+    assert "com-\npile" in doc.text()

@@ -1,5 +1,6 @@
 #include "structure/assembler/helpers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,12 @@ constexpr float kMinComparableSize = 3.0f;
 constexpr float kBodySizeTolerance = 0.05f;
 
 }  // namespace
+
+bool on_line_of(const model::BoundingBox& last, const model::BoundingBox& box) {
+  const float overlap =
+      std::min(last.y + last.height, box.y + box.height) - std::max(last.y, box.y);
+  return overlap > 0.5f * std::min(last.height, box.height);
+}
 
 std::string primitive_text(const model::Primitive& primitive) {
   if (const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>())

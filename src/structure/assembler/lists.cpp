@@ -58,6 +58,7 @@ bool continues_item(const OpenList& list, const model::Primitive& primitive,
 
 model::DocumentNode item_node(ListItemAcc& item) {
   model::DocumentNode node;
+  drop_soft_hyphens(item.text);
   node.kind = model::NodeKind::ListItem{std::move(item.text)};
   node.source = std::move(item.source);
   node.bbox = item.bbox;
@@ -99,9 +100,9 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
   }
   ListItemAcc& last = list.items.back();
   const std::string text = primitive_text(primitive);
-  if (!last.text.empty() && !text.empty())
-    last.text += ' ';
-  last.text += text;
+  const bool new_line = last.last_bbox.height > 0.0f && primitive.bbox.height > 0.0f &&
+                        !on_line_of(last.last_bbox, primitive.bbox);
+  join_line(last.text, text, new_line);
   last.bbox = box_union(last.bbox, primitive.bbox);
   last.last_bbox = primitive.bbox;
   last.last_edges = piece_edges(primitive);

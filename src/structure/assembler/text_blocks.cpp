@@ -21,20 +21,10 @@ constexpr float kMinGapHeight = 0.005f;
 // Font sizes further apart than this ratio belong to different blocks.
 constexpr float kMaxSizeRatio = 1.1f;
 constexpr float kMinRatioDivisor = 0.1f;
-// A piece that does not overlap the block horizontally still joins it when it sits on the block's
-// last line: overlapping the last piece vertically by more than this share of the smaller height.
-constexpr float kSameLineOverlap = 0.5f;
 // A paragraph continues on the next page only when its first line lines up this closely.
 constexpr float kMaxLeftShift = 0.02f;
 constexpr float kMaxWidthChange = 0.1f;  // relative to the larger width
 constexpr float kMaxSizeChange = 0.1f;   // points
-
-// True when the box sits on the line of `last`.
-bool continues_line(const model::BoundingBox& last, const model::BoundingBox& box) {
-  const float overlap =
-      std::min(last.y + last.height, box.y + box.height) - std::max(last.y, box.y);
-  return overlap > kSameLineOverlap * std::min(last.height, box.height);
-}
 
 // True when the box shares some horizontal extent with the block (one column).
 bool overlaps_horizontally(const model::BoundingBox& block, const model::BoundingBox& box) {
@@ -66,7 +56,7 @@ bool ends_block(const TextAccumulator& acc, const model::Primitive& primitive, b
   if (gap > kMinBlockGap && gap > std::max(acc.bbox.height, kMinGapHeight) * kGapHeightFactor)
     return true;
   const bool same_line =
-      primitive.page == acc.last_page && continues_line(acc.last_bbox, primitive.bbox);
+      primitive.page == acc.last_page && on_line_of(acc.last_bbox, primitive.bbox);
   if (by_position && primitive.page == acc.last_page &&
       !overlaps_horizontally(acc.bbox, primitive.bbox) && !same_line &&
       !continues_indented_line(acc, primitive)) {
@@ -79,6 +69,15 @@ bool ends_block(const TextAccumulator& acc, const model::Primitive& primitive, b
   const float larger = std::max(text->font_size, *acc.font_size);
   const float smaller = std::min(text->font_size, *acc.font_size);
   return larger / std::max(smaller, kMinRatioDivisor) > kMaxSizeRatio;
+}
+
+// True when the primitive starts a line below the block's last piece, on a page laid out in
+// boxes (a reader without geometry gives boxes of no height).
+bool on_next_line(const model::BoundingBox& last, std::uint32_t last_page,
+                  const model::Primitive& primitive, std::uint32_t page) {
+  if (!(last.height > 0.0f && primitive.bbox.height > 0.0f))
+    return false;
+  return page != last_page || !on_line_of(last, primitive.bbox);
 }
 
 std::optional<float> text_size(const model::Primitive& primitive) {
@@ -144,14 +143,13 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
   }
   TextAccumulator& acc = *text_acc_;
   acc.heading_label = false;
-  if (!acc.text.empty() && !text.empty()) {
-    if (mode == TextMode::CodeBlock) {
+  if (mode == TextMode::CodeBlock) {
+    if (!acc.text.empty() && !text.empty())
       acc.text += '\n';
-    } else if (!ends_with_white(acc.text) && !starts_with_white(text)) {
-      acc.text += ' ';
-    }
+    acc.text += text;
+  } else {
+    join_line(acc.text, text, on_next_line(acc.last_bbox, acc.last_page, primitive, page()));
   }
-  acc.text += text;
   acc.bbox = box_union(acc.bbox, primitive.bbox);
   acc.last_bbox = primitive.bbox;
   acc.last_edges = piece_edges(primitive);
@@ -189,6 +187,8 @@ void Assembler::flush_text_acc() {
     return;
   TextAccumulator acc = std::move(*text_acc_);
   text_acc_.reset();
+  if (acc.mode != TextMode::CodeBlock)
+    drop_soft_hyphens(acc.text);
   if (acc.text.empty())
     return;
   model::DocumentNode node;

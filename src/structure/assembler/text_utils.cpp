@@ -29,6 +29,37 @@ bool ends_with_white(std::string_view text) {
              model::decode_char(text, model::previous_char_start(text, text.size())).code_point);
 }
 
+void join_line(std::string& text, std::string_view more, bool new_line) {
+  if (text.empty() || more.empty()) {
+    text += more;
+    return;
+  }
+  if (new_line) {
+    const std::size_t last = model::previous_char_start(text, text.size());
+    const char32_t last_ch = model::decode_char(text, last).code_point;
+    if (last_ch == U'\u00AD') {
+      text.erase(last);
+      text += more;
+      return;
+    }
+    if ((last_ch == U'-' || last_ch == U'\u2010') && last > 0) {
+      const char32_t before =
+          model::decode_char(text, model::previous_char_start(text, last)).code_point;
+      const std::optional<char32_t> next = first_char(more);
+      if (u_isalpha(static_cast<UChar32>(before)) != 0 && next &&
+          u_isalpha(static_cast<UChar32>(*next)) != 0) {
+        if (is_lowercase_char(*next))
+          text.erase(last);
+        text += more;
+        return;
+      }
+    }
+  }
+  if (!ends_with_white(text) && !starts_with_white(more))
+    text += ' ';
+  text += more;
+}
+
 void append_element_text(std::string& text, std::string_view more) {
   if (!text.empty() && !more.empty() && !ends_with_white(text) && !starts_with_white(more)) {
     bool hyphenated = false;
@@ -119,6 +150,14 @@ void append_element_piece(std::string& text, std::string_view more, const PieceE
   if (!text.empty() && !more.empty())
     text += same_line ? ' ' : '\n';
   text += more;
+}
+
+void drop_soft_hyphens(std::string& text) {
+  constexpr std::string_view kSoftHyphen = "\u00AD";
+  for (std::size_t pos = text.find(kSoftHyphen); pos != std::string::npos;
+       pos = text.find(kSoftHyphen, pos)) {
+    text.erase(pos, kSoftHyphen.size());
+  }
 }
 
 std::string_view last_word(std::string_view text) {

@@ -23,9 +23,14 @@ bool ends_with_white(std::string_view text);
 std::string_view last_word(std::string_view text);
 // Unicode Lowercase property.
 bool is_lowercase_char(char32_t ch);
-// Appends the next line or part of one element's text: after a single space, unless either side
-// has white space there or `text` ends with a hyphen after a letter and `more` starts with a
-// letter (the hyphen is kept as printed and the word runs on).
+// Appends `more` to the text of a block found from the page's look. On a new line a word broken at
+// the line end runs on whole:
+// a soft hyphen, or a hyphen between a letter and a lower-case letter, is dropped; a hyphen before
+// another letter stays. Otherwise a single space goes between, unless either side has white space.
+void join_line(std::string& text, std::string_view more, bool new_line);
+// Appends the next line or part of one element the file itself marks as running on: after a
+// single space, unless either side has white space there or `text` ends with a hyphen after a
+// letter and `more` starts with a letter (the hyphen is kept as printed and the word runs on).
 void append_element_text(std::string& text, std::string_view more);
 // Where a piece of text starts and ends on its line (page fractions): the box, the left and right
 // edges of its first and last visible characters, their mean width, and whether white space was
@@ -47,5 +52,7 @@ PieceEdges piece_edges(const model::Primitive& primitive);
 // when they do not touch, and starts every other piece on a line of its own.
 void append_element_piece(std::string& text, std::string_view more, const PieceEdges& last,
                           const PieceEdges& next, bool line_breaks);
+// Removes every soft hyphen (U+00AD): it never shows in an element's text.
+void drop_soft_hyphens(std::string& text);
 
 }  // namespace kivo::structure::assembler
