@@ -442,3 +442,14 @@ def test_words_broken_at_line_ends_are_whole_in_the_tree(fixtures):
     assert [(element["type"], element["text"]) for element in doc.to_json()["elements"]] == [
         ("paragraph", whole), ("paragraph", whole)]
     assert "com-\npile" in doc.text()
+
+
+def test_tracked_heading_with_kerned_pairs_reads_whole_in_the_tree(fixtures):
+    # Letters set one by one with tracking whose gaps vary by kerning: the tree reads the words
+    # whole as the layout text does, on the first page (read by spans) and the second (by
+    # characters).
+    doc = open_fixture(fixtures, "kerned_tracking.pdf")
+    body = "Keep the records of each year together with the forms that were filed for it."
+    assert [(element["type"], element["text"]) for element in doc.to_json()["elements"]] == [
+        ("heading", "Recordkeeping for Individuals"), ("paragraph", body)] * 2
+    assert all(words(page.text())[:3] == ["Recordkeeping", "for", "Individuals"] for page in doc.pages())

@@ -265,7 +265,8 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                  },
                  [&](const roles::Heading& r) {
                    if (should_demote_heading(primitive)) {
-                     close_open(true, true, true);
+                     // Pieces of one line demoted together stay one paragraph.
+                     close_open(!on_open_line(text_acc_, primitive), true, true);
                      text_step(primitive, TextMode::Paragraph, 0, 0.8f * r.confidence);
                      if (text_acc_)
                        text_acc_->heading_label = true;

@@ -320,6 +320,15 @@ TEST(AssemblerText, HeadingDemotion) {
     EXPECT_EQ(dump(result.root.children.back()), c.want_first) << c.name;
   }
 
+  // The words of one line, each guessed a heading in body size, stay one paragraph.
+  std::vector<Primitive> primitives = body;
+  for (const auto& [word, x] : {std::pair{"Records", 0.1f}, {"for", 0.3f}, {"Individuals", 0.4f}}) {
+    primitives.push_back(
+        guessed(text(word, {x, 0.9f, 0.09f, 0.012f}, 12.0f), HintKind::Heading{2}, 0.9f, "headings"));
+  }
+  const AssemblyResult words = assemble({page(0, primitives)});
+  EXPECT_EQ(dump(words.root.children.back()), "Para(Records for Individuals) p0 (72%)\n");
+
   // The histogram counts every text primitive twice when it is dispatched on its own.
   Assembler assembler = Assembler::with_defaults();
   assembler.process_page(page(0, body));

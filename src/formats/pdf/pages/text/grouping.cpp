@@ -1,6 +1,9 @@
 #include "formats/pdf/pages/text/grouping.hpp"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -164,7 +167,8 @@ std::vector<RawChar> to_raw_chars(const engine::PageContent& page) {
 }
 
 std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
-                                          const model::PageDimensions& dims) {
+                                          const model::PageDimensions& dims,
+                                          float letter_spacing_em) {
   if (group.empty())
     return std::nullopt;
   const std::size_t n = group.size();
@@ -221,7 +225,9 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
     }
     gaps_em[idx] = gap / em_of(prev->font_size);
   }
-  const std::vector<bool> breaks = word_gaps::word_breaks(gaps_em);
+  std::vector<bool> breaks = word_gaps::word_breaks(gaps_em);
+  for (std::size_t idx = 1; idx < order.size(); ++idx)
+    breaks[idx] = breaks[idx] && !(gaps_em[idx] <= letter_spacing_em);
 
   std::vector<char32_t> scalars;
   scalars.reserve(n + n / 4);
@@ -302,6 +308,32 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
   return span;
 }
 
+// True when the gap before kept[idx], between two letters or digits, is letter spacing by the rule
+// the layout text reads words with (word_gaps::breaks_before over the gaps around it): tracked
+// letters whose gaps vary with their shapes or their kerning stay one word.
+bool letter_spaced(std::span<const RawChar* const> kept, std::size_t idx) {
+  const auto alnum = [](char32_t ch) { return u_isalnum(static_cast<UChar32>(ch)) != 0; };
+  if (!alnum(kept[idx - 1]->ch) || !alnum(kept[idx]->ch))
+    return false;
+  constexpr std::size_t kWindow = word_gaps::kSpacingWindow;
+  const std::size_t first = idx > kWindow + 1 ? idx - kWindow - 1 : 0;
+  const std::size_t last = std::min(kept.size() - 1, idx + kWindow);
+  std::array<float, 2 * kWindow + 2> gaps{};
+  gaps.fill(kNoGap);
+  // The gaps of the characters' own line: the window ends where the line (or the style) does.
+  const auto gap_at = [&](std::size_t at) {
+    const float gap = group_gap_em(*kept[at - 1], *kept[at]);
+    gaps[at - first] = word_gaps::may_break_between(kept[at - 1]->ch, kept[at]->ch) ? gap : kNoGap;
+    return !std::isnan(gap);
+  };
+  for (std::size_t at = idx; at > first && gap_at(at); --at) {
+  }
+  for (std::size_t at = idx + 1; at <= last && gap_at(at); ++at) {
+  }
+  return !word_gaps::breaks_before(std::span<const float>(gaps.data(), last - first + 1),
+                                   idx - first);
+}
+
 std::vector<types::TextSpan> group_chars_into_spans(std::span<const RawChar> chars,
                                                     const model::PageDimensions& dims) {
   std::vector<types::TextSpan> spans;
@@ -315,10 +347,12 @@ std::vector<types::TextSpan> group_chars_into_spans(std::span<const RawChar> cha
       kept.push_back(ch);
   }
   std::vector<const RawChar*> group;
+  float spacing = 0.0f;  // the widest gap the group took as letter spacing by letter_spaced
   const auto flush = [&] {
-    if (auto span = flush_span(group, dims))
+    if (auto span = flush_span(group, dims, spacing))
       spans.push_back(std::move(*span));
     group.clear();
+    spacing = 0.0f;
   };
   // A gap up to 0.3 em continues the group, and so does wider letter spacing.
   constexpr float kMaxGapEm = 0.3f;
@@ -334,6 +368,10 @@ std::vector<types::TextSpan> group_chars_into_spans(std::span<const RawChar> cha
                                            group.back()->ch, ch->ch, next ? next->ch : U'\0'};
         continues = engine::is_letter_spacing(around, gap, before,
                                               next ? group_gap_em(*ch, *next) : kNoGap);
+        if (!continues && letter_spaced(kept, idx)) {
+          continues = true;
+          spacing = std::max(spacing, gap);
+        }
       }
       if (!continues) {
         flush();

@@ -33,8 +33,11 @@ std::vector<types::TextSpan> group_chars_into_spans(std::span<const types::RawCh
                                                     const model::PageDimensions& dims);
 
 // One group (clustering order) as a span: direction, character order, inserted spaces (word
-// breaks drawn as gaps, word_gaps.hpp), trimmed text and positions, box and style. Nullopt when the text is only white space.
+// breaks drawn as gaps, word_gaps.hpp; a gap up to `letter_spacing_em`, the widest the grouping took
+// as letter spacing, is none), trimmed text and positions, box and style. Nullopt when the text is
+// only white space.
 std::optional<types::TextSpan> flush_span(std::span<const types::RawChar* const> group,
-                                          const model::PageDimensions& dims);
+                                          const model::PageDimensions& dims,
+                                          float letter_spacing_em = 0.0f);
 
 }  // namespace kivo::formats::pdf::pages::text::grouping

@@ -1,6 +1,9 @@
 #include "formats/pdf/pages/text/layout_path.hpp"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -52,14 +55,17 @@ float along_gap_em(const engine::TextChar& prev, const engine::TextChar& next) {
   return static_cast<float>(along / em);
 }
 
-// The span's text with a space wherever a gap between its characters marks a word break, and a
-// position per character (the inserted spaces included, boxed over their gap).
+// The span's text with a space wherever a gap between its characters marks a word break (none up
+// to `letter_spacing_em`, the widest gap its spans were joined at), and a position per character
+// (the inserted spaces included, boxed over their gap).
 std::string spaced_text(std::span<const engine::TextChar> chars, const model::PageDimensions& dims,
-                        std::vector<model::CharPosition>& positions) {
+                        std::vector<model::CharPosition>& positions, float letter_spacing_em = 0.0f) {
   std::vector<float> gaps_em(chars.size(), std::numeric_limits<float>::quiet_NaN());
   for (std::size_t idx = 1; idx < chars.size(); ++idx)
     gaps_em[idx] = along_gap_em(chars[idx - 1], chars[idx]);
-  const std::vector<bool> breaks = word_gaps::word_breaks(gaps_em);
+  std::vector<bool> breaks = word_gaps::word_breaks(gaps_em);
+  for (std::size_t idx = 1; idx < chars.size(); ++idx)
+    breaks[idx] = breaks[idx] && !(gaps_em[idx] <= letter_spacing_em);
   std::string text;
   const auto box_of = [&dims](const engine::Box& box) {
     return dims.normalize_bbox(true, static_cast<float>(box.x), static_cast<float>(box.y),
@@ -79,6 +85,80 @@ std::string spaced_text(std::span<const engine::TextChar> chars, const model::Pa
     append_utf8(text, chars[idx].unicode);
   }
   return text;
+}
+
+// True when two characters sit on one baseline of unturned text, in one style.
+bool same_line_and_style(const engine::TextChar& prev, const engine::TextChar& next) {
+  const double em = std::max(static_cast<double>(prev.font_size), 1.0);
+  return std::fabs(prev.rotation) < 1.0f && std::fabs(next.rotation) < 1.0f &&
+         prev.font == next.font && prev.font_size == next.font_size &&
+         prev.marked_content == next.marked_content && prev.fill == next.fill &&
+         prev.invisible == next.invisible && std::fabs(next.origin_y - prev.origin_y) <= 0.2 * em;
+}
+
+// True when the gap before chars[idx], between two letters or digits of one line and style, the
+// later up to an em further along, is letter spacing by the rule the layout text reads words with
+// (word_gaps::breaks_before over the gaps of the line around it).
+bool letter_spaced(std::span<const engine::TextChar> chars, std::size_t idx) {
+  const auto alnum = [](char32_t ch) { return u_isalnum(static_cast<UChar32>(ch)) != 0; };
+  const engine::TextChar& prev = chars[idx - 1];
+  const engine::TextChar& next = chars[idx];
+  const float gap = along_gap_em(prev, next);
+  if (!alnum(prev.unicode) || !alnum(next.unicode) || !same_line_and_style(prev, next) ||
+      !(gap >= 0.0f && gap <= 1.0f)) {
+    return false;
+  }
+  constexpr std::size_t kWindow = word_gaps::kSpacingWindow;
+  const std::size_t first = idx > kWindow + 1 ? idx - kWindow - 1 : 0;
+  const std::size_t last = std::min(chars.size() - 1, idx + kWindow);
+  std::array<float, 2 * kWindow + 2> gaps{};
+  gaps.fill(std::numeric_limits<float>::quiet_NaN());
+  const auto gap_at = [&](std::size_t at) {
+    if (!same_line_and_style(chars[at - 1], chars[at]))
+      return false;
+    gaps[at - first] = along_gap_em(chars[at - 1], chars[at]);
+    return true;
+  };
+  for (std::size_t at = idx; at > first && gap_at(at); --at) {
+  }
+  for (std::size_t at = idx + 1; at <= last && gap_at(at); ++at) {
+  }
+  return !word_gaps::breaks_before(std::span<const float>(gaps.data(), last - first + 1),
+                                   idx - first);
+}
+
+// The page's spans with neighbours that letter spacing alone set apart joined again: the
+// reading library ends a span at a gap wider than a fifth of an em, which tracked letters whose
+// gaps vary with their shapes or kerning may leave.
+struct JoinedSpan {
+  engine::TextSpan span;
+  float letter_spacing_em = 0.0f;  // the widest gap it was joined at
+};
+
+std::vector<JoinedSpan> joined_letter_spacing(const engine::PageContent& page) {
+  std::vector<JoinedSpan> out;
+  out.reserve(page.spans.size());
+  for (const engine::TextSpan& span : page.spans) {
+    if (!out.empty()) {
+      engine::TextSpan& last = out.back().span;
+      const std::size_t end = std::size_t{last.first_char} + last.char_count;
+      if (end == span.first_char && end < page.chars.size() && last.char_count > 0 &&
+          letter_spaced(page.chars, end)) {
+        out.back().letter_spacing_em = std::max(
+            out.back().letter_spacing_em, along_gap_em(page.chars[end - 1], page.chars[end]));
+        last.char_count += span.char_count;
+        last.text += span.text;
+        last.box = engine::Box{std::min(last.box.x, span.box.x), std::min(last.box.y, span.box.y),
+                               std::max(last.box.x + last.box.width, span.box.x + span.box.width) -
+                                   std::min(last.box.x, span.box.x),
+                               std::max(last.box.y + last.box.height, span.box.y + span.box.height) -
+                                   std::min(last.box.y, span.box.y)};
+        continue;
+      }
+    }
+    out.push_back(JoinedSpan{span, 0.0f});
+  }
+  return out;
 }
 
 // The characters of a span of turned text where its run, laid flat, puts them.
@@ -148,7 +228,8 @@ std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageConten
   out.reserve(page.spans.size());
   const std::vector<turned_runs::FlatChar> flat = turned_runs::lay_flat(page.chars);
   std::vector<engine::TextChar> flat_chars;
-  for (const engine::TextSpan& span : page.spans) {
+  for (const JoinedSpan& joined : joined_letter_spacing(page)) {
+    const engine::TextSpan& span = joined.span;
     std::span<const engine::TextChar> chars =
         span.first_char <= page.chars.size() &&
                 span.char_count <= page.chars.size() - span.first_char
@@ -164,7 +245,7 @@ std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageConten
     positions.reserve(chars.size() + chars.size() / 4);
     const std::string spaced = has_rtl_letter(chars)
                                    ? logical_text(visual_order(chars), dims, positions)
-                                   : spaced_text(chars, dims, positions);
+                                   : spaced_text(chars, dims, positions, joined.letter_spacing_em);
     const std::string_view trimmed = trim_white_space(spaced);
     const engine::FontInfo& font =
         span.font < page.fonts.size() ? page.fonts[span.font] : kUnknownFont;

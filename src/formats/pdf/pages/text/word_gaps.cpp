@@ -25,24 +25,29 @@ bool may_break_between(char32_t before, char32_t after) noexcept {
          !writes_without_spaces(after);
 }
 
-std::vector<bool> word_breaks(std::span<const float> gaps_em) {
+bool breaks_before(std::span<const float> gaps_em, std::size_t idx) {
   const std::size_t count = gaps_em.size();
-  std::vector<bool> breaks(count, false);
-  for (std::size_t idx = 1; idx < count; ++idx) {
-    const float gap = gaps_em[idx];
-    if (!(gap > kWordGapEm))  // NaN and narrow gaps never break
-      continue;
-    float spacing = std::numeric_limits<float>::infinity();
-    const std::size_t first = idx > kSpacingWindow ? idx - kSpacingWindow : 1;
-    const std::size_t last = std::min(count - 1, idx + kSpacingWindow);
-    for (std::size_t other = first; other <= last; ++other) {
-      if (other != idx && !std::isnan(gaps_em[other]))
-        spacing = std::min(spacing, gaps_em[other]);
-    }
-    if (!std::isfinite(spacing) || spacing < 0.0f)
-      spacing = 0.0f;
-    breaks[idx] = gap - spacing > kWordGapEm;
+  if (idx == 0 || idx >= count)
+    return false;
+  const float gap = gaps_em[idx];
+  if (!(gap > kWordGapEm))  // NaN and narrow gaps never break
+    return false;
+  float spacing = std::numeric_limits<float>::infinity();
+  const std::size_t first = idx > kSpacingWindow ? idx - kSpacingWindow : 1;
+  const std::size_t last = std::min(count - 1, idx + kSpacingWindow);
+  for (std::size_t other = first; other <= last; ++other) {
+    if (other != idx && !std::isnan(gaps_em[other]))
+      spacing = std::min(spacing, gaps_em[other]);
   }
+  if (!std::isfinite(spacing) || spacing < 0.0f)
+    spacing = 0.0f;
+  return gap - spacing > kWordGapEm;
+}
+
+std::vector<bool> word_breaks(std::span<const float> gaps_em) {
+  std::vector<bool> breaks(gaps_em.size(), false);
+  for (std::size_t idx = 1; idx < gaps_em.size(); ++idx)
+    breaks[idx] = breaks_before(gaps_em, idx);
   return breaks;
 }
 

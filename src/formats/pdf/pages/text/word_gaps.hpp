@@ -34,4 +34,8 @@ bool may_break_between(char32_t before, char32_t after) noexcept;
 // kSpacingWindow gaps on each side (taken as 0 when negative or when there is none).
 std::vector<bool> word_breaks(std::span<const float> gaps_em);
 
+// word_breaks(gaps_em)[idx], reading only the gaps of the window around idx: whether a space
+// belongs before character idx. False for idx 0 and past the end.
+bool breaks_before(std::span<const float> gaps_em, std::size_t idx);
+
 }  // namespace kivo::formats::pdf::pages::text::word_gaps
