@@ -3,7 +3,7 @@
 - cut: a leaf text node ending in a letter followed by one starting in lower case (a sentence cut
   between two nodes);
 - hyphen: a word broken at a line end left broken in a node ("com- pile"), or a soft hyphen shown;
-- marker: a list item, or any leaf, holding nothing but its marker ("•", "1.", "[1]");
+- marker: a list item, or any leaf, holding nothing but an item's marker ("•", "1.", "(a)", "[1]");
 - spaced: a node holding a run of four or more single letters ("R e c o rd").
 
     .venv/bin/python bench/structure_tree_faults.py [--files] [PDF ...]
@@ -25,8 +25,8 @@ LEAF_TYPES = {"paragraph", "heading", "list_item", "aligned_line", "block_quote"
 HYPHEN_RE = re.compile(r"[^\W\d_]{2}- [a-z]{2}")
 SPACED_RE = re.compile(r"(?:^|\s)(?:[^\W\d_] ){3,}[^\W\d_](?:\s|$)")
 MARKER_RE = re.compile(
-    r"^\s*(?:[\u2013\u2014\u2022\u2023\u25a0\u25a1\u25aa\u25b8\u25b9\u25ba\u25cb\u25cf\u25e6*-]"
-    r"|\(?[0-9]{1,3}[.)]?|\(?[a-zA-Z][.)]|\(?[ivxIVX]{1,5}[.)]|\[[0-9]{1,3}\])\s*$"
+    r"^\s*(?:[\u2013\u2014\u2022\u2023\u25a0\u25a1\u25aa\u25b8\u25b9\u25ba\u25cb\u25cf\u25e6\uf0a7\uf0b7*-]"
+    r"|[0-9]{1,3}[.)]|\([0-9a-zA-Z]{1,4}\)|[a-zA-Z][.)]|[ivxIVX]{1,5}[.)]|\[[0-9]{1,3}\])\s*$"
 )
 
 

@@ -157,3 +157,27 @@ def test_paragraphs_hold_whatever_their_pitch_and_edge():
         (1, *ferry), (1, "paragraph", "And", "crate."),
         (2, *ferry), (2, "paragraph", "Then", "crate."), (2, *village),
     ]
+
+
+MARKERS = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "list_markers.pdf"
+
+
+def test_items_hold_their_marker_text_and_continued_lines():
+    # Bullets, numbers and reference marks set a tab apart from their text, whose second line
+    # continues under the text: each item is one node with its marker and both lines, on the page
+    # read by spans and on the page read by characters.
+    elements = zirivar.Document.open(str(MARKERS)).to_json()["elements"]
+    texts = [
+        "Count the hedges along the river and note where each one was cut back",
+        "Measure the ditches at every stop and write the depth beside the count",
+        "Map the fields that flooded in the third season and mark the wettest",
+    ]
+    for page in range(2):
+        on_page = [element for element in elements if element["page"] == page]
+        assert [element["type"] for element in on_page] == ["paragraph", "list", "list", "paragraph"]
+        bullets, numbered = on_page[1], on_page[2]
+        assert (bullets["ordered"], numbered["ordered"]) == (False, True)
+        assert [item["text"] for item in bullets["children"]] == ["\u2022 " + text for text in texts]
+        assert [item["text"] for item in numbered["children"]] == (
+            [f"{n}. {text}" for n, text in enumerate(texts, 1)]
+            + [f"[{n}] {text}" for n, text in enumerate(texts, 1)])

@@ -106,6 +106,7 @@ bool Assembler::aligned_line_step(std::size_t line_idx, const visual_lines::Visu
       state.has_cell = state.has_cell || std::holds_alternative<roles::TableCell>(assigned) ||
                        std::holds_alternative<roles::InTableCell>(assigned) ||
                        std::holds_alternative<roles::CellContinuation>(assigned);
+      state.all_items = state.all_items && std::holds_alternative<roles::ListItem>(assigned);
     }
     state.scanned = true;
   }
@@ -118,8 +119,10 @@ bool Assembler::aligned_line_step(std::size_t line_idx, const visual_lines::Visu
     take_heading_line(line, primitives);
     return true;
   }
-  if (state.has_cell)
-    return false;  // every run of a table row goes through the ordinary dispatch
+  // Every run of a table row, and of a list item's line (its marker set apart from its text, not
+  // a row of fields), goes through the ordinary dispatch.
+  if (state.has_cell || (state.all_items && !has_gap_over(line, kMaxHeadingRunGap)))
+    return false;
   if (!has_gap_over(line, kMinFieldGap))
     return false;  // a line of text: its runs go through the text step
   state.emitted = true;

@@ -286,6 +286,8 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                    }
                  },
                  [&](const roles::Paragraph& r) {
+                   if (take_into_open_item(primitive))
+                     return;
                    close_open(true, true, true);
                    text_step(primitive, TextMode::Paragraph, 0, r.confidence);
                  },
@@ -343,6 +345,8 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                      decoration_break_ = text_acc_.has_value();
                  },
                  [&](const roles::PlainText&) {
+                   if (take_into_open_item(primitive))
+                     return;
                    close_open(false, true, true);
                    text_step(primitive, TextMode::Paragraph, 0, 1.0f);
                  },

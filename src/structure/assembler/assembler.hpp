@@ -100,6 +100,10 @@ class Assembler {
   // Lists (lists.cpp).
   void list_item_step(const model::Primitive& primitive, const roles::ListItem& item);
   void continue_list_item(const model::Primitive& primitive, const roles::ListItem& item);
+  // Takes text the page shows as part of the open list's last item into it: the text on the line
+  // of an item that holds only its marker, and the lines below that continue it at its text's
+  // left edge. True when it did.
+  bool take_into_open_item(const model::Primitive& primitive);
   void list_page_boundary(const std::optional<AssemblerRole>& first_role);
   void close_list();
 
@@ -138,6 +142,7 @@ class Assembler {
     bool emitted = false;   // turned into a node already
     bool scanned = false;   // the fields below are filled
     bool has_cell = false;  // some run has a table-cell role
+    bool all_items = true;  // every run has a list-item role
     std::vector<const model::Primitive*>
         heading_runs;  // runs with a heading role; borrow the flush
   };

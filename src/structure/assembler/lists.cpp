@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "model/unicode_text.hpp"
 #include "structure/assembler/assembler.hpp"
 #include "structure/assembler/markers.hpp"
 #include "structure/assembler/text_utils.hpp"
@@ -14,6 +15,17 @@ namespace kivo::structure::assembler {
 namespace {
 
 constexpr model::BoundingBox kWholePage{0.0f, 0.0f, 1.0f, 1.0f};
+// A line continues an item when it starts this close (page fractions) to the item text's left
+// edge ...
+constexpr float kTextEdgeTolerance = 0.005f;
+// ... at most this many line heights below the item's last line.
+constexpr float kMaxLineStep = 2.0f;
+
+// True when the text is an item's marker and nothing else ("•", "1.", "[1]").
+bool is_marker_only(std::string_view text) {
+  const std::string_view t = model::trim(text);
+  return has_item_marker(t) && t.find_first_of(" \t") == std::string_view::npos;
+}
 
 ListItemAcc new_item(const model::Primitive& primitive, const roles::ListItem& item,
                      std::uint32_t page) {
@@ -100,6 +112,8 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
   }
   ListItemAcc& last = list.items.back();
   const std::string text = primitive_text(primitive);
+  if (is_marker_only(last.text) && !model::trim(text).empty())
+    last.text_left = primitive.bbox.x;
   const bool new_line = last.last_bbox.height > 0.0f && primitive.bbox.height > 0.0f &&
                         !on_line_of(last.last_bbox, primitive.bbox);
   join_line(last.text, text, new_line);
@@ -123,6 +137,35 @@ void Assembler::continue_list_item(const model::Primitive& primitive, const role
   open_list_->last_page = page();
   open_list_->bbox =
       open_list_->bbox ? box_union(*open_list_->bbox, primitive.bbox) : primitive.bbox;
+}
+
+bool Assembler::take_into_open_item(const model::Primitive& primitive) {
+  if (!open_list_ || open_list_->items.empty() || text_acc_ || open_list_->last_page != page())
+    return false;
+  ListItemAcc& last = open_list_->items.back();
+  const std::string text = primitive_text(primitive);
+  const model::BoundingBox& box = primitive.bbox;
+  const model::BoundingBox& line = last.last_bbox;
+  if (model::trim(text).empty() || has_item_marker(text) || !(box.height > 0.0f))
+    return false;
+  if (is_marker_only(last.text)) {
+    if (!on_line_of(line, box) || box.x < line.x + line.width)
+      return false;
+    last.text_left = box.x;
+  } else {
+    // The next line of the item's text, right below its last line and starting where its text
+    // starts after the marker.
+    const float step = box.y - line.y;
+    if (!last.text_left || std::fabs(box.x - *last.text_left) > kTextEdgeTolerance ||
+        !(step > 0.5f * line.height && step < kMaxLineStep * std::max(line.height, box.height))) {
+      return false;
+    }
+  }
+  join_line(last.text, text, !on_line_of(line, box));
+  last.bbox = box_union(last.bbox, box);
+  last.last_bbox = box;
+  open_list_->bbox = open_list_->bbox ? box_union(*open_list_->bbox, box) : box;
+  return true;
 }
 
 void Assembler::list_page_boundary(const std::optional<AssemblerRole>& first_role) {

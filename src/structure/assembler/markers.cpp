@@ -64,6 +64,17 @@ bool has_paren_label(std::string_view t) {
   return accepted_paren_label(label) && ends_label(t, close + 1);
 }
 
+// A reference number in brackets: "[1]" to "[999]", alone or before a space.
+bool has_bracket_label(std::string_view t) {
+  if (t.empty() || t[0] != '[')
+    return false;
+  const std::size_t close = t.find(']');
+  if (close == std::string_view::npos || close < 2 || close > 4)
+    return false;
+  const std::string_view label = t.substr(1, close - 1);
+  return std::all_of(label.begin(), label.end(), is_ascii_digit) && ends_label(t, close + 1);
+}
+
 bool has_plain_label(std::string_view t) {
   std::size_t length = 0;
   while (length < t.size() && length < 7 && is_ascii_alnum(t[length]))
@@ -79,7 +90,7 @@ bool has_item_marker(std::string_view text) {
   const std::string_view t = model::trim_start(text);
   if (t.empty())
     return false;
-  return has_bullet(t) || has_paren_label(t) || has_plain_label(t);
+  return has_bullet(t) || has_paren_label(t) || has_bracket_label(t) || has_plain_label(t);
 }
 
 bool starts_with_continuation(std::string_view text) {

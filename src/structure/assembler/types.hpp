@@ -58,6 +58,9 @@ struct ListItemAcc {
   std::uint32_t page = 0;        // of the item's first primitive
   float confidence = 1.0f;
   std::uint8_t depth = 0;
+  // Left edge of the item's text after its marker, once a piece of text follows a marker that
+  // stood alone.
+  std::optional<float> text_left;
 };
 
 // The list being built; lists are flat, an item's nesting lives in its depth.

@@ -76,6 +76,17 @@ ListMarker detect_list_prefix(std::string_view text) {
 
   std::string_view label;
   std::size_t delimiter = 0;
+  if (text.front() == '[') {
+    // A reference number: "[1]" to "[999]".
+    delimiter = text.find(']');
+    if (delimiter == std::string_view::npos || delimiter < 2 || delimiter > 4)
+      return ListMarker::None;
+    label = text.substr(1, delimiter - 1);
+    const bool digits =
+        std::all_of(label.begin(), label.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    return digits && label.front() != '0' && ends_marker(text, delimiter) ? ListMarker::Ordered
+                                                                            : ListMarker::None;
+  }
   if (text.front() == '(') {
     delimiter = text.find(')');
     if (delimiter == std::string_view::npos)

@@ -11,7 +11,7 @@ enum class ListMarker { None, Unordered, Ordered };
 
 // The marker at the start of `text` (leading white space ignored): a bullet character followed by a
 // space, a tab or nothing; "- " or "* " followed by more text; or a numbering label ("3.", "12)",
-// "(a)", "XII.") followed by a space or nothing.
+// "(a)", "XII.", a reference number "[1]" to "[999]") followed by a space or nothing.
 ListMarker detect_list_prefix(std::string_view text);
 
 // True for a label of 1 to 6 bytes that is a decimal number 1..99 (one leading '+' allowed in a
