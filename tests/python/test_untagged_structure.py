@@ -181,3 +181,27 @@ def test_items_hold_their_marker_text_and_continued_lines():
         assert [item["text"] for item in numbered["children"]] == (
             [f"{n}. {text}" for n, text in enumerate(texts, 1)]
             + [f"[{n}] {text}" for n, text in enumerate(texts, 1)])
+
+
+LEVELS = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "heading_levels.pdf"
+
+
+def test_heading_sizes_keep_one_level_for_the_document():
+    # 24 pt title, 16 pt heads, 13 pt subheads, 11 pt bold subsubheads: each size one level on
+    # every page, the third page holding only the two smallest; the title drawn in two pieces and
+    # the number set apart from its head are one heading each; the author and date lines and the
+    # row of ornaments under the title are no headings.
+    doc = zirivar.Document.open(str(LEVELS))
+    assert [(entry["level"], entry["text"], entry["page"]) for entry in doc.outline()] == [
+        (1, "The Crazy Ones", 1),
+        (2, "1 Introduction", 1),
+        (2, "2 Methods", 2),
+        (3, "2.1 Samples", 2),
+        (4, "2.1.1 Soil", 2),
+        (3, "2.2 Counts", 3),
+        (4, "2.2.1 Weights", 3),
+    ]
+    elements = doc.to_json()["elements"]
+    for needle in ("Ann Lee, Bob Roe and Cy Poe", "March 3, 2016", "kikikikikikikik"):
+        holder = next(element for element in elements if needle in element["text"])
+        assert holder["type"] == "paragraph", needle

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -47,6 +48,8 @@ struct HeadingRow {
   std::size_t all_chars = 0;
   std::size_t other_spans = 0;
   std::optional<std::uint8_t> level;  // of the first heading run
+  // Font size of the first heading run when its level was guessed, else NaN.
+  float guessed_size = std::numeric_limits<float>::quiet_NaN();
   std::string text;                   // the runs joined by single spaces
 };
 
@@ -62,8 +65,12 @@ HeadingRow read_heading_row(const visual_lines::VisualLine& line,
     row.all_chars += chars;
     if (const auto* heading = std::get_if<roles::Heading>(&assigned)) {
       row.heading_chars += chars;
-      if (!row.level)
+      if (!row.level) {
         row.level = heading->level;
+        const model::PrimitiveKind::Text* text = primitive->text();
+        if (!heading->declared && text != nullptr)
+          row.guessed_size = text->font_size;
+      }
     } else {
       ++row.other_spans;
     }
@@ -150,6 +157,7 @@ void Assembler::take_heading_line(const visual_lines::VisualLine& line,
   std::string text(model::trim(row.text));
   if (text.empty())
     return;
+  heading_sizes_.push_back(row.guessed_size);
   emit_node(
       line_node(model::NodeKind::Heading{row.level.value_or(1), std::move(text)}, line, page()));
 }

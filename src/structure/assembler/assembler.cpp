@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 
 namespace kivo::structure::assembler {
 namespace {
@@ -72,6 +73,18 @@ void count_text_size(const model::Primitive& primitive, FontSizeHistogram& histo
 // block's box by more than half its own height.
 bool on_open_line(const std::optional<TextAccumulator>& acc, const model::Primitive& primitive) {
   return acc && primitive.bbox.y + 0.5f * primitive.bbox.height < acc->bbox.y + acc->bbox.height;
+}
+
+// Pieces of one line whose sizes differ by at most this ratio are set alike.
+constexpr float kSameSizeRatio = 1.1f;
+// A label is at most this many characters ("1", "2.3", "A.", "Part IV").
+constexpr std::size_t kMaxLabelChars = 8;
+
+// True when the open block is a paragraph of one short piece on one line: a section number or
+// label set apart from the heading words after it.
+bool is_line_label(const TextAccumulator& acc) {
+  return acc.mode == TextMode::Paragraph && acc.bbox.height <= 1.5f * acc.last_bbox.height &&
+         model::utf8_char_count(model::trim(acc.text)) <= kMaxLabelChars;
 }
 
 }  // namespace
@@ -225,6 +238,23 @@ void Assembler::on_page_change(std::span<const model::Primitive> primitives) {
   }
 }
 
+bool Assembler::join_open_heading(const model::Primitive& primitive) {
+  if (!text_acc_ || text_acc_->mode != TextMode::Heading || text_acc_->last_page != page())
+    return false;
+  const model::PrimitiveKind::Text* text = primitive.text();
+  const model::BoundingBox& last = text_acc_->last_bbox;
+  if (text == nullptr || !text_acc_->font_size || !on_line_of(last, primitive.bbox) ||
+      primitive.bbox.x < last.x + 0.5f * last.width) {
+    return false;
+  }
+  const float larger = std::max(text->font_size, *text_acc_->font_size);
+  const float smaller = std::min(text->font_size, *text_acc_->font_size);
+  if (!(smaller > 0.0f && larger / smaller <= kSameSizeRatio))
+    return false;
+  text_step(primitive, TextMode::Heading, text_acc_->level, text_acc_->confidence);
+  return true;
+}
+
 bool Assembler::continue_element(const model::Primitive& primitive, const AssemblerRole& assigned) {
   if (!continues_previous(primitive))
     return false;
@@ -272,8 +302,8 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                        text_acc_->heading_label = true;
                    } else {
                      // A label run read before the rest of its heading's line joins it.
-                     if (text_acc_ && text_acc_->heading_label && text_acc_->last_page == page() &&
-                         on_open_line(text_acc_, primitive)) {
+                     if (text_acc_ && (text_acc_->heading_label || is_line_label(*text_acc_)) &&
+                         text_acc_->last_page == page() && on_open_line(text_acc_, primitive)) {
                        text_acc_->mode = TextMode::Heading;
                        text_acc_->level = r.level;
                        text_acc_->confidence = r.confidence;
@@ -286,7 +316,7 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                    }
                  },
                  [&](const roles::Paragraph& r) {
-                   if (take_into_open_item(primitive))
+                   if (take_into_open_item(primitive) || join_open_heading(primitive))
                      return;
                    close_open(true, true, true);
                    text_step(primitive, TextMode::Paragraph, 0, r.confidence);
@@ -345,7 +375,7 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                      decoration_break_ = text_acc_.has_value();
                  },
                  [&](const roles::PlainText&) {
-                   if (take_into_open_item(primitive))
+                   if (take_into_open_item(primitive) || join_open_heading(primitive))
                      return;
                    close_open(false, true, true);
                    text_step(primitive, TextMode::Paragraph, 0, 1.0f);

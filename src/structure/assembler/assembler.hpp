@@ -104,6 +104,9 @@ class Assembler {
   // of an item that holds only its marker, and the lines below that continue it at its text's
   // left edge. True when it did.
   bool take_into_open_item(const model::Primitive& primitive);
+  // Joins text set like the open heading, further along its line, to it (a title drawn in
+  // pieces, some of which the page's look did not mark). True when it did.
+  bool join_open_heading(const model::Primitive& primitive);
   void list_page_boundary(const std::optional<AssemblerRole>& first_role);
   void close_list();
 
@@ -155,6 +158,8 @@ class Assembler {
                          std::span<const model::Primitive> primitives);
   void emit_aligned_line(const visual_lines::VisualLine& line,
                          std::span<const model::Primitive> primitives);
+  // Numbers the guessed headings' levels for the whole document by their sizes (heading_sizes_).
+  void number_heading_levels(model::DocumentNode& root) const;
 
   std::vector<model::DocumentNode> nodes_;      // finished top-level nodes
   std::vector<OpenSection> sections_;           // innermost last
@@ -173,6 +178,9 @@ class Assembler {
   bool decoration_break_ = false;
   engine::StructureConfig config_;
   FontSizeHistogram font_sizes_;
+  // Per heading node emitted, in emission order (the tree's pre-order): its font size when its
+  // level was guessed from the page's look and is numbered for the document at finish, else NaN.
+  std::vector<float> heading_sizes_;
 };
 
 }  // namespace kivo::structure::assembler

@@ -152,6 +152,17 @@ TEST(AssemblerText, JoiningAndSplitting) {
        {guessed(text("Part", line_box(0)), HintKind::Heading{2}, 1.0f, "headings"),
         guessed(text("One", line_box(1)), HintKind::Heading{2}, 1.0f, "headings")},
        "H2(Part One) p0\n"},
+      {"a piece set like a guessed heading further along its line joins it",
+       {guessed(text("The", {0.1f, 0.1f, 0.08f, 0.03f}, 24.0f), HintKind::Heading{1}, 1.0f,
+                "headings"),
+        hinted(text("Crazy Ones", {0.2f, 0.1f, 0.3f, 0.03f}, 24.0f), HintKind::Paragraph{}),
+        text("Body", {0.1f, 0.16f, 0.3f, 0.012f}, 10.0f)},
+       "H1(The Crazy Ones) p0\nPara(Body) p0\n"},
+      {"a number set apart before a guessed heading joins it",
+       {text("1", {0.1f, 0.1f, 0.02f, 0.02f}, 16.0f),
+        guessed(text("Introduction", {0.14f, 0.1f, 0.3f, 0.02f}, 16.0f), HintKind::Heading{2},
+                1.0f, "headings")},
+       "H2(1 Introduction) p0\n"},
       {"two declared headings stay two",
        {hinted(text("Part", line_box(0)), HintKind::Heading{2}),
         hinted(text("One", line_box(1)), HintKind::Heading{2})},
@@ -334,6 +345,22 @@ TEST(AssemblerText, HeadingDemotion) {
   assembler.process_page(page(0, body));
   EXPECT_EQ(assembler.font_sizes().total(), 20u);
   EXPECT_EQ(assembler.font_sizes().count(12.0f), 20u);
+}
+
+TEST(AssemblerText, GuessedHeadingLevelsHoldForTheDocument) {
+  // The page's look gave 13 pt level 1 on the second page, where it was the largest size, and
+  // 16 pt level 3: sizes rank once for the document, below the largest size's level.
+  const auto head = [](std::string words, int line, float size, std::uint8_t level) {
+    return guessed(text(std::move(words), line_box(line), size), HintKind::Heading{level}, 1.0f,
+                   "headings");
+  };
+  const AssemblyResult result =
+      assemble({page(0, {head("Title", 0, 24.0f, 1), head("Methods", 4, 16.0f, 2)}),
+                page(1, {head("Samples", 0, 13.0f, 1), head("Results", 4, 16.0f, 3),
+                         head("Soil", 8, 13.2f, 2)})});
+  EXPECT_EQ(dump(result.root),
+            "Document p0-1\n  H1(Title) p0\n  H2(Methods) p0\n  H3(Samples) p1\n  H2(Results) p1\n"
+            "  H3(Soil) p1\n");
 }
 
 TEST(AssemblerText, ParagraphAcrossPages) {

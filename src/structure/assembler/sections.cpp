@@ -1,6 +1,8 @@
 // Sections, the placement of finished nodes, and the end of a run.
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -12,6 +14,9 @@ namespace {
 constexpr model::BoundingBox kWholePage{0.0f, 0.0f, 1.0f, 1.0f};
 // Deepest section nesting the tree holds (section levels are 8-bit).
 constexpr unsigned kMaxSectionDepth = 255;
+// Guessed heading sizes less than this many points apart share a level; levels stop at 6.
+constexpr float kSameLevelPt = 0.5f;
+constexpr std::size_t kMaxHeadingLevel = 6;
 
 // Union of the nodes' boxes, or nothing for no nodes.
 std::optional<model::BoundingBox> union_of(std::span<const model::DocumentNode> nodes) {
@@ -88,6 +93,52 @@ void Assembler::close_top_section() {
   emit_node(std::move(node));
 }
 
+void Assembler::number_heading_levels(model::DocumentNode& root) const {
+  // The guessed headings with their sizes. Heading nodes in pre-order are the headings in the
+  // order they were emitted; the walk keeps its own stack, as trees may nest deep.
+  std::vector<std::pair<model::NodeKind::Heading*, float>> guessed;
+  std::size_t heading_idx = 0;
+  std::vector<model::DocumentNode*> pending{&root};
+  while (!pending.empty()) {
+    model::DocumentNode& node = *pending.back();
+    pending.pop_back();
+    if (auto* heading = node.kind.get_if<model::NodeKind::Heading>()) {
+      if (heading_idx < heading_sizes_.size() && !std::isnan(heading_sizes_[heading_idx]))
+        guessed.emplace_back(heading, heading_sizes_[heading_idx]);
+      ++heading_idx;
+    }
+    for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
+      pending.push_back(&*child);
+  }
+  if (guessed.empty())
+    return;
+  // Sizes largest first; a size within kSameLevelPt of a larger one kept shares its level.
+  std::vector<float> sizes;
+  for (const auto& entry : guessed)
+    sizes.push_back(entry.second);
+  std::sort(sizes.begin(), sizes.end(), std::greater<>());
+  std::vector<float> kept;
+  for (const float size : sizes) {
+    if (kept.empty() || kept.back() - size >= kSameLevelPt)
+      kept.push_back(size);
+  }
+  const auto rank_of = [&](float size) {
+    std::size_t idx = 0;
+    while (idx + 1 < kept.size() && kept[idx] - size >= kSameLevelPt)
+      ++idx;
+    return idx;
+  };
+  // The largest size keeps the highest level the page's look gave it; each smaller size ranks
+  // one below the next larger.
+  std::size_t top = kMaxHeadingLevel;
+  for (const auto& [heading, size] : guessed) {
+    if (rank_of(size) == 0)
+      top = std::min<std::size_t>(top, std::max<std::size_t>(heading->level, 1));
+  }
+  for (const auto& [heading, size] : guessed)
+    heading->level = static_cast<std::uint8_t>(std::min(top + rank_of(size), kMaxHeadingLevel));
+}
+
 AssemblyResult Assembler::finish() && {
   close_open(true, true, true);
   if (!sections_.empty()) {
@@ -108,6 +159,7 @@ AssemblyResult Assembler::finish() && {
   root.confidence = 1.0f;
   root.source = model::StructureSource::hint_assembled();
   root.children = std::move(nodes_);
+  number_heading_levels(root);
   result.artifacts = std::move(artifacts_);
   result.warnings = std::move(warnings_);
   return result;

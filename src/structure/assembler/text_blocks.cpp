@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "structure/assembler/assembler.hpp"
@@ -25,6 +26,7 @@ constexpr float kMinRatioDivisor = 0.1f;
 constexpr float kMaxLeftShift = 0.02f;
 constexpr float kMaxWidthChange = 0.1f;  // relative to the larger width
 constexpr float kMaxSizeChange = 0.1f;   // points
+constexpr float kNoSize = std::numeric_limits<float>::quiet_NaN();
 
 // True when the box shares some horizontal extent with the block (one column).
 bool overlaps_horizontally(const model::BoundingBox& block, const model::BoundingBox& box) {
@@ -199,6 +201,10 @@ void Assembler::flush_text_acc() {
   node.page_end = acc.last_page + 1;
   for (auto& [key, value] : acc.attributes)
     node.attributes.try_emplace(std::move(key), std::move(value));
+  if (acc.mode == TextMode::Heading) {
+    const auto* guessed = acc.source.get_if<model::StructureSource::HeuristicDetected>();
+    heading_sizes_.push_back(guessed != nullptr && acc.font_size ? *acc.font_size : kNoSize);
+  }
   node.kind = block_kind(acc);
   emit_node(std::move(node));
 }

@@ -1,6 +1,7 @@
 #include "structure/detectors/heading/heading_detector.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,9 @@
 #include <string_view>
 #include <utility>
 
+#include "model/ascii_case.hpp"
+#include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 #include "structure/detectors/heading/helpers.hpp"
 #include "structure/detectors/settings_check.hpp"
 
@@ -22,6 +26,8 @@ constexpr float kTitleConfidence = 0.71f;
 constexpr float kMinBoldRuleSize = 0.95f;
 // Pieces overlapping a line's first piece by more than this share of the smaller height sit on it.
 constexpr float kSameLineOverlap = 0.5f;
+// A row of ornaments repeats a unit of at most this many characters.
+constexpr std::size_t kMaxOrnamentUnit = 3;
 
 // Share of the histogram at or above a size, answered from suffix sums over the sorted keys.
 class SizeShares {
@@ -107,9 +113,70 @@ bool is_minor(const heading::TextCensus& census) {
   return census.letters == 0;
 }
 
+// True for a row of ornaments: its characters, spaces aside, repeat a unit of at most
+// kMaxOrnamentUnit characters at least three times ("kikikikik" as a dingbat font's glyphs read,
+// "* * * *", "xyxyxyxy").
+bool is_ornament_row(std::string_view text) {
+  std::vector<char32_t> chars;
+  for (const char32_t ch : model::decode_utf8(text)) {
+    if (!model::is_white_space(ch))
+      chars.push_back(ch);
+  }
+  for (std::size_t unit = 1; unit <= kMaxOrnamentUnit; ++unit) {
+    if (chars.size() < 3 * unit)
+      break;
+    bool repeats = true;
+    for (std::size_t idx = unit; idx < chars.size() && repeats; ++idx)
+      repeats = chars[idx] == chars[idx % unit];
+    if (repeats)
+      return true;
+  }
+  return false;
+}
+
+// True for a date line under a title ("March 3, 2016", "12 Jan 2020"): at most five words, one
+// of them a year from 1900 to 2099 and one an English month name or its abbreviation.
+bool is_date_line(std::string_view line) {
+  static constexpr std::array<std::string_view, 12> kMonths = {
+      "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+  std::size_t words = 0;
+  bool year = false;
+  bool month = false;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == ','))
+      ++pos;
+    std::size_t end = pos;
+    while (end < line.size() && line[end] != ' ' && line[end] != ',')
+      ++end;
+    if (end == pos)
+      break;
+    std::string_view word = line.substr(pos, end - pos);
+    ++words;
+    while (!word.empty() && (word.back() == '.' || word.back() == ')'))
+      word.remove_suffix(1);
+    if (word.size() == 4 && (word.starts_with("19") || word.starts_with("20")) &&
+        std::all_of(word.begin(), word.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+      year = true;
+    }
+    if (word.size() >= 3) {
+      const std::string lower = model::ascii_lower(word.substr(0, 3));
+      month = month || std::find(kMonths.begin(), kMonths.end(), lower) != kMonths.end();
+    }
+    pos = end;
+  }
+  return words <= 5 && year && month;
+}
+
 // True for a line of several names split by commas ("Ann Lee*, Bob Roe*"): two or more parts,
 // each of two to four words that all start with a capital.
-bool is_name_list(std::string_view line) {
+bool is_name_list(std::string_view listed) {
+  // "and" and "&" before the last name part the names as commas do.
+  std::string line(listed);
+  for (const std::string_view joiner : {std::string_view(" and "), std::string_view(" & ")}) {
+    for (std::size_t at = line.find(joiner); at != std::string::npos; at = line.find(joiner, at))
+      line.replace(at, joiner.size(), " , ");
+  }
   std::size_t parts = 0;
   std::size_t start = 0;
   while (start <= line.size()) {
@@ -215,7 +282,8 @@ std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primiti
         lead != line.end() && std::all_of(line.begin(), line.end(), [&](const Piece& piece) {
           return piece.minor || piece.confidence > 0.0f || set_like(piece, *lead);
         });
-    if (all_heading && !is_name_list(line_text)) {
+    if (all_heading && !is_name_list(line_text) && !is_date_line(line_text) &&
+        !is_ornament_row(line_text)) {
       // A section number, a marker or a short word on the heading's line belongs to the heading.
       for (const Piece& piece : line) {
         const Piece& hint = piece.confidence > 0.0f ? piece : *lead;

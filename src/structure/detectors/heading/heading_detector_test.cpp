@@ -66,6 +66,13 @@ TEST(HeadingDetector, ProposesSizeAndBoldHeadings) {
       {"two characters", sized("OK", 24.0f, true), "-"},
       {"under 40 % letters", sized("12.5 / 13.0", 24.0f, true), "-"},
       {"body size, plain", sized("Introduction", 10.0f), "-"},
+      {"a row of ornaments", sized("kikikikikikik", 24.0f), "-"},
+      {"a row of spaced ornaments", sized("x y x y x y x y", 24.0f, true), "-"},
+      {"a word with a repeated syllable", sized("Banana", 24.0f), "H1@0.5"},
+      {"a date line", sized("March 3, 2016", 24.0f), "-"},
+      {"a year in a title", sized("Annual report 2016", 24.0f), "H1@0.5"},
+      {"names joined by and", sized("Ann Lee, Bob Roe and Cy Poe", 24.0f), "-"},
+      {"a title with and", sized("Fields and Rivers", 24.0f), "H1@0.5"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(outcome({c.primitive}, body_ten()), std::vector<std::string>{c.want}) << c.name;
