@@ -205,3 +205,19 @@ def test_heading_sizes_keep_one_level_for_the_document():
     for needle in ("Ann Lee, Bob Roe and Cy Poe", "March 3, 2016", "kikikikikikikik"):
         holder = next(element for element in elements if needle in element["text"])
         assert holder["type"] == "paragraph", needle
+
+
+RUNNING = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "running_heads.pdf"
+
+
+def test_running_heads_go_whole_and_a_recurring_section_head_stays():
+    # Odd and even running heads drawn in pieces of two sizes leave no piece in the tree; the
+    # section head back at the top of pages 1, 4 and 6 is a heading there every time.
+    doc = zirivar.Document.open(str(RUNNING))
+    elements = doc.to_json()["elements"]
+    assert [(element["page"], element["text"]) for element in elements if element["type"] != "paragraph"] == [
+        (0, "Exercises"), (3, "Exercises"), (5, "Exercises")]
+    for element in elements:
+        for piece in ("FIELD NOTES", "NORTHERN VALLEY", "VOL. X", "et al."):
+            assert piece not in element.get("text", ""), (piece, element)
+    assert "FIELD NOTES ON RIVERS AND HEDGES" in doc.page(1).text()

@@ -114,6 +114,9 @@ bool Assembler::aligned_line_step(std::size_t line_idx, const visual_lines::Visu
                        std::holds_alternative<roles::InTableCell>(assigned) ||
                        std::holds_alternative<roles::CellContinuation>(assigned);
       state.all_items = state.all_items && std::holds_alternative<roles::ListItem>(assigned);
+      state.all_furniture = state.all_furniture &&
+                            (std::holds_alternative<roles::PageHeader>(assigned) ||
+                             std::holds_alternative<roles::PageFooter>(assigned));
     }
     state.scanned = true;
   }
@@ -130,6 +133,8 @@ bool Assembler::aligned_line_step(std::size_t line_idx, const visual_lines::Visu
   // a row of fields), goes through the ordinary dispatch.
   if (state.has_cell || (state.all_items && !has_gap_over(line, kMaxHeadingRunGap)))
     return false;
+  if (state.all_furniture)
+    return false;  // a running head or foot set in pieces is furniture as a whole
   if (!has_gap_over(line, kMinFieldGap))
     return false;  // a line of text: its runs go through the text step
   state.emitted = true;

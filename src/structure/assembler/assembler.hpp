@@ -146,6 +146,7 @@ class Assembler {
     bool scanned = false;   // the fields below are filled
     bool has_cell = false;  // some run has a table-cell role
     bool all_items = true;  // every run has a list-item role
+    bool all_furniture = true;  // every run is a page header or footer
     std::vector<const model::Primitive*>
         heading_runs;  // runs with a heading role; borrow the flush
   };

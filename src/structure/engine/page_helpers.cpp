@@ -1,5 +1,6 @@
 #include "structure/engine/page_helpers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -141,20 +142,24 @@ constexpr std::uint32_t kMinRunningPages = 2;
 constexpr std::size_t kMinRunningLetters = 4;
 // A page remembers at most this many band lines, so a page of thousands of lines costs nothing.
 constexpr std::size_t kMaxRunningLinesPerPage = 64;
+// A running line stands again at most this many pages after it last stood.
+constexpr std::uint32_t kMaxRunningPageStep = 2;
 
-// The band, height and text of a running-line candidate, digits left out and letters in lower
-// case; empty when the text is no candidate.
-std::string running_key(std::string_view content, const model::BoundingBox& box) {
-  const bool top = box.y + box.height <= kRunningBand;
-  const bool bottom = box.y >= 1.0f - kRunningBand;
-  if (!top && !bottom)
-    return {};
-  std::string key(top ? "t" : "b");
-  key += std::to_string(model::saturating_round<std::int32_t>(box.y / kRunningHeightGrid));
-  key += ':';
+// The band of a box: 't' (top), 'b' (bottom) or 0 (neither).
+char band_of(const model::BoundingBox& box) {
+  if (box.y + box.height <= kRunningBand)
+    return 't';
+  if (box.y >= 1.0f - kRunningBand)
+    return 'b';
+  return 0;
+}
+
+// Appends a line's text to a running-line key: digits and white space left out, letters in lower
+// case; returns the number of letters appended.
+std::size_t append_key_text(std::string& key, std::string_view content) {
   std::size_t letters = 0;
-  for (const char ch : model::trim(content)) {
-    if (ch >= '0' && ch <= '9')
+  for (const char ch : content) {
+    if ((ch >= '0' && ch <= '9') || ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r')
       continue;
     if (ch >= 'A' && ch <= 'Z') {
       key += static_cast<char>(ch - 'A' + 'a');
@@ -164,14 +169,70 @@ std::string running_key(std::string_view content, const model::BoundingBox& box)
       letters += (ch >= 'a' && ch <= 'z') || static_cast<unsigned char>(ch) >= 0x80 ? 1 : 0;
     }
   }
-  return letters >= kMinRunningLetters ? key : std::string();
+  return letters;
 }
 
-std::string running_key(const model::Primitive& primitive) {
-  const auto* text = primitive.kind.get_if<model::primitive_kind::Text>();
-  if (text == nullptr || !primitive.hints.empty())
+// The band and height part of a running-line key.
+std::string key_place(char band, const model::BoundingBox& box) {
+  std::string key(1, band);
+  key += std::to_string(model::saturating_round<std::int32_t>(box.y / kRunningHeightGrid));
+  key += ':';
+  return key;
+}
+
+// The band, height and text of a running-line candidate; empty when the text is no candidate.
+std::string running_key(std::string_view content, const model::BoundingBox& box) {
+  const char band = band_of(box);
+  if (band == 0)
     return {};
-  return running_key(text->content, primitive.bbox);
+  std::string key = key_place(band, box);
+  return append_key_text(key, content) >= kMinRunningLetters ? key : std::string();
+}
+
+const model::PrimitiveKind::Text* band_text(const model::Primitive& primitive) {
+  const auto* text = primitive.kind.get_if<model::primitive_kind::Text>();
+  if (text == nullptr || !primitive.hints.empty() || band_of(primitive.bbox) == 0)
+    return nullptr;
+  return text;
+}
+
+// Pieces overlapping a line's first piece by more than this share of the smaller height sit on it.
+constexpr float kSameLineOverlap = 0.5f;
+// A band piece is looked for on this many of the page's latest band lines.
+constexpr std::size_t kLinesLookedBack = 4;
+
+bool on_line_of(const model::BoundingBox& first, const model::BoundingBox& box) {
+  const float overlap =
+      std::min(first.y + first.height, box.y + box.height) - std::max(first.y, box.y);
+  return overlap > kSameLineOverlap * std::min(first.height, box.height);
+}
+
+// The page's band lines: the indices of the text primitives of each, left to right.
+std::vector<std::vector<std::size_t>> band_lines(std::span<const model::Primitive> primitives) {
+  std::vector<std::vector<std::size_t>> lines;
+  for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
+    if (band_text(primitives[prim_idx]) == nullptr)
+      continue;
+    // The pieces of a line come close together in page order: only the last few lines are
+    // looked at.
+    const model::BoundingBox& box = primitives[prim_idx].bbox;
+    const std::size_t from = lines.size() > kLinesLookedBack ? lines.size() - kLinesLookedBack : 0;
+    auto line = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(),
+                             [&](const auto& members) {
+                               const model::BoundingBox& first = primitives[members.front()].bbox;
+                               return band_of(first) == band_of(box) && on_line_of(first, box);
+                             });
+    if (line == lines.end())
+      lines.push_back({prim_idx});
+    else
+      line->push_back(prim_idx);
+  }
+  for (auto& members : lines) {
+    std::stable_sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) {
+      return primitives[a].bbox.x < primitives[b].bbox.x;
+    });
+  }
+  return lines;
 }
 
 }  // namespace
@@ -185,29 +246,42 @@ bool RunningLines::runs(std::string_view text, const model::BoundingBox& box) co
 }
 
 void RunningLines::tag(std::span<model::Primitive> primitives, std::uint32_t page) {
-  std::size_t remembered = 0;
-  for (model::Primitive& primitive : primitives) {
-    std::string key = running_key(primitive);
-    if (key.empty())
+  std::vector<std::vector<std::size_t>> lines = band_lines(primitives);
+  if (lines.size() > kMaxRunningLinesPerPage)
+    lines.resize(kMaxRunningLinesPerPage);
+  for (const std::vector<std::size_t>& members : lines) {
+    // The whole line is one candidate, keyed at its first piece's height.
+    const model::BoundingBox& first = primitives[members.front()].bbox;
+    std::size_t letters = 0;
+    std::string key = key_place(band_of(first), first);
+    for (const std::size_t prim_idx : members)
+      letters += append_key_text(key, band_text(primitives[prim_idx])->content);
+    if (letters < kMinRunningLetters)
       continue;
-    const auto found = seen_.find(key);
-    if (found != seen_.end() && found->second.last_page != page &&
-        found->second.pages >= kMinRunningPages) {
-      const bool top = key.front() == 't';
-      primitive.hints.push_back(top ? model::SemanticHint::from_heuristic(
-                                          model::hint_kind::PageHeader{}, 0.8f, "running_line")
-                                    : model::SemanticHint::from_heuristic(
-                                          model::hint_kind::PageFooter{}, 0.8f, "running_line"));
-    }
-    if (found != seen_.end()) {
-      if (found->second.last_page != page) {
-        found->second.last_page = page;
-        ++found->second.pages;
-      }
-    } else if (remembered < kMaxRunningLinesPerPage) {
+    auto found = seen_.find(key);
+    if (found == seen_.end()) {
       seen_.emplace(std::move(key), Seen{page, 1});
-      ++remembered;
+      continue;
     }
+    Seen& seen = found->second;
+    if (seen.last_page == page)
+      continue;
+    // A running line stands on every page, or every other one (odd and even pages); a line back
+    // at its place after a longer absence (a section head opening some pages) starts anew.
+    if (page > seen.last_page + kMaxRunningPageStep)
+      seen.pages = 0;
+    if (seen.pages >= kMinRunningPages) {
+      const bool top = key.front() == 't';
+      for (const std::size_t prim_idx : members) {
+        primitives[prim_idx].hints.push_back(
+            top ? model::SemanticHint::from_heuristic(model::hint_kind::PageHeader{}, 0.8f,
+                                                      "running_line")
+                : model::SemanticHint::from_heuristic(model::hint_kind::PageFooter{}, 0.8f,
+                                                      "running_line"));
+      }
+    }
+    seen.last_page = page;
+    ++seen.pages;
   }
 }
 

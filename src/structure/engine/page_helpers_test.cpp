@@ -168,5 +168,36 @@ TEST(RunningLines, TextRepeatedAtItsPlaceOnTwoEarlierPagesIsPageFurniture) {
   }
 }
 
+TEST(RunningLines, ALineIsFurnitureAsAWholeAndOnlyWhenItRuns) {
+  // A head set in pieces of two sizes ("ON" and "AND" small), with the page number after it; a
+  // section head back at the same place on pages 0, 3 and 5.
+  auto page_of = [](std::uint32_t number) {
+    std::vector<model::Primitive> page = {
+        testing::text("FIELD NOTES", box(0.1f, 0.03f, 0.1f, 0.02f)),
+        testing::text("ON", box(0.21f, 0.034f, 0.02f, 0.015f)),
+        testing::text("RIVERS", box(0.24f, 0.03f, 0.06f, 0.02f)),
+        testing::text("AND", box(0.31f, 0.034f, 0.03f, 0.015f)),
+        testing::text("VOL. X, " + std::to_string(2016 + number), box(0.35f, 0.03f, 0.1f, 0.02f)),
+        testing::text(std::to_string(number + 1), box(0.85f, 0.03f, 0.02f, 0.02f))};
+    if (number == 0 || number == 3 || number == 5)
+      page.push_back(testing::text("Exercises", box(0.1f, 0.07f, 0.2f, 0.025f)));
+    return page;
+  };
+  RunningLines running;
+  for (std::uint32_t number = 0; number < 6; ++number) {
+    std::vector<model::Primitive> page = page_of(number);
+    running.tag(page, number);
+    std::string kinds;
+    for (const model::Primitive& primitive : page)
+      kinds += primitive.hints.empty() ? '-' : 'h';
+    const std::string head = number < 2 ? "------" : "hhhhhh";
+    const std::string want = page.size() == 7 ? head + "-" : head;
+    EXPECT_EQ(kinds, want) << "page " << number;
+  }
+  // At the end the head counts as running on its first pages too; the section head does not.
+  EXPECT_TRUE(running.runs("FIELD NOTES ON RIVERS AND VOL. X, 2016 1", box(0.1f, 0.03f, 0.8f, 0.02f)));
+  EXPECT_FALSE(running.runs("Exercises", box(0.1f, 0.07f, 0.2f, 0.025f)));
+}
+
 }  // namespace
 }  // namespace kivo::structure::engine

@@ -49,13 +49,23 @@ void drop_weak_table_hints(std::span<model::Primitive> primitives) {
   }
 }
 
-// The text of a paragraph or heading node; nothing for other kinds.
-std::string* block_text(model::DocumentNode& node) {
-  if (auto* paragraph = node.kind.get_if<model::NodeKind::Paragraph>())
-    return &paragraph->text;
-  if (auto* heading = node.kind.get_if<model::NodeKind::Heading>())
-    return &heading->text;
-  return nullptr;
+// The text of a paragraph, heading or aligned-line node (its runs joined by spaces); nothing for
+// other kinds.
+std::optional<std::string> line_text(const model::DocumentNode& node) {
+  if (const auto* paragraph = node.kind.get_if<model::NodeKind::Paragraph>())
+    return paragraph->text;
+  if (const auto* heading = node.kind.get_if<model::NodeKind::Heading>())
+    return heading->text;
+  if (const auto* line = node.kind.get_if<model::NodeKind::AlignedLine>()) {
+    std::string text;
+    for (const model::InlineSpan& span : line->spans) {
+      if (!text.empty())
+        text += ' ';
+      text += span.text;
+    }
+    return text;
+  }
+  return std::nullopt;
 }
 
 // The first pages of a running header or footer were read before the line was known to run: their
@@ -69,8 +79,8 @@ void set_apart_running_lines(model::DocumentNode& root, const RunningLines& runn
     std::vector<model::DocumentNode>& nodes = *pending.back();
     pending.pop_back();
     for (model::DocumentNode& node : nodes) {
-      std::string* text = block_text(node);
-      if (text == nullptr || node.page + 1 != node.page_end || !running.runs(*text, node.bbox)) {
+      std::optional<std::string> text = line_text(node);
+      if (!text || node.page + 1 != node.page_end || !running.runs(*text, node.bbox)) {
         pending.push_back(&node.children);
         continue;
       }
