@@ -75,6 +75,18 @@ bool on_open_line(const std::optional<TextAccumulator>& acc, const model::Primit
   return acc && primitive.bbox.y + 0.5f * primitive.bbox.height < acc->bbox.y + acc->bbox.height;
 }
 
+// A rectangle, or a bar drawn as a thick stroke, at least this tall (page fractions, about 6
+// points on a letter page) is a backdrop laid under text, not a rule.
+constexpr float kMinBackdropHeight = 0.008f;
+
+bool is_backdrop(const model::Primitive& primitive) {
+  if (!(primitive.bbox.height >= kMinBackdropHeight))
+    return false;
+  return primitive.kind.is<model::PrimitiveKind::Rectangle>() ||
+         (primitive.kind.is<model::PrimitiveKind::Line>() &&
+          primitive.bbox.width > primitive.bbox.height);
+}
+
 // Pieces of one line whose sizes differ by at most this ratio are set alike.
 constexpr float kSameSizeRatio = 1.1f;
 // A label is at most this many characters ("1", "2.3", "A.", "Part IV").
@@ -368,11 +380,15 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                  [&](const roles::Decoration&) {
                    // On a page read in the reader's order a drawing inside an element (a link's
                    // underline) or after its last line on the page (a footer rule) does not end
-                   // it: the next content decides.
-                   if (by_position_)
-                     flush_text_acc();
-                   else
+                   // it: the next content decides. On a page read by position a rule ends it; a
+                   // box as tall as a line of text (a highlight or backdrop laid under a line)
+                   // does not.
+                   if (by_position_) {
+                     if (!is_backdrop(primitive))
+                       flush_text_acc();
+                   } else {
                      decoration_break_ = text_acc_.has_value();
+                   }
                  },
                  [&](const roles::PlainText&) {
                    if (take_into_open_item(primitive) || join_open_heading(primitive))

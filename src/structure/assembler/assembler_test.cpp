@@ -216,6 +216,18 @@ TEST(AssemblerText, OnAPageReadByPositionBlocksKeepToOneColumn) {
   EXPECT_EQ(dump(assemble({page(0, primitives)})), "Para(left one left two right on) p0\n");
 }
 
+TEST(AssemblerText, OnAPageReadByPositionARuleEndsABlockAndABackdropDoesNot) {
+  auto read_by_position = [](Primitive between) {
+    engine::PageFlush flush = page(0, {text("first", {0.1f, 0.1f, 0.5f, 0.012f}), std::move(between),
+                                       text("second", {0.1f, 0.114f, 0.5f, 0.012f})});
+    flush.by_position = true;
+    return dump(assemble({flush}));
+  };
+  // A box as tall as the line, laid under it before it is drawn, and a thin rule.
+  EXPECT_EQ(read_by_position(rect({0.1f, 0.113f, 0.5f, 0.014f})), "Para(first second) p0\n");
+  EXPECT_EQ(read_by_position(rect({0.1f, 0.113f, 0.5f, 0.001f})), "Para(first) p0\nPara(second) p0\n");
+}
+
 TEST(AssemblerText, ContinuationJoinsTheElementItContinues) {
   const auto cont = [](Primitive primitive) {
     return hinted(std::move(primitive), HintKind::ContinuesPrevious{});

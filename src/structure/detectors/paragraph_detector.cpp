@@ -34,6 +34,9 @@ constexpr float kAlignedEms = 0.5f;
 // A run of lines is set flush right or centred when at least this share of its neighbouring lines
 // share that edge (or the centre).
 constexpr float kOtherEdgeShare = 0.7f;
+// A rectangle, or a bar drawn as a thick stroke, at least this tall (page fractions, about 6
+// points on a letter page) is a backdrop laid under text, not a rule.
+constexpr float kMinBackdropHeight = 0.008f;
 // Lines at least this many times the body size are left to the heading rules: no paragraph start
 // is proposed for them, so a plain larger title is not outweighed by one.
 constexpr float kHeadingSizeRatio = 1.15f;
@@ -55,6 +58,17 @@ bool on_line(const model::BoundingBox& first, const model::BoundingBox& box) {
   const float overlap =
       std::min(first.y + first.height, box.y + box.height) - std::max(first.y, box.y);
   return overlap > kSameLineOverlap * std::min(first.height, box.height);
+}
+
+// True for a filled or framed box, or a bar drawn as a thick stroke, as tall as a line of text or
+// taller: a backdrop behind a line (a highlight, a white bar a producer lays under every line) or
+// around a block, which parts no paragraph, unlike a rule.
+bool is_backdrop(const model::Primitive& primitive) {
+  if (!(primitive.bbox.height >= kMinBackdropHeight))
+    return false;
+  return primitive.kind.is<model::PrimitiveKind::Rectangle>() ||
+         (primitive.kind.is<model::PrimitiveKind::Line>() &&
+          primitive.bbox.width > primitive.bbox.height);
 }
 
 std::string_view content_of(const model::Primitive& primitive) {
@@ -125,7 +139,8 @@ PageLines lines_of(std::span<const model::Primitive> primitives) {
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
     const model::Primitive& primitive = primitives[prim_idx];
     const model::PrimitiveKind::Text* text = primitive.text();
-    page.non_text_before[prim_idx + 1] = page.non_text_before[prim_idx] + (text != nullptr ? 0 : 1);
+    page.non_text_before[prim_idx + 1] =
+        page.non_text_before[prim_idx] + (text != nullptr || is_backdrop(primitive) ? 0 : 1);
     if (text == nullptr || !primitive.hints.empty())
       continue;
     const model::BoundingBox& box = primitive.bbox;

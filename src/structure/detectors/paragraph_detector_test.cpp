@@ -59,6 +59,12 @@ TEST(ParagraphDetector, SplitsWhereTheLinesStopFormingOneBlock) {
   };
   std::vector<model::Primitive> ruled = lines_at({0, 12});
   ruled.insert(ruled.begin() + 1, line(box(0.1f, 0.11f, 0.5f, 0.0f)));
+  // A white bar laid under each line (a producer's text background), drawn before the line.
+  std::vector<model::Primitive> backed = lines_at({0, 12, 24});
+  for (std::size_t line_idx = 3; line_idx-- > 0;) {
+    model::Primitive bar = line(box(0.1f, backed[line_idx].bbox.y, 0.35f, kLineHeight));
+    backed.insert(backed.begin() + static_cast<std::ptrdiff_t>(line_idx), std::move(bar));
+  }
   std::vector<model::Primitive> headed = lines_at({0, 12});
   headed.insert(headed.begin() + 1, text("Heading", box(0.1f, 0.11f, 0.5f, 0.0f))
                                         .with_hint(format_hint(model::HintKind::Heading{2})));
@@ -87,6 +93,7 @@ TEST(ParagraphDetector, SplitsWhereTheLinesStopFormingOneBlock) {
       {"pieces of one line", pieces, {0}},
       {"a rule between the lines splits", ruled, {0, 2}},
       {"hinted text between lines does not split", headed, {0}},
+      {"a bar as tall as a line under each line does not split", backed, {1}},
   };
   for (const Case& c : cases) {
     const std::vector<DetectedHint> hints = ParagraphDetector().detect(c.primitives, letter_page());
