@@ -75,6 +75,22 @@ bool on_open_line(const std::optional<TextAccumulator>& acc, const model::Primit
   return acc && primitive.bbox.y + 0.5f * primitive.bbox.height < acc->bbox.y + acc->bbox.height;
 }
 
+// Pieces of one line of text stand at most this many line heights apart; further apart they are
+// fields of a row (table cells, form labels).
+constexpr float kMaxWordGapHeights = 3.0f;
+
+// True when the primitive goes on the open block's last line right after its last piece: to its
+// right, no further than a few spaces.
+bool follows_on_line(const std::optional<TextAccumulator>& acc, const model::Primitive& primitive) {
+  if (!acc)
+    return false;
+  const model::BoundingBox& last = acc->last_bbox;
+  const model::BoundingBox& box = primitive.bbox;
+  const float gap = box.x - (last.x + last.width);
+  return on_line_of(last, box) && box.x >= last.x + 0.5f * last.width &&
+         gap <= kMaxWordGapHeights * std::max(last.height, box.height);
+}
+
 // A rectangle, or a bar drawn as a thick stroke, at least this tall (page fractions, about 6
 // points on a letter page) is a backdrop laid under text, not a rule.
 constexpr float kMinBackdropHeight = 0.008f;
@@ -254,11 +270,8 @@ bool Assembler::join_open_heading(const model::Primitive& primitive) {
   if (!text_acc_ || text_acc_->mode != TextMode::Heading || text_acc_->last_page != page())
     return false;
   const model::PrimitiveKind::Text* text = primitive.text();
-  const model::BoundingBox& last = text_acc_->last_bbox;
-  if (text == nullptr || !text_acc_->font_size || !on_line_of(last, primitive.bbox) ||
-      primitive.bbox.x < last.x + 0.5f * last.width) {
+  if (text == nullptr || !text_acc_->font_size || !follows_on_line(text_acc_, primitive))
     return false;
-  }
   const float larger = std::max(text->font_size, *text_acc_->font_size);
   const float smaller = std::min(text->font_size, *text_acc_->font_size);
   if (!(smaller > 0.0f && larger / smaller <= kSameSizeRatio))
@@ -308,7 +321,7 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                  [&](const roles::Heading& r) {
                    if (should_demote_heading(primitive)) {
                      // Pieces of one line demoted together stay one paragraph.
-                     close_open(!on_open_line(text_acc_, primitive), true, true);
+                     close_open(!follows_on_line(text_acc_, primitive), true, true);
                      text_step(primitive, TextMode::Paragraph, 0, 0.8f * r.confidence);
                      if (text_acc_)
                        text_acc_->heading_label = true;

@@ -345,7 +345,7 @@ TEST(AssemblerText, HeadingDemotion) {
 
   // The words of one line, each guessed a heading in body size, stay one paragraph.
   std::vector<Primitive> primitives = body;
-  for (const auto& [word, x] : {std::pair{"Records", 0.1f}, {"for", 0.3f}, {"Individuals", 0.4f}}) {
+  for (const auto& [word, x] : {std::pair{"Records", 0.1f}, {"for", 0.2f}, {"Individuals", 0.3f}}) {
     primitives.push_back(
         guessed(text(word, {x, 0.9f, 0.09f, 0.012f}, 12.0f), HintKind::Heading{2}, 0.9f, "headings"));
   }

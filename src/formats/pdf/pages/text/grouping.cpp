@@ -313,8 +313,10 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
 // letters whose gaps vary with their shapes or their kerning stay one word.
 bool letter_spaced(std::span<const RawChar* const> kept, std::size_t idx) {
   const auto alnum = [](char32_t ch) { return u_isalnum(static_cast<UChar32>(ch)) != 0; };
-  if (!alnum(kept[idx - 1]->ch) || !alnum(kept[idx]->ch))
+  if (!alnum(kept[idx - 1]->ch) || !alnum(kept[idx]->ch) ||
+      !word_gaps::may_break_between(kept[idx - 1]->ch, kept[idx]->ch)) {
     return false;
+  }
   constexpr std::size_t kWindow = word_gaps::kSpacingWindow;
   const std::size_t first = idx > kWindow + 1 ? idx - kWindow - 1 : 0;
   const std::size_t last = std::min(kept.size() - 1, idx + kWindow);

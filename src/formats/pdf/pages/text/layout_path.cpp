@@ -104,8 +104,9 @@ bool letter_spaced(std::span<const engine::TextChar> chars, std::size_t idx) {
   const engine::TextChar& prev = chars[idx - 1];
   const engine::TextChar& next = chars[idx];
   const float gap = along_gap_em(prev, next);
-  if (!alnum(prev.unicode) || !alnum(next.unicode) || !same_line_and_style(prev, next) ||
-      !(gap >= 0.0f && gap <= 1.0f)) {
+  if (!alnum(prev.unicode) || !alnum(next.unicode) ||
+      !word_gaps::may_break_between(prev.unicode, next.unicode) ||
+      !same_line_and_style(prev, next) || !(gap >= 0.0f && gap <= 1.0f)) {
     return false;
   }
   constexpr std::size_t kWindow = word_gaps::kSpacingWindow;
