@@ -105,6 +105,16 @@ bool is_backdrop(const model::Primitive& primitive) {
 
 // Pieces of one line whose sizes differ by at most this ratio are set alike.
 constexpr float kSameSizeRatio = 1.1f;
+// True when the primitive is text set in about the open block's size.
+bool set_alike(const TextAccumulator& acc, const model::Primitive& primitive) {
+  const model::PrimitiveKind::Text* text = primitive.text();
+  if (text == nullptr || !acc.font_size)
+    return false;
+  const float larger = std::max(text->font_size, *acc.font_size);
+  const float smaller = std::min(text->font_size, *acc.font_size);
+  return smaller > 0.0f && larger / smaller <= kSameSizeRatio;
+}
+
 // A label is at most this many characters ("1", "2.3", "A.", "Part IV").
 constexpr std::size_t kMaxLabelChars = 8;
 
@@ -269,12 +279,7 @@ void Assembler::on_page_change(std::span<const model::Primitive> primitives) {
 bool Assembler::join_open_heading(const model::Primitive& primitive) {
   if (!text_acc_ || text_acc_->mode != TextMode::Heading || text_acc_->last_page != page())
     return false;
-  const model::PrimitiveKind::Text* text = primitive.text();
-  if (text == nullptr || !text_acc_->font_size || !follows_on_line(text_acc_, primitive))
-    return false;
-  const float larger = std::max(text->font_size, *text_acc_->font_size);
-  const float smaller = std::min(text->font_size, *text_acc_->font_size);
-  if (!(smaller > 0.0f && larger / smaller <= kSameSizeRatio))
+  if (!follows_on_line(text_acc_, primitive) || !set_alike(*text_acc_, primitive))
     return false;
   text_step(primitive, TextMode::Heading, text_acc_->level, text_acc_->confidence);
   return true;
@@ -327,8 +332,12 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                        text_acc_->heading_label = true;
                    } else {
                      // A label run read before the rest of its heading's line joins it.
-                     if (text_acc_ && (text_acc_->heading_label || is_line_label(*text_acc_)) &&
-                         text_acc_->last_page == page() && on_open_line(text_acc_, primitive)) {
+                     const bool label =
+                         text_acc_ && (text_acc_->heading_label ||
+                                       (is_line_label(*text_acc_) && set_alike(*text_acc_, primitive) &&
+                                        follows_on_line(text_acc_, primitive)));
+                     if (label && text_acc_->last_page == page() &&
+                         on_open_line(text_acc_, primitive)) {
                        text_acc_->mode = TextMode::Heading;
                        text_acc_->level = r.level;
                        text_acc_->confidence = r.confidence;

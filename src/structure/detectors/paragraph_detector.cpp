@@ -29,6 +29,8 @@ constexpr float kIndentEms = 0.8f;
 constexpr float kCharsPerEm = 2.0f;
 // A hanging first line stands out of the lines under it by at most this many ems.
 constexpr float kMaxHangingEms = 8.0f;
+// Lines starting within this many ems of each other start at one set indent.
+constexpr float kSetIndentEms = 0.1f;
 // Edges of two lines within this many ems of each other are aligned.
 constexpr float kAlignedEms = 0.5f;
 // A run of lines is set flush right or centred when at least this share of its neighbouring lines
@@ -188,6 +190,23 @@ std::optional<float> usual_pitch(const PageLines& page) {
   return *quartile;
 }
 
+// True when more than a third of the run's lines start exactly (within kSetIndentEms) where another
+// of its lines starts.
+bool shares_set_indents(std::span<const Line> run, float em) {
+  std::vector<float> lefts;
+  lefts.reserve(run.size());
+  for (const Line& line : run)
+    lefts.push_back(line.left);
+  std::sort(lefts.begin(), lefts.end());
+  std::size_t matched = 0;
+  for (std::size_t idx = 0; idx < lefts.size(); ++idx) {
+    const bool below = idx > 0 && lefts[idx] - lefts[idx - 1] <= kSetIndentEms * em;
+    const bool above = idx + 1 < lefts.size() && lefts[idx + 1] - lefts[idx] <= kSetIndentEms * em;
+    matched += below || above ? 1 : 0;
+  }
+  return 3 * matched > run.size();
+}
+
 // The edge a run of lines is set to: left unless its right edges (or centres) agree for most
 // neighbouring lines and more often than its left edges. (Text set flush left with indented first
 // lines has about as many ragged right ends as indents.)
@@ -209,6 +228,10 @@ Alignment alignment_of(std::span<const Line> run, float em) {
   const auto share = [&](std::size_t count) {
     return static_cast<float>(count) / static_cast<float>(pairs);
   };
+  // Lines set flush right or centred have left edges of their own; lines starting at a few set
+  // indents (entries of a contents page with their page numbers flush right) are set flush left.
+  if (shares_set_indents(run, em))
+    return Alignment::Left;
   if (share(rights) >= kOtherEdgeShare && rights > lefts)
     return Alignment::Right;
   if (share(centres) >= kOtherEdgeShare && centres > lefts && centres > rights)

@@ -122,6 +122,12 @@ model::Primitive prose_right_of(float top_pt, float right_pt, std::string words)
 }
 
 TEST(ParagraphDetector, LinesOfOneSteadyPitchAndEitherEdgeFormOneParagraph) {
+  // A line from x_pt reaching x 420 points (its page number flush right), whatever its length.
+  auto entry = [](float top_pt, float x_pt, std::string words) {
+    model::Primitive primitive = prose_at(top_pt, x_pt, std::move(words));
+    primitive.bbox.width = (420.0f - x_pt) / 612.0f;
+    return primitive;
+  };
   struct Case {
     const char* name;
     std::vector<model::Primitive> primitives;
@@ -153,6 +159,12 @@ TEST(ParagraphDetector, LinesOfOneSteadyPitchAndEitherEdgeFormOneParagraph) {
         prose_at(36, 72, "Then the sea ran high along the north shore of the bay"),
         prose_at(48, 96, "and the boat came into the lee of the island.")},
        {0, 3}},
+      // Entries of a contents page: page numbers flush right, entries at two set indents.
+      {"set indents with their ends flush right",
+       {entry(0, 72, "Background of the survey 14"), entry(12, 90, "Principles of the count 15"),
+        entry(24, 90, "Rules of the route 17"), entry(36, 72, "Methods used in the field 20"),
+        entry(48, 90, "Weights of the samples 22")},
+       {0, 1, 4}},
       // A line ending short of the measure with a full stop before a new sentence.
       {"short line before a sentence",
        {prose_at(0, 72, "The ferry left at dawn and crossed the bay before the"),
