@@ -296,7 +296,11 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
   const RawChar& first = *order.front();
   span.font_name = first.font_name;
   span.mcid = first.mcid;
+  // The size of the group's text: a raised or lowered script it holds (a footnote number starting
+  // the note) is smaller.
   span.font_size = first.font_size;
+  for (const RawChar* ch : group)
+    span.font_size = std::max(span.font_size, ch->font_size);
   span.bold = first.bold;
   span.italic = first.italic;
   const RawChar& collected_first = *group.front();

@@ -94,6 +94,16 @@ TEST(PdfCharGrouping, WordBreaksFollowTheLetterSpacing) {
     EXPECT_EQ(span_texts(group_chars_into_spans(c.chars, kLetter)), c.expected) << c.name;
 }
 
+TEST(PdfCharGrouping, AGroupOpenedByAScriptHasItsTextsSize) {
+  // A footnote number raised at 6 points, then the note at 10.
+  const std::vector<types::RawChar> chars = {glyph('2', 100, 704, 3.0f, 6.0f), glyph('T', 103),
+                                             glyph('h', 108), glyph('e', 113)};
+  const std::vector<types::TextSpan> spans = group_chars_into_spans(chars, kLetter);
+  ASSERT_FALSE(spans.empty());
+  EXPECT_EQ(spans.front().text, "2The");
+  EXPECT_FLOAT_EQ(spans.front().font_size, 10.0f);
+}
+
 TEST(PdfCharGrouping, ZeroWidthSpaceIsSkippedAndRealSpaceKept) {
   std::vector<types::RawChar> chars = {glyph('a', 100), glyph(' ', 105, 700, 0.0f),
                                        glyph('b', 107)};

@@ -272,7 +272,11 @@ std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageConten
       out_span.direction_origin = direction.origin;
     }
     out_span.text = std::string(trimmed);
+    // The size of the span's text: a raised or lowered script it holds (a footnote number
+    // starting the note) is smaller.
     out_span.font_size = span.font_size;
+    for (const engine::TextChar& ch : chars)
+      out_span.font_size = std::max(out_span.font_size, ch.font_size);
     if (const engine::MarkedContent* marked = page.marked_content_of(span.marked_content))
       out_span.mcid = marked->mcid;
     out.push_back(std::move(out_span));
