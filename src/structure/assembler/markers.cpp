@@ -20,6 +20,8 @@ constexpr std::array<char32_t, 13> kBullets = {
 constexpr std::array<std::string_view, 9> kRomanLabels = {"ii",  "iv",  "vi",  "ix",  "xi",
                                                           "iii", "vii", "xii", "viii"};
 constexpr std::size_t kMinSentenceWordBytes = 5;
+// An item's number has at most this many digits.
+constexpr std::size_t kMaxNumberLabelDigits = 3;
 
 bool is_ascii_alnum(char byte) {
   return std::isalnum(static_cast<unsigned char>(byte)) != 0;
@@ -80,6 +82,10 @@ bool has_plain_label(std::string_view t) {
   while (length < t.size() && length < 7 && is_ascii_alnum(t[length]))
     ++length;
   if (length < 1 || length > 6 || length >= t.size())
+    return false;
+  // A number of four digits or more ("2006." starting a reference's last line) is a year or an
+  // amount, not an item's number.
+  if (length > kMaxNumberLabelDigits && std::all_of(t.begin(), t.begin() + length, is_ascii_digit))
     return false;
   return (t[length] == '.' || t[length] == ')') && ends_label(t, length + 1);
 }

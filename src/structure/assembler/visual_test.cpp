@@ -70,6 +70,8 @@ TEST(HasItemMarker, TableOfCases) {
       {"reference number in brackets", "[12] A. Author", true},
       {"reference number alone", "[3]", true},
       {"bracketed word", "[sic] text", false},
+      {"three-digit number", "120. text", true},
+      {"a year ending a line", "2006.", false},
       {"two digits in parentheses", "(12) text", true},
       {"three digits in parentheses", "(123) text", false},
       {"unknown roman", "(xv) text", false},
