@@ -114,9 +114,9 @@ bool Assembler::aligned_line_step(std::size_t line_idx, const visual_lines::Visu
                        std::holds_alternative<roles::InTableCell>(assigned) ||
                        std::holds_alternative<roles::CellContinuation>(assigned);
       state.all_items = state.all_items && std::holds_alternative<roles::ListItem>(assigned);
-      state.all_furniture = state.all_furniture &&
-                            (std::holds_alternative<roles::PageHeader>(assigned) ||
-                             std::holds_alternative<roles::PageFooter>(assigned));
+      state.all_furniture =
+          state.all_furniture && (std::holds_alternative<roles::PageHeader>(assigned) ||
+                                  std::holds_alternative<roles::PageFooter>(assigned));
     }
     state.scanned = true;
   }

@@ -332,10 +332,10 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                        text_acc_->heading_label = true;
                    } else {
                      // A label run read before the rest of its heading's line joins it.
-                     const bool label =
-                         text_acc_ && (text_acc_->heading_label ||
-                                       (is_line_label(*text_acc_) && set_alike(*text_acc_, primitive) &&
-                                        follows_on_line(text_acc_, primitive)));
+                     const bool label = text_acc_ && (text_acc_->heading_label ||
+                                                      (is_line_label(*text_acc_) &&
+                                                       set_alike(*text_acc_, primitive) &&
+                                                       follows_on_line(text_acc_, primitive)));
                      if (label && text_acc_->last_page == page() &&
                          on_open_line(text_acc_, primitive)) {
                        text_acc_->mode = TextMode::Heading;

@@ -138,7 +138,8 @@ TEST(AssemblerText, JoiningAndSplitting) {
        {text("the Anglo-", line_box(0)), text("Saxon lists", line_box(1))},
        "Para(the Anglo-Saxon lists) p0\n"},
       {"a hyphen inside a line keeps its space",
-       {text("pre-", {0.1f, 0.1f, 0.1f, 0.012f}), text("and post-war", {0.21f, 0.1f, 0.3f, 0.012f})},
+       {text("pre-", {0.1f, 0.1f, 0.1f, 0.012f}),
+        text("and post-war", {0.21f, 0.1f, 0.3f, 0.012f})},
        "Para(pre- and post-war) p0\n"},
       {"code joins with line breaks",
        {hinted(text("a", line_box(0)), HintKind::CodeBlock{}),
@@ -160,8 +161,8 @@ TEST(AssemblerText, JoiningAndSplitting) {
        "H1(The Crazy Ones) p0\nPara(Body) p0\n"},
       {"a number set apart before a guessed heading joins it",
        {text("1", {0.1f, 0.1f, 0.02f, 0.02f}, 16.0f),
-        guessed(text("Introduction", {0.14f, 0.1f, 0.3f, 0.02f}, 16.0f), HintKind::Heading{2},
-                1.0f, "headings")},
+        guessed(text("Introduction", {0.14f, 0.1f, 0.3f, 0.02f}, 16.0f), HintKind::Heading{2}, 1.0f,
+                "headings")},
        "H2(1 Introduction) p0\n"},
       {"two declared headings stay two",
        {hinted(text("Part", line_box(0)), HintKind::Heading{2}),
@@ -218,14 +219,16 @@ TEST(AssemblerText, OnAPageReadByPositionBlocksKeepToOneColumn) {
 
 TEST(AssemblerText, OnAPageReadByPositionARuleEndsABlockAndABackdropDoesNot) {
   auto read_by_position = [](Primitive between) {
-    engine::PageFlush flush = page(0, {text("first", {0.1f, 0.1f, 0.5f, 0.012f}), std::move(between),
-                                       text("second", {0.1f, 0.114f, 0.5f, 0.012f})});
+    engine::PageFlush flush =
+        page(0, {text("first", {0.1f, 0.1f, 0.5f, 0.012f}), std::move(between),
+                 text("second", {0.1f, 0.114f, 0.5f, 0.012f})});
     flush.by_position = true;
     return dump(assemble({flush}));
   };
   // A box as tall as the line, laid under it before it is drawn, and a thin rule.
   EXPECT_EQ(read_by_position(rect({0.1f, 0.113f, 0.5f, 0.014f})), "Para(first second) p0\n");
-  EXPECT_EQ(read_by_position(rect({0.1f, 0.113f, 0.5f, 0.001f})), "Para(first) p0\nPara(second) p0\n");
+  EXPECT_EQ(read_by_position(rect({0.1f, 0.113f, 0.5f, 0.001f})),
+            "Para(first) p0\nPara(second) p0\n");
 }
 
 TEST(AssemblerText, ContinuationJoinsTheElementItContinues) {
@@ -346,8 +349,8 @@ TEST(AssemblerText, HeadingDemotion) {
   // The words of one line, each guessed a heading in body size, stay one paragraph.
   std::vector<Primitive> primitives = body;
   for (const auto& [word, x] : {std::pair{"Records", 0.1f}, {"for", 0.2f}, {"Individuals", 0.3f}}) {
-    primitives.push_back(
-        guessed(text(word, {x, 0.9f, 0.09f, 0.012f}, 12.0f), HintKind::Heading{2}, 0.9f, "headings"));
+    primitives.push_back(guessed(text(word, {x, 0.9f, 0.09f, 0.012f}, 12.0f), HintKind::Heading{2},
+                                 0.9f, "headings"));
   }
   const AssemblyResult words = assemble({page(0, primitives)});
   EXPECT_EQ(dump(words.root.children.back()), "Para(Records for Individuals) p0 (72%)\n");

@@ -80,7 +80,8 @@ std::string_view content_of(const model::Primitive& primitive) {
 
 bool starts_lower_case(std::string_view text) {
   text = model::trim_start(text);
-  return !text.empty() && u_isULowercase(static_cast<UChar32>(model::decode_char(text, 0).code_point));
+  return !text.empty() &&
+         u_isULowercase(static_cast<UChar32>(model::decode_char(text, 0).code_point));
 }
 
 // True when the text ends a sentence: '.', '!', '?' or ':' , perhaps followed by closing quotes or
@@ -146,7 +147,8 @@ PageLines lines_of(std::span<const model::Primitive> primitives) {
     if (text == nullptr || !primitive.hints.empty())
       continue;
     const model::BoundingBox& box = primitive.bbox;
-    if (!lines.empty() && page.non_text_before[prim_idx] == page.non_text_before[lines.back().last + 1] &&
+    if (!lines.empty() &&
+        page.non_text_before[prim_idx] == page.non_text_before[lines.back().last + 1] &&
         on_line(lines.back().first_box, box)) {
       Line& line = lines.back();
       line.last = prim_idx;
@@ -223,7 +225,8 @@ Alignment alignment_of(std::span<const Line> run, float em) {
     const Line& line = run[line_idx];
     lefts += std::abs(above.left - line.left) <= tolerance ? 1 : 0;
     rights += std::abs(above.right - line.right) <= tolerance ? 1 : 0;
-    centres += std::abs(above.left + above.right - line.left - line.right) <= 2.0f * tolerance ? 1 : 0;
+    centres +=
+        std::abs(above.left + above.right - line.left - line.right) <= 2.0f * tolerance ? 1 : 0;
   }
   const auto share = [&](std::size_t count) {
     return static_cast<float>(count) / static_cast<float>(pairs);
@@ -262,10 +265,10 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
   const std::optional<float> body_size = context.font_histogram.body_font_size();
   auto start_at = [&](const Line& line) {
     if (!(body_size && line.size >= *body_size * kHeadingSizeRatio)) {
-      hints.push_back(DetectedHint{
-          model::SemanticHint::from_heuristic(model::HintKind::Paragraph{}, settings_.confidence,
-                                              kHintDetector),
-          line.first});
+      hints.push_back(
+          DetectedHint{model::SemanticHint::from_heuristic(model::HintKind::Paragraph{},
+                                                           settings_.confidence, kHintDetector),
+                       line.first});
     }
   };
   auto text_at = [&](std::size_t prim_idx) { return content_of(primitives[prim_idx]); };
@@ -339,11 +342,10 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
       const float pitch = line.top - above.top;
       const float em = std::max(em_of(above), em_of(line));
       const bool steady =
-          pitch > 0.0f &&
-          (run_pitch > 0.0f ? pitch <= run_pitch * kPitchTolerance
-                     : pitch <= settings_.gap_factor * em ||
-                           (usual && pitch <= *usual * kPitchTolerance &&
-                            pitch <= kMaxLinePitchEms * em));
+          pitch > 0.0f && (run_pitch > 0.0f ? pitch <= run_pitch * kPitchTolerance
+                                            : pitch <= settings_.gap_factor * em ||
+                                                  (usual && pitch <= *usual * kPitchTolerance &&
+                                                   pitch <= kMaxLinePitchEms * em));
       cut = page.broken(above, line) || beside(above, line) || new_size(above, line) || !steady;
       if (!cut && run_pitch == 0.0f)
         run_pitch = pitch;

@@ -195,7 +195,8 @@ TEST(RunningLines, ALineIsFurnitureAsAWholeAndOnlyWhenItRuns) {
     EXPECT_EQ(kinds, want) << "page " << number;
   }
   // At the end the head counts as running on its first pages too; the section head does not.
-  EXPECT_TRUE(running.runs("FIELD NOTES ON RIVERS AND VOL. X, 2016 1", box(0.1f, 0.03f, 0.8f, 0.02f)));
+  EXPECT_TRUE(
+      running.runs("FIELD NOTES ON RIVERS AND VOL. X, 2016 1", box(0.1f, 0.03f, 0.8f, 0.02f)));
   EXPECT_FALSE(running.runs("Exercises", box(0.1f, 0.07f, 0.2f, 0.025f)));
 }
 

@@ -85,7 +85,7 @@ ListMarker detect_list_prefix(std::string_view text) {
     const bool digits =
         std::all_of(label.begin(), label.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
     return digits && label.front() != '0' && ends_marker(text, delimiter) ? ListMarker::Ordered
-                                                                            : ListMarker::None;
+                                                                          : ListMarker::None;
   }
   if (text.front() == '(') {
     delimiter = text.find(')');

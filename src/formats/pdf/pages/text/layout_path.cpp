@@ -59,7 +59,8 @@ float along_gap_em(const engine::TextChar& prev, const engine::TextChar& next) {
 // to `letter_spacing_em`, the widest gap its spans were joined at), and a position per character
 // (the inserted spaces included, boxed over their gap).
 std::string spaced_text(std::span<const engine::TextChar> chars, const model::PageDimensions& dims,
-                        std::vector<model::CharPosition>& positions, float letter_spacing_em = 0.0f) {
+                        std::vector<model::CharPosition>& positions,
+                        float letter_spacing_em = 0.0f) {
   std::vector<float> gaps_em(chars.size(), std::numeric_limits<float>::quiet_NaN());
   for (std::size_t idx = 1; idx < chars.size(); ++idx)
     gaps_em[idx] = along_gap_em(chars[idx - 1], chars[idx]);
@@ -145,15 +146,16 @@ std::vector<JoinedSpan> joined_letter_spacing(const engine::PageContent& page) {
       const std::size_t end = std::size_t{last.first_char} + last.char_count;
       if (end == span.first_char && end < page.chars.size() && last.char_count > 0 &&
           letter_spaced(page.chars, end)) {
-        out.back().letter_spacing_em = std::max(
-            out.back().letter_spacing_em, along_gap_em(page.chars[end - 1], page.chars[end]));
+        out.back().letter_spacing_em = std::max(out.back().letter_spacing_em,
+                                                along_gap_em(page.chars[end - 1], page.chars[end]));
         last.char_count += span.char_count;
         last.text += span.text;
-        last.box = engine::Box{std::min(last.box.x, span.box.x), std::min(last.box.y, span.box.y),
-                               std::max(last.box.x + last.box.width, span.box.x + span.box.width) -
-                                   std::min(last.box.x, span.box.x),
-                               std::max(last.box.y + last.box.height, span.box.y + span.box.height) -
-                                   std::min(last.box.y, span.box.y)};
+        last.box =
+            engine::Box{std::min(last.box.x, span.box.x), std::min(last.box.y, span.box.y),
+                        std::max(last.box.x + last.box.width, span.box.x + span.box.width) -
+                            std::min(last.box.x, span.box.x),
+                        std::max(last.box.y + last.box.height, span.box.y + span.box.height) -
+                            std::min(last.box.y, span.box.y)};
         continue;
       }
     }
