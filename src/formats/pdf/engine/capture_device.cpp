@@ -275,7 +275,13 @@ void prepare_span(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, Glyp
     frame.low.y = 0;
     frame.high.y = 0;
   }
-  frame.font_size = fz_matrix_expansion(linear);
+  // The size a glyph is drawn at across its line: the height of the text space's unit square
+  // measured perpendicular to the advance. A horizontal scale (Tz, or a text matrix stretched
+  // along the baseline, as OCR layers fit each word to its scanned width) widens the glyphs but
+  // leaves their size alone, so the words of one line keep one size.
+  const float along = std::hypot(frame.dir.x, frame.dir.y);
+  const float area = std::fabs(linear.a * linear.d - linear.b * linear.c);
+  frame.font_size = along > 0.0F ? area / along : fz_matrix_expansion(linear);
   // The direction the glyphs advance in: along the baseline, or down the column of vertical
   // writing (-90 degrees on an upright page), so vertical writing reads as text turned downward.
   frame.rotation = static_cast<float>(std::atan2(frame.dir.y, frame.dir.x) * kRadToDeg);
