@@ -453,3 +453,29 @@ def test_tracked_heading_with_kerned_pairs_reads_whole_in_the_tree(fixtures):
     assert [(element["type"], element["text"]) for element in doc.to_json()["elements"]] == [
         ("heading", "Recordkeeping for Individuals"), ("paragraph", body)] * 2
     assert all(words(page.text())[:3] == ["Recordkeeping", "for", "Individuals"] for page in doc.pages())
+
+
+OCR_LINES = [
+    ["The committee met on the first day of the month to review",
+     "the accounts of the previous year and to agree on the plan",
+     "for the coming season of work in the northern district."],
+    ["Members raised several questions about the cost of repairs",
+     "to the old mill and asked for a written estimate before any",
+     "further money is spent on the building or its grounds."],
+    ["The secretary will circulate the minutes within two weeks",
+     "and the next meeting is planned for early in the spring when",
+     "the new treasurer takes over the books from her colleague."],
+]
+
+
+def test_ocr_text_layer_reads_in_paragraphs_on_a_turned_page(fixtures):
+    # A scan with an invisible OCR layer, each word placed on its own and squeezed to its scanned
+    # width: pages 1 and 3 are shown turned by 270 degrees (drawn turned), page 2 upright. Every
+    # page's tree holds the three paragraphs of whole lines in order, as its layout text does.
+    doc = open_fixture(fixtures, "ocr_text_layer.pdf")
+    paragraphs = [("paragraph", " ".join(lines)) for lines in OCR_LINES]
+    elements = doc.to_json()["elements"]
+    for page in range(3):
+        assert [(element["type"], element["text"]) for element in elements if element["page"] == page] == paragraphs
+        lines = [line for line in doc.pages()[page].text().splitlines() if line.strip()]
+        assert lines == [line for paragraph in OCR_LINES for line in paragraph]

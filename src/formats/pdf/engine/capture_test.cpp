@@ -359,5 +359,26 @@ TEST(PdfEngineCapture, AnnotationAppearancesAddTheirText) {
   EXPECT_EQ(frames, page_frame);
 }
 
+// An OCR text layer squeezes each word to its scanned width with a horizontal scale of its own:
+// the words keep the size they are set in, on an upright page and on one drawn turned.
+TEST(PdfEngineCapture, HorizontalScaleLeavesTheSize) {
+  const Document doc = testing::expect_open("ocr_text_layer.pdf", "text_fidelity");
+  for (std::size_t page = 0; page < 2; ++page) {
+    Outcome<PageContent> content = doc.capture_page(page);
+    ASSERT_TRUE(content.ok());
+    // "committee" is drawn at 112 %, "met" at 93 %, "first" at 118 %, "day" at 97 %.
+    for (const char* word : {"committee", "met", "first", "day"}) {
+      bool seen = false;
+      for (const TextSpan& span : content->spans) {
+        if (span.text.find(word) == std::string::npos)
+          continue;
+        seen = true;
+        EXPECT_NEAR(span.font_size, 11.0F, 0.01F) << word << " on page " << page;
+      }
+      EXPECT_TRUE(seen) << word << " on page " << page << ": " << testing::span_texts(*content);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivo::formats::pdf::engine
