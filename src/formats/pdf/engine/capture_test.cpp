@@ -366,7 +366,7 @@ TEST(PdfEngineCapture, HorizontalScaleLeavesTheSize) {
   for (std::size_t page = 0; page < 2; ++page) {
     Outcome<PageContent> content = doc.capture_page(page);
     ASSERT_TRUE(content.ok());
-    // "committee" is drawn at 112 %, "met" at 93 %, "first" at 118 %, "day" at 97 %.
+    // "committee" is drawn at 170 %, "met" at 70 %, "first" at 190 %, "day" at 80 %.
     for (const char* word : {"committee", "met", "first", "day"}) {
       bool seen = false;
       for (const TextSpan& span : content->spans) {
