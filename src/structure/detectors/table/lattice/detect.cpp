@@ -50,6 +50,28 @@ bool fills_two_ways(std::span<const cells::TextAssignment> assignments, std::siz
          fullest(in_row) >= min_columns && fullest(in_col) >= min_rows;
 }
 
+// True when the grid is a drawing's, not a table's: its cells are nearly all empty and its rules run
+// through many of its texts (a chart's gridlines, a patterned background under captions and
+// letter-spaced lines). A table's rules go round its texts, and even a sparse form's empty grid
+// leaves its labels whole.
+bool drawn_through(const cells::Table& table, std::span<const cells::TextAssignment> assignments,
+                   std::span<const model::Primitive> primitives, float tolerance) {
+  constexpr std::size_t kCellsPerText = 20;  // at most one grid cell in this many holds text
+  constexpr std::size_t kTextsPerCut = 4;    // at least one text in this many is cut
+  if (table.cells.empty() || assignments.empty())
+    return false;
+  std::vector<std::pair<std::size_t, std::size_t>> filled;
+  filled.reserve(assignments.size());
+  for (const cells::TextAssignment& assignment : assignments)
+    filled.emplace_back(assignment.row, assignment.col);
+  std::sort(filled.begin(), filled.end());
+  filled.erase(std::unique(filled.begin(), filled.end()), filled.end());
+  if (filled.size() * kCellsPerText >= table.row_count() * table.column_count())
+    return false;
+  return merged::texts_cut_by_rules(table, assignments, primitives, tolerance) * kTextsPerCut >=
+         assignments.size();
+}
+
 void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
                      const TableSettings& settings, std::span<const model::Primitive> primitives,
                      float confidence, const GridHeader* known, std::vector<DetectedHint>& out) {
@@ -75,6 +97,8 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
   }
   if (!fills_two_ways(assignments, table.row_count(), table.column_count(), settings.min_rows,
                       settings.min_columns))
+    return;
+  if (drawn_through(table, assignments, primitives, settings.intersection_tolerance))
     return;
   // Texts in a merged cell of a grid the rules give as it stands belong to that cell: its top-left
   // position, its rows and columns (a label centred beside the rows it groups, a group label over

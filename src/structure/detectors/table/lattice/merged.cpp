@@ -26,6 +26,32 @@ struct Merged {
   std::size_t col1 = 0;  // past the last column
 };
 
+constexpr std::size_t kNoCell = static_cast<std::size_t>(-1);
+
+// The cell (index into table.cells) covering each grid cell, row by row; kNoCell where no cell
+// between rules covers it.
+std::vector<std::size_t> cell_owners(const cells::Table& table, float tolerance) {
+  const std::size_t rows = table.row_count();
+  const std::size_t cols = table.column_count();
+  std::vector<std::size_t> owner(rows * cols, kNoCell);
+  for (std::size_t idx = 0; idx < table.cells.size(); ++idx) {
+    const cells::CellRect& cell = table.cells[idx];
+    const auto row0 = position_index(table.row_positions, cell.y0, tolerance);
+    const auto row1 = position_index(table.row_positions, cell.y1, tolerance);
+    const auto col0 = position_index(table.column_positions, cell.x0, tolerance);
+    const auto col1 = position_index(table.column_positions, cell.x1, tolerance);
+    if (!row0 || !row1 || !col0 || !col1 || *row1 <= *row0 || *col1 <= *col0 || *row1 > rows ||
+        *col1 > cols) {
+      continue;
+    }
+    for (std::size_t row = *row0; row < *row1; ++row) {
+      for (std::size_t col = *col0; col < *col1; ++col)
+        owner[row * cols + col] = idx;
+    }
+  }
+  return owner;
+}
+
 }  // namespace
 
 std::vector<Placement> placements(const cells::Table& table,
@@ -109,6 +135,48 @@ void apply(std::span<spans::SpanEntry> entries, std::span<const Placement> place
     entry.rowspan = model::saturating_narrow<std::uint32_t>(placement.rowspan);
     entry.colspan = model::saturating_narrow<std::uint32_t>(placement.colspan);
   }
+}
+
+std::size_t texts_cut_by_rules(const cells::Table& table,
+                               std::span<const cells::TextAssignment> assignments,
+                               std::span<const model::Primitive> primitives, float tolerance) {
+  const std::size_t cols = table.column_count();
+  const std::vector<std::size_t> owner = cell_owners(table, tolerance);
+  const auto owner_at = [&](float x, float y) {
+    const std::optional<cells::GridCell> cell = table.cell_at(x, y);
+    return cell ? owner[cell->row * cols + cell->col] : kNoCell;
+  };
+  // Two points of one text lie in different cells: a rule stands between them.
+  const auto apart = [&](float x0, float y0, float x1, float y1) {
+    const std::size_t first = owner_at(x0, y0);
+    const std::size_t second = owner_at(x1, y1);
+    return first != kNoCell && second != kNoCell && first != second;
+  };
+  std::size_t cut = 0;
+  for (const cells::TextAssignment& assignment : assignments) {
+    if (assignment.primitive_index >= primitives.size())
+      continue;
+    const model::Primitive& primitive = primitives[assignment.primitive_index];
+    const model::BoundingBox& box = primitive.bbox;
+    const float mid_x = box.x + box.width / 2.0f;
+    const float mid_y = box.y + box.height / 2.0f;
+    bool across = false;
+    const auto* text = primitive.text();
+    if (text != nullptr && text->char_positions && text->char_positions->size() >= 2) {
+      const model::BoundingBox& first = text->char_positions->front().bbox;
+      const model::BoundingBox& last = text->char_positions->back().bbox;
+      across = apart(first.x + first.width / 2.0f, first.y + first.height / 2.0f,
+                     last.x + last.width / 2.0f, last.y + last.height / 2.0f);
+    } else {
+      // Without characters, the box's ends less half a line height each (the side bearings).
+      const float inset = std::fmin(box.height / 2.0f, box.width / 4.0f);
+      across = apart(box.x + inset, mid_y, box.x + box.width - inset, mid_y);
+    }
+    const bool down = apart(mid_x, box.y + box.height / 4.0f, mid_x, box.y + box.height * 0.75f);
+    if (across || down)
+      ++cut;
+  }
+  return cut;
 }
 
 }  // namespace kivo::structure::detectors::table::lattice::merged

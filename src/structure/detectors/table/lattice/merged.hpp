@@ -1,11 +1,12 @@
 #pragma once
-// Merged cells of a ruled table: a cell whose rules enclose several grid rows or columns (a label
-// beside the rows it groups, a group label over its columns).
+// Merged cells of a ruled table (a cell whose rules enclose several grid rows or columns: a label
+// beside the rows it groups, a group label over its columns), and texts its rules run through.
 
 #include <cstddef>
 #include <span>
 #include <vector>
 
+#include "model/primitives.hpp"
 #include "structure/detectors/table/cells/types.hpp"
 #include "structure/detectors/table/lattice/spans.hpp"
 
@@ -35,5 +36,13 @@ void move_assignments(std::span<cells::TextAssignment> assignments,
 
 // Gives the span entries of placed texts their merged cells' positions and extents.
 void apply(std::span<spans::SpanEntry> entries, std::span<const Placement> placed);
+
+// How many of the assigned texts a rule of the table runs through: the first and last characters
+// (or the ends of the box) stand in different cells, or the top and bottom of the box do. A
+// table's rules go round its texts; rules drawn through most texts are a drawing's grid or a
+// background pattern, not cell borders. Linear in the grid cells and texts.
+std::size_t texts_cut_by_rules(const cells::Table& table,
+                               std::span<const cells::TextAssignment> assignments,
+                               std::span<const model::Primitive> primitives, float tolerance);
 
 }  // namespace kivo::structure::detectors::table::lattice::merged
