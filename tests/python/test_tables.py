@@ -404,6 +404,22 @@ def test_framed_questions_with_answers_under_them_are_no_table():
     assert -1 not in positions and positions == sorted(positions), (positions, text)
 
 
+def test_a_patterned_background_of_rules_under_text_is_no_table():
+    # The bands cross every panel and run through its texts; the grid they make is nearly all
+    # empty. The panels read as text, top to bottom, each title before its figure and lines.
+    doc = open_fixture("poster_grid.pdf")
+    assert doc.tables() == []
+    elements = element_texts(doc)
+    assert ("table", "") not in elements
+    text = "\n".join(text for _, text in elements)
+    order = ["Friends of the Park", "Volunteers by season", "412", "Spring brought the most helpers yet.",
+             "Most came back for the autumn work.", "Trees planted", "1,250",
+             "Willow by the pond, where it is wet.", "Paths repaired", "Gravel covers the stretch by the gate.",
+             "Next year", "3 plans", "The meadow will be mown twice."]
+    positions = [text.find(piece) for piece in order]
+    assert -1 not in positions and positions == sorted(positions), (positions, text)
+
+
 def test_texts_of_merged_ruled_cells_stand_at_the_cells_top_left_with_their_spans():
     doc = open_fixture("merged_cells.pdf")
     table = only_table(doc)

@@ -50,8 +50,8 @@ bool fills_two_ways(std::span<const cells::TextAssignment> assignments, std::siz
          fullest(in_row) >= min_columns && fullest(in_col) >= min_rows;
 }
 
-// True when the grid is a drawing's, not a table's: its cells are nearly all empty and its rules run
-// through many of its texts (a chart's gridlines, a patterned background under captions and
+// True when the grid is a drawing's, not a table's: its cells are nearly all empty and its rules
+// run through many of its texts (a chart's gridlines, a patterned background under captions and
 // letter-spaced lines). A table's rules go round its texts, and even a sparse form's empty grid
 // leaves its labels whole.
 bool drawn_through(const cells::Table& table, std::span<const cells::TextAssignment> assignments,

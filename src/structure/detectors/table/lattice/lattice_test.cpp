@@ -159,6 +159,24 @@ TEST(EdgesToHints, TextInOneRowColumnOrScatteredIsNoTable) {
   EXPECT_EQ(table[3].hint.kind, model::HintKind(model::HintKind::TableCell{1, 1, 1, 1}));
 }
 
+// A fine grid of rules, nearly all empty, whose rules run through the texts set on it (a patterned
+// background, a chart's gridlines) is no table; the same sparse grid with each text whole in its
+// cell (a form's empty grid with a few entries) is one.
+TEST(EdgesToHints, SparseGridDrawnThroughItsTextsIsNoTable) {
+  std::vector<float> lines;
+  for (int k = 0; k <= 10; ++k)
+    lines.push_back(0.1f + 0.05f * static_cast<float>(k));
+  const std::vector<Edge> grid = rules(lines, lines);
+  const auto texts = [](float width) {
+    return std::vector<model::Primitive>{
+        cell_text("Volunteers", 0.11f, 0.115f, width), cell_text("Trees", 0.36f, 0.115f, width),
+        cell_text("Paths", 0.11f, 0.215f, width), cell_text("Plans", 0.36f, 0.215f, width)};
+  };
+  EXPECT_TRUE(hints_for(grid, texts(0.18f)).empty());
+  const std::vector<std::string> whole = {"0:Td(0,0)", "1:Td(0,5)", "2:Td(2,0)", "3:Td(2,5)"};
+  EXPECT_EQ(shown(hints_for(grid, texts(0.03f))), whole);
+}
+
 TEST(EdgesToHints, FormatHintedTextOccupiesItsCellButGetsNoHint) {
   const std::vector<Edge> grid = rules({0.1f, 0.2f, 0.3f}, {0.1f, 0.3f, 0.5f});
   // The first text reaches into the second column, whose cell holds a format-hinted text: no span.
