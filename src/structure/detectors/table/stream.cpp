@@ -10,6 +10,7 @@
 #include "model/unicode_text.hpp"
 #include "structure/detectors/table/lattice/detect.hpp"
 #include "structure/detectors/table/prose.hpp"
+#include "structure/detectors/table/wrapped.hpp"
 
 namespace kivo::structure::detectors::table::stream {
 namespace {
@@ -157,8 +158,9 @@ std::vector<TextAnchor> text_anchors(std::span<const model::Primitive> primitive
     const auto* text = primitive.text();
     if (text == nullptr || primitive.has_format_hints() || model::is_blank(text->content))
       continue;
-    anchors.push_back(
-        {primitive.bbox.x, primitive.bbox.y, primitive.bbox.width, primitive.bbox.height});
+    anchors.push_back({primitive.bbox.x, primitive.bbox.y, primitive.bbox.width,
+                       primitive.bbox.height,
+                       static_cast<std::size_t>(&primitive - primitives.data())});
   }
   return anchors;
 }
@@ -258,6 +260,61 @@ std::vector<float> merge_column_alignments(std::span<const float> positions,
   return out;
 }
 
+std::vector<float> record_rows(std::span<const float> group, std::span<const TextAnchor> anchors,
+                               std::span<const float> xs, float tolerance,
+                               std::span<const model::Primitive> primitives) {
+  if (group.size() < 2 || xs.empty())
+    return {group.begin(), group.end()};
+  struct RowLine {
+    std::vector<std::size_t> columns;
+    bool words_only = true;
+    float top = 0.0f;
+    float bottom = 0.0f;
+    bool seen = false;
+  };
+  std::vector<RowLine> lines(group.size());
+  std::vector<float> heights;
+  const float low = group.front() - tolerance;
+  const float high = group.back() + tolerance;
+  for (const TextAnchor& anchor : anchors) {
+    if (!(low <= anchor.y && anchor.y <= high))
+      continue;
+    RowLine& line = lines[nearest_index(group, anchor.y)];
+    const float centre = anchor.x + anchor.width / 2.0f;
+    const auto after = std::upper_bound(xs.begin(), xs.end(), centre, model::FloatTotalLess{});
+    line.columns.push_back(after == xs.begin() ? 0
+                                               : static_cast<std::size_t>(after - xs.begin()) - 1);
+    line.words_only = line.words_only && anchor.primitive_index < primitives.size() &&
+                      wrapped::holds_letter(primitives[anchor.primitive_index]);
+    line.top = line.seen ? std::fmin(line.top, anchor.y) : anchor.y;
+    line.bottom =
+        line.seen ? std::fmax(line.bottom, anchor.y + anchor.height) : anchor.y + anchor.height;
+    line.seen = true;
+    heights.push_back(anchor.height);
+  }
+  if (heights.empty())
+    return {group.begin(), group.end()};
+  const float height = median(std::move(heights));
+  std::vector<float> out;
+  std::vector<std::size_t> lead;  // the columns of the current record's first line
+  float bottom = 0.0f;            // of the current record's last line
+  for (std::size_t idx = 0; idx < group.size(); ++idx) {
+    RowLine& line = lines[idx];
+    std::sort(line.columns.begin(), line.columns.end());
+    line.columns.erase(std::unique(line.columns.begin(), line.columns.end()), line.columns.end());
+    const bool continues =
+        !out.empty() && line.seen &&
+        wrapped::continues_row(lead, {line.columns, line.words_only, line.top - bottom}, height);
+    if (!continues) {
+      out.push_back(group[idx]);
+      lead = line.columns;
+    }
+    if (line.seen)
+      bottom = line.bottom;
+  }
+  return out;
+}
+
 std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
                                                std::span<const model::Primitive> primitives,
                                                const DetectionContext& context) {
@@ -305,13 +362,15 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     for (const float column : columns)
       xs.push_back(column - xt / 2.0f);
     xs.push_back(max_right + xt / 2.0f);
-    std::vector<float> ys;
-    for (const float row : group)
-      ys.push_back(row - rt / 2.0f);
-    ys.push_back(last_bottom);
-
-    std::vector<DetectedHint> hints =
-        lattice::grid_to_hints(settings, xs, ys, primitives, settings.stream_confidence);
+    const auto grid_rows = [&](std::span<const float> rows) {
+      std::vector<float> ys;
+      for (const float row : rows)
+        ys.push_back(row - rt / 2.0f);
+      ys.push_back(last_bottom);
+      return ys;
+    };
+    std::vector<DetectedHint> hints = lattice::grid_to_hints(
+        settings, xs, grid_rows(group), primitives, settings.stream_confidence);
     if (hints.empty())
       continue;
     const float fill = row_group_fill(anchors, group, xt, rt);
@@ -320,7 +379,17 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
       continue;
     // A grid filled almost everywhere over several rows is strong evidence: it outranks the
     // paragraph detector's proposal on a header word set apart from the text above.
-    if (fill >= kStrongFill && group.size() >= kStrongRows && one_text_per_cell(hints)) {
+    const bool strong =
+        fill >= kStrongFill && group.size() >= kStrongRows && one_text_per_cell(hints);
+    // The further lines of wrapped cells join their records' rows.
+    const std::vector<float> records = record_rows(group, anchors, xs, rt, primitives);
+    if (records.size() < group.size() && records.size() >= settings.min_rows) {
+      std::vector<DetectedHint> joined = lattice::grid_to_hints(
+          settings, xs, grid_rows(records), primitives, settings.stream_confidence);
+      if (!joined.empty())
+        hints = std::move(joined);
+    }
+    if (strong) {
       for (DetectedHint& hint : hints)
         hint.hint.confidence = std::fmax(hint.hint.confidence, kStrongConfidence);
     }

@@ -13,12 +13,13 @@
 namespace kivo::structure::detectors::table::stream {
 
 // Left edge, top edge, width and height of an eligible text primitive's box (non-blank, no
-// format-derived hint).
+// format-derived hint), and the primitive's index.
 struct TextAnchor {
   float x = 0.0f;
   float y = 0.0f;
   float width = 0.0f;
   float height = 0.0f;
+  std::size_t primitive_index = 0;
 };
 
 // Anchors of the eligible text primitives, in primitive order.
@@ -47,10 +48,19 @@ std::vector<float> merge_column_alignments(std::span<const float> positions,
 float row_group_fill(std::span<const TextAnchor> anchors, std::span<const float> group, float xt,
                      float rt);
 
+// The rows of a group (ascending tops) that start a record. A row whose line only goes on the
+// cells of the row above (a wrapped description: words only, its first column empty, close under
+// it) joins that row; `xs` are the left edges of the columns, `tolerance` how far a text's top
+// lies from its row's.
+std::vector<float> record_rows(std::span<const float> group, std::span<const TextAnchor> anchors,
+                               std::span<const float> xs, float tolerance,
+                               std::span<const model::Primitive> primitives);
+
 // Stream tables of the page: text rows split into groups at large vertical gaps, each group's
 // synthesised grid of rules (complete, so it needs no crossing or cell search) run through the
 // ruled back end with the stream confidence, and kept when its text fills at least 30% of the
-// (row, column) pairs. Top group first.
+// (row, column) pairs. Top group first. Whether a group is a table is judged line by line; the
+// table then gives a wrapped cell's further lines to their record's row.
 std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
                                                std::span<const model::Primitive> primitives,
                                                const DetectionContext& context);

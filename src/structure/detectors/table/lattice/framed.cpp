@@ -1,7 +1,6 @@
 #include "structure/detectors/table/lattice/framed.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
@@ -12,6 +11,7 @@
 #include "model/unicode_text.hpp"
 #include "structure/detectors/table/lattice/detect.hpp"
 #include "structure/detectors/table/prose.hpp"
+#include "structure/detectors/table/wrapped.hpp"
 
 namespace kivo::structure::detectors::table::lattice {
 namespace {
@@ -47,8 +47,6 @@ constexpr float kSpreadRowShare = 0.4f;
 constexpr std::size_t kMaxSegments = 64;
 // Margin of the synthesised grid around its texts.
 constexpr float kMargin = 0.001f;
-// A wrapped cell's further line stands at most this many text heights under the line above.
-constexpr float kWrapGap = 1.0f;
 
 struct Placed {
   std::size_t primitive_index = 0;
@@ -162,8 +160,8 @@ std::vector<Frame> frames_of(std::span<const edges::Edge> horizontal, float tole
 // lines of one wide text (a title or running text between two tables that share an extent).
 bool band_breaks_frame(std::span<const TextLine> lines, float frame_width) {
   for (const TextLine& line : lines) {
-    if (line.texts.size() != 1 || line.texts.front().x1 - line.texts.front().x0 <=
-                                      kTitleWidth * frame_width) {
+    if (line.texts.size() != 1 ||
+        line.texts.front().x1 - line.texts.front().x0 <= kTitleWidth * frame_width) {
       return false;
     }
   }
@@ -187,8 +185,8 @@ std::vector<float> column_separators(std::span<const TextLine> body, float frame
       return model::float_total_less(a.first, b.first);
     return a.second > b.second;  // a text starting where another ends closes no gap
   });
-  const auto crossings = static_cast<long>(
-      std::min(kMaxCrossings, body.size() / 10 * kCrossingsPerTenLines));
+  const auto crossings =
+      static_cast<long>(std::min(kMaxCrossings, body.size() / 10 * kCrossingsPerTenLines));
   std::vector<float> out;
   long coverage = 0;
   float gap_start = 0.0f;
@@ -222,35 +220,21 @@ std::vector<std::size_t> columns_of(const TextLine& line, std::span<const float>
   return out;
 }
 
-// True when the text holds a letter: words, not a figure, a date or a mark.
-bool holds_letter(const model::Primitive& primitive) {
-  const auto* text = primitive.text();
-  if (text == nullptr)
-    return false;
-  return std::any_of(text->content.begin(), text->content.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return std::isalpha(byte) != 0 || byte >= 0x80;
-  });
-}
-
 // The body lines gathered into rows: a line that goes on the cells of the row above (a wrapped
-// description under its record) joins that row. It holds words only, in columns the row's first
-// line fills, leaves that line's first column empty and stands close under the line above. A
-// line with a text in the row's first column (a group label, a record of its own) or with a
-// figure starts a row.
+// description under its record) joins that row.
 std::vector<TextLine> rows_of(std::span<const TextLine> body, std::span<const float> xs,
                               std::span<const model::Primitive> primitives, float height) {
   std::vector<TextLine> rows;
   std::vector<std::size_t> lead;  // the columns of the current row's first line
   for (const TextLine& line : body) {
     std::vector<std::size_t> columns = columns_of(line, xs);
-    const bool continues =
-        !rows.empty() && !lead.empty() && !columns.empty() && columns.front() > lead.front() &&
-        std::includes(lead.begin(), lead.end(), columns.begin(), columns.end()) &&
-        line.y0 - rows.back().y1 <= kWrapGap * height &&
+    const bool words_only =
         std::all_of(line.texts.begin(), line.texts.end(), [&](const Placed& text) {
-          return holds_letter(primitives[text.primitive_index]);
+          return wrapped::holds_letter(primitives[text.primitive_index]);
         });
+    const bool continues =
+        !rows.empty() &&
+        wrapped::continues_row(lead, {columns, words_only, line.y0 - rows.back().y1}, height);
     if (!continues) {
       rows.push_back(line);
       lead = std::move(columns);
@@ -290,9 +274,11 @@ std::vector<TextLine> header_above(std::span<const Placed> texts, const Frame& f
 }
 
 // The table of one frame segment (rules ascending, at least two), as hints.
-std::vector<DetectedHint> segment_hints(const TableSettings& settings, std::span<const Placed> texts,
+std::vector<DetectedHint> segment_hints(const TableSettings& settings,
+                                        std::span<const Placed> texts,
                                         std::span<const edges::Edge> horizontal, const Frame& frame,
-                                        std::span<const model::Primitive> primitives, float height) {
+                                        std::span<const model::Primitive> primitives,
+                                        float height) {
   const std::vector<float>& rules = frame.rules;
   const float width = frame.end - frame.start;
   std::vector<TextLine> header;
@@ -415,7 +401,8 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings, std::span
       bool spread = false;
       for (const Placed& text : line.texts) {
         const auto col = static_cast<std::size_t>(
-            std::upper_bound(xs.begin(), xs.end(), text.cx(), model::FloatTotalLess{}) - xs.begin());
+            std::upper_bound(xs.begin(), xs.end(), text.cx(), model::FloatTotalLess{}) -
+            xs.begin());
         spread = spread || (first_col && *first_col != col);
         first_col = first_col.value_or(col);
       }

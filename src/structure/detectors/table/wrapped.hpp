@@ -1,0 +1,28 @@
+#pragma once
+// Wrapped cells: a body line that only goes on the cells of the record above it (a description
+// set on several lines under its record) belongs to that record's row.
+
+#include <cstddef>
+#include <span>
+
+#include "model/primitives.hpp"
+
+namespace kivo::structure::detectors::table::wrapped {
+
+// True when the text holds a letter: words, not a figure, a date or a mark.
+bool holds_letter(const model::Primitive& primitive);
+
+// A body line as the row test sees it.
+struct Line {
+  std::span<const std::size_t> columns;  // its texts' columns, ascending and distinct
+  bool words_only = false;               // every text holds a letter
+  float gap = 0.0f;                      // from the bottom of the line above to its top
+};
+
+// True when `line` goes on the cells of the row whose first line fills the columns `lead`
+// (ascending and distinct): it holds words only, in columns that first line fills, leaves the
+// first of them empty and stands at most a text `height` under the line above. A line with a text
+// in the row's first column (a group label, a record of its own) or with a figure starts a row.
+bool continues_row(std::span<const std::size_t> lead, const Line& line, float height);
+
+}  // namespace kivo::structure::detectors::table::wrapped
