@@ -391,6 +391,25 @@ def test_wrapped_cells_of_a_framed_table_stay_in_their_record():
     assert elements[at_table + 1][1] == "Amounts in dollars, as posted."
 
 
+def test_wrapped_cells_of_a_ruleless_table_stay_in_their_record():
+    # Each description's further lines (words only, code and part empty, close under the line
+    # above) belong to its record; the next record starts with its code.
+    doc = open_fixture("ruleless_wrapped.pdf")
+    table = only_table(doc)
+    assert table["rows"] == 6
+    assert rows_of(table) == [
+        ["Code", "Part", "Description", "Price"],
+        ["A-101", "Hinge", "Steel hinge for cabinet doors", "4.20"],
+        ["A-102", "Latch", "Magnetic latch", "2.75"],
+        ["B-210", "Bracket", "Corner bracket, zinc plated, with four screws", "1.90"],
+        ["B-215", "Shelf pin", "Brass pin", "0.35"],
+        ["C-330", "Handle", "Oak handle with brass fittings", "6.80"],
+    ]
+    elements = element_texts(doc)
+    assert elements[0] == ("heading", "Hardware price list")
+    assert elements[elements.index(("table", "")) + 1:] == [("paragraph", "Prices in euros, before tax.")]
+
+
 def test_framed_questions_with_answers_under_them_are_no_table():
     # Answer lines under each question's text go on no record of a table: the lines are judged one
     # by one, and only one line in four stands in two columns.

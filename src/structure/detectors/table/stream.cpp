@@ -377,13 +377,18 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     if (fill < kMinFill || prose::mostly_wide_lines(hints, primitives) ||
         prose::reads_as_sentences(hints, primitives))
       continue;
-    // A grid filled almost everywhere over several rows is strong evidence: it outranks the
-    // paragraph detector's proposal on a header word set apart from the text above.
-    const bool strong =
-        fill >= kStrongFill && group.size() >= kStrongRows && one_text_per_cell(hints);
     // The further lines of wrapped cells join their records' rows.
     const std::vector<float> records = record_rows(group, anchors, xs, rt, primitives);
-    if (records.size() < group.size() && records.size() >= settings.min_rows) {
+    const bool joins = records.size() < group.size() && records.size() >= settings.min_rows;
+    const std::span<const float> rows = joins ? std::span<const float>(records) : group;
+    // A grid filled almost everywhere over several rows is strong evidence: it outranks the
+    // paragraph detector's proposal on a header word set apart from the text above. Fullness is
+    // judged by record (a wrapped cell's further lines fill no cells of their own), one text a
+    // cell by line.
+    const float full = joins ? row_group_fill(anchors, rows, xt, rt) : fill;
+    const bool strong =
+        full >= kStrongFill && rows.size() >= kStrongRows && one_text_per_cell(hints);
+    if (joins) {
       std::vector<DetectedHint> joined = lattice::grid_to_hints(
           settings, xs, grid_rows(records), primitives, settings.stream_confidence);
       if (!joined.empty())

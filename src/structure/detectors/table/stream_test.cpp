@@ -230,5 +230,30 @@ TEST(VirtualEdges, ShortRowRulesWithAlignedText) {
   EXPECT_TRUE(lattice::detect_with_virtual_edges(TableSettings{}, wide, page).empty());
 }
 
+// A record's further lines join its row when they hold words only, in its columns but not its
+// first, close under the line above; a line with a figure, a text in the first column or a wide
+// gap above starts a row of its own.
+TEST(RecordRows, WrappedLinesJoinTheirRecord) {
+  const std::vector<float> xs = {0.1f, 0.3f, 0.6f, 0.9f};
+  const std::vector<float> rows = {0.10f, 0.12f, 0.14f, 0.16f, 0.18f, 0.22f};
+  std::vector<model::Primitive> primitives;
+  std::vector<TextAnchor> anchors;
+  const auto add = [&](std::string content, float x, float y) {
+    anchors.push_back({x, y, 0.1f, 0.012f, primitives.size()});
+    primitives.push_back(text(std::move(content), box(x, y, 0.1f, 0.012f)));
+  };
+  add("A-1", 0.11f, 0.10f);  // a record
+  add("Steel hinge", 0.31f, 0.10f);
+  add("4.20", 0.61f, 0.10f);
+  add("for doors", 0.31f, 0.12f);  // its description goes on
+  add("and gates", 0.31f, 0.14f);  // and on
+  add("12.50", 0.31f, 0.16f);      // a lone figure: a row of its own
+  add("B-2", 0.11f, 0.18f);        // a text in the first column: a new record
+  add("Latch", 0.31f, 0.18f);
+  add("in brass", 0.31f, 0.22f);  // too far under the line above
+  EXPECT_EQ(record_rows(rows, anchors, xs, 0.005f, primitives),
+            (std::vector<float>{0.10f, 0.16f, 0.18f, 0.22f}));
+}
+
 }  // namespace
 }  // namespace kivo::structure::detectors::table::stream
