@@ -380,12 +380,14 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     // The further lines of wrapped cells join their records' rows.
     const std::vector<float> records = record_rows(group, anchors, xs, rt, primitives);
     const bool joins = records.size() < group.size() && records.size() >= settings.min_rows;
-    const std::span<const float> rows = joins ? std::span<const float>(records) : group;
     // A grid filled almost everywhere over several rows is strong evidence: it outranks the
-    // paragraph detector's proposal on a header word set apart from the text above. Fullness is
-    // judged by record (a wrapped cell's further lines fill no cells of their own), one text a
-    // cell by line.
-    const float full = joins ? row_group_fill(anchors, rows, xt, rt) : fill;
+    // paragraph detector's proposal on a header word set apart from the text above. One text a
+    // cell is judged by line; fullness by record (a wrapped cell's further lines fill no cells of
+    // their own) when the cells mostly hold figures, codes and labels: lines of columns of running
+    // text that happen to leave a column empty are no wrapped cells.
+    const bool by_record = joins && !prose::mostly_word_runs(hints, primitives);
+    const std::span<const float> rows = by_record ? std::span<const float>(records) : group;
+    const float full = by_record ? row_group_fill(anchors, rows, xt, rt) : fill;
     const bool strong =
         full >= kStrongFill && rows.size() >= kStrongRows && one_text_per_cell(hints);
     if (joins) {
