@@ -39,7 +39,7 @@ void apply(std::span<spans::SpanEntry> entries, std::span<const Placement> place
 
 // How many of the assigned texts a rule of the table runs through: the first and last characters
 // (or the ends of the box) stand in different cells, or the top and bottom of the box do. A
-// table's rules go round its texts; rules drawn through most texts are a drawing's grid or a
+// table's rules go round its texts; rules drawn through many texts are a drawing's grid or a
 // background pattern, not cell borders. Linear in the grid cells and texts.
 std::size_t texts_cut_by_rules(const cells::Table& table,
                                std::span<const cells::TextAssignment> assignments,
