@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace kivo::api::links {
 namespace {
@@ -46,6 +47,15 @@ bool starts_new_word(const std::string& text_so_far, const model::BoundingBox& b
   return next_line || gap;
 }
 
+// True when a box reaches into the horizontal band from the left of one piece to the right of
+// the other: text of the anchor's own column (or line) lying between its pieces.
+bool crosses_band(const model::BoundingBox& box, const model::BoundingBox& before,
+                  const model::BoundingBox& next) {
+  const float left = std::min(before.x, next.x);
+  const float right = std::max(before.x + before.width, next.x + next.width);
+  return box.x < right && left < box.x + box.width;
+}
+
 uint64_t next_order(uint64_t order) {
   return model::saturating_add(order, 1);
 }
@@ -77,21 +87,34 @@ std::vector<Link> collect_links(std::span<const model::Primitive> primitives) {
   bool last_open = false;
   uint64_t expected_order = 0;
   model::BoundingBox last_piece{};
+  // The text primitives without links met since the last piece, as one box. A page's text comes
+  // in reading position, so a line of the next column can fall between the two lines of an
+  // anchor broken across them; such text lies outside the anchor's band and does not part its
+  // pieces. Anything else in between (a drawing, a picture, text without a box) does.
+  std::optional<model::BoundingBox> passed;
   for (const model::Primitive& primitive : primitives) {
+    const uint32_t page = model::saturating_add(primitive.page, 1);
     const std::vector<const LinkHint*> hints =
         can_link(primitive) ? distinct_link_hints(primitive) : std::vector<const LinkHint*>();
     if (hints.empty()) {
-      last_open = false;
+      if (last_open && links.back().page == page && primitive.emission_order == expected_order &&
+          primitive.kind.is<model::PrimitiveKind::Text>() && primitive.bbox.width > 0.0f) {
+        passed = passed ? model::box_union(*passed, primitive.bbox) : primitive.bbox;
+        expected_order = next_order(primitive.emission_order);
+      } else {
+        last_open = false;
+      }
       continue;
     }
     const bool is_text = primitive.kind.is<model::PrimitiveKind::Text>();
-    const uint32_t page = model::saturating_add(primitive.page, 1);
+    const bool clear = !passed || !crosses_band(*passed, last_piece, primitive.bbox);
+    passed.reset();
     for (std::size_t index = 0; index < hints.size(); ++index) {
       const LinkHint& hint = *hints[index];
       const bool whole_text = is_text && hint.anchor_text().empty();
       const bool joins = index == 0 && whole_text && last_open && links.back().page == page &&
                          links.back().url == hint.url() &&
-                         primitive.emission_order == expected_order;
+                         primitive.emission_order == expected_order && clear;
       if (joins) {
         const std::string& content = primitive.kind.get_if<model::PrimitiveKind::Text>()->content;
         if (starts_new_word(links.back().text, last_piece, content, primitive.bbox))

@@ -212,6 +212,13 @@ def test_link_over_part_of_a_line_marks_only_its_words(fixtures):
     assert "example link" in tree and "Read the" in tree
 
 
+def test_link_broken_across_lines_of_a_column_stays_one_link(fixtures):
+    # The other column's first line lies between the link's two lines in reading position; the pieces still join.
+    doc = open_fixture(fixtures, "link_across_column_lines.pdf")
+    links = [(link["text"], link["url"], link["page"]) for link in doc.links()]
+    assert links == [("https: //example.com/tools/reader", "https://example.com/tools/reader", 1)]
+
+
 def test_paper_links_keep_their_anchor_words():
     path = CORPUS.parent / "pdf-pdfplumber" / "issue-982-example.pdf"
     if not path.exists():
@@ -219,6 +226,10 @@ def test_paper_links_keep_their_anchor_words():
     links = {link["text"]: link["url"] for link in zirivar.Document.open(str(path)).links()}
     assert links["https://github.com/jcjohnson/neural-style"] == "https://github.com/jcjohnson/neural-style"
     assert links["https://github.com/karpathy/char-rnn"] == "https://github.com/karpathy/char-rnn"
+    # A link broken across two lines of the right column, with a left-column line between them in reading order.
+    broken = "https://github.com/hexahedria/biaxial-rnn-music-composition"
+    assert [text for text, url in links.items() if url == broken] == [
+        "https: //github.com/hexahedria/biaxial-rnn-music-composition"]
 
 
 @pytest.mark.parametrize("name,phrases", [
