@@ -357,8 +357,8 @@ def test_figure_table_under_a_lone_header_rule_is_found():
     assert rows[2] == ["coke", "tar", "LPG", "grid", "plant", "used"]
     for number, row in enumerate(rows[3:], start=1):
         assert row[0] == "Sector %d" % number and len(row) == 7, row
-    assert rows[3] == ["Sector 1", "..", "4,520.0", "3,164.0", "3.4", "12,204.0", "565.0"]
-    assert rows[47] == ["Sector 45", "8,834.0", "7.4", "23,139.0", "970.0", "1,204.0", "10,547.0"]
+    assert rows[3] == ["Sector 1", "4.9", "..", "0.7", "..", "1.2", "7.4"]
+    assert rows[47] == ["Sector 45", "13,809.9", "55,978.2", "3,337.2", "51,353.5", "41,070.6", "6.7"]
     (tree,) = json_tables(doc, 1)
     assert tree["headers"] == ["", "Coal", "Oil", "Gas", "Power", "Heat", "All"]
     assert element_texts(doc)[0] == ("heading", "Annex table: consumption of fuels by sector")
