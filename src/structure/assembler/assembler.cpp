@@ -7,6 +7,7 @@
 
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
+#include "structure/layout/backdrop.hpp"
 
 namespace kivo::structure::assembler {
 namespace {
@@ -91,17 +92,7 @@ bool follows_on_line(const std::optional<TextAccumulator>& acc, const model::Pri
          gap <= kMaxWordGapHeights * std::max(last.height, box.height);
 }
 
-// A rectangle, or a bar drawn as a thick stroke, at least this tall (page fractions, about 6
-// points on a letter page) is a backdrop laid under text, not a rule.
-constexpr float kMinBackdropHeight = 0.008f;
-
-bool is_backdrop(const model::Primitive& primitive) {
-  if (!(primitive.bbox.height >= kMinBackdropHeight))
-    return false;
-  return primitive.kind.is<model::PrimitiveKind::Rectangle>() ||
-         (primitive.kind.is<model::PrimitiveKind::Line>() &&
-          primitive.bbox.width > primitive.bbox.height);
-}
+using layout::is_backdrop;
 
 // Pieces of one line whose sizes differ by at most this ratio are set alike.
 constexpr float kSameSizeRatio = 1.1f;

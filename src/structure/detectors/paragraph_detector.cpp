@@ -8,6 +8,7 @@
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 #include "structure/detectors/settings_check.hpp"
+#include "structure/layout/backdrop.hpp"
 
 namespace kivo::structure::detectors {
 namespace {
@@ -36,9 +37,6 @@ constexpr float kAlignedEms = 0.5f;
 // A run of lines is set flush right or centred when at least this share of its neighbouring lines
 // share that edge (or the centre).
 constexpr float kOtherEdgeShare = 0.7f;
-// A rectangle, or a bar drawn as a thick stroke, at least this tall (page fractions, about 6
-// points on a letter page) is a backdrop laid under text, not a rule.
-constexpr float kMinBackdropHeight = 0.008f;
 // Lines at least this many times the body size are left to the heading rules: no paragraph start
 // is proposed for them, so a plain larger title is not outweighed by one.
 constexpr float kHeadingSizeRatio = 1.15f;
@@ -62,16 +60,7 @@ bool on_line(const model::BoundingBox& first, const model::BoundingBox& box) {
   return overlap > kSameLineOverlap * std::min(first.height, box.height);
 }
 
-// True for a filled or framed box, or a bar drawn as a thick stroke, as tall as a line of text or
-// taller: a backdrop behind a line (a highlight, a white bar a producer lays under every line) or
-// around a block, which parts no paragraph, unlike a rule.
-bool is_backdrop(const model::Primitive& primitive) {
-  if (!(primitive.bbox.height >= kMinBackdropHeight))
-    return false;
-  return primitive.kind.is<model::PrimitiveKind::Rectangle>() ||
-         (primitive.kind.is<model::PrimitiveKind::Line>() &&
-          primitive.bbox.width > primitive.bbox.height);
-}
+using layout::is_backdrop;
 
 std::string_view content_of(const model::Primitive& primitive) {
   const model::PrimitiveKind::Text* text = primitive.text();

@@ -28,6 +28,21 @@ struct Merged {
 
 constexpr std::size_t kNoCell = static_cast<std::size_t>(-1);
 
+// The grid rows and columns a cell between rules covers, or nothing when its sides do not stand
+// on grid positions or it covers no grid cell.
+std::optional<Merged> grid_span(const cells::Table& table, const cells::CellRect& cell,
+                                float tolerance) {
+  const auto row0 = position_index(table.row_positions, cell.y0, tolerance);
+  const auto row1 = position_index(table.row_positions, cell.y1, tolerance);
+  const auto col0 = position_index(table.column_positions, cell.x0, tolerance);
+  const auto col1 = position_index(table.column_positions, cell.x1, tolerance);
+  if (!row0 || !row1 || !col0 || !col1 || *row1 <= *row0 || *col1 <= *col0 ||
+      *row1 > table.row_count() || *col1 > table.column_count()) {
+    return std::nullopt;
+  }
+  return Merged{*row0, *row1, *col0, *col1};
+}
+
 // The cell (index into table.cells) covering each grid cell, row by row; kNoCell where no cell
 // between rules covers it.
 std::vector<std::size_t> cell_owners(const cells::Table& table, float tolerance) {
@@ -35,17 +50,11 @@ std::vector<std::size_t> cell_owners(const cells::Table& table, float tolerance)
   const std::size_t cols = table.column_count();
   std::vector<std::size_t> owner(rows * cols, kNoCell);
   for (std::size_t idx = 0; idx < table.cells.size(); ++idx) {
-    const cells::CellRect& cell = table.cells[idx];
-    const auto row0 = position_index(table.row_positions, cell.y0, tolerance);
-    const auto row1 = position_index(table.row_positions, cell.y1, tolerance);
-    const auto col0 = position_index(table.column_positions, cell.x0, tolerance);
-    const auto col1 = position_index(table.column_positions, cell.x1, tolerance);
-    if (!row0 || !row1 || !col0 || !col1 || *row1 <= *row0 || *col1 <= *col0 || *row1 > rows ||
-        *col1 > cols) {
+    const std::optional<Merged> span = grid_span(table, table.cells[idx], tolerance);
+    if (!span)
       continue;
-    }
-    for (std::size_t row = *row0; row < *row1; ++row) {
-      for (std::size_t col = *col0; col < *col1; ++col)
+    for (std::size_t row = span->row0; row < span->row1; ++row) {
+      for (std::size_t col = span->col0; col < span->col1; ++col)
         owner[row * cols + col] = idx;
     }
   }
@@ -61,16 +70,9 @@ std::vector<Placement> placements(const cells::Table& table,
   const std::size_t cols = table.column_count();
   std::vector<Merged> merged;
   for (const cells::CellRect& cell : table.cells) {
-    const auto row0 = position_index(table.row_positions, cell.y0, tolerance);
-    const auto row1 = position_index(table.row_positions, cell.y1, tolerance);
-    const auto col0 = position_index(table.column_positions, cell.x0, tolerance);
-    const auto col1 = position_index(table.column_positions, cell.x1, tolerance);
-    if (!row0 || !row1 || !col0 || !col1 || *row1 <= *row0 || *col1 <= *col0 || *row1 > rows ||
-        *col1 > cols) {
-      continue;
-    }
-    if (*row1 - *row0 > 1 || *col1 - *col0 > 1)
-      merged.push_back({*row0, *row1, *col0, *col1});
+    const std::optional<Merged> span = grid_span(table, cell, tolerance);
+    if (span && (span->row1 - span->row0 > 1 || span->col1 - span->col0 > 1))
+      merged.push_back(*span);
   }
   if (merged.empty())
     return {};
