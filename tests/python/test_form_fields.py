@@ -48,13 +48,14 @@ FORM_CASES = [
       "France", "Ticked"],
      ["Old Name", "Not ticked", "Hidden value", "Leftover"],
      ["Alice Example", "quick brown fox", "France"]),
-    # The form does not ask: a field with no appearance and one with an empty appearance show their values; a field
+    # The form does not ask: a field with no appearance and one with an empty appearance show their values, a combo
+    # box the text of its chosen option (not its export value), a widget the value of its parent field; a field
     # whose appearance shows text shows that, as a viewer does.
     ("missing_appearances.pdf",
-     ["Reference REF-2024-117", "Notes Fresh note", "Status Pending"],
-     ["REF-2024-117", "Fresh note", "Pending"],
-     ["Approved"],
-     ["REF-2024-117", "Fresh note"]),
+     ["Reference REF-2024-117", "Notes Fresh note", "Status Pending", "Language Spanish", "Holder Carol Inherited"],
+     ["REF-2024-117", "Fresh note", "Pending", "Spanish", "Carol Inherited"],
+     ["Approved", "LANG-ES", "French"],
+     ["REF-2024-117", "Fresh note", "Spanish", "Carol Inherited"]),
 ]
 
 

@@ -82,6 +82,25 @@ bool wants_redraw(fz_context* ctx, pdf_document* doc, pdf_obj* annot, bool form_
   return appearance == nullptr || !shows_text(ctx, appearance);
 }
 
+// A choice field whose options pair an export value with the text shown for it holds the export
+// value; a viewer shows the text. The library draws the value itself, so the field is given the
+// text of its chosen option to draw. May throw.
+void show_chosen_option(fz_context* ctx, pdf_obj* field) {
+  if (!pdf_name_eq(ctx, pdf_dict_get_inheritable(ctx, field, PDF_NAME(FT)), PDF_NAME(Ch)))
+    return;
+  const char* value = pdf_field_value(ctx, field);
+  pdf_obj* options = pdf_dict_get_inheritable(ctx, field, PDF_NAME(Opt));
+  const int count = pdf_array_len(ctx, options);
+  for (int idx = 0; idx < count && value != nullptr && value[0] != '\0'; ++idx) {
+    pdf_obj* option = pdf_array_get(ctx, options, idx);
+    if (pdf_array_len(ctx, option) == 2 &&
+        std::strcmp(pdf_array_get_text_string(ctx, option, 0), value) == 0) {
+      pdf_dict_put(ctx, field, PDF_NAME(V), pdf_array_get(ctx, option, 1));
+      return;
+    }
+  }
+}
+
 // Shim: how many of the page's annotations are fields to draw afresh (0 when reading them fails).
 int count_wanted(fz_context* ctx, pdf_document* doc, pdf_obj* annots, bool* form_asks) noexcept {
   int wanted = 0;
@@ -126,6 +145,7 @@ int redraw_wanted(fz_context* ctx, pdf_document* doc, pdf_obj* page_obj, bool fo
         pdf_obj* field = pdf_annot_obj(ctx, widget);
         if (!wants_redraw(ctx, doc, field, form_asks))
           continue;
+        show_chosen_option(ctx, field);
         pdf_dict_put_dict(ctx, field, PDF_NAME(AP), 1);
         pdf_annot_request_resynthesis(ctx, widget);
         asked[asked_count++] = widget;
