@@ -119,10 +119,11 @@ int count_wanted(fz_context* ctx, pdf_document* doc, pdf_obj* annots, bool* form
   return wanted;
 }
 
-// Shim: has the library draw the wanted fields afresh. The library redraws the appearances of a
-// loaded page's annotations that are asked for once the document has changed; clearing a field's
-// stored appearances is that change, and the new normal appearance is written into the field's
-// dictionary. A failure leaves what was done.
+// Shim: has the library draw the wanted fields of the page afresh, and puts the object numbers of
+// their new normal appearances in `redrawn`. The library takes a request to redraw an annotation
+// of a loaded page only once the document holds changes of its own: replacing a field's stored
+// appearances by an empty dictionary is such a change, and leaves it nothing to show meanwhile.
+// The new normal appearance goes into the field's dictionary. A failure keeps what was done.
 int redraw_wanted(fz_context* ctx, pdf_document* doc, pdf_obj* page_obj, bool form_asks,
                   int* redrawn) noexcept {
   pdf_page* page = nullptr;
