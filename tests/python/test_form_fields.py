@@ -39,13 +39,14 @@ def tree_strings(node):
 # name, lines the layout text reads (squeezed), texts the tree holds, texts absent everywhere, queries search finds
 FORM_CASES = [
     # The form asks viewers to draw its fields: a stale value gives way to the field's value, an empty multi-line
-    # field shows its value wrapped, a comb field one character a cell, a combo box its choice; the check box shows
-    # its state as its own appearance draws it; a hidden field and an emptied field show nothing.
+    # field shows its value wrapped (also in a box lower than its line, which cuts the letters' tops), a comb field
+    # one character a cell, a combo box its choice; the check box shows its state as its own appearance draws it; a
+    # hidden field and an emptied field show nothing.
     ("needs_appearances.pdf",
      ["Full name Alice Example", "Comments The quick brown fox jumps over", "the lazy dog beside the quiet",
-      "river bank", "Postcode 9 0 2 1 0", "Country France", "Subscribed Ticked"],
+      "river bank", "Postcode 9 0 2 1 0", "Country France", "Subscribed Ticked", "Remarks Low box"],
      ["Alice Example", "The quick brown fox jumps over the lazy dog beside the quiet river bank", "9 0 2 1 0",
-      "France", "Ticked"],
+      "France", "Ticked", "Low box"],
      ["Old Name", "Not ticked", "Hidden value", "Leftover"],
      ["Alice Example", "quick brown fox", "France"]),
     # The form does not ask: a field with no appearance and one with an empty appearance show their values, a combo

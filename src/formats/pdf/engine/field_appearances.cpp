@@ -101,20 +101,59 @@ void show_chosen_option(fz_context* ctx, pdf_obj* field) {
   }
 }
 
-// Shim: how many of the page's annotations are fields to draw afresh (0 when reading them fails).
-int count_wanted(fz_context* ctx, pdf_document* doc, pdf_obj* annots, bool* form_asks) noexcept {
-  int wanted = 0;
+// Shim: wants_redraw, false for a field that cannot be read (a parent chain running in a cycle).
+bool wants_redraw_quietly(fz_context* ctx, pdf_document* doc, pdf_obj* annot,
+                          bool form_asks) noexcept {
+  bool wanted = false;
   fz_var(wanted);
   fz_try(ctx) {
-    *form_asks = form_asks_redraw(ctx, doc);
-    const int count = pdf_array_len(ctx, annots);
-    for (int idx = 0; idx < count && wanted < kMaxRedrawnFields; ++idx) {
-      if (wants_redraw(ctx, doc, pdf_array_get(ctx, annots, idx), *form_asks))
-        ++wanted;
-    }
+    wanted = wants_redraw(ctx, doc, annot, form_asks);
   }
   fz_catch(ctx) {
-    wanted = 0;
+    wanted = false;
+  }
+  return wanted;
+}
+
+// Shim: asks the library to draw a wanted field afresh; false when that fails.
+bool ask_redraw(fz_context* ctx, pdf_annot* widget) noexcept {
+  bool asked = false;
+  fz_var(asked);
+  fz_try(ctx) {
+    pdf_obj* field = pdf_annot_obj(ctx, widget);
+    show_chosen_option(ctx, field);
+    pdf_dict_put_dict(ctx, field, PDF_NAME(AP), 1);
+    pdf_annot_request_resynthesis(ctx, widget);
+    asked = true;
+  }
+  fz_catch(ctx) {
+    asked = false;
+  }
+  return asked;
+}
+
+// Shim: how many of the page's annotations are fields to draw afresh.
+int count_wanted(fz_context* ctx, pdf_document* doc, pdf_obj* annots, bool* form_asks) noexcept {
+  int count = 0;
+  fz_var(count);
+  fz_try(ctx) {
+    *form_asks = form_asks_redraw(ctx, doc);
+    count = pdf_array_len(ctx, annots);
+  }
+  fz_catch(ctx) {
+    count = 0;
+  }
+  int wanted = 0;
+  for (int idx = 0; idx < count && wanted < kMaxRedrawnFields; ++idx) {
+    pdf_obj* annot = nullptr;
+    fz_try(ctx) {
+      annot = pdf_array_get(ctx, annots, idx);
+    }
+    fz_catch(ctx) {
+      annot = nullptr;
+    }
+    if (annot != nullptr && wants_redraw_quietly(ctx, doc, annot, *form_asks))
+      ++wanted;
   }
   return wanted;
 }
@@ -143,13 +182,10 @@ int redraw_wanted(fz_context* ctx, pdf_document* doc, pdf_obj* page_obj, bool fo
       for (pdf_annot* widget = pdf_first_widget(ctx, page);
            widget != nullptr && asked_count < kMaxRedrawnFields;
            widget = pdf_next_widget(ctx, widget)) {
-        pdf_obj* field = pdf_annot_obj(ctx, widget);
-        if (!wants_redraw(ctx, doc, field, form_asks))
-          continue;
-        show_chosen_option(ctx, field);
-        pdf_dict_put_dict(ctx, field, PDF_NAME(AP), 1);
-        pdf_annot_request_resynthesis(ctx, widget);
-        asked[asked_count++] = widget;
+        if (wants_redraw_quietly(ctx, doc, pdf_annot_obj(ctx, widget), form_asks) &&
+            ask_redraw(ctx, widget)) {
+          asked[asked_count++] = widget;
+        }
       }
       if (asked_count > 0)
         pdf_update_page(ctx, page);
