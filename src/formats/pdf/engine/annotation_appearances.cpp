@@ -71,7 +71,8 @@ void run_annotation(fz_context* ctx, pdf_document* doc, pdf_obj* annot, pdf_obj*
   pdf_processor* proc = nullptr;
   fz_var(proc);
   fz_try(ctx) {
-    pdf_obj* appearance = annotation_drawn(ctx, doc, annot) ? normal_appearance(ctx, annot) : nullptr;
+    pdf_obj* appearance =
+        annotation_drawn(ctx, doc, annot) ? normal_appearance(ctx, annot) : nullptr;
     if (appearance != nullptr) {
       state->in_redrawn = redrawn(ctx, appearance, *state);
       const fz_matrix at = placement(ctx, annot, appearance);

@@ -237,14 +237,14 @@ bool annotation_drawn(fz_context* ctx, pdf_document* doc, pdf_obj* annot);
 // appearance state /AS (a check box's "On" or "Off"); nullptr when there is none. May throw.
 pdf_obj* normal_appearance(fz_context* ctx, pdf_obj* annot);
 
-// Draws afresh, as a viewer does, at most kMaxRedrawnFields text and choice fields of the page whose appearance is not
-// to be shown as it stands: every one where the form asks viewers to (/AcroForm /NeedAppearances
-// true), else those holding a value whose normal appearance is missing or shows no text. The
-// library's own appearance synthesis writes the new appearances into the session's document (its
-// objects in memory; the file's bytes are never written). Check boxes, radio buttons, push
-// buttons, signatures, password fields and fields a viewer does not show keep what they have.
-// Anything the library cannot do leaves the page's fields as they were. Returns how many were
-// drawn afresh and puts their new normal appearances' object numbers in `redrawn`.
+// Draws afresh, as a viewer does, at most kMaxRedrawnFields text and choice fields of the page
+// whose appearance is not to be shown as it stands: every one where the form asks viewers to
+// (/AcroForm /NeedAppearances true), else those holding a value whose normal appearance is missing
+// or shows no text. The library's own appearance synthesis writes the new appearances into the
+// session's document (its objects in memory; the file's bytes are never written). Check boxes,
+// radio buttons, push buttons, signatures, password fields and fields a viewer does not show keep
+// what they have. Anything the library cannot do leaves the page's fields as they were. Returns how
+// many were drawn afresh and puts their new normal appearances' object numbers in `redrawn`.
 int redraw_field_appearances(fz_context* ctx, pdf_document* doc, pdf_obj* page,
                              std::array<int, kMaxRedrawnFields>& redrawn) noexcept;
 

@@ -13,8 +13,8 @@ constexpr std::size_t kMaxScannedAppearance = std::size_t{1} << 16;
 
 // Whether the document's form asks viewers to draw its fields afresh. May throw.
 bool form_asks_redraw(fz_context* ctx, pdf_document* doc) {
-  pdf_obj* form = pdf_dict_getl(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root), PDF_NAME(AcroForm),
-                                nullptr);
+  pdf_obj* form =
+      pdf_dict_getl(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root), PDF_NAME(AcroForm), nullptr);
   return pdf_to_bool(ctx, pdf_dict_gets(ctx, form, "NeedAppearances")) != 0;
 }
 
@@ -190,8 +190,8 @@ int redraw_wanted(fz_context* ctx, pdf_document* doc, pdf_obj* page_obj, bool fo
       if (asked_count > 0)
         pdf_update_page(ctx, page);
       for (int idx = 0; idx < asked_count; ++idx) {
-        pdf_obj* normal = pdf_dict_getl(ctx, pdf_annot_obj(ctx, asked[idx]), PDF_NAME(AP),
-                                        PDF_NAME(N), nullptr);
+        pdf_obj* normal =
+            pdf_dict_getl(ctx, pdf_annot_obj(ctx, asked[idx]), PDF_NAME(AP), PDF_NAME(N), nullptr);
         if (pdf_is_indirect(ctx, normal) && pdf_is_stream(ctx, normal))
           redrawn[done++] = pdf_to_num(ctx, normal);
       }
