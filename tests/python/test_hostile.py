@@ -64,6 +64,8 @@ def run_queries(path):
         ("idle_operators.pdf", "Readable"),
         # One annotation listed 6,000 times, its appearance drawing itself twice before its word.
         ("annotation_flood.pdf", "Note"),
+        # A form asking for its fields to be drawn afresh, listing one field 6,000 times.
+        ("field_flood.pdf", "Field words"),
     ],
 )
 def test_page_work_is_bounded(name, expected_text):

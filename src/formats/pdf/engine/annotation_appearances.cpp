@@ -4,11 +4,8 @@
 #include "formats/pdf/engine/capture_state.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
-namespace {
 
-// Whether a viewer draws the annotation: not flagged hidden or no-view, not a pop-up note (shown
-// only when opened, and then over the page), and not in optional content that is off. May throw.
-bool drawn(fz_context* ctx, pdf_document* doc, pdf_obj* annot) {
+bool annotation_drawn(fz_context* ctx, pdf_document* doc, pdf_obj* annot) {
   if (!pdf_is_dict(ctx, annot))
     return false;
   if (pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Popup)))
@@ -21,8 +18,6 @@ bool drawn(fz_context* ctx, pdf_document* doc, pdf_obj* annot) {
          pdf_is_ocg_hidden(ctx, doc, nullptr, "View", optional_content) == 0;
 }
 
-// The normal appearance: /AP /N itself when it is a stream, else its entry for the annotation's
-// appearance state /AS (a check box's "On" or "Off"); nullptr when there is none. May throw.
 pdf_obj* normal_appearance(fz_context* ctx, pdf_obj* annot) {
   pdf_obj* normal = pdf_dict_get(ctx, pdf_dict_get(ctx, annot, PDF_NAME(AP)), PDF_NAME(N));
   if (pdf_is_stream(ctx, normal))
@@ -34,6 +29,8 @@ pdf_obj* normal_appearance(fz_context* ctx, pdf_obj* annot) {
   return pdf_is_stream(ctx, chosen) ? chosen : nullptr;
 }
 
+namespace {
+
 // Maps the appearance's box (its /BBox under its /Matrix) onto the annotation's /Rect, as a viewer
 // places it. May throw.
 fz_matrix placement(fz_context* ctx, pdf_obj* annot, pdf_obj* appearance) {
@@ -44,6 +41,18 @@ fz_matrix placement(fz_context* ctx, pdf_obj* annot, pdf_obj* appearance) {
   const float scale_y = box.y1 == box.y0 ? 0.0F : (rect.y1 - rect.y0) / (box.y1 - box.y0);
   return fz_pre_scale(fz_translate(rect.x0 - box.x0 * scale_x, rect.y0 - box.y0 * scale_y), scale_x,
                       scale_y);
+}
+
+// Whether the appearance is one of the page's fields drawn afresh.
+bool redrawn(fz_context* ctx, pdf_obj* appearance, const CaptureState& state) {
+  if (state.redrawn_count == 0 || !pdf_is_indirect(ctx, appearance))
+    return false;
+  const int number = pdf_to_num(ctx, appearance);
+  for (int idx = 0; idx < state.redrawn_count; ++idx) {
+    if (state.redrawn[static_cast<std::size_t>(idx)] == number)
+      return true;
+  }
+  return false;
 }
 
 // Shim: closes a processor, whatever it raises (it pops the clips its graphics states hold).
@@ -62,8 +71,10 @@ void run_annotation(fz_context* ctx, pdf_document* doc, pdf_obj* annot, pdf_obj*
   pdf_processor* proc = nullptr;
   fz_var(proc);
   fz_try(ctx) {
-    pdf_obj* appearance = drawn(ctx, doc, annot) ? normal_appearance(ctx, annot) : nullptr;
+    pdf_obj* appearance =
+        annotation_drawn(ctx, doc, annot) ? normal_appearance(ctx, annot) : nullptr;
     if (appearance != nullptr) {
+      state->in_redrawn = redrawn(ctx, appearance, *state);
       const fz_matrix at = placement(ctx, annot, appearance);
       proc = new_capture_processor(ctx, doc, dev, colorspaces, state);
       proc->op_q(ctx, proc);
@@ -76,6 +87,7 @@ void run_annotation(fz_context* ctx, pdf_document* doc, pdf_obj* annot, pdf_obj*
     if (proc != nullptr)
       close_quietly(ctx, proc);
     pdf_drop_processor(ctx, proc);
+    state->in_redrawn = false;
   }
   fz_catch(ctx) {
     if (state->over_budget || state->failed)
@@ -92,6 +104,7 @@ void run_annotation_appearances(fz_context* ctx, pdf_document* doc, pdf_obj* pag
   const int count = pdf_array_len(ctx, annots);
   if (count <= 0)
     return;
+  state->redrawn_count = redraw_field_appearances(ctx, doc, page, state->redrawn);
   // Appearances add text only: a page's drawings and images are its content's (a highlight's
   // box or a field's border is no ruling of the page).
   state->options.paths = false;

@@ -220,8 +220,13 @@ void push_char(CaptureState& state, const GlyphFrame& frame, int ucs, fz_point g
     if (!inside(baseline_middle.x, baseline_middle.y, *state.visible))
       return;
   }
-  if (frame.clip && centre_outside(ch.box, *frame.clip))
-    return;  // clipped away: trailing spaces of a cell run under the next cell's text
+  if (frame.clip && centre_outside(ch.box, *frame.clip)) {
+    if (!state.in_redrawn)
+      return;  // clipped away: trailing spaces of a cell run under the next cell's text
+    const fz_point baseline_middle = plus(origin, scaled(frame.dir, 0.5F * share));
+    if (!inside(baseline_middle.x, baseline_middle.y, *frame.clip))
+      return;
+  }
   ch.unicode = valid_scalar(ucs);
   ch.origin_x = origin.x;
   ch.origin_y = origin.y;

@@ -92,6 +92,9 @@ struct ShownCode {
   const CodeAdvance* advance = nullptr;
 };
 
+// Form fields one page draws afresh at most; a page listing more shows the rest as they stand.
+inline constexpr int kMaxRedrawnFields = 256;
+
 struct CaptureState {
   CaptureOptions options;
   PageContent* out = nullptr;
@@ -184,6 +187,14 @@ struct CaptureState {
 
   // The page's visible box: characters whose box centre lies outside it are not captured.
   std::optional<Box> visible;
+
+  // The normal appearances (by object number) of the page's form fields drawn afresh, and whether
+  // one of them is being run. The library sets the first line of a multi-line field against the
+  // top of the field's box and cuts it with that box, so a field whose box is lower than a line
+  // shows its letters cut: there, a letter counts as shown while the middle of its baseline is.
+  std::array<int, kMaxRedrawnFields> redrawn{};
+  int redrawn_count = 0;
+  bool in_redrawn = false;
 };
 
 // Items (characters, path records, lines, rectangles, images) one page may capture.
@@ -217,6 +228,25 @@ pdf_processor* new_capture_processor(fz_context* ctx, pdf_document* doc, fz_devi
 void run_annotation_appearances(fz_context* ctx, pdf_document* doc, pdf_obj* page,
                                 pdf_obj* resources, fz_device* dev,
                                 fz_default_colorspaces* colorspaces, CaptureState* state);
+
+// Whether a viewer draws the annotation: not flagged hidden or no-view, not a pop-up note (shown
+// only when opened, and then over the page), and not in optional content that is off. May throw.
+bool annotation_drawn(fz_context* ctx, pdf_document* doc, pdf_obj* annot);
+
+// The normal appearance: /AP /N itself when it is a stream, else its entry for the annotation's
+// appearance state /AS (a check box's "On" or "Off"); nullptr when there is none. May throw.
+pdf_obj* normal_appearance(fz_context* ctx, pdf_obj* annot);
+
+// Draws afresh, as a viewer does, at most kMaxRedrawnFields text and choice fields of the page
+// whose appearance is not to be shown as it stands: every one where the form asks viewers to
+// (/AcroForm /NeedAppearances true), else those holding a value whose normal appearance is missing
+// or shows no text. The library's own appearance synthesis writes the new appearances into the
+// session's document (its objects in memory; the file's bytes are never written). Check boxes,
+// radio buttons, push buttons, signatures, password fields and fields a viewer does not show keep
+// what they have. Anything the library cannot do leaves the page's fields as they were. Returns how
+// many were drawn afresh and puts their new normal appearances' object numbers in `redrawn`.
+int redraw_field_appearances(fz_context* ctx, pdf_document* doc, pdf_obj* page,
+                             std::array<int, kMaxRedrawnFields>& redrawn) noexcept;
 
 // Index of the current marked-content context (kNoMarkedContent outside any), creating it.
 std::uint32_t current_marked_content(CaptureState& state);

@@ -1,0 +1,103 @@
+"""Filled form fields a viewer draws afresh (the form asks for it, or the field's stored appearance does not show its
+value) read with their values, through the layout text, the decoded tree, search and the report. The fixtures come
+from tests/fixtures/make_form_fixtures.py."""
+
+import pytest
+
+from conftest import SHARED_CORPUS
+
+import zirivar
+
+
+def open_form(fixtures, name):
+    return zirivar.Document.open(str(fixtures / "forms" / name))
+
+
+def squeeze(text):
+    return " ".join(text.split())
+
+
+def tree_strings(node):
+    """Every string of the decoded tree (paragraph texts, table cells), in order, as one text."""
+    out = []
+
+    def walk(value):
+        if isinstance(value, dict):
+            for key, item in value.items():
+                if key not in ("id", "type", "source"):
+                    walk(item)
+        elif isinstance(value, list):
+            for item in value:
+                walk(item)
+        elif isinstance(value, str):
+            out.append(value)
+
+    walk(node["elements"])
+    return squeeze(" ".join(out))
+
+
+# name, lines the layout text reads (squeezed), texts the tree holds, texts absent everywhere, queries search finds
+FORM_CASES = [
+    # The form asks viewers to draw its fields: a stale value gives way to the field's value, an empty multi-line
+    # field shows its value wrapped (also in a box lower than its line, which cuts the letters' tops), a comb field
+    # one character a cell, a combo box its choice; the check box shows its state as its own appearance draws it; a
+    # hidden field and an emptied field show nothing.
+    ("needs_appearances.pdf",
+     ["Full name Alice Example", "Comments The quick brown fox jumps over", "the lazy dog beside the quiet",
+      "river bank", "Postcode 9 0 2 1 0", "Country France", "Subscribed Ticked", "Remarks Low box"],
+     ["Alice Example", "The quick brown fox jumps over the lazy dog beside the quiet river bank", "9 0 2 1 0",
+      "France", "Ticked", "Low box"],
+     ["Old Name", "Not ticked", "Hidden value", "Leftover"],
+     ["Alice Example", "quick brown fox", "France"]),
+    # The form does not ask: a field with no appearance and one with an empty appearance show their values, a combo
+    # box the text of its chosen option (not its export value), a widget the value of its parent field; a field
+    # whose appearance shows text shows that, as a viewer does.
+    ("missing_appearances.pdf",
+     ["Reference REF-2024-117", "Notes Fresh note", "Status Pending", "Language Spanish", "Holder Carol Inherited"],
+     ["REF-2024-117", "Fresh note", "Pending", "Spanish", "Carol Inherited"],
+     ["Approved", "LANG-ES", "French"],
+     ["REF-2024-117", "Fresh note", "Spanish", "Carol Inherited"]),
+]
+
+
+@pytest.mark.parametrize("name,lines,tree_texts,absent,queries", FORM_CASES, ids=[case[0] for case in FORM_CASES])
+def test_fields_drawn_afresh_read_their_values(fixtures, name, lines, tree_texts, absent, queries):
+    doc = open_form(fixtures, name)
+    text = doc.text()
+    shown = [squeeze(line) for line in text.splitlines()]
+    tree = tree_strings(doc.to_json())
+    for line in lines:
+        assert line in shown, (line, text)
+    for value in tree_texts:
+        assert value in tree, (value, tree)
+    for wrong in absent:
+        assert wrong not in text and wrong not in tree, wrong
+    for query in queries:
+        hits = doc.search(query)
+        assert [hit["page"] for hit in hits] == [1], (query, hits)
+        assert hits[0]["match"] == query, hits
+    report = doc.processability()
+    assert report.is_processable and report.blockers == [] and report.pages_with_content == 1, report
+
+
+def test_page_whose_only_text_is_a_field_value_without_appearance_has_content(fixtures):
+    doc = open_form(fixtures, "field_value_only.pdf")
+    assert doc.text().strip() == "Bob Builder"
+    assert tree_strings(doc.to_json()) == "Bob Builder"
+    assert [hit["snippet"] for hit in doc.search("Builder")] == ["Bob Builder"]
+    report = doc.processability()
+    assert report.is_processable and report.blockers == [] and report.pages_with_content == 1, report
+
+
+def test_libreoffice_form_reads_the_values_its_form_asks_to_draw():
+    path = SHARED_CORPUS / "pdf-samples" / "libreoffice-form.pdf"
+    if not path.is_file():
+        pytest.skip("shared corpus not present")
+    doc = zirivar.Document.open(str(path))
+    text = doc.text()
+    # The first field sits in a frame the page draws, whose left edge the layout text shows before the value.
+    assert "First Name |Alice" in squeeze(text), text
+    assert [squeeze(hit["snippet"]) for hit in doc.search("Alice")] == ["First Name |Alice Last Name"]
+    assert [squeeze(hit["snippet"]) for hit in doc.search("Bob")] == ["Bob"]
+    tree = tree_strings(doc.to_json())
+    assert "First Name Alice Last Name" in tree and tree.endswith("Bob"), tree
