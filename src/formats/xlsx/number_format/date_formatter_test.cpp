@@ -107,7 +107,7 @@ TEST(ElapsedBody, Durations) {
       {"long totals are written whole", "[hh]", 1000, "24000"},
       {"date letters write nothing", "[h] yyyy-dd", 1, "24 -"},
       {"meridiem by hour of day", "[h] AM/PM", 1.75, "42 PM"},
-      {"huge serial saturates", "[h]", 1e300, "2562047788015215"},
+      {"huge serial is said, not clamped", "[h]", 1e300, "warning: elapsed serial out of range"},
   });
 }
 
