@@ -319,6 +319,19 @@ def test_adjacent_tables_stay_the_tables_the_file_declares():
     assert "|     | C01 |\n| --- | --- |\n| C10 | C11 |\n\n| M0 M1 M2 | x0  |\n" in markdown
 
 
+def test_a_footnote_reference_in_a_cell_keeps_its_table_whole():
+    """A table of three rows and two columns whose middle row's first cell holds a footnote
+    reference: one table in tables(), text() and markdown(), the cell in its row."""
+    doc = fixture_document("footnote_in_table.docx")
+    assert [table_rows(table) for table in doc.tables()] == [[["Item", "Price"], ["Apples", "3"], ["Pears", "4"]]]
+    assert doc.text() == (
+        "Prices\n\n"
+        "Item   | Price\n-------+------\nApples | 3    \nPears  | 4    \n\n"
+        "After the table\n\nPicked this morning."
+    )
+    assert "| Item   | Price |\n| ------ | ----- |\n| Apples | 3     |\n| Pears  | 4     |\n" in doc.markdown()
+
+
 def test_header_rows_stay_rows_under_a_spanning_title():
     """A title cell spanning the column heads, both rows marked as repeated header rows."""
     doc = fixture_document("header_rows.docx")

@@ -85,15 +85,32 @@ def test_format_features_show_what_a_spreadsheet_shows(fixtures):
     # Column A holds a cell under a number format with scaling commas, General beside literal text,
     # conditions choosing General sections, a negative duration, an engineering exponent or an
     # accounting zero; column B the text a spreadsheet shows for it.
+    # Later rows: an accounting fill, General's fifteen digits, escaped minus signs in a lone
+    # section, written denominators, and empty sections (column B empty, column C naming the case).
     doc = open_xlsx(fixtures, "format_features.xlsx")
     cells = {(cell["row"], cell["col"]): cell["text"] for table in doc.tables() for cell in table["cells"]}
     rows = sorted({row for row, _ in cells if row > 0})
     for row in rows:
-        assert (row, cells.get((row, 0), "").strip()) == (row, cells[(row, 1)].strip())
+        assert (row, cells.get((row, 0), "").strip()) == (row, cells.get((row, 1), "").strip())
+    hidden = [cells[(row, 2)] for row in rows if (row, 2) in cells]
+    assert hidden == ["hidden by 0;-0;;@", "hidden by ;;;"]
     text = doc.text()
-    for shown in ["1,234.6", "1.235 M", "5 units", "-30", "-28", "1.2E+6", "$ -", "$ 1,234.50"]:
+    for shown in ["1,234.6", "1.235 M", "5 units", "-30", "-28", "1.2E+6", "$-", "$1,234.50", "$1,400.00",
+                  "4006381333931", "2.92842138745913E+23", "-00000-0001", "-123-45-6789", "123 2/4", "1 4/8"]:
         assert f"\n{shown} " in text
     assert not any("number format" in warning for warning in doc.warnings())
+
+
+def test_bold_comes_from_the_cell_not_from_its_text(fixtures):
+    # A bold header row over body cells, two of which repeat header texts in the header's columns.
+    doc = open_xlsx(fixtures, "bold_header.xlsx")
+    lines = doc.markdown().splitlines()
+    assert "| **Name** | **Team** | **Count** |" in lines
+    body = [line for line in lines if line.startswith("| ") and "---" not in line][1:]
+    assert [cell.strip() for cell in body[1].strip("|").split("|")] == ["Name", "Team", "5"]
+    assert not any("**" in line for line in body)
+    cells = {(cell["row"], cell["col"]): cell["text"] for table in doc.tables() for cell in table["cells"]}
+    assert (cells[(2, 0)], cells[(2, 1)]) == ("Name", "Team")
 
 
 def test_a_merge_over_the_whole_sheet_says_what_it_hides(fixtures):

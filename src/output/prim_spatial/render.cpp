@@ -1,7 +1,6 @@
 #include "output/prim_spatial/render.hpp"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -19,39 +18,6 @@ constexpr std::size_t kMaxHeadingMarks = 6;
 constexpr std::size_t kListIndentWidth = 4;
 // Deeper list items are written at this depth (word processors stop at nine levels, 0 to 8).
 constexpr std::uint8_t kMaxListDepth = 8;
-
-// Markdown table cells take the emphasis of the first run block in the same column whose text
-// equals the cell text (bold wins over italic); links are not written in cells. Only texts that
-// some bold or italic block carries can change, so only those are looked up.
-void emphasise_cells(tables::TableGrid& grid, std::span<const blocks::Block> run) {
-  using Key = std::pair<std::uint32_t, std::string_view>;
-  std::set<Key> emphasised;
-  for (const blocks::Block& block : run) {
-    if (block.bold || block.italic)
-      emphasised.emplace(block.cell->col, block.text);
-  }
-  if (emphasised.empty())
-    return;
-  std::map<Key, const blocks::Block*> first_by_text;
-  for (const blocks::Block& block : run) {
-    const Key key{block.cell->col, block.text};
-    if (emphasised.contains(key))
-      first_by_text.try_emplace(key, &block);
-  }
-  for (tables::GridRow& row : grid.rows) {
-    for (std::size_t slot = 0; slot < row.cells.size(); ++slot) {
-      std::string& text = row.cells[slot];
-      const auto found = first_by_text.find({grid.columns[slot], text});
-      if (found == first_by_text.end())
-        continue;
-      if (found->second->bold) {
-        text = "**" + text + "**";
-      } else if (found->second->italic) {
-        text = "*" + text + "*";
-      }
-    }
-  }
-}
 
 // A cell of the run that spans rows: row, column, row span.
 using SpanningCell = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
@@ -191,9 +157,7 @@ void render_blocks(std::span<const blocks::Block> page_blocks, std::string& out,
     if (block.cell) {
       const std::span<const blocks::Block> run =
           page_blocks.subspan(block_idx, table_run_length(page_blocks, block_idx));
-      tables::TableGrid grid = tables::build_table_grid(run);
-      if (markdown)
-        emphasise_cells(grid, run);
+      const tables::TableGrid grid = tables::build_table_grid(run, markdown);
       ensure_blank_line(out);
       tables::write_table(grid, markdown, out);
       block_idx += run.size();

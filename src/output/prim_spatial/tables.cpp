@@ -129,7 +129,7 @@ bool fits_dense(std::uint64_t rows, std::uint64_t cols, std::uint64_t cell_count
          area <= kDenseSlackCells + kDenseFactor * std::min(cell_count, kMaxDenseCells);
 }
 
-TableGrid build_table_grid(std::span<const blocks::Block> cell_blocks) {
+TableGrid build_table_grid(std::span<const blocks::Block> cell_blocks, bool emphasis) {
   TableGrid grid;
   if (cell_blocks.empty())
     return grid;
@@ -153,7 +153,11 @@ TableGrid build_table_grid(std::span<const blocks::Block> cell_blocks) {
     std::string& cell_text = grid.rows.back().cells[column_slot(grid.columns, position.col)];
     if (!cell_text.empty())
       cell_text += ' ';
+    const std::string_view marker =
+        !emphasis ? "" : (block.bold ? "**" : (block.italic ? "*" : ""));
+    cell_text += marker;
     cell_text += block.text;
+    cell_text += marker;
   }
   return grid;
 }

@@ -39,8 +39,10 @@ bool fits_dense(std::uint64_t rows, std::uint64_t cols, std::uint64_t cell_count
 
 // Grid of one run of cell blocks (each has a cell). Rows and columns run from 0 to the largest
 // index named (compacted when fits_dense says no). Every block of a cell is kept: the texts
-// of one cell are joined by a single space in run order.
-TableGrid build_table_grid(std::span<const blocks::Block> cell_blocks);
+// of one cell are joined by a single space in run order. With `emphasis`, each block's text is
+// written in the Markdown emphasis of its own style, bold ("**") winning over italic ("*");
+// links are not written in cells.
+TableGrid build_table_grid(std::span<const blocks::Block> cell_blocks, bool emphasis = false);
 
 // Widest a single cell makes its column, in bytes. A longer cell is written whole and overflows
 // its column, so that one very long cell does not pad every other row of the table to its length:

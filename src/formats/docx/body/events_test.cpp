@@ -192,6 +192,14 @@ TEST(BodyWalk, EventsBecomeParagraphsOnTheFlow) {
        {"p0 y0.00 'see' Para Fn(2) Side"},
        {"[p0] MalformedContent: DOCX body flow on page 0 contains a footnote/endnote reference "
         "missing w:id"}},
+      {"references in a table cell leave the paragraph a cell of its row",
+       "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r><w:r><w:footnoteReference w:id=\"2\"/>"
+       "</w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>b</w:t></w:r><w:r>"
+       "<w:commentReference w:id=\"5\"/></w:r></w:p></w:tc></w:tr></w:tbl>" +
+           para("after"),
+       {"p0 y0.00 'a' Para InTd(0,0,d=0) Td(0,0,1x1)", "p0 y0.02 'b' Para InTd(0,1,d=0) Td(0,1,1x1)",
+        "p0 y0.04 'after' Para"},
+       {}},
   };
   for (const WalkCase& c : cases) {
     WalkInputs inputs;

@@ -315,10 +315,14 @@ void emit_paragraph(ParagraphContext& paragraph, WalkContext& walk) {
   const WarningScope scope = walk.scope(paragraph.story_id);
   for (model::HintKind& hint : resolve_docx_paragraph_container_hints(paragraph, walk, scope, true))
     push_hint_once(primitive, std::move(hint));
-  for (const std::string& id : paragraph.note_reference_ids)
-    push_hint_once(primitive, HK::Footnote{id});
-  if (!paragraph.comment_reference_ids.empty())
-    push_hint_once(primitive, HK::Sidebar{});
+  // A paragraph's note and comment references mark it as a note or a sidebar; in a table cell the
+  // cell is what the paragraph is, and such a mark would set the cell apart from its row.
+  if (walk.tables.empty()) {
+    for (const std::string& id : paragraph.note_reference_ids)
+      push_hint_once(primitive, HK::Footnote{id});
+    if (!paragraph.comment_reference_ids.empty())
+      push_hint_once(primitive, HK::Sidebar{});
+  }
   push_hyperlink_hints(paragraph.runs, primitive);
   walk.deliver(std::move(primitive));
 }

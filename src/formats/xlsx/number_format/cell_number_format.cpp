@@ -122,6 +122,17 @@ bool has_general_with_literals(std::string_view code) {
   return false;
 }
 
+// True when a section before the last is left empty (";;;", "0;;0"): the values it takes show as
+// nothing, which the stored value alone does not show.
+bool has_empty_section(std::string_view code) {
+  const std::vector<std::string_view> sections = split_sections(code);
+  for (std::size_t idx = 0; idx + 1 < sections.size(); ++idx) {
+    if (model::trim(strip_brackets(sections[idx])).empty())
+      return true;
+  }
+  return false;
+}
+
 CellNumberFormat of_kind(CellNumberFormat::Kind kind) {
   CellNumberFormat format;
   format.kind = kind;
@@ -293,7 +304,8 @@ CellNumberFormat parse_excel_number_format(std::string_view input) {
     format.suffix = std::move(suffix);
     return format;
   }
-  if (body.find_first_of("0#") == std::string::npos && !has_general_with_literals(code))
+  if (body.find_first_of("0#") == std::string::npos && !has_general_with_literals(code) &&
+      !has_empty_section(code))
     return {};
   format.kind = Kind::Number;
   format.negative_paren = false;

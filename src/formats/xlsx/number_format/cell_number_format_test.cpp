@@ -108,6 +108,10 @@ TEST(CellNumberFormat, Classification) {
       {"General with a literal before it", "\"Total: \"General", make(Kind::Number)},
       {"General in a later section with a literal", "General;\"neg \"General", make(Kind::Number)},
       {"General sections with colours only", "General;[Blue]General", make(Kind::General)},
+      // An empty section before the last hides the values it takes.
+      {"every section empty", ";;;", make(Kind::Number)},
+      {"negatives hidden under General", "General;;General", make(Kind::Number)},
+      {"a final empty section hides nothing", "General;", make(Kind::General)},
   };
   for (const auto& c : cases)
     EXPECT_EQ(parse_excel_number_format(c.code), c.want) << "case: " << c.name;

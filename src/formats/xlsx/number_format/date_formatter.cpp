@@ -177,16 +177,21 @@ std::size_t first_frac_digits(const std::vector<Token>& tokens) {
   return 0;
 }
 
-Clock to_clock(double magnitude, std::size_t frac_digits) {
+// Serials of this many seconds or more have no clock: their seconds do not fit 64 bits.
+constexpr double kClockLimitSeconds = 9223372036854775808.0;  // 2^63
+
+// Nothing when the serial's seconds reach kClockLimitSeconds.
+std::optional<Clock> to_clock(double magnitude, std::size_t frac_digits) {
   const auto places = static_cast<std::int64_t>(frac_digits);
   const double raw_seconds = magnitude * static_cast<double>(kSecondsPerDay);
   const double scaled = numeric_text::scale_pow10(raw_seconds, places);
   // Where seconds * 10^f is not finite the double has no digits left to round at that precision.
   const double total =
       std::isfinite(scaled) ? numeric_text::scale_pow10(std::round(scaled), -places) : raw_seconds;
+  if (!(total < kClockLimitSeconds))
+    return std::nullopt;
   Clock clock;
-  clock.seconds =
-      std::max<std::int64_t>(model::saturating_cast<std::int64_t>(std::floor(total)), 0);
+  clock.seconds = std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(total)), 0);
   const double fraction = total - static_cast<double>(clock.seconds);
   clock.fraction = (fraction > 0.0 && fraction < 1.0) ? fraction : 0.0;
   return clock;
@@ -449,7 +454,10 @@ BodyResult render_date_body(const DateBodyPlan& plan, bool date1904, double magn
     return *plan.problem;
   if (!std::isfinite(magnitude))
     return malformed({}, non_finite_text(magnitude), "non-finite date serial");
-  const Clock clock = to_clock(magnitude, plan.frac_digits);
+  const std::optional<Clock> clocked = to_clock(magnitude, plan.frac_digits);
+  if (!clocked)
+    return malformed({}, model::double_text(magnitude), "date serial out of range");
+  const Clock& clock = *clocked;
   const std::int64_t second_of_day = clock.seconds % kSecondsPerDay;
   const TimeOfDay time{second_of_day / 3600, second_of_day % 3600 / 60, second_of_day % 60};
   const CalendarDate date = calendar_date(clock.seconds / kSecondsPerDay, date1904);
@@ -464,7 +472,10 @@ BodyResult render_elapsed_body(const DateBodyPlan& plan, double magnitude) {
     return *plan.problem;
   if (!std::isfinite(magnitude))
     return malformed({}, non_finite_text(magnitude), "non-finite elapsed serial");
-  const Clock clock = to_clock(magnitude, plan.frac_digits);
+  const std::optional<Clock> clocked = to_clock(magnitude, plan.frac_digits);
+  if (!clocked)
+    return malformed({}, model::double_text(magnitude), "elapsed serial out of range");
+  const Clock& clock = *clocked;
   const TimeOfDay time{clock.seconds / 3600 % 24, clock.seconds / 60 % 60, clock.seconds % 60};
   std::string out;
   for (const Token& token : plan.tokens)

@@ -84,10 +84,12 @@ struct DateBodyPlan {
 DateBodyPlan plan_date_body(std::string_view body);
 
 // Date/time rendering of magnitude (days) with a planned body; a non-finite magnitude gives
-// malformed_format_code "non-finite date serial".
+// malformed_format_code "non-finite date serial", one of 2^63 seconds or more "date serial out of
+// range".
 contract::BodyResult render_date_body(const DateBodyPlan& plan, bool date1904, double magnitude);
 
-// Elapsed rendering of magnitude with a planned body; "non-finite elapsed serial" when not finite.
+// Elapsed rendering of magnitude with a planned body; "non-finite elapsed serial" when not finite,
+// "elapsed serial out of range" from 2^63 seconds on.
 contract::BodyResult render_elapsed_body(const DateBodyPlan& plan, double magnitude);
 
 // Date/time body in the 1900 (day 60 is the fictitious 1900-02-29) or 1904 date system.

@@ -107,7 +107,7 @@ TEST(ElapsedBody, Durations) {
       {"long totals are written whole", "[hh]", 1000, "24000"},
       {"date letters write nothing", "[h] yyyy-dd", 1, "24 -"},
       {"meridiem by hour of day", "[h] AM/PM", 1.75, "42 PM"},
-      {"huge serial saturates", "[h]", 1e300, "2562047788015215"},
+      {"huge serial is said, not clamped", "[h]", 1e300, "warning: elapsed serial out of range"},
   });
 }
 
@@ -141,7 +141,12 @@ TEST(DateBody, HostileBodiesAreBounded) {
   // Digits beyond a double's resolution are written as zeros.
   EXPECT_EQ(text_or_message(format_date_body("ss." + std::string(20, '0'), false, at_seconds(1.5))),
             "01.5" + std::string(19, '0'));
-  EXPECT_EQ(text_or_message(format_date_body("yyyy", false, 1e300)), "292277026526");
+  // Seconds beyond 64 bits have no clock: said, not clamped.
+  EXPECT_EQ(text_or_message(format_date_body("yyyy", false, 1e300)),
+            "warning: date serial out of range");
+  EXPECT_EQ(text_or_message(format_elapsed_body("[h]:mm:ss", 1e15)),
+            "warning: elapsed serial out of range");
+  EXPECT_EQ(text_or_message(format_elapsed_body("[h]", 1e13)), "240000000000000");
   // A long run of alternating m and literals resolves in one pass.
   std::string alternating;
   for (int idx = 0; idx < 20000; ++idx)

@@ -57,14 +57,17 @@ TEST(FormatValue, GeneralText) {
       {"blank code, infinity", "   ", kInf, "#NUM!"},
       {"negative infinity", "General", -kInf, "#NUM!"},
       {"eleven-digit integer written whole", "General", 12345678901.0, "12345678901"},
-      {"twelve digits go scientific", "General", 1.23456789012e11, "1.23457E+11"},
-      {"mantissa rounding carries into exponent", "General", 999999.6e6, "1E+12"},
+      {"twelve-digit integer written whole", "General", 1.23456789012e11, "123456789012"},
+      {"fifteen-digit integer written whole", "General", 999999999999999.0, "999999999999999"},
+      {"sixteen digits go scientific", "General", 1234567890123456.0, "1.23456789012346E+15"},
+      {"rounding to fifteen digits carries into the exponent", "General", 999999999999999.9,
+       "1E+15"},
       {"1e-4 stays plain", "General", 0.0001, "0.0001"},
       {"1e-5 goes scientific", "General", 0.00001, "1E-05"},
       {"negative half", "General", -0.5, "-0.5"},
       {"three-digit exponent", "General", 1e-300, "1E-300"},
       {"largest finite", "General", 1e308, "1E+308"},
-      {"smallest subnormal", "General", 4.9406564584124654e-324, "4.94066E-324"},
+      {"smallest subnormal", "General", 4.9406564584124654e-324, "4.94065645841247E-324"},
       {"one third: fifteen significant digits", "General", 1.0 / 3.0, "0.333333333333333"},
       {"digits limited by magnitude", "General", 123456789.123456789, "123456789.123457"},
       {"binary noise past fifteen digits", "General", 1.2010000000000001, "1.201"},
@@ -251,7 +254,7 @@ TEST(FormatValue, CommonCodesMatchSpreadsheetApplication) {
       {"three-digit fraction of pi", "# ??\?/??\?", 3.14159265358979, "3 16/113"},
       {"scientific", "0.00E+00", 123456.0, "1.23E+05"},
       {"accounting layout", "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)", -1234.5,
-       "  (1,234.50)"},
+       " (1,234.50)"},
       {"currency with red negatives", "$#,##0.00_);[Red]($#,##0.00)", -12.5, "($12.50)"},
       {"built-in 47", "mmss.0", 61.2 / 86400.0, "0101.2"},
   });
@@ -291,13 +294,80 @@ TEST(FormatValue, ScalingGeneralSectionsSignsExponentsAndSpaces) {
       {"engineering: negative", "##0.0E+0", -12345.0, "-12.3E+3"},
       {"two integer placeholders pair the exponent", "00.0E+0", 12345.0, "01.2E+4"},
       {"one integer placeholder: plain scientific", "0.00E+00", 1234567.0, "1.23E+06"},
-      {"accounting zero: question marks are spaces", accounting, 0.0, " $ -   "},
-      {"accounting positive", accounting, 1234.5, " $ 1,234.50 "},
-      {"accounting negative", accounting, -1234.5, " $ (1,234.50)"},
+      {"accounting zero: question marks are spaces", accounting, 0.0, " $-   "},
+      {"accounting positive", accounting, 1234.5, " $1,234.50 "},
+      {"accounting negative", accounting, -1234.5, " $(1,234.50)"},
       {"question marks alone show zero as spaces", "??", 0.0, "  "},
       {"question marks with a digit", "??", 7.0, " 7"},
       {"question mark before the decimals", "?.??", 0.5, " .5 "},
       {"zero placeholder shows zero", "0", 0.0, "0"},
+  });
+}
+
+// Fills, General's fifteen digits, a lone section's minus, empty sections, written denominators
+// and values too large for a fraction or a clock, each beside neighbours that were right before.
+TEST(FormatValue, FillsDigitsSignsEmptySectionsAndDenominators) {
+  const std::string accounting = "_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)";
+  const std::string warned = "xlsx number format [";
+  check_cases({
+      // A fill pads a cell to its column's width, which text does not have: it writes nothing.
+      {"accounting: the fill writes nothing", accounting, 1400.0, " $1,400.00 "},
+      {"accounting zero: no fill, no digit under the question marks", accounting, 0.0, " $-   "},
+      {"fill before the digits", "* #,##0", 1400.0, "1,400"},
+      {"fill after the digits", "0*-", 5.0, "5"},
+      {"fill in a General section", "General*x", 5.0, "5"},
+      {"spacing writes a space", "0_)", 5.0, "5 "},
+      {"question marks before a digit", "??0", 7.0, "  7"},
+      // General: up to fifteen significant digits in every form.
+      {"thirteen-digit barcode", "0;General", 4006381333931.0, "4006381333931"},
+      {"negative barcode in a General section", "0;General", -4006381333931.0, "-4006381333931"},
+      {"large number in scientific form", "General", 2.92842138745913E+23, "2.92842138745913E+23"},
+      {"small number in scientific form", "General", 1.23456789012345e-7, "1.23456789012345E-07"},
+      {"scientific form drops trailing zeros", "General", 2.5e20, "2.5E+20"},
+      {"eleven digits as before", "General", 12345678901.0, "12345678901"},
+      {"1e-5 as before", "General", 0.00001, "1E-05"},
+      {"fractional digits as before", "General", 1234.5678, "1234.5678"},
+      // A lone section keeps the value's minus whatever literals its body holds.
+      {"escaped minus in a lone section", "00000\\-0000", -1.2, "-00000-0001"},
+      {"escaped minuses in a lone section", "000\\-00\\-0000", -123456789.0, "-123-45-6789"},
+      {"parentheses in a lone section", "(0)", -5.0, "-(5)"},
+      {"escaped minus, positive", "00000\\-0000", 1.2, "00000-0001"},
+      {"escaped minus in a negative section", "0;\\-0", -5.0, "-5"},
+      {"parentheses in a negative section", "0;(0)", -5.0, "(5)"},
+      // An empty section shows nothing; the text after a final ';' shows the General text.
+      {"zero hidden", "0;-0;;@", 0.0, ""},
+      {"everything hidden: positive", ";;;", 5.0, ""},
+      {"everything hidden: negative", ";;;", -5.0, ""},
+      {"everything hidden: zero", ";;;", 0.0, ""},
+      {"negatives hidden", "0;;0", -5.0, ""},
+      {"zero hidden, positive shown", "0;-0;;@", 5.0, "5"},
+      {"zero hidden, negative shown", "0;-0;;@", -5.0, "-5"},
+      {"final empty section", "0;", -5.5, "-5.5"},
+      // A denominator written in the format is kept.
+      {"fixed quarters", "# ?/4", 123.45, "123 2/4"},
+      {"fixed eighths", "# ?/8", 1.5, "1 4/8"},
+      {"fixed quarters rounding to a whole", "# ?/4", 2.9, "3"},
+      {"fixed sixteenths", "# ?/16", 0.3125, "5/16"},
+      {"searched denominator still in lowest terms", "# ?/?", 123.45, "123 4/9"},
+      // Values a fraction or a clock cannot hold: the General text, and said.
+      {"fraction of 1e15", "# ?/?", 1e15, "1000000000000000"},
+      {"fraction of 1e308", "# ?/?", 1e308, "1E+308",
+       warned + "feature_fraction]: value too large for a fraction body (format_code=\"# ?/?\", "
+                "value=\"1" + std::string(308, '0') + "\")"},
+      {"negative fraction beyond 64 bits", "# ?/?", -1e19, "-1E+19",
+       warned + "feature_fraction]: value too large for a fraction body (format_code=\"# ?/?\", "
+                "value=\"10000000000000000000\")"},
+      {"elapsed 1e15 days", "[h]:mm:ss", 1e15, "1E+15",
+       warned + "malformed_format_code]: elapsed serial out of range (format_code=\"\", "
+                "value=\"1000000000000000\")"},
+      {"elapsed 1e308 days", "[h]:mm:ss", 1e308, "1E+308",
+       warned + "malformed_format_code]: elapsed serial out of range (format_code=\"\", "
+                "value=\"1" + std::string(308, '0') + "\")"},
+      {"date 1e15 days", "yyyy-mm-dd", 1e15, "1E+15",
+       warned + "malformed_format_code]: date serial out of range (format_code=\"\", "
+                "value=\"1000000000000000\")"},
+      {"elapsed hours of 1e12 days", "[h]", 1e12, "24000000000000"},
+      {"elapsed hours of a day and a half", "[h]:mm:ss", 1.5, "36:00:00"},
   });
 }
 

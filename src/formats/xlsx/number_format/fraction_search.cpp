@@ -4,7 +4,6 @@
 #include <utility>
 #include <array>
 #include <cmath>
-#include <numeric>
 
 #include "model/number_text.hpp"
 
@@ -120,8 +119,7 @@ Fraction fixed_fraction(double fraction, std::uint32_t denominator) {
   const auto numerator = static_cast<std::uint64_t>(rounded);
   if (numerator >= denominator)
     return Fraction{0, 1, true};
-  const std::uint64_t divisor = std::gcd(numerator, static_cast<std::uint64_t>(denominator));
-  return Fraction{numerator / divisor, denominator / divisor, false};
+  return Fraction{numerator, denominator, false};
 }
 
 }  // namespace kivo::formats::xlsx::number_format::fraction_search

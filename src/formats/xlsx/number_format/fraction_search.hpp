@@ -23,7 +23,8 @@ Fraction best_fraction(double fraction, std::uint64_t max_denominator);
 // Reference: tries every q from 1 to max_denominator. For tests and small bounds only.
 Fraction best_fraction_by_trial(double fraction, std::uint64_t max_denominator);
 
-// Rounds fraction * denominator (half away from zero) and reduces; a result of a whole gives carry.
+// Rounds fraction * denominator (half away from zero) and keeps the denominator as written ("?/4"
+// shows 0.45 as 2/4); a result of a whole gives carry.
 Fraction fixed_fraction(double fraction, std::uint32_t denominator);
 
 }  // namespace kivo::formats::xlsx::number_format::fraction_search

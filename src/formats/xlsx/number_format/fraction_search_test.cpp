@@ -78,8 +78,9 @@ TEST(FractionSearch, FixedDenominator) {
     std::uint32_t denominator;
     Fraction want;
   } cases[] = {
-      {0.5, 8, {1, 2, false}},  {0.3125, 16, {5, 16, false}}, {0.9, 4, {0, 1, true}},
+      {0.5, 8, {4, 8, false}},  {0.3125, 16, {5, 16, false}}, {0.9, 4, {0, 1, true}},
       {0.01, 4, {0, 1, false}}, {0.125, 4, {1, 4, false}},    {0.0, 4, {0, 1, false}},
+      {0.45, 4, {2, 4, false}}, {0.75, 100, {75, 100, false}},
   };
   for (const auto& c : cases)
     expect_same(fixed_fraction(c.fraction, c.denominator), c.want, c.fraction, c.denominator);

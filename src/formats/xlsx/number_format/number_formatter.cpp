@@ -34,6 +34,8 @@ constexpr std::size_t kMaxMantissaDigits = 308;
 // A searched denominator with more placeholders than this is bounded by 1 (10^19 exceeds 64 bits).
 constexpr std::size_t kMaxDenominatorDigits = 18;
 constexpr std::size_t kNone = NumberBodyPlan::kNone;
+// A fraction body writes the integer part in 64 bits; larger magnitudes (and infinities) it cannot.
+constexpr double kFractionLimit = 9223372036854775808.0;  // 2^63
 // Whole numbers below 2^52 convert exactly and keep their decimal digits through a division by
 // a power of ten (see split_scaled); at most 22 decimals, whose powers of ten are exact.
 constexpr double kExactScaledLimit = 4503599627370496.0;
@@ -147,13 +149,8 @@ bool tokenize(std::string_view body, NumberBodyPlan& plan) {
       case '*':
       case '_': {
         const std::size_t length = text_scan::char_length(body, next);
+        // A fill only pads the cell to its column's width, which text does not have.
         push_kind(tokens, ch == '*' ? TokenKind::Fill : TokenKind::Underscore);
-        if (ch == '*') {
-          // A fill repeats its character across the cell; in text it stands once.
-          tokens.back().text_begin = plan.literals.size();
-          tokens.back().text_size = length;
-          plan.literals += body.substr(next, length);
-        }
         pos = next + length;
         continue;
       }
@@ -169,9 +166,9 @@ bool tokenize(std::string_view body, NumberBodyPlan& plan) {
   return true;
 }
 
-// Literal text, Underscore a space, Fill its character once; everything else nothing.
+// Literal text, Underscore a space; everything else (a Fill too) nothing.
 void write_plain(std::string& out, const NumberBodyPlan& plan, const Token& token) {
-  if (token.kind == TokenKind::Literal || token.kind == TokenKind::Fill)
+  if (token.kind == TokenKind::Literal)
     out.append(plan.literals, token.text_begin, token.text_size);
   if (token.kind == TokenKind::Underscore)
     out += ' ';
@@ -247,10 +244,9 @@ void write_prefix(std::string& out, const NumberBodyPlan& plan, std::size_t end,
 std::string format_fraction(bool negative, const NumberBodyPlan& plan, double magnitude) {
   const Tokens& tokens = plan.tokens;
   const FractionLayout& layout = plan.fraction;
-  // The integer part saturates; beyond 2^53 every double is whole, so the fraction is then 0.
-  const bool usable = std::isfinite(magnitude) && magnitude < 9223372036854775808.0;
-  const std::int64_t integer = model::saturating_cast<std::int64_t>(magnitude);
-  const double fraction = usable ? magnitude - static_cast<double>(integer) : 0.0;
+  // magnitude < kFractionLimit; beyond 2^53 every double is whole, so the fraction is then 0.
+  const auto integer = static_cast<std::int64_t>(magnitude);
+  const double fraction = magnitude - static_cast<double>(integer);
   const fraction_search::Fraction chosen =
       layout.fixed_denominator != 0
           ? fraction_search::fixed_fraction(fraction, layout.fixed_denominator)
@@ -735,8 +731,12 @@ BodyResult render_number_body(const NumberBodyPlan& plan, bool negative, double 
       return warning(FormatWarningCode::FeatureFraction, plan.body, magnitude_text(magnitude),
                      "fraction body lacks a numerator placeholder or a valid denominator");
   }
-  if (plan.slash != kNone)
+  if (plan.slash != kNone) {
+    if (!(magnitude < kFractionLimit))
+      return warning(FormatWarningCode::FeatureFraction, plan.body, magnitude_text(magnitude),
+                     "value too large for a fraction body");
     return format_fraction(negative, plan, magnitude);
+  }
   return format_decimal(negative, plan, magnitude);
 }
 

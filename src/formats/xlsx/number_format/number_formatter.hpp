@@ -37,7 +37,7 @@ struct NumberBodyPlan {
     DigitKind digit = DigitKind::Zero;  // Digit only
     bool minus_only = false;            // Exponent only: "E-" rather than "E+"
     std::uint32_t denominator = 0;      // Denominator only
-    std::size_t text_begin = 0;         // Literal and Fill: its text in `literals`
+    std::size_t text_begin = 0;         // Literal only: its text in `literals`
     std::size_t text_size = 0;
   };
 
@@ -89,7 +89,8 @@ NumberBodyPlan plan_number_body(std::string_view body);
 // negative is set. Problems: a trailing '\' or an unusable layout (more than 65535 fraction or
 // exponent placeholders, more than 308 integer placeholders before an exponent, a '.' after the
 // exponent) give malformed_format_code; a fraction without a numerator placeholder or a usable
-// denominator gives feature_fraction with the magnitude as value.
+// denominator, or a magnitude of 2^63 or more (or not finite) under a fraction, gives
+// feature_fraction with the magnitude as value.
 contract::BodyResult render_number_body(const NumberBodyPlan& plan, bool negative,
                                         double magnitude);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <variant>
 
@@ -77,7 +78,7 @@ TEST(NumberBody, ScalingPercentAndLiterals) {
       {"currency sign before a negative", "$#,##0", 1234, "-$1,234", true},
       {"escaped characters", "\\(0\\)", 5, "(5)"},
       {"unterminated quote is literal", "0 \"abc", 5, "5 \"abc"},
-      {"underscore writes a space, fill its character once", "_(0*x_)", 5, " 5x "},
+      {"underscore writes a space, a fill nothing", "_(0*x_)", 5, " 5 "},
       {"E without sign is literal", "0E5", 12, "12E5"},
       {"unicode literal", "0 \xE2\x82\xAC", 3, "3 \xE2\x82\xAC"},
   });
@@ -111,7 +112,7 @@ TEST(NumberBody, Fractions) {
       {"exactly one half does not carry", "# ?/?", 0.5, "1/2"},
       {"tiny fraction shows the integer", "# ?/?", 3.01, "3"},
       {"two-digit denominator", "# ?\?/?\?", 0.3333, "1/3"},
-      {"fixed denominator is reduced", "# ?/8", 1.5, "1 1/2"},
+      {"fixed denominator is kept", "# ?/8", 1.5, "1 4/8"},
       {"fixed denominator", "# ?/16", 0.3125, "5/16"},
       {"fixed denominator rounding to a whole carries", "# ?/4", 2.9, "3"},
       {"no integer placeholder", "?/?", 1.5, "1 1/2"},
@@ -189,8 +190,15 @@ TEST(NumberBody, HostileBodiesAreBounded) {
   check_cases({
       {"many percent signs overflow to inf", "0" + std::string(200, '%'), 5,
        "inf" + std::string(200, '%')},
-      {"huge magnitude with fraction saturates", "# ?/?", 1e300, "9223372036854775807"},
+      {"largest whole part a fraction writes", "# ?/?", 9223372036854774784.0,
+       "9223372036854774784"},
   });
+  // Beyond 64 bits the whole part cannot be written: said, not clamped.
+  for (const double huge : {9223372036854775808.0, 1e300, std::numeric_limits<double>::infinity()}) {
+    const FormatWarning got = warning_of("# ?/?", huge);
+    EXPECT_EQ(got.message, "value too large for a fraction body") << huge;
+    EXPECT_EQ(got.code, FormatWarningCode::FeatureFraction) << huge;
+  }
 }
 
 }  // namespace

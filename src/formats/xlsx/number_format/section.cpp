@@ -401,6 +401,14 @@ std::variant<ParsedFormat, contract::FormatWarning> parse_format(std::string_vie
     return contract::make_format_warning(contract::FormatWarningCode::MalformedFormatCode, *failed,
                                          {}, "unterminated bracket prefix in format section");
   }
+  // A lone section serves negative values too: their minus comes first, whatever the body writes
+  // ("000\-00\-0000" shows -1 as "-000-00-0001").
+  if (format.sections.size() == 1)
+    format.sections.front().has_sign_literal = false;
+  // An empty section before a later one hides its values; the text after a code's final ';' shows
+  // the General text ("0;" shows -5 as "-5").
+  for (std::size_t idx = 0; idx + 1 < format.sections.size(); ++idx)
+    format.sections[idx].shows_nothing = format.sections[idx].body.empty();
   return format;
 }
 

@@ -37,8 +37,12 @@ enum class SectionKind : std::uint8_t { General, Number, Date, Elapsed, Text };
 struct FormatSection {
   std::optional<Condition> condition;
   std::string_view body;  // after the bracket prefixes; a view into the caller's format code
-  bool has_sign_literal = false;  // the body prints its own sign or parentheses
+  // The body prints its own sign or parentheses, so a negative value gets no minus from the
+  // section; never set on the lone section of a code, which writes the minus before any body.
+  bool has_sign_literal = false;
   SectionKind kind = SectionKind::General;
+  // Left empty before a later ';' ("0;-0;;@" for zero): the value shows as nothing.
+  bool shows_nothing = false;
 };
 
 // The sections of one format code, at least one. Views into the code: the code must outlive it.

@@ -53,11 +53,11 @@ std::string general_with_literals(std::string_view body, double shown) {
       pos = close + 1;
     } else if (ch == '\\') {
       pos = pos + 1 < body.size() ? copy_char(out, body, pos + 1) : body.size();
-    } else if (ch == '_') {
-      out += ' ';
+    } else if (ch == '_' || ch == '*') {
+      // A spacing writes one space; a fill nothing, as it only pads the cell to its width.
+      if (ch == '_')
+        out += ' ';
       pos = std::min(body.size(), pos + 1 + text_scan::char_length(body, pos + 1));
-    } else if (ch == '*') {
-      pos = pos + 1 < body.size() ? copy_char(out, body, pos + 1) : body.size();
     } else if (ch == '[') {
       // A currency tag writes its symbol; other bracketed text stands as written.
       if (const auto tag = text_scan::currency_tag_at(body, pos)) {
@@ -117,6 +117,8 @@ FormattedValue render_section(const section::FormatSection& section, const BodyP
       return with_fallback(date_formatter::render_elapsed_body(*date, magnitude), value, sign);
     return with_fallback(date_formatter::render_date_body(*date, date1904, magnitude), value, sign);
   }
+  if (section.shows_nothing)
+    return FormattedValue{};
   if (section.kind == SectionKind::General)
     return render_general(section, value);
   return general_value(value);

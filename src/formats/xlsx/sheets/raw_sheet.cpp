@@ -79,10 +79,10 @@ std::optional<double> parse_float(std::string_view text) {
 
 // The General text of a plain decimal ("-12.50", "0.001") that General shows as written but for
 // trailing fractional zeros: at most 15 significant digits, a magnitude of 0 or from 1e-4 up to
-// 1e11, no exponent and no superfluous leading zero. Any such decimal reads back from the nearest
+// 1e15, no exponent and no superfluous leading zero. Any such decimal reads back from the nearest
 // double unchanged, so the General formatter would give the same digits. None for anything else.
 std::optional<std::string_view> general_text_as_written(std::string_view text) {
-  constexpr std::size_t kMaxIntegerDigits = 11;
+  constexpr std::size_t kMaxIntegerDigits = 15;
   constexpr std::size_t kMaxFractionLeadingZeros = 3;
   constexpr std::size_t kMaxSignificantDigits = 15;
   const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
