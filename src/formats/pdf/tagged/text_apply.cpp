@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "formats/pdf/tagged/run_layout.hpp"
 #include "formats/pdf/tagged/semantics.hpp"
 #include "model/utf8.hpp"
 
@@ -55,6 +56,7 @@ class Binder {
     for (const model::TaggedReadingItem& item : page_.reading_items)
       std::visit([this](const auto& value) { apply(value); }, item);
     append_unclaimed();
+    lay_runs_into_paragraphs();
     result_.unanchored_hints = pending_.size() + unanchored_previous_;
     return std::move(result_);
   }
@@ -123,20 +125,48 @@ class Binder {
   }
 
   // Appends a bound span; the hints waiting for the next span go to it. A span of the same text
-  // block as the span before it continues that block.
-  void output(TaggedTextSpan tagged, std::optional<std::size_t> block) {
+  // block as the span before it continues that block (a run's spans once their paragraphs are
+  // known).
+  void output(TaggedTextSpan tagged, std::optional<model::TextBlock> block) {
     for (SemanticHint& hint : pending_)
       semantics::add_span_hint(tagged.hints, std::move(hint));
     pending_.clear();
-    if (block && block == last_block_ && !result_.spans.empty()) {
-      semantics::add_hint_if_missing(
-          tagged.hints, SemanticHint::from_format(kivo::model::HintKind::ContinuesPrevious{}));
-    }
+    if (block && !block->by_position && block == last_block_ && !result_.spans.empty())
+      continues(tagged);
+    blocks_.push_back(block);
     if (result_.spans.empty())
       result_.first_block = block;
     result_.last_block = block;
     last_block_ = block;
     result_.spans.push_back(std::move(tagged));
+  }
+
+  static void continues(TaggedTextSpan& tagged) {
+    semantics::add_hint_if_missing(
+        tagged.hints, SemanticHint::from_format(kivo::model::HintKind::ContinuesPrevious{}));
+  }
+
+  // Each stretch of spans of one run goes on the paragraph before it except where a paragraph
+  // of the run starts.
+  void lay_runs_into_paragraphs() {
+    std::vector<TaggedTextSpan>& spans = result_.spans;
+    std::size_t begin = 0;
+    while (begin < spans.size()) {
+      std::size_t end = begin + 1;
+      if (!blocks_[begin] || !blocks_[begin]->by_position) {
+        begin = end;
+        continue;
+      }
+      while (end < spans.size() && blocks_[end] == blocks_[begin])
+        ++end;
+      const std::vector<bool> starts = run_layout::paragraph_starts(
+          std::span<const TaggedTextSpan>(spans).subspan(begin, end - begin));
+      for (std::size_t idx = begin + 1; idx < end; ++idx) {
+        if (!starts[idx - begin])
+          continues(spans[idx]);
+      }
+      begin = end;
+    }
   }
 
   void append_unclaimed() {
@@ -158,7 +188,8 @@ class Binder {
   std::unordered_map<std::uint32_t, std::vector<std::size_t>> by_mcid_;
   std::vector<SemanticHint> pending_;
   std::size_t unanchored_previous_ = 0;
-  std::optional<std::size_t> last_block_;  // text block of the last span output
+  std::optional<model::TextBlock> last_block_;  // text block of the last span output
+  std::vector<std::optional<model::TextBlock>> blocks_;  // of every span output, in order
   TaggedTextResult result_;
 };
 

@@ -65,7 +65,8 @@ TEST(TaggedTraversal, TableCellsRowsAndSpans) {
   EXPECT_TRUE(warnings.empty());
   ASSERT_TRUE(context.is_tagged);
   EXPECT_EQ(hints_of(context, 0, 0),
-            std::vector<SemanticHint>{SemanticHint::from_format(HintKind::TableHeader{0})});
+            (std::vector<SemanticHint>{SemanticHint::from_format(HintKind::TableHeader{0}),
+                                       SemanticHint::from_format(HintKind::TableCell{0, 0, 1, 1})}));
   EXPECT_EQ(hints_of(context, 0, 1),
             std::vector<SemanticHint>{SemanticHint::from_format(HintKind::TableCell{1, 0, 1, 1})});
   EXPECT_EQ(hints_of(context, 0, 2),
@@ -158,7 +159,8 @@ TEST(TaggedTraversal, AFormulaInAParagraphIsPartOfItAndOneOnItsOwnIsABlock) {
   std::vector<std::pair<std::uint32_t, std::optional<std::size_t>>> blocks;
   for (const model::TaggedReadingItem& item : context.page(0)->reading_items) {
     if (const auto* content = std::get_if<model::ContentItem>(&item))
-      blocks.emplace_back(content->mcid, content->block);
+      blocks.emplace_back(content->mcid, content->block ? std::optional<std::size_t>(content->block->id)
+                                                        : std::nullopt);
   }
   const std::vector<std::pair<std::uint32_t, std::optional<std::size_t>>> want = {
       {0, 1}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 6}, {6, 6}};
