@@ -62,6 +62,7 @@ struct ContentItem {
   std::optional<ValueOrigin> language_origin{};
   std::uint32_t mcid = 0;
   std::optional<TextBlock> block{};
+  std::optional<std::size_t> formula{};  // semantic node of the formula it draws part of
 };
 // An element with /ActualText: its MCIDs on this page are shown as this one text.
 struct ActualTextItem {
@@ -70,7 +71,8 @@ struct ActualTextItem {
   std::vector<SemanticHint> hints{};
   std::optional<std::string> language{};
   std::optional<ValueOrigin> language_origin{};
-  std::optional<TextBlock> block{};  // as in ContentItem
+  std::optional<TextBlock> block{};      // as in ContentItem
+  std::optional<std::size_t> formula{};  // as in ContentItem
 };
 
 using TaggedReadingItem = std::variant<HintItem, HintForPreviousItem, ContentItem, ActualTextItem>;
@@ -149,6 +151,7 @@ struct TraversalState {
   std::vector<SemanticHint> links{};
   std::optional<TextBlock> block{};  // the innermost text block (ContentItem)
   bool block_is_item = false;        // that block is a list item's: its paragraphs join it
+  std::optional<std::size_t> formula{};  // node index of the innermost Formula element
   std::size_t runs = 0;              // runs of inline content numbered so far
   std::vector<Flow> flows{};         // of every element of the tree walked; filled on first use
 };

@@ -91,7 +91,7 @@ class Binder {
         matched = true;
         output(
             TaggedTextSpan{spans_[idx], item.hints, item.language, item.language_origin, kObserved},
-            item.block);
+            item.block, item.formula);
       }
     }
     if (!matched && !std::binary_search(textless_mcids_.begin(), textless_mcids_.end(), item.mcid))
@@ -121,13 +121,16 @@ class Binder {
     const std::vector<types::TextSpan> gathered = gather_spans(spans_, collected);
     output(TaggedTextSpan{actual_text_span(std::move(*text), gathered), item.hints, item.language,
                           item.language_origin, kReconstructed},
-           item.block);
+           item.block, item.formula);
   }
 
   // Appends a bound span; the hints waiting for the next span go to it. A span of the same text
   // block as the span before it continues that block (a run's spans once their paragraphs are
   // known).
-  void output(TaggedTextSpan tagged, std::optional<model::TextBlock> block) {
+  void output(TaggedTextSpan tagged, std::optional<model::TextBlock> block,
+              std::optional<std::size_t> formula = std::nullopt) {
+    if (formula)
+      note_formula(*formula, tagged.span.bbox);
     for (SemanticHint& hint : pending_)
       semantics::add_span_hint(tagged.hints, std::move(hint));
     pending_.clear();
@@ -139,6 +142,39 @@ class Binder {
     result_.last_block = block;
     last_block_ = block;
     result_.spans.push_back(std::move(tagged));
+  }
+
+  // Inserts each span after the output span it names (in span order among the spans after one),
+  // with that span's hints and text block, continuing it.
+  void place_into_formulas(std::vector<std::pair<std::size_t, std::size_t>>& placed) {
+    if (placed.empty())
+      return;
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TaggedTextSpan> spans;
+    std::vector<std::optional<model::TextBlock>> blocks;
+    spans.reserve(result_.spans.size() + placed.size());
+    blocks.reserve(spans.capacity());
+    std::size_t next = 0;
+    for (std::size_t at = 0; at < result_.spans.size(); ++at) {
+      spans.push_back(std::move(result_.spans[at]));
+      blocks.push_back(blocks_[at]);
+      for (; next < placed.size() && placed[next].first == at; ++next) {
+        const TaggedTextSpan& owner = spans.back();
+        TaggedTextSpan added{spans_[placed[next].second], {}, owner.language,
+                             owner.language_origin, kObserved};
+        for (const SemanticHint& hint : owner.hints) {
+          if (!semantics::is_section_boundary(hint))
+            semantics::add_hint_if_missing(added.hints, hint);
+        }
+        if (blocks.back() && !blocks.back()->by_position)
+          continues(added);
+        spans.push_back(std::move(added));
+        blocks.push_back(blocks.back());
+      }
+    }
+    result_.spans = std::move(spans);
+    blocks_ = std::move(blocks);
   }
 
   static void continues(TaggedTextSpan& tagged) {
@@ -169,7 +205,64 @@ class Binder {
     }
   }
 
+  // Where a formula's spans lie and which output span is its last.
+  struct FormulaArea {
+    std::size_t node = 0;
+    kivo::model::BoundingBox box;
+    std::size_t last = 0;  // index into result_.spans
+  };
+
+  void note_formula(std::size_t node, const kivo::model::BoundingBox& box) {
+    const std::size_t at = result_.spans.size();
+    for (FormulaArea& area : formulas_) {
+      if (area.node == node) {
+        area.box = union_box(area.box, box);
+        area.last = at;
+        return;
+      }
+    }
+    formulas_.push_back(FormulaArea{node, box, at});
+  }
+
+  static kivo::model::BoundingBox union_box(const kivo::model::BoundingBox& a,
+                                            const kivo::model::BoundingBox& b) {
+    const float x0 = std::min(a.x, b.x);
+    const float y0 = std::min(a.y, b.y);
+    const float x1 = std::max(a.x + a.width, b.x + b.width);
+    const float y1 = std::max(a.y + a.height, b.y + b.height);
+    return kivo::model::BoundingBox{x0, y0, x1 - x0, y1 - y0};
+  }
+
+  // The formula whose area holds the middle of the box, if any.
+  const FormulaArea* formula_around(const kivo::model::BoundingBox& box) const {
+    const float cx = box.x + box.width / 2.0f;
+    const float cy = box.y + box.height / 2.0f;
+    for (const FormulaArea& area : formulas_) {
+      if (cx >= area.box.x && cx <= area.box.x + area.box.width && cy >= area.box.y &&
+          cy <= area.box.y + area.box.height)
+        return &area;
+    }
+    return nullptr;
+  }
+
+  // Spans no item claimed follow in physical order. A glyph drawn inside a formula's area outside
+  // its marked content (a radical sign, a fence) goes into that formula, after its last span.
+  // Spans the page draws as artifacts (a contents page's dot leaders, decorations) are not part of
+  // the structure's text and are left out when the structure gives the page reading items.
   void append_unclaimed() {
+    const bool structured = !page_.reading_items.empty();
+    std::vector<std::pair<std::size_t, std::size_t>> into_formulas;  // (after span, span index)
+    for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
+      if (claimed_[idx] || !structured)
+        continue;
+      if (const FormulaArea* area = formula_around(spans_[idx].bbox)) {
+        claimed_[idx] = true;
+        into_formulas.emplace_back(area->last, idx);
+      } else if (spans_[idx].artifact && !spans_[idx].mcid) {
+        claimed_[idx] = true;
+      }
+    }
+    place_into_formulas(into_formulas);
     for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
       if (claimed_[idx])
         continue;
@@ -190,6 +283,7 @@ class Binder {
   std::size_t unanchored_previous_ = 0;
   std::optional<model::TextBlock> last_block_;  // text block of the last span output
   std::vector<std::optional<model::TextBlock>> blocks_;  // of every span output, in order
+  std::vector<FormulaArea> formulas_;                     // of the page, in order met
   TaggedTextResult result_;
 };
 

@@ -205,11 +205,12 @@ model::TaggedSemanticNode make_node(const engine::StructElement& element, std::s
 
 void bind_marked_content(PageContexts& pages, std::uint32_t page, std::uint32_t mcid,
                          const model::TaggedContentMetadata& metadata,
-                         std::optional<model::TextBlock> block) {
+                         const model::TraversalState& state) {
   model::TaggedPageContext& context = pages[page];
   context.merge_metadata(mcid, metadata);
-  context.reading_items.emplace_back(
-      model::ContentItem{metadata.hints, metadata.language, metadata.language_origin, mcid, block});
+  context.reading_items.emplace_back(model::ContentItem{metadata.hints, metadata.language,
+                                                        metadata.language_origin, mcid,
+                                                        state.block, state.formula});
 }
 
 
@@ -265,9 +266,9 @@ void visit_child(const engine::StructChild& child, ChildVisit& visit) {
         if (in_run(visit.state)) {
           model::TaggedContentMetadata metadata = visit.metadata;
           metadata.add_hint(run_paragraph_hint());
-          bind_marked_content(visit.pages, *page, child.mcid, metadata, visit.state.block);
+          bind_marked_content(visit.pages, *page, child.mcid, metadata, visit.state);
         } else {
-          bind_marked_content(visit.pages, *page, child.mcid, visit.metadata, visit.state.block);
+          bind_marked_content(visit.pages, *page, child.mcid, visit.metadata, visit.state);
         }
       }
       break;
@@ -423,6 +424,9 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
     state.block_is_item = element.type == "LI";
   }
 
+  const std::optional<std::size_t> outer_formula = state.formula;
+  if (element.type == "Formula")
+    state.formula = index;
   const bool sectioning = opens_section(tree, element, outer_block.has_value(), state);
   if (sectioning) {
     if (std::optional<SemanticHint> start = semantics::section_start_hint_for(element))
@@ -456,7 +460,7 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
         context.merge_metadata(mcid, metadata);
       context.reading_items.emplace_back(
           model::ActualTextItem{*actual, page_mcids, metadata.hints, metadata.language,
-                                metadata.language_origin, state.block});
+                                metadata.language_origin, state.block, state.formula});
     }
   } else {
     ++counters.actual_text;
@@ -471,6 +475,7 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
   }
   state.block = outer_block;
   state.block_is_item = outer_is_item;
+  state.formula = outer_formula;
   leave_element(saved, state);
 }
 
