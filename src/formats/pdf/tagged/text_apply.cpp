@@ -144,33 +144,61 @@ class Binder {
     result_.spans.push_back(std::move(tagged));
   }
 
-  // Inserts each span after the output span it names (in span order among the spans after one),
-  // with that span's hints and text block, continuing it.
-  void place_into_formulas(std::vector<std::pair<std::size_t, std::size_t>>& placed) {
+  // A span placed next to an output span: before or after it.
+  struct Placement {
+    std::size_t at = 0;  // index into result_.spans
+    bool before = false;
+    std::size_t span = 0;  // index into spans_
+  };
+
+  // Puts each placed span beside the output span it names, in that span's text block, continuing
+  // the block: before it, it takes the span's place (its hints, a section start it opens) and
+  // the span continues it; after it, it continues the span.
+  void place_into_formulas(std::vector<Placement>& placed) {
     if (placed.empty())
       return;
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(placed.begin(), placed.end(), [](const Placement& a, const Placement& b) {
+      return a.at != b.at ? a.at < b.at : a.before > b.before;
+    });
     std::vector<TaggedTextSpan> spans;
     std::vector<std::optional<model::TextBlock>> blocks;
     spans.reserve(result_.spans.size() + placed.size());
     blocks.reserve(spans.capacity());
     std::size_t next = 0;
+    const auto inside = [](const std::optional<model::TextBlock>& block) {
+      return block && !block->by_position;
+    };
     for (std::size_t at = 0; at < result_.spans.size(); ++at) {
-      spans.push_back(std::move(result_.spans[at]));
-      blocks.push_back(blocks_[at]);
-      for (; next < placed.size() && placed[next].first == at; ++next) {
-        const TaggedTextSpan& owner = spans.back();
-        TaggedTextSpan added{spans_[placed[next].second], {}, owner.language,
-                             owner.language_origin, kObserved};
+      TaggedTextSpan& owner = result_.spans[at];
+      for (; next < placed.size() && placed[next].at == at && placed[next].before; ++next) {
+        TaggedTextSpan added{spans_[placed[next].span], {}, owner.language, owner.language_origin,
+                             kObserved};
         for (const SemanticHint& hint : owner.hints) {
+          if (!hint.kind.is<kivo::model::HintKind::SectionEnd>())
+            added.hints.push_back(hint);
+        }
+        std::erase_if(owner.hints, [](const SemanticHint& hint) {
+          return hint.kind.is<kivo::model::HintKind::SectionStart>();
+        });
+        if (inside(blocks_[at]))
+          continues(owner);
+        spans.push_back(std::move(added));
+        blocks.push_back(blocks_[at]);
+      }
+      spans.push_back(std::move(owner));
+      blocks.push_back(blocks_[at]);
+      for (; next < placed.size() && placed[next].at == at; ++next) {
+        const TaggedTextSpan& last = spans.back();
+        TaggedTextSpan added{spans_[placed[next].span], {}, last.language, last.language_origin,
+                             kObserved};
+        for (const SemanticHint& hint : last.hints) {
           if (!semantics::is_section_boundary(hint))
             semantics::add_hint_if_missing(added.hints, hint);
         }
-        if (blocks.back() && !blocks.back()->by_position)
+        if (inside(blocks_[at]))
           continues(added);
         spans.push_back(std::move(added));
-        blocks.push_back(blocks.back());
+        blocks.push_back(blocks_[at]);
       }
     }
     result_.spans = std::move(spans);
@@ -205,11 +233,12 @@ class Binder {
     }
   }
 
-  // Where a formula's spans lie and which output span is its last.
+  // Where a formula's spans lie, and its first and last output spans.
   struct FormulaArea {
     std::size_t node = 0;
     kivo::model::BoundingBox box;
-    std::size_t last = 0;  // index into result_.spans
+    std::size_t first = 0;  // indices into result_.spans
+    std::size_t last = 0;
   };
 
   void note_formula(std::size_t node, const kivo::model::BoundingBox& box) {
@@ -221,7 +250,7 @@ class Binder {
         return;
       }
     }
-    formulas_.push_back(FormulaArea{node, box, at});
+    formulas_.push_back(FormulaArea{node, box, at, at});
   }
 
   static kivo::model::BoundingBox union_box(const kivo::model::BoundingBox& a,
@@ -233,13 +262,16 @@ class Binder {
     return kivo::model::BoundingBox{x0, y0, x1 - x0, y1 - y0};
   }
 
-  // The formula whose area holds the middle of the box, if any.
+  // The formula a glyph drawn outside every marked content belongs to: the one whose area holds
+  // the glyph's middle height and reaches it across (touching it, within half its height).
   const FormulaArea* formula_around(const kivo::model::BoundingBox& box) const {
-    const float cx = box.x + box.width / 2.0f;
     const float cy = box.y + box.height / 2.0f;
+    const float reach = box.height / 2.0f;
     for (const FormulaArea& area : formulas_) {
-      if (cx >= area.box.x && cx <= area.box.x + area.box.width && cy >= area.box.y &&
-          cy <= area.box.y + area.box.height)
+      const bool level = cy >= area.box.y && cy <= area.box.y + area.box.height;
+      const bool across = box.x <= area.box.x + area.box.width + reach &&
+                          box.x + box.width >= area.box.x - reach;
+      if (level && across)
         return &area;
     }
     return nullptr;
@@ -251,13 +283,17 @@ class Binder {
   // the structure's text and are left out when the structure gives the page reading items.
   void append_unclaimed() {
     const bool structured = !page_.reading_items.empty();
-    std::vector<std::pair<std::size_t, std::size_t>> into_formulas;  // (after span, span index)
+    std::vector<Placement> into_formulas;
     for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
       if (claimed_[idx] || !structured)
         continue;
       if (const FormulaArea* area = formula_around(spans_[idx].bbox)) {
         claimed_[idx] = true;
-        into_formulas.emplace_back(area->last, idx);
+        // Left of the formula's first span it goes first (a radical sign), else last.
+        const kivo::model::BoundingBox& first = result_.spans[area->first].span.bbox;
+        const kivo::model::BoundingBox& glyph = spans_[idx].bbox;
+        const bool before = glyph.x + glyph.width / 2.0f < first.x;
+        into_formulas.push_back(Placement{before ? area->first : area->last, before, idx});
       } else if (spans_[idx].artifact && !spans_[idx].mcid) {
         claimed_[idx] = true;
       }
