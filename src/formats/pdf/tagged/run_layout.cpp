@@ -22,8 +22,8 @@ constexpr float kMinGapHeights = 0.4f;
 // Lines further apart than this many line heights belong to different paragraphs whatever the
 // run's pitch.
 constexpr float kParagraphGapHeights = 1.2f;
-// The measure a line is held against: the right edges of this many lines either side of it (text
-// beside a floating box has a narrower measure than text below it).
+// The measure a line is held against: the right edges of the lines above it, this many besides
+// itself (text beside a floating box has a narrower measure than text below it).
 constexpr std::size_t kMeasureReach = 2;
 
 struct Line {
@@ -134,9 +134,8 @@ std::vector<bool> paragraph_starts(std::span<const TaggedTextSpan> spans) {
                  (gap > kMinGapHeights * height && pitch > kPitchTolerance * closest);
     if (!split) {
       float measure = above.right;
-      const std::size_t from = idx > kMeasureReach ? idx - kMeasureReach : 0;
-      const std::size_t to = std::min(lines.size(), idx + kMeasureReach);
-      for (std::size_t near = from; near < to; ++near)
+      const std::size_t from = idx > kMeasureReach + 1 ? idx - kMeasureReach - 1 : 0;
+      for (std::size_t near = from; near < idx; ++near)
         measure = std::max(measure, lines[near].right);
       const std::string_view next = spans[line.first].span.text;
       // The line above ended although the next line's first word would have fitted after it.
