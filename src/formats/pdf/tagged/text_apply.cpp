@@ -15,6 +15,9 @@ using kivo::model::GeometrySpace;
 using kivo::model::SemanticHint;
 using kivo::model::ValueOrigin;
 
+// Formula areas looked at for one glyph drawn outside every marked content.
+constexpr std::size_t kFormulaLookups = 32;
+
 constexpr GeometryProvenance kObserved{ValueOrigin::Observed, GeometrySpace::PhysicalPage};
 constexpr GeometryProvenance kReconstructed{ValueOrigin::Reconstructed,
                                             GeometrySpace::PhysicalPage};
@@ -263,12 +266,26 @@ class Binder {
   }
 
   // The formula a glyph drawn outside every marked content belongs to: the one whose area holds
-  // the glyph's middle height and reaches it across (touching it, within half its height).
-  const FormulaArea* formula_around(const kivo::model::BoundingBox& box) const {
+  // the glyph's middle height and reaches it across (touching it, within half its height). Areas
+  // are looked up by their tops (sorted once), the closest few above the glyph's middle only.
+  const FormulaArea* formula_around(const kivo::model::BoundingBox& box) {
+    if (formulas_.empty())
+      return nullptr;
+    if (by_top_.size() != formulas_.size()) {
+      by_top_.resize(formulas_.size());
+      for (std::size_t idx = 0; idx < formulas_.size(); ++idx)
+        by_top_[idx] = idx;
+      std::sort(by_top_.begin(), by_top_.end(), [this](std::size_t a, std::size_t b) {
+        return formulas_[a].box.y < formulas_[b].box.y;
+      });
+    }
     const float cy = box.y + box.height / 2.0f;
     const float reach = box.height / 2.0f;
-    for (const FormulaArea& area : formulas_) {
-      const bool level = cy >= area.box.y && cy <= area.box.y + area.box.height;
+    auto above = std::upper_bound(by_top_.begin(), by_top_.end(), cy,
+                                  [this](float y, std::size_t idx) { return y < formulas_[idx].box.y; });
+    for (std::size_t looked = 0; above != by_top_.begin() && looked < kFormulaLookups; ++looked) {
+      const FormulaArea& area = formulas_[*--above];
+      const bool level = cy <= area.box.y + area.box.height;
       const bool across = box.x <= area.box.x + area.box.width + reach &&
                           box.x + box.width >= area.box.x - reach;
       if (level && across)
@@ -320,6 +337,7 @@ class Binder {
   std::optional<model::TextBlock> last_block_;  // text block of the last span output
   std::vector<std::optional<model::TextBlock>> blocks_;  // of every span output, in order
   std::vector<FormulaArea> formulas_;                     // of the page, in order met
+  std::vector<std::size_t> by_top_;                       // formulas_ indices by area top
   TaggedTextResult result_;
 };
 
