@@ -213,7 +213,6 @@ void bind_marked_content(PageContexts& pages, std::uint32_t page, std::uint32_t 
                                                         state.block, state.formula});
 }
 
-
 // True while the walk is inside a run of inline content standing outside every text block.
 bool in_run(const model::TraversalState& state) {
   return state.block && state.block->by_position && state.blocks.empty();
