@@ -256,3 +256,111 @@ def test_sibling_sections_keep_the_nesting_of_the_structure_tree():
     assert [(entry["level"], entry["text"]) for entry in document.outline()] == [
         (1, "1 Numbers"), (2, "1.1 Primes"), (1, "2 Code"), (1, "3 End")]
     assert not [w for w in document.warnings() if "still open" in w or "SectionEnd" in w]
+
+
+def test_browser_print_paragraphs_are_whole_and_its_table_is_one():
+    # A browser's print: text set in divs is runs of NonStruct pieces, links and a word of code,
+    # with no P around it. Inline elements never end a paragraph; the two paragraphs one div holds
+    # flat are told apart by the gap between them; the table is its Table element's rows.
+    document = zirivar.Document.open(str(TAGGED / "browser_print.pdf"))
+    assert shape(document.to_json()["elements"]) == [
+        ("heading", "The Viewer", []),
+        ("paragraph", "The viewer renders Portable Document Format files using the web "
+                      "standards-compliant canvas element. When wasm is available the viewer "
+                      "decodes images faster than with the plain script decoder, and the project "
+                      "is led by a small team of volunteers.", []),
+        ("paragraph", "The first paragraph of this division runs over two lines, so that its "
+                      "second line ends short.", []),
+        ("paragraph", "The second paragraph of the division follows after a gap and points to "
+                      "more reading on the subject.", []),
+        ("heading", "Details", []),
+        ("list", "", [("list_item", "First item of the list", []),
+                      ("list_item", "Second item with a link", [])]),
+        ("table", "", []),
+        ("paragraph", "Closing words.", [])]
+    # The row led by a header cell stays the table's third row.
+    assert [(table["rows"], table["cols"], [(cell["row"], cell["col"], cell["text"])
+                                            for cell in table["cells"]])
+            for table in document.tables()] == [
+        (3, 2, [(0, 0, "Name"), (0, 1, "Value"), (1, 0, "Width"), (1, 1, "12"),
+                (2, 0, "Height"), (2, 1, "34")])]
+    assert [link["text"] for link in document.links()] == [
+        "Portable Document Format", "web standards", "a small team", "more reading", "link"]
+
+
+def test_latex_tagging_namespaces_items_notes_and_formulas():
+    # PDF 2.0 namespaces whose role maps give the standard types: list items of a label and a
+    # body are one item each, marker first; the text-units open no sections, so the two Sect
+    # elements stay siblings; the footnote inside a paragraph follows it and cuts nothing; the
+    # inline formula stays in its sentence and the display formula is whole, its radical sign
+    # (drawn outside any marked content) first.
+    document = zirivar.Document.open(str(TAGGED / "latex_namespaces.pdf"))
+    assert shape(document.to_json()["elements"]) == [
+        ("section", "", [
+            ("heading", "1 Primes", []),
+            ("paragraph", "Let p be a prime, then", []),
+            ("paragraph", "\u221ax", []),
+            ("paragraph", "A sentence with a note that goes on after it.", []),
+            ("paragraph", "1", []),
+            ("paragraph", "The note text.", [])]),
+        ("section", "", [
+            ("heading", "2 Lists", []),
+            ("paragraph", "Lists follow.", []),
+            ("list", "", [("list_item", "1. a first item;", []),
+                          ("list_item", "2. a second item.", [])])])]
+    assert [(entry["level"], entry["text"]) for entry in document.outline()] == [
+        (1, "1 Primes"), (1, "2 Lists")]
+    assert not document.warnings()
+
+
+REALWORLD = ROOT.parent / "shared" / "corpus" / "pdf-realworld"
+requires_realworld = pytest.mark.skipif(not REALWORLD.is_dir(), reason="shared corpus not present")
+
+
+def nodes_of(nodes, kind):
+    """Every node of a JSON subtree of the given type, depth first."""
+    out = []
+    for node in nodes:
+        if node["type"] == kind:
+            out.append(node)
+        out.extend(nodes_of(node.get("children", []), kind))
+    return out
+
+
+@requires_realworld
+def test_browser_printed_article_reads_as_paragraphs_and_one_infobox():
+    document = zirivar.Document.open(str(REALWORLD / "pdfjs_wikipedia.pdf"))
+    paragraphs = [node["text"] for node in nodes_of(document.to_json()["elements"], "paragraph")]
+    assert ("PDF.js is a JavaScript library that renders Portable Document Format (PDF) files "
+            "using the web standards-compliant HTML5 Canvas. The project is led by the Mozilla "
+            "Corporation after Andreas Gal launched it (initially as an experiment) in 2011."
+            in paragraphs)
+    link_texts = {link["text"] for link in document.links()}
+    assert not [text for text in paragraphs if text in link_texts]
+    ends = (".", "!", "?", ":", ")", "]")
+    cuts = [(above, below) for above, below in zip(paragraphs, paragraphs[1:])
+            if not above.endswith(ends) and below[:1].islower()]
+    assert not cuts
+    tables = document.tables()
+    assert len(tables) == 1
+    rows = {}
+    for cell in tables[0]["cells"]:
+        rows.setdefault(cell["row"], []).append(cell["text"])
+    assert ["Stable release", "4.0.379 [2] / December 31, 2023"] in rows.values()
+    assert ["License", "Apache License 2.0 [3]"] in rows.values()
+
+
+@requires_realworld
+def test_latex_tagged_paper_keeps_items_sections_and_formulas():
+    document = zirivar.Document.open(str(REALWORLD / "bug1997343.pdf"))
+    elements = document.to_json()["elements"]
+    items = [node["text"] for node in nodes_of(elements, "list_item")]
+    assert items[:3] == ["\u2022 They may be unordered bullet lists", "\u2022 Or may be numbered lists.",
+                         "1. lists may also be nested in an outer list"]
+    assert items[3].startswith("2. items within such a list")
+    headings = [node["children"][0]["text"] for node in elements
+                if node["type"] == "section" and node["children"][0]["type"] == "heading"]
+    assert headings == ["Abstract", "Contents", "1 Introduction", "2 Document structures",
+                        "3 Citations", "References"]
+    paragraphs = [node["text"] for node in nodes_of(elements, "paragraph")]
+    assert "Let \U0001d45d be a prime, then" in paragraphs

@@ -18,6 +18,7 @@ namespace kivo::formats::pdf::types {
 struct RawChar {
   std::string font_name{};              // subset tag removed
   std::optional<std::uint32_t> mcid{};  // marked-content identifier of its content
+  bool artifact = false;                // drawn inside an /Artifact sequence
   char32_t ch = 0;
   model::RawBox bbox{};
   float font_size = 0.0f;
@@ -40,6 +41,7 @@ struct TextSpan {
   std::string font_name{};
   std::vector<model::CharPosition> char_positions{};
   std::optional<std::uint32_t> mcid{};
+  bool artifact = false;      // its first character was drawn inside an /Artifact sequence
   model::BoundingBox bbox{};  // origin top-left, y downward
   float font_size = 0.0f;     // points
   bool bold = false;

@@ -35,11 +35,13 @@ using tagged::TaggedTextResult;
 using tagged::TaggedTextSpan;
 
 // Section starts of pages without text wait here for the next Text primitive of the document;
-// `open_block` is the text block (tagged semantic node) of the last text span emitted, so that a
-// page whose first span belongs to the same block continues it.
+// `open_block` is the text block of the last text span emitted, so that a page whose first span
+// belongs to the same block continues it; `open_ended` says that span ended a sentence (a run of
+// inline content then goes on in a paragraph of its own).
 struct SectionCarry {
   std::vector<model::SemanticHint> starts{};
-  std::optional<std::size_t> open_block{};
+  std::optional<tagged::model::TextBlock> open_block{};
+  bool open_ended = false;
 };
 
 // What the decoder hands to extract_page_text for one page; every field is borrowed.

@@ -1,5 +1,7 @@
 #include "formats/pdf/engine/structure_tree.hpp"
 
+#include <array>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "formats/pdf/engine/text_string.hpp"
@@ -9,6 +11,29 @@ namespace {
 
 // Role-map chains longer than this are cut (real maps are one or two steps).
 constexpr int kMaxRoleSteps = 16;
+
+// The namespaces of the standard structure types (PDF 1.7 and PDF 2.0) and of MathML.
+constexpr std::string_view kStandardNamespace = "http://iso.org/pdf/ssn";
+constexpr std::string_view kStandard2Namespace = "http://iso.org/pdf2/ssn";
+constexpr std::string_view kMathNamespace = "http://www.w3.org/1998/Math/MathML";
+
+// PDF 2.0 standard types a reader of the PDF 1.7 types takes as their nearest PDF 1.7 type, when
+// the document's role map does not say.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kPdf2Types = {{
+    {"FENote", "Note"},
+    {"Aside", "Note"},
+    {"Title", "P"},
+    {"DocumentFragment", "Art"},
+    {"Em", "Span"},
+    {"Strong", "Span"},
+    {"Sub", "Span"},
+}};
+
+// A namespace dictionary as the walk needs it.
+struct Namespace {
+  std::string uri;
+  Object role_map;  // its /RoleMapNS; null when it has none
+};
 
 std::optional<std::string> text_entry(const Object& dict, std::string_view key,
                                       const ObjectLoader& load) {
@@ -149,7 +174,18 @@ class StructWalker {
     element.ref = ref;
     element.parent = parent;
     const std::string written(node.get_name("S"));
-    element.type = resolve_role(written);
+    const Namespace* ns = namespace_of(node);
+    const bool parent_math = parent && *parent < math_.size() && math_[*parent];
+    const bool math = ns != nullptr && ns->uri == kMathNamespace;
+    math_.push_back(math);
+    if (math && !parent_math) {
+      // A MathML formula: its outermost element is the formula, whole.
+      element.type = "Formula";
+    } else if (math) {
+      element.type = written;
+    } else {
+      element.type = resolve_namespace_role(written, ns);
+    }
     if (element.type != written)
       element.source_type = written;
     element.page = own_page(node);
@@ -198,6 +234,68 @@ class StructWalker {
     }
   }
 
+  // The element's namespace (/NS), read once per namespace object; nullptr without one.
+  const Namespace* namespace_of(const Object& node) {
+    const Object* entry = node.get("NS");
+    if (entry == nullptr || !entry->is_ref())
+      return nullptr;
+    return load_namespace(entry->ref());
+  }
+
+  const Namespace* load_namespace(Ref ref) {
+    if (const auto found = namespaces_.find(ref.num); found != namespaces_.end())
+      return found->second ? &*found->second : nullptr;
+    std::optional<Namespace>& slot = namespaces_[ref.num];
+    Outcome<Object> loaded = load_(ref);
+    if (!loaded.ok() || !loaded->has_dict())
+      return nullptr;
+    Namespace ns;
+    if (const Object* uri = loaded->get("NS"); uri != nullptr && uri->is_string())
+      ns.uri = decode_text_string(uri->text());
+    if (const Object* map = loaded->get("RoleMapNS"); map != nullptr) {
+      ns.role_map = *map;
+      if (map->is_ref()) {
+        Outcome<Object> resolved = load_(map->ref());
+        ns.role_map = resolved.ok() ? std::move(*resolved) : Object();
+      }
+    }
+    slot = std::move(ns);
+    return &*slot;
+  }
+
+  // Follows the namespaces' role maps (/RoleMapNS) from a type of a namespace of its own to a
+  // standard type, then the document's role map (/RoleMap). A PDF 2.0 type the maps leave is taken
+  // as its nearest PDF 1.7 type.
+  std::string resolve_namespace_role(const std::string& written, const Namespace* ns) {
+    std::string type = written;
+    for (int step = 0; step < kMaxRoleSteps && ns != nullptr; ++step) {
+      if (ns->uri == kStandardNamespace || ns->uri == kStandard2Namespace)
+        break;
+      const Object* mapped = ns->role_map.has_dict() ? ns->role_map.get(type) : nullptr;
+      if (mapped == nullptr)
+        break;
+      if (mapped->is_name()) {
+        type = mapped->text();
+        ns = nullptr;
+        break;
+      }
+      if (!mapped->is_array() || mapped->items().size() < 2 || !mapped->items()[0].is_name())
+        break;
+      type = mapped->items()[0].text();
+      const Object& target = mapped->items()[1];
+      ns = target.is_ref() ? load_namespace(target.ref()) : nullptr;
+    }
+    const bool pdf2 = ns != nullptr && ns->uri == kStandard2Namespace;
+    type = resolve_role(type);
+    if (pdf2) {
+      for (const auto& [pdf2_type, pdf17_type] : kPdf2Types) {
+        if (type == pdf2_type)
+          return std::string(pdf17_type);
+      }
+    }
+    return type;
+  }
+
   std::string resolve_role(const std::string& written) const {
     std::string type = written;
     for (int step = 0; step < kMaxRoleSteps; ++step) {
@@ -214,6 +312,8 @@ class StructWalker {
   StructTree& tree_;
   Object role_map_;
   std::unordered_set<std::uint32_t> seen_;
+  std::unordered_map<std::uint32_t, std::optional<Namespace>> namespaces_;  // by object number
+  std::vector<bool> math_;  // per element: in the MathML namespace
 };
 
 }  // namespace

@@ -151,5 +151,28 @@ TEST(PdfEngineStructure, ObjectsKeepReferencesUnresolved) {
   EXPECT_FALSE(doc->load(Ref{999, 0}).ok() && doc->load(Ref{999, 0})->has_dict());
 }
 
+TEST(PdfEngineStructure, NamespaceRoleMapsAndMathFormulas) {
+  // No /RoleMap: the LaTeX namespace's /RoleMapNS maps each of its types to a PDF 2.0 type.
+  Outcome<Document> doc = Document::open(testing::read_fixture("latex_namespaces.pdf", "tagged"));
+  ASSERT_TRUE(doc.ok());
+  Outcome<std::optional<StructTree>> loaded = doc->structure_tree();
+  ASSERT_TRUE(loaded.ok() && loaded->has_value());
+  const StructTree& tree = **loaded;
+  std::vector<std::pair<std::string, std::string>> types;  // (written, resolved), preorder
+  for (const StructElement& element : tree.elements)
+    types.emplace_back(element.source_type.value_or(element.type), element.type);
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"Document", "Document"}, {"Sect", "Sect"}, {"section", "H1"}, {"text-unit", "Part"},
+      {"text", "P"}, {"math", "Formula"}, {"mi", "mi"}, {"math", "Formula"}, {"msqrt", "msqrt"},
+      {"mi", "mi"}, {"text-unit", "Part"}, {"text", "P"},
+      // The footnote maps to FENote, which a role map leaves as its PDF 1.7 type, Note.
+      {"footnote", "Note"}, {"footnotelabel", "Lbl"}, {"text-unit", "Part"}, {"text", "P"},
+      {"Sect", "Sect"}, {"section", "H1"}, {"text-unit", "Part"}, {"text", "P"},
+      {"enumerate", "L"}, {"item", "LI"}, {"itemlabel", "Lbl"}, {"itembody", "LBody"},
+      {"text-unit", "Part"}, {"text", "P"}, {"item", "LI"}, {"itemlabel", "Lbl"},
+      {"itembody", "LBody"}, {"text-unit", "Part"}, {"text", "P"}};
+  EXPECT_EQ(types, want);
+}
+
 }  // namespace
 }  // namespace kivo::formats::pdf::engine

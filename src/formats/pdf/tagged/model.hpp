@@ -36,6 +36,15 @@ struct TaggedContentMetadata {
   void add_hint(SemanticHint hint);
 };
 
+// The text block content belongs to: the semantic node of the innermost element whose text is one
+// node (paragraph, heading, list item, cell, …), or a run of inline content standing outside every
+// such element (numbered apart from the nodes), whose text is laid into paragraphs by position.
+struct TextBlock {
+  std::size_t id = 0;
+  bool by_position = false;
+  friend bool operator==(const TextBlock&, const TextBlock&) = default;
+};
+
 // A structural boundary hint (a section start) for the next span bound on the page.
 struct HintItem {
   SemanticHint hint{};
@@ -44,15 +53,16 @@ struct HintItem {
 struct HintForPreviousItem {
   SemanticHint hint{};
 };
-// One marked-content sequence with the metadata of the element that owns it. `block` is the
-// semantic node of the innermost element whose text is one node (paragraph, heading, list item,
-// cell, …), absent outside every such element: the spans of one block make one node.
+// One marked-content sequence with the metadata of the element that owns it. `block` is its text
+// block, absent outside every block: the spans of one block make one node (a run's spans as many
+// as its paragraphs).
 struct ContentItem {
   std::vector<SemanticHint> hints{};
   std::optional<std::string> language{};
   std::optional<ValueOrigin> language_origin{};
   std::uint32_t mcid = 0;
-  std::optional<std::size_t> block{};
+  std::optional<TextBlock> block{};
+  std::optional<std::size_t> formula{};  // semantic node of the formula it draws part of
 };
 // An element with /ActualText: its MCIDs on this page are shown as this one text.
 struct ActualTextItem {
@@ -61,7 +71,8 @@ struct ActualTextItem {
   std::vector<SemanticHint> hints{};
   std::optional<std::string> language{};
   std::optional<ValueOrigin> language_origin{};
-  std::optional<std::size_t> block{};  // as in ContentItem
+  std::optional<TextBlock> block{};      // as in ContentItem
+  std::optional<std::size_t> formula{};  // as in ContentItem
 };
 
 using TaggedReadingItem = std::variant<HintItem, HintForPreviousItem, ContentItem, ActualTextItem>;
@@ -122,6 +133,14 @@ struct CellContext {
   std::uint32_t colspan = 1;
 };
 
+// How an element's content flows: inside a line (a link, a span, a word of code) or as a block of
+// its own (a paragraph, a heading, a list, a table).
+enum class Flow : std::uint8_t {
+  Inline,  // part of the line it stands in
+  Either,  // inline beside other text of its line, a block when it stands alone (code, formula)
+  Block,   // a block of its own
+};
+
 // The enclosing elements the walk keeps while it descends; restored as it leaves each element.
 struct TraversalState {
   std::vector<BlockEntry> blocks{};
@@ -130,7 +149,11 @@ struct TraversalState {
   std::vector<TableEntry> tables{};
   std::optional<CellContext> cell{};
   std::vector<SemanticHint> links{};
-  std::optional<std::size_t> block{};  // node index of the innermost text block (ContentItem)
+  std::optional<TextBlock> block{};  // the innermost text block (ContentItem)
+  bool block_is_item = false;        // that block is a list item's: its paragraphs join it
+  std::optional<std::size_t> formula{};  // node index of the innermost Formula element
+  std::size_t runs = 0;              // runs of inline content numbered so far
+  std::vector<Flow> flows{};         // of every element of the tree walked; filled on first use
 };
 
 // One structure element as visited, in visiting (pre-)order.

@@ -63,12 +63,12 @@ TaggedContentMetadata content_metadata_for(const TraversalState& state,
   TaggedContentMetadata metadata;
   if (state.cell) {
     const model::CellContext& cell = *state.cell;
-    if (cell.header) {
+    // A header cell keeps its place too: a row's header cell (a TH opening a row below the
+    // first) stands in that row.
+    if (cell.header)
       metadata.add_hint(SemanticHint::from_format(HintKind::TableHeader{cell.col}));
-    } else {
-      metadata.add_hint(SemanticHint::from_format(
-          HintKind::TableCell{cell.row, cell.col, cell.rowspan, cell.colspan}));
-    }
+    metadata.add_hint(SemanticHint::from_format(
+        HintKind::TableCell{cell.row, cell.col, cell.rowspan, cell.colspan}));
   }
   if (state.list_item) {
     const ListContext& list = *state.list_item;

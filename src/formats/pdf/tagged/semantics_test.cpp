@@ -140,8 +140,10 @@ TEST(TaggedSemantics, ContentMetadataOrderAndSources) {
   header.list_item = ListContext{true, true, 0};
   const TaggedContentMetadata th =
       content_metadata_for(header, std::nullopt, std::nullopt, std::string_view("ListItem"));
+  // A header cell names its column and keeps its place in the grid.
   const std::vector<SemanticHint> want_th = {
       SemanticHint::from_format(HintKind::TableHeader{2}),
+      SemanticHint::from_format(HintKind::TableCell{0, 2, 1, 1}),
       SemanticHint::from_format(HintKind::ListItem{0, true, std::nullopt}),
       SemanticHint::from_heuristic(HintKind::ListItem{0, false, std::nullopt}, 0.7f,
                                    "tagged-pdf-role-inference"),

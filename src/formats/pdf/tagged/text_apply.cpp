@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "formats/pdf/tagged/run_layout.hpp"
 #include "formats/pdf/tagged/semantics.hpp"
 #include "model/utf8.hpp"
 
@@ -13,6 +14,9 @@ using kivo::model::GeometryProvenance;
 using kivo::model::GeometrySpace;
 using kivo::model::SemanticHint;
 using kivo::model::ValueOrigin;
+
+// Formula areas looked at for one glyph drawn outside every marked content.
+constexpr std::size_t kFormulaLookups = 32;
 
 constexpr GeometryProvenance kObserved{ValueOrigin::Observed, GeometrySpace::PhysicalPage};
 constexpr GeometryProvenance kReconstructed{ValueOrigin::Reconstructed,
@@ -55,6 +59,7 @@ class Binder {
     for (const model::TaggedReadingItem& item : page_.reading_items)
       std::visit([this](const auto& value) { apply(value); }, item);
     append_unclaimed();
+    lay_runs_into_paragraphs();
     result_.unanchored_hints = pending_.size() + unanchored_previous_;
     return std::move(result_);
   }
@@ -89,7 +94,7 @@ class Binder {
         matched = true;
         output(
             TaggedTextSpan{spans_[idx], item.hints, item.language, item.language_origin, kObserved},
-            item.block);
+            item.block, item.formula);
       }
     }
     if (!matched && !std::binary_search(textless_mcids_.begin(), textless_mcids_.end(), item.mcid))
@@ -119,19 +124,22 @@ class Binder {
     const std::vector<types::TextSpan> gathered = gather_spans(spans_, collected);
     output(TaggedTextSpan{actual_text_span(std::move(*text), gathered), item.hints, item.language,
                           item.language_origin, kReconstructed},
-           item.block);
+           item.block, item.formula);
   }
 
   // Appends a bound span; the hints waiting for the next span go to it. A span of the same text
-  // block as the span before it continues that block.
-  void output(TaggedTextSpan tagged, std::optional<std::size_t> block) {
+  // block as the span before it continues that block (a run's spans once their paragraphs are
+  // known).
+  void output(TaggedTextSpan tagged, std::optional<model::TextBlock> block,
+              std::optional<std::size_t> formula = std::nullopt) {
+    if (formula)
+      note_formula(*formula, tagged.span.bbox);
     for (SemanticHint& hint : pending_)
       semantics::add_span_hint(tagged.hints, std::move(hint));
     pending_.clear();
-    if (block && block == last_block_ && !result_.spans.empty()) {
-      semantics::add_hint_if_missing(
-          tagged.hints, SemanticHint::from_format(kivo::model::HintKind::ContinuesPrevious{}));
-    }
+    if (block && !block->by_position && block == last_block_ && !result_.spans.empty())
+      continues(tagged);
+    blocks_.push_back(block);
     if (result_.spans.empty())
       result_.first_block = block;
     result_.last_block = block;
@@ -139,7 +147,175 @@ class Binder {
     result_.spans.push_back(std::move(tagged));
   }
 
+  // A span placed next to an output span: before or after it.
+  struct Placement {
+    std::size_t at = 0;  // index into result_.spans
+    bool before = false;
+    std::size_t span = 0;  // index into spans_
+  };
+
+  // Puts each placed span beside the output span it names, in that span's text block, continuing
+  // the block: before it, it takes the span's place (its hints, a section start it opens) and
+  // the span continues it; after it, it continues the span.
+  void place_into_formulas(std::vector<Placement>& placed) {
+    if (placed.empty())
+      return;
+    std::stable_sort(placed.begin(), placed.end(), [](const Placement& a, const Placement& b) {
+      return a.at != b.at ? a.at < b.at : a.before > b.before;
+    });
+    std::vector<TaggedTextSpan> spans;
+    std::vector<std::optional<model::TextBlock>> blocks;
+    spans.reserve(result_.spans.size() + placed.size());
+    blocks.reserve(spans.capacity());
+    std::size_t next = 0;
+    const auto inside = [](const std::optional<model::TextBlock>& block) {
+      return block && !block->by_position;
+    };
+    for (std::size_t at = 0; at < result_.spans.size(); ++at) {
+      TaggedTextSpan& owner = result_.spans[at];
+      for (; next < placed.size() && placed[next].at == at && placed[next].before; ++next) {
+        TaggedTextSpan added{spans_[placed[next].span], {}, owner.language, owner.language_origin,
+                             kObserved};
+        for (const SemanticHint& hint : owner.hints) {
+          if (!hint.kind.is<kivo::model::HintKind::SectionEnd>())
+            added.hints.push_back(hint);
+        }
+        std::erase_if(owner.hints, [](const SemanticHint& hint) {
+          return hint.kind.is<kivo::model::HintKind::SectionStart>();
+        });
+        if (inside(blocks_[at]))
+          continues(owner);
+        spans.push_back(std::move(added));
+        blocks.push_back(blocks_[at]);
+      }
+      spans.push_back(std::move(owner));
+      blocks.push_back(blocks_[at]);
+      for (; next < placed.size() && placed[next].at == at; ++next) {
+        const TaggedTextSpan& last = spans.back();
+        TaggedTextSpan added{spans_[placed[next].span], {}, last.language, last.language_origin,
+                             kObserved};
+        for (const SemanticHint& hint : last.hints) {
+          if (!semantics::is_section_boundary(hint))
+            semantics::add_hint_if_missing(added.hints, hint);
+        }
+        if (inside(blocks_[at]))
+          continues(added);
+        spans.push_back(std::move(added));
+        blocks.push_back(blocks_[at]);
+      }
+    }
+    result_.spans = std::move(spans);
+    blocks_ = std::move(blocks);
+  }
+
+  static void continues(TaggedTextSpan& tagged) {
+    semantics::add_hint_if_missing(
+        tagged.hints, SemanticHint::from_format(kivo::model::HintKind::ContinuesPrevious{}));
+  }
+
+  // Each stretch of spans of one run goes on the paragraph before it except where a paragraph
+  // of the run starts.
+  void lay_runs_into_paragraphs() {
+    std::vector<TaggedTextSpan>& spans = result_.spans;
+    std::size_t begin = 0;
+    while (begin < spans.size()) {
+      std::size_t end = begin + 1;
+      if (!blocks_[begin] || !blocks_[begin]->by_position) {
+        begin = end;
+        continue;
+      }
+      while (end < spans.size() && blocks_[end] == blocks_[begin])
+        ++end;
+      const std::vector<bool> starts = run_layout::paragraph_starts(
+          std::span<const TaggedTextSpan>(spans).subspan(begin, end - begin));
+      for (std::size_t idx = begin + 1; idx < end; ++idx) {
+        if (!starts[idx - begin])
+          continues(spans[idx]);
+      }
+      begin = end;
+    }
+  }
+
+  // Where a formula's spans lie, and its first and last output spans.
+  struct FormulaArea {
+    std::size_t node = 0;
+    kivo::model::BoundingBox box;
+    std::size_t first = 0;  // indices into result_.spans
+    std::size_t last = 0;
+  };
+
+  void note_formula(std::size_t node, const kivo::model::BoundingBox& box) {
+    const std::size_t at = result_.spans.size();
+    for (FormulaArea& area : formulas_) {
+      if (area.node == node) {
+        area.box = union_box(area.box, box);
+        area.last = at;
+        return;
+      }
+    }
+    formulas_.push_back(FormulaArea{node, box, at, at});
+  }
+
+  static kivo::model::BoundingBox union_box(const kivo::model::BoundingBox& a,
+                                            const kivo::model::BoundingBox& b) {
+    const float x0 = std::min(a.x, b.x);
+    const float y0 = std::min(a.y, b.y);
+    const float x1 = std::max(a.x + a.width, b.x + b.width);
+    const float y1 = std::max(a.y + a.height, b.y + b.height);
+    return kivo::model::BoundingBox{x0, y0, x1 - x0, y1 - y0};
+  }
+
+  // The formula a glyph drawn outside every marked content belongs to: the one whose area holds
+  // the glyph's middle height and reaches it across (touching it, within half its height). Areas
+  // are looked up by their tops (sorted once), the closest few above the glyph's middle only.
+  const FormulaArea* formula_around(const kivo::model::BoundingBox& box) {
+    if (formulas_.empty())
+      return nullptr;
+    if (by_top_.size() != formulas_.size()) {
+      by_top_.resize(formulas_.size());
+      for (std::size_t idx = 0; idx < formulas_.size(); ++idx)
+        by_top_[idx] = idx;
+      std::sort(by_top_.begin(), by_top_.end(), [this](std::size_t a, std::size_t b) {
+        return formulas_[a].box.y < formulas_[b].box.y;
+      });
+    }
+    const float cy = box.y + box.height / 2.0f;
+    const float reach = box.height / 2.0f;
+    auto above = std::upper_bound(by_top_.begin(), by_top_.end(), cy,
+                                  [this](float y, std::size_t idx) { return y < formulas_[idx].box.y; });
+    for (std::size_t looked = 0; above != by_top_.begin() && looked < kFormulaLookups; ++looked) {
+      const FormulaArea& area = formulas_[*--above];
+      const bool level = cy <= area.box.y + area.box.height;
+      const bool across = box.x <= area.box.x + area.box.width + reach &&
+                          box.x + box.width >= area.box.x - reach;
+      if (level && across)
+        return &area;
+    }
+    return nullptr;
+  }
+
+  // Spans no item claimed follow in physical order. A glyph drawn inside a formula's area outside
+  // its marked content (a radical sign, a fence) goes into that formula, after its last span.
+  // Spans the page draws as artifacts (a contents page's dot leaders, decorations) are not part of
+  // the structure's text and are left out when the structure gives the page reading items.
   void append_unclaimed() {
+    const bool structured = !page_.reading_items.empty();
+    std::vector<Placement> into_formulas;
+    for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
+      if (claimed_[idx] || !structured)
+        continue;
+      if (const FormulaArea* area = formula_around(spans_[idx].bbox)) {
+        claimed_[idx] = true;
+        // Left of the formula's first span it goes first (a radical sign), else last.
+        const kivo::model::BoundingBox& first = result_.spans[area->first].span.bbox;
+        const kivo::model::BoundingBox& glyph = spans_[idx].bbox;
+        const bool before = glyph.x + glyph.width / 2.0f < first.x;
+        into_formulas.push_back(Placement{before ? area->first : area->last, before, idx});
+      } else if (spans_[idx].artifact && !spans_[idx].mcid) {
+        claimed_[idx] = true;
+      }
+    }
+    place_into_formulas(into_formulas);
     for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
       if (claimed_[idx])
         continue;
@@ -158,7 +334,10 @@ class Binder {
   std::unordered_map<std::uint32_t, std::vector<std::size_t>> by_mcid_;
   std::vector<SemanticHint> pending_;
   std::size_t unanchored_previous_ = 0;
-  std::optional<std::size_t> last_block_;  // text block of the last span output
+  std::optional<model::TextBlock> last_block_;  // text block of the last span output
+  std::vector<std::optional<model::TextBlock>> blocks_;  // of every span output, in order
+  std::vector<FormulaArea> formulas_;                     // of the page, in order met
+  std::vector<std::size_t> by_top_;                       // formulas_ indices by area top
   TaggedTextResult result_;
 };
 

@@ -3,7 +3,10 @@
 // spans of their MCIDs (found through an index by MCID), /ActualText items replace theirs by one
 // span, section boundaries reach the right spans, and unclaimed spans follow in physical order.
 // A bound span of the same text block (ContentItem::block) as the span output just before it
-// carries a ContinuesPrevious hint, so that the block's lines and parts make one node.
+// carries a ContinuesPrevious hint, so that the block's lines and parts make one node; the spans of
+// a run of inline content do so within the paragraphs their positions show (run_layout.hpp). A
+// glyph no item claims that is drawn at a formula's place (a radical sign) joins that formula; one
+// drawn as an artifact (a leader of dots) is left out of a page that has reading items.
 
 #include <cstddef>
 #include <cstdint>

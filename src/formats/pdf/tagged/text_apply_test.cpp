@@ -59,7 +59,8 @@ TEST(TaggedTextBinding, LaterSpansOfOneBlockContinueIt) {
   const SemanticHint cont = SemanticHint::from_format(HintKind::ContinuesPrevious{});
   const auto in_block = [](std::uint32_t mcid, std::optional<std::size_t> block) {
     model::ContentItem item = content(mcid);
-    item.block = block;
+    if (block)
+      item.block = model::TextBlock{*block, false};
     return item;
   };
   model::TaggedPageContext page;

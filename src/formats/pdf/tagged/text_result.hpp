@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/pdf/tagged/model.hpp"
 #include "formats/pdf/types.hpp"
 #include "model/hints.hpp"
 #include "model/provenance.hpp"
@@ -32,8 +33,8 @@ struct TaggedTextResult {
   std::vector<kivo::model::SemanticHint> unplaced_boundaries{};
   // The text blocks (semantic node indices) of the first and the last span, when those spans
   // belong to one: an element running on from one page to the next continues there.
-  std::optional<std::size_t> first_block{};
-  std::optional<std::size_t> last_block{};
+  std::optional<model::TextBlock> first_block{};
+  std::optional<model::TextBlock> last_block{};
 };
 
 }  // namespace kivo::formats::pdf::tagged

@@ -4,6 +4,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "formats/pdf/tagged/flow.hpp"
 #include "formats/pdf/tagged/semantics.hpp"
 #include "model/number_text.hpp"
 
@@ -12,6 +13,10 @@ namespace {
 
 using kivo::model::HintKind;
 using model::SemanticHint;
+
+constexpr std::string_view kRoleInference = "tagged-pdf-role-inference";
+// Confidence of the paragraphs a run of inline content is laid into.
+constexpr float kRunParagraphConfidence = 0.9f;
 
 std::optional<std::uint32_t> page_u32(std::optional<std::size_t> page) {
   if (!page || *page > std::numeric_limits<std::uint32_t>::max())
@@ -33,7 +38,7 @@ std::optional<model::BlockEntry> block_role(std::string_view type) {
     return model::BlockEntry{model::BlockKind::Paragraph, 0};
   if (type == "H")
     return model::BlockEntry{model::BlockKind::Heading, 1};
-  if (type.size() == 2 && type[0] == 'H' && type[1] >= '1' && type[1] <= '6')
+  if (flow::is_heading_type(type))
     return model::BlockEntry{model::BlockKind::Heading, static_cast<std::uint8_t>(type[1] - '0')};
   if (type == "Quote")
     return model::BlockEntry{model::BlockKind::BlockQuote, 0};
@@ -96,13 +101,17 @@ struct Saved {
   model::TableEntry row_value;
 };
 
-Saved enter_element(const engine::StructElement& element, model::TraversalState& state) {
+// `flowing`: the element stands inside the line of the text around it, so it opens no block.
+Saved enter_element(const engine::StructElement& element, bool flowing,
+                    model::TraversalState& state) {
   Saved saved;
   const std::string_view type = element.type;
-  if (std::optional<model::BlockEntry> block = block_role(type)) {
+  if (flowing) {
+    // Inline content (a link, a quotation, a word of code, a formula) takes the block around it.
+  } else if (std::optional<model::BlockEntry> block = block_role(type)) {
     state.blocks.push_back(*block);
     saved.block = true;
-  } else if (type == "Formula" && !state.block) {
+  } else if (type == "Formula") {
     // A formula set on its own (display maths, directly in a section) is a block of its own, as
     // one inside a paragraph is part of that paragraph.
     state.blocks.push_back(model::BlockEntry{model::BlockKind::Paragraph, 0});
@@ -196,11 +205,141 @@ model::TaggedSemanticNode make_node(const engine::StructElement& element, std::s
 
 void bind_marked_content(PageContexts& pages, std::uint32_t page, std::uint32_t mcid,
                          const model::TaggedContentMetadata& metadata,
-                         std::optional<std::size_t> block) {
+                         const model::TraversalState& state) {
   model::TaggedPageContext& context = pages[page];
   context.merge_metadata(mcid, metadata);
-  context.reading_items.emplace_back(
-      model::ContentItem{metadata.hints, metadata.language, metadata.language_origin, mcid, block});
+  context.reading_items.emplace_back(model::ContentItem{metadata.hints, metadata.language,
+                                                        metadata.language_origin, mcid,
+                                                        state.block, state.formula});
+}
+
+// True while the walk is inside a run of inline content standing outside every text block.
+bool in_run(const model::TraversalState& state) {
+  return state.block && state.block->by_position && state.blocks.empty();
+}
+
+// The paragraph a run's text is laid into; where one paragraph ends is read from the page.
+SemanticHint run_paragraph_hint() {
+  return SemanticHint::from_heuristic(HintKind::Paragraph{}, kRunParagraphConfidence,
+                                      kRoleInference);
+}
+
+// True when the element brackets a section: a Sect, or a Part, Art or Div that opens with a
+// heading, standing outside every text block and table (a grouping element inside a paragraph,
+// a note or a cell closes nothing around it).
+bool opens_section(const engine::StructTree& tree, const engine::StructElement& element,
+                   bool in_block, const model::TraversalState& state) {
+  if (in_block || !state.tables.empty() || !is_sectioning(element.type))
+    return false;
+  if (element.type == "Sect")
+    return true;
+  for (const engine::StructChild& child : element.children) {
+    if (child.kind == engine::StructChild::Kind::ObjectRef)
+      continue;
+    return child.kind == engine::StructChild::Kind::Element && child.element < tree.elements.size() &&
+           flow::is_heading_type(tree.elements[child.element].type);
+  }
+  return false;
+}
+
+// What visiting an element's children needs of the walk.
+struct ChildVisit {
+  const engine::StructTree& tree;
+  model::TraversalState& state;
+  const std::optional<std::string>& language;
+  std::size_t index;
+  PageContexts& pages;
+  std::vector<model::TaggedSemanticNode>& nodes;
+  model::BindingCounters& counters;
+  const model::TaggedContentMetadata& metadata;
+};
+
+void visit_child(const engine::StructChild& child, ChildVisit& visit) {
+  switch (child.kind) {
+    case engine::StructChild::Kind::Element:
+      traverse_structure_element(visit.tree, child.element, visit.state, visit.language,
+                                 visit.index, visit.pages, visit.nodes, visit.counters);
+      break;
+    case engine::StructChild::Kind::MarkedContent:
+      if (const std::optional<std::uint32_t> page = page_u32(child.page)) {
+        if (in_run(visit.state)) {
+          model::TaggedContentMetadata metadata = visit.metadata;
+          metadata.add_hint(run_paragraph_hint());
+          bind_marked_content(visit.pages, *page, child.mcid, metadata, visit.state);
+        } else {
+          bind_marked_content(visit.pages, *page, child.mcid, visit.metadata, visit.state);
+        }
+      }
+      break;
+    case engine::StructChild::Kind::ObjectRef:
+      if (child.object)
+        visit.nodes[visit.index].object_refs.emplace_back(child.object->num, child.object->gen);
+      ++visit.counters.object_refs;
+      break;
+  }
+}
+
+bool is_note(const engine::StructTree& tree, const engine::StructChild& child) {
+  return child.kind == engine::StructChild::Kind::Element && child.element < tree.elements.size() &&
+         tree.elements[child.element].type == "Note";
+}
+
+// A child that runs inline: a content piece, or an element that is not a block.
+bool runs_inline(const engine::StructChild& child, const model::TraversalState& state) {
+  if (child.kind == engine::StructChild::Kind::MarkedContent)
+    return true;
+  return child.kind == engine::StructChild::Kind::Element && child.element < state.flows.size() &&
+         state.flows[child.element] != model::Flow::Block;
+}
+
+// Visits the children in order. Inside a text block a note (a footnote) comes after the block's
+// own content, which it would otherwise cut in two. Outside every block, consecutive children that
+// run inline form a run of inline content: its text is one block, laid into paragraphs by
+// position. A run of nothing but code, formulas and figures stands as blocks of their own.
+void visit_children(const engine::StructElement& element, ChildVisit& visit) {
+  const std::vector<engine::StructChild>& kids = element.children;
+  model::TraversalState& state = visit.state;
+  if (state.block) {
+    bool deferred = false;
+    for (const engine::StructChild& child : kids) {
+      if (!state.block->by_position && is_note(visit.tree, child)) {
+        deferred = true;
+        continue;
+      }
+      visit_child(child, visit);
+    }
+    if (deferred) {
+      for (const engine::StructChild& child : kids) {
+        if (is_note(visit.tree, child))
+          visit_child(child, visit);
+      }
+    }
+    return;
+  }
+  std::size_t next = 0;
+  while (next < kids.size()) {
+    if (!runs_inline(kids[next], state)) {
+      visit_child(kids[next++], visit);
+      continue;
+    }
+    std::size_t end = next;
+    bool stands_alone = true;
+    while (end < kids.size() && (runs_inline(kids[end], state) ||
+                                 kids[end].kind == engine::StructChild::Kind::ObjectRef)) {
+      const engine::StructChild& kid = kids[end];
+      if (kid.kind == engine::StructChild::Kind::MarkedContent ||
+          (kid.kind == engine::StructChild::Kind::Element &&
+           state.flows[kid.element] == model::Flow::Inline)) {
+        stands_alone = false;
+      }
+      ++end;
+    }
+    if (!stands_alone)
+      state.block = model::TextBlock{state.runs++, true};
+    for (; next < end; ++next)
+      visit_child(kids[next], visit);
+    state.block.reset();
+  }
 }
 
 }  // namespace
@@ -235,8 +374,13 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
                                 model::BindingCounters& counters) {
   if (element_index >= tree.elements.size())
     return;
+  if (state.flows.size() != tree.elements.size())
+    state.flows = flow::element_flows(tree);
   const engine::StructElement& element = tree.elements[element_index];
-  const Saved saved = enter_element(element, state);
+  const model::Flow element_flow = state.flows[element_index];
+  // Inside a text block (or a run of inline content) an inline element is part of its line.
+  const bool flowing = state.block.has_value() && element_flow != model::Flow::Block;
+  const Saved saved = enter_element(element, flowing, state);
 
   std::optional<std::string> language = semantics::extract_language_from_attributes(element);
   if (!language)
@@ -251,8 +395,10 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
   drop_repeated_mcids(mcids);
   const bool has_mcids = !mcids.empty();
 
-  const model::TaggedContentMetadata metadata =
+  model::TaggedContentMetadata metadata =
       semantics::content_metadata_for(state, language, expansion, element.source_type);
+  if (in_run(state))
+    metadata.add_hint(run_paragraph_hint());
   const std::optional<std::uint32_t> own_page =
       element.page_is_own ? page_u32(element.page) : std::nullopt;
   std::vector<std::uint32_t> page_list = element_pages(mcids, own_page);
@@ -267,12 +413,24 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
   }
   if (parent && *parent < nodes.size())
     nodes[*parent].children.push_back(index);
-  const std::optional<std::size_t> outer_block = state.block;
-  if (saved.block || holds_one_text(element.type))
-    state.block = index;
+  const std::optional<model::TextBlock> outer_block = state.block;
+  const bool outer_is_item = state.block_is_item;
+  // A paragraph or heading inside a list item is the item's text; any other block opens its own.
+  const bool item_text = state.block && state.block_is_item && block_role(element.type) &&
+                         element.type != "Note" && element.type != "Annot";
+  if (!flowing && !item_text && (saved.block || holds_one_text(element.type))) {
+    state.block = model::TextBlock{index, false};
+    state.block_is_item = element.type == "LI";
+  }
 
-  if (std::optional<SemanticHint> start = semantics::section_start_hint_for(element))
-    push_page_scoped_reading_item(pages, page_list, model::HintItem{std::move(*start)}, true);
+  const std::optional<std::size_t> outer_formula = state.formula;
+  if (element.type == "Formula")
+    state.formula = index;
+  const bool sectioning = opens_section(tree, element, outer_block.has_value(), state);
+  if (sectioning) {
+    if (std::optional<SemanticHint> start = semantics::section_start_hint_for(element))
+      push_page_scoped_reading_item(pages, page_list, model::HintItem{std::move(*start)}, true);
+  }
 
   if (expansion && !alt) {
     if (!actual && !has_mcids)
@@ -292,23 +450,8 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
   }
 
   if (!actual) {
-    for (const engine::StructChild& child : element.children) {
-      switch (child.kind) {
-        case engine::StructChild::Kind::Element:
-          traverse_structure_element(tree, child.element, state, language, index, pages, nodes,
-                                     counters);
-          break;
-        case engine::StructChild::Kind::MarkedContent:
-          if (const std::optional<std::uint32_t> page = page_u32(child.page))
-            bind_marked_content(pages, *page, child.mcid, metadata, state.block);
-          break;
-        case engine::StructChild::Kind::ObjectRef:
-          if (child.object)
-            nodes[index].object_refs.emplace_back(child.object->num, child.object->gen);
-          ++counters.object_refs;
-          break;
-      }
-    }
+    ChildVisit visit{tree, state, language, index, pages, nodes, counters, metadata};
+    visit_children(element, visit);
   } else if (has_mcids) {
     for (const auto& [page, page_mcids] : mcids) {
       model::TaggedPageContext& context = pages[page];
@@ -316,7 +459,7 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
         context.merge_metadata(mcid, metadata);
       context.reading_items.emplace_back(
           model::ActualTextItem{*actual, page_mcids, metadata.hints, metadata.language,
-                                metadata.language_origin, state.block});
+                                metadata.language_origin, state.block, state.formula});
     }
   } else {
     ++counters.actual_text;
@@ -324,12 +467,14 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
       ++counters.expansion;
   }
 
-  if (is_sectioning(element.type)) {
+  if (sectioning) {
     push_page_scoped_reading_item(
         pages, page_list,
         model::HintForPreviousItem{SemanticHint::from_format(HintKind::SectionEnd{})}, false);
   }
   state.block = outer_block;
+  state.block_is_item = outer_is_item;
+  state.formula = outer_formula;
   leave_element(saved, state);
 }
 

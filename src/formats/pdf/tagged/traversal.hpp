@@ -2,6 +2,11 @@
 // The depth-first walk over a tagged PDF's structure tree that fills the page contexts (reading
 // items, MCID metadata, alternate-text candidates) and the semantic nodes. The tree comes from the
 // engine already bounded (no cycles, limited depth), so the recursion here is bounded too.
+// Each piece of content is given its text block: the paragraph, heading, list item or cell it
+// belongs to (inline elements take the block around them, a list item's paragraphs are the item's
+// text), or, outside every block, the run of inline content it stands in. Sections are bracketed
+// by Sect elements and by grouping elements (Part, Art, Div) that open with a heading, never
+// inside a text block or a table.
 
 #include <cstdint>
 #include <map>

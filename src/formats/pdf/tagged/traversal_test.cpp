@@ -65,7 +65,8 @@ TEST(TaggedTraversal, TableCellsRowsAndSpans) {
   EXPECT_TRUE(warnings.empty());
   ASSERT_TRUE(context.is_tagged);
   EXPECT_EQ(hints_of(context, 0, 0),
-            std::vector<SemanticHint>{SemanticHint::from_format(HintKind::TableHeader{0})});
+            (std::vector<SemanticHint>{SemanticHint::from_format(HintKind::TableHeader{0}),
+                                       SemanticHint::from_format(HintKind::TableCell{0, 0, 1, 1})}));
   EXPECT_EQ(hints_of(context, 0, 1),
             std::vector<SemanticHint>{SemanticHint::from_format(HintKind::TableCell{1, 0, 1, 1})});
   EXPECT_EQ(hints_of(context, 0, 2),
@@ -158,7 +159,8 @@ TEST(TaggedTraversal, AFormulaInAParagraphIsPartOfItAndOneOnItsOwnIsABlock) {
   std::vector<std::pair<std::uint32_t, std::optional<std::size_t>>> blocks;
   for (const model::TaggedReadingItem& item : context.page(0)->reading_items) {
     if (const auto* content = std::get_if<model::ContentItem>(&item))
-      blocks.emplace_back(content->mcid, content->block);
+      blocks.emplace_back(content->mcid, content->block ? std::optional<std::size_t>(content->block->id)
+                                                        : std::nullopt);
   }
   const std::vector<std::pair<std::uint32_t, std::optional<std::size_t>>> want = {
       {0, 1}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 6}, {6, 6}};
@@ -333,6 +335,116 @@ TEST(TaggedLoad, CyclicStructureTreeFromAFile) {
   for (const Warning& warning : warnings)
     reported = reported || warning.message.find("reached twice") != std::string::npos;
   EXPECT_TRUE(reported);
+}
+
+// (MCID, text block) of every content item of page 0, in reading order.
+std::vector<std::pair<std::uint32_t, std::optional<model::TextBlock>>> content_blocks(
+    const model::TaggedPdfContext& context) {
+  std::vector<std::pair<std::uint32_t, std::optional<model::TextBlock>>> out;
+  for (const model::TaggedReadingItem& item : context.page(0)->reading_items) {
+    if (const auto* content = std::get_if<model::ContentItem>(&item))
+      out.emplace_back(content->mcid, content->block);
+  }
+  return out;
+}
+
+// The kinds of page 0's reading items: 'S' a section start, 'E' a section end, else the MCID.
+std::vector<std::string> item_kinds(const model::TaggedPdfContext& context) {
+  std::vector<std::string> out;
+  for (const model::TaggedReadingItem& item : context.page(0)->reading_items) {
+    if (std::holds_alternative<model::HintItem>(item))
+      out.emplace_back("S");
+    else if (std::holds_alternative<model::HintForPreviousItem>(item))
+      out.emplace_back("E");
+    else if (const auto* content = std::get_if<model::ContentItem>(&item))
+      out.push_back(std::to_string(content->mcid));
+  }
+  return out;
+}
+
+TEST(TaggedTraversal, InlineRunsOutsideParagraphsAreOneBlockLaidOutByPosition) {
+  // A browser's print: a Div holding NonStruct pieces, a Link and a Code word flat, then a heading,
+  // then more pieces; a run of nothing but a Code element stands alone.
+  TreeBuilder b;
+  const auto div = b.add("Div");
+  b.mcid(b.add("NonStruct", div), 0);
+  const auto link = b.add("Link", div);
+  b.mcid(b.add("NonStruct", link), 1);
+  b.mcid(b.add("Code", div), 2);
+  b.mcid(div, 3);
+  b.mcid(b.add("H2", div), 4);
+  b.mcid(b.add("NonStruct", div), 5);
+  b.mcid(b.add("P", div), 6);
+  b.mcid(b.add("Code", div), 7);
+  std::vector<Warning> warnings;
+  const model::TaggedPdfContext context = walk(b.tree, warnings);
+  const auto blocks = content_blocks(context);
+  ASSERT_EQ(blocks.size(), 8U);
+  const std::optional<model::TextBlock> run = blocks[0].second;
+  ASSERT_TRUE(run && run->by_position);
+  for (std::size_t idx = 1; idx < 4; ++idx)
+    EXPECT_EQ(blocks[idx].second, run) << idx;
+  EXPECT_FALSE(blocks[4].second->by_position);  // the heading
+  ASSERT_TRUE(blocks[5].second && blocks[5].second->by_position);
+  EXPECT_NE(blocks[5].second, run);  // a run of its own after the heading
+  EXPECT_FALSE(blocks[6].second->by_position);  // the paragraph
+  EXPECT_FALSE(blocks[7].second->by_position);  // the code block standing alone
+  const SemanticHint inferred = SemanticHint::from_heuristic(HintKind::Paragraph{}, 0.9f,
+                                                             "tagged-pdf-role-inference");
+  // Inline elements open no block of their own: the word of code is text of the run.
+  EXPECT_EQ(hints_of(context, 0, 2), std::vector<SemanticHint>{inferred});
+  EXPECT_EQ(hints_of(context, 0, 7),
+            std::vector<SemanticHint>{SemanticHint::from_format(HintKind::CodeBlock{})});
+  // No Div opening with a heading here: no section.
+  EXPECT_EQ(item_kinds(context), (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7"}));
+}
+
+TEST(TaggedTraversal, SectionsComeFromSectsAndGroupsLedByAHeading) {
+  TreeBuilder b;
+  const auto sect = b.add("Sect");
+  b.mcid(b.add("H1", sect), 0);
+  const auto part = b.add("Part", sect);  // a text unit: no section
+  b.mcid(b.add("P", part), 1);
+  const auto div = b.add("Div", sect);  // opens with a heading: a section
+  b.mcid(b.add("H2", div), 2);
+  b.mcid(b.add("P", div), 3);
+  const auto para = b.add("P", sect);  // a note in a paragraph closes nothing around it
+  b.mcid(para, 4);
+  const auto note = b.add("Note", para);
+  const auto note_sect = b.add("Sect", note);
+  b.mcid(b.add("P", note_sect), 6);
+  b.mcid(para, 5);
+  const auto cell = b.add("TD", b.add("TR", b.add("Table", sect)));
+  b.mcid(b.add("Sect", cell), 7);  // nor does a section inside a table
+  std::vector<Warning> warnings;
+  const model::TaggedPdfContext context = walk(b.tree, warnings);
+  // The note follows its paragraph's text, which stays one block.
+  EXPECT_EQ(item_kinds(context),
+            (std::vector<std::string>{"S", "0", "1", "S", "2", "3", "E", "4", "5", "6", "7", "E"}));
+  const auto blocks = content_blocks(context);
+  EXPECT_EQ(blocks[4].second, blocks[5].second);
+  EXPECT_NE(blocks[6].second, blocks[5].second);
+}
+
+TEST(TaggedTraversal, AListItemsLabelAndBodyParagraphsAreOneBlock) {
+  TreeBuilder b;
+  const auto list = b.add("L");
+  const auto item = b.add("LI", list);
+  b.mcid(b.add("Lbl", item), 0);
+  const auto body = b.add("LBody", item);
+  b.mcid(b.add("P", b.add("Part", body)), 1);
+  const auto nested = b.add("LI", b.add("L", body));
+  b.mcid(b.add("Lbl", nested), 2);
+  b.mcid(b.add("P", b.add("LBody", nested)), 3);
+  std::vector<Warning> warnings;
+  const model::TaggedPdfContext context = walk(b.tree, warnings);
+  const auto blocks = content_blocks(context);
+  ASSERT_EQ(blocks.size(), 4U);
+  EXPECT_EQ(blocks[0].second, (model::TextBlock{item, false}));
+  EXPECT_EQ(blocks[1].second, (model::TextBlock{item, false}));
+  EXPECT_EQ(blocks[2].second, (model::TextBlock{nested, false}));
+  EXPECT_EQ(blocks[3].second, (model::TextBlock{nested, false}));
+  EXPECT_EQ(item_kinds(context), (std::vector<std::string>{"0", "1", "2", "3"}));
 }
 
 }  // namespace

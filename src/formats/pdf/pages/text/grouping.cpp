@@ -46,8 +46,10 @@ RawChar make_raw_char(const engine::PageContent& page, const engine::TextChar& c
   raw.font_name = facts.clean_name;
   raw.bold = facts.bold;
   raw.italic = facts.italic;
-  if (const engine::MarkedContent* marked = page.marked_content_of(ch.marked_content))
+  if (const engine::MarkedContent* marked = page.marked_content_of(ch.marked_content)) {
     raw.mcid = marked->mcid;
+    raw.artifact = marked->artifact;
+  }
   raw.ch = ch.unicode;
   raw.bbox = model::RawBox{static_cast<float>(ch.box.x), static_cast<float>(ch.box.y),
                            static_cast<float>(ch.box.width), static_cast<float>(ch.box.height)};
@@ -296,6 +298,7 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
   const RawChar& first = *order.front();
   span.font_name = first.font_name;
   span.mcid = first.mcid;
+  span.artifact = first.artifact;
   // The size of the group's text: a raised or lowered script it holds (a footnote number starting
   // the note) is smaller.
   span.font_size = first.font_size;

@@ -279,8 +279,10 @@ std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageConten
     out_span.font_size = span.font_size;
     for (const engine::TextChar& ch : chars)
       out_span.font_size = std::max(out_span.font_size, ch.font_size);
-    if (const engine::MarkedContent* marked = page.marked_content_of(span.marked_content))
+    if (const engine::MarkedContent* marked = page.marked_content_of(span.marked_content)) {
       out_span.mcid = marked->mcid;
+      out_span.artifact = marked->artifact;
+    }
     out.push_back(std::move(out_span));
   }
   return out;
