@@ -221,3 +221,35 @@ def test_running_heads_go_whole_and_a_recurring_section_head_stays():
         for piece in ("FIELD NOTES", "NORTHERN VALLEY", "VOL. X", "et al."):
             assert piece not in element.get("text", ""), (piece, element)
     assert "FIELD NOTES ON RIVERS AND HEDGES" in doc.page(1).text()
+
+
+NUMBERED = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "numbered_heads.pdf"
+
+
+def test_numbered_heads_are_headings_and_their_paragraphs_no_items():
+    # Numbered bold heads right above their paragraphs (one block with them): each head is a
+    # heading and its paragraph a paragraph. Items are the lines with markers: the bullets under
+    # the colon (the paragraph after them, set at their text's edge, is none of them) and the
+    # references, the second of which runs on into a line starting "Python." (a word, no label).
+    doc = zirivar.Document.open(str(NUMBERED))
+    nodes = []
+    for element in doc.to_json()["elements"]:
+        if element["type"] == "list":
+            nodes += [("item", item["text"]) for item in element["children"]]
+        else:
+            nodes.append((element["type"], element["text"]))
+    assert [(kind, text.split()[0]) for kind, text in nodes] == [
+        ("heading", "1."), ("paragraph", "The"),
+        ("heading", "2."), ("paragraph", "The"),
+        ("item", "\u2022"), ("item", "\u2022"), ("item", "\u2022"),
+        ("paragraph", "In"),
+        ("heading", "References"),
+        ("item", "[1]"), ("item", "[2]"),
+        ("paragraph", "Nobody"),
+    ]
+    assert nodes[1][1].endswith("tell the farmers.") and nodes[3][1].endswith("as follows:")
+    assert nodes[6][1] == "\u2022 The third book held the state of the canvas."
+    assert nodes[10][1] == (
+        "[2] Roe, B. Starkiller: counting crates on the river ferries of the "
+        "Python. In Master's Thesis, 2004.")
+    assert [entry["text"] for entry in doc.outline()] == ["1. Introduction", "2. Overview", "References"]

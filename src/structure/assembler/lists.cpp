@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 #include "structure/assembler/assembler.hpp"
 #include "structure/assembler/markers.hpp"
 #include "structure/assembler/text_utils.hpp"
@@ -20,6 +21,20 @@ constexpr model::BoundingBox kWholePage{0.0f, 0.0f, 1.0f, 1.0f};
 constexpr float kTextEdgeTolerance = 0.005f;
 // ... at most this many line heights below the item's last line.
 constexpr float kMaxLineStep = 2.0f;
+
+// Width of the text's first word with a space after it, from the primitive's width per character.
+float first_word_width(const model::Primitive& primitive, std::string_view text) {
+  const std::string_view t = model::trim(text);
+  std::size_t word_chars = 0;
+  for (std::size_t pos = 0; pos < t.size();) {
+    const model::DecodedChar decoded = model::decode_char(t, pos);
+    if (model::is_white_space(decoded.code_point))
+      break;
+    ++word_chars;
+    pos += decoded.length;
+  }
+  return piece_edges(primitive).char_width * static_cast<float>(word_chars + 1);
+}
 
 // True when the text is an item's marker and nothing else ("•", "1.", "[1]").
 bool is_marker_only(std::string_view text) {
@@ -160,6 +175,13 @@ bool Assembler::take_into_open_item(const model::Primitive& primitive) {
         !(step > 0.5f * line.height && step < kMaxLineStep * std::max(line.height, box.height))) {
       return false;
     }
+    // An item whose sentence ended short of the measure (the line's first word would have fit
+    // after it) does not run on: the line starts a paragraph set at the item text's edge.
+    const float measure_right = std::max(
+        open_list_->bbox ? open_list_->bbox->x + open_list_->bbox->width : 0.0f, box.x + box.width);
+    if (ends_sentence(last.text) &&
+        measure_right - (line.x + line.width) > first_word_width(primitive, text))
+      return false;
   }
   join_line(last.text, text, !on_line_of(line, box));
   last.bbox = box_union(last.bbox, box);
