@@ -253,3 +253,24 @@ def test_numbered_heads_are_headings_and_their_paragraphs_no_items():
         "[2] Roe, B. Starkiller: counting crates on the river ferries of the "
         "Python. In Master's Thesis, 2004.")
     assert [entry["text"] for entry in doc.outline()] == ["1. Introduction", "2. Overview", "References"]
+
+
+AUTHORS = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "author_lines.pdf"
+
+
+def test_a_line_of_two_authors_names_is_no_heading():
+    # Under each page's title a bold line of two names, larger than the body: split by a middle
+    # dot (page 1) or set apart in two halves of the page (page 2). The outline holds the title
+    # and "Abstract" only, and the names stay in the tree as text of their page.
+    doc = zirivar.Document.open(str(AUTHORS))
+    title = "Counting Crates on the River Ferries"
+    assert [(entry["level"], entry["text"], entry["page"]) for entry in doc.outline()] == [
+        (1, title, 1), (2, "Abstract", 1), (1, title, 2), (2, "Abstract", 2)]
+    elements = doc.to_json()["elements"]
+    for page, names in ((0, ["Ann Lee \u00b7 Bob Roe"]), (1, ["Ann Lee", "Bob Roe"])):
+        texts = []
+        for element in elements:
+            if element["page"] == page and element["type"] != "heading":
+                texts += [span["text"] for span in element.get("spans", [])] + [element.get("text", "")]
+        for name in names:
+            assert any(name in text for text in texts), (page, name)
