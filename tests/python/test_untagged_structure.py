@@ -274,3 +274,34 @@ def test_a_line_of_two_authors_names_is_no_heading():
                 texts += [span["text"] for span in element.get("spans", [])] + [element.get("text", "")]
         for name in names:
             assert any(name in text for text in texts), (page, name)
+
+
+WRAP = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "picture_wrap.pdf"
+REPORT_HEADS = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "test_report.pdf"
+STORY_END = "And the little boat went out to sea."
+
+
+def test_a_paragraph_set_around_a_picture_stays_whole():
+    # A story paragraph whose lines end (page 1) or start (page 2) along a round picture's outline,
+    # some of them ending a sentence beside it, then a second paragraph after a blank line.
+    doc = zirivar.Document.open(str(WRAP))
+    got = [(element["page"], element["type"], element["text"]) for element in doc.to_json()["elements"]]
+    assert [(page, kind, text.split()[0]) for page, kind, text in got] == [
+        (0, "paragraph", "The"), (0, "paragraph", "Nobody"),
+        (1, "paragraph", "The"), (1, "paragraph", "Nobody")]
+    for page in range(2):
+        story = got[2 * page][2]
+        assert story.startswith("The little boat woke up early.") and story.endswith(STORY_END)
+        assert "about the wind. Everybody liked the song." in story
+        assert got[2 * page + 1][2].endswith("tell the farmers.")
+
+
+def test_heads_on_lines_of_their_own_stand_apart_from_the_paragraphs():
+    # Heads in lower case ("xpcshell (X)", the second in bold) each on a line of its own at the
+    # body's pitch, between paragraphs ending in full stops.
+    elements = zirivar.Document.open(str(REPORT_HEADS)).to_json()["elements"]
+    texts = [element["text"] for element in elements]
+    assert [text.split()[0] for text in texts] == [
+        "compiled-code", "The", "xpcshell", "By", "reftest", "Nobody"]
+    assert texts[0] == "compiled-code (B)" and texts[2] == "xpcshell (X)" and texts[4] == "reftest (R)"
+    assert texts[1].endswith("all the way.") and texts[5].endswith("tell the farmers.")
