@@ -298,10 +298,13 @@ def test_a_paragraph_set_around_a_picture_stays_whole():
 
 def test_heads_on_lines_of_their_own_stand_apart_from_the_paragraphs():
     # Heads in lower case ("xpcshell (X)", the second in bold) each on a line of its own at the
-    # body's pitch, between paragraphs ending in full stops.
+    # body's pitch, between paragraphs ending in full stops; a last bold head fills most of the
+    # measure.
     elements = zirivar.Document.open(str(REPORT_HEADS)).to_json()["elements"]
     texts = [element["text"] for element in elements]
     assert [text.split()[0] for text in texts] == [
-        "compiled-code", "The", "xpcshell", "By", "reftest", "Nobody"]
+        "compiled-code", "The", "xpcshell", "By", "reftest", "Nobody", "Counts", "The"]
     assert texts[0] == "compiled-code (B)" and texts[2] == "xpcshell (X)" and texts[4] == "reftest (R)"
+    assert texts[6] == "Counts of the crates at every stop on the way"
     assert texts[1].endswith("all the way.") and texts[5].endswith("tell the farmers.")
+    assert texts[7].endswith("all the way.")

@@ -61,6 +61,8 @@ struct Line {
   float right = 0.0f;
   float top = 0.0f;
   float size = 0.0f;  // largest font size, points
+  bool all_bold = false;
+  bool any_bold = false;
 };
 
 enum class Alignment { Left, Right, Centre };
@@ -156,10 +158,12 @@ PageLines lines_of(std::span<const model::Primitive> primitives) {
       line.right = std::max(line.right, box.x + box.width);
       line.top = std::min(line.top, box.y);
       line.size = std::max(line.size, text->font_size);
+      line.all_bold = line.all_bold && text->bold;
+      line.any_bold = line.any_bold || text->bold;
       continue;
     }
-    lines.push_back(
-        Line{prim_idx, prim_idx, box, box.x, box.x + box.width, box.y, text->font_size});
+    lines.push_back(Line{prim_idx, prim_idx, box, box.x, box.x + box.width, box.y, text->font_size,
+                         text->bold, text->bold});
   }
   return page;
 }
@@ -374,7 +378,10 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
       };
       const bool head = line_idx + 1 < run.size() && ends_short(line_idx) && stands_apart(line) &&
                         !ends_sentence(text_at(line.last));
-      bool split = (short_end && sentence_end && (!lower || head)) ||
+      // A short line all in bold, ending no sentence, over one without any bold is a head over
+      // its text.
+      bool split = (above.all_bold && !line.any_bold && short_end && !sentence_end) ||
+                   (short_end && sentence_end && (!lower || head)) ||
                    (short_end && !sentence_end && !lower && para_lines == 1 && stands_apart(above));
       if (!split && alignment == Alignment::Left) {
         if (hanging_left) {
