@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "model/unicode_text.hpp"
-#include "model/utf8.hpp"
 #include "structure/assembler/assembler.hpp"
 #include "structure/assembler/markers.hpp"
 #include "structure/assembler/text_utils.hpp"
+#include "structure/detectors/word_room.hpp"
 
 namespace kivo::structure::assembler {
 namespace {
@@ -21,20 +21,6 @@ constexpr model::BoundingBox kWholePage{0.0f, 0.0f, 1.0f, 1.0f};
 constexpr float kTextEdgeTolerance = 0.005f;
 // ... at most this many line heights below the item's last line.
 constexpr float kMaxLineStep = 2.0f;
-
-// Width of the text's first word with a space after it, from the primitive's width per character.
-float first_word_width(const model::Primitive& primitive, std::string_view text) {
-  const std::string_view t = model::trim(text);
-  std::size_t word_chars = 0;
-  for (std::size_t pos = 0; pos < t.size();) {
-    const model::DecodedChar decoded = model::decode_char(t, pos);
-    if (model::is_white_space(decoded.code_point))
-      break;
-    ++word_chars;
-    pos += decoded.length;
-  }
-  return piece_edges(primitive).char_width * static_cast<float>(word_chars + 1);
-}
 
 // True when the text is an item's marker and nothing else ("•", "1.", "[1]").
 bool is_marker_only(std::string_view text) {
@@ -177,10 +163,10 @@ bool Assembler::take_into_open_item(const model::Primitive& primitive) {
     }
     // An item whose sentence ended short of the measure (the line's first word would have fit
     // after it) does not run on: the line starts a paragraph set at the item text's edge.
-    const float measure_right = std::max(
-        open_list_->bbox ? open_list_->bbox->x + open_list_->bbox->width : 0.0f, box.x + box.width);
-    if (ends_sentence(last.text) &&
-        measure_right - (line.x + line.width) > first_word_width(primitive, text))
+    const float list_right =
+        open_list_->bbox ? open_list_->bbox->x + open_list_->bbox->width : 0.0f;
+    const float slack = std::max(list_right, box.x + box.width) - (line.x + line.width);
+    if (ends_sentence(last.text) && slack > detectors::word_room(text, box.width).first_word)
       return false;
   }
   join_line(last.text, text, !on_line_of(line, box));

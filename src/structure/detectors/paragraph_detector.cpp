@@ -8,6 +8,7 @@
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 #include "structure/detectors/settings_check.hpp"
+#include "structure/detectors/word_room.hpp"
 #include "structure/layout/backdrop.hpp"
 
 namespace kivo::structure::detectors {
@@ -102,28 +103,8 @@ bool ends_sentence(std::string_view text) {
   return false;
 }
 
-// Width of the primitive's first word with the space before it, and of one character on average
-// (page fractions), from the primitive's width per character.
-struct WordRoom {
-  float first_word = 0.0f;
-  float char_width = 0.0f;
-};
-
 WordRoom word_room(const model::Primitive& primitive) {
-  const std::string_view text = model::trim(content_of(primitive));
-  std::size_t chars = 0;
-  std::size_t word_chars = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const model::DecodedChar decoded = model::decode_char(text, pos);
-    if (word_chars == chars && !model::is_white_space(decoded.code_point))
-      ++word_chars;
-    ++chars;
-    pos += decoded.length;
-  }
-  if (chars == 0)
-    return {};
-  const float char_width = primitive.bbox.width / static_cast<float>(chars);
-  return {char_width * static_cast<float>(word_chars + 1), char_width};
+  return detectors::word_room(content_of(primitive), primitive.bbox.width);
 }
 
 // The page's unhinted text as lines in page order, and per position the number of non-text

@@ -8,10 +8,10 @@
 
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
-#include "model/utf8.hpp"
 #include "structure/detectors/list/helpers.hpp"
 #include "structure/detectors/list/prefix.hpp"
 #include "structure/detectors/settings_check.hpp"
+#include "structure/detectors/word_room.hpp"
 
 namespace kivo::structure::detectors {
 namespace {
@@ -88,25 +88,6 @@ bool set_like(const layout::TextLine& line, const layout::TextLine& lead) {
   return smaller > 0.0f ? larger / smaller <= kMaxSizeRatio : larger == smaller;
 }
 
-// Width of the line's first word with a space after it, from the width per character of its first
-// span.
-float first_word_width(const layout::TextLine& line) {
-  const layout::TextSpan& span = line.spans.front();
-  const std::string_view text = model::trim(span.text);
-  std::size_t chars = 0;
-  std::size_t word_chars = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const model::DecodedChar decoded = model::decode_char(text, pos);
-    if (word_chars == chars && !model::is_white_space(decoded.code_point))
-      ++word_chars;
-    ++chars;
-    pos += decoded.length;
-  }
-  if (chars == 0)
-    return 0.0f;
-  return span.bbox.width / static_cast<float>(chars) * static_cast<float>(word_chars + 1);
-}
-
 // True when the line's text ends with '.', '!' or '?'.
 bool ends_sentence(const layout::TextLine& line) {
   const std::string_view text = model::trim_end(line.spans.back().text);
@@ -119,7 +100,8 @@ bool ends_sentence(const layout::TextLine& line) {
 bool ends_short(const layout::TextLine& above, const layout::TextLine& line, float box_right) {
   const bool below = line.bbox.y >= above.bbox.y + above.bbox.height / 2.0f;
   return below && ends_sentence(above) &&
-         box_right - (above.bbox.x + above.bbox.width) > first_word_width(line);
+         box_right - (above.bbox.x + above.bbox.width) >
+             word_room(line.spans.front().text, line.spans.front().bbox.width).first_word;
 }
 
 bool ends_with_colon(const layout::TextLine& line) {
