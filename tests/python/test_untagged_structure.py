@@ -221,3 +221,90 @@ def test_running_heads_go_whole_and_a_recurring_section_head_stays():
         for piece in ("FIELD NOTES", "NORTHERN VALLEY", "VOL. X", "et al."):
             assert piece not in element.get("text", ""), (piece, element)
     assert "FIELD NOTES ON RIVERS AND HEDGES" in doc.page(1).text()
+
+
+NUMBERED = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "numbered_heads.pdf"
+
+
+def test_numbered_heads_are_headings_and_their_paragraphs_no_items():
+    # Numbered bold heads right above their paragraphs (one block with them): each head is a
+    # heading and its paragraph a paragraph. Items are the lines with markers: the bullets under
+    # the colon (the paragraph after them, set at their text's edge, is none of them) and the
+    # references, the second of which runs on into a line starting "Python." (a word, no label).
+    doc = zirivar.Document.open(str(NUMBERED))
+    nodes = []
+    for element in doc.to_json()["elements"]:
+        if element["type"] == "list":
+            nodes += [("item", item["text"]) for item in element["children"]]
+        else:
+            nodes.append((element["type"], element["text"]))
+    assert [(kind, text.split()[0]) for kind, text in nodes] == [
+        ("heading", "1."), ("paragraph", "The"),
+        ("heading", "2."), ("paragraph", "The"),
+        ("item", "\u2022"), ("item", "\u2022"), ("item", "\u2022"),
+        ("paragraph", "In"),
+        ("heading", "References"),
+        ("item", "[1]"), ("item", "[2]"),
+        ("paragraph", "Nobody"),
+    ]
+    assert nodes[1][1].endswith("tell the farmers.") and nodes[3][1].endswith("as follows:")
+    assert nodes[6][1] == "\u2022 The third book held the state of the canvas."
+    assert nodes[10][1] == (
+        "[2] Roe, B. Starkiller: counting crates on the river ferries of the "
+        "Python. In Master's Thesis, 2004.")
+    assert [entry["text"] for entry in doc.outline()] == ["1. Introduction", "2. Overview", "References"]
+
+
+AUTHORS = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "author_lines.pdf"
+
+
+def test_a_line_of_two_authors_names_is_no_heading():
+    # Under each page's title a bold line of two names, larger than the body: split by a middle
+    # dot (page 1) or set apart in two halves of the page (page 2). The outline holds the title
+    # and "Abstract" only, and the names stay in the tree as text of their page.
+    doc = zirivar.Document.open(str(AUTHORS))
+    title = "Counting Crates on the River Ferries"
+    assert [(entry["level"], entry["text"], entry["page"]) for entry in doc.outline()] == [
+        (1, title, 1), (2, "Abstract", 1), (1, title, 2), (2, "Abstract", 2)]
+    elements = doc.to_json()["elements"]
+    for page, names in ((0, ["Ann Lee \u00b7 Bob Roe"]), (1, ["Ann Lee", "Bob Roe"])):
+        texts = []
+        for element in elements:
+            if element["page"] == page and element["type"] != "heading":
+                texts += [span["text"] for span in element.get("spans", [])] + [element.get("text", "")]
+        for name in names:
+            assert any(name in text for text in texts), (page, name)
+
+
+WRAP = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "picture_wrap.pdf"
+REPORT_HEADS = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "test_report.pdf"
+STORY_END = "And the little boat went out to sea."
+
+
+def test_a_paragraph_set_around_a_picture_stays_whole():
+    # A story paragraph whose lines end (page 1) or start (page 2) along a round picture's outline,
+    # some of them ending a sentence beside it, then a second paragraph after a blank line.
+    doc = zirivar.Document.open(str(WRAP))
+    got = [(element["page"], element["type"], element["text"]) for element in doc.to_json()["elements"]]
+    assert [(page, kind, text.split()[0]) for page, kind, text in got] == [
+        (0, "paragraph", "The"), (0, "paragraph", "Nobody"),
+        (1, "paragraph", "The"), (1, "paragraph", "Nobody")]
+    for page in range(2):
+        story = got[2 * page][2]
+        assert story.startswith("The little boat woke up early.") and story.endswith(STORY_END)
+        assert "about the wind. Everybody liked the song." in story
+        assert got[2 * page + 1][2].endswith("tell the farmers.")
+
+
+def test_heads_on_lines_of_their_own_stand_apart_from_the_paragraphs():
+    # Heads in lower case ("xpcshell (X)", the second in bold) each on a line of its own at the
+    # body's pitch, between paragraphs ending in full stops; a last bold head fills most of the
+    # measure.
+    elements = zirivar.Document.open(str(REPORT_HEADS)).to_json()["elements"]
+    texts = [element["text"] for element in elements]
+    assert [text.split()[0] for text in texts] == [
+        "compiled-code", "The", "xpcshell", "By", "reftest", "Nobody", "Counts", "The"]
+    assert texts[0] == "compiled-code (B)" and texts[2] == "xpcshell (X)" and texts[4] == "reftest (R)"
+    assert texts[6] == "Counts of the crates at every stop on the way"
+    assert texts[1].endswith("all the way.") and texts[5].endswith("tell the farmers.")
+    assert texts[7].endswith("all the way.")

@@ -217,6 +217,17 @@ TEST(AssemblerText, OnAPageReadByPositionBlocksKeepToOneColumn) {
   EXPECT_EQ(dump(assemble({page(0, primitives)})), "Para(left one left two right on) p0\n");
 }
 
+TEST(AssemblerText, OnAPageReadByPositionANumberedLineUnderAGuessedHeadingIsTheNext) {
+  auto guessed_head = [](std::string content, int line) {
+    return guessed(text(std::move(content), line_box(line)), HintKind::Heading{2}, 1.0f,
+                   "headings");
+  };
+  engine::PageFlush flush = page(0, {guessed_head("1) Call to order", 0),
+                                     guessed_head("2) Public", 1), guessed_head("comment", 2)});
+  flush.by_position = true;
+  EXPECT_EQ(dump(assemble({flush})), "H2(1) Call to order) p0\nH2(2) Public comment) p0\n");
+}
+
 TEST(AssemblerText, OnAPageReadByPositionARuleEndsABlockAndABackdropDoesNot) {
   auto read_by_position = [](Primitive between) {
     engine::PageFlush flush =

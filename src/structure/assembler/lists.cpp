@@ -10,6 +10,7 @@
 #include "structure/assembler/assembler.hpp"
 #include "structure/assembler/markers.hpp"
 #include "structure/assembler/text_utils.hpp"
+#include "structure/detectors/word_room.hpp"
 
 namespace kivo::structure::assembler {
 namespace {
@@ -160,6 +161,13 @@ bool Assembler::take_into_open_item(const model::Primitive& primitive) {
         !(step > 0.5f * line.height && step < kMaxLineStep * std::max(line.height, box.height))) {
       return false;
     }
+    // An item whose sentence ended short of the measure (the line's first word would have fit
+    // after it) does not run on: the line starts a paragraph set at the item text's edge.
+    const float list_right =
+        open_list_->bbox ? open_list_->bbox->x + open_list_->bbox->width : 0.0f;
+    const float slack = std::max(list_right, box.x + box.width) - (line.x + line.width);
+    if (ends_sentence(last.text) && slack > detectors::word_room(text, box.width).first_word)
+      return false;
   }
   join_line(last.text, text, !on_line_of(line, box));
   last.bbox = box_union(last.bbox, box);

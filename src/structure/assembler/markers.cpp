@@ -8,6 +8,7 @@
 #include "model/ascii_case.hpp"
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
+#include "structure/detectors/list/prefix.hpp"
 #include "structure/assembler/text_utils.hpp"
 
 namespace kivo::structure::assembler {
@@ -86,6 +87,12 @@ bool has_plain_label(std::string_view t) {
   // A number of four digits or more ("2006." starting a reference's last line) is a year or an
   // amount, not an item's number.
   if (length > kMaxNumberLabelDigits && std::all_of(t.begin(), t.begin() + length, is_ascii_digit))
+    return false;
+  // A label of letters alone is one letter or a Roman numeral; a word ("jit.", "Python.") ending a
+  // sentence at the start of a wrapped line is none.
+  const std::string_view label = t.substr(0, length);
+  if (std::none_of(label.begin(), label.end(), is_ascii_digit) &&
+      !detectors::list::is_ordered_label(label))
     return false;
   return (t[length] == '.' || t[length] == ')') && ends_label(t, length + 1);
 }

@@ -8,8 +8,9 @@ namespace kivo::structure::assembler {
 // True when the text, leading white space ignored, starts with a list-item marker: a bullet
 // (alone or followed by a space or tab), "- " or "* " followed by more text, a parenthesised
 // label such as "(a)", "(12)" or "(iv)", a reference number in brackets ("[1]" to "[999]"), or a
-// plain label of 1 to 6 ASCII letters or digits (a number of at most three digits) closed by "."
-// or ")"; a label must be followed by a space or end the text.
+// plain label of 1 to 6 ASCII letters or digits (a number of at most three digits; letters alone
+// one letter or a Roman numeral up to xx) closed by "." or ")"; a label must be followed by a space
+// or end the text.
 bool has_item_marker(std::string_view text);
 
 // True when the text starts with a character that continues a sentence from the previous

@@ -85,6 +85,11 @@ TEST(HasItemMarker, TableOfCases) {
       {"label glued to text", "1.text", false},
       {"leading white space ignored", "   2) x", true},
       {"wrapped line", "across the surface.", false},
+      {"word ending a sentence on a wrapped line", "Python. In Master's Thesis", false},
+      {"word ending the item's last line", "jit.", false},
+      {"plural ending a sentence", "VMs. Many programs", false},
+      {"roman numeral with full stop", "xii. text", true},
+      {"upper-case roman with paren", "IV) text", true},
       {"empty", "", false},
   };
   for (const TextCase& c : cases)

@@ -8,6 +8,7 @@
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 #include "structure/detectors/settings_check.hpp"
+#include "structure/detectors/word_room.hpp"
 #include "structure/layout/backdrop.hpp"
 
 namespace kivo::structure::detectors {
@@ -41,6 +42,17 @@ constexpr float kOtherEdgeShare = 0.7f;
 // is proposed for them, so a plain larger title is not outweighed by one.
 constexpr float kHeadingSizeRatio = 1.15f;
 
+// A picture the text may be set around is at least this tall and this wide (page fractions): a
+// rule, a cell's frame or a highlight behind one line is not one.
+constexpr float kMinPictureHeight = 0.04f;
+constexpr float kMinPictureWidth = 0.04f;
+// A picture lies beside a line, not behind it, when it starts at least this share of the line's
+// width right of the line's start (or ends that far left of the line's end).
+constexpr float kBesideShare = 0.25f;
+
+// A head or label standing alone on its line fills less than this share of the measure.
+constexpr float kMaxHeadShare = 0.67f;
+
 // One line of unhinted text: consecutive members sitting side by side.
 struct Line {
   std::size_t first = 0;  // primitive index of its first piece
@@ -50,6 +62,8 @@ struct Line {
   float right = 0.0f;
   float top = 0.0f;
   float size = 0.0f;  // largest font size, points
+  bool all_bold = false;
+  bool any_bold = false;
 };
 
 enum class Alignment { Left, Right, Centre };
@@ -89,28 +103,8 @@ bool ends_sentence(std::string_view text) {
   return false;
 }
 
-// Width of the primitive's first word with the space before it, and of one character on average
-// (page fractions), from the primitive's width per character.
-struct WordRoom {
-  float first_word = 0.0f;
-  float char_width = 0.0f;
-};
-
 WordRoom word_room(const model::Primitive& primitive) {
-  const std::string_view text = model::trim(content_of(primitive));
-  std::size_t chars = 0;
-  std::size_t word_chars = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const model::DecodedChar decoded = model::decode_char(text, pos);
-    if (word_chars == chars && !model::is_white_space(decoded.code_point))
-      ++word_chars;
-    ++chars;
-    pos += decoded.length;
-  }
-  if (chars == 0)
-    return {};
-  const float char_width = primitive.bbox.width / static_cast<float>(chars);
-  return {char_width * static_cast<float>(word_chars + 1), char_width};
+  return detectors::word_room(content_of(primitive), primitive.bbox.width);
 }
 
 // The page's unhinted text as lines in page order, and per position the number of non-text
@@ -145,13 +139,68 @@ PageLines lines_of(std::span<const model::Primitive> primitives) {
       line.right = std::max(line.right, box.x + box.width);
       line.top = std::min(line.top, box.y);
       line.size = std::max(line.size, text->font_size);
+      line.all_bold = line.all_bold && text->bold;
+      line.any_bold = line.any_bold || text->bold;
       continue;
     }
-    lines.push_back(
-        Line{prim_idx, prim_idx, box, box.x, box.x + box.width, box.y, text->font_size});
+    lines.push_back(Line{prim_idx, prim_idx, box, box.x, box.x + box.width, box.y, text->font_size,
+                         text->bold, text->bold});
   }
   return page;
 }
+
+// The pictures of a page (images and large drawn shapes), sorted by top, that text may be set
+// around: a line beside one ends (or starts) where the picture's outline lets it, not where its
+// paragraph ends (or starts).
+class Pictures {
+ public:
+  explicit Pictures(std::span<const model::Primitive> primitives) {
+    for (const model::Primitive& primitive : primitives) {
+      const model::BoundingBox& box = primitive.bbox;
+      const bool shape = primitive.kind.is<model::PrimitiveKind::Image>() ||
+                         primitive.kind.is<model::PrimitiveKind::Rectangle>();
+      if (shape && box.height >= kMinPictureHeight && box.width >= kMinPictureWidth)
+        boxes_.push_back(box);
+    }
+    std::sort(boxes_.begin(), boxes_.end(),
+              [](const model::BoundingBox& a, const model::BoundingBox& b) { return a.y < b.y; });
+  }
+
+  // The left edge of the nearest picture right of the line and beside it; `right` when none is.
+  float right_edge(const Line& line, float right) const {
+    visit(line, [&](const model::BoundingBox& box) {
+      if (box.x > line.left + kBesideShare * (line.right - line.left))
+        right = std::min(right, box.x);
+    });
+    return right;
+  }
+
+  // True when a picture stands left of the line, beside it: the line starts where its outline
+  // lets it.
+  bool left_of(const Line& line) const {
+    bool found = false;
+    visit(line, [&](const model::BoundingBox& box) {
+      found = found || (box.x < line.left &&
+                        box.x + box.width < line.right - kBesideShare * (line.right - line.left));
+    });
+    return found;
+  }
+
+ private:
+  // Calls `fn` with every picture overlapping the line's height.
+  template <class Fn>
+  void visit(const Line& line, Fn fn) const {
+    const float bottom = line.first_box.y + line.first_box.height;
+    for (const model::BoundingBox& box : boxes_) {
+      if (box.y >= bottom)
+        break;
+      if (box.y + box.height > line.top)
+        fn(box);
+    }
+  }
+
+  std::vector<model::BoundingBox> boxes_;
+};
 
 bool beside(const Line& above, const Line& line) {
   return !(std::min(above.right, line.right) > std::max(above.left, line.left));
@@ -261,6 +310,7 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
     }
   };
   auto text_at = [&](std::size_t prim_idx) { return content_of(primitives[prim_idx]); };
+  const Pictures pictures(primitives);
 
   // Splits one run of lines (one column, one size, a steady pitch) into paragraphs: at a line
   // ending short of the measure before a new sentence, and, in text set flush left, at an indent
@@ -283,22 +333,41 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
     float para_left = run.front().left;
     std::size_t para_lines = 1;
     std::optional<float> hanging_left;  // left edge of the lines under a hanging first line
+    // True when the line at `idx` ends short of the measure: the next line's first word would have
+    // fit after it (beside a picture, the measure ends at the picture).
+    auto ends_short = [&](std::size_t idx) {
+      const Line& above = run[idx];
+      float slack = (measure_right - measure_left) - (above.right - above.left);
+      if (alignment == Alignment::Left)
+        slack = pictures.right_edge(above, measure_right) - above.right;
+      else if (alignment == Alignment::Right)
+        slack = above.left - measure_left;
+      return slack > word_room(primitives[run[idx + 1].first]).first_word;
+    };
     for (std::size_t line_idx = 1; line_idx < run.size(); ++line_idx) {
       const Line& above = run[line_idx - 1];
       const Line& line = run[line_idx];
-      float slack = (measure_right - measure_left) - (above.right - above.left);
-      if (alignment == Alignment::Left)
-        slack = measure_right - above.right;
-      else if (alignment == Alignment::Right)
-        slack = above.left - measure_left;
-      const bool short_end = slack > word_room(primitives[line.first]).first_word;
+      const bool short_end = ends_short(line_idx - 1);
       const bool lower = starts_lower_case(text_at(line.first));
       const bool sentence_end = ends_sentence(text_at(above.last));
-      bool split = short_end && sentence_end && !lower;
+      // A short line ending no sentence, alone in its paragraph and filling at most two thirds of
+      // the measure, is a head or a label standing apart: the line under it starts a paragraph
+      // unless it runs on in lower case, and the head starts one after a sentence's end, whatever
+      // its case ("xpcshell (X)").
+      auto stands_apart = [&](const Line& piece) {
+        return piece.right - piece.left < kMaxHeadShare * (measure_right - measure_left);
+      };
+      const bool head = line_idx + 1 < run.size() && ends_short(line_idx) && stands_apart(line) &&
+                        !ends_sentence(text_at(line.last));
+      // A short line all in bold, ending no sentence, over one without any bold is a head over
+      // its text.
+      bool split = (above.all_bold && !line.any_bold && short_end && !sentence_end) ||
+                   (short_end && sentence_end && (!lower || head)) ||
+                   (short_end && !sentence_end && !lower && para_lines == 1 && stands_apart(above));
       if (!split && alignment == Alignment::Left) {
         if (hanging_left) {
           split = std::abs(line.left - *hanging_left) > indent;
-        } else if (line.left - para_left > indent) {
+        } else if (line.left - para_left > indent && !pictures.left_of(line)) {
           // A first line whose sentence runs on into lines indented a little hangs over them.
           if (para_lines == 1 && lower && line.left - para_left <= kMaxHangingEms * em)
             hanging_left = line.left;

@@ -14,9 +14,12 @@ namespace kivo::structure::detectors {
 // pitch is steady up to gap_factor ems (the font size over the page height; the line's height where
 // the context has no page size, as on the engine's pages), or up to the page's usual pitch when that
 // is wider (double spacing), and no more than the run's first pitch afterwards. A run splits into
-// paragraphs where a line ends short of the measure before a new sentence and, in text set flush
-// left, at an indented line (under a hanging first line: where the lines come back out). Proposes
-// one Paragraph hint, named "ParagraphDetector", for the first primitive of each paragraph.
+// paragraphs where a line ends short of the measure before a new sentence, around a head standing
+// on a line of its own (short, ending no sentence; or all in bold over plain text) and, in text set
+// flush left, at an indented line (under a hanging first line: where the lines come back out).
+// Beside a picture (an image or a large drawn shape) the measure ends, and the lines start, where
+// the picture lets them. Proposes one Paragraph hint, named "ParagraphDetector", for the first
+// primitive of each paragraph.
 class ParagraphDetector final : public StructureDetector {
  public:
   struct Settings {

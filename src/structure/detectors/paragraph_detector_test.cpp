@@ -179,6 +179,53 @@ TEST(ParagraphDetector, LinesOfOneSteadyPitchAndEitherEdgeFormOneParagraph) {
   }
 }
 
+TEST(ParagraphDetector, LinesSetAroundAPictureAndHeadsOnLinesOfTheirOwn) {
+  // A picture 128 points wide beside the second to fourth lines: left of them from x 72, the lines
+  // starting right of it at 210 points, or right of them from 220, the lines ending short of it;
+  // the third and fourth lines end sentences.
+  const model::Primitive left_picture =
+      testing::rectangle(box(72.0f / 612.0f, 0.1f + 10.0f / kPageHeight, 128.0f / 612.0f, 0.05f));
+  const model::Primitive right_picture =
+      testing::rectangle(box(220.0f / 612.0f, 0.1f + 10.0f / kPageHeight, 128.0f / 612.0f, 0.05f));
+  // A line from x_pt to right_pt.
+  auto beside = [](float top_pt, float x_pt, float right_pt, std::string words) {
+    model::Primitive primitive = prose_at(top_pt, x_pt, std::move(words));
+    primitive.bbox.width = (right_pt - x_pt) / 612.0f;
+    return primitive;
+  };
+  struct Case {
+    const char* name;
+    std::vector<model::Primitive> primitives;
+    std::vector<std::size_t> want;
+  };
+  const Case cases[] = {
+      {"lines starting along a picture on their left",
+       {left_picture, prose_at(0, 72, "The ferry left at dawn and crossed the bay before the"),
+        beside(12, 210, 335, "wind rose, and the crew kept"),
+        beside(24, 210, 335, "the crates covered."), beside(36, 210, 335, "Then they went over."),
+        prose_at(48, 72, "Then the sea ran high along the north shore of the bay"),
+        prose_at(60, 72, "and the boat came into the lee of the island.")},
+       {1}},
+      {"lines ending along a picture on their right",
+       {right_picture, prose_at(0, 72, "The ferry left at dawn and crossed the bay before the"),
+        beside(12, 72, 215, "wind rose and the crew"), beside(24, 72, 215, "kept them covered."),
+        beside(36, 72, 215, "Then they went over."),
+        prose_at(48, 72, "Then the sea ran high along the north shore of the bay"),
+        prose_at(60, 72, "and the boat came into the lee of the island.")},
+       {1}},
+      {"heads in lower case on lines of their own",
+       {prose_at(0, 72, "compiled-code (B)"),
+        prose_at(12, 72, "The ferry left at dawn and crossed the bay before the"),
+        prose_at(24, 72, "wind rose."), prose_at(36, 72, "xpcshell (X)"),
+        prose_at(48, 72, "Then the sea ran high along the north shore of the bay")},
+       {0, 1, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hinted_indices(ParagraphDetector().detect(c.primitives, letter_page())), c.want)
+        << c.name;
+  }
+}
+
 TEST(ParagraphDetector, LargerLinesAreLeftToTheHeadingRules) {
   // Body text at 10 pt: a 14 pt title line gets no paragraph start; the body after it does.
   DetectionContext context = letter_page();

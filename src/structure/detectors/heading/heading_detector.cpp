@@ -1,5 +1,7 @@
 #include "structure/detectors/heading/heading_detector.hpp"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -92,6 +94,12 @@ bool on_line(const model::BoundingBox& first, const model::BoundingBox& box) {
   return overlap > kSameLineOverlap * std::min(first.height, box.height);
 }
 
+// True when `box` stands apart from `last`, the piece before it on its line: more than a line's
+// height of white between them, far wider than a space between words.
+bool stands_apart(const model::BoundingBox& last, const model::BoundingBox& box) {
+  return box.x - (last.x + last.width) > std::max(last.height, box.height);
+}
+
 // The text after a leading section number ("2", "3.1", "4.") and the space after it; the whole
 // text when it starts otherwise.
 std::string_view after_section_number(std::string_view text) {
@@ -168,21 +176,61 @@ bool is_date_line(std::string_view line) {
   return words <= 5 && year && month;
 }
 
-// True for a line of several names split by commas ("Ann Lee*, Bob Roe*"): two or more parts,
-// each of two to four words that all start with a capital.
-bool is_name_list(std::string_view listed) {
-  // "and" and "&" before the last name part the names as commas do.
-  std::string line(listed);
-  for (const std::string_view joiner : {std::string_view(" and "), std::string_view(" & ")}) {
-    for (std::size_t at = line.find(joiner); at != std::string::npos; at = line.find(joiner, at))
-      line.replace(at, joiner.size(), " , ");
+bool is_letter(char32_t ch) {
+  return u_hasBinaryProperty(static_cast<UChar32>(ch), UCHAR_ALPHABETIC) != 0;
+}
+
+// True for a word of a name: letters, perhaps joined by a hyphen or an apostrophe, or one capital
+// with a full stop (an initial); a raised marker's digits or signs after it aside ("Lee1",
+// "Roe\u2217").
+bool is_name_word(std::string_view word) {
+  const std::vector<char32_t> chars = model::decode_utf8(word);
+  std::size_t end = chars.size();
+  while (end > 0 && !is_letter(chars[end - 1]) && chars[end - 1] != U'.')
+    --end;
+  std::size_t letters = 0;
+  for (std::size_t idx = 0; idx < end; ++idx) {
+    const char32_t ch = chars[idx];
+    if (is_letter(ch)) {
+      ++letters;
+    } else if (ch == U'.') {
+      if (idx + 1 != end)
+        return false;
+    } else if (ch != U'-' && ch != U'\'' && ch != U'\u2019') {
+      return false;
+    }
   }
+  if (letters == 0 || !heading::is_upper_start(chars.front()))
+    return false;
+  return letters > 1 || (end == 2 && chars[1] == U'.');
+}
+
+// True for a line of several names ("Ann Lee*, Bob Roe*", "Ann B. Lee    Bob Roe"): two or more
+// parts, each of two to four name words. Parts are split by commas, "and" and "&", or else by a
+// run of spaces, a middle dot, bullet, bar or semicolon (`line` holds a semicolon wherever its
+// pieces stand apart); names split only that way are not in capitals, as a row of heads can be.
+bool is_name_list(std::string_view listed) {
+  std::string line(listed);
+  std::size_t joined = 0;
+  auto split_at = [&](std::string_view joiner) {
+    for (std::size_t at = line.find(joiner); at != std::string::npos; at = line.find(joiner, at)) {
+      line.replace(at, joiner.size(), " ; ");
+      ++joined;
+    }
+  };
+  split_at(" and ");
+  split_at(" & ");
+  const bool in_words = joined > 0 || line.find(',') != std::string::npos;
+  for (const std::string_view joiner : {std::string_view("  "), std::string_view("\u00b7"),
+                                        std::string_view("\u2022"), std::string_view("|")})
+    split_at(joiner);
+  std::replace(line.begin(), line.end(), ';', ',');
   std::size_t parts = 0;
   std::size_t start = 0;
   while (start <= line.size()) {
     const std::size_t comma = std::min(line.find(',', start), line.size());
     std::size_t words = 0;
-    bool capitals = true;
+    bool names = true;
     std::size_t pos = start;
     while (pos < comma) {
       while (pos < comma && (line[pos] == ' ' || line[pos] == '\t'))
@@ -192,15 +240,17 @@ bool is_name_list(std::string_view listed) {
       std::size_t end = pos;
       while (end < comma && line[end] != ' ' && line[end] != '\t')
         ++end;
-      const heading::TextCensus word = heading::census_of(line.substr(pos, end - pos));
-      if (word.letters > 0) {
+      const std::string_view word = std::string_view(line).substr(pos, end - pos);
+      const heading::TextCensus census = heading::census_of(word);
+      if (census.letters > 0) {
         ++words;
-        capitals = capitals && heading::is_upper_start(word.first);
+        names = names && is_name_word(word) &&
+                (in_words || census.letters == 1 || census.capitals < census.letters);
       }
       pos = end;
     }
     if (words > 0) {
-      if (words < 2 || words > 4 || !capitals)
+      if (words < 2 || words > 4 || !names)
         return false;
       ++parts;
     }
@@ -274,7 +324,9 @@ std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primiti
   // bold label starting a caption is no heading), and not a line of names.
   std::vector<Piece> line;
   std::string line_text;
+  std::string names_text;  // the line's text with a semicolon between pieces standing apart
   const model::BoundingBox* line_box = nullptr;
+  const model::BoundingBox* last_box = nullptr;
   auto close_line = [&] {
     const auto lead = std::find_if(line.begin(), line.end(),
                                    [](const Piece& piece) { return piece.confidence > 0.0f; });
@@ -282,7 +334,7 @@ std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primiti
         lead != line.end() && std::all_of(line.begin(), line.end(), [&](const Piece& piece) {
           return piece.minor || piece.confidence > 0.0f || set_like(piece, *lead);
         });
-    if (all_heading && !is_name_list(line_text) && !is_date_line(line_text) &&
+    if (all_heading && !is_name_list(names_text) && !is_date_line(line_text) &&
         !is_ornament_row(line_text)) {
       // A section number, a marker or a short word on the heading's line belongs to the heading.
       for (const Piece& piece : line) {
@@ -295,7 +347,9 @@ std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primiti
     }
     line.clear();
     line_text.clear();
+    names_text.clear();
     line_box = nullptr;
+    last_box = nullptr;
   };
 
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
@@ -309,9 +363,13 @@ std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primiti
       close_line();
     if (line_box == nullptr)
       line_box = &primitive.bbox;
-    if (!line_text.empty())
+    if (!line_text.empty()) {
       line_text += ' ';
+      names_text += stands_apart(*last_box, primitive.bbox) ? " ; " : " ";
+    }
     line_text += text->content;
+    names_text += text->content;
+    last_box = &primitive.bbox;
     line.push_back(decide(prim_idx, *text));
   }
   close_line();

@@ -11,6 +11,7 @@
 #include "structure/detectors/list/helpers.hpp"
 #include "structure/detectors/list/prefix.hpp"
 #include "structure/detectors/settings_check.hpp"
+#include "structure/detectors/word_room.hpp"
 
 namespace kivo::structure::detectors {
 namespace {
@@ -21,6 +22,8 @@ constexpr std::size_t kMinRun = 3;
 // A line of a box starting further left than this (page fractions) of an item's marker line does
 // not continue the item.
 constexpr float kContinuationSlack = 0.005f;
+// Lines whose text sizes lie further apart than this ratio are set differently.
+constexpr float kMaxSizeRatio = 1.1f;
 
 // One proposed item before group numbers are assigned.
 struct Proposal {
@@ -47,6 +50,65 @@ std::uint8_t depth_for(float left, float margin, const ListDetector::Settings& s
   return static_cast<std::uint8_t>(std::clamp(steps, 0, kDeepest));
 }
 
+// The size of the line's text: that of its widest span (a raised marker or a footnote sign among
+// the words does not count).
+float text_size(const layout::TextLine& line) {
+  const layout::TextSpan* widest = &line.spans.front();
+  for (const layout::TextSpan& span : line.spans) {
+    if (span.bbox.width > widest->bbox.width)
+      widest = &span;
+  }
+  return widest->font_size;
+}
+
+bool all_bold(const layout::TextLine& line) {
+  return std::all_of(line.spans.begin(), line.spans.end(),
+                     [](const layout::TextSpan& span) { return span.bold; });
+}
+
+bool any_bold(const layout::TextLine& line) {
+  return std::any_of(line.spans.begin(), line.spans.end(),
+                     [](const layout::TextSpan& span) { return span.bold; });
+}
+
+// True when `head`, a line starting with a marker, is set apart from the line under it as a head
+// over its text: larger, or all in bold over a line without any ("2. Methods" over its paragraph).
+bool heads_text(const layout::TextLine& head, const layout::TextLine& next) {
+  const float head_size = text_size(head);
+  const float next_size = text_size(next);
+  if (next_size > 0.0f && head_size / next_size > kMaxSizeRatio)
+    return true;
+  return all_bold(head) && !any_bold(next);
+}
+
+// True when `line` is set like the item's first line `lead`: the same size of text.
+bool set_like(const layout::TextLine& line, const layout::TextLine& lead) {
+  const float larger = std::max(text_size(line), text_size(lead));
+  const float smaller = std::min(text_size(line), text_size(lead));
+  return smaller > 0.0f ? larger / smaller <= kMaxSizeRatio : larger == smaller;
+}
+
+// True when the line's text ends with '.', '!' or '?'.
+bool ends_sentence(const layout::TextLine& line) {
+  const std::string_view text = model::trim_end(line.spans.back().text);
+  return !text.empty() && (text.back() == '.' || text.back() == '!' || text.back() == '?');
+}
+
+// True when `line`, below `above`, does not run on from it: `above` ends a sentence short of the
+// box's right edge (the first word of `line` would have fit after it). A piece of the same row,
+// raised or set apart, runs on.
+bool ends_short(const layout::TextLine& above, const layout::TextLine& line, float box_right) {
+  const bool below = line.bbox.y >= above.bbox.y + above.bbox.height / 2.0f;
+  return below && ends_sentence(above) &&
+         box_right - (above.bbox.x + above.bbox.width) >
+             word_room(line.spans.front().text, line.spans.front().bbox.width).first_word;
+}
+
+bool ends_with_colon(const layout::TextLine& line) {
+  const std::string_view text = model::trim_end(line.spans.back().text);
+  return !text.empty() && text.back() == ':';
+}
+
 class ItemFinder {
  public:
   ItemFinder(std::span<const model::Primitive> primitives, const ListDetector::Settings& settings)
@@ -65,38 +127,70 @@ class ItemFinder {
   }
 
   // Items inside text boxes: the first line of a box, when its text starts with a marker, opens an
-  // item; the box's following lines continue the item while they carry no marker and do not start
-  // left of it, and a line with a marker right after an item opens the next item (items set
-  // without space between them share a box). The box's other lines are no part of any item.
+  // item; the box's following lines continue the item while they carry no marker, do not start
+  // left of it, are set in its size and run on from the line above (which does not end a sentence
+  // short of the box's right edge), and a line with a marker right after an item opens the
+  // next item (items set without space between them share a box), as does a line with a marker
+  // under a line ending in a colon. The box's other lines are no part of any item. A marker line
+  // set as a head over the line under it (a numbered heading over its paragraph) is no item: the
+  // line after it may open one.
   void box_marker_pass(std::vector<Candidate>& candidates, std::span<const layout::TextBox> boxes,
                        float margin) {
     for (Candidate& candidate : candidates) {
       std::vector<std::size_t> members;
-      float left = 0.0f;
+      const layout::TextLine* lead = nullptr;
       bool ordered = false;
+      bool under_colon = false;  // the item opened under a line ending in a colon
+      std::size_t item_lines = 0;
       auto close_item = [&] {
-        if (!members.empty())
-          propose(members, depth_for(left, margin, settings_), ordered,
+        if (!members.empty()) {
+          propose(members, depth_for(lead->bbox.x, margin, settings_), ordered,
                   settings_.prefix_confidence);
+          candidate.taken = true;
+        }
         members.clear();
       };
-      bool first_line = true;
-      for (const layout::TextLine& line : boxes[candidate.position].lines) {
-        const bool may_open = first_line || !members.empty();
-        first_line = false;
-        const list::ListMarker marker =
-            may_open ? list::detect_list_prefix(model::trim(line.text())) : list::ListMarker::None;
+      const layout::TextBox& box = boxes[candidate.position];
+      const std::vector<layout::TextLine>& lines = box.lines;
+      const float box_right = box.bbox.x + box.bbox.width;
+      bool may_open = true;
+      bool after_colon = false;
+      for (std::size_t line_idx = 0; line_idx < lines.size(); ++line_idx) {
+        const layout::TextLine& line = lines[line_idx];
+        const list::ListMarker marker = may_open || after_colon || !members.empty()
+                                            ? list::detect_list_prefix(model::trim(line.text()))
+                                            : list::ListMarker::None;
+        const bool opens_under_colon = after_colon && !may_open && members.empty();
+        may_open = false;
+        after_colon = ends_with_colon(line);
         if (marker != list::ListMarker::None) {
           close_item();
-          left = line.bbox.x;
+          if (line_idx + 1 < lines.size() && heads_text(line, lines[line_idx + 1])) {
+            may_open = true;
+            continue;
+          }
+          lead = &line;
           ordered = marker == list::ListMarker::Ordered;
           members = line.primitive_indices();
-          candidate.taken = true;
+          under_colon = opens_under_colon;
+          item_lines = 1;
           continue;
         }
-        if (!members.empty() && !(line.bbox.x < left - kContinuationSlack)) {
+        if (members.empty())
+          continue;
+        const bool back_left = line.bbox.x < lead->bbox.x - kContinuationSlack;
+        if (!back_left && set_like(line, *lead) &&
+            !ends_short(lines[line_idx - 1], line, box_right)) {
           const std::vector<std::size_t> more = line.primitive_indices();
           members.insert(members.end(), more.begin(), more.end());
+          ++item_lines;
+          continue;
+        }
+        // Under a colon, a marker line whose sentence runs on in lines back at the text's edge is
+        // a paragraph set with a marker, as its neighbours are: none of them is an item.
+        if (under_colon && item_lines == 1 && back_left) {
+          members.clear();
+          after_colon = false;
           continue;
         }
         close_item();

@@ -180,6 +180,26 @@ TEST(ListDetector, AnItemIsItsMarkerLineAndItsContinuationLines) {
                                       "d0og1@0.75", "-", "-"}));
 }
 
+TEST(ListDetector, ANumberedHeadOverItsTextIsNoItemAndAColonOpensAList) {
+  Page page;
+  page.add_box(0.1f, {"Body text one"});
+  page.add_box(0.1f, {"Body text two"});
+  // A larger numbered head over its paragraph in one box, and a bold one of the body's size.
+  page.add_lines({{0.1f, "1. Introduction"}, {0.1f, "Dynamic languages are"}, {0.1f, "popular."}});
+  page.add_lines({{0.1f, "2. Methods"}, {0.1f, "We counted the crates"}});
+  // Under a line ending in a colon, marker lines open items.
+  page.add_lines({{0.1f, "The books were:"}, {0.1f, "- the first"}, {0.1f, "- the second"}});
+  for (layout::TextBox& box : page.boxes) {
+    for (layout::TextLine& line : box.lines)
+      line.spans.front().font_size = 10.0f;
+  }
+  page.boxes[2].lines[0].spans.front().font_size = 12.0f;
+  page.boxes[3].lines[0].spans.front().bold = true;
+  EXPECT_EQ(items(page.primitives, page.context()),
+            (std::vector<std::string>{"-", "-", "-", "-", "-", "-", "-", "-", "d0ug0@0.75",
+                                      "d0ug0@0.75"}));
+}
+
 TEST(ListDetector, GroupsBreakOnKindDepthAndTextBetween) {
   Page page;
   page.add_box(0.1f, {"- one"});
