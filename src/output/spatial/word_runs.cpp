@@ -6,7 +6,7 @@
 #include <limits>
 #include <numeric>
 
-#include "formats/pdf/pages/text/script_rules.hpp"
+#include "formats/pdf/engine/script_rules.hpp"
 #include "formats/pdf/pages/text/word_gaps.hpp"
 #include "model/unicode_text.hpp"
 #include "output/spatial/layout_math.hpp"
@@ -59,11 +59,11 @@ std::vector<std::uint32_t> cleaned_name_ranks(std::span<const FontInfo> fonts) {
 // it, whose box overlaps that glyph's box and which starts where that glyph ends, belongs to that
 // glyph's line (H2O, x0, 10 squared); so do the glyphs that continue it at its own size.
 // The sizes and distances are those the tree's spans read scripts with (script_rules.hpp).
-using formats::pdf::pages::text::script_rules::kMaxScriptChars;
-using formats::pdf::pages::text::script_rules::kMinScriptSize;
-using formats::pdf::pages::text::script_rules::kScriptReach;
-using formats::pdf::pages::text::script_rules::kScriptShift;
-using formats::pdf::pages::text::script_rules::kScriptSize;
+using formats::pdf::engine::script_rules::kMaxScriptChars;
+using formats::pdf::engine::script_rules::kMinScriptSize;
+using formats::pdf::engine::script_rules::kScriptReach;
+using formats::pdf::engine::script_rules::kScriptShift;
+using formats::pdf::engine::script_rules::kScriptSize;
 
 bool starts_at_end_of(const PdfChar& base, const PdfChar& c, float em) {
   const float end = base.x + base.width;

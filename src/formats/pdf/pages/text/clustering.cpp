@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "formats/pdf/pages/text/script_rules.hpp"
+#include "formats/pdf/engine/script_rules.hpp"
 #include "model/unicode_text.hpp"
 
 namespace kivo::formats::pdf::pages::text::clustering {
@@ -23,11 +23,11 @@ constexpr float kLineTolerance = 0.3f;
 // of a point past the start of the next letter.
 constexpr float kMarkBackEm = 0.1f;
 // Sub- and superscripts are read by the rule the layout text reads them with.
-using script_rules::kMaxScriptChars;
-using script_rules::kMinScriptSize;
-using script_rules::kScriptReach;
-using script_rules::kScriptShift;
-using script_rules::kScriptSize;
+using engine::script_rules::kMaxScriptChars;
+using engine::script_rules::kMinScriptSize;
+using engine::script_rules::kScriptReach;
+using engine::script_rules::kScriptShift;
+using engine::script_rules::kScriptSize;
 
 // IEEE order with every NaN after all numbers (so -0 and +0 tie): a strict weak order.
 bool less_nan_last(float a, float b) {

@@ -1,10 +1,10 @@
 #pragma once
 // When a smaller glyph set beside another is a sub- or superscript read on that glyph's line: the
-// one rule the tree's spans and the layout text share.
+// one rule the engine's spans, the tree's spans and the layout text share.
 
 #include <cstddef>
 
-namespace kivo::formats::pdf::pages::text::script_rules {
+namespace kivo::formats::pdf::engine::script_rules {
 
 // The most a sub- or superscript is of its base's size.
 inline constexpr float kScriptSize = 0.85f;
@@ -19,4 +19,4 @@ inline constexpr float kScriptShift = 0.12f;
 // this long beside a larger glyph is a line of its own.
 inline constexpr std::size_t kMaxScriptChars = 12;
 
-}  // namespace kivo::formats::pdf::pages::text::script_rules
+}  // namespace kivo::formats::pdf::engine::script_rules
