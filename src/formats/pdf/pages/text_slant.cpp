@@ -15,6 +15,8 @@ constexpr double kSameBaseline = 0.01;
 // before, and its baseline lies within kMaxStepEm of that one's.
 constexpr double kMaxPieceGapEm = 3.0;
 constexpr double kMaxStepEm = 0.3;
+// A slope is measured over at least this many ems along the line.
+constexpr double kMinRunEm = 2.0;
 // Slopes measured at least, the least slope that is a slant (about a fifth of a degree) and the
 // most (about six degrees; steeper is no scan's skew), and the share of measures on the slant's
 // side that it takes.
@@ -59,22 +61,25 @@ std::vector<Piece> level_pieces(const std::vector<engine::TextChar>& chars) {
 
 double text_slope(const engine::PageContent& content) {
   const std::vector<Piece> pieces = level_pieces(content.chars);
+  // Measured from the first piece of each line to every later piece of it: the further apart, the
+  // less a word's own unevenness counts.
   std::vector<double> slopes;
+  const Piece* line_start = pieces.empty() ? nullptr : &pieces.front();
   for (std::size_t idx = 1; idx < pieces.size(); ++idx) {
     const Piece& before = pieces[idx - 1];
     const Piece& after = pieces[idx];
     const double em = std::max(static_cast<double>(before.last->font_size), 1.0);
-    if (std::fabs(after.first->font_size - before.last->font_size) > 0.5F)
-      continue;
     const double end = before.last->origin_x + before.last->advance;
     const double gap = after.first->origin_x - end;
     const double step = after.first->origin_y - before.last->origin_y;
-    const double run = after.first->origin_x - before.first->origin_x;
-    if (!(gap > -0.5 * em && gap <= kMaxPieceGapEm * em && std::fabs(step) <= kMaxStepEm * em &&
-          run > 0.0)) {
+    if (!(std::fabs(after.first->font_size - before.last->font_size) <= 0.5F &&
+          gap > -0.5 * em && gap <= kMaxPieceGapEm * em && std::fabs(step) <= kMaxStepEm * em)) {
+      line_start = &after;
       continue;
     }
-    slopes.push_back((after.first->origin_y - before.first->origin_y) / run);
+    const double run = after.first->origin_x - line_start->first->origin_x;
+    if (run > kMinRunEm * em)
+      slopes.push_back((after.first->origin_y - line_start->first->origin_y) / run);
   }
   if (slopes.size() < kMinMeasures)
     return 0.0;
