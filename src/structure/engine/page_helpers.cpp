@@ -266,12 +266,10 @@ void RunningLines::tag(std::span<model::Primitive> primitives, std::uint32_t pag
   std::vector<std::vector<std::size_t>> lines = band_lines(primitives);
   if (lines.size() > kMaxRunningLinesPerPage)
     lines.resize(kMaxRunningLinesPerPage);
-  // The only text of a page is its content, never its furniture: a page whose text is all in band
-  // lines (a title page's one line, a line drawn alone on each page) keeps it.
-  std::size_t band_pieces = 0;
-  for (const std::vector<std::size_t>& members : lines)
-    band_pieces += members.size();
-  const bool sole_text = band_pieces > 0 && band_pieces == content_texts(primitives);
+  // The only text of a page is its content, never its furniture: a page whose text is one band
+  // line (a line drawn alone on each page) keeps it. A page of a figure under its running head and
+  // foot still sets those apart.
+  const bool sole_text = lines.size() == 1 && lines.front().size() == content_texts(primitives);
   if (sole_text && (sole_text_pages_.empty() || sole_text_pages_.back() < page))
     sole_text_pages_.push_back(page);
   for (const std::vector<std::size_t>& members : lines) {

@@ -45,7 +45,7 @@ TEST(TextSlant, WordsSetAlongASlantAreLevelled) {
   EXPECT_NEAR(slope, -0.04, 0.004);
   level_text(content, kLetter, slope);
   // Every line's words now share one baseline, within their own unevenness (0.9 pt): before, its
-  // last word stood 4.8 pt below its first.
+  // last word stood 6 pt below its first.
   for (std::size_t line = 0; line < 3; ++line) {
     const double first = content.chars[line * 24].origin_y;
     for (std::size_t idx = line * 24; idx < (line + 1) * 24; ++idx)
