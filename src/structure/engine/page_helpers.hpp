@@ -45,7 +45,7 @@ class RunningLines {
     std::uint32_t pages = 0;  // pages it stood on
   };
   std::unordered_map<std::string, Seen> seen_;  // key -> where it was seen
-  std::vector<std::uint32_t> sole_text_pages_;   // ascending: pages whose only text is a band line
+  std::vector<std::uint32_t> sole_text_pages_;  // ascending: pages whose only text is a band line
 };
 
 }  // namespace kivo::structure::engine

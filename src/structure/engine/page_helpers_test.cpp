@@ -221,8 +221,9 @@ TEST(RunningLines, APagesOnlyTextIsNeverFurniture) {
   // Pages of figures under a running head and foot, with no other text, still set both apart.
   RunningLines figures;
   for (std::uint32_t number = 0; number < 4; ++number) {
-    std::vector<model::Primitive> page{testing::text("Journal of Tests", box(0.1f, 0.03f, 0.3f, 0.02f)),
-                                       testing::text("Printed in Lakeside", box(0.1f, 0.95f, 0.3f, 0.02f))};
+    std::vector<model::Primitive> page{
+        testing::text("Journal of Tests", box(0.1f, 0.03f, 0.3f, 0.02f)),
+        testing::text("Printed in Lakeside", box(0.1f, 0.95f, 0.3f, 0.02f))};
     figures.tag(page, number);
     EXPECT_EQ(page.front().hints.empty(), number < 2) << "page " << number;
     EXPECT_EQ(page.back().hints.empty(), number < 2) << "page " << number;

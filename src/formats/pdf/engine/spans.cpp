@@ -36,8 +36,7 @@ bool script_pair(const TextChar& prev, const TextChar& next) {
   const double small = std::min(prev.font_size, next.font_size);
   const double large = std::max(prev.font_size, next.font_size);
   if (!(small < kScriptSize * large) || !(small >= kMinScriptSize * large) ||
-      std::fabs(prev.rotation) > 1.0F ||
-      std::fabs(next.rotation) > 1.0F)
+      std::fabs(prev.rotation) > 1.0F || std::fabs(next.rotation) > 1.0F)
     return false;
   if (!(prev.box.y < next.box.y + next.box.height && next.box.y < prev.box.y + prev.box.height))
     return false;

@@ -72,8 +72,8 @@ double text_slope(const engine::PageContent& content) {
     const double end = before.last->origin_x + before.last->advance;
     const double gap = after.first->origin_x - end;
     const double step = after.first->origin_y - before.last->origin_y;
-    if (!(std::fabs(after.first->font_size - before.last->font_size) <= 0.5F &&
-          gap > -0.5 * em && gap <= kMaxPieceGapEm * em && std::fabs(step) <= kMaxStepEm * em)) {
+    if (!(std::fabs(after.first->font_size - before.last->font_size) <= 0.5F && gap > -0.5 * em &&
+          gap <= kMaxPieceGapEm * em && std::fabs(step) <= kMaxStepEm * em)) {
       line_start = &after;
       continue;
     }

@@ -80,8 +80,8 @@ TEST(PdfCharClustering, AGlyphOverSeveralLinesChainsNoneOfThem) {
   // brace's tolerance (38 pt) ran the lines from 587 down into one, ordered by x across both
   // columns ("{bcXY"). Counted at twice its neighbour's size, it joins only the line it stands on.
   const std::vector<types::RawChar> chars = {
-      at('{', 30, 578.5f, 126.0f), at('a', 55, 600), at('b', 55, 587), at('c', 55, 574),
-      at('X', 370, 585.3f, 9.0f), at('Y', 370, 575.3f, 9.0f)};
+      at('{', 30, 578.5f, 126.0f), at('a', 55, 600),          at('b', 55, 587), at('c', 55, 574),
+      at('X', 370, 585.3f, 9.0f),  at('Y', 370, 575.3f, 9.0f)};
   EXPECT_EQ(text_of(cluster_chars_into_lines(chars)), "abX{cY");
 }
 

@@ -138,7 +138,8 @@ bool off_shared_baseline(const RawChar& before, const RawChar& space, const RawC
 // True when `space`, read after `before`, has no room between it and the next glyph of `rest` on
 // its line: that glyph starts less than a quarter of the space's advance past the end of `before`
 // (the space was drawn over the glyph before it and its advance taken back).
-bool no_room_for(const RawChar& before, const RawChar& space, std::span<const RawChar* const> rest) {
+bool no_room_for(const RawChar& before, const RawChar& space,
+                 std::span<const RawChar* const> rest) {
   constexpr std::size_t kLookAhead = 4;  // white space in a row looked past
   constexpr float kKeptShare = 0.25f;
   if (before.advance <= 0.0f || space.advance <= 0.0f || reads_down(before) || reads_down(space))
@@ -376,11 +377,10 @@ std::vector<types::TextSpan> group_chars_into_spans(std::span<const RawChar> cha
   if (chars.empty())
     return spans;
   const std::vector<const RawChar*> order = clustering::cluster_chars_into_lines(chars);
-  // White space without width takes no part, nor does white space of another line that the line
+  // White space takes no part when it has no width, when it belongs to another line that the line
   // tolerance let in between two characters of one baseline (the layout text reads each baseline
-  // apart, so such a space never splits their word there).
-  // Nor does white space the characters around it leave no room for (drawn over the glyph before
-  // it and taken back by the one after it).
+  // apart, so such a space never splits their word there), or when the characters around it leave
+  // it no room (drawn over the glyph before it and taken back by the one after it).
   std::vector<const RawChar*> kept;
   kept.reserve(order.size());
   const RawChar* last_glyph = nullptr;  // the last character kept that is not white space
@@ -397,7 +397,8 @@ std::vector<types::TextSpan> group_chars_into_spans(std::span<const RawChar> cha
         off_shared_baseline(*kept.back(), *ch, *order[idx + 1])) {
       continue;
     }
-    if (last_glyph != nullptr && no_room_for(*last_glyph, *ch, std::span<const RawChar* const>(order).subspan(idx + 1)))
+    if (last_glyph != nullptr &&
+        no_room_for(*last_glyph, *ch, std::span<const RawChar* const>(order).subspan(idx + 1)))
       continue;
     kept.push_back(ch);
   }
