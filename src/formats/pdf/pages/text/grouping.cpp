@@ -136,12 +136,13 @@ bool off_shared_baseline(const RawChar& before, const RawChar& space, const RawC
 }
 
 // True when `space`, read after `before`, has no room between it and the next glyph of `rest` on
-// its line: that glyph starts less than a quarter of the space's advance past the end of `before`
-// (the space was drawn over the glyph before it and its advance taken back).
+// its line: that glyph starts less than a tenth of the space's advance past the end of `before`
+// (the space was drawn over the glyph before it and its advance taken back). A narrow room still
+// holds a space the page drew ("1. Mise" set with a wide space of another font).
 bool no_room_for(const RawChar& before, const RawChar& space,
                  std::span<const RawChar* const> rest) {
   constexpr std::size_t kLookAhead = 4;  // white space in a row looked past
-  constexpr float kKeptShare = 0.25f;
+  constexpr float kKeptShare = 0.1f;
   if (before.advance <= 0.0f || space.advance <= 0.0f || reads_down(before) || reads_down(space))
     return false;
   const float h = em_of(before.font_size);

@@ -126,6 +126,9 @@ TEST(PdfCharGrouping, WhiteSpaceThatSplitsNoWord) {
   EXPECT_EQ(span_texts(group_chars_into_spans(chars, kLetter)), Strings{"RE"});
   chars = {glyph('R', 100), glyph(' ', 105, 700, 2.0f), glyph('E', 107)};
   EXPECT_EQ(span_texts(group_chars_into_spans(chars, kLetter)), Strings{"R E"});
+  // A wide space of another font in a narrow room (1.5 pt for its 6 pt) is still a word break.
+  chars = {glyph('1', 100), glyph(' ', 105, 700, 6.0f), glyph('M', 106.5f)};
+  EXPECT_EQ(span_texts(group_chars_into_spans(chars, kLetter)), Strings{"1 M"});
 }
 
 TEST(PdfCharGrouping, StyleBreaks) {
