@@ -364,13 +364,24 @@ def test_pieces_of_one_line_in_two_sizes_read_with_one_space_between(fixtures):
             assert "Quarterly figures for the second half of the year" in text, (page, text)
 
 
-def test_vertical_writing_reads_column_by_column_from_the_right(fixtures):
-    doc = open_fixture(fixtures, "vertical_writing.pdf")
+# (fixture, its columns from the right): the second sets a gazette's 8 pt columns in a font of proportional widths,
+# whose narrower glyphs the reader draws off their column's middle line; they once read row by row across the
+# columns ("条 項 表 / 第二 第一 の の青色の").
+VERTICAL_CASES = [
+    ("vertical_writing.pdf", ["縦書きの", "文章は右", "から読む"]),
+    ("vertical_proportional.pdf",
+     ["第二条第一項の表の青色の", "灯火を掲げる船舶は次に掲", "げるものとする規定により", "海上保安庁長官が告示する"]),
+]
+
+
+@pytest.mark.parametrize("name,columns", VERTICAL_CASES, ids=[case[0] for case in VERTICAL_CASES])
+def test_vertical_writing_reads_column_by_column_from_the_right(fixtures, name, columns):
+    doc = open_fixture(fixtures, name)
     trees = tree_text_by_page(doc)
     for page, text in doc.text_by_page().items():
         for road, shown in (("text", text), ("tree", trees[page])):
             flat = squeeze(shown)
-            positions = [flat.find(column) for column in ("縦書きの", "文章は右", "から読む")]
+            positions = [flat.find(column) for column in columns]
             assert -1 not in positions and positions == sorted(positions), (road, page, shown)
 
 
