@@ -136,6 +136,7 @@ struct CaptureState {
     float other = 0.5F;
   };
   std::unordered_map<const fz_font*, VerticalShifts> vertical_shifts;
+  std::size_t vertical_cids_looked = 0;  // CIDs looked at for them, all fonts of the page together
   // The codes shown in fonts with advances by code since the device last received text; the text
   // it receives next holds their glyphs last (earlier ones belong to text never painted).
   std::vector<ShownCode> shown_codes;

@@ -7,8 +7,10 @@
 namespace kivo::formats::pdf::engine::detail {
 namespace {
 
-// CIDs looked at per font at most: the whole two-byte code space.
+// CIDs looked at per font at most (the whole two-byte code space), and per page: a page of many
+// such fonts gives the fonts past its budget the default shift for every glyph.
 constexpr int kMaxCids = 65536;
+constexpr std::size_t kMaxPageCids = 4 * 65536;
 
 // The glyph a CID draws, or -1.
 int glyph_of(fz_context* ctx, pdf_font_desc* font, int cid) noexcept {
@@ -49,7 +51,9 @@ void record_vertical_shifts(fz_context* ctx, CaptureState& state, pdf_font_desc*
     // The CIDs of the font's own widths and vertical metrics; every other one takes the default.
     int looked = 0;
     const auto add_range = [&](int lo, int hi) {
-      for (int cid = lo; cid <= hi && looked < kMaxCids; ++cid, ++looked) {
+      for (int cid = lo;
+           cid <= hi && looked < kMaxCids && state.vertical_cids_looked < kMaxPageCids;
+           ++cid, ++looked, ++state.vertical_cids_looked) {
         const int gid = glyph_of(ctx, font, cid);
         if (gid < 0)
           continue;
