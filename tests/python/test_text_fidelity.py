@@ -364,13 +364,24 @@ def test_pieces_of_one_line_in_two_sizes_read_with_one_space_between(fixtures):
             assert "Quarterly figures for the second half of the year" in text, (page, text)
 
 
-def test_vertical_writing_reads_column_by_column_from_the_right(fixtures):
-    doc = open_fixture(fixtures, "vertical_writing.pdf")
+# (fixture, its columns from the right): the second sets a gazette's 8 pt columns in a font of proportional widths,
+# whose narrower glyphs the reader draws off their column's middle line; they once read row by row across the
+# columns ("条 項 表 / 第二 第一 の の青色の").
+VERTICAL_CASES = [
+    ("vertical_writing.pdf", ["縦書きの", "文章は右", "から読む"]),
+    ("vertical_proportional.pdf",
+     ["第二条第一項の表の青色の", "灯火を掲げる船舶は次に掲", "げるものとする規定により", "海上保安庁長官が告示する"]),
+]
+
+
+@pytest.mark.parametrize("name,columns", VERTICAL_CASES, ids=[case[0] for case in VERTICAL_CASES])
+def test_vertical_writing_reads_column_by_column_from_the_right(fixtures, name, columns):
+    doc = open_fixture(fixtures, name)
     trees = tree_text_by_page(doc)
     for page, text in doc.text_by_page().items():
         for road, shown in (("text", text), ("tree", trees[page])):
             flat = squeeze(shown)
-            positions = [flat.find(column) for column in ("縦書きの", "文章は右", "から読む")]
+            positions = [flat.find(column) for column in columns]
             assert -1 not in positions and positions == sorted(positions), (road, page, shown)
 
 
@@ -490,3 +501,110 @@ def test_ocr_text_layer_reads_in_paragraphs_on_a_turned_page(fixtures):
         assert [(element["type"], element["text"]) for element in elements if element["page"] == page] == paragraphs
         lines = [line for line in doc.pages()[page].text().splitlines() if line.strip()]
         assert lines == [line for paragraph in OCR_LINES for line in paragraph]
+
+
+def test_ocr_layer_of_a_skewed_scan_reads_in_paragraphs(fixtures):
+    # The same OCR layer over a scan taken 2.3 degrees askew: each word level, placed where its
+    # slanted line passes, so that a line's last words reach down past the first words of the line
+    # below. The tree once held words and pieces of words in paragraphs of their own, out of order.
+    doc = open_fixture(fixtures, "slanted_ocr_layer.pdf")
+    paragraphs = [("paragraph", " ".join(lines)) for lines in OCR_LINES]
+    elements = doc.to_json()["elements"]
+    for page in range(3):
+        assert [(element["type"], element["text"]) for element in elements if element["page"] == page] == paragraphs
+
+
+def test_turned_skewed_scan_reads_in_paragraphs_in_order():
+    # A scan shown turned by 270 degrees under a skewed OCR layer: 86 % of its paragraphs were a
+    # single word, in no order.
+    doc = corpus_file("issue5747.pdf")
+    texts = [element["text"] for element in doc.to_json()["elements"] if element["type"] == "paragraph"]
+    assert texts
+    assert sum(1 for text in texts if len(text.split()) == 1) <= len(texts) / 4, texts
+    assert words(" ".join(texts)) == words(doc.text())
+
+
+def test_braced_columns_keep_their_words_on_both_roads(fixtures):
+    # Two columns under a 126 pt brace (issue6127.pdf's form): the brace's size once let the line
+    # tolerance run its lines and the other column's together, and a line drawn beside its end was
+    # taken for its superscript, so the tree read "a u q u e l (à l a q u e l l e )" and "l e co l
+    # latéral". A space of the line below, drawn inside "loi", once split it.
+    doc = open_fixture(fixtures, "braced_columns.pdf")
+    phrases = ["le descendant (petit-fils, petite-fille)", "le collatéral jusqu'au troisième degré",
+               "auquel (à laquelle) ils demandent le rattachement et",
+               "se consacrer exclusivement aux travaux du ménage", "compte tenu des conditions suivantes",
+               "La loi du 6 janvier 1978"]
+    trees = tree_text_by_page(doc)
+    for page, text in doc.text_by_page().items():
+        for road, shown in (("text", text), ("tree", trees[page])):
+            flat = squeeze(shown)
+            for phrase in phrases:
+                assert phrase in flat, (road, page, phrase, shown)
+        assert spread_words(text, trees[page]) == [], page
+
+
+def spread_words(page_text, tree_text):
+    """The words of the page's text() that the tree holds cut between letters in three pieces or
+    more, one of them of one or two characters ("a u q u e l", "R e c o rd k e e p in g"). Each tree line (one node's text) is found in the
+    page's text with white space left out on both sides; nodes that cannot be found (joined hyphens,
+    other orders) are passed over."""
+    flat_chars, page_breaks = [], set()
+    for ch in page_text:
+        if ch.isspace():
+            page_breaks.add(len(flat_chars))
+        else:
+            flat_chars.append(ch)
+    flat = "".join(flat_chars)
+    found = []
+    for node_text in tree_text.splitlines():
+        pieces = node_text.split()
+        node = "".join(pieces)
+        cuts, at = [], 0
+        for left, right in zip(pieces, pieces[1:]):
+            at += len(left)
+            if left[-1].isalpha() and right[0].isalpha():
+                cuts.append(at)
+        if len(cuts) < 2:
+            continue
+        best = None
+        start = flat.find(node)
+        while start != -1:
+            wrong = [start + at for at in cuts if start + at not in page_breaks]
+            # The text() words the wrong cuts fall in, by where each starts: its end and its cuts.
+            words_cut = {}
+            for cut in wrong:
+                begin = max([b for b in page_breaks if b < cut], default=0)
+                following = [b for b in page_breaks if b > cut]
+                words_cut.setdefault(begin, [min(following, default=len(flat)), []])[1].append(cut)
+            spread = []
+            for begin, (end, word_cuts) in sorted(words_cut.items()):
+                edges = [begin] + sorted(word_cuts) + [end]
+                if len(word_cuts) >= 2 and min(b - a for a, b in zip(edges, edges[1:])) <= 2:
+                    spread.append(flat[begin:end])
+            if best is None or len(spread) < len(best):
+                best = spread
+            if not spread:
+                break
+            start = flat.find(node, start + 1)
+        found += best or []
+    return found
+
+
+def test_tree_never_spreads_a_word_of_the_layout_text_into_letters():
+    # Every shared PDF: a word the layout text reads whole is never spread by the tree into pieces
+    # of letters ("R e c o rd k e e p in g", "a u q u e l").
+    pdfs = sorted(CORPUS.parent.glob("pdf-*/*.pdf"))
+    if not pdfs:
+        pytest.skip("shared corpus not present")
+    spread = {}
+    for path in pdfs:
+        try:
+            doc = zirivar.Document.open(str(path))
+            pages, trees = doc.text_by_page(), tree_text_by_page(doc)
+        except zirivar.KivoError:
+            continue
+        for page, tree in trees.items():
+            found = spread_words(pages.get(page, ""), tree)
+            if found:
+                spread[(path.name, page)] = found
+    assert spread == {}

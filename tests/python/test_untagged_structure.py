@@ -308,3 +308,23 @@ def test_heads_on_lines_of_their_own_stand_apart_from_the_paragraphs():
     assert texts[6] == "Counts of the crates at every stop on the way"
     assert texts[1].endswith("all the way.") and texts[5].endswith("tell the farmers.")
     assert texts[7].endswith("all the way.")
+
+
+SHARED_PDFS = Path(__file__).resolve().parents[2] / ".." / "shared" / "corpus"
+
+
+def test_a_pages_only_text_is_never_a_running_line():
+    # The same line at the same place near the top of every page, and nothing else on the pages:
+    # once two pages had shown it, it was set apart as a running head and pages 3 and 4 had no node.
+    cases = [(REPORT.parent / "sole_lines.pdf", ["A single line standing alone"] * 4)]
+    habibi = SHARED_PDFS / "pdf-samples" / "habibi-rotated.pdf"
+    if habibi.exists():
+        cases.append((habibi, None))
+    for path, want in cases:
+        doc = zirivar.Document.open(str(path))
+        texts = {}
+        for element in doc.to_json()["elements"]:
+            texts.setdefault(element["page"], []).append(element.get("text", ""))
+        assert sorted(texts) == list(range(doc.page_count)), (path.name, texts)
+        if want is not None:
+            assert [texts[page] for page in sorted(texts)] == [[text] for text in want]

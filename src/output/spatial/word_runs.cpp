@@ -6,6 +6,7 @@
 #include <limits>
 #include <numeric>
 
+#include "formats/pdf/engine/script_rules.hpp"
 #include "formats/pdf/pages/text/word_gaps.hpp"
 #include "model/unicode_text.hpp"
 #include "output/spatial/layout_math.hpp"
@@ -57,14 +58,12 @@ std::vector<std::uint32_t> cleaned_name_ranks(std::span<const FontInfo> fonts) {
 // Sub- and superscripts: a glyph set at most kScriptSize of the size of the glyph drawn just before
 // it, whose box overlaps that glyph's box and which starts where that glyph ends, belongs to that
 // glyph's line (H2O, x0, 10 squared); so do the glyphs that continue it at its own size.
-constexpr float kScriptSize = 0.85f;
-constexpr float kScriptReach = 0.3f;   // of the larger size: how far from the base glyph's end
-constexpr float kScriptShift = 0.12f;  // of the larger size: the least baseline shift of a script
-// A script is at least this share of its base's size: smaller text beside a far larger glyph (a drop
-// cap three lines high, a large figure in an infographic) is text of its own.
-constexpr float kMinScriptSize = 0.4f;
-// Characters one sub- or superscript holds at most (spaces aside): "th", "TM", "1,4-7,12".
-constexpr std::size_t kMaxScriptChars = 12;
+// The sizes and distances are those the tree's spans read scripts with (script_rules.hpp).
+using formats::pdf::engine::script_rules::kMaxScriptChars;
+using formats::pdf::engine::script_rules::kMinScriptSize;
+using formats::pdf::engine::script_rules::kScriptReach;
+using formats::pdf::engine::script_rules::kScriptShift;
+using formats::pdf::engine::script_rules::kScriptSize;
 
 bool starts_at_end_of(const PdfChar& base, const PdfChar& c, float em) {
   const float end = base.x + base.width;

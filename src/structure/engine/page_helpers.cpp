@@ -196,6 +196,20 @@ const model::PrimitiveKind::Text* band_text(const model::Primitive& primitive) {
   return text;
 }
 
+// The text primitives without hints that hold more than white space: the text the page's content
+// is read from.
+std::size_t content_texts(std::span<const model::Primitive> primitives) {
+  std::size_t count = 0;
+  for (const model::Primitive& primitive : primitives) {
+    const auto* text = primitive.kind.get_if<model::primitive_kind::Text>();
+    if (text != nullptr && primitive.hints.empty() &&
+        text->content.find_first_not_of(" \t\r\n") != std::string::npos) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 // Pieces overlapping a line's first piece by more than this share of the smaller height sit on it.
 constexpr float kSameLineOverlap = 0.5f;
 // A band piece is looked for on this many of the page's latest band lines.
@@ -237,7 +251,10 @@ std::vector<std::vector<std::size_t>> band_lines(std::span<const model::Primitiv
 
 }  // namespace
 
-bool RunningLines::runs(std::string_view text, const model::BoundingBox& box) const {
+bool RunningLines::runs(std::string_view text, const model::BoundingBox& box,
+                        std::uint32_t page) const {
+  if (std::binary_search(sole_text_pages_.begin(), sole_text_pages_.end(), page))
+    return false;
   const std::string key = running_key(text, box);
   if (key.empty())
     return false;
@@ -249,6 +266,12 @@ void RunningLines::tag(std::span<model::Primitive> primitives, std::uint32_t pag
   std::vector<std::vector<std::size_t>> lines = band_lines(primitives);
   if (lines.size() > kMaxRunningLinesPerPage)
     lines.resize(kMaxRunningLinesPerPage);
+  // The only text of a page is its content, never its furniture: a page whose text is one band
+  // line (a line drawn alone on each page) keeps it. A page of a figure under its running head and
+  // foot still sets those apart.
+  const bool sole_text = lines.size() == 1 && lines.front().size() == content_texts(primitives);
+  if (sole_text && (sole_text_pages_.empty() || sole_text_pages_.back() < page))
+    sole_text_pages_.push_back(page);
   for (const std::vector<std::size_t>& members : lines) {
     // The whole line is one candidate, keyed at its first piece's height.
     const model::BoundingBox& first = primitives[members.front()].bbox;
@@ -270,7 +293,7 @@ void RunningLines::tag(std::span<model::Primitive> primitives, std::uint32_t pag
     // at its place after a longer absence (a section head opening some pages) starts anew.
     if (page > seen.last_page + kMaxRunningPageStep)
       seen.pages = 0;
-    if (seen.pages >= kMinRunningPages) {
+    if (seen.pages >= kMinRunningPages && !sole_text) {
       const bool top = key.front() == 't';
       for (const std::size_t prim_idx : members) {
         primitives[prim_idx].hints.push_back(

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "model/primitives.hpp"
 #include "structure/visual_lines/visual_line.hpp"
@@ -31,11 +32,12 @@ class RunningLines {
   // Marks the page's text primitives without hints in the top or bottom band (above y 0.1, below
   // y 0.9) whose text, digits left out, stood at the same height on two earlier pages or more: a
   // heuristic PageHeader (top) or PageFooter (bottom) hint, confidence 0.8, detector
-  // "running_line". Then remembers the page's own band lines.
+  // "running_line". Then remembers the page's own band lines. A page whose only text is one band
+  // line keeps it: the only text of a page is never furniture.
   void tag(std::span<model::Primitive> primitives, std::uint32_t page);
   // True when a line of this text at this place stood on more pages than tag needs: a running line
-  // whose first pages could not be told.
-  bool runs(std::string_view text, const model::BoundingBox& box) const;
+  // whose first pages could not be told. False on a page tag found to hold no other line.
+  bool runs(std::string_view text, const model::BoundingBox& box, std::uint32_t page) const;
 
  private:
   struct Seen {
@@ -43,6 +45,7 @@ class RunningLines {
     std::uint32_t pages = 0;  // pages it stood on
   };
   std::unordered_map<std::string, Seen> seen_;  // key -> where it was seen
+  std::vector<std::uint32_t> sole_text_pages_;  // ascending: pages whose only text is a band line
 };
 
 }  // namespace kivo::structure::engine

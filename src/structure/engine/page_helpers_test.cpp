@@ -181,6 +181,7 @@ TEST(RunningLines, ALineIsFurnitureAsAWholeAndOnlyWhenItRuns) {
         testing::text(std::to_string(number + 1), box(0.85f, 0.03f, 0.02f, 0.02f))};
     if (number == 0 || number == 3 || number == 5)
       page.push_back(testing::text("Exercises", box(0.1f, 0.07f, 0.2f, 0.025f)));
+    page.push_back(testing::text("The body of the page", box(0.1f, 0.5f, 0.8f, 0.02f)));
     return page;
   };
   RunningLines running;
@@ -191,13 +192,42 @@ TEST(RunningLines, ALineIsFurnitureAsAWholeAndOnlyWhenItRuns) {
     for (const model::Primitive& primitive : page)
       kinds += primitive.hints.empty() ? '-' : 'h';
     const std::string head = number < 2 ? "------" : "hhhhhh";
-    const std::string want = page.size() == 7 ? head + "-" : head;
+    const std::string want = page.size() == 8 ? head + "--" : head + "-";
     EXPECT_EQ(kinds, want) << "page " << number;
   }
   // At the end the head counts as running on its first pages too; the section head does not.
   EXPECT_TRUE(
-      running.runs("FIELD NOTES ON RIVERS AND VOL. X, 2016 1", box(0.1f, 0.03f, 0.8f, 0.02f)));
-  EXPECT_FALSE(running.runs("Exercises", box(0.1f, 0.07f, 0.2f, 0.025f)));
+      running.runs("FIELD NOTES ON RIVERS AND VOL. X, 2016 1", box(0.1f, 0.03f, 0.8f, 0.02f), 0));
+  EXPECT_FALSE(running.runs("Exercises", box(0.1f, 0.07f, 0.2f, 0.025f), 0));
+}
+
+TEST(RunningLines, APagesOnlyTextIsNeverFurniture) {
+  // The same line alone on every page (a line drawn once a page), and on pages 4 and 5 beside body
+  // text: only there does it run.
+  const auto line = [] { return testing::text("One line a page", box(0.1f, 0.05f, 0.3f, 0.02f)); };
+  RunningLines running;
+  for (std::uint32_t number = 0; number < 6; ++number) {
+    std::vector<model::Primitive> page{line()};
+    if (number >= 4)
+      page.push_back(testing::text("Body text", box(0.1f, 0.5f, 0.8f, 0.02f)));
+    running.tag(page, number);
+    EXPECT_EQ(page.front().hints.empty(), number < 4) << "page " << number;
+    EXPECT_TRUE(page.back().hints.empty() || number < 4) << "page " << number;
+  }
+  // Set apart afterwards on no page where it stood alone.
+  for (std::uint32_t number = 0; number < 4; ++number)
+    EXPECT_FALSE(running.runs("One line a page", box(0.1f, 0.05f, 0.3f, 0.02f), number));
+  EXPECT_TRUE(running.runs("One line a page", box(0.1f, 0.05f, 0.3f, 0.02f), 5));
+  // Pages of figures under a running head and foot, with no other text, still set both apart.
+  RunningLines figures;
+  for (std::uint32_t number = 0; number < 4; ++number) {
+    std::vector<model::Primitive> page{
+        testing::text("Journal of Tests", box(0.1f, 0.03f, 0.3f, 0.02f)),
+        testing::text("Printed in Lakeside", box(0.1f, 0.95f, 0.3f, 0.02f))};
+    figures.tag(page, number);
+    EXPECT_EQ(page.front().hints.empty(), number < 2) << "page " << number;
+    EXPECT_EQ(page.back().hints.empty(), number < 2) << "page " << number;
+  }
 }
 
 }  // namespace

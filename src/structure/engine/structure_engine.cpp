@@ -80,7 +80,7 @@ void set_apart_running_lines(model::DocumentNode& root, const RunningLines& runn
     pending.pop_back();
     for (model::DocumentNode& node : nodes) {
       std::optional<std::string> text = line_text(node);
-      if (!text || node.page + 1 != node.page_end || !running.runs(*text, node.bbox)) {
+      if (!text || node.page + 1 != node.page_end || !running.runs(*text, node.bbox, node.page)) {
         pending.push_back(&node.children);
         continue;
       }

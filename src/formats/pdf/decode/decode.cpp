@@ -22,6 +22,7 @@
 #include "formats/pdf/paths/artifact_scan.hpp"
 #include "formats/pdf/paths/classify.hpp"
 #include "formats/pdf/pages/page_turn.hpp"
+#include "formats/pdf/pages/text_slant.hpp"
 #include "formats/pdf/pages/text/language.hpp"
 #include "formats/pdf/resources.hpp"
 #include "model/str_cat.hpp"
@@ -315,6 +316,9 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
     const model::PageDimensions read_dims = pages::page_turn::turned_dimensions(dims, turns);
     if (turns != 0)
       pages::page_turn::turn_content(*content, dims, turns);
+    // Words laid along the slant of a skewed scan are read on level lines.
+    if (content.ok())
+      pages::text_slant::level_text(*content, read_dims, pages::text_slant::text_slope(*content));
 
     decode::text::PageTextContext text_context;
     text_context.content = &content;

@@ -152,9 +152,10 @@ std::uint32_t font_for(fz_context* ctx, CaptureState& state, fz_font* font) noex
 // What is constant over one span: its glyphs differ only by their origin, so the linear part
 // of the glyph matrix, and with it size, angle and the box extents, is computed once.
 struct GlyphFrame {
-  fz_point dir;   // user-space vector of one unit of advance
-  fz_point low;   // user-space offset of the box's lower edge (descender) or left edge
-  fz_point high;  // ... upper edge (ascender) or right edge
+  fz_point dir;     // user-space vector of one unit of advance
+  fz_point across;  // vertical writing: user-space vector of one text-space unit across the column
+  fz_point low;     // user-space offset of the box's lower edge (descender) or left edge
+  fz_point high;    // ... upper edge (ascender) or right edge
   float font_size;
   float rotation;
   float advance_scale;
@@ -268,6 +269,7 @@ void prepare_span(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, Glyp
     frame.dir = map(0, -1);
     frame.low = map(-0.5F, 0);
     frame.high = map(0.5F, 0);
+    frame.across = map(1, 0);
   }
   // A slanted glyph (an oblique drawn by shearing the text matrix) would lean its box over the next
   // glyph by the slant, so that every letter overlapped its neighbour; along a baseline that runs
@@ -302,6 +304,19 @@ float glyph_advance(fz_context* ctx, fz_font* font, int gid, int wmode) {
   if (wmode == 0 && font->width_table != nullptr && gid < font->width_count)
     return static_cast<float>(font->width_table[gid]) / 1000.0F;
   return fz_advance_glyph(ctx, font, gid, wmode);
+}
+
+// How far the library moved a glyph of vertical writing back across its column from the pen, in
+// text space units (CaptureState::vertical_shifts).
+float vertical_shift(fz_context* ctx, const CaptureState& state, const fz_text_span* span,
+                     const fz_text_item& item) noexcept {
+  if (const auto found = state.vertical_shifts.find(span->font);
+      found != state.vertical_shifts.end()) {
+    const CodeWidth* listed = find_code_width(found->second.by_glyph, item.gid, item.ucs);
+    return listed != nullptr ? listed->width : found->second.other;
+  }
+  const float width = glyph_advance(ctx, span->font, item.gid, 0);
+  return width > 0.0F && width < 2.0F ? 0.5F * width : 0.5F;
 }
 
 // A space glyph (items[idx]) whose advance the next glyph takes back (a TJ adjustment at least as
@@ -408,8 +423,8 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
   const std::size_t span_begin = state.out->chars.size();
   for (int idx = 0; idx < span->len && !state.failed; ++idx) {
     const fz_text_item& item = span->items[idx];
-    const ShownCode* code = by_code != nullptr && shown != nullptr && item.gid >= 0 ? shown++
-                                                                                    : nullptr;
+    const ShownCode* code =
+        by_code != nullptr && shown != nullptr && item.gid >= 0 ? shown++ : nullptr;
     if (item.ucs < 0 && item.gid >= 0)
       continue;     // a further glyph of one character
     int extra = 0;  // further characters of this glyph (ligature)
@@ -434,7 +449,15 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
     if (item.ucs == ' ' && extra == 0 && idx + 1 < span->len &&
         space_taken_back(span, idx, advance))
       continue;
-    const fz_point glyph_origin = fz_transform_point_xy(item.x, item.y, ctm);
+    fz_point glyph_origin = fz_transform_point_xy(item.x, item.y, ctm);
+    if (span->wmode != 0) {
+      // The library draws a glyph of vertical writing from its pen position moved back across the
+      // column by half the glyph's width: glyphs of one column narrower than an em (digits, Latin
+      // letters, proportional kana) stand off its middle line. Their character is placed back on
+      // it, by the font's vertical metrics where its Tf was seen, else by the glyph's width.
+      glyph_origin =
+          plus(glyph_origin, scaled(frame.across, vertical_shift(ctx, state, span, item)));
+    }
     if (extra == 0) {
       push_char(state, frame, item.ucs, glyph_origin, 0.0F, advance);
       continue;

@@ -131,6 +131,15 @@ struct CaptureState {
   // The document's cache they come from (the session's), filled on first sight of a font.
   std::unordered_map<int, FontCodeWidths>* document_code_widths = nullptr;
   std::deque<FontCodeWidths> page_code_widths;  // those of fonts without an object number
+  // Fonts of vertical writing set so far: how far the library moves each glyph back across its
+  // column from the pen (half its width, text space units), by glyph and first Unicode value
+  // (CodeWidth::width), and for glyphs not listed.
+  struct VerticalShifts {
+    std::vector<CodeWidth> by_glyph;
+    float other = 0.5F;
+  };
+  std::unordered_map<const fz_font*, VerticalShifts> vertical_shifts;
+  std::size_t vertical_cids_looked = 0;  // CIDs looked at for them, all fonts of the page together
   // The codes shown in fonts with advances by code since the device last received text; the text
   // it receives next holds their glyphs last (earlier ones belong to text never painted).
   std::vector<ShownCode> shown_codes;
@@ -273,6 +282,14 @@ const FontCodeWidths* record_code_widths(fz_context* ctx, CaptureState& state, p
 // Notes the codes of a string just shown in the font of state.followed (nothing when it has no
 // advances by code); failures set state.failed.
 void note_shown_codes(CaptureState& state, const char* str, std::size_t len) noexcept;
+
+// The first Unicode value the library gives a shown code (a CID of a composite font), as its text
+// interpreter decides it: the /ToUnicode map, else the encoding's glyph name, else U+FFFD.
+int first_unicode(pdf_font_desc* font, int cid);
+
+// Fills state.vertical_shifts for a font of vertical writing set by Tf (nothing for other fonts);
+// failures set state.failed.
+void record_vertical_shifts(fz_context* ctx, CaptureState& state, pdf_font_desc* font) noexcept;
 
 // The entry of code_widths for a glyph and its first Unicode value, or nullptr.
 const CodeWidth* find_code_width(const std::vector<CodeWidth>& widths, int gid, int ucs) noexcept;

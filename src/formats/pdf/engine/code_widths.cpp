@@ -12,22 +12,6 @@ namespace {
 
 constexpr int kSimpleCodes = 256;
 
-// The first Unicode value the library gives a shown code, as its text interpreter decides it: the
-// /ToUnicode map, else the encoding's glyph name, else U+FFFD.
-int first_unicode(pdf_font_desc* font, int cid) {
-  int ucs[8];
-  int count = 0;
-  if (font->to_unicode != nullptr)
-    count = pdf_lookup_cmap_full(font->to_unicode, static_cast<unsigned>(cid), ucs);
-  if (count == 0 && static_cast<std::size_t>(cid) < font->cid_to_ucs_len) {
-    ucs[0] = font->cid_to_ucs[cid];
-    count = 1;
-  }
-  if (count <= 0 || (count == 1 && ucs[0] == 0))
-    return 0xFFFD;
-  return ucs[0];
-}
-
 // The bytes of a stream, or nullptr (caller drops the buffer). Only plain locals live across
 // fz_try here.
 fz_buffer* load_stream_bytes(fz_context* ctx, pdf_obj* stream) noexcept {
@@ -233,6 +217,20 @@ FontCodeWidths widths_by_code(fz_context* ctx, pdf_font_desc* font, pdf_obj* fon
 }
 
 }  // namespace
+
+int first_unicode(pdf_font_desc* font, int cid) {
+  int ucs[8];
+  int count = 0;
+  if (font->to_unicode != nullptr)
+    count = pdf_lookup_cmap_full(font->to_unicode, static_cast<unsigned>(cid), ucs);
+  if (count == 0 && static_cast<std::size_t>(cid) < font->cid_to_ucs_len) {
+    ucs[0] = font->cid_to_ucs[cid];
+    count = 1;
+  }
+  if (count <= 0 || (count == 1 && ucs[0] == 0))
+    return 0xFFFD;
+  return ucs[0];
+}
 
 const FontCodeWidths* record_code_widths(fz_context* ctx, CaptureState& state, pdf_font_desc* font,
                                          pdf_obj* font_dict) noexcept {

@@ -172,6 +172,8 @@ void wrap_tf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_de
     repair_cid_unicode(ctx, state.doc, font, font_dict);
   if (!state.failed)
     add_glyph_name_unicode(ctx, font, font_dict);
+  if (!state.failed)
+    record_vertical_shifts(ctx, state, font);
   if (!state.failed) {
     const FontCodeWidths* widths = record_code_widths(ctx, state, font, font_dict);
     if (widths != nullptr && !widths->empty()) {

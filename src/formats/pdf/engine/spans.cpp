@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "formats/pdf/engine/page_content.hpp"
+#include "formats/pdf/engine/script_rules.hpp"
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 
@@ -20,11 +21,13 @@ constexpr double kMaxBackEm = 0.5;
 // Baseline shift tolerated inside a span, in em (sub/superscripts change size anyway).
 constexpr double kMaxBaselineShiftEm = 0.2;
 constexpr double kPi = 3.14159265358979323846;
-// Sub- and superscripts: at most this share of the size of the glyph beside them, starting within
-// kScriptReach of the larger size from where the glyph before ends.
-constexpr double kScriptSize = 0.85;
-constexpr double kScriptReach = 0.3;
-constexpr double kScriptShift = 0.12;  // of the larger size: the least shift of its baseline
+// Sub- and superscripts: at most kScriptSize and at least kMinScriptSize of the size of the glyph
+// beside them, starting within kScriptReach of the larger size from where the glyph before ends
+// (the rule every reading of the page shares).
+constexpr double kScriptSize = script_rules::kScriptSize;
+constexpr double kMinScriptSize = script_rules::kMinScriptSize;
+constexpr double kScriptReach = script_rules::kScriptReach;
+constexpr double kScriptShift = script_rules::kScriptShift;
 
 // One of two characters read one after the other set as a sub- or superscript of the other: at
 // most kScriptSize of its size, its baseline moved by kScriptShift, the boxes overlapping
@@ -32,8 +35,8 @@ constexpr double kScriptShift = 0.12;  // of the larger size: the least shift of
 bool script_pair(const TextChar& prev, const TextChar& next) {
   const double small = std::min(prev.font_size, next.font_size);
   const double large = std::max(prev.font_size, next.font_size);
-  if (!(small < kScriptSize * large) || std::fabs(prev.rotation) > 1.0F ||
-      std::fabs(next.rotation) > 1.0F)
+  if (!(small < kScriptSize * large) || !(small >= kMinScriptSize * large) ||
+      std::fabs(prev.rotation) > 1.0F || std::fabs(next.rotation) > 1.0F)
     return false;
   if (!(prev.box.y < next.box.y + next.box.height && next.box.y < prev.box.y + prev.box.height))
     return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "formats/pdf/engine/script_rules.hpp"
 #include "model/unicode_text.hpp"
 
 namespace kivo::formats::pdf::pages::text::clustering {
@@ -21,9 +22,12 @@ constexpr float kLineTolerance = 0.3f;
 // is drawn over the letter that ends where it stands, and a producer may place it a few hundredths
 // of a point past the start of the next letter.
 constexpr float kMarkBackEm = 0.1f;
-constexpr float kScriptSize = 0.85f;   // of the larger size: the most a sub- or superscript is
-constexpr float kScriptReach = 0.3f;   // of the larger size: its distance from the glyph before
-constexpr float kScriptShift = 0.12f;  // of the larger size: the least shift of its baseline
+// Sub- and superscripts are read by the rule the layout text reads them with.
+using engine::script_rules::kMaxScriptChars;
+using engine::script_rules::kMinScriptSize;
+using engine::script_rules::kScriptReach;
+using engine::script_rules::kScriptShift;
+using engine::script_rules::kScriptSize;
 
 // IEEE order with every NaN after all numbers (so -0 and +0 tie): a strict weak order.
 bool less_nan_last(float a, float b) {
@@ -46,8 +50,16 @@ float normalized_angle(float rotation) {
   return angle;
 }
 
+// Of the smaller size: the most the larger of two characters' sizes counts for their tolerance. A
+// glyph drawn over several lines (a brace gathering them, a bracket) is on none of them: its size
+// would otherwise chain those lines into one and interleave their characters, where the layout text
+// reads each baseline apart.
+constexpr float kMaxSizeRatio = 2.0f;
+
 bool within_tolerance(float prev, float next, float prev_size, float next_size) {
-  return std::fabs(prev - next) <= kLineTolerance * std::max(prev_size, next_size);
+  const float larger = std::max(prev_size, next_size);
+  const float smaller = std::min(prev_size, next_size);
+  return std::fabs(prev - next) <= kLineTolerance * std::min(larger, kMaxSizeRatio * smaller);
 }
 
 struct Placed {
@@ -60,11 +72,14 @@ struct Placed {
 
 // Per character (content order), the character whose line it is read on: itself, or for a sub- or
 // superscript (is_script_pair with the character before it, and the smaller of the two) and the
-// characters that continue it at its size, the base glyph before them. Empty when there is none.
+// characters that continue it at its size, the base glyph before them. A script longer than
+// kMaxScriptChars is a line of its own. Empty when there is none.
 std::vector<std::size_t> script_bases(std::span<const types::RawChar* const> chars) {
   std::vector<std::size_t> bases;
   std::size_t prev = chars.size();  // the last character that is not white space
   bool prev_script = false;
+  std::size_t script_start = 0;  // first character of the script being read
+  std::size_t script_chars = 0;
   for (std::size_t idx = 0; idx < chars.size(); ++idx) {
     const types::RawChar& c = *chars[idx];
     if (c.ch == U' ' || c.ch == U'\t' || c.ch == U'\n')
@@ -87,6 +102,15 @@ std::vector<std::size_t> script_bases(std::span<const types::RawChar* const> cha
           bases[each] = each;
       }
       bases[idx] = bases[prev];
+      if (!prev_script) {
+        script_start = idx;
+        script_chars = 0;
+      }
+      if (++script_chars > kMaxScriptChars) {
+        for (std::size_t back = script_start; back <= idx; ++back)
+          bases[back] = back;
+        script = false;
+      }
     }
     prev = idx;
     prev_script = script;
@@ -113,7 +137,7 @@ std::vector<float> turned_run_starts(std::span<const types::RawChar* const> char
 bool is_script_pair(const types::RawChar& earlier, const types::RawChar& later) noexcept {
   const float small = std::min(size_of(earlier), size_of(later));
   const float large = std::max(size_of(earlier), size_of(later));
-  if (!(small < kScriptSize * large))
+  if (!(small < kScriptSize * large) || !(small >= kMinScriptSize * large))
     return false;
   if (!(earlier.bbox.y < later.bbox.y + later.bbox.height &&
         later.bbox.y < earlier.bbox.y + earlier.bbox.height))

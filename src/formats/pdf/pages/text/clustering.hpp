@@ -22,7 +22,7 @@ std::vector<const types::RawChar*> order_horizontal_chars_by_line(
 float median_f32(std::span<const float> values);
 
 // True when one of two characters read one after the other is set as a sub- or superscript of the
-// other: it is at most 0.85 of the other's size, their baselines differ by at least 0.12 of the
+// other: it is at most 0.85 and at least 0.4 of the other's size, their baselines differ by at least 0.12 of the
 // larger size, their boxes overlap vertically, and the later one starts where the earlier one
 // ends (within 0.3 of the larger size). Such a pair shares a line.
 bool is_script_pair(const types::RawChar& earlier, const types::RawChar& later) noexcept;

@@ -74,6 +74,34 @@ TEST(PdfCharClustering, LineToleranceIsInclusiveAndUsesFlooredSize) {
             "ba");
 }
 
+TEST(PdfCharClustering, AGlyphOverSeveralLinesChainsNoneOfThem) {
+  // Two columns whose baselines fall between each other's (left 'a', 'b', 'c' at 600, 587 and
+  // 574; right 'X', 'Y' at 585.3 and 575.3) and a 126 pt brace at 578.5: counted at its size, the
+  // brace's tolerance (38 pt) ran the lines from 587 down into one, ordered by x across both
+  // columns ("{bcXY"). Counted at twice its neighbour's size, it joins only the line it stands on.
+  const std::vector<types::RawChar> chars = {
+      at('{', 30, 578.5f, 126.0f), at('a', 55, 600),          at('b', 55, 587), at('c', 55, 574),
+      at('X', 370, 585.3f, 9.0f),  at('Y', 370, 575.3f, 9.0f)};
+  EXPECT_EQ(text_of(cluster_chars_into_lines(chars)), "abX{cY");
+}
+
+TEST(PdfCharClustering, TextBesideAFarLargerGlyphIsNoScript) {
+  // A 9 pt line drawn right after a 126 pt brace, beside its end and 72 pt above its baseline,
+  // was read as the brace's superscript, on the brace's line among the left column's letters.
+  // Under 0.4 of the brace's size it is a line of its own; a 6 pt superscript of a 10 pt letter
+  // still reads on its base's line.
+  types::RawChar brace = at('{', 30, 578, 126.0f);
+  brace.advance = 7.0f;
+  brace.bbox = model::RawBox{30, 551, 7, 140};
+  std::vector<types::RawChar> chars = {brace, at('x', 56, 650, 9.0f), at('y', 62, 650, 9.0f),
+                                       at('a', 55, 576), at('b', 61, 576)};
+  EXPECT_EQ(text_of(cluster_chars_into_lines(chars)), "xy{ab");
+  types::RawChar base = at('m', 100, 500);
+  base.advance = 8.0f;
+  chars = {base, at('k', 108, 504, 6.0f), at('n', 200, 502)};
+  EXPECT_EQ(text_of(cluster_chars_into_lines(chars)), "mkn");
+}
+
 TEST(PdfCharClustering, SkewCorrection) {
   // A line rising at 5 degrees: without correction the third character would start a line of
   // its own above the others; rotated back, all three share a line.

@@ -127,6 +127,38 @@ float group_gap_em(const RawChar& p, const RawChar& c) {
   return gap <= 0.3f * h && std::fabs(c.bbox.x - p.bbox.x) <= 0.2f * h ? 0.0f : kNoGap;
 }
 
+// True when `space`, read between `before` and `after`, stands off the baseline the two share
+// (within a fifth of an em, as a group's characters do).
+bool off_shared_baseline(const RawChar& before, const RawChar& space, const RawChar& after) {
+  if (reads_down(before) || reads_down(after) || reads_down(space))
+    return false;
+  const float h = em_of(before.font_size);
+  return std::fabs(after.origin_y - before.origin_y) <= 0.2f * h &&
+         std::fabs(space.origin_y - before.origin_y) > 0.2f * h;
+}
+
+// True when `space`, read after `before`, has no room between it and the next glyph of `rest` on
+// its line: that glyph starts less than a tenth of the space's advance past the end of `before`
+// (the space was drawn over the glyph before it and its advance taken back). A narrow room still
+// holds a space the page drew ("1. Mise" set with a wide space of another font).
+bool no_room_for(const RawChar& before, const RawChar& space,
+                 std::span<const RawChar* const> rest) {
+  constexpr std::size_t kLookAhead = 4;  // white space in a row looked past
+  constexpr float kKeptShare = 0.1f;
+  if (before.advance <= 0.0f || space.advance <= 0.0f || reads_down(before) || reads_down(space))
+    return false;
+  const float h = em_of(before.font_size);
+  for (std::size_t idx = 0; idx < rest.size() && idx < kLookAhead; ++idx) {
+    const RawChar& next = *rest[idx];
+    if (is_white_space(next.ch))
+      continue;
+    if (reads_down(next) || std::fabs(next.origin_y - before.origin_y) > 0.2f * h)
+      return false;
+    return next.origin_x - (before.origin_x + before.advance) < kKeptShare * space.advance;
+  }
+  return false;
+}
+
 // IEEE order with NaN after every number: a strict weak order for the stable sorts below.
 bool less_nan_last(float a, float b) {
   if (std::isnan(a))
@@ -349,11 +381,30 @@ std::vector<types::TextSpan> group_chars_into_spans(std::span<const RawChar> cha
   if (chars.empty())
     return spans;
   const std::vector<const RawChar*> order = clustering::cluster_chars_into_lines(chars);
-  std::vector<const RawChar*> kept;  // white space without width takes no part
+  // White space takes no part when it has no width, when it belongs to another line that the line
+  // tolerance let in between two characters of one baseline (the layout text reads each baseline
+  // apart, so such a space never splits their word there), or when the characters around it leave
+  // it no room (drawn over the glyph before it and taken back by the one after it).
+  std::vector<const RawChar*> kept;
   kept.reserve(order.size());
-  for (const RawChar* ch : order) {
-    if (!(is_white_space(ch->ch) && ch->bbox.width <= 0.0f))
+  const RawChar* last_glyph = nullptr;  // the last character kept that is not white space
+  for (std::size_t idx = 0; idx < order.size(); ++idx) {
+    const RawChar* ch = order[idx];
+    if (!is_white_space(ch->ch)) {
       kept.push_back(ch);
+      last_glyph = ch;
+      continue;
+    }
+    if (ch->bbox.width <= 0.0f)
+      continue;
+    if (!kept.empty() && idx + 1 < order.size() && !is_white_space(order[idx + 1]->ch) &&
+        off_shared_baseline(*kept.back(), *ch, *order[idx + 1])) {
+      continue;
+    }
+    if (last_glyph != nullptr &&
+        no_room_for(*last_glyph, *ch, std::span<const RawChar* const>(order).subspan(idx + 1)))
+      continue;
+    kept.push_back(ch);
   }
   std::vector<const RawChar*> group;
   float spacing = 0.0f;  // the widest gap the group took as letter spacing by letter_spaced

@@ -114,6 +114,23 @@ TEST(PdfCharGrouping, ZeroWidthSpaceIsSkippedAndRealSpaceKept) {
             Strings{"a b"});  // the space itself, none inserted
 }
 
+TEST(PdfCharGrouping, WhiteSpaceThatSplitsNoWord) {
+  // A space of the line below (2.5 pt lower, a larger size) let in between the "l" and the "o" of
+  // one word, and two spaces drawn over the glyph before them and taken back by the one after:
+  // neither splits the word. A space with room of its own still does.
+  types::RawChar below = glyph(' ', 104.5f, 697.5f, 2.5f, 12.0f);
+  std::vector<types::RawChar> chars = {glyph('l', 100), below, glyph('o', 105), glyph('i', 110)};
+  EXPECT_EQ(span_texts(group_chars_into_spans(chars, kLetter)), Strings{"loi"});
+  chars = {glyph('R', 100), glyph(' ', 103.5f, 700, 2.0f), glyph(' ', 104.9f, 700, 2.0f),
+           glyph('E', 105.1f)};
+  EXPECT_EQ(span_texts(group_chars_into_spans(chars, kLetter)), Strings{"RE"});
+  chars = {glyph('R', 100), glyph(' ', 105, 700, 2.0f), glyph('E', 107)};
+  EXPECT_EQ(span_texts(group_chars_into_spans(chars, kLetter)), Strings{"R E"});
+  // A wide space of another font in a narrow room (1.5 pt for its 6 pt) is still a word break.
+  chars = {glyph('1', 100), glyph(' ', 105, 700, 6.0f), glyph('M', 106.5f)};
+  EXPECT_EQ(span_texts(group_chars_into_spans(chars, kLetter)), Strings{"1 M"});
+}
+
 TEST(PdfCharGrouping, StyleBreaks) {
   struct Case {
     const char* name;

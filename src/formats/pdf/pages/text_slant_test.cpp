@@ -1,0 +1,69 @@
+#include "formats/pdf/pages/text_slant.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kivo::formats::pdf::pages::text_slant {
+namespace {
+
+const model::PageDimensions kLetter{{0, 0, 612, 792}, {0, 0, 612, 792}, 0, 612, 792};
+
+// Three lines of six four-letter words, 6 pt a letter and 6 pt between words; each word level at
+// its own baseline, which falls by `slope` per point along the line, a little uneven (`jitter`).
+engine::PageContent words_on_lines(double slope, double jitter) {
+  engine::PageContent content;
+  constexpr double kUneven[] = {0.0, 0.4, -0.3, 0.2, -0.5, 0.3};
+  int number = 0;
+  for (int line = 0; line < 3; ++line) {
+    double x = 72.0;
+    for (int word = 0; word < 6; ++word, ++number) {
+      const double base = 700.0 - 14.0 * line - slope * (x - 72.0) + jitter * kUneven[number % 6];
+      for (int letter = 0; letter < 4; ++letter) {
+        engine::TextChar ch;
+        ch.unicode = U'a';
+        ch.origin_x = x;
+        ch.origin_y = base;
+        ch.box = {x, base - 2.0, 6.0, 10.0};
+        ch.font_size = 10.0F;
+        ch.advance = 6.0F;
+        content.chars.push_back(ch);
+        x += 6.0;
+      }
+      x += 6.0;
+    }
+  }
+  engine::TextSpan span;
+  span.char_count = 4;
+  content.spans.push_back(span);
+  return content;
+}
+
+TEST(TextSlant, WordsSetAlongASlantAreLevelled) {
+  engine::PageContent content = words_on_lines(0.04, 1.0);
+  const double slope = text_slope(content);
+  EXPECT_NEAR(slope, -0.04, 0.004);
+  level_text(content, kLetter, slope);
+  // Every line's words now share one baseline, within their own unevenness (0.9 pt): before, its
+  // last word stood 6 pt below its first.
+  for (std::size_t line = 0; line < 3; ++line) {
+    const double first = content.chars[line * 24].origin_y;
+    for (std::size_t idx = line * 24; idx < (line + 1) * 24; ++idx)
+      EXPECT_NEAR(content.chars[idx].origin_y, first, 1.5) << idx;
+  }
+  // A span's box is its characters' again.
+  EXPECT_DOUBLE_EQ(content.spans.front().box.y, content.chars.front().box.y);
+}
+
+TEST(TextSlant, LevelAndUnevenTextIsLeftAsItIs) {
+  // Words of one baseline, and words whose baselines wander without a slant, measure no slope.
+  EXPECT_EQ(text_slope(words_on_lines(0.0, 0.0)), 0.0);
+  EXPECT_EQ(text_slope(words_on_lines(0.0, 1.0)), 0.0);
+  engine::PageContent content = words_on_lines(0.0, 0.0);
+  const engine::PageContent before = content;
+  level_text(content, kLetter, 0.0);
+  EXPECT_EQ(content.chars.front().origin_y, before.chars.front().origin_y);
+}
+
+}  // namespace
+}  // namespace kivo::formats::pdf::pages::text_slant
