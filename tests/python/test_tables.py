@@ -1,6 +1,7 @@
 """Tables found in untagged PDFs from their rules and text alignment, compared with what the pages
 show. The fixtures are drawn by tests/fixtures/make_table_fixtures.py."""
 
+import re
 from pathlib import Path
 
 import pytest
@@ -474,3 +475,43 @@ def test_columns_of_sentence_lines_are_prose_read_column_by_column(columns):
     assert elements[0] == ("heading", "After the flood")
     assert all(kind == "paragraph" for kind, _ in elements[1:]), elements
     assert " ".join(text for _, text in elements[1:]) == " ".join(SHORT_SENTENCES[: 6 * columns])
+
+
+CORPUS_SAMPLES = Path(__file__).resolve().parents[2] / ".." / "shared" / "corpus" / "pdf-samples"
+
+
+def tree_words(doc):
+    """The words of the tree's top elements in reading order, white space made single."""
+    return " ".join(" ".join(text for _, text in element_texts(doc)).split())
+
+
+@pytest.mark.parametrize(
+    "name, expected",
+    [
+        # Each word drawn on its own in justified lines that repeat from paragraph to paragraph.
+        ("justified_repeat.pdf", "Hello, here is some text without a meaning. This text should show "
+         "what a printed text will look like at this place. If you read this text, you will get no "
+         "information."),
+        # Every word in a drawn box of its own, one sentence under another.
+        ("boxed_words.pdf", "It is legally necessary to enter the site with a pass. Visitors must "
+         "sign in at the gate before they go on. Hard hats are worn in every part of the yard, always."),
+    ],
+)
+def test_words_of_running_text_that_line_up_are_no_table(name, expected):
+    doc = open_fixture(name)
+    assert doc.tables() == []
+    assert expected in tree_words(doc)
+    # The page text draws the boxes' rules between the words; the words still read in order.
+    assert expected in " ".join(re.sub(r"[|-]+", " ", doc.text()).split())
+
+
+def test_justified_blind_text_of_a_typeset_file_is_no_table():
+    path = CORPUS_SAMPLES / "pdflatex-outline.pdf"
+    if not path.exists():
+        pytest.skip("shared corpus not present")
+    doc = zirivar.Document.open(str(path))
+    assert doc.tables() == []
+    words = tree_words(doc)
+    sentence = ("Hello, here is some text without a meaning. This text should show what a printed "
+                "text will look like at this place.")
+    assert words.count(sentence) >= 9, words[:400]

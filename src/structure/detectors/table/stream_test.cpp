@@ -147,6 +147,28 @@ TEST(StreamTables, ColumnsOfProseAreNoTable) {
   EXPECT_EQ(detect_stream_tables(TableSettings{}, page, {}).size(), page.size());
 }
 
+TEST(StreamTables, WordsOfRepeatedJustifiedLinesAreNoTable) {
+  // The same two sentences set word by word on every line, each word at the same place from line
+  // to line: the words line up in columns, but each row reads as a sentence.
+  const std::vector<std::vector<std::string>> lines = {
+      {"Here", "is", "some", "text", "without", "a", "meaning."},
+      {"This", "text", "should", "show", "what", "it", "is."}};
+  std::vector<model::Primitive> page;
+  for (int row = 0; row < 8; ++row) {
+    const float y = 0.1f + 0.02f * static_cast<float>(row);
+    const std::vector<std::string>& words = lines[static_cast<std::size_t>(row % 2)];
+    for (std::size_t word = 0; word < words.size(); ++word) {
+      page.push_back(
+          text(words[word], box(0.1f + 0.1f * static_cast<float>(word), y, 0.06f, 0.012f)));
+    }
+  }
+  EXPECT_TRUE(detect_stream_tables(TableSettings{}, page, {}).empty());
+  // The same grid of codes is a table.
+  for (model::Primitive& primitive : page)
+    primitive.text()->content = "A" + std::to_string(&primitive - page.data());
+  EXPECT_EQ(detect_stream_tables(TableSettings{}, page, {}).size(), page.size());
+}
+
 TEST(StreamTables, ColumnsTooCloseGiveNothing) {
   EXPECT_TRUE(
       detect_stream_tables(TableSettings{}, two_columns({0.1f, 0.15f, 0.2f}, 0.13f), {}).empty());

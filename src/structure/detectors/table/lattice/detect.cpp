@@ -13,6 +13,7 @@
 #include "structure/detectors/table/lattice/merged.hpp"
 #include "structure/detectors/table/lattice/refine.hpp"
 #include "structure/detectors/table/lattice/spans.hpp"
+#include "structure/detectors/table/prose.hpp"
 
 namespace kivo::structure::detectors::table::lattice {
 namespace {
@@ -99,6 +100,8 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
                       settings.min_columns))
     return;
   if (drawn_through(table, assignments, primitives, settings.intersection_tolerance))
+    return;
+  if (prose::rows_are_sentences(assignments, primitives))
     return;
   // Texts in a merged cell of a grid the rules give as it stands belong to that cell: its top-left
   // position, its rows and columns (a label centred beside the rows it groups, a group label over
