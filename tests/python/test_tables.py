@@ -515,3 +515,39 @@ def test_justified_blind_text_of_a_typeset_file_is_no_table():
     sentence = ("Hello, here is some text without a meaning. This text should show what a printed "
                 "text will look like at this place.")
     assert words.count(sentence) >= 9, words[:400]
+
+
+def cells_by_position(table):
+    return {(c["row"], c["col"]): (c["text"], c["rowspan"], c["colspan"]) for c in table["cells"]}
+
+
+def test_column_beyond_the_last_rule_and_total_row_under_the_bottom_rule_are_in_the_table():
+    doc = open_fixture("beyond_rules.pdf")
+    table = only_table(doc)
+    assert (table["rows"], table["cols"]) == (6, 4)
+    assert rows_of(table) == [
+        ["Region", "2002", "2003", "2004"],
+        ["North", "112", "120", "128"],
+        ["South", "97", "104", "109"],
+        ["East", "131", "140", "146"],
+        ["West", "118", "125", "131"],
+        ["Total", "458", "489", "514"],
+    ]
+    # The note under the table stays text after it.
+    elements = element_texts(doc)
+    assert elements == [("heading", "Visitors by region (thousands)"), ("table", ""),
+                        ("paragraph", "Figures for 2004 are provisional.")]
+
+
+def test_columns_parted_by_white_without_a_rule_are_two_columns():
+    table = only_table(open_fixture("unruled_pair.pdf"))
+    assert (table["rows"], table["cols"]) == (7, 4)
+    cells = cells_by_position(table)
+    # The group head spans its two columns; the heads under it stand one a column.
+    assert cells[(0, 1)] == ("Population", 1, 2)
+    assert cells[(1, 1)][0] == "Male" and cells[(1, 2)][0] == "Female"
+    assert rows_of(table)[2:4] == [
+        ["Arlen", "1,087,948", "1,022,490", "21.4"],
+        ["Bresk", "842,117", "860,305", "17.3"],
+    ]
+    assert rows_of(table)[0] == ["Province", "Population", "Share"]

@@ -9,6 +9,7 @@
 #include "structure/detectors/table/cells/construct.hpp"
 #include "structure/detectors/table/cells/grouping.hpp"
 #include "structure/detectors/table/intersections.hpp"
+#include "structure/detectors/table/lattice/extend.hpp"
 #include "structure/detectors/table/lattice/headers.hpp"
 #include "structure/detectors/table/lattice/merged.hpp"
 #include "structure/detectors/table/lattice/refine.hpp"
@@ -82,6 +83,22 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
   bool refined = false;
   if (known == nullptr) {
     if (refine::add_label_column(table, assignments, tables, primitives)) {
+      assignments = cells::assign_text_to_table(table, primitives);
+      refined = true;
+    }
+    // A grid that holds a table by itself reaches the cells its text continues past the rules; a
+    // drawing's grid (a chart's, its labels beside and under it) is not made a table by them.
+    const bool holds_table = fills_two_ways(assignments, table.row_count(), table.column_count(),
+                                            settings.min_rows, settings.min_columns);
+    if (holds_table && refine::add_right_column(table, assignments, tables, primitives)) {
+      assignments = cells::assign_text_to_table(table, primitives);
+      refined = true;
+    }
+    if (holds_table && extend::add_row_below(table, assignments, tables, primitives)) {
+      assignments = cells::assign_text_to_table(table, primitives);
+      refined = true;
+    }
+    if (holds_table && extend::split_gapped_columns(table, assignments, primitives)) {
       assignments = cells::assign_text_to_table(table, primitives);
       refined = true;
     }
