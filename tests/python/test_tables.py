@@ -551,3 +551,25 @@ def test_columns_parted_by_white_without_a_rule_are_two_columns():
         ["Bresk", "842,117", "860,305", "17.3"],
     ]
     assert rows_of(table)[0] == ["Province", "Population", "Share"]
+
+
+def test_group_labels_underlined_over_their_columns_head_a_table_without_other_rules():
+    doc = open_fixture("underlined_groups.pdf")
+    table = only_table(doc)
+    assert (table["rows"], table["cols"]) == (8, 5)
+    cells = cells_by_position(table)
+    # Each group label spans the two year columns its rule covers.
+    assert cells[(0, 1)] == ("Fused aluminum oxide", 1, 2)
+    assert cells[(0, 3)] == ("Silicon carbide", 1, 2)
+    assert rows_of(table)[1:4] == [
+        ["2003", "2004", "2003", "2004"],
+        ["United States", "10,000", "10,000", "35,000", "35,000"],
+        ["Canada", "40,000", "40,000", "18,000", "18,000"],
+    ]
+    assert rows_of(table)[-1] == ["Japan", "25,000", "25,000", "60,000", "60,000"]
+    # The title above and the note under the table stay text around it.
+    assert element_texts(doc) == [
+        ("paragraph", "Table 2. Abrasives produced, by kind (metric tons)"),
+        ("table", ""),
+        ("paragraph", "Figures are rounded to two significant digits."),
+    ]
