@@ -573,3 +573,20 @@ def test_group_labels_underlined_over_their_columns_head_a_table_without_other_r
         ("table", ""),
         ("paragraph", "Figures are rounded to two significant digits."),
     ]
+
+
+def test_formulas_and_plot_labels_are_no_table_and_read_in_order():
+    doc = open_fixture("formulas_and_plot.pdf")
+    assert doc.tables() == []
+    words = tree_words(doc)
+    expected = [
+        "Let the sets below be given",
+        "U = R \\ N V = S \\ N W = T \\ N",
+        "The sequence of the weights is then bounded",
+        "The plot below shows the first values",
+        "1.0 2 4 6 8 10 12 2.0 2 4 6 8 10 12 3.0 2 4 6 8 10 12",
+        "The values rise quickly",
+    ]
+    at = [words.find(part) for part in expected]
+    assert all(position >= 0 for position in at), (at, words)
+    assert at == sorted(at)

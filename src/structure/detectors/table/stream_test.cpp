@@ -169,6 +169,42 @@ TEST(StreamTables, WordsOfRepeatedJustifiedLinesAreNoTable) {
   EXPECT_EQ(detect_stream_tables(TableSettings{}, page, {}).size(), page.size());
 }
 
+TEST(StreamTables, FormulaPiecesAndTickLabelsAreNoTable) {
+  // Rows of texts set at the same places from row to row: displayed formulas set piece by piece,
+  // the tick labels under the x axes of plots set one under another, and a grid of figures.
+  const auto grid = [](const std::vector<std::vector<std::string>>& rows, float pitch) {
+    std::vector<model::Primitive> page;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      for (std::size_t col = 0; col < rows[row].size(); ++col) {
+        page.push_back(text(rows[row][col], box(0.2f + 0.1f * static_cast<float>(col),
+                                                0.1f + pitch * static_cast<float>(row), 0.02f,
+                                                0.012f)));
+      }
+    }
+    return page;
+  };
+  const std::vector<std::string> ticks = {"2", "4", "6", "8", "10", "12"};
+  struct Case {
+    const char* what;
+    std::vector<model::Primitive> page;
+    bool table;
+  };
+  const std::vector<Case> cases = {
+      {"formulas", grid({{"U", "=", "R", "\\", "N"}, {"V", "=", "S", "\\", "N"}, {"W", "=", "T", "\\", "N"}}, 0.03f),
+       false},
+      {"subscripted formulas",
+       grid({{"\u03b31", "<", "\u03b32", "+", "1"}, {"\u03b32", "<", "\u03b33", "+", "1"}, {"\u03b33", "=", "\u03b34", "+", "1"}},
+            0.03f),
+       false},
+      {"tick labels of plots", grid({ticks, ticks, ticks}, 0.03f), false},
+      {"figures", grid({{"12", "7", "301", "44"}, {"9", "15", "280", "61"}, {"30", "2", "77", "8"}}, 0.03f),
+       true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(detect_stream_tables(TableSettings{}, c.page, {}).empty(), !c.table) << c.what;
+  }
+}
+
 TEST(StreamTables, ColumnsTooCloseGiveNothing) {
   EXPECT_TRUE(
       detect_stream_tables(TableSettings{}, two_columns({0.1f, 0.15f, 0.2f}, 0.13f), {}).empty());

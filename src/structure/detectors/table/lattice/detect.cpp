@@ -14,6 +14,7 @@
 #include "structure/detectors/table/lattice/merged.hpp"
 #include "structure/detectors/table/lattice/refine.hpp"
 #include "structure/detectors/table/lattice/spans.hpp"
+#include "structure/detectors/table/marks.hpp"
 #include "structure/detectors/table/prose.hpp"
 
 namespace kivo::structure::detectors::table::lattice {
@@ -118,8 +119,12 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
     return;
   if (drawn_through(table, assignments, primitives, settings.intersection_tolerance))
     return;
-  if (prose::rows_are_sentences(assignments, primitives))
+  // Running text, formulas and a plot's labels may line up like cells; they are no table.
+  if (prose::rows_are_sentences(assignments, primitives) ||
+      marks::mostly_formula_pieces(assignments, primitives) ||
+      marks::mostly_tick_labels(assignments, primitives)) {
     return;
+  }
   // Texts in a merged cell of a grid the rules give as it stands belong to that cell: its top-left
   // position, its rows and columns (a label centred beside the rows it groups, a group label over
   // its columns), whichever grid cell their centres fall in.
