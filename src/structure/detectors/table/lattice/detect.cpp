@@ -75,6 +75,24 @@ bool drawn_through(const cells::Table& table, std::span<const cells::TextAssignm
          assignments.size();
 }
 
+// Share of a grid's cells that hold text, below which a grid is not reached past its rules.
+constexpr float kExtendFill = 0.4f;
+
+float filled_share(std::span<const cells::TextAssignment> assignments, std::size_t rows,
+                   std::size_t cols) {
+  if (rows == 0 || cols == 0)
+    return 0.0f;
+  std::vector<std::size_t> cells;
+  cells.reserve(assignments.size());
+  for (const cells::TextAssignment& assignment : assignments) {
+    if (assignment.row < rows && assignment.col < cols)
+      cells.push_back(assignment.row * cols + assignment.col);
+  }
+  std::sort(cells.begin(), cells.end());
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  return static_cast<float>(cells.size()) / static_cast<float>(rows * cols);
+}
+
 void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
                      const TableSettings& settings, std::span<const model::Primitive> primitives,
                      float confidence, const GridHeader* known, std::vector<DetectedHint>& out) {
@@ -87,10 +105,13 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
       assignments = cells::assign_text_to_table(table, primitives);
       refined = true;
     }
-    // A grid that holds a table by itself reaches the cells its text continues past the rules; a
-    // drawing's grid (a chart's, its labels beside and under it) is not made a table by them.
-    const bool holds_table = fills_two_ways(assignments, table.row_count(), table.column_count(),
-                                            settings.min_rows, settings.min_columns);
+    // A grid that holds a table by itself (text in two ways, most cells filled) reaches the cells
+    // its text continues past the rules; a drawing's grid (a chart's, a diagram's, their labels
+    // beside and under it) is not made a table, nor grown, by them.
+    const bool holds_table =
+        fills_two_ways(assignments, table.row_count(), table.column_count(), settings.min_rows,
+                       settings.min_columns) &&
+        filled_share(assignments, table.row_count(), table.column_count()) >= kExtendFill;
     if (holds_table && refine::add_right_column(table, assignments, tables, primitives)) {
       assignments = cells::assign_text_to_table(table, primitives);
       refined = true;
