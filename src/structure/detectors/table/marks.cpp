@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <map>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -97,7 +96,6 @@ std::optional<double> number(std::string_view content) {
 struct Tick {
   double value;
   float at;  // the centre along the run
-  std::size_t primitive_index;
 };
 
 // True when the ticks, in page order, step by one amount at one spacing.
@@ -141,12 +139,11 @@ bool mostly_formula_pieces(std::span<const cells::TextAssignment> assignments,
 
 bool mostly_tick_labels(std::span<const cells::TextAssignment> assignments,
                         std::span<const model::Primitive> primitives) {
-  // The numbers of each row (placed by their horizontal centres) and of each column (by their
-  // vertical centres); a row or column of numbers only whose steps agree is a run of ticks.
+  // The numbers of each row, placed by their horizontal centres: a row of numbers only whose steps
+  // agree is a run of ticks. Columns of steady numbers (years, serial numbers) are common in
+  // tables, and a row of them there comes with a row label.
   std::map<std::size_t, std::vector<Tick>> rows;
-  std::map<std::size_t, std::vector<Tick>> cols;
   std::map<std::size_t, bool> row_numbers_only;
-  std::map<std::size_t, bool> col_numbers_only;
   std::size_t texts = 0;
   for (const cells::TextAssignment& assignment : assignments) {
     const model::Primitive& primitive = primitives[assignment.primitive_index];
@@ -156,30 +153,19 @@ bool mostly_tick_labels(std::span<const cells::TextAssignment> assignments,
     ++texts;
     const std::optional<double> value = number(text->content);
     row_numbers_only.try_emplace(assignment.row, true);
-    col_numbers_only.try_emplace(assignment.col, true);
     if (!value) {
       row_numbers_only[assignment.row] = false;
-      col_numbers_only[assignment.col] = false;
       continue;
     }
     const model::BoundingBox& box = primitive.bbox;
-    rows[assignment.row].push_back({*value, box.x + box.width / 2.0f, assignment.primitive_index});
-    cols[assignment.col].push_back({*value, box.y + box.height / 2.0f, assignment.primitive_index});
+    rows[assignment.row].push_back({*value, box.x + box.width / 2.0f});
   }
-  std::set<std::size_t> ticks;  // a label may count in its row's run and its column's
+  std::size_t ticks = 0;
   for (auto& [row, run] : rows) {
-    if (row_numbers_only[row] && steady(run)) {
-      for (const Tick& tick : run)
-        ticks.insert(tick.primitive_index);
-    }
+    if (row_numbers_only[row] && steady(run))
+      ticks += run.size();
   }
-  for (auto& [col, run] : cols) {
-    if (col_numbers_only[col] && steady(run)) {
-      for (const Tick& tick : run)
-        ticks.insert(tick.primitive_index);
-    }
-  }
-  return texts > 0 && static_cast<float>(ticks.size()) >= kTickShare * static_cast<float>(texts);
+  return texts > 0 && static_cast<float>(ticks) >= kTickShare * static_cast<float>(texts);
 }
 
 }  // namespace kivo::structure::detectors::table::marks

@@ -14,8 +14,8 @@ namespace kivo::structure::detectors::table::marks {
 bool mostly_formula_pieces(std::span<const cells::TextAssignment> assignments,
                            std::span<const model::Primitive> primitives);
 
-// True when most of a candidate's texts are tick labels: numbers of a row or a column that step by
-// one amount at one spacing on the page ("2 4 6 8 10 12" under a plot's axis).
+// True when most of a candidate's texts are tick labels: rows of numbers only that step by one
+// amount at one spacing on the page ("2 4 6 8 10 12" under a plot's axis).
 bool mostly_tick_labels(std::span<const cells::TextAssignment> assignments,
                         std::span<const model::Primitive> primitives);
 

@@ -74,14 +74,7 @@ bool mostly_word_runs(std::span<const DetectedHint> hints,
     if (text == nullptr)
       continue;
     ++texts;
-    std::size_t words = 0;
-    bool in_word = false;
-    for (const char c : text->content) {
-      const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-      words += !space && !in_word ? 1 : 0;
-      in_word = !space;
-    }
-    runs += words >= kRunWords ? 1 : 0;
+    runs += word_count(text->content) >= kRunWords ? 1 : 0;
   }
   return texts > 0 && static_cast<float>(runs) >= kRunShare * static_cast<float>(texts);
 }
