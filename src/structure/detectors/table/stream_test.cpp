@@ -205,6 +205,45 @@ TEST(StreamTables, FormulaPiecesAndTickLabelsAreNoTable) {
   }
 }
 
+TEST(StreamTables, UnderlinedGroupLabelsSpanTheirColumnsAndMarkATable) {
+  // Row labels at 0.1, four figure columns; two group labels over columns 1-2 and 3-4, each with a
+  // short rule under it, and one year a column under the rules.
+  const float height = 0.012f;
+  const std::vector<float> lefts = {0.4f, 0.5f, 0.65f, 0.75f};
+  std::vector<model::Primitive> page = {
+      text("Fused oxide", box(0.42f, 0.1f, 0.12f, height)),
+      text("Carbide", box(0.68f, 0.1f, 0.08f, height)),
+      structure::testing::segment(0.39f, 0.115f, 0.58f, 0.115f),
+      structure::testing::segment(0.64f, 0.115f, 0.83f, 0.115f)};
+  for (const float left : lefts)
+    page.push_back(text(left < 0.6f ? "2003" : "2004", box(left, 0.12f, 0.04f, height)));
+  for (int row = 0; row < 4; ++row) {
+    const float y = 0.14f + 0.02f * static_cast<float>(row);
+    page.push_back(text("Country " + std::to_string(row), box(0.1f, y, 0.1f, height)));
+    for (const float left : lefts)
+      page.push_back(text(std::to_string(100 + row), box(left, y, 0.04f, height)));
+  }
+  const std::vector<DetectedHint> hints = detect_stream_tables(TableSettings{}, page, {});
+  ASSERT_FALSE(hints.empty());
+  for (const DetectedHint& hint : hints)
+    EXPECT_FLOAT_EQ(hint.hint.confidence, TableSettings{}.lattice_confidence);
+  const auto cell_of = [&](std::size_t primitive) {
+    for (const DetectedHint& hint : hints) {
+      if (const auto* cell = hint.hint.kind.get_if<model::HintKind::TableCell>();
+          cell != nullptr && hint.primitive_index == primitive)
+        return *cell;
+    }
+    return model::HintKind::TableCell{};
+  };
+  EXPECT_EQ(cell_of(0).colspan, 2u);
+  EXPECT_EQ(cell_of(1).colspan, 2u);
+  EXPECT_EQ(cell_of(1).col, cell_of(0).col + 2);
+  // Without the rules the same text is an ordinary stream candidate.
+  page.erase(page.begin() + 2, page.begin() + 4);
+  for (const DetectedHint& hint : detect_stream_tables(TableSettings{}, page, {}))
+    EXPECT_LT(hint.hint.confidence, TableSettings{}.lattice_confidence);
+}
+
 TEST(StreamTables, ColumnsTooCloseGiveNothing) {
   EXPECT_TRUE(
       detect_stream_tables(TableSettings{}, two_columns({0.1f, 0.15f, 0.2f}, 0.13f), {}).empty());
