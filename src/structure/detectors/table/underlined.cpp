@@ -116,15 +116,25 @@ bool apply(std::vector<DetectedHint>& hints, std::span<const model::Primitive> p
   };
   std::map<std::size_t, Cover> labels;
   float lowest_rule = 0.0f;
+  // The hinted texts by their bottoms, so each rule finds the texts just above it by search.
+  std::vector<std::pair<float, std::size_t>> by_bottom;
+  by_bottom.reserve(cells.size());
+  for (const auto& [index, cell] : cells)
+    by_bottom.emplace_back(primitives[index].bbox.y + primitives[index].bbox.height, index);
+  std::sort(by_bottom.begin(), by_bottom.end(), [](const auto& a, const auto& b) {
+    return model::float_total_less(a.first, b.first);
+  });
   for (const edges::Edge& rule : horizontal) {
-    for (const auto& [index, cell] : cells) {
+    const auto first = std::lower_bound(
+        by_bottom.begin(), by_bottom.end(), rule.position - kAboveRule * height,
+        [](const auto& entry, float y) { return model::float_total_less(entry.first, y); });
+    for (auto entry = first;
+         entry != by_bottom.end() && entry->first <= rule.position + kBelowRule * height; ++entry) {
+      const std::size_t index = entry->second;
       const model::BoundingBox& box = primitives[index].bbox;
-      const float bottom = box.y + box.height;
       const float centre = box.x + box.width / 2.0f;
-      if (rule.position - bottom > kAboveRule * height || bottom - rule.position > kBelowRule * height ||
-          centre < rule.start || centre > rule.end) {
+      if (centre < rule.start || centre > rule.end)
         continue;
-      }
       std::vector<std::uint32_t> covered;
       for (const auto& [col, at] : column_at) {
         if (rule.start - kRuleSlack * height <= at && at <= rule.end + kRuleSlack * height)
