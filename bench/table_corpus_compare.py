@@ -10,8 +10,11 @@ where one tool finds a table and another finds none.
 Agreement: one of our tables agrees with a peer when a table the peer finds on the same page has the
 same grid once blank rows and columns are dropped and cell texts are trimmed with white space runs
 made single. Bag-of-cells F1 compares the multiset of non-empty cell texts per page with PyMuPDF's.
+Uncovered words: of the words in each peer's tables, the share that stand in no table of ours on the
+same page (counted as multisets).
 --save FILE keeps our grids; --before FILE (an earlier --save) lists the pages where fewer of our
-tables agree with a peer than then, with the tables that agreed then.
+tables agree with a peer than then, with the tables that agreed then, and every page whose tables
+changed.
 """
 import argparse
 import json
@@ -120,6 +123,20 @@ def cell_bag(tables):
     return bag
 
 
+def word_bag(tables):
+    bag = {}
+    for table in tables:
+        for row in table:
+            for cell in row:
+                for word in (cell or "").split():
+                    bag[word] = bag.get(word, 0) + 1
+    return bag
+
+
+def shape(found):
+    return " ".join("%dx%d" % (len(t), max((len(r) for r in t), default=0)) for t in found) or "none"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("folder", nargs="?", default=str(Path(__file__).resolve().parents[1].parent / "shared" / "corpus" / "pdf-pdfplumber"))
@@ -141,6 +158,8 @@ def main():
     agreement = {"tables": 0, "agree": 0, "matched": 0, "ours_cells": 0, "peer_cells": 0}
     before = json.loads(Path(args.before).read_text()) if args.before else None
     lost = []
+    changed = []
+    uncovered = {"pdfplumber": [0, 0], "pymupdf": [0, 0]}
     print("%-44s %6s %14s %14s %14s   pages found by one, missed by another" % ("file", "pages", "zirivar", "pdfplumber", "pymupdf"))
     for path in files:
         mine, mine_s, error = ours(path)
@@ -187,7 +206,19 @@ def main():
             agreement["ours_cells"] += sum(ours_bag.values())
             agreement["peer_cells"] += sum(peer_bag.values())
             agreement["matched"] += sum(min(count, peer_bag.get(text, 0)) for text, count in ours_bag.items())
+        for peer_name, peer_pages in (("pdfplumber", plumber), ("pymupdf", mupdf)):
+            for page, peer_found in (peer_pages or {}).items():
+                peer_words = word_bag(peer_found)
+                our_words = word_bag((mine or {}).get(page, []))
+                uncovered[peer_name][0] += sum(max(0, n - our_words.get(w, 0)) for w, n in peer_words.items())
+                uncovered[peer_name][1] += sum(peer_words.values())
         if before is not None:
+            then_pages = before.get(path.name) or {}
+            for page in sorted(set(then_pages) | {str(k) for k in (mine or {})}, key=int):
+                then_found = then_pages.get(page, [])
+                now_found = (mine or {}).get(int(page), [])
+                if [normalised(t) for t in then_found] != [normalised(t) for t in now_found]:
+                    changed.append("%s p%s: %s -> %s" % (path.name, page, shape(then_found), shape(now_found)))
             # A page loses when fewer of its tables agree with a peer than before.
             for page, found in (before.get(path.name) or {}).items():
                 peer_tables = (plumber or {}).get(int(page), []) + (mupdf or {}).get(int(page), [])
@@ -205,9 +236,15 @@ def main():
     print("zirivar tables %d, agreeing with a peer %d; bag-of-cells vs PyMuPDF: precision %.3f recall %.3f F1 %.3f"
           % (agreement["tables"], agreement["agree"], precision, recall,
              2 * precision * recall / max(1e-9, precision + recall)))
+    for peer_name, (missing, total) in uncovered.items():
+        print("words of %s's tables in no table of ours: %d of %d (%.1f%%)"
+              % (peer_name, missing, total, 100.0 * missing / max(1, total)))
     if before is not None:
         print("tables that agreed with a peer before, on pages where fewer agree now: %d" % len(lost))
         for line in lost:
+            print("    " + line)
+        print("pages whose tables changed: %d" % len(changed))
+        for line in changed:
             print("    " + line)
     if args.save:
         Path(args.save).write_text(json.dumps(saved))

@@ -1,6 +1,7 @@
 """Tables found in untagged PDFs from their rules and text alignment, compared with what the pages
 show. The fixtures are drawn by tests/fixtures/make_table_fixtures.py."""
 
+import re
 from pathlib import Path
 
 import pytest
@@ -474,3 +475,118 @@ def test_columns_of_sentence_lines_are_prose_read_column_by_column(columns):
     assert elements[0] == ("heading", "After the flood")
     assert all(kind == "paragraph" for kind, _ in elements[1:]), elements
     assert " ".join(text for _, text in elements[1:]) == " ".join(SHORT_SENTENCES[: 6 * columns])
+
+
+CORPUS_SAMPLES = Path(__file__).resolve().parents[2] / ".." / "shared" / "corpus" / "pdf-samples"
+
+
+def tree_words(doc):
+    """The words of the tree's top elements in reading order, white space made single."""
+    return " ".join(" ".join(text for _, text in element_texts(doc)).split())
+
+
+@pytest.mark.parametrize(
+    "name, expected",
+    [
+        # Each word drawn on its own in justified lines that repeat from paragraph to paragraph.
+        ("justified_repeat.pdf", "Hello, here is some text without a meaning. This text should show "
+         "what a printed text will look like at this place. If you read this text, you will get no "
+         "information."),
+        # Every word in a drawn box of its own, one sentence under another.
+        ("boxed_words.pdf", "It is legally necessary to enter the site with a pass. Visitors must "
+         "sign in at the gate before they go on. Hard hats are worn in every part of the yard, always."),
+    ],
+)
+def test_words_of_running_text_that_line_up_are_no_table(name, expected):
+    doc = open_fixture(name)
+    assert doc.tables() == []
+    assert expected in tree_words(doc)
+    # The page text draws the boxes' rules between the words; the words still read in order.
+    assert expected in " ".join(re.sub(r"[|-]+", " ", doc.text()).split())
+
+
+def test_justified_blind_text_of_a_typeset_file_is_no_table():
+    path = CORPUS_SAMPLES / "pdflatex-outline.pdf"
+    if not path.exists():
+        pytest.skip("shared corpus not present")
+    doc = zirivar.Document.open(str(path))
+    assert doc.tables() == []
+    words = tree_words(doc)
+    sentence = ("Hello, here is some text without a meaning. This text should show what a printed "
+                "text will look like at this place.")
+    assert words.count(sentence) >= 9, words[:400]
+
+
+def cells_by_position(table):
+    return {(c["row"], c["col"]): (c["text"], c["rowspan"], c["colspan"]) for c in table["cells"]}
+
+
+def test_column_beyond_the_last_rule_and_total_row_under_the_bottom_rule_are_in_the_table():
+    doc = open_fixture("beyond_rules.pdf")
+    table = only_table(doc)
+    assert (table["rows"], table["cols"]) == (6, 4)
+    assert rows_of(table) == [
+        ["Region", "2002", "2003", "2004"],
+        ["North", "112", "120", "128"],
+        ["South", "97", "104", "109"],
+        ["East", "131", "140", "146"],
+        ["West", "118", "125", "131"],
+        ["Total", "458", "489", "514"],
+    ]
+    # The note under the table stays text after it.
+    elements = element_texts(doc)
+    assert elements == [("heading", "Visitors by region (thousands)"), ("table", ""),
+                        ("paragraph", "Figures for 2004 are provisional.")]
+
+
+def test_columns_parted_by_white_without_a_rule_are_two_columns():
+    table = only_table(open_fixture("unruled_pair.pdf"))
+    assert (table["rows"], table["cols"]) == (7, 4)
+    cells = cells_by_position(table)
+    # The group head spans its two columns; the heads under it stand one a column.
+    assert cells[(0, 1)] == ("Population", 1, 2)
+    assert cells[(1, 1)][0] == "Male" and cells[(1, 2)][0] == "Female"
+    assert rows_of(table)[2:4] == [
+        ["Arlen", "1,087,948", "1,022,490", "21.4"],
+        ["Bresk", "842,117", "860,305", "17.3"],
+    ]
+    assert rows_of(table)[0] == ["Province", "Population", "Share"]
+
+
+def test_group_labels_underlined_over_their_columns_head_a_table_without_other_rules():
+    doc = open_fixture("underlined_groups.pdf")
+    table = only_table(doc)
+    assert (table["rows"], table["cols"]) == (8, 5)
+    cells = cells_by_position(table)
+    # Each group label spans the two year columns its rule covers.
+    assert cells[(0, 1)] == ("Fused aluminum oxide", 1, 2)
+    assert cells[(0, 3)] == ("Silicon carbide", 1, 2)
+    assert rows_of(table)[1:4] == [
+        ["2003", "2004", "2003", "2004"],
+        ["United States", "10,000", "10,000", "35,000", "35,000"],
+        ["Canada", "40,000", "40,000", "18,000", "18,000"],
+    ]
+    assert rows_of(table)[-1] == ["Japan", "25,000", "25,000", "60,000", "60,000"]
+    # The title above and the note under the table stay text around it.
+    assert element_texts(doc) == [
+        ("paragraph", "Table 2. Abrasives produced, by kind (metric tons)"),
+        ("table", ""),
+        ("paragraph", "Figures are rounded to two significant digits."),
+    ]
+
+
+def test_formulas_and_plot_labels_are_no_table_and_read_in_order():
+    doc = open_fixture("formulas_and_plot.pdf")
+    assert doc.tables() == []
+    words = tree_words(doc)
+    expected = [
+        "Let the sets below be given",
+        "U = R \\ N V = S \\ N W = T \\ N",
+        "The sequence of the weights is then bounded",
+        "The plot below shows the first values",
+        "1.0 2 4 6 8 10 12 2.0 2 4 6 8 10 12 3.0 2 4 6 8 10 12",
+        "The values rise quickly",
+    ]
+    at = [words.find(part) for part in expected]
+    assert all(position >= 0 for position in at), (at, words)
+    assert at == sorted(at)

@@ -1,9 +1,15 @@
 #include "structure/detectors/table/prose.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <set>
+#include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
+#include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
 #include "structure/layout/sentence_line.hpp"
 
@@ -22,6 +28,23 @@ constexpr std::size_t kRunWords = 5;
 constexpr float kRunShare = 0.5f;
 // Font sizes closer than this (points) are one size.
 constexpr float kSameSize = 0.5f;
+// Running text cut into words: its filled cells hold at most this many words on average, its words
+// fill at least this many columns (the words of a line spread across the grid), and at least this
+// share of its characters stand in rows that read as sentences.
+constexpr float kWordsPerCell = 3.0f;
+constexpr std::size_t kWordColumns = 4;
+constexpr float kSentenceRowShare = 0.5f;
+
+std::size_t word_count(std::string_view text) {
+  std::size_t words = 0;
+  bool in_word = false;
+  for (const char c : text) {
+    const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    words += !space && !in_word ? 1 : 0;
+    in_word = !space;
+  }
+  return words;
+}
 
 }  // namespace
 
@@ -51,14 +74,7 @@ bool mostly_word_runs(std::span<const DetectedHint> hints,
     if (text == nullptr)
       continue;
     ++texts;
-    std::size_t words = 0;
-    bool in_word = false;
-    for (const char c : text->content) {
-      const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-      words += !space && !in_word ? 1 : 0;
-      in_word = !space;
-    }
-    runs += words >= kRunWords ? 1 : 0;
+    runs += word_count(text->content) >= kRunWords ? 1 : 0;
   }
   return texts > 0 && static_cast<float>(runs) >= kRunShare * static_cast<float>(texts);
 }
@@ -93,6 +109,60 @@ bool reads_as_sentences(std::span<const DetectedHint> hints,
   }
   return all_chars > 0 && one_font &&
          static_cast<float>(sentence_chars) >= kSentenceShare * static_cast<float>(all_chars);
+}
+
+bool rows_are_sentences(std::span<const cells::TextAssignment> assignments,
+                        std::span<const model::Primitive> primitives) {
+  // Row, column and left edge of each text, so a cell and a row read left to right.
+  std::vector<std::tuple<std::size_t, std::size_t, float, std::string_view>> placed;
+  placed.reserve(assignments.size());
+  for (const cells::TextAssignment& assignment : assignments) {
+    if (assignment.primitive_index >= primitives.size())
+      continue;
+    const model::Primitive& primitive = primitives[assignment.primitive_index];
+    const auto* text = primitive.text();
+    if (text == nullptr)
+      continue;
+    const std::string_view content = model::trim(text->content);
+    if (!content.empty())
+      placed.emplace_back(assignment.row, assignment.col, primitive.bbox.x, content);
+  }
+  std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+    return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b)) ||
+           (std::get<0>(a) == std::get<0>(b) && std::get<1>(a) == std::get<1>(b) &&
+            model::FloatTotalLess{}(std::get<2>(a), std::get<2>(b)));
+  });
+  std::size_t cells = 0;
+  std::size_t words = 0;
+  std::set<std::size_t> columns;
+  std::size_t all_chars = 0;
+  std::size_t sentence_chars = 0;
+  std::string cell;
+  std::string line;
+  for (std::size_t idx = 0; idx < placed.size(); ++idx) {
+    const auto& [row, col, x, content] = placed[idx];
+    if (!cell.empty())
+      cell += ' ';
+    cell += content;
+    const bool next_in_row = idx + 1 < placed.size() && std::get<0>(placed[idx + 1]) == row;
+    if (next_in_row && std::get<1>(placed[idx + 1]) == col)
+      continue;
+    ++cells;
+    words += word_count(cell);
+    columns.insert(col);
+    if (!line.empty())
+      line += ' ';
+    line += cell;
+    cell.clear();
+    if (next_in_row)
+      continue;
+    all_chars += line.size();
+    sentence_chars += layout::is_sentence_line(line) ? line.size() : 0;
+    line.clear();
+  }
+  return columns.size() >= kWordColumns &&
+         static_cast<float>(words) <= kWordsPerCell * static_cast<float>(cells) &&
+         static_cast<float>(sentence_chars) >= kSentenceRowShare * static_cast<float>(all_chars);
 }
 
 }  // namespace kivo::structure::detectors::table::prose

@@ -5,6 +5,7 @@
 
 #include "model/primitives.hpp"
 #include "structure/detectors/structure_detector.hpp"
+#include "structure/detectors/table/cells/types.hpp"
 
 namespace kivo::structure::detectors::table::prose {
 
@@ -22,6 +23,13 @@ bool mostly_word_runs(std::span<const DetectedHint> hints,
 // True when a candidate table's texts are lines of running text set in one font: most of their
 // characters stand in sentence lines, and those lines share one font and size.
 bool reads_as_sentences(std::span<const DetectedHint> hints,
+                        std::span<const model::Primitive> primitives);
+
+// True when a candidate's cells hold single words or a few, spread over several columns, and its
+// rows, read across, are lines of running text: justified paragraphs or boxed words whose word
+// positions happen to repeat from line to line, not a table. `assignments` place the candidate's
+// texts in its grid.
+bool rows_are_sentences(std::span<const cells::TextAssignment> assignments,
                         std::span<const model::Primitive> primitives);
 
 }  // namespace kivo::structure::detectors::table::prose

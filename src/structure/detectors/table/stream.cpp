@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <utility>
 #include <unordered_set>
 
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
+#include "structure/detectors/table/edges/extract.hpp"
+#include "structure/detectors/table/edges/merge.hpp"
 #include "structure/detectors/table/lattice/detect.hpp"
 #include "structure/detectors/table/prose.hpp"
+#include "structure/detectors/table/underlined.hpp"
 #include "structure/detectors/table/wrapped.hpp"
 
 namespace kivo::structure::detectors::table::stream {
@@ -345,6 +349,19 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
   for (const TextAnchor& anchor : anchors)
     max_right = std::max(max_right, anchor.x + anchor.width);
 
+  // The page's horizontal rules, worked out when a candidate first needs them.
+  std::optional<std::vector<edges::Edge>> horizontal;
+  const auto horizontal_rules = [&]() -> const std::vector<edges::Edge>& {
+    if (!horizontal) {
+      horizontal.emplace();
+      for (const edges::Edge& edge : edges::snap_and_merge(
+               edges::extract_edges(primitives, settings.edge_config), settings.edge_config)) {
+        if (edge.orientation == edges::EdgeOrientation::Horizontal)
+          horizontal->push_back(edge);
+      }
+    }
+    return *horizontal;
+  };
   std::vector<DetectedHint> out;
   for (const std::vector<float>& group : split_rows(rows, settings.y_gap_factor)) {
     if (group.size() < settings.min_rows)
@@ -400,6 +417,8 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
       for (DetectedHint& hint : hints)
         hint.hint.confidence = std::fmax(hint.hint.confidence, kStrongConfidence);
     }
+    // Group labels underlined over their columns head them and mark the candidate a table.
+    underlined::apply(hints, primitives, horizontal_rules(), settings.lattice_confidence);
     out.insert(out.end(), hints.begin(), hints.end());
   }
   return out;

@@ -147,6 +147,103 @@ TEST(StreamTables, ColumnsOfProseAreNoTable) {
   EXPECT_EQ(detect_stream_tables(TableSettings{}, page, {}).size(), page.size());
 }
 
+TEST(StreamTables, WordsOfRepeatedJustifiedLinesAreNoTable) {
+  // The same two sentences set word by word on every line, each word at the same place from line
+  // to line: the words line up in columns, but each row reads as a sentence.
+  const std::vector<std::vector<std::string>> lines = {
+      {"Here", "is", "some", "text", "without", "a", "meaning."},
+      {"This", "text", "should", "show", "what", "it", "is."}};
+  std::vector<model::Primitive> page;
+  for (int row = 0; row < 8; ++row) {
+    const float y = 0.1f + 0.02f * static_cast<float>(row);
+    const std::vector<std::string>& words = lines[static_cast<std::size_t>(row % 2)];
+    for (std::size_t word = 0; word < words.size(); ++word) {
+      page.push_back(
+          text(words[word], box(0.1f + 0.1f * static_cast<float>(word), y, 0.06f, 0.012f)));
+    }
+  }
+  EXPECT_TRUE(detect_stream_tables(TableSettings{}, page, {}).empty());
+  // The same grid of codes is a table.
+  for (model::Primitive& primitive : page)
+    primitive.text()->content = "A" + std::to_string(&primitive - page.data());
+  EXPECT_EQ(detect_stream_tables(TableSettings{}, page, {}).size(), page.size());
+}
+
+TEST(StreamTables, FormulaPiecesAndTickLabelsAreNoTable) {
+  // Rows of texts set at the same places from row to row: displayed formulas set piece by piece,
+  // the tick labels under the x axes of plots set one under another, and a grid of figures.
+  const auto grid = [](const std::vector<std::vector<std::string>>& rows, float pitch) {
+    std::vector<model::Primitive> page;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      for (std::size_t col = 0; col < rows[row].size(); ++col) {
+        page.push_back(text(rows[row][col], box(0.2f + 0.1f * static_cast<float>(col),
+                                                0.1f + pitch * static_cast<float>(row), 0.02f,
+                                                0.012f)));
+      }
+    }
+    return page;
+  };
+  const std::vector<std::string> ticks = {"2", "4", "6", "8", "10", "12"};
+  struct Case {
+    const char* what;
+    std::vector<model::Primitive> page;
+    bool table;
+  };
+  const std::vector<Case> cases = {
+      {"formulas", grid({{"U", "=", "R", "\\", "N"}, {"V", "=", "S", "\\", "N"}, {"W", "=", "T", "\\", "N"}}, 0.03f),
+       false},
+      {"subscripted formulas",
+       grid({{"\u03b31", "<", "\u03b32", "+", "1"}, {"\u03b32", "<", "\u03b33", "+", "1"}, {"\u03b33", "=", "\u03b34", "+", "1"}},
+            0.03f),
+       false},
+      {"tick labels of plots", grid({ticks, ticks, ticks}, 0.03f), false},
+      {"figures", grid({{"12", "7", "301", "44"}, {"9", "15", "280", "61"}, {"30", "2", "77", "8"}}, 0.03f),
+       true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(detect_stream_tables(TableSettings{}, c.page, {}).empty(), !c.table) << c.what;
+  }
+}
+
+TEST(StreamTables, UnderlinedGroupLabelsSpanTheirColumnsAndMarkATable) {
+  // Row labels at 0.1, four figure columns; two group labels over columns 1-2 and 3-4, each with a
+  // short rule under it, and one year a column under the rules.
+  const float height = 0.012f;
+  const std::vector<float> lefts = {0.4f, 0.5f, 0.65f, 0.75f};
+  std::vector<model::Primitive> page = {
+      text("Fused oxide", box(0.42f, 0.1f, 0.12f, height)),
+      text("Carbide", box(0.68f, 0.1f, 0.08f, height)),
+      structure::testing::segment(0.39f, 0.115f, 0.58f, 0.115f),
+      structure::testing::segment(0.64f, 0.115f, 0.83f, 0.115f)};
+  for (const float left : lefts)
+    page.push_back(text(left < 0.6f ? "2003" : "2004", box(left, 0.12f, 0.04f, height)));
+  for (int row = 0; row < 4; ++row) {
+    const float y = 0.14f + 0.02f * static_cast<float>(row);
+    page.push_back(text("Country " + std::to_string(row), box(0.1f, y, 0.1f, height)));
+    for (const float left : lefts)
+      page.push_back(text(std::to_string(100 + row), box(left, y, 0.04f, height)));
+  }
+  const std::vector<DetectedHint> hints = detect_stream_tables(TableSettings{}, page, {});
+  ASSERT_FALSE(hints.empty());
+  for (const DetectedHint& hint : hints)
+    EXPECT_FLOAT_EQ(hint.hint.confidence, TableSettings{}.lattice_confidence);
+  const auto cell_of = [&](std::size_t primitive) {
+    for (const DetectedHint& hint : hints) {
+      if (const auto* cell = hint.hint.kind.get_if<model::HintKind::TableCell>();
+          cell != nullptr && hint.primitive_index == primitive)
+        return *cell;
+    }
+    return model::HintKind::TableCell{};
+  };
+  EXPECT_EQ(cell_of(0).colspan, 2u);
+  EXPECT_EQ(cell_of(1).colspan, 2u);
+  EXPECT_EQ(cell_of(1).col, cell_of(0).col + 2);
+  // Without the rules the same text is an ordinary stream candidate.
+  page.erase(page.begin() + 2, page.begin() + 4);
+  for (const DetectedHint& hint : detect_stream_tables(TableSettings{}, page, {}))
+    EXPECT_LT(hint.hint.confidence, TableSettings{}.lattice_confidence);
+}
+
 TEST(StreamTables, ColumnsTooCloseGiveNothing) {
   EXPECT_TRUE(
       detect_stream_tables(TableSettings{}, two_columns({0.1f, 0.15f, 0.2f}, 0.13f), {}).empty());

@@ -9,10 +9,13 @@
 #include "structure/detectors/table/cells/construct.hpp"
 #include "structure/detectors/table/cells/grouping.hpp"
 #include "structure/detectors/table/intersections.hpp"
+#include "structure/detectors/table/lattice/extend.hpp"
 #include "structure/detectors/table/lattice/headers.hpp"
 #include "structure/detectors/table/lattice/merged.hpp"
 #include "structure/detectors/table/lattice/refine.hpp"
 #include "structure/detectors/table/lattice/spans.hpp"
+#include "structure/detectors/table/marks.hpp"
+#include "structure/detectors/table/prose.hpp"
 
 namespace kivo::structure::detectors::table::lattice {
 namespace {
@@ -72,6 +75,24 @@ bool drawn_through(const cells::Table& table, std::span<const cells::TextAssignm
          assignments.size();
 }
 
+// Share of a grid's cells that hold text, below which a grid is not reached past its rules.
+constexpr float kExtendFill = 0.4f;
+
+float filled_share(std::span<const cells::TextAssignment> assignments, std::size_t rows,
+                   std::size_t cols) {
+  if (rows == 0 || cols == 0)
+    return 0.0f;
+  std::vector<std::size_t> cells;
+  cells.reserve(assignments.size());
+  for (const cells::TextAssignment& assignment : assignments) {
+    if (assignment.row < rows && assignment.col < cols)
+      cells.push_back(assignment.row * cols + assignment.col);
+  }
+  std::sort(cells.begin(), cells.end());
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  return static_cast<float>(cells.size()) / static_cast<float>(rows * cols);
+}
+
 void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
                      const TableSettings& settings, std::span<const model::Primitive> primitives,
                      float confidence, const GridHeader* known, std::vector<DetectedHint>& out) {
@@ -81,6 +102,25 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
   bool refined = false;
   if (known == nullptr) {
     if (refine::add_label_column(table, assignments, tables, primitives)) {
+      assignments = cells::assign_text_to_table(table, primitives);
+      refined = true;
+    }
+    // A grid that holds a table by itself (text in two ways, most cells filled) reaches the cells
+    // its text continues past the rules; a drawing's grid (a chart's, a diagram's, their labels
+    // beside and under it) is not made a table, nor grown, by them.
+    const bool holds_table =
+        fills_two_ways(assignments, table.row_count(), table.column_count(), settings.min_rows,
+                       settings.min_columns) &&
+        filled_share(assignments, table.row_count(), table.column_count()) >= kExtendFill;
+    if (holds_table && refine::add_right_column(table, assignments, tables, primitives)) {
+      assignments = cells::assign_text_to_table(table, primitives);
+      refined = true;
+    }
+    if (holds_table && extend::add_row_below(table, assignments, tables, primitives)) {
+      assignments = cells::assign_text_to_table(table, primitives);
+      refined = true;
+    }
+    if (holds_table && extend::split_gapped_columns(table, assignments, primitives)) {
       assignments = cells::assign_text_to_table(table, primitives);
       refined = true;
     }
@@ -100,6 +140,12 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
     return;
   if (drawn_through(table, assignments, primitives, settings.intersection_tolerance))
     return;
+  // Running text, formulas and a plot's labels may line up like cells; they are no table.
+  if (prose::rows_are_sentences(assignments, primitives) ||
+      marks::mostly_formula_pieces(assignments, primitives) ||
+      marks::mostly_tick_labels(assignments, primitives)) {
+    return;
+  }
   // Texts in a merged cell of a grid the rules give as it stands belong to that cell: its top-left
   // position, its rows and columns (a label centred beside the rows it groups, a group label over
   // its columns), whichever grid cell their centres fall in.

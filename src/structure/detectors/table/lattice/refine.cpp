@@ -7,9 +7,14 @@
 
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
+#include "structure/detectors/table/lattice/grid_text.hpp"
 
 namespace kivo::structure::detectors::table::lattice::refine {
 namespace {
+
+using grid_text::centre_inside;
+using grid_text::median_text_height;
+using grid_text::row_holding;
 
 // Farthest a row label's right edge may stand left of the grid, and the widest a label may be
 // (page fractions): wider or farther texts are running text beside the table.
@@ -25,44 +30,6 @@ constexpr float kSameLine = 0.5f;
 // gaps between doubled or inset rules.
 constexpr float kThinRow = 0.75f;
 constexpr float kThinColumn = 1.0f;
-
-// The median height of the assigned texts' boxes; nothing when no text is assigned.
-std::optional<float> median_text_height(std::span<const cells::TextAssignment> assignments,
-                                        std::span<const model::Primitive> primitives) {
-  std::vector<float> heights;
-  heights.reserve(assignments.size());
-  for (const cells::TextAssignment& assignment : assignments)
-    heights.push_back(primitives[assignment.primitive_index].bbox.height);
-  if (heights.empty())
-    return std::nullopt;
-  const auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
-  std::nth_element(heights.begin(), middle, heights.end(), model::FloatTotalLess{});
-  if (!(*middle > 0.0f))
-    return std::nullopt;
-  return *middle;
-}
-
-bool centre_inside(const cells::Table& table, const model::BoundingBox& box) {
-  if (table.row_positions.size() < 2 || table.column_positions.size() < 2)
-    return false;
-  const float cx = box.x + box.width / 2.0f;
-  const float cy = box.y + box.height / 2.0f;
-  return table.column_positions.front() <= cx && cx <= table.column_positions.back() &&
-         table.row_positions.front() <= cy && cy <= table.row_positions.back();
-}
-
-// The row whose rules hold the box (with `slack` to spare on each side), if any.
-std::optional<std::size_t> row_holding(const std::vector<float>& rows,
-                                       const model::BoundingBox& box, float slack) {
-  const float cy = box.y + box.height / 2.0f;
-  const auto after = std::upper_bound(rows.begin(), rows.end(), cy, model::FloatTotalLess{});
-  if (after == rows.begin() || after == rows.end())
-    return std::nullopt;
-  const auto row = static_cast<std::size_t>(after - rows.begin()) - 1;
-  if (box.y < rows[row] - slack || box.y + box.height > rows[row + 1] + slack)
-    return std::nullopt;
-  return row;
-}
 
 // Removes the bands flagged in `drop` from a list of boundaries: a band at either end takes its
 // outer boundary with it, an inner band joins the band after it.
@@ -89,15 +56,20 @@ std::vector<float> without_bands(const std::vector<float>& bounds, const std::ve
   return out;
 }
 
-}  // namespace
+enum class Side { Left, Right };
 
-bool add_label_column(cells::Table& table, std::span<const cells::TextAssignment> assignments,
-                      std::span<const cells::Table> tables,
-                      std::span<const model::Primitive> primitives) {
+// A column of texts beside the grid on `side`: each sits inside one of its rows, within reach of
+// its outer rule, in no table of the page, and they fill at least two rows (at least half of the
+// rows holding text). Anything else beside the grid there means the texts are no column.
+bool add_side_column(cells::Table& table, std::span<const cells::TextAssignment> assignments,
+                     std::span<const cells::Table> tables,
+                     std::span<const model::Primitive> primitives, Side side) {
   const std::optional<float> height = median_text_height(assignments, primitives);
   if (!height || table.column_positions.size() < 2 || table.row_positions.size() < 2)
     return false;
+  const float slack = kRowSlack * *height;
   const float left = table.column_positions.front();
+  const float right = table.column_positions.back();
   const float top = table.row_positions.front();
   const float bottom = table.row_positions.back();
   std::set<std::size_t> text_rows;
@@ -105,38 +77,57 @@ bool add_label_column(cells::Table& table, std::span<const cells::TextAssignment
     text_rows.insert(assignment.row);
 
   std::set<std::size_t> label_rows;
-  float label_left = left;
+  float outer = side == Side::Left ? left : right;  // the farthest text edge beside the grid
   for (const model::Primitive& primitive : primitives) {
-    const auto* text = primitive.text();
-    if (text == nullptr || primitive.has_format_hints() || model::is_blank(text->content))
+    if (!grid_text::table_text(primitive))
       continue;
     const model::BoundingBox& box = primitive.bbox;
     const float cy = box.y + box.height / 2.0f;
-    const float right = box.x + box.width;
-    if (!(top <= cy && cy <= bottom) || right > left + kRowSlack * *height ||
-        right < left - kLabelReach) {
+    if (!(top <= cy && cy <= bottom))
       continue;
-    }
+    const float near_edge = side == Side::Left ? left - (box.x + box.width) : box.x - right;
+    if (near_edge < -slack || near_edge > kLabelReach)
+      continue;
     if (std::any_of(tables.begin(), tables.end(),
                     [&](const cells::Table& other) { return centre_inside(other, box); })) {
       continue;
     }
-    // Anything beside the grid that is not a label of one row means the text there is no column.
-    const std::optional<std::size_t> row =
-        row_holding(table.row_positions, box, kRowSlack * *height);
+    const std::optional<std::size_t> row = row_holding(table.row_positions, box, slack);
     if (!row || box.width > kMaxLabelWidth)
       return false;
     label_rows.insert(*row);
-    label_left = std::fmin(label_left, box.x);
+    outer = side == Side::Left ? std::fmin(outer, box.x) : std::fmax(outer, box.x + box.width);
   }
   const std::size_t wanted = std::max<std::size_t>(
       2,
       static_cast<std::size_t>(std::ceil(
           kLabelRowShare * static_cast<float>(text_rows.size() > 1 ? text_rows.size() - 1 : 1))));
-  if (label_rows.size() < wanted || !(label_left < left))
+  if (label_rows.size() < wanted)
     return false;
-  table.column_positions.insert(table.column_positions.begin(), label_left - kRowSlack * *height);
+  if (side == Side::Left) {
+    if (!(outer < left))
+      return false;
+    table.column_positions.insert(table.column_positions.begin(), outer - slack);
+  } else {
+    if (!(outer > right))
+      return false;
+    table.column_positions.push_back(outer + slack);
+  }
   return true;
+}
+
+}  // namespace
+
+bool add_label_column(cells::Table& table, std::span<const cells::TextAssignment> assignments,
+                      std::span<const cells::Table> tables,
+                      std::span<const model::Primitive> primitives) {
+  return add_side_column(table, assignments, tables, primitives, Side::Left);
+}
+
+bool add_right_column(cells::Table& table, std::span<const cells::TextAssignment> assignments,
+                      std::span<const cells::Table> tables,
+                      std::span<const model::Primitive> primitives) {
+  return add_side_column(table, assignments, tables, primitives, Side::Right);
 }
 
 bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment> assignments,

@@ -18,6 +18,11 @@ bool add_label_column(cells::Table& table, std::span<const cells::TextAssignment
                       std::span<const cells::Table> tables,
                       std::span<const model::Primitive> primitives);
 
+// The same right of the grid: a column of figures or notes standing beyond its last rule.
+bool add_right_column(cells::Table& table, std::span<const cells::TextAssignment> assignments,
+                      std::span<const cells::Table> tables,
+                      std::span<const model::Primitive> primitives);
+
 // Splits each row below the first whose texts stand on several lines that each run across two or
 // more columns, starting in the row's first filled column: every such line starts a row of its own,
 // and lines between them (wrapped text) stay with the line above. True when the grid changed.

@@ -1,0 +1,143 @@
+#include "structure/detectors/table/lattice/extend.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "model/number_text.hpp"
+#include "structure/detectors/table/lattice/grid_text.hpp"
+
+namespace kivo::structure::detectors::table::lattice::extend {
+namespace {
+
+// How far (in text heights) a text may reach past the rules of its cell, how far under the bottom
+// rule a total row's top may stand, and how close two texts' centres stand on one line.
+constexpr float kSlack = 0.25f;
+constexpr float kBelowReach = 1.0f;
+constexpr float kSameLine = 0.5f;
+// A white gap this many text heights wide parts two columns.
+constexpr float kGapHeights = 1.5f;
+constexpr std::size_t kMinRowsEachSide = 2;
+
+// The column whose boundaries hold x, if any.
+std::optional<std::size_t> column_of(const std::vector<float>& columns, float x) {
+  const auto after = std::upper_bound(columns.begin(), columns.end(), x, model::FloatTotalLess{});
+  if (after == columns.begin() || after == columns.end())
+    return std::nullopt;
+  return static_cast<std::size_t>(after - columns.begin()) - 1;
+}
+
+}  // namespace
+
+bool add_row_below(cells::Table& table, std::span<const cells::TextAssignment> assignments,
+                   std::span<const cells::Table> tables,
+                   std::span<const model::Primitive> primitives) {
+  const std::optional<float> height = grid_text::median_text_height(assignments, primitives);
+  if (!height || table.column_positions.size() < 3 || table.row_positions.size() < 2)
+    return false;
+  const float slack = kSlack * *height;
+  const float bottom = table.row_positions.back();
+  const float left = table.column_positions.front();
+  const float right = table.column_positions.back();
+  // The texts whose tops stand just under the bottom rule, across the grid's width.
+  std::vector<const model::Primitive*> under;
+  for (const model::Primitive& primitive : primitives) {
+    if (!grid_text::table_text(primitive))
+      continue;
+    const model::BoundingBox& box = primitive.bbox;
+    if (box.y < bottom - slack || box.y > bottom + kBelowReach * *height ||
+        box.x + box.width < left || box.x > right) {
+      continue;
+    }
+    if (std::any_of(tables.begin(), tables.end(), [&](const cells::Table& other) {
+          return grid_text::centre_inside(other, box);
+        })) {
+      continue;
+    }
+    under.push_back(&primitive);
+  }
+  if (under.size() < 2)
+    return false;
+  float line_centre = under.front()->bbox.y + under.front()->bbox.height / 2.0f;
+  for (const model::Primitive* primitive : under)
+    line_centre = std::fmin(line_centre, primitive->bbox.y + primitive->bbox.height / 2.0f);
+  std::set<std::size_t> columns;
+  float line_bottom = bottom;
+  for (const model::Primitive* primitive : under) {
+    const model::BoundingBox& box = primitive->bbox;
+    if (box.y + box.height / 2.0f - line_centre > kSameLine * *height)
+      continue;  // a later line
+    const std::optional<std::size_t> col =
+        column_of(table.column_positions, box.x + box.width / 2.0f);
+    if (!col || box.x < table.column_positions[*col] - slack ||
+        box.x + box.width > table.column_positions[*col + 1] + slack) {
+      return false;  // a text across the columns: a note or a sentence, not a row of cells
+    }
+    columns.insert(*col);
+    line_bottom = std::fmax(line_bottom, box.y + box.height);
+  }
+  if (columns.size() < 2)
+    return false;
+  table.row_positions.push_back(line_bottom + slack);
+  return true;
+}
+
+bool split_gapped_columns(cells::Table& table, std::span<const cells::TextAssignment> assignments,
+                          std::span<const model::Primitive> primitives) {
+  const std::optional<float> height = grid_text::median_text_height(assignments, primitives);
+  if (!height)
+    return false;
+  const std::size_t cols = table.column_count();
+  // Texts per grid cell; a text alone in its cell may reach over a gap (a label over two columns).
+  std::map<std::pair<std::size_t, std::size_t>, std::size_t> per_cell;
+  for (const cells::TextAssignment& assignment : assignments)
+    ++per_cell[{assignment.row, assignment.col}];
+  struct Extent {
+    float left;
+    float right;
+    std::size_t row;
+  };
+  std::vector<std::vector<Extent>> by_col(cols);
+  for (const cells::TextAssignment& assignment : assignments) {
+    if (assignment.col >= cols || per_cell[{assignment.row, assignment.col}] < 2)
+      continue;
+    const model::BoundingBox& box = primitives[assignment.primitive_index].bbox;
+    by_col[assignment.col].push_back({box.x, box.x + box.width, assignment.row});
+  }
+  std::vector<float> added;
+  for (std::vector<Extent>& extents : by_col) {
+    if (extents.size() < 2 * kMinRowsEachSide)
+      continue;
+    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) {
+      return model::float_total_less(a.left, b.left);
+    });
+    float reach = extents.front().right;
+    for (std::size_t idx = 1; idx < extents.size(); ++idx) {
+      const float gap_left = reach;
+      const float gap_right = extents[idx].left;
+      reach = std::fmax(reach, extents[idx].right);
+      if (!(gap_right - gap_left >= kGapHeights * *height))
+        continue;
+      std::set<std::size_t> rows_before;
+      std::set<std::size_t> rows_after;
+      for (std::size_t k = 0; k < extents.size(); ++k)
+        (k < idx ? rows_before : rows_after).insert(extents[k].row);
+      std::vector<std::size_t> both;
+      std::set_intersection(rows_before.begin(), rows_before.end(), rows_after.begin(),
+                            rows_after.end(), std::back_inserter(both));
+      if (both.size() >= kMinRowsEachSide)
+        added.push_back((gap_left + gap_right) / 2.0f);
+    }
+  }
+  if (added.empty())
+    return false;
+  table.column_positions.insert(table.column_positions.end(), added.begin(), added.end());
+  std::sort(table.column_positions.begin(), table.column_positions.end(), model::FloatTotalLess{});
+  return true;
+}
+
+}  // namespace kivo::structure::detectors::table::lattice::extend
