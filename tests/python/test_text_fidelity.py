@@ -516,11 +516,13 @@ def test_ocr_layer_of_a_skewed_scan_reads_in_paragraphs(fixtures):
 
 def test_turned_skewed_scan_reads_in_paragraphs_in_order():
     # A scan shown turned by 270 degrees under a skewed OCR layer: 86 % of its paragraphs were a
-    # single word, in no order.
+    # single word, in no order. The page is a label line ("Helvetica") over one block of sample
+    # text, so at most the label stands alone.
     doc = corpus_file("issue5747.pdf")
     texts = [element["text"] for element in doc.to_json()["elements"] if element["type"] == "paragraph"]
     assert texts
-    assert sum(1 for text in texts if len(text.split()) == 1) <= len(texts) / 4, texts
+    assert sum(1 for text in texts if len(text.split()) == 1) <= 1, texts
+    assert max(len(text.split()) for text in texts) > 100, texts
     assert words(" ".join(texts)) == words(doc.text())
 
 
