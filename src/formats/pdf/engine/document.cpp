@@ -514,7 +514,7 @@ std::optional<std::size_t> Document::page_index_of(Ref page) const {
   return found->second;
 }
 
-Outcome<std::vector<std::byte>> Document::page_content(std::size_t page_index) const {
+Outcome<std::vector<Ref>> Document::page_content_streams(std::size_t page_index) const {
   PageEntry scratch;
   const PageEntry* entry = impl_->entry(page_index, scratch);
   if (entry == nullptr)
@@ -522,11 +522,10 @@ Outcome<std::vector<std::byte>> Document::page_content(std::size_t page_index) c
   Outcome<Object> page = impl_->load(entry->ref, page_index);
   if (!page.ok())
     return page.error();
-  std::vector<std::byte> content;
+  std::vector<Ref> streams;
   const Object* contents = page->get("Contents");
   if (contents == nullptr || contents->is_null())
-    return content;
-  std::vector<Ref> streams;
+    return streams;
   Outcome<Object> resolved =
       contents->is_ref() ? impl_->load(contents->ref(), page_index) : Outcome<Object>(*contents);
   if (!resolved.ok())
@@ -541,8 +540,21 @@ Outcome<std::vector<std::byte>> Document::page_content(std::size_t page_index) c
   } else {
     return EngineError{"page contents are not a stream or an array"};
   }
-  for (std::size_t idx = 0; idx < streams.size(); ++idx) {
-    Outcome<std::vector<std::byte>> data = impl_->stream_data(streams[idx], page_index);
+  return streams;
+}
+
+Outcome<std::vector<std::byte>> Document::stream_data_for_page(Ref ref,
+                                                               std::size_t page_index) const {
+  return impl_->stream_data(ref, page_index);
+}
+
+Outcome<std::vector<std::byte>> Document::page_content(std::size_t page_index) const {
+  Outcome<std::vector<Ref>> streams = page_content_streams(page_index);
+  if (!streams.ok())
+    return streams.error();
+  std::vector<std::byte> content;
+  for (std::size_t idx = 0; idx < streams->size(); ++idx) {
+    Outcome<std::vector<std::byte>> data = impl_->stream_data((*streams)[idx], page_index);
     if (!data.ok())
       return data.error();
     if (idx > 0)

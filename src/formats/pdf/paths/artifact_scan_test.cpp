@@ -173,6 +173,22 @@ TEST(VectorArtifactScan, UnparsableContentLeavesThePageUnfiltered) {
       "Failed to parse page content while scanning PDF vector artifacts: "));
 }
 
+TEST(VectorArtifactScan, BudgetStopsTheScanBeforeTheRestIsParsed) {
+  // The artifact first, then more operators than the budget holds, then a string never closed:
+  // read operator by operator, the scan stops at the budget, keeps what it found and never
+  // meets the broken end (nor holds the operators it has passed).
+  std::string content = "/Artifact BMC 72 60 m 540 60 l S EMC\n";
+  for (std::size_t count = 0; count <= engine::kPageWorkItems; ++count)
+    content += "n\n";
+  content += "(unterminated";
+  const ScanResult result = scan(content);
+  ASSERT_TRUE(result.candidates);
+  EXPECT_EQ(describe(*result.candidates), "line/artifact");
+  ASSERT_EQ(result.warnings.size(), 1U);
+  EXPECT_EQ(result.warnings[0],
+            "Stopped scanning PDF vector artifacts after 2000000 operators or 10000 Form XObjects");
+}
+
 TEST(VectorArtifactScan, CandidateGeometry) {
   using Kind = PathSegment::Kind;
   const CurrentPath reversed{{{Kind::MoveTo, 300, 50}, {Kind::LineTo, 100, 50}}, false};
