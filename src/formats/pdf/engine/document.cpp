@@ -28,6 +28,13 @@ static_assert(detail::LibraryMessages::kMaxLibraryMessages == kMaxLibraryMessage
 // counted, with the document's.
 constexpr std::size_t kMaxPagesWithNotedMessages = 256;
 
+// Every session keeps a table entry per object number up to the highest (about 40 bytes each), and
+// builds it again when it repairs the file: a file of a few bytes naming object 8,000,000 costs
+// hundreds of MB per session. A file may span this many numbers whatever its size, and more only
+// up to one number per kBytesPerObjectNumber bytes (an object takes at least that many).
+constexpr std::size_t kFreeObjectNumberSpan = std::size_t{1} << 20;
+constexpr std::size_t kBytesPerObjectNumber = 8;
+
 // The entries of a page-tree node that the walk reads (page_tree.cpp).
 constexpr std::array<std::string_view, 7> kPageTreeKeys = {
     "Type", "Kids", "Count", "Resources", "MediaBox", "CropBox", "Rotate"};
@@ -354,6 +361,13 @@ Outcome<Document> Document::open_impl(std::unique_ptr<Impl> impl) {
       return EngineError{error};
     impl->bytes = impl->bytes.first(end);
     impl->cut_at = end;
+  }
+  // Refused once here rather than paid again by every session that opens the file.
+  if (const std::size_t span = detail::object_number_span(*session);
+      span > kFreeObjectNumberSpan && span > impl->bytes.size() / kBytesPerObjectNumber) {
+    return EngineError{"PDF numbers its objects up to " + std::to_string(span - 1) +
+                       " in a file of only " + std::to_string(impl->bytes.size()) +
+                       " bytes; a table of that many objects is not built for it"};
   }
   impl->trailer = detail::copy_object(session->ctx, pdf_trailer(session->ctx, session->doc));
   const Object* encrypt = impl->trailer.get("Encrypt");

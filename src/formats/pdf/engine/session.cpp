@@ -352,6 +352,10 @@ std::vector<Ref> find_pages(Session& session) {
   return pages;
 }
 
+std::size_t object_number_span(Session& session) {
+  return static_cast<std::size_t>(std::max(xref_length_shim(session.ctx, session.doc), 0));
+}
+
 bool load_stream(Session& session, Ref ref, std::vector<std::byte>& out, std::string& error) {
   if (ref.num == 0 || ref.num > 0x7FFFFFFFU) {
     error = "object number out of range: " + to_string(ref);
