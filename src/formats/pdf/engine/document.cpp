@@ -137,7 +137,8 @@ void keep_messages(const detail::LibraryMessages& messages, std::vector<std::str
   for (std::string& text : messages.reported()) {
     if (std::find(kept.begin(), kept.end(), text) != kept.end())
       continue;
-    if (kept.size() >= detail::LibraryMessages::kMaxLibraryMessages) {
+    if (kept.size() >= detail::LibraryMessages::kMaxLibraryMessages &&
+        !says_content_left_unread(text)) {
       ++left_out;
       continue;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/pdf/engine/builtin_fonts.hpp"
+#include "formats/pdf/engine/page_content.hpp"
 
 #include <cstring>
 
@@ -56,7 +57,8 @@ void collect_message(void* user, const char* message) noexcept {
       return;
     }
   }
-  if (messages->texts.size() >= LibraryMessages::kMaxLibraryMessages) {
+  if (messages->texts.size() >= LibraryMessages::kMaxLibraryMessages &&
+      !says_content_left_unread(text)) {
     ++messages->left_out;
     return;
   }
@@ -236,6 +238,19 @@ fz_buffer* load_stream_shim(fz_context* ctx, pdf_document* doc, int num, ErrorTe
 
 }  // namespace
 
+}  // namespace kivo::formats::pdf::engine::detail
+
+namespace kivo::formats::pdf::engine {
+
+bool says_content_left_unread(std::string_view message) noexcept {
+  return message.find("ignoring rest of") != std::string_view::npos ||
+         message.find("treating as end of file") != std::string_view::npos;
+}
+
+}  // namespace kivo::formats::pdf::engine
+
+namespace kivo::formats::pdf::engine::detail {
+
 void ErrorText::set(const char* message) {
   std::strncpy(text, message != nullptr ? message : "unknown error", sizeof(text) - 1);
   text[sizeof(text) - 1] = '\0';
@@ -267,7 +282,7 @@ void LibraryMessages::absorb(const LibraryMessages& other) {
     });
     if (kept != texts.end()) {
       similar[static_cast<std::size_t>(kept - texts.begin())] += (*kept == text ? 0 : 1) + more;
-    } else if (texts.size() >= kMaxLibraryMessages) {
+    } else if (texts.size() >= kMaxLibraryMessages && !says_content_left_unread(text)) {
       ++left_out;
     } else {
       texts.push_back(text);
