@@ -53,27 +53,24 @@ std::optional<PageSource> read_page_source(const engine::Document& document,
                                            const engine::Object* resources,
                                            std::string_view subject, std::uint32_t page,
                                            std::vector<Warning>& warnings) {
+  const auto fail = [&](std::string_view step, const std::string& error) {
+    warnings.push_back(
+        Warning{kivo::model::str_cat("Failed to ", step, " while scanning ", subject, ": ", error),
+                page, WarningKind::PartialExtraction});
+    return std::nullopt;
+  };
   PageSource out;
   if (resources != nullptr) {
     out.resources = *resources;
   } else {
     engine::Outcome<engine::Object> loaded = resources::load_page_resources(document, page_index);
-    if (!loaded.ok()) {
-      warnings.push_back(Warning{kivo::model::str_cat("Failed to resolve page resources while "
-                                                      "scanning ",
-                                                      subject, ": ", loaded.error().message),
-                                 page, WarningKind::PartialExtraction});
-      return std::nullopt;
-    }
+    if (!loaded.ok())
+      return fail("resolve page resources", loaded.error().message);
     out.resources = std::move(*loaded);
   }
   engine::Outcome<std::vector<engine::Ref>> streams = document.page_content_streams(page_index);
-  if (!streams.ok()) {
-    warnings.push_back(Warning{kivo::model::str_cat("Failed to read page content while scanning ",
-                                                    subject, ": ", streams.error().message),
-                               page, WarningKind::PartialExtraction});
-    return std::nullopt;
-  }
+  if (!streams.ok())
+    return fail("read page content", streams.error().message);
   out.streams = std::move(*streams);
   return out;
 }
