@@ -100,20 +100,33 @@ bool ContentWalk::walk_page(std::size_t page_index, const PageSource& source) {
   for (const engine::Ref& ref : source.streams) {
     if (stopped_)
       break;
-    engine::Outcome<std::vector<std::byte>> data = document_.stream_data_for_page(ref, page_index);
+    engine::Outcome<engine::Document::StreamPrefix> data =
+        document_.stream_prefix(ref, page_index, kMaxStreamBytes);
     if (!data.ok()) {
       warn(kivo::model::str_cat("Failed to read page content while scanning ", subject_, ": ",
                                 data.error().message));
       return false;
     }
-    reader.continue_with(*data);
-    if (std::optional<engine::EngineError> error = walk(reader, source.resources)) {
+    reader.continue_with(data->data);
+    const std::optional<engine::EngineError> error = walk(reader, source.resources);
+    // In a stream read only in part, the error may be the cut itself; the scan stops there.
+    if (data->cut) {
+      stop_at_bytes();
+    } else if (error) {
       warn(kivo::model::str_cat("Failed to parse page content while scanning ", subject_, ": ",
                                 error->message));
       return false;
     }
   }
   return true;
+}
+
+void ContentWalk::stop_at_bytes() {
+  if (stopped_)
+    return;
+  stopped_ = true;
+  warn(kivo::model::str_cat("Stopped scanning ", subject_, " after the first ",
+                            std::to_string(kMaxStreamBytes), " bytes of a content stream"));
 }
 
 std::optional<engine::EngineError> ContentWalk::walk(engine::OperationReader& reader,
@@ -181,26 +194,30 @@ void ContentWalk::run_form(const engine::Object& form, std::optional<engine::Ref
   ++forms_run_;
   const engine::Object form_resources_in_force = form_resources(document_, form, resources);
   const engine::Matrix matrix = form_matrix(form);
-  std::optional<engine::Outcome<std::vector<std::byte>>> data;
+  std::optional<engine::Outcome<engine::Document::StreamPrefix>> data;
   if (form.is_stream())
-    data = document_.stream_data(form.ref());
+    data = document_.stream_prefix(form.ref(), std::nullopt, kMaxStreamBytes);
+  std::optional<engine::EngineError> error;
   if (!data || !data->ok()) {
     warn(kivo::model::str_cat("Failed to decode Form XObject stream while scanning ", subject_,
                               ": ", data ? data->error().message : "not a stream"));
-  } else if (std::optional<engine::EngineError> error = parse_error_within(
-                 **data, engine::kPageWorkItems + 1 - std::min(operations_seen_,
-                                                               engine::kPageWorkItems))) {
+  } else if (!(*data)->cut &&
+             (error = parse_error_within((*data)->data,
+                                         engine::kPageWorkItems + 1 -
+                                             std::min(operations_seen_, engine::kPageWorkItems)))) {
     // A form that cannot be parsed as far as the budget reaches is skipped whole.
     warn(kivo::model::str_cat("Failed to parse Form XObject content while scanning ", subject_,
                               ": ", error->message));
   } else {
     // Marked content left open or closed too often inside the form has no effect outside it.
     const std::vector<marked_content::MarkedContentContext> saved = marked_;
-    engine::OperationReader reader(**data);
+    engine::OperationReader reader((*data)->data);
     on_form_enter(matrix);
     walk(reader, form_resources_in_force);
     on_form_leave();
     marked_ = saved;
+    if ((*data)->cut)
+      stop_at_bytes();
   }
   --form_depth_;
   if (ref)

@@ -3,7 +3,8 @@
 // Form XObjects, for the reader's scans that interpret the operators themselves (vector artifacts,
 // image appearances). Forms are followed once per nesting chain (a form inside itself is
 // skipped), at most FormGuard::kMaxDepth deep, and the whole walk stops once the page's work
-// budget (operators and forms, as for the capture) is spent.
+// budget (operators and forms, as for the capture) is spent, or at the end of the first
+// kMaxStreamBytes of a stream (page content or form) that holds more: no more is decoded.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,10 @@ class Document;
 }
 
 namespace kivo::formats::pdf::content_walk {
+
+// Decoded bytes read of one content stream: far more than the operator budget needs in any real
+// content, and what a stream that inflates to hundreds of MiB costs at most.
+inline constexpr std::size_t kMaxStreamBytes = std::size_t{64} << 20;
 
 // The page's resources and content streams, or nullopt after a warning. `subject` names the scan
 // in the messages ("PDF vector artifacts", "tagged image appearances"); `resources` comes from
@@ -74,6 +79,8 @@ class ContentWalk {
   void run_form(const engine::Object& form, std::optional<engine::Ref> ref,
                 const engine::Object& resources);
   bool spend(std::size_t operations);
+  // Stops the walk at the end of a stream read only in part, with a warning.
+  void stop_at_bytes();
 
   const engine::Document& document_;
   std::string subject_;

@@ -157,13 +157,21 @@ TEST(PdfEngineContentReader, PageContentAndNamedResources) {
   ASSERT_EQ(streams->size(), 2U);
   std::vector<std::byte> joined;
   for (const Ref& ref : *streams) {
-    Outcome<std::vector<std::byte>> data = doc->stream_data_for_page(ref, 0);
+    Outcome<Document::StreamPrefix> data = doc->stream_prefix(ref, 0, content->size());
     ASSERT_TRUE(data.ok());
+    EXPECT_FALSE(data->cut);
     if (!joined.empty())
       joined.push_back(std::byte{'\n'});
-    joined.insert(joined.end(), data->begin(), data->end());
+    joined.insert(joined.end(), data->data.begin(), data->data.end());
   }
   EXPECT_EQ(joined, *content);
+  // A stream read no further than asked.
+  Outcome<Document::StreamPrefix> first = doc->stream_prefix(streams->back(), 0, 10);
+  ASSERT_TRUE(first.ok());
+  EXPECT_TRUE(first->cut);
+  Outcome<std::vector<std::byte>> whole = doc->stream_data(streams->back());
+  ASSERT_TRUE(whole.ok() && whole->size() > 10U);
+  EXPECT_EQ(first->data, std::vector<std::byte>(whole->begin(), whole->begin() + 10));
 
   const Object& resources = doc->pages()[1].resources;  // inherited from the root /Pages node
   ASSERT_TRUE(resources.is_dict());

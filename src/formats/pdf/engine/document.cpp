@@ -305,22 +305,26 @@ struct Document::Impl {
     return loaded;
   }
 
-  Outcome<std::vector<std::byte>> stream_data(Ref ref, std::optional<std::size_t> page) const {
+  // The stream's decoded data, or its first `max_bytes` when given.
+  Outcome<StreamPrefix> stream_data(Ref ref, std::optional<std::size_t> page,
+                                    std::optional<std::size_t> max_bytes = std::nullopt) const {
     auto held = lease();
     if (!held.ok())
       return held.error();
     detail::Session& session = ***held;
-    std::vector<std::byte> data;
+    StreamPrefix read;
     std::string error;
     bool loaded = false;
     {
       const detail::MessageScope scope(session);
-      loaded = detail::load_stream(session, ref, data, error);
+      loaded = max_bytes ? detail::load_stream_prefix(session, ref, *max_bytes, read.data, read.cut,
+                                                      error)
+                         : detail::load_stream(session, ref, read.data, error);
     }
     note(session.messages, page);
     if (!loaded)
       return EngineError{error};
-    return data;
+    return read;
   }
 };
 
@@ -493,7 +497,16 @@ Outcome<Object> Document::load_for_page(Ref ref, std::size_t page_index) const {
 }
 
 Outcome<std::vector<std::byte>> Document::stream_data(Ref ref) const {
-  return impl_->stream_data(ref, std::nullopt);
+  Outcome<StreamPrefix> read = impl_->stream_data(ref, std::nullopt);
+  if (!read.ok())
+    return read.error();
+  return std::move(read->data);
+}
+
+Outcome<Document::StreamPrefix> Document::stream_prefix(Ref ref,
+                                                        std::optional<std::size_t> page_index,
+                                                        std::size_t max_bytes) const {
+  return impl_->stream_data(ref, page_index, max_bytes);
 }
 
 ObjectLoader Document::loader() const {
@@ -558,23 +571,18 @@ Outcome<std::vector<Ref>> Document::page_content_streams(std::size_t page_index)
   return streams;
 }
 
-Outcome<std::vector<std::byte>> Document::stream_data_for_page(Ref ref,
-                                                               std::size_t page_index) const {
-  return impl_->stream_data(ref, page_index);
-}
-
 Outcome<std::vector<std::byte>> Document::page_content(std::size_t page_index) const {
   Outcome<std::vector<Ref>> streams = page_content_streams(page_index);
   if (!streams.ok())
     return streams.error();
   std::vector<std::byte> content;
   for (std::size_t idx = 0; idx < streams->size(); ++idx) {
-    Outcome<std::vector<std::byte>> data = impl_->stream_data((*streams)[idx], page_index);
+    Outcome<StreamPrefix> data = impl_->stream_data((*streams)[idx], page_index);
     if (!data.ok())
       return data.error();
     if (idx > 0)
       content.push_back(std::byte{'\n'});
-    content.insert(content.end(), data->begin(), data->end());
+    content.insert(content.end(), data->data.begin(), data->data.end());
   }
   return content;
 }

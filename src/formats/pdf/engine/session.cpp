@@ -236,6 +236,60 @@ fz_buffer* load_stream_shim(fz_context* ctx, pdf_document* doc, int num, ErrorTe
   return buffer;
 }
 
+// Reads at most `max_bytes` (and one more, to tell whether more follow) of a stream's decoded
+// data. A damaged filter ends the data where it breaks, as a whole read does (fz_read warns).
+fz_buffer* load_stream_prefix_shim(fz_context* ctx, pdf_document* doc, int num,
+                                   std::size_t max_bytes, int& cut, ErrorText& error) {
+  constexpr std::size_t kFirstBytes = std::size_t{64} << 10;
+  fz_stream* stream = nullptr;
+  fz_buffer* buffer = nullptr;
+  fz_var(stream);
+  fz_var(buffer);
+  fz_try(ctx) {
+    stream = pdf_open_stream_number(ctx, doc, num);
+    buffer = fz_new_buffer(ctx, kFirstBytes < max_bytes + 1 ? kFirstBytes : max_bytes + 1);
+    for (;;) {
+      if (buffer->len == buffer->cap)
+        fz_grow_buffer(ctx, buffer);
+      const std::size_t room = buffer->cap - buffer->len;
+      const std::size_t wanted = max_bytes + 1 - buffer->len;
+      const std::size_t read =
+          fz_read(ctx, stream, buffer->data + buffer->len, room < wanted ? room : wanted);
+      if (read == 0)
+        break;
+      buffer->len += read;
+      if (buffer->len > max_bytes) {
+        buffer->len = max_bytes;
+        cut = 1;
+        break;
+      }
+    }
+  }
+  fz_always(ctx) {
+    fz_drop_stream(ctx, stream);
+  }
+  fz_catch(ctx) {
+    error.set(fz_caught_message(ctx));
+    fz_drop_buffer(ctx, buffer);
+    buffer = nullptr;
+  }
+  return buffer;
+}
+
+// Copies the buffer's bytes into `out` and drops it.
+void take_buffer(fz_context* ctx, fz_buffer* buffer, std::vector<std::byte>& out) {
+  unsigned char* data = nullptr;
+  const std::size_t len = fz_buffer_storage(ctx, buffer, &data);
+  const auto* first = reinterpret_cast<const std::byte*>(data);
+  try {
+    out.assign(first, first + len);
+  } catch (...) {
+    fz_drop_buffer(ctx, buffer);
+    throw;
+  }
+  fz_drop_buffer(ctx, buffer);
+}
+
 }  // namespace
 
 }  // namespace kivo::formats::pdf::engine::detail
@@ -382,16 +436,26 @@ bool load_stream(Session& session, Ref ref, std::vector<std::byte>& out, std::st
     error = text.text;
     return false;
   }
-  unsigned char* data = nullptr;
-  const std::size_t len = fz_buffer_storage(session.ctx, buffer, &data);
-  const auto* first = reinterpret_cast<const std::byte*>(data);
-  try {
-    out.assign(first, first + len);
-  } catch (...) {
-    fz_drop_buffer(session.ctx, buffer);
-    throw;
+  take_buffer(session.ctx, buffer, out);
+  return true;
+}
+
+bool load_stream_prefix(Session& session, Ref ref, std::size_t max_bytes,
+                        std::vector<std::byte>& out, bool& cut, std::string& error) {
+  if (ref.num == 0 || ref.num > 0x7FFFFFFFU) {
+    error = "object number out of range: " + to_string(ref);
+    return false;
   }
-  fz_drop_buffer(session.ctx, buffer);
+  ErrorText text;
+  int was_cut = 0;
+  fz_buffer* buffer = load_stream_prefix_shim(session.ctx, session.doc, static_cast<int>(ref.num),
+                                              max_bytes, was_cut, text);
+  if (buffer == nullptr) {
+    error = text.text;
+    return false;
+  }
+  cut = was_cut != 0;
+  take_buffer(session.ctx, buffer, out);
   return true;
 }
 

@@ -128,6 +128,9 @@ std::size_t object_number_span(Session& session);
 
 // Decoded data of a stream object.
 bool load_stream(Session& session, Ref ref, std::vector<std::byte>& out, std::string& error);
+// The first `max_bytes` of it, decoding no further; `cut` says whether more followed.
+bool load_stream_prefix(Session& session, Ref ref, std::size_t max_bytes,
+                        std::vector<std::byte>& out, bool& cut, std::string& error);
 
 // Fixed-size buffer for an error text copied inside fz_catch (no allocation there).
 struct ErrorText {
