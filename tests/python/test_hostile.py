@@ -656,3 +656,104 @@ def test_pictures_past_the_entry_limit_are_left_out_and_the_others_keep_their_by
         " picture is left out" for index in (1, 2, 3)]
     assert result["image_count"] == 1
     assert SANITIZED or result["seconds"] < 1
+
+
+# ---- page budgets that hold while reading, losses that are said ----
+
+ALIKE_CHILD = r"""
+import json, resource, sys, time, zirivar
+from concurrent.futures import ThreadPoolExecutor
+QUERIES = ["text", "markdown", "tables", "to_json", "warnings", "links", "outline", "processability"]
+
+def ask(doc, query):
+    started = time.monotonic()
+    try:
+        answer = getattr(doc, query)()
+        answer = repr(answer) if query == "processability" else answer
+    except zirivar.KivoError as error:
+        answer = "KivoError: %s" % error
+    return answer, time.monotonic() - started
+
+try:
+    alone_doc, shared_doc = zirivar.Document.open(sys.argv[1]), zirivar.Document.open(sys.argv[1])
+except zirivar.KivoError as error:
+    print(json.dumps({"open": str(error), "peak_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024}))
+    sys.exit()
+alone = [ask(alone_doc, query) for query in QUERIES]
+with ThreadPoolExecutor(max_workers=8) as pool:
+    together = list(pool.map(lambda query: ask(shared_doc, query), QUERIES))
+print(json.dumps({"answers": dict(zip(QUERIES, [answer for answer, _ in alone])),
+                  "alike": [answer for answer, _ in alone] == [answer for answer, _ in together],
+                  "seconds": max(seconds for _, seconds in alone + together),
+                  "peak_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024}))
+"""
+
+
+def run_alike(name):
+    """Every query of a file on one Document, then on another from eight threads at once."""
+    done = subprocess.run([sys.executable, "-c", ALIKE_CHILD, str(HOSTILE / name)], capture_output=True,
+                          text=True, timeout=600 if SANITIZED else 120, preexec_fn=limit_memory)
+    assert done.returncode == 0, done.stderr[-2000:]
+    result = json.loads(done.stdout)
+    assert SANITIZED or result["peak_mib"] < 1024, result["peak_mib"]
+    if "open" not in result:
+        assert result["alike"]
+        assert SANITIZED or result["seconds"] < 20, result["seconds"]
+    return result
+
+
+@pytest.mark.parametrize("name, truncated", [
+    # 5 million `re` operators in one stream (55 MB inflated) after a line drawn as an artifact.
+    ("artifact_operator_bomb.pdf", None),
+    # One stream of 1,000 `re` operators listed 20,000 times in the page's /Contents (220 MB). The
+    # library opens every listed stream before the first operator (200 MB a capture): the page
+    # reads the first 4096.
+    ("contents_flood.pdf", "[p0] TruncatedContent: Page content truncated: its /Contents lists 20001 content"
+                           " streams; the 15905 past the first 4096 were not read"),
+])
+def test_artifact_scan_stops_at_its_budget_while_reading(name, truncated):
+    # The scan parsed the whole page into a list of its operations before counting them: 2.6 GB.
+    answers = run_alike(name)["answers"]
+    assert "Readable" in answers["text"]
+    warnings = answers["warnings"]
+    assert ("[p0] PartialExtraction: Stopped scanning PDF vector artifacts after 2000000 operators or "
+            "10000 Form XObjects") in warnings
+    assert "[p0] FilteredArtifact: Filtered 1 PDF vector artifact(s) on this page (1 artifact)" in warnings
+    assert truncated is None or truncated in warnings
+
+
+def test_object_numbers_far_past_the_file_size_are_refused_at_open():
+    # A 473-byte file naming object 8,000,000 cost every session a table of 8 million entries
+    # (1 GB each; under a cap, some queries failed while others answered).
+    result = run_alike("huge_object_number.pdf")
+    assert result["open"] == ("Unsupported format: Failed to open PDF: PDF numbers its objects up to 8000000 in a"
+                              " file of only 473 bytes; a table of that many objects is not built for it")
+
+
+def test_notice_that_the_rest_of_a_page_was_not_read_is_never_cut_off():
+    # 100 distinct unknown operators: the library's 101st message says it stopped reading the page,
+    # and was counted among the "more" past the first 16.
+    answers = run_alike("syntax_errors_before_text.pdf")["answers"]
+    assert answers["text"] == "Readable"
+    [warning] = answers["warnings"]
+    assert warning.startswith("[p0] MalformedContent: Page 0: errors in the page's content: unknown keyword: 'junkaa';")
+    assert warning.endswith("; unknown keyword: 'junkap'; too many syntax errors; ignoring rest of page; and 84 more")
+
+
+def test_pages_found_outside_a_lost_tree_keep_their_links_and_bounded_warnings():
+    # 1,000 pages the catalog does not lead to, every other one with its content stream missing:
+    # each page lost its links with a warning of its own, and each missing stream had one too.
+    answers = run_alike("lost_tree_pages.pdf")["answers"]
+    links = answers["links"]
+    assert [(link["text"], link["url"], link["page"]) for link in links[:2] + links[-1:]] == [
+        ("Page 1 link", "https://example.com/1", 1), ("Page 3 link", "https://example.com/3", 3),
+        ("Page 999 link", "https://example.com/999", 999)]
+    assert len(links) == 500
+    warnings = answers["warnings"]
+    assert not [w for w in warnings if "link annotations" in w]
+    lost = [w for w in warnings if "cannot be loaded; what it draws is missing" in w]
+    assert lost[0] == "[p1] PartialExtraction: Page 1: content stream 14 0 R cannot be loaded; what it draws is missing"
+    assert len(lost) == 100
+    assert ("PartialExtraction: Content streams of 400 more page(s) cannot be loaded (400 stream(s)); what they"
+            " draw is missing; only the first 100 such pages are named") in warnings
+    assert len(warnings) == 102

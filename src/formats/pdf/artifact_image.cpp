@@ -77,12 +77,13 @@ std::optional<std::vector<ImageAppearance>> scan_page_image_appearances(
     const engine::Document& document, std::size_t page_index, std::uint32_t page,
     std::vector<Warning>& warnings) {
   constexpr std::string_view kSubject = "tagged image appearances";
-  std::optional<content_walk::PageOperations> operations =
-      content_walk::read_page_operations(document, page_index, nullptr, kSubject, page, warnings);
-  if (!operations)
+  std::optional<content_walk::PageSource> source =
+      content_walk::read_page_source(document, page_index, nullptr, kSubject, page, warnings);
+  if (!source)
     return std::nullopt;
   ImageAppearanceScan scan(document, kSubject, page, warnings);
-  scan.walk(operations->operations, operations->resources);
+  if (!scan.walk_page(page_index, *source))
+    return std::nullopt;
   return std::move(scan.appearances);
 }
 

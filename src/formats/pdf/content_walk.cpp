@@ -1,5 +1,7 @@
 #include "formats/pdf/content_walk.hpp"
 
+#include <algorithm>
+
 #include "formats/pdf/engine/document.hpp"
 #include "formats/pdf/engine/page_content.hpp"
 #include "formats/pdf/resources.hpp"
@@ -30,20 +32,34 @@ engine::Object form_resources(const engine::Document& document, const engine::Ob
   return loaded ? std::move(*loaded) : current;
 }
 
+// The parse error among the first `limit` operations of `content`, if any; nothing is kept.
+std::optional<engine::EngineError> parse_error_within(std::span<const std::byte> content,
+                                                      std::size_t limit) {
+  engine::OperationReader reader(content);
+  for (std::size_t count = 0; count < limit; ++count) {
+    engine::Outcome<std::optional<engine::Operation>> next = reader.next();
+    if (!next.ok())
+      return next.error();
+    if (!*next)
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<PageOperations> read_page_operations(const engine::Document& document,
-                                                   std::size_t page_index,
-                                                   const engine::Object* resources,
-                                                   std::string_view subject, std::uint32_t page,
-                                                   std::vector<Warning>& warnings) {
+std::optional<PageSource> read_page_source(const engine::Document& document,
+                                           std::size_t page_index,
+                                           const engine::Object* resources,
+                                           std::string_view subject, std::uint32_t page,
+                                           std::vector<Warning>& warnings) {
   const auto fail = [&](std::string_view step, const std::string& error) {
     warnings.push_back(
         Warning{kivo::model::str_cat("Failed to ", step, " while scanning ", subject, ": ", error),
                 page, WarningKind::PartialExtraction});
     return std::nullopt;
   };
-  PageOperations out;
+  PageSource out;
   if (resources != nullptr) {
     out.resources = *resources;
   } else {
@@ -52,13 +68,10 @@ std::optional<PageOperations> read_page_operations(const engine::Document& docum
       return fail("resolve page resources", loaded.error().message);
     out.resources = std::move(*loaded);
   }
-  engine::Outcome<std::vector<std::byte>> bytes = document.page_content(page_index);
-  if (!bytes.ok())
-    return fail("read page content", bytes.error().message);
-  engine::Outcome<std::vector<engine::Operation>> parsed = engine::parse_content(*bytes);
-  if (!parsed.ok())
-    return fail("parse page content", parsed.error().message);
-  out.operations = std::move(*parsed);
+  engine::Outcome<std::vector<engine::Ref>> streams = document.page_content_streams(page_index);
+  if (!streams.ok())
+    return fail("read page content", streams.error().message);
+  out.streams = std::move(*streams);
   return out;
 }
 
@@ -82,35 +95,75 @@ bool ContentWalk::spend(std::size_t operations) {
   return !stopped_;
 }
 
-void ContentWalk::walk(const std::vector<engine::Operation>& operations,
-                       const engine::Object& resources) {
-  if (!spend(operations.size()))
-    return;
-  for (const engine::Operation& operation : operations) {
+bool ContentWalk::walk_page(std::size_t page_index, const PageSource& source) {
+  engine::OperationReader reader;
+  for (const engine::Ref& ref : source.streams) {
     if (stopped_)
-      return;
-    const std::string& op = operation.op;
-    if (op == "BMC") {
-      const std::string_view tag = !operation.operands.empty() && operation.operands[0].is_name()
-                                       ? std::string_view(operation.operands[0].text())
-                                       : std::string_view();
-      marked_.push_back(marked_content::bmc_context(tag));
-    } else if (op == "BDC") {
-      const std::string_view tag = !operation.operands.empty() && operation.operands[0].is_name()
-                                       ? std::string_view(operation.operands[0].text())
-                                       : std::string_view();
-      const engine::Object properties =
-          operation.operands.size() >= 2 ? operation.operands[1] : engine::Object();
-      marked_.push_back(marked_content::build_marked_content_context(tag, properties, resources,
-                                                                     document_.loader()));
-    } else if (op == "EMC") {
-      if (!marked_.empty())
-        marked_.pop_back();
-    } else if (op == "Do") {
-      do_xobject(operation, resources);
-    } else {
-      on_operation(operation);
+      break;
+    engine::Outcome<engine::Document::StreamPrefix> data =
+        document_.stream_prefix(ref, page_index, kMaxStreamBytes);
+    if (!data.ok()) {
+      warn(kivo::model::str_cat("Failed to read page content while scanning ", subject_, ": ",
+                                data.error().message));
+      return false;
     }
+    reader.continue_with(data->data);
+    const std::optional<engine::EngineError> error = walk(reader, source.resources);
+    // In a stream read only in part, the error may be the cut itself; the scan stops there.
+    if (data->cut) {
+      stop_at_bytes();
+    } else if (error) {
+      warn(kivo::model::str_cat("Failed to parse page content while scanning ", subject_, ": ",
+                                error->message));
+      return false;
+    }
+  }
+  return true;
+}
+
+void ContentWalk::stop_at_bytes() {
+  if (stopped_)
+    return;
+  stopped_ = true;
+  warn(kivo::model::str_cat("Stopped scanning ", subject_, " after the first ",
+                            std::to_string(kMaxStreamBytes), " bytes of a content stream"));
+}
+
+std::optional<engine::EngineError> ContentWalk::walk(engine::OperationReader& reader,
+                                                     const engine::Object& resources) {
+  while (!stopped_) {
+    engine::Outcome<std::optional<engine::Operation>> next = reader.next();
+    if (!next.ok())
+      return next.error();
+    if (!*next || !spend(1))
+      break;
+    handle(**next, resources);
+  }
+  return std::nullopt;
+}
+
+void ContentWalk::handle(const engine::Operation& operation, const engine::Object& resources) {
+  const std::string& op = operation.op;
+  if (op == "BMC") {
+    const std::string_view tag = !operation.operands.empty() && operation.operands[0].is_name()
+                                     ? std::string_view(operation.operands[0].text())
+                                     : std::string_view();
+    marked_.push_back(marked_content::bmc_context(tag));
+  } else if (op == "BDC") {
+    const std::string_view tag = !operation.operands.empty() && operation.operands[0].is_name()
+                                     ? std::string_view(operation.operands[0].text())
+                                     : std::string_view();
+    const engine::Object properties =
+        operation.operands.size() >= 2 ? operation.operands[1] : engine::Object();
+    marked_.push_back(marked_content::build_marked_content_context(tag, properties, resources,
+                                                                   document_.loader()));
+  } else if (op == "EMC") {
+    if (!marked_.empty())
+      marked_.pop_back();
+  } else if (op == "Do") {
+    do_xobject(operation, resources);
+  } else {
+    on_operation(operation);
   }
 }
 
@@ -141,25 +194,30 @@ void ContentWalk::run_form(const engine::Object& form, std::optional<engine::Ref
   ++forms_run_;
   const engine::Object form_resources_in_force = form_resources(document_, form, resources);
   const engine::Matrix matrix = form_matrix(form);
-  std::optional<engine::Outcome<std::vector<std::byte>>> data;
+  std::optional<engine::Outcome<engine::Document::StreamPrefix>> data;
   if (form.is_stream())
-    data = document_.stream_data(form.ref());
+    data = document_.stream_prefix(form.ref(), std::nullopt, kMaxStreamBytes);
+  std::optional<engine::EngineError> error;
   if (!data || !data->ok()) {
     warn(kivo::model::str_cat("Failed to decode Form XObject stream while scanning ", subject_,
                               ": ", data ? data->error().message : "not a stream"));
+  } else if (!(*data)->cut &&
+             (error = parse_error_within((*data)->data,
+                                         engine::kPageWorkItems + 1 -
+                                             std::min(operations_seen_, engine::kPageWorkItems)))) {
+    // A form that cannot be parsed as far as the budget reaches is skipped whole.
+    warn(kivo::model::str_cat("Failed to parse Form XObject content while scanning ", subject_,
+                              ": ", error->message));
   } else {
-    engine::Outcome<std::vector<engine::Operation>> parsed = engine::parse_content(**data);
-    if (!parsed.ok()) {
-      warn(kivo::model::str_cat("Failed to parse Form XObject content while scanning ", subject_,
-                                ": ", parsed.error().message));
-    } else {
-      // Marked content left open or closed too often inside the form has no effect outside it.
-      const std::vector<marked_content::MarkedContentContext> saved = marked_;
-      on_form_enter(matrix);
-      walk(*parsed, form_resources_in_force);
-      on_form_leave();
-      marked_ = saved;
-    }
+    // Marked content left open or closed too often inside the form has no effect outside it.
+    const std::vector<marked_content::MarkedContentContext> saved = marked_;
+    engine::OperationReader reader((*data)->data);
+    on_form_enter(matrix);
+    walk(reader, form_resources_in_force);
+    on_form_leave();
+    marked_ = saved;
+    if ((*data)->cut)
+      stop_at_bytes();
   }
   --form_depth_;
   if (ref)

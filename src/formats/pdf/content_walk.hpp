@@ -3,7 +3,8 @@
 // Form XObjects, for the reader's scans that interpret the operators themselves (vector artifacts,
 // image appearances). Forms are followed once per nesting chain (a form inside itself is
 // skipped), at most FormGuard::kMaxDepth deep, and the whole walk stops once the page's work
-// budget (operators and forms, as for the capture) is spent.
+// budget (operators and forms, as for the capture) is spent, or at the end of the first
+// kMaxStreamBytes of a stream (page content or form) that holds more: no more is decoded.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,18 +24,22 @@ class Document;
 
 namespace kivo::formats::pdf::content_walk {
 
-// The page's resources and parsed operators, or nullopt after a warning. `subject` names the scan
+// Decoded bytes read of one content stream: far more than the operator budget needs in any real
+// content, and what a stream that inflates to hundreds of MiB costs at most.
+inline constexpr std::size_t kMaxStreamBytes = std::size_t{64} << 20;
+
+// The page's resources and content streams, or nullopt after a warning. `subject` names the scan
 // in the messages ("PDF vector artifacts", "tagged image appearances"); `resources` comes from
 // the decoder's page cache when it has one, else the page's resources are looked up.
-struct PageOperations {
+struct PageSource {
   engine::Object resources;
-  std::vector<engine::Operation> operations;
+  std::vector<engine::Ref> streams;
 };
-std::optional<PageOperations> read_page_operations(const engine::Document& document,
-                                                   std::size_t page_index,
-                                                   const engine::Object* resources,
-                                                   std::string_view subject, std::uint32_t page,
-                                                   std::vector<kivo::model::Warning>& warnings);
+std::optional<PageSource> read_page_source(const engine::Document& document,
+                                           std::size_t page_index,
+                                           const engine::Object* resources,
+                                           std::string_view subject, std::uint32_t page,
+                                           std::vector<kivo::model::Warning>& warnings);
 
 class ContentWalk {
  public:
@@ -44,8 +49,10 @@ class ContentWalk {
   ContentWalk(const ContentWalk&) = delete;
   ContentWalk& operator=(const ContentWalk&) = delete;
 
-  // Interprets `operations` with `resources` in force.
-  void walk(const std::vector<engine::Operation>& operations, const engine::Object& resources);
+  // Interprets the page's content streams in order with the page's resources in force, reading
+  // them one at a time and one operator at a time, so that nothing past the budget is parsed.
+  // False after a warning when a stream cannot be read or parsed; what came before was walked.
+  bool walk_page(std::size_t page_index, const PageSource& source);
 
   // Appends a PartialExtraction warning on the walk's page.
   void warn(std::string message);
@@ -64,10 +71,16 @@ class ContentWalk {
   const std::vector<marked_content::MarkedContentContext>& marked() const { return marked_; }
 
  private:
+  // Interprets the operations of `reader` until its end, a parse error (returned) or the budget.
+  std::optional<engine::EngineError> walk(engine::OperationReader& reader,
+                                          const engine::Object& resources);
+  void handle(const engine::Operation& operation, const engine::Object& resources);
   void do_xobject(const engine::Operation& operation, const engine::Object& resources);
   void run_form(const engine::Object& form, std::optional<engine::Ref> ref,
                 const engine::Object& resources);
   bool spend(std::size_t operations);
+  // Stops the walk at the end of a stream read only in part, with a warning.
+  void stop_at_bytes();
 
   const engine::Document& document_;
   std::string subject_;

@@ -19,16 +19,20 @@ float min_ignoring_nan(float a, float b) {
 }
 
 // The page's dictionary through the engine's page list (the same page content capture reads).
+// When no page tree can be read, that list holds the page objects found in the file, and the
+// catalog, which leads to no tree, is not asked for one.
 engine::Outcome<engine::Object> find_page_in_tree(const engine::Document& document,
                                                   std::size_t page_index) {
-  engine::Outcome<engine::Object> catalog = document.catalog();
-  if (!catalog.ok())
-    return catalog.error();
-  if (!catalog->has_dict())
-    return engine::EngineError{"Catalog is not a dictionary"};
-  const engine::Object* pages = catalog->get("Pages");
-  if (pages == nullptr || !pages->is_ref())
-    return engine::EngineError{"Missing /Pages reference"};
+  if (!document.page_tree_lost()) {
+    engine::Outcome<engine::Object> catalog = document.catalog();
+    if (!catalog.ok())
+      return catalog.error();
+    if (!catalog->has_dict())
+      return engine::EngineError{"Catalog is not a dictionary"};
+    const engine::Object* pages = catalog->get("Pages");
+    if (pages == nullptr || !pages->is_ref())
+      return engine::EngineError{"Missing /Pages reference"};
+  }
   if (page_index >= document.page_count()) {
     return engine::EngineError{"Page " + std::to_string(page_index) + " not found in page tree"};
   }

@@ -1,6 +1,7 @@
 #include "formats/pdf/decode/damage.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -140,7 +141,11 @@ void append_page_warnings(const engine::PageContent* captured,
       noted);
   const std::vector<std::string>& messages = all.messages;
   const std::size_t left_out = all.left_out;
-  if (content.lost_stream_count > 0) {
+  if (content.lost_stream_count > 0 && tally.pages_with_lost_streams >= kMaxPagesWithMessages) {
+    ++tally.lost_pages_left_out;
+    tally.lost_streams_left_out += content.lost_stream_count;
+  } else if (content.lost_stream_count > 0) {
+    ++tally.pages_with_lost_streams;
     std::string message = page_prefix(page) + "content stream";
     for (std::size_t idx = 0; idx < content.lost_streams.size(); ++idx)
       message += (idx == 0 ? " " : ", ") + engine::to_string(content.lost_streams[idx]);
@@ -159,15 +164,37 @@ void append_page_warnings(const engine::PageContent* captured,
     append_filter_warning(filter, page, warnings);
   if (others.empty())
     return;
+  std::size_t more = left_out;
   if (tally.pages_reported >= kMaxPagesWithMessages) {
-    ++tally.pages_left_out;
-    tally.messages_left_out += others.size() + left_out;
-    return;
+    // Past the bound a page is still named when the library left part of its content unread.
+    std::vector<std::string_view> unread;
+    std::copy_if(others.begin(), others.end(), std::back_inserter(unread),
+                 engine::says_content_left_unread);
+    if (unread.empty()) {
+      ++tally.pages_left_out;
+      tally.messages_left_out += others.size() + left_out;
+      return;
+    }
+    more += others.size() - unread.size();
+    others = std::move(unread);
   }
   ++tally.pages_reported;
   warnings.push_back(
-      Warning{page_prefix(page) + "errors in the page's content: " + joined(others, left_out), page,
+      Warning{page_prefix(page) + "errors in the page's content: " + joined(others, more), page,
               WarningKind::MalformedContent});
+}
+
+void append_link_warnings(std::vector<Warning> page_warnings, DamageTally& tally,
+                          std::vector<Warning>& warnings) {
+  if (page_warnings.empty())
+    return;
+  if (tally.pages_with_lost_links >= kMaxPagesWithMessages) {
+    ++tally.link_pages_left_out;
+    return;
+  }
+  ++tally.pages_with_lost_links;
+  warnings.insert(warnings.end(), std::make_move_iterator(page_warnings.begin()),
+                  std::make_move_iterator(page_warnings.end()));
 }
 
 engine::LibraryMessageReport merged(engine::LibraryMessageReport first,
@@ -176,7 +203,8 @@ engine::LibraryMessageReport merged(engine::LibraryMessageReport first,
   for (const std::string& message : second.messages) {
     if (std::find(first.messages.begin(), first.messages.end(), message) != first.messages.end())
       continue;
-    if (first.messages.size() >= engine::kMaxLibraryMessagesPerPage)
+    if (first.messages.size() >= engine::kMaxLibraryMessagesPerPage &&
+        !engine::says_content_left_unread(message))
       ++first.left_out;
     else
       first.messages.push_back(message);
@@ -212,6 +240,21 @@ void append_closing_warnings(const engine::Document& document,
   }
   for (const std::string_view filter : filters)
     append_filter_warning(filter, std::nullopt, warnings);
+  if (tally.lost_pages_left_out > 0) {
+    warnings.push_back(Warning{
+        "Content streams of " + std::to_string(tally.lost_pages_left_out) +
+            " more page(s) cannot be loaded (" + std::to_string(tally.lost_streams_left_out) +
+            " stream(s)); what they draw is missing; only the first " +
+            std::to_string(kMaxPagesWithMessages) + " such pages are named",
+        std::nullopt, WarningKind::PartialExtraction});
+  }
+  if (tally.link_pages_left_out > 0) {
+    warnings.push_back(Warning{"Link annotations of " + std::to_string(tally.link_pages_left_out) +
+                                   " more page(s) cannot be read; only the first " +
+                                   std::to_string(kMaxPagesWithMessages) +
+                                   " such pages are named",
+                               std::nullopt, WarningKind::PartialExtraction});
+  }
   if (tally.pages_left_out == 0)
     return;
   warnings.push_back(

@@ -312,6 +312,69 @@ TEST(PdfDamage, PagesWithMessagesAreBoundedPerDocument) {
   }));
 }
 
+TEST(PdfDamage, LostStreamsAndLinksAreNamedForTheFirstPagesThenCounted) {
+  engine::PageContent lost;
+  lost.lost_streams = {engine::Ref{49, 0}};
+  lost.lost_stream_count = 1;
+  decode::damage::DamageTally tally;
+  std::vector<model::Warning> warnings;
+  const std::uint32_t pages = decode::damage::kMaxPagesWithMessages + 2;
+  for (std::uint32_t page = 0; page < pages; ++page) {
+    decode::damage::append_page_warnings(&lost, {}, page, tally, warnings);
+    decode::damage::append_link_warnings(
+        {model::Warning{"Page " + std::to_string(page) +
+                            ": failed to extract link annotations: /Annots is not an array",
+                        page, model::WarningKind::PartialExtraction}},
+        tally, warnings);
+  }
+  decode::damage::append_link_warnings({}, tally, warnings);
+  const engine::Document clean = open_page("BT /F1 12 Tf 72 700 Td (Clean) Tj ET");
+  decode::damage::append_closing_warnings(clean, {}, tally, warnings);
+  ASSERT_EQ(warnings.size(), 2 * decode::damage::kMaxPagesWithMessages + 2);
+  EXPECT_EQ(warnings[2 * decode::damage::kMaxPagesWithMessages - 1].page, pages - 3);
+  EXPECT_EQ(shown(std::vector<model::Warning>(warnings.end() - 2, warnings.end())),
+            (std::vector<std::string>{
+                "PartialExtraction: Content streams of 2 more page(s) cannot be loaded (2 "
+                "stream(s)); what they draw is missing; only the first 100 such pages are named",
+                "PartialExtraction: Link annotations of 2 more page(s) cannot be read; only the "
+                "first 100 such pages are named"}));
+}
+
+// The library stops reading a page after 100 syntax errors and says so in its 101st message:
+// that notice is kept past the bound of a page's messages and of the pages named.
+TEST(PdfDamage, NoticeThatContentWasLeftUnreadPassesEveryBound) {
+  std::string content = "BT /F1 12 Tf 72 700 Td (Before) Tj ET\n";
+  for (int idx = 0; idx < 100; ++idx)
+    content += std::string("junk") + static_cast<char>('a' + idx / 26) +
+               static_cast<char>('a' + idx % 26) + "\n";
+  content += "BT /F1 12 Tf 72 680 Td (After) Tj ET\n";
+  const engine::Document document = open_page(content);
+  engine::Outcome<engine::PageContent> page = document.capture_page(0);
+  ASSERT_TRUE(page.ok());
+  EXPECT_EQ(page_text(*page), "Before");
+  const std::string notice = "too many syntax errors; ignoring rest of page";
+  ASSERT_EQ(page->library_messages.size(), engine::kMaxLibraryMessagesPerPage + 1);
+  EXPECT_EQ(page->library_messages.back(), notice);
+  EXPECT_EQ(page->library_messages_left_out, 84U);
+
+  decode::damage::DamageTally tally;
+  tally.pages_reported = decode::damage::kMaxPagesWithMessages;
+  std::vector<model::Warning> warnings;
+  decode::damage::append_page_warnings(&*page, {}, 7, tally, warnings);
+  EXPECT_EQ(shown(warnings),
+            std::vector<std::string>{"[p7] MalformedContent: Page 7: errors in the page's "
+                                     "content: too many syntax errors; ignoring rest of page; "
+                                     "and 100 more"});
+
+  const engine::LibraryMessageReport full{
+      {page->library_messages.begin(),
+       page->library_messages.begin() + engine::kMaxLibraryMessagesPerPage},
+      0};
+  const engine::LibraryMessageReport both = decode::damage::merged(full, {{notice, "other"}, 0});
+  EXPECT_EQ(both.messages.back(), notice);
+  EXPECT_EQ(both.left_out, 1U);
+}
+
 model::DecodeResult decode_hostile(const std::string& name) {
   Result<model::DecodeResult> result =
       PdfDecoder().decode(engine::testing::read_fixture(name, "hostile"));

@@ -355,8 +355,10 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
     const engine::Object* page_dict = page_cache.ok() && page_index < page_cache->size()
                                           ? &(*page_cache)[page_index].page
                                           : nullptr;
+    std::vector<model::Warning> link_warnings;
     annotations::apply_link_annotations(document, page_index, dims, primitives, first_of_page,
-                                        order_counter, warnings, page_dict, turns);
+                                        order_counter, link_warnings, page_dict, turns);
+    decode::damage::append_link_warnings(std::move(link_warnings), damage, warnings);
     hand_on_before_last_text();
 
     if (!content.ok() || images_failure) {

@@ -193,6 +193,8 @@ struct CaptureState {
   std::size_t operators = 0;
   std::size_t shown = 0;
   bool over_budget = false;
+  // Entries of the page's /Contents array past kMaxPageContentStreams, which were not read.
+  std::size_t content_streams_left_out = 0;
 
   // The page's visible box: characters whose box centre lies outside it are not captured.
   std::optional<Box> visible;
@@ -212,6 +214,10 @@ inline constexpr std::size_t kMaxPageItems = kPageWorkItems;
 inline constexpr std::size_t kMaxPageForms = kPageWorkForms;
 // Operators one page may run.
 inline constexpr std::size_t kMaxPageOperators = kPageWorkOperators;
+// Entries of a /Contents array one page reads: the library opens every one of them before the
+// first operator runs (several KB each), so a list of one stream repeated 100,000 times would cost
+// a gigabyte per capture whatever the operator budget.
+inline constexpr int kMaxPageContentStreams = 4096;
 
 // Items of the page's budget used so far: characters (as shown, or as captured when more) and
 // path records, lines, rectangles and images.

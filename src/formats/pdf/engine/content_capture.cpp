@@ -500,8 +500,10 @@ bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_n
   fz_default_colorspaces* base_colorspaces = nullptr;
   fz_default_colorspaces* colorspaces = nullptr;
   fz_buffer* replacement = nullptr;
+  pdf_obj* first_streams = nullptr;
   bool ok = true;
   fz_var(replacement);
+  fz_var(first_streams);
   fz_var(page);
   fz_var(owner);
   fz_var(dev);
@@ -526,6 +528,14 @@ bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_n
       pdf_process_glyph(ctx, proc, doc, resources, replacement);
     } else if (contents != nullptr) {
       note_lost_streams(ctx, contents, state);
+      const int streams = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 0;
+      if (streams > kMaxPageContentStreams) {
+        first_streams = pdf_new_array(ctx, doc, kMaxPageContentStreams);
+        for (int idx = 0; idx < kMaxPageContentStreams; ++idx)
+          pdf_array_push(ctx, first_streams, pdf_array_get(ctx, contents, idx));
+        state->content_streams_left_out = static_cast<std::size_t>(streams - kMaxPageContentStreams);
+        contents = first_streams;
+      }
       process_contents(ctx, proc, doc, resources, contents);
     }
     pdf_close_processor(ctx, proc);
@@ -534,6 +544,7 @@ bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_n
   }
   fz_always(ctx) {
     fz_drop_buffer(ctx, replacement);
+    pdf_drop_obj(ctx, first_streams);
     pdf_drop_processor(ctx, proc);
     fz_drop_device(ctx, dev);
     fz_drop_default_colorspaces(ctx, colorspaces);
@@ -706,15 +717,24 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
     error = text.text;
     return false;
   }
-  if (state.over_budget) {
-    try {
+  try {
+    if (state.content_streams_left_out > 0) {
+      out.warnings.push_back("Page content truncated: its /Contents lists " +
+                             std::to_string(kMaxPageContentStreams +
+                                            state.content_streams_left_out) +
+                             " content streams; the " +
+                             std::to_string(state.content_streams_left_out) +
+                             " past the first " + std::to_string(kMaxPageContentStreams) +
+                             " were not read");
+    }
+    if (state.over_budget) {
       out.warnings.push_back("Page content truncated: more than " + std::to_string(kMaxPageItems) +
                              " items, " + std::to_string(kMaxPageOperators) + " operators or " +
                              std::to_string(kMaxPageForms) + " Form XObjects");
-    } catch (...) {
-      error = "out of memory while capturing page content";
-      return false;
     }
+  } catch (...) {
+    error = "out of memory while capturing page content";
+    return false;
   }
   return true;
 }

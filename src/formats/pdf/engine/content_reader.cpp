@@ -14,50 +14,60 @@ namespace {
 // junk, and the excess is dropped rather than kept in memory.
 constexpr std::size_t kMaxOperands = 4096;
 
-class Lexer {
- public:
-  explicit Lexer(std::span<const std::byte> input)
-      : data_(reinterpret_cast<const unsigned char*>(input.data())), size_(input.size()) {}
+}  // namespace
 
-  Outcome<std::vector<Operation>> run() {
-    std::vector<Operation> ops;
-    std::vector<Object> operands;
+class OperationReader::Lexer {
+ public:
+  void reset(std::span<const std::byte> input) {
+    data_ = reinterpret_cast<const unsigned char*>(input.data());
+    size_ = input.size();
+    pos_ = 0;
+  }
+
+  Outcome<std::optional<Operation>> next() {
     for (;;) {
       skip_space();
       if (pos_ >= size_)
-        break;
+        return std::optional<Operation>();
       const std::size_t start = pos_;
       const unsigned char ch = data_[pos_];
       if (is_pdf_regular(ch) && !starts_number(ch)) {
         std::string word = read_regular();
         if (word == "true" || word == "false") {
-          push_operand(operands, Object::boolean(word == "true"));
+          push_operand(Object::boolean(word == "true"));
         } else if (word == "null") {
-          push_operand(operands, Object::null());
+          push_operand(Object::null());
         } else if (word == "BI") {
+          operands_.clear();
           Outcome<Operation> image = inline_image(start);
           if (!image.ok())
-            return image.error();
-          operands.clear();
-          ops.push_back(std::move(*image));
+            return fail(image.error());
+          return std::optional<Operation>(std::move(*image));
         } else {
-          ops.push_back(Operation{std::move(word), std::move(operands), start});
-          operands.clear();
+          Operation op{std::move(word), std::move(operands_), start};
+          operands_.clear();
+          return std::optional<Operation>(std::move(op));
         }
         continue;
       }
       Outcome<Object> operand = object(0);
       if (!operand.ok())
-        return operand.error();
-      push_operand(operands, std::move(*operand));
+        return fail(operand.error());
+      push_operand(std::move(*operand));
     }
-    return ops;
   }
 
  private:
-  static void push_operand(std::vector<Object>& operands, Object value) {
-    if (operands.size() < kMaxOperands)
-      operands.push_back(std::move(value));
+  // After an error nothing more is read.
+  EngineError fail(EngineError error) {
+    pos_ = size_;
+    operands_.clear();
+    return error;
+  }
+
+  void push_operand(Object value) {
+    if (operands_.size() < kMaxOperands)
+      operands_.push_back(std::move(value));
   }
 
   EngineError error_at(const std::string& what, std::size_t at) const {
@@ -350,15 +360,40 @@ class Lexer {
     return std::nullopt;
   }
 
-  const unsigned char* data_;
-  std::size_t size_;
+  const unsigned char* data_ = nullptr;
+  std::size_t size_ = 0;
   std::size_t pos_ = 0;
+  std::vector<Object> operands_;  // read since the last operator
 };
 
-}  // namespace
+OperationReader::OperationReader(std::span<const std::byte> content)
+    : lexer_(std::make_unique<Lexer>()) {
+  lexer_->reset(content);
+}
+
+OperationReader::~OperationReader() = default;
+OperationReader::OperationReader(OperationReader&&) noexcept = default;
+OperationReader& OperationReader::operator=(OperationReader&&) noexcept = default;
+
+void OperationReader::continue_with(std::span<const std::byte> content) {
+  lexer_->reset(content);
+}
+
+Outcome<std::optional<Operation>> OperationReader::next() {
+  return lexer_->next();
+}
 
 Outcome<std::vector<Operation>> parse_content(std::span<const std::byte> content) {
-  return Lexer(content).run();
+  OperationReader reader(content);
+  std::vector<Operation> ops;
+  for (;;) {
+    Outcome<std::optional<Operation>> op = reader.next();
+    if (!op.ok())
+      return op.error();
+    if (!*op)
+      return ops;
+    ops.push_back(std::move(**op));
+  }
 }
 
 std::optional<NamedResource> resolve_named_resource_entry(const Object& resources,

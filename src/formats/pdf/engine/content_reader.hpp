@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,9 +28,31 @@ struct Operation {
 // Nesting of arrays and dictionaries in operands beyond this is a parse error.
 inline constexpr int kMaxOperandNesting = 64;
 
-// Splits decoded content-stream bytes into operations. Fails with a message naming the byte
-// offset for an unterminated string, array, dictionary or inline image, a stray closing
-// delimiter, or nesting deeper than kMaxOperandNesting. Never reads past the input.
+// Reads decoded content-stream bytes one operation at a time, so that a scan holds no more than
+// the operation in hand and can stop at its budget without reading the rest. An error names the
+// byte offset of an unterminated string, array, dictionary or inline image, a stray closing
+// delimiter, or nesting deeper than kMaxOperandNesting; nothing is read after it. Never reads past
+// the input, which must outlive the reader (or its next continue_with).
+class OperationReader {
+ public:
+  explicit OperationReader(std::span<const std::byte> content = {});
+  ~OperationReader();
+  OperationReader(OperationReader&&) noexcept;
+  OperationReader& operator=(OperationReader&&) noexcept;
+
+  // Goes on in the next content stream of the same page: the operands read since the last
+  // operator carry over, as a page's streams may be split between any two tokens. Offsets count
+  // from the start of `content`.
+  void continue_with(std::span<const std::byte> content);
+  // The next operation, nullopt at the end of the content, or the parse error.
+  Outcome<std::optional<Operation>> next();
+
+ private:
+  class Lexer;
+  std::unique_ptr<Lexer> lexer_;
+};
+
+// All the operations of decoded content at once; fails as OperationReader::next does.
 Outcome<std::vector<Operation>> parse_content(std::span<const std::byte> content);
 
 // A named resource found in a resource dictionary.

@@ -89,6 +89,30 @@ TEST(PdfEngineContentReader, MalformedContentFails) {
   EXPECT_FALSE(parse_content(bytes_of(deep)).ok());
 }
 
+TEST(PdfEngineContentReader, ReaderGivesOneOperationAtATimeAcrossStreams) {
+  // A page's streams may split between an operator and its operands; an error ends the reading.
+  const std::string first = "q 1 0 0 1 10 20";
+  const std::string second = " cm (broken";
+  OperationReader reader(bytes_of(first));
+  Outcome<std::optional<Operation>> q = reader.next();
+  ASSERT_TRUE(q.ok() && *q);
+  EXPECT_EQ((*q)->op, "q");
+  Outcome<std::optional<Operation>> end = reader.next();
+  ASSERT_TRUE(end.ok());
+  EXPECT_FALSE(*end);
+  reader.continue_with(bytes_of(second));
+  Outcome<std::optional<Operation>> cm = reader.next();
+  ASSERT_TRUE(cm.ok() && *cm);
+  EXPECT_EQ((*cm)->op, "cm");
+  EXPECT_EQ((*cm)->operands.size(), 6U);
+  Outcome<std::optional<Operation>> broken = reader.next();
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.error().message, "unterminated string at byte 4");
+  Outcome<std::optional<Operation>> after = reader.next();
+  ASSERT_TRUE(after.ok());
+  EXPECT_FALSE(*after);
+}
+
 TEST(PdfEngineContentReader, MatrixArithmetic) {
   const Matrix scale{2, 0, 0, 2, 0, 0};
   const Matrix shift{1, 0, 0, 1, 10, 20};
@@ -127,6 +151,27 @@ TEST(PdfEngineContentReader, PageContentAndNamedResources) {
   for (const Operation& op : *ops)
     bdc += op.op == "BDC" ? 1 : 0;
   EXPECT_EQ(bdc, 6U);
+  // The same content as its streams, to be read one at a time.
+  Outcome<std::vector<Ref>> streams = doc->page_content_streams(0);
+  ASSERT_TRUE(streams.ok()) << streams.error().message;
+  ASSERT_EQ(streams->size(), 2U);
+  std::vector<std::byte> joined;
+  for (const Ref& ref : *streams) {
+    Outcome<Document::StreamPrefix> data = doc->stream_prefix(ref, 0, content->size());
+    ASSERT_TRUE(data.ok());
+    EXPECT_FALSE(data->cut);
+    if (!joined.empty())
+      joined.push_back(std::byte{'\n'});
+    joined.insert(joined.end(), data->data.begin(), data->data.end());
+  }
+  EXPECT_EQ(joined, *content);
+  // A stream read no further than asked.
+  Outcome<Document::StreamPrefix> first = doc->stream_prefix(streams->back(), 0, 10);
+  ASSERT_TRUE(first.ok());
+  EXPECT_TRUE(first->cut);
+  Outcome<std::vector<std::byte>> whole = doc->stream_data(streams->back());
+  ASSERT_TRUE(whole.ok() && whole->size() > 10U);
+  EXPECT_EQ(first->data, std::vector<std::byte>(whole->begin(), whole->begin() + 10));
 
   const Object& resources = doc->pages()[1].resources;  // inherited from the root /Pages node
   ASSERT_TRUE(resources.is_dict());

@@ -28,6 +28,13 @@ static_assert(detail::LibraryMessages::kMaxLibraryMessages == kMaxLibraryMessage
 // counted, with the document's.
 constexpr std::size_t kMaxPagesWithNotedMessages = 256;
 
+// Every session keeps a table entry per object number up to the highest (about 40 bytes each), and
+// builds it again when it repairs the file: a file of a few bytes naming object 8,000,000 costs
+// hundreds of MB per session. A file may span this many numbers whatever its size, and more only
+// up to one number per kBytesPerObjectNumber bytes (an object takes at least that many).
+constexpr std::size_t kFreeObjectNumberSpan = std::size_t{1} << 20;
+constexpr std::size_t kBytesPerObjectNumber = 8;
+
 // The entries of a page-tree node that the walk reads (page_tree.cpp).
 constexpr std::array<std::string_view, 7> kPageTreeKeys = {
     "Type", "Kids", "Count", "Resources", "MediaBox", "CropBox", "Rotate"};
@@ -130,7 +137,8 @@ void keep_messages(const detail::LibraryMessages& messages, std::vector<std::str
   for (std::string& text : messages.reported()) {
     if (std::find(kept.begin(), kept.end(), text) != kept.end())
       continue;
-    if (kept.size() >= detail::LibraryMessages::kMaxLibraryMessages) {
+    if (kept.size() >= detail::LibraryMessages::kMaxLibraryMessages &&
+        !says_content_left_unread(text)) {
       ++left_out;
       continue;
     }
@@ -297,22 +305,26 @@ struct Document::Impl {
     return loaded;
   }
 
-  Outcome<std::vector<std::byte>> stream_data(Ref ref, std::optional<std::size_t> page) const {
+  // The stream's decoded data, or its first `max_bytes` when given.
+  Outcome<StreamPrefix> stream_data(Ref ref, std::optional<std::size_t> page,
+                                    std::optional<std::size_t> max_bytes = std::nullopt) const {
     auto held = lease();
     if (!held.ok())
       return held.error();
     detail::Session& session = ***held;
-    std::vector<std::byte> data;
+    StreamPrefix read;
     std::string error;
     bool loaded = false;
     {
       const detail::MessageScope scope(session);
-      loaded = detail::load_stream(session, ref, data, error);
+      loaded = max_bytes ? detail::load_stream_prefix(session, ref, *max_bytes, read.data, read.cut,
+                                                      error)
+                         : detail::load_stream(session, ref, read.data, error);
     }
     note(session.messages, page);
     if (!loaded)
       return EngineError{error};
-    return data;
+    return read;
   }
 };
 
@@ -354,6 +366,13 @@ Outcome<Document> Document::open_impl(std::unique_ptr<Impl> impl) {
       return EngineError{error};
     impl->bytes = impl->bytes.first(end);
     impl->cut_at = end;
+  }
+  // Refused once here rather than paid again by every session that opens the file.
+  if (const std::size_t span = detail::object_number_span(*session);
+      span > kFreeObjectNumberSpan && span > impl->bytes.size() / kBytesPerObjectNumber) {
+    return EngineError{"PDF numbers its objects up to " + std::to_string(span - 1) +
+                       " in a file of only " + std::to_string(impl->bytes.size()) +
+                       " bytes; a table of that many objects is not built for it"};
   }
   impl->trailer = detail::copy_object(session->ctx, pdf_trailer(session->ctx, session->doc));
   const Object* encrypt = impl->trailer.get("Encrypt");
@@ -478,7 +497,16 @@ Outcome<Object> Document::load_for_page(Ref ref, std::size_t page_index) const {
 }
 
 Outcome<std::vector<std::byte>> Document::stream_data(Ref ref) const {
-  return impl_->stream_data(ref, std::nullopt);
+  Outcome<StreamPrefix> read = impl_->stream_data(ref, std::nullopt);
+  if (!read.ok())
+    return read.error();
+  return std::move(read->data);
+}
+
+Outcome<Document::StreamPrefix> Document::stream_prefix(Ref ref,
+                                                        std::optional<std::size_t> page_index,
+                                                        std::size_t max_bytes) const {
+  return impl_->stream_data(ref, page_index, max_bytes);
 }
 
 ObjectLoader Document::loader() const {
@@ -514,7 +542,7 @@ std::optional<std::size_t> Document::page_index_of(Ref page) const {
   return found->second;
 }
 
-Outcome<std::vector<std::byte>> Document::page_content(std::size_t page_index) const {
+Outcome<std::vector<Ref>> Document::page_content_streams(std::size_t page_index) const {
   PageEntry scratch;
   const PageEntry* entry = impl_->entry(page_index, scratch);
   if (entry == nullptr)
@@ -522,11 +550,10 @@ Outcome<std::vector<std::byte>> Document::page_content(std::size_t page_index) c
   Outcome<Object> page = impl_->load(entry->ref, page_index);
   if (!page.ok())
     return page.error();
-  std::vector<std::byte> content;
+  std::vector<Ref> streams;
   const Object* contents = page->get("Contents");
   if (contents == nullptr || contents->is_null())
-    return content;
-  std::vector<Ref> streams;
+    return streams;
   Outcome<Object> resolved =
       contents->is_ref() ? impl_->load(contents->ref(), page_index) : Outcome<Object>(*contents);
   if (!resolved.ok())
@@ -541,13 +568,21 @@ Outcome<std::vector<std::byte>> Document::page_content(std::size_t page_index) c
   } else {
     return EngineError{"page contents are not a stream or an array"};
   }
-  for (std::size_t idx = 0; idx < streams.size(); ++idx) {
-    Outcome<std::vector<std::byte>> data = impl_->stream_data(streams[idx], page_index);
+  return streams;
+}
+
+Outcome<std::vector<std::byte>> Document::page_content(std::size_t page_index) const {
+  Outcome<std::vector<Ref>> streams = page_content_streams(page_index);
+  if (!streams.ok())
+    return streams.error();
+  std::vector<std::byte> content;
+  for (std::size_t idx = 0; idx < streams->size(); ++idx) {
+    Outcome<StreamPrefix> data = impl_->stream_data((*streams)[idx], page_index);
     if (!data.ok())
       return data.error();
     if (idx > 0)
       content.push_back(std::byte{'\n'});
-    content.insert(content.end(), data->begin(), data->end());
+    content.insert(content.end(), data->data.begin(), data->data.end());
   }
   return content;
 }

@@ -119,6 +119,17 @@ class Document {
   std::optional<std::size_t> page_index_of(Ref page) const;
   // The page's decoded /Contents; the streams of a /Contents array joined with a newline.
   Outcome<std::vector<std::byte>> page_content(std::size_t page_index) const;
+  // The streams of the page's /Contents in order, to be read one at a time (stream_prefix): the
+  // stream, or each reference of the array (the others are skipped); empty without /Contents.
+  Outcome<std::vector<Ref>> page_content_streams(std::size_t page_index) const;
+  // The first `max_bytes` of a stream's decoded data, decoding no further, read on behalf of page
+  // `page_index` (or of the document, for nullopt).
+  struct StreamPrefix {
+    std::vector<std::byte> data;
+    bool cut = false;  // the stream holds more
+  };
+  Outcome<StreamPrefix> stream_prefix(Ref ref, std::optional<std::size_t> page_index,
+                                      std::size_t max_bytes) const;
   // The catalog's /MarkInfo flags.
   Outcome<MarkInfo> mark_info() const;
   // The logical structure tree, or nullopt when the document has none.

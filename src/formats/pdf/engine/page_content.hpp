@@ -165,8 +165,13 @@ struct CaptureOptions {
 };
 
 // The capture of one page. Records keep content order within each list.
-// The most library messages kept for one page; the rest are counted.
+// The most library messages kept for one page; the rest are counted, except those that say
+// content was left unread, which are always kept.
 inline constexpr std::size_t kMaxLibraryMessagesPerPage = 16;
+
+// A library message saying that what followed was not read: "too many syntax errors; ignoring
+// rest of page", "read error; treating as end of file".
+bool says_content_left_unread(std::string_view message) noexcept;
 
 struct PageContent {
   std::vector<TextChar> chars;

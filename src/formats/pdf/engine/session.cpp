@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/pdf/engine/builtin_fonts.hpp"
+#include "formats/pdf/engine/page_content.hpp"
 
 #include <cstring>
 
@@ -56,7 +57,8 @@ void collect_message(void* user, const char* message) noexcept {
       return;
     }
   }
-  if (messages->texts.size() >= LibraryMessages::kMaxLibraryMessages) {
+  if (messages->texts.size() >= LibraryMessages::kMaxLibraryMessages &&
+      !says_content_left_unread(text)) {
     ++messages->left_out;
     return;
   }
@@ -234,7 +236,74 @@ fz_buffer* load_stream_shim(fz_context* ctx, pdf_document* doc, int num, ErrorTe
   return buffer;
 }
 
+// Reads at most `max_bytes` (and one more, to tell whether more follow) of a stream's decoded
+// data. A damaged filter ends the data where it breaks, as a whole read does (fz_read warns).
+fz_buffer* load_stream_prefix_shim(fz_context* ctx, pdf_document* doc, int num,
+                                   std::size_t max_bytes, int& cut, ErrorText& error) {
+  constexpr std::size_t kFirstBytes = std::size_t{64} << 10;
+  fz_stream* stream = nullptr;
+  fz_buffer* buffer = nullptr;
+  fz_var(stream);
+  fz_var(buffer);
+  fz_try(ctx) {
+    stream = pdf_open_stream_number(ctx, doc, num);
+    buffer = fz_new_buffer(ctx, kFirstBytes < max_bytes + 1 ? kFirstBytes : max_bytes + 1);
+    for (;;) {
+      if (buffer->len == buffer->cap)
+        fz_grow_buffer(ctx, buffer);
+      const std::size_t room = buffer->cap - buffer->len;
+      const std::size_t wanted = max_bytes + 1 - buffer->len;
+      const std::size_t read =
+          fz_read(ctx, stream, buffer->data + buffer->len, room < wanted ? room : wanted);
+      if (read == 0)
+        break;
+      buffer->len += read;
+      if (buffer->len > max_bytes) {
+        buffer->len = max_bytes;
+        cut = 1;
+        break;
+      }
+    }
+  }
+  fz_always(ctx) {
+    fz_drop_stream(ctx, stream);
+  }
+  fz_catch(ctx) {
+    error.set(fz_caught_message(ctx));
+    fz_drop_buffer(ctx, buffer);
+    buffer = nullptr;
+  }
+  return buffer;
+}
+
+// Copies the buffer's bytes into `out` and drops it.
+void take_buffer(fz_context* ctx, fz_buffer* buffer, std::vector<std::byte>& out) {
+  unsigned char* data = nullptr;
+  const std::size_t len = fz_buffer_storage(ctx, buffer, &data);
+  const auto* first = reinterpret_cast<const std::byte*>(data);
+  try {
+    out.assign(first, first + len);
+  } catch (...) {
+    fz_drop_buffer(ctx, buffer);
+    throw;
+  }
+  fz_drop_buffer(ctx, buffer);
+}
+
 }  // namespace
+
+}  // namespace kivo::formats::pdf::engine::detail
+
+namespace kivo::formats::pdf::engine {
+
+bool says_content_left_unread(std::string_view message) noexcept {
+  return message.find("ignoring rest of") != std::string_view::npos ||
+         message.find("treating as end of file") != std::string_view::npos;
+}
+
+}  // namespace kivo::formats::pdf::engine
+
+namespace kivo::formats::pdf::engine::detail {
 
 void ErrorText::set(const char* message) {
   std::strncpy(text, message != nullptr ? message : "unknown error", sizeof(text) - 1);
@@ -267,7 +336,7 @@ void LibraryMessages::absorb(const LibraryMessages& other) {
     });
     if (kept != texts.end()) {
       similar[static_cast<std::size_t>(kept - texts.begin())] += (*kept == text ? 0 : 1) + more;
-    } else if (texts.size() >= kMaxLibraryMessages) {
+    } else if (texts.size() >= kMaxLibraryMessages && !says_content_left_unread(text)) {
       ++left_out;
     } else {
       texts.push_back(text);
@@ -352,6 +421,10 @@ std::vector<Ref> find_pages(Session& session) {
   return pages;
 }
 
+std::size_t object_number_span(Session& session) {
+  return static_cast<std::size_t>(std::max(xref_length_shim(session.ctx, session.doc), 0));
+}
+
 bool load_stream(Session& session, Ref ref, std::vector<std::byte>& out, std::string& error) {
   if (ref.num == 0 || ref.num > 0x7FFFFFFFU) {
     error = "object number out of range: " + to_string(ref);
@@ -363,16 +436,26 @@ bool load_stream(Session& session, Ref ref, std::vector<std::byte>& out, std::st
     error = text.text;
     return false;
   }
-  unsigned char* data = nullptr;
-  const std::size_t len = fz_buffer_storage(session.ctx, buffer, &data);
-  const auto* first = reinterpret_cast<const std::byte*>(data);
-  try {
-    out.assign(first, first + len);
-  } catch (...) {
-    fz_drop_buffer(session.ctx, buffer);
-    throw;
+  take_buffer(session.ctx, buffer, out);
+  return true;
+}
+
+bool load_stream_prefix(Session& session, Ref ref, std::size_t max_bytes,
+                        std::vector<std::byte>& out, bool& cut, std::string& error) {
+  if (ref.num == 0 || ref.num > 0x7FFFFFFFU) {
+    error = "object number out of range: " + to_string(ref);
+    return false;
   }
-  fz_drop_buffer(session.ctx, buffer);
+  ErrorText text;
+  int was_cut = 0;
+  fz_buffer* buffer = load_stream_prefix_shim(session.ctx, session.doc, static_cast<int>(ref.num),
+                                              max_bytes, was_cut, text);
+  if (buffer == nullptr) {
+    error = text.text;
+    return false;
+  }
+  cut = was_cut != 0;
+  take_buffer(session.ctx, buffer, out);
   return true;
 }
 

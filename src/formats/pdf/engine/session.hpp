@@ -122,8 +122,15 @@ std::optional<Ref> find_catalog(Session& session);
 // The page objects (/Type /Page) in object-number order, for a file whose page tree is lost.
 std::vector<Ref> find_pages(Session& session);
 
+// How many object numbers the document's cross-reference table spans (the highest plus one); the
+// library keeps an entry for each of them, in use or not.
+std::size_t object_number_span(Session& session);
+
 // Decoded data of a stream object.
 bool load_stream(Session& session, Ref ref, std::vector<std::byte>& out, std::string& error);
+// The first `max_bytes` of it, decoding no further; `cut` says whether more followed.
+bool load_stream_prefix(Session& session, Ref ref, std::size_t max_bytes,
+                        std::vector<std::byte>& out, bool& cut, std::string& error);
 
 // Fixed-size buffer for an error text copied inside fz_catch (no allocation there).
 struct ErrorText {

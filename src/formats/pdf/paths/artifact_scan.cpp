@@ -183,12 +183,13 @@ std::optional<std::vector<ArtifactPathCandidate>> scan_page_artifact_paths(
     const engine::Document& document, std::size_t page_index, std::uint32_t page,
     std::vector<kivo::model::Warning>& warnings, const engine::Object* resources) {
   constexpr std::string_view kSubject = "PDF vector artifacts";
-  std::optional<content_walk::PageOperations> operations =
-      content_walk::read_page_operations(document, page_index, resources, kSubject, page, warnings);
-  if (!operations)
+  std::optional<content_walk::PageSource> source =
+      content_walk::read_page_source(document, page_index, resources, kSubject, page, warnings);
+  if (!source)
     return std::nullopt;
   ArtifactPathScan scan(document, kSubject, page, warnings);
-  scan.walk(operations->operations, operations->resources);
+  if (!scan.walk_page(page_index, *source))
+    return std::nullopt;
   if (!scan.too_complex.empty()) {
     std::size_t total = 0;
     std::string list;

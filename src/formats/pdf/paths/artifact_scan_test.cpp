@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/pdf/content_walk.hpp"
 #include "formats/pdf/engine/content_reader.hpp"
 #include "formats/pdf/engine/document.hpp"
 #include "formats/pdf/test_pdf.hpp"
@@ -171,6 +172,36 @@ TEST(VectorArtifactScan, UnparsableContentLeavesThePageUnfiltered) {
   ASSERT_EQ(result.warnings.size(), 1U);
   EXPECT_TRUE(result.warnings[0].starts_with(
       "Failed to parse page content while scanning PDF vector artifacts: "));
+}
+
+TEST(VectorArtifactScan, BudgetStopsTheScanBeforeTheRestIsParsed) {
+  // The artifact first, then more operators than the budget holds, then a string never closed:
+  // read operator by operator, the scan stops at the budget, keeps what it found and never
+  // meets the broken end (nor holds the operators it has passed).
+  std::string content = "/Artifact BMC 72 60 m 540 60 l S EMC\n";
+  for (std::size_t count = 0; count <= engine::kPageWorkItems; ++count)
+    content += "n\n";
+  content += "(unterminated";
+  const ScanResult result = scan(content);
+  ASSERT_TRUE(result.candidates);
+  EXPECT_EQ(describe(*result.candidates), "line/artifact");
+  ASSERT_EQ(result.warnings.size(), 1U);
+  EXPECT_EQ(result.warnings[0],
+            "Stopped scanning PDF vector artifacts after 2000000 operators or 10000 Form XObjects");
+}
+
+TEST(VectorArtifactScan, StreamHoldingMoreThanTheScanReadsStopsItAtTheCut) {
+  // A string longer than the bytes a scan decodes of one stream: the scan keeps what it found
+  // before it and stops at the cut, rather than decoding the rest or failing on the string.
+  std::string content = "/Artifact BMC 72 60 m 540 60 l S EMC\n(";
+  content.append(content_walk::kMaxStreamBytes, 'x');
+  content += ") Tj\n";
+  const ScanResult result = scan(content);
+  ASSERT_TRUE(result.candidates);
+  EXPECT_EQ(describe(*result.candidates), "line/artifact");
+  EXPECT_EQ(result.warnings, std::vector<std::string>{
+                                 "Stopped scanning PDF vector artifacts after the first 67108864 "
+                                 "bytes of a content stream"});
 }
 
 TEST(VectorArtifactScan, CandidateGeometry) {
