@@ -83,18 +83,9 @@ def attacks():
 
 
 def grid_cells(rows, cols):
-    """`rows` x `cols` numeric cells from A1, each holding its row times 1000 plus its column."""
-    return "".join(f'<row r="{r}">' + "".join(f'<c r="{column_name(c)}{r}"><v>{r * 1000 + c}</v></c>'
-                                              for c in range(cols)) + "</row>" for r in range(1, rows + 1))
-
-
-def column_name(index):
-    name = ""
-    index += 1
-    while index:
-        index, rest = divmod(index - 1, 26)
-        name = chr(65 + rest) + name
-    return name
+    """`rows` x `cols` numeric cells from A1 (placed by their order, without references), each
+    holding its column number."""
+    return ("<row>" + "".join(f"<c><v>{c + 1}</v></c>" for c in range(cols)) + "</row>") * rows
 
 
 def sheet_listed_many_times(listings):
