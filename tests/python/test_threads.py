@@ -4,6 +4,7 @@ import time
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
+import pytest
 import zirivar
 
 FIXTURES = Path(__file__).resolve().parents[1] / "fixtures"
@@ -13,7 +14,10 @@ DOCUMENTS = [FIXTURES / "spatial" / name for name in ("two_column.pdf", "ruled_t
 
 
 def answers(path):
-    doc = zirivar.Document.open(str(path))
+    return answers_of(zirivar.Document.open(str(path)))
+
+
+def answers_of(doc):
     return (
         doc.text(),
         doc.markdown(),
@@ -37,6 +41,30 @@ def test_eight_threads_on_eight_documents_agree_with_one():
     with ThreadPoolExecutor(max_workers=8) as pool:
         together = list(pool.map(answers, paths))
     assert together == alone
+
+
+def hostile_answers(doc, with_images):
+    # The images' own pass may add warnings (pictures it could not read): warnings() comes last.
+    images = [(image["alt_text"], image["size"]) for image in doc.images()] if with_images else doc.image_count()
+    return answers_of(doc)[:-1] + (images, doc.warnings())
+
+
+@pytest.mark.parametrize("name, with_images", [
+    ("attack_overlapping_hyperlinks.xlsx", False),
+    ("attack_sheet_listed_many_times.xlsx", False),
+    ("comments_at_main_part.docx", True),
+    ("understated_pictures.docx", True),
+    # Only counted: eight threads each holding 500 MiB of picture bytes would not fit the test run.
+    ("picture_shown_many_times.docx", False),
+])
+def test_eight_threads_on_one_hostile_document_agree_with_one(name, with_images):
+    path = str(FIXTURES / "hostile" / name)
+    alone = hostile_answers(zirivar.Document.open(path), with_images)
+    assert alone[0].strip()
+    doc = zirivar.Document.open(path)
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        together = list(pool.map(lambda _: hostile_answers(doc, with_images), range(8)))
+    assert all(result == alone for result in together)
 
 
 def test_other_threads_run_while_a_document_renders():
