@@ -655,34 +655,34 @@ def left_out(picture, size, left):
             " the picture is left out")
 
 
-PICTURE_BUDGET = 512 << 20
+PICTURE_BUDGET = 128 << 20
 
 
 def test_pictures_inflating_past_the_budget_cost_the_text_nothing(tmp_path):
     # Eight pictures of 300 MiB each (2.4 MB of file): inflated before the body they took 2.2 GB,
     # spent the archive's 2 GiB budget and left the main part, the header and the footer unread.
-    # Now the text is read first and inflates no picture; the first picture fits the 512 MiB the
-    # images may hold together (each image holds its bytes, and Python copies them again), the
-    # seven after it are left out by name.
+    # Now the text is read first and inflates no picture; none of them fits the 128 MiB the images
+    # may hold together (each image holds its bytes, and each caller gets a copy of them all), so
+    # each is left out by name, and only the real chart after them is listed.
     result = run_image_bomb(tmp_path, 8, 300 << 20, "text")
     assert result["text"] == ("Text before the pictures\n\nText after the pictures\n\nHeader text\n\n"
                               "Footer text")
     assert [w for w in result["warnings"] if "picture" in w or "Media" in w or "could not" in w] == [
-        left_out(f"image{index}.png", 300 << 20, PICTURE_BUDGET - (300 << 20)) for index in range(2, 9)]
-    assert result["image_count"] == 2
+        left_out(f"image{index}.png", 300 << 20, PICTURE_BUDGET) for index in range(1, 9)]
+    assert result["image_count"] == 1
     assert SANITIZED or result["seconds"] < 1
 
 
 def test_a_picture_shown_many_times_is_charged_for_each_image():
     # One 100 MiB picture shown 30 times: every image returned holds its bytes, 3,000 MiB in all
-    # (6 GB at the peak with Python's copies). Five showings fit the picture budget; the other 25
+    # (6 GB at the peak with Python's copies). One showing fits the picture budget; the other 29
     # are left out under one warning naming the picture.
     result = run_picture_queries(HOSTILE / "picture_shown_many_times.docx", "images")
-    assert result["images"] == [["Bomb 1", "png", 100 << 20]] * 5 + [["Chart", "png", hostile_docx.TINY_PNG.hex()]]
+    assert result["images"] == [["Bomb 1", "png", 100 << 20], ["Chart", "png", hostile_docx.TINY_PNG.hex()]]
     assert [w for w in result["warnings"] if "picture" in w] == [
-        left_out("image1.png", 100 << 20, PICTURE_BUDGET - 5 * (100 << 20))
-        + ", and so are its 24 other showings"]
-    assert result["image_count"] == 6
+        left_out("image1.png", 100 << 20, PICTURE_BUDGET - (100 << 20))
+        + ", and so are its 28 other showings"]
+    assert result["image_count"] == 2
     assert SANITIZED or result["seconds"] < 5
 
 
@@ -701,14 +701,15 @@ def test_pictures_inflating_past_what_their_entries_record_are_stopped(first):
 
 
 def test_pictures_past_the_entry_limit_are_left_out_and_the_others_keep_their_bytes(tmp_path):
-    # Three pictures of 600 MiB each are past the 512 MiB entry limit: images() leaves them out by
-    # name, without inflating them, and the real chart after them comes with its bytes.
+    # Three pictures of 600 MiB each are past the 512 MiB entry limit (and the picture budget):
+    # images() leaves them out by name, without inflating them, and the real chart after them comes
+    # with its bytes.
     result = run_image_bomb(tmp_path, 3, 600 << 20, "images", "text")
     assert result["images"] == [["Chart", "png", hostile_docx.TINY_PNG.hex()]]
     assert result["text"].startswith("Text before the pictures\n\nText after the pictures")
     assert [w for w in result["warnings"] if "picture" in w] == [
         f"[p0] MissingMedia: DOCX picture word/media/image{index}.png (rel rIdImage{index}) would inflate to"
-        f" {600 << 20} bytes, past the 536870912 bytes left of the decompression budget for pictures; the"
+        f" {600 << 20} bytes, past the {PICTURE_BUDGET} bytes left of the decompression budget for pictures; the"
         " picture is left out" for index in (1, 2, 3)]
     assert result["image_count"] == 1
     assert SANITIZED or result["seconds"] < 1

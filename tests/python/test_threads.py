@@ -54,8 +54,7 @@ def hostile_answers(doc, with_images):
     ("attack_sheet_listed_many_times.xlsx", False),
     ("comments_at_main_part.docx", True),
     ("understated_pictures.docx", True),
-    # Only counted: eight threads each holding 500 MiB of picture bytes would not fit the test run.
-    ("picture_shown_many_times.docx", False),
+    ("picture_shown_many_times.docx", True),
 ])
 def test_eight_threads_on_one_hostile_document_agree_with_one(name, with_images):
     path = str(FIXTURES / "hostile" / name)

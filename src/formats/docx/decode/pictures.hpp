@@ -17,8 +17,9 @@
 namespace kivo::formats::docx::decode {
 
 // What the images of one document may hold together, counted once per image: each image returned
-// holds its own bytes, and the Python caller copies them again.
-inline constexpr uint64_t kPictureBudgetBytes = uint64_t{512} << 20;
+// holds its own bytes, and every caller of images() gets a copy of them all, so that eight
+// callers at once still fit in 2 GiB beside the document.
+inline constexpr uint64_t kPictureBudgetBytes = uint64_t{128} << 20;
 
 // Goes through the image primitives in order. One whose picture (found in `pictures` by its
 // emission-order counter) would, by the size the archive records, take the images past
