@@ -74,7 +74,9 @@ void process_secondary_parts(zip::ZipArchive& archive, std::string_view main_par
   std::sort(stories.begin(), stories.end(), [](const Entry& left, const Entry& right) {
     if (left.type.rank != right.type.rank)
       return left.type.rank < right.type.rank;
-    return *left.target < *right.target;
+    if (*left.target != *right.target)
+      return *left.target < *right.target;
+    return *left.id < *right.id;
   });
 
   std::map<std::string_view, uint32_t> missing;
