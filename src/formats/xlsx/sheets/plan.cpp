@@ -70,7 +70,8 @@ SheetProcessingEntry plan_entry(zip::ZipArchive& archive, const SheetDescriptor&
     return entry;
   }
   entry.worksheet_path = resolve_relationship_target(kWorkbookPart, target->second);
-  PartListing& listing = listings.try_emplace(*entry.worksheet_path, sheet_index).first->second;
+  PartListing& listing =
+      listings.try_emplace(*entry.worksheet_path, PartListing{sheet_index, 0}).first->second;
   listing.sheets = model::saturating_add<uint32_t>(listing.sheets, 1);
   if (listing.sheets > 1) {
     entry.same_part_as = listing.first_sheet;
