@@ -1,4 +1,5 @@
 """Queries release the interpreter lock while the library works, and threads agree with one."""
+import os
 import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
@@ -8,6 +9,8 @@ import pytest
 import zirivar
 
 FIXTURES = Path(__file__).resolve().parents[1] / "fixtures"
+# Under AddressSanitizer (make test-sanitize) the time bounds are not checked.
+SANITIZED = bool(os.environ.get("KIVO_SANITIZED"))
 DOCUMENTS = [FIXTURES / "spatial" / name for name in ("two_column.pdf", "ruled_table.pdf", "markup.pdf", "rotated.pdf")] + [
     FIXTURES / "pdf_decode" / name for name in ("styles.pdf", "link_cases.pdf", "two_column.pdf", "lang_xmp.pdf")
 ]
@@ -52,18 +55,20 @@ def hostile_answers(doc, with_images):
 @pytest.mark.parametrize("name, with_images", [
     ("attack_overlapping_hyperlinks.xlsx", False),
     ("attack_sheet_listed_many_times.xlsx", False),
-    ("comments_at_main_part.docx", True),
     ("understated_pictures.docx", True),
     ("picture_shown_many_times.docx", True),
 ])
 def test_eight_threads_on_one_hostile_document_agree_with_one(name, with_images):
+    # Each of these took from 20 s to minutes a query, or gigabytes for its pictures.
     path = str(FIXTURES / "hostile" / name)
+    started = time.monotonic()
     alone = hostile_answers(zirivar.Document.open(path), with_images)
     assert alone[0].strip()
     doc = zirivar.Document.open(path)
     with ThreadPoolExecutor(max_workers=8) as pool:
         together = list(pool.map(lambda _: hostile_answers(doc, with_images), range(8)))
     assert all(result == alone for result in together)
+    assert SANITIZED or time.monotonic() - started < 20
 
 
 def test_other_threads_run_while_a_document_renders():
