@@ -47,9 +47,11 @@ def test_eight_threads_on_eight_documents_agree_with_one():
 
 
 def hostile_answers(doc, with_images):
-    # The images' own pass may add warnings (pictures it could not read): warnings() comes last.
+    # text() first, as most callers ask; the images' own pass may add warnings (pictures it could
+    # not read), so warnings() comes last.
+    answered = answers_of(doc)[:-1]
     images = [(image["alt_text"], image["size"]) for image in doc.images()] if with_images else doc.image_count()
-    return answers_of(doc)[:-1] + (images, doc.warnings())
+    return answered + (images, doc.warnings())
 
 
 @pytest.mark.parametrize("name, with_images", [

@@ -1,8 +1,8 @@
 #pragma once
 // The pictures of a decoded WordprocessingML package, placed once every story has been read, so
-// that the text never pays for them: a picture keeps its image primitive only while the archive's
-// decompression budget, after the stories, can still hold it, and its bytes are inflated only when
-// the images themselves are asked for.
+// that the text never pays for them: a picture keeps its image primitive only while the budget for
+// pictures and the archive's decompression budget, after the stories, can still hold it, and its
+// bytes are inflated only when the images themselves are asked for.
 
 #include <cstdint>
 #include <span>
@@ -23,8 +23,8 @@ inline constexpr uint64_t kPictureBudgetBytes = uint64_t{128} << 20;
 
 // Goes through the image primitives in order. One whose picture (found in `pictures` by its
 // emission-order counter) would, by the size the archive records, take the images past
-// `picture_budget` (counted once per image, however many show one picture), or
-// inflate its entry past the entry limit or past what is left of the archive's budget, is removed;
+// `picture_budget` (counted once per image, however many show one picture), or inflate its entry
+// past the entry limit or past what is left of the archive's budget, is removed;
 // each picture left out gets one MissingMedia warning naming it. Returns the extracted images of
 // the image primitives left, in order. With `image_bytes` each picture's entry is then read, once,
 // into the images showing it, inflating no more than the entry records; a read that fails (damaged
