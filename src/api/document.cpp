@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 namespace kivo::api::document {
 namespace {
@@ -219,9 +221,35 @@ Result<const model::DecodeResult*> DocumentInner::decode() const {
   return &decode_cache_.set_if_empty(std::move(decoded).value());
 }
 
+namespace {
+
+// The warnings of `found` whose messages `known` does not hold, in order.
+std::vector<model::Warning> warnings_beyond(const std::vector<model::Warning>& found,
+                                            const std::vector<model::Warning>& known) {
+  std::unordered_set<std::string_view> known_messages;
+  known_messages.reserve(known.size());
+  for (const model::Warning& warning : known) {
+    known_messages.insert(warning.message);
+  }
+  std::vector<model::Warning> beyond;
+  for (const model::Warning& warning : found) {
+    if (!known_messages.contains(warning.message)) {
+      beyond.push_back(warning);
+    }
+  }
+  return beyond;
+}
+
+}  // namespace
+
+const std::vector<model::Warning>* DocumentInner::image_warnings() const {
+  const ImagePass* pass = images_cache_.get();
+  return pass != nullptr ? &pass->warnings : nullptr;
+}
+
 Result<std::span<const model::ExtractedImage>> DocumentInner::images() const {
   if (const auto* cached = images_cache_.get()) {
-    return std::span<const model::ExtractedImage>(*cached);
+    return std::span<const model::ExtractedImage>(cached->images);
   }
   auto decoder = decoder_for(format_);
   if (!decoder) {
@@ -238,9 +266,16 @@ Result<std::span<const model::ExtractedImage>> DocumentInner::images() const {
     }
     return std::span<const model::ExtractedImage>(plain.value()->images);
   }
-  // The images' own pass: the decode with the bytes kept. When nothing was decoded yet it decodes
-  // and structures as decode() does, filling both caches (the images listed without their bytes,
-  // as decode() lists them); otherwise its primitives just lose their boxes as it goes.
+  // The images' own pass: the decode with the bytes kept. Its bytes can be a large part of what
+  // the document holds, so callers take turns and the later ones find the cache filled.
+  std::lock_guard pass_turn(images_mutex_);
+  if (const auto* cached = images_cache_.get()) {
+    return std::span<const model::ExtractedImage>(cached->images);
+  }
+  decoded = decode_cache_.get();
+  // When nothing was decoded yet it decodes and structures as decode() does, filling both caches
+  // (the images listed without their bytes, as decode() lists them); otherwise its primitives just
+  // lose their boxes as it goes.
   const structure::engine::StructureEngine engine = document_structure_engine();
   std::optional<structure::engine::StructureEngine::Run> run;
   if (decoded == nullptr) {
@@ -251,11 +286,13 @@ Result<std::span<const model::ExtractedImage>> DocumentInner::images() const {
   if (!full) {
     return std::move(full).error();
   }
-  std::vector<model::ExtractedImage> with_bytes = std::move(full.value().images);
-  if (decoded == nullptr) {
+  ImagePass pass{std::move(full.value().images), {}};
+  if (decoded != nullptr) {
+    pass.warnings = warnings_beyond(full.value().warnings, decoded->warnings);
+  } else {
     full.value().primitives.shrink_to_fit();
-    full.value().images.reserve(with_bytes.size());
-    for (const model::ExtractedImage& image : with_bytes) {
+    full.value().images.reserve(pass.images.size());
+    for (const model::ExtractedImage& image : pass.images) {
       model::ExtractedImage listed;
       listed.alt_text = image.alt_text;
       listed.bbox = image.bbox;
@@ -263,10 +300,13 @@ Result<std::span<const model::ExtractedImage>> DocumentInner::images() const {
       listed.format = image.format;
       full.value().images.push_back(std::move(listed));
     }
+    std::vector<model::Warning> pass_warnings = full.value().warnings;
     const model::DecodeResult& kept = decode_cache_.set_if_empty(std::move(full).value());
     structure_cache_.set_if_empty(std::move(*run).finish(kept.metadata, kept.warnings));
+    // Another caller's decode may have been kept in its place.
+    pass.warnings = warnings_beyond(pass_warnings, kept.warnings);
   }
-  return std::span<const model::ExtractedImage>(images_cache_.set_if_empty(std::move(with_bytes)));
+  return std::span<const model::ExtractedImage>(images_cache_.set_if_empty(std::move(pass)).images);
 }
 
 Result<std::span<const links::Link>> DocumentInner::links() const {
@@ -537,9 +577,13 @@ std::vector<model::Warning> Document::warnings() const {
     return {};
   }
   std::vector<model::Warning> warnings = decoded.value()->warnings;
-  if (const std::vector<model::Warning>* rendered = inner_->render_warnings()) {
-    const std::size_t from_decode = warnings.size();
-    for (const model::Warning& warning : *rendered) {
+  const std::size_t from_decode = warnings.size();
+  for (const std::vector<model::Warning>* later :
+       {inner_->render_warnings(), inner_->image_warnings()}) {
+    if (later == nullptr) {
+      continue;
+    }
+    for (const model::Warning& warning : *later) {
       const auto decoded_end = warnings.begin() + static_cast<std::ptrdiff_t>(from_decode);
       if (std::find(warnings.begin(), decoded_end, warning) == decoded_end) {
         warnings.push_back(warning);

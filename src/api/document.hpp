@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -85,8 +86,12 @@ class DocumentInner {
   // reader), so text primitives here lack them and the boxes never pile up for the whole document.
   Result<const model::DecodeResult*> decode() const;
   // The decoded images with their bytes. A reader that leaves the bytes out of decode() is asked
-  // once more, for the images only, on the first call; a failure is returned and not cached.
+  // once more, for the images only, on the first call (one caller at a time: the bytes are held
+  // once); a failure is returned and not cached.
   Result<std::span<const model::ExtractedImage>> images() const;
+  // What that pass for the images found beyond the decode's warnings (pictures whose bytes could
+  // not be read); null before it has run.
+  const std::vector<model::Warning>* image_warnings() const;
   // The hyperlinks of the decode result (collect_links), worked out once; a decode failure is
   // returned and not cached, so the next call tries again.
   Result<std::span<const links::Link>> links() const;
@@ -137,7 +142,13 @@ class DocumentInner {
   mutable OnceCell<PageTextMap> text_cache_;
   mutable OnceCell<PageTextMap> markdown_cache_;
   mutable OnceCell<std::vector<model::Warning>> render_warnings_;
-  mutable OnceCell<std::vector<model::ExtractedImage>> images_cache_;
+  // The images with their bytes and the warnings of their own pass.
+  struct ImagePass {
+    std::vector<model::ExtractedImage> images;
+    std::vector<model::Warning> warnings;
+  };
+  mutable OnceCell<ImagePass> images_cache_;
+  mutable std::mutex images_mutex_;
   mutable OnceCell<JsonText> json_cache_;
   mutable OnceCell<std::vector<links::Link>> links_cache_;
   mutable std::atomic<unsigned> pages_rendered_alone_{0};

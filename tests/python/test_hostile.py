@@ -413,7 +413,7 @@ for query in ["text", "markdown", "tables", "outline", "to_json", "warnings"]:
     started = time.monotonic()
     try:
         answer = getattr(doc, query)()
-        answers[query] = answer if query != "to_json" else [w["message"] for w in answer["warnings"]]
+        answers[query] = answer if query != "to_json" else [w["message"] for w in answer.get("warnings", [])]
     except zirivar.KivoError as error:
         answers[query] = "KivoError: %s" % error
     seconds[query] = time.monotonic() - started
@@ -470,6 +470,37 @@ def test_part_ending_early_is_reported(name, kept, lost, warning):
     assert kept in answers["text"]
     assert lost not in answers["text"]
     assert warning in answers["warnings"]
+
+
+def test_docx_comments_aimed_at_the_main_part_do_not_repeat_the_body():
+    answers = run_damaged(HOSTILE / "comments_at_main_part.docx")["answers"]
+    assert answers["text"] == "Body paragraph 1\n\nBody paragraph 2\n\nBody paragraph 3\n\nFooter text"
+    assert ("UnresolvedRelationship: DOCX comments relationship rIdC points at word/document.xml, the main"
+            " document part already read as the body; it is not read again") in answers["warnings"]
+
+
+def test_links_laid_over_each_other_are_looked_up_at_once():
+    # 200,000 links, each over the whole sheet, on 40,000 cells: 25 s a query when each cell looked
+    # at every link holding it.
+    result = run_damaged(HOSTILE / "attack_overlapping_hyperlinks.xlsx")
+    assert result["answers"]["text"].startswith("Links\n\n1   | 2   | 3 ")
+    assert SANITIZED or max(result["seconds"].values()) < 5, result["seconds"]
+    links = zirivar.Document.open(str(HOSTILE / "attack_overlapping_hyperlinks.xlsx")).links()
+    assert links and {link["url"] for link in links} == {"#Links!A1"}
+
+
+def test_a_worksheet_part_named_by_many_sheets_is_read_once():
+    # One worksheet part named by 3,000 sheets: 31 s for the text when it was read for each. It is
+    # read for the first; the others keep their page and name.
+    result = run_damaged(HOSTILE / "attack_sheet_listed_many_times.xlsx")
+    assert result["page_count"] == 3001
+    text = result["answers"]["text"]
+    assert "Copy 2999\n\nCopy 3000\n\nOwn\n\nown sheet" in text
+    assert len(text) < 100_000
+    assert ("[p0] UnexpectedStructure: Worksheet part xl/worksheets/sheet1.xml is named by 3000 sheets; its"
+            " cells are read once, for sheet 'Copy 1', and the other 2999 sheets show only their names"
+            ) in result["answers"]["warnings"]
+    assert SANITIZED or max(result["seconds"].values()) < 5, result["seconds"]
 
 
 def test_workbook_listing_no_sheets_reads_the_worksheets_it_holds():
@@ -601,7 +632,8 @@ answers["seconds"] = time.monotonic() - started
 answers["warnings"] = doc.warnings()
 answers["image_count"] = doc.image_count()
 if "images" in answers:
-    answers["images"] = [(image["alt_text"], image["format"], image["data"].hex()) for image in answers["images"]]
+    answers["images"] = [(image["alt_text"], image["format"],
+                          image["data"].hex() if image["size"] < 4096 else image["size"]) for image in answers["images"]]
 print(json.dumps(answers))
 """
 
@@ -609,6 +641,10 @@ print(json.dumps(answers))
 def run_image_bomb(tmp_path, pictures, picture_bytes, *queries):
     path = tmp_path / "image_bomb.docx"
     path.write_bytes(hostile_docx.image_bomb(pictures, picture_bytes))
+    return run_picture_queries(path, *queries)
+
+
+def run_picture_queries(path, *queries):
     done = subprocess.run([sys.executable, "-c", IMAGE_BOMB_CHILD, str(path), *queries], capture_output=True,
                           text=True, timeout=600 if SANITIZED else 60, preexec_fn=limit_memory)
     assert done.returncode == 0, done.stderr[-2000:]
@@ -617,42 +653,65 @@ def run_image_bomb(tmp_path, pictures, picture_bytes, *queries):
 
 def left_out(picture, size, left):
     return (f"[p0] MissingMedia: DOCX picture word/media/{picture} (rel rId{picture[:-4].capitalize()}) would"
-            f" inflate to {size} bytes, past the {left} bytes left of the decompression budget after the text;"
+            f" inflate to {size} bytes, past the {left} bytes left of the decompression budget for pictures;"
             " the picture is left out")
+
+
+PICTURE_BUDGET = 128 << 20
 
 
 def test_pictures_inflating_past_the_budget_cost_the_text_nothing(tmp_path):
     # Eight pictures of 300 MiB each (2.4 MB of file): inflated before the body they took 2.2 GB,
     # spent the archive's 2 GiB budget and left the main part, the header and the footer unread.
-    # Now the text is read first and inflates no picture; the six pictures the budget can hold
-    # are listed, the two it cannot are left out by name.
+    # Now the text is read first and inflates no picture; none of them fits the 128 MiB the images
+    # may hold together (each image holds its bytes, and each caller gets a copy of them all), so
+    # each is left out by name, and only the real chart after them is listed.
     result = run_image_bomb(tmp_path, 8, 300 << 20, "text")
     assert result["text"] == ("Text before the pictures\n\nText after the pictures\n\nHeader text\n\n"
                               "Footer text")
-    left = left_from(result["warnings"])
-    assert 0 < (2 << 30) - 6 * (300 << 20) - left < 4096, "only the text's few bytes were spent"
     assert [w for w in result["warnings"] if "picture" in w or "Media" in w or "could not" in w] == [
-        left_out("image7.png", 300 << 20, left), left_out("image8.png", 300 << 20, left)]
-    assert result["image_count"] == 7
+        left_out(f"image{index}.png", 300 << 20, PICTURE_BUDGET) for index in range(1, 9)]
+    assert result["image_count"] == 1
     assert SANITIZED or result["seconds"] < 1
 
 
-def left_from(warnings):
-    """The bytes of budget left in the first left-out warning."""
-    found = [w for w in warnings if "left of the decompression budget" in w]
-    assert found, warnings
-    return int(found[0].split("past the ")[1].split(" bytes")[0])
+def test_a_picture_shown_many_times_is_charged_for_each_image():
+    # One 100 MiB picture shown 30 times: every image returned holds its bytes, 3,000 MiB in all
+    # (6 GB at the peak with Python's copies). One showing fits the picture budget; the other 29
+    # are left out under one warning naming the picture.
+    result = run_picture_queries(HOSTILE / "picture_shown_many_times.docx", "images")
+    assert result["images"] == [["Bomb 1", "png", 100 << 20], ["Chart", "png", hostile_docx.TINY_PNG.hex()]]
+    assert [w for w in result["warnings"] if "picture" in w] == [
+        left_out("image1.png", 100 << 20, PICTURE_BUDGET - (100 << 20))
+        + ", and so are its 28 other showings"]
+    assert result["image_count"] == 2
+    assert SANITIZED or result["seconds"] < 5
+
+
+@pytest.mark.parametrize("first", [[], ["text"]])
+def test_pictures_inflating_past_what_their_entries_record_are_stopped(first):
+    # Twenty pictures whose entries record 100 bytes each but inflate to 100 MiB (2,000 MiB in all):
+    # each is inflated no further than its entry records, and is listed without its bytes, named in
+    # the warnings whether or not the text was asked for before the images.
+    result = run_picture_queries(HOSTILE / "understated_pictures.docx", *first, "images")
+    assert result["images"] == [[f"Bomb {index}", "png", ""] for index in range(1, 21)] + [
+        ["Chart", "png", hostile_docx.TINY_PNG.hex()]]
+    assert [w for w in result["warnings"] if "picture" in w] == [
+        f"[p0] MissingMedia: DOCX picture word/media/image{index}.png (rel rIdImage{index}) could not be"
+        " read: entry inflates past 100 bytes; its bytes are left out" for index in range(1, 21)]
+    assert SANITIZED or result["seconds"] < 2
 
 
 def test_pictures_past_the_entry_limit_are_left_out_and_the_others_keep_their_bytes(tmp_path):
-    # Three pictures of 600 MiB each are past the 512 MiB entry limit: images() leaves them out by
-    # name, without inflating them, and the real chart after them comes with its bytes.
+    # Three pictures of 600 MiB each are past the 512 MiB entry limit (and the picture budget):
+    # images() leaves them out by name, without inflating them, and the real chart after them comes
+    # with its bytes.
     result = run_image_bomb(tmp_path, 3, 600 << 20, "images", "text")
     assert result["images"] == [["Chart", "png", hostile_docx.TINY_PNG.hex()]]
     assert result["text"].startswith("Text before the pictures\n\nText after the pictures")
     assert [w for w in result["warnings"] if "picture" in w] == [
         f"[p0] MissingMedia: DOCX picture word/media/image{index}.png (rel rIdImage{index}) would inflate to"
-        f" {600 << 20} bytes, past the 536870912 bytes left of the decompression budget after the text; the"
+        f" {600 << 20} bytes, past the {PICTURE_BUDGET} bytes left of the decompression budget for pictures; the"
         " picture is left out" for index in (1, 2, 3)]
     assert result["image_count"] == 1
     assert SANITIZED or result["seconds"] < 1

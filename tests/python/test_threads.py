@@ -1,19 +1,26 @@
 """Queries release the interpreter lock while the library works, and threads agree with one."""
+import os
 import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
+import pytest
 import zirivar
 
 FIXTURES = Path(__file__).resolve().parents[1] / "fixtures"
+# Under AddressSanitizer (make test-sanitize) the time bounds are not checked.
+SANITIZED = bool(os.environ.get("KIVO_SANITIZED"))
 DOCUMENTS = [FIXTURES / "spatial" / name for name in ("two_column.pdf", "ruled_table.pdf", "markup.pdf", "rotated.pdf")] + [
     FIXTURES / "pdf_decode" / name for name in ("styles.pdf", "link_cases.pdf", "two_column.pdf", "lang_xmp.pdf")
 ]
 
 
 def answers(path):
-    doc = zirivar.Document.open(str(path))
+    return answers_of(zirivar.Document.open(str(path)))
+
+
+def answers_of(doc):
     return (
         doc.text(),
         doc.markdown(),
@@ -37,6 +44,33 @@ def test_eight_threads_on_eight_documents_agree_with_one():
     with ThreadPoolExecutor(max_workers=8) as pool:
         together = list(pool.map(answers, paths))
     assert together == alone
+
+
+def hostile_answers(doc, with_images):
+    # text() first, as most callers ask; the images' own pass may add warnings (pictures it could
+    # not read), so warnings() comes last.
+    answered = answers_of(doc)[:-1]
+    images = [(image["alt_text"], image["size"]) for image in doc.images()] if with_images else doc.image_count()
+    return answered + (images, doc.warnings())
+
+
+@pytest.mark.parametrize("name, with_images", [
+    ("attack_overlapping_hyperlinks.xlsx", False),
+    ("attack_sheet_listed_many_times.xlsx", False),
+    ("understated_pictures.docx", True),
+    ("picture_shown_many_times.docx", True),
+])
+def test_eight_threads_on_one_hostile_document_agree_with_one(name, with_images):
+    # Each of these took from 20 s to minutes a query, or gigabytes for its pictures.
+    path = str(FIXTURES / "hostile" / name)
+    started = time.monotonic()
+    alone = hostile_answers(zirivar.Document.open(path), with_images)
+    assert alone[0].strip()
+    doc = zirivar.Document.open(path)
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        together = list(pool.map(lambda _: hostile_answers(doc, with_images), range(8)))
+    assert all(result == alone for result in together)
+    assert SANITIZED or time.monotonic() - started < 20
 
 
 def test_other_threads_run_while_a_document_renders():

@@ -97,12 +97,18 @@ def inflating_picture(size):
 
 def raw_package(entries):
     """A ZIP archive of (name, deflated data, crc, size) entries, written by hand so that one deflated
-    stream can serve several entries."""
+    stream can serve several entries. An entry whose data is None shares the stored data of the entry
+    before it (its directory record points at the same local header)."""
     out, central = io.BytesIO(), []
     for name, data, crc, size in entries:
-        offset, encoded = out.tell(), name.encode()
+        encoded = name.encode()
+        if data is None:
+            data = stored_data
+        else:
+            offset, stored_data = out.tell(), data
+            fields = struct.pack("<HHHHHIII", 20, 0, 8, 0, 0x5821, crc, len(data), size)
+            out.write(b"PK\x03\x04" + fields + struct.pack("<HH", len(encoded), 0) + encoded + data)
         fields = struct.pack("<HHHHHIII", 20, 0, 8, 0, 0x5821, crc, len(data), size)
-        out.write(b"PK\x03\x04" + fields + struct.pack("<HH", len(encoded), 0) + encoded + data)
         central.append(b"PK\x01\x02" + struct.pack("<H", 20) + fields
                        + struct.pack("<HHHHHII", len(encoded), 0, 0, 0, 0, 0, offset) + encoded)
     start = out.tell()
@@ -112,14 +118,16 @@ def raw_package(entries):
     return out.getvalue()
 
 
-def image_bomb(pictures, picture_bytes):
-    """Text, a header and a footer around `pictures` pictures that each inflate to `picture_bytes`
-    (image1.png ...), followed by a real small chart picture (chart.png)."""
+def picture_package(shown, pictures, picture_bytes, recorded_bytes=None, shared=False):
+    """Text, a header and a footer around drawings of the pictures named by `shown` (1-based numbers
+    of image1.png ... image`pictures`.png, each inflating to `picture_bytes` and recording
+    `recorded_bytes`, by default that size; with `shared` they all keep one stored copy), followed
+    by a real small chart picture (chart.png)."""
     def drawing(rel, name):
         return (f'<w:p><w:r><w:drawing><wp:docPr id="1" name="{name}" descr="{name}"/>'
                 f'<a:blip r:embed="{rel}"/></w:drawing></w:r></w:p>')
     body = ("<w:p><w:r><w:t>Text before the pictures</w:t></w:r></w:p>"
-            + "".join(drawing(f"rIdImage{index}", f"Bomb {index}") for index in range(1, pictures + 1))
+            + "".join(drawing(f"rIdImage{index}", f"Bomb {index}") for index in shown)
             + drawing("rIdChart", "Chart") + "<w:p><w:r><w:t>Text after the pictures</w:t></w:r></w:p>")
     main = (f'<w:document {W} {R} {A} xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/'
             f'wordprocessingDrawing"><w:body>{body}</w:body></w:document>').encode()
@@ -140,9 +148,39 @@ def image_bomb(pictures, picture_bytes):
     for name, data in parts.items():
         deflate = zlib.compressobj(9, zlib.DEFLATED, -15)
         entries.append((name, deflate.compress(data) + deflate.flush(), zlib.crc32(data), len(data)))
-    bomb = inflating_picture(picture_bytes)
-    entries += [(f"word/media/image{index}.png", *bomb) for index in range(1, pictures + 1)]
+    data, crc, size = inflating_picture(picture_bytes)
+    recorded = size if recorded_bytes is None else recorded_bytes
+    entries += [(f"word/media/image{index}.png", None if shared and index > 1 else data, crc, recorded)
+                for index in range(1, pictures + 1)]
     return raw_package(entries)
+
+
+def image_bomb(pictures, picture_bytes):
+    """`pictures` pictures that each inflate to `picture_bytes`, each shown once (picture_package)."""
+    return picture_package(range(1, pictures + 1), pictures, picture_bytes)
+
+
+def picture_shown_many_times(shows=30, picture_bytes=100 << 20):
+    """One picture of `picture_bytes` shown by `shows` drawings."""
+    return picture_package([1] * shows, 1, picture_bytes)
+
+
+def understated_pictures(pictures=20, picture_bytes=100 << 20, recorded_bytes=100):
+    """`pictures` pictures whose entries record `recorded_bytes` each but inflate to `picture_bytes`,
+    all kept in one stored copy."""
+    return picture_package(range(1, pictures + 1), pictures, picture_bytes, recorded_bytes, shared=True)
+
+
+COMMENTS_RELS = (f'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+                 f'<Relationship Id="rIdC" Type="{REL_TYPE}comments" Target="document.xml"/>'
+                 f'<Relationship Id="rIdF" Type="{REL_TYPE}footer" Target="footer1.xml"/></Relationships>')
+
+
+def comments_at_main_part():
+    """A comments relationship aimed at the main part itself, beside a footer."""
+    body = "".join(f"<w:p><w:r><w:t>Body paragraph {index}</w:t></w:r></w:p>" for index in range(1, 4))
+    return package({"word/document.xml": document(body), "word/_rels/document.xml.rels": COMMENTS_RELS,
+                    "word/footer1.xml": f'<w:ftr {W}><w:p><w:r><w:t>Footer text</w:t></w:r></w:p></w:ftr>'})
 
 
 def document(body):

@@ -27,8 +27,9 @@ def package(parts):
     return out.getvalue()
 
 
-def workbook(sheets, styles=None, list_sheets=True):
-    """A workbook of (name, sheetData content) pairs, sheet i at xl/worksheets/sheet{i+1}.xml."""
+def workbook(sheets, styles=None, list_sheets=True, after_data=""):
+    """A workbook of (name, sheetData content) pairs, sheet i at xl/worksheets/sheet{i+1}.xml;
+    `after_data` follows each sheet's sheetData."""
     listed = "".join(f'<sheet name="{name}" sheetId="{i + 1}" r:id="rId{i + 1}"/>'
                      for i, (name, _) in enumerate(sheets)) if list_sheets else ""
     rels = "".join(f'<Relationship Id="rId{i + 1}" Type="{WORKSHEET}" Target="worksheets/sheet{i + 1}.xml"/>'
@@ -41,7 +42,8 @@ def workbook(sheets, styles=None, list_sheets=True):
         parts["xl/styles.xml"] = styles
     parts["xl/_rels/workbook.xml.rels"] = f"<Relationships {RELS}>{rels}</Relationships>"
     for i, (_, data) in enumerate(sheets):
-        parts[f"xl/worksheets/sheet{i + 1}.xml"] = f"<worksheet {MAIN}><sheetData>{data}</sheetData></worksheet>"
+        parts[f"xl/worksheets/sheet{i + 1}.xml"] = (f"<worksheet {MAIN}><sheetData>{data}</sheetData>{after_data}"
+                                                    "</worksheet>")
     return parts
 
 
@@ -71,6 +73,29 @@ def attacks():
                     for r in range(1, 1_001))
     yield "long_number_format_many_styles", package(
         workbook([("Styles", cells)], styles_with_format("0 " + unit, styles=200_000)))
+    # 200,000 hyperlinks, each over the whole sheet, on 40,000 cells: looking a cell's link up among
+    # every range that holds it is links x cells.
+    yield "overlapping_hyperlinks", package(workbook([("Links", grid_cells(200, 200))], after_data=(
+        "<hyperlinks>" + '<hyperlink ref="A1:XFD1048576" location="Links!A1"/>' * 200_000
+        + "</hyperlinks>")))
+    # One worksheet part listed as 3,000 sheets: read once per listing, it is decoded 3,000 times.
+    yield "sheet_listed_many_times", package(sheet_listed_many_times(3_000))
+
+
+def grid_cells(rows, cols):
+    """`rows` x `cols` numeric cells from A1 (placed by their order, without references), each
+    holding its column number."""
+    return ("<row>" + "".join(f"<c><v>{c + 1}</v></c>" for c in range(cols)) + "</row>") * rows
+
+
+def sheet_listed_many_times(listings):
+    """A workbook whose sheets 'Copy 1' ... all name relationship rId1: one worksheet part of 20 x 10
+    cells, then a sheet of its own ('Own')."""
+    parts = workbook([("Copy 1", grid_cells(20, 10)), ("Own", f'<row r="1">{inline("A1", "own sheet")}</row>')])
+    listed = "".join(f'<sheet name="Copy {index}" sheetId="{index}" r:id="rId1"/>' for index in range(1, listings + 1))
+    parts["xl/workbook.xml"] = (f'<workbook {MAIN} {REL}><sheets>{listed}'
+                                f'<sheet name="Own" sheetId="{listings + 1}" r:id="rId2"/></sheets></workbook>')
+    return parts
 
 
 def damaged_packages():

@@ -315,6 +315,32 @@ TEST(XlsxDecoder, WorkbookListingNoSheetsReadsTheWorksheetPartsItHolds) {
   EXPECT_EQ(metadata->page_count, 3u);
 }
 
+// Sheets naming one worksheet part: it is read once, for the first of them; the others keep their
+// page and name. Both for a part the streaming reader takes and for one the fallback reader takes.
+TEST(XlsxDecoder, AWorksheetPartNamedBySeveralSheetsIsReadOnce) {
+  for (const std::string& cells : {kNumberRow, std::string("<row><c t=\"x\"><v>odd</v></c></row>")}) {
+    testing::Parts parts = workbook_parts({{"First", worksheet(cells)}, {"Own", worksheet(kNumberRow)}});
+    parts[0].second =
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" +
+        std::string(testing::kRelNs) +
+        "\"><sheets><sheet name=\"First\" r:id=\"rId1\"/><sheet name=\"Again\" r:id=\"rId1\"/>"
+        "<sheet name=\"Own\" r:id=\"rId2\"/><sheet name=\"Third\" r:id=\"rId1\"/></sheets>"
+        "</workbook>";
+    const auto result = decode_ok(parts);
+    EXPECT_EQ(result.metadata.page_count, 4u);
+    const std::string value = cells == kNumberRow ? "1" : "odd";
+    EXPECT_EQ(contents_of_page(result, 0), (std::vector<std::string>{"First", value}));
+    EXPECT_EQ(contents_of_page(result, 1), (std::vector<std::string>{"Again"}));
+    EXPECT_EQ(contents_of_page(result, 2), (std::vector<std::string>{"Own", "1"}));
+    EXPECT_EQ(contents_of_page(result, 3), (std::vector<std::string>{"Third"}));
+    EXPECT_EQ(texts(result.warnings),
+              (std::vector<std::string>{
+                  "[p0] UnexpectedStructure: Worksheet part xl/worksheets/sheet1.xml is named by 3 "
+                  "sheets; its cells are read once, for sheet 'First', and the other 2 sheets show "
+                  "only their names"}));
+  }
+}
+
 // Content a workbook holds but the reader cannot show is reported, never dropped in silence.
 TEST(XlsxDecoder, SilentlyEmptySheetsAndHiddenCellsWarn) {
   const std::string cells =

@@ -148,7 +148,20 @@ ZipResult<std::vector<std::byte>> ZipArchive::read_prefix(std::string_view name,
   return out;
 }
 
+ZipResult<std::vector<std::byte>> ZipArchive::read_within(std::string_view name,
+                                                          uint64_t max_bytes) {
+  std::optional<uint64_t> index = locate(name);
+  if (!index)
+    return ZipError{ZipErrorKind::EntryNotFound, describe_code(ZIP_ER_NOENT)};
+  return read_index_within(*index, max_bytes);
+}
+
 ZipResult<std::vector<std::byte>> ZipArchive::read_index(uint64_t index) {
+  return read_index_within(index, limits_.max_entry_bytes);
+}
+
+ZipResult<std::vector<std::byte>> ZipArchive::read_index_within(uint64_t index,
+                                                                uint64_t max_bytes) {
   zip_t* archive = handle_->archive;
   if (index >= entry_count())
     return ZipError{ZipErrorKind::EntryNotFound, describe_code(ZIP_ER_NOENT)};
@@ -159,8 +172,9 @@ ZipResult<std::vector<std::byte>> ZipArchive::read_index(uint64_t index) {
   const uint64_t archive_left = limits_.max_archive_bytes > bytes_decompressed_
                                     ? limits_.max_archive_bytes - bytes_decompressed_
                                     : 0;
-  const bool archive_bound = archive_left < limits_.max_entry_bytes;
-  const uint64_t allowed = std::min(limits_.max_entry_bytes, archive_left);
+  const uint64_t entry_max = std::min(max_bytes, limits_.max_entry_bytes);
+  const bool archive_bound = archive_left < entry_max;
+  const uint64_t allowed = std::min(entry_max, archive_left);
   // One byte past the limit is enough to know it was passed; never ask for more.
   const uint64_t read_cap = std::min<uint64_t>(allowed, std::numeric_limits<size_t>::max() - 1) + 1;
 
@@ -202,6 +216,10 @@ ZipResult<std::vector<std::byte>> ZipArchive::read_index(uint64_t index) {
   }
   bytes_decompressed_ += out.size();
   if (out.size() > allowed) {
+    if (!archive_bound && max_bytes < limits_.max_entry_bytes) {
+      return ZipError{ZipErrorKind::LimitExceeded,
+                      "entry inflates past " + std::to_string(max_bytes) + " bytes"};
+    }
     const uint64_t limit = archive_bound ? limits_.max_archive_bytes : limits_.max_entry_bytes;
     return ZipError{ZipErrorKind::LimitExceeded, std::string(archive_bound ? "archive" : "entry") +
                                                      " exceeds the decompression limit of " +

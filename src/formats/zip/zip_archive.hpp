@@ -93,6 +93,10 @@ class ZipArchive {
   // `is_missing()`), ReadFailed, LimitExceeded.
   ZipResult<std::vector<std::byte>> read(std::string_view name);
   ZipResult<std::vector<std::byte>> read_index(uint64_t index);
+  // Reads the named entry whole when it inflates to at most `max_bytes` (and within the budget);
+  // a longer one gives LimitExceeded once one byte past `max_bytes` is inflated, whatever the
+  // entry records.
+  ZipResult<std::vector<std::byte>> read_within(std::string_view name, uint64_t max_bytes);
   // The first `max_bytes` decompressed bytes of the named entry (all of a shorter one), counted
   // against the archive's budget; the rest is never inflated. Errors: EntryNotFound,
   // EntryNotOpened, ReadFailed, LimitExceeded (the archive budget has less than `max_bytes` left).
@@ -105,6 +109,8 @@ class ZipArchive {
  private:
   struct Handle;
   ZipArchive(std::unique_ptr<Handle> handle, ZipLimits limits);
+  // Reads entry `index` whole, stopping one byte past `max_bytes` or past the archive's budget.
+  ZipResult<std::vector<std::byte>> read_index_within(uint64_t index, uint64_t max_bytes);
 
   std::unique_ptr<Handle> handle_;
   ZipLimits limits_;

@@ -153,6 +153,23 @@ TEST(ZipArchive, EnforcesTheArchiveBudgetAcrossReads) {
   EXPECT_TRUE(per_entry.value().read("small").ok());
 }
 
+// A read within a bound stops one byte past it, whatever size the entry records.
+TEST(ZipArchive, ReadsWithinABoundAndStopsPastIt) {
+  const auto bytes = make_zip({zeros("big", uint64_t{64} << 20), zeros("a", 3000)});
+  auto opened = ZipArchive::open(bytes);
+  ASSERT_TRUE(opened.ok());
+  ZipArchive& archive = opened.value();
+  auto past = archive.read_within("big", 4096);
+  ASSERT_FALSE(past.ok());
+  EXPECT_EQ(past.error().kind, ZipErrorKind::LimitExceeded);
+  EXPECT_EQ(past.error().description, "entry inflates past 4096 bytes");
+  EXPECT_LE(archive.bytes_decompressed(), 4097u);
+  auto exact = archive.read_within("a", 3000);
+  ASSERT_TRUE(exact.ok());
+  EXPECT_EQ(exact.value().size(), 3000u);
+  EXPECT_EQ(archive.read_within("missing", 10).error().kind, ZipErrorKind::EntryNotFound);
+}
+
 // The first bytes of an entry cost only themselves, however far the entry would inflate.
 TEST(ZipArchive, ReadsThePrefixOfAnEntryAlone) {
   ZipEntrySpec bomb = zeros("media/bomb.png", uint64_t{64} << 20);

@@ -22,15 +22,16 @@ struct StoryType {
   StoryKind story;
   int rank;
   std::string_view missing_label;
+  std::string_view name;  // the story kind in messages
 };
 
 std::optional<StoryType> story_type(Kind kind) {
   switch (kind) {
-    case Kind::Header: return StoryType{StoryKind::Header, 0, "header parts"};
-    case Kind::Footer: return StoryType{StoryKind::Footer, 1, "footer parts"};
-    case Kind::Footnotes: return StoryType{StoryKind::Footnotes, 2, "footnote parts"};
-    case Kind::Endnotes: return StoryType{StoryKind::Endnotes, 3, "endnote parts"};
-    case Kind::Comments: return StoryType{StoryKind::Comments, 4, "comment parts"};
+    case Kind::Header: return StoryType{StoryKind::Header, 0, "header parts", "header"};
+    case Kind::Footer: return StoryType{StoryKind::Footer, 1, "footer parts", "footer"};
+    case Kind::Footnotes: return StoryType{StoryKind::Footnotes, 2, "footnote parts", "footnotes"};
+    case Kind::Endnotes: return StoryType{StoryKind::Endnotes, 3, "endnote parts", "endnotes"};
+    case Kind::Comments: return StoryType{StoryKind::Comments, 4, "comment parts", "comments"};
     default: return std::nullopt;
   }
 }
@@ -60,6 +61,7 @@ void process_secondary_parts(zip::ZipArchive& archive, std::string_view main_par
   const auto [start_page, start_y] = starting_position(primitives);
   struct Entry {
     StoryType type;
+    const std::string* id;
     const std::string* target;
   };
   std::vector<Entry> stories;
@@ -67,18 +69,28 @@ void process_secondary_parts(zip::ZipArchive& archive, std::string_view main_par
     if (relationship.external)
       continue;
     if (std::optional<StoryType> type = story_type(relationship.rel_type.kind))
-      stories.push_back(Entry{*type, &relationship.target});
+      stories.push_back(Entry{*type, &id, &relationship.target});
   }
   std::sort(stories.begin(), stories.end(), [](const Entry& left, const Entry& right) {
     if (left.type.rank != right.type.rank)
       return left.type.rank < right.type.rank;
-    return *left.target < *right.target;
+    if (*left.target != *right.target)
+      return *left.target < *right.target;
+    return *left.id < *right.id;
   });
 
   std::map<std::string_view, uint32_t> missing;
   float y = start_y;
   for (const Entry& entry : stories) {
     const std::string path = rels::resolve_relationship_target(main_part, *entry.target);
+    // The main part was read as the body: read again as a story it would repeat the whole body.
+    if (path == main_part) {
+      warnings.push_back(model::Warning{
+          str_cat("DOCX ", entry.type.name, " relationship ", *entry.id, " points at ", path,
+                  ", the main document part already read as the body; it is not read again"),
+          std::nullopt, model::WarningKind::UnresolvedRelationship});
+      continue;
+    }
     const types::RelationshipMap relationships =
         rels::parse_rels(archive, rels::relationship_part_path(path), warnings, false, counts);
     const types::MediaMap media =

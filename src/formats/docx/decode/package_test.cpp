@@ -145,6 +145,25 @@ TEST(DocxSecondaryStories, StoriesUseTheirOwnRelationshipsAndMissingPartsAreSumm
                 "story content could not be decoded"}));
 }
 
+TEST(DocxSecondaryStories, AStoryAimedAtTheMainPartIsNotReadAgain) {
+  const model::DecodeResult result = decode_parts({
+      {"word/document.xml", document_xml(para("body"))},
+      {"word/_rels/document.xml.rels", rels({{"rId1", "comments", "document.xml"},
+                                             {"rId2", "header", "../word/./document.xml"},
+                                             {"rId3", "footer", "footer1.xml"}})},
+      {"word/footer1.xml", story("ftr", para("footer"))},
+  });
+  EXPECT_EQ(describe_all(result.primitives),
+            (std::vector<std::string>{"p0 y0.00 'body' Para", "p0 y1.01 'footer' PgFtr Para"}));
+  EXPECT_EQ(story_warnings(result),
+            (std::vector<std::string>{
+                "UnresolvedRelationship: DOCX header relationship rId2 points at word/document.xml, "
+                "the main document part already read as the body; it is not read again",
+                "UnresolvedRelationship: DOCX comments relationship rId1 points at "
+                "word/document.xml, the main document part already read as the body; it is not "
+                "read again"}));
+}
+
 TEST(DocxSecondaryStories, MalformedStoriesAreCounted) {
   const model::DecodeResult result = decode_parts({
       {"word/document.xml", document_xml(para("body"))},

@@ -17,10 +17,11 @@ using model::str_cat;
 using model::Warning;
 using model::WarningKind;
 
-// The bytes the archive may still inflate for one entry.
-uint64_t allowance(const zip::ZipArchive& archive, uint64_t admitted_bytes) {
+// The bytes one more entry may inflate to: what is left of the archive's budget once the entries
+// admitted so far are inflated, within the entry limit.
+uint64_t inflate_allowance(const zip::ZipArchive& archive, uint64_t entry_bytes) {
   const zip::ZipLimits& limits = archive.limits();
-  const uint64_t spent = archive.bytes_decompressed() + admitted_bytes;
+  const uint64_t spent = archive.bytes_decompressed() + entry_bytes;
   const uint64_t left = limits.max_archive_bytes > spent ? limits.max_archive_bytes - spent : 0;
   return std::min(left, limits.max_entry_bytes);
 }
@@ -33,8 +34,37 @@ std::string left_out_message(const types::PictureSource& picture,
           : std::string("has no recorded size within the ");
   return str_cat("DOCX picture ", picture.path, " (rel ", picture.relationship_id, ") ", size,
                  std::to_string(allowed_bytes),
-                 " bytes left of the decompression budget after the text; the picture is left out");
+                 " bytes left of the decompression budget for pictures; the picture is left out");
 }
+
+// One warning per picture left out, however often it is shown: the first showing's, with how many
+// more were left out.
+class LeftOutPictures {
+ public:
+  void add(const types::PictureSource& picture, std::optional<uint64_t> recorded_bytes,
+           uint64_t allowed_bytes, uint32_t page, std::vector<Warning>& warnings) {
+    const auto [found, added] = warning_of_.try_emplace(picture.path, warnings.size(), 0);
+    if (added) {
+      warnings.push_back(Warning{left_out_message(picture, recorded_bytes, allowed_bytes), page,
+                                 WarningKind::MissingMedia});
+    } else {
+      ++found->second.second;
+    }
+  }
+
+  void finish(std::vector<Warning>& warnings) const {
+    for (const auto& [path, left_out] : warning_of_) {
+      if (left_out.second > 0) {
+        warnings[left_out.first].message +=
+            str_cat(", and so are its ", std::to_string(left_out.second), " other showings");
+      }
+    }
+  }
+
+ private:
+  // Picture path -> (its warning's position, showings left out after the first).
+  std::unordered_map<std::string_view, std::pair<size_t, uint64_t>> warning_of_;
+};
 
 model::ExtractedImage listed_image(const model::Primitive& primitive) {
   const auto& image = *primitive.kind.get_if<model::PrimitiveKind::Image>();
@@ -47,7 +77,8 @@ model::ExtractedImage listed_image(const model::Primitive& primitive) {
 }
 
 // Reads each picture once into the images that show it (`shown_by`: image index -> picture, null
-// for an image without one, such as an OLE placeholder).
+// for an image without one, such as an OLE placeholder), inflating no more than its entry records,
+// the size its admission was charged.
 void read_picture_bytes(zip::ZipArchive& archive,
                         const std::vector<const types::PictureSource*>& shown_by,
                         std::vector<model::ExtractedImage>& images,
@@ -64,7 +95,9 @@ void read_picture_bytes(zip::ZipArchive& archive,
   }
   for (std::string_view path : order) {
     const std::vector<size_t>& showing = images_of.at(path);
-    zip::ZipResult<std::vector<std::byte>> read = archive.read(path);
+    const std::optional<uint64_t> index = archive.locate(path);
+    const std::optional<uint64_t> recorded = index ? archive.recorded_size(*index) : std::nullopt;
+    zip::ZipResult<std::vector<std::byte>> read = archive.read_within(path, recorded.value_or(0));
     if (!read.ok()) {
       const types::PictureSource& picture = *shown_by[showing.front()];
       warnings.push_back(Warning{
@@ -85,14 +118,16 @@ std::vector<model::ExtractedImage> place_pictures(zip::ZipArchive& archive,
                                                   std::span<const types::PictureSource> pictures,
                                                   std::vector<model::Primitive>& primitives,
                                                   std::vector<Warning>& warnings,
-                                                  bool image_bytes) {
+                                                  bool image_bytes, uint64_t picture_budget) {
   std::unordered_map<uint64_t, const types::PictureSource*> picture_of;
   picture_of.reserve(pictures.size());
   for (const types::PictureSource& picture : pictures)
     picture_of.emplace(picture.emission_order, &picture);
 
   std::unordered_set<std::string_view> admitted;
-  uint64_t admitted_bytes = 0;
+  uint64_t entry_bytes = 0;  // the entries admitted, each once
+  uint64_t shown_bytes = 0;  // the images admitted, each picture once per showing
+  LeftOutPictures left_out_pictures;
   std::unordered_set<uint64_t> left_out;
   std::vector<model::ExtractedImage> images;
   std::vector<const types::PictureSource*> shown_by;
@@ -101,22 +136,29 @@ std::vector<model::ExtractedImage> place_pictures(zip::ZipArchive& archive,
       continue;
     const auto found = picture_of.find(primitive.emission_order);
     const types::PictureSource* picture = found == picture_of.end() ? nullptr : found->second;
-    if (picture != nullptr && !admitted.contains(picture->path)) {
+    if (picture != nullptr) {
       const std::optional<uint64_t> index = archive.locate(picture->path);
       const std::optional<uint64_t> recorded = index ? archive.recorded_size(*index) : std::nullopt;
-      const uint64_t allowed = allowance(archive, admitted_bytes);
+      const bool inflated = admitted.contains(picture->path);
+      const uint64_t pictures_left = picture_budget - std::min(shown_bytes, picture_budget);
+      const uint64_t allowed =
+          inflated ? pictures_left
+                   : std::min(pictures_left, inflate_allowance(archive, entry_bytes));
       if (!recorded || *recorded > allowed) {
-        warnings.push_back(Warning{left_out_message(*picture, recorded, allowed), primitive.page,
-                                   WarningKind::MissingMedia});
+        left_out_pictures.add(*picture, recorded, allowed, primitive.page, warnings);
         left_out.insert(primitive.emission_order);
         continue;
       }
-      admitted.insert(picture->path);
-      admitted_bytes += *recorded;
+      if (!inflated) {
+        admitted.insert(picture->path);
+        entry_bytes += *recorded;
+      }
+      shown_bytes += *recorded;
     }
     images.push_back(listed_image(primitive));
     shown_by.push_back(picture);
   }
+  left_out_pictures.finish(warnings);
   if (!left_out.empty()) {
     std::erase_if(primitives, [&](const model::Primitive& primitive) {
       return primitive.kind.is<model::PrimitiveKind::Image>() &&

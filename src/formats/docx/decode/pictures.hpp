@@ -1,9 +1,10 @@
 #pragma once
 // The pictures of a decoded WordprocessingML package, placed once every story has been read, so
-// that the text never pays for them: a picture keeps its image primitive only while the archive's
-// decompression budget, after the stories, can still hold it, and its bytes are inflated only when
-// the images themselves are asked for.
+// that the text never pays for them: a picture keeps its image primitive only while the budget for
+// pictures and the archive's decompression budget, after the stories, can still hold it, and its
+// bytes are inflated only when the images themselves are asked for.
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -15,17 +16,25 @@
 
 namespace kivo::formats::docx::decode {
 
+// What the images of one document may hold together, counted once per image: each image returned
+// holds its own bytes, and every caller of images() gets a copy of them all, so that eight
+// callers at once still fit in 2 GiB beside the document.
+inline constexpr uint64_t kPictureBudgetBytes = uint64_t{128} << 20;
+
 // Goes through the image primitives in order. One whose picture (found in `pictures` by its
-// emission-order counter) would, by the size the archive records, inflate past the entry limit or
-// past what is left of the archive's budget is removed, with a MissingMedia warning naming the
-// picture; each entry is counted once, however many primitives show it. Returns the extracted
-// images of the image primitives left, in order. With `image_bytes` each picture's entry is then
-// read, once, into the images showing it; a read that fails (damaged data, or more bytes than the
-// archive recorded) leaves those images without bytes and warns. Without it nothing is inflated.
+// emission-order counter) would, by the size the archive records, take the images past
+// `picture_budget` (counted once per image, however many show one picture), or inflate its entry
+// past the entry limit or past what is left of the archive's budget, is removed;
+// each picture left out gets one MissingMedia warning naming it. Returns the extracted images of
+// the image primitives left, in order. With `image_bytes` each picture's entry is then read, once,
+// into the images showing it, inflating no more than the entry records; a read that fails (damaged
+// data, or more bytes than the entry records) leaves those images without bytes and warns.
+// Without it nothing is inflated.
 std::vector<model::ExtractedImage> place_pictures(zip::ZipArchive& archive,
                                                   std::span<const types::PictureSource> pictures,
                                                   std::vector<model::Primitive>& primitives,
                                                   std::vector<model::Warning>& warnings,
-                                                  bool image_bytes);
+                                                  bool image_bytes,
+                                                  uint64_t picture_budget = kPictureBudgetBytes);
 
 }  // namespace kivo::formats::docx::decode

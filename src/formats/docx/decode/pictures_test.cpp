@@ -39,7 +39,7 @@ model::Primitive text_primitive(uint64_t order) {
 
 // Four pictures of 3,000 bytes and a small one under a budget of 8,000 bytes (3,500 an entry), with
 // the text already read through the archive: the first two fit, the third would pass what is left
-// and is left out, the small one still fits; a picture shown twice is counted once.
+// and is left out, the small one still fits; a picture shown twice is inflated once.
 class PlacePictures : public ::testing::Test {
  protected:
   PlacePictures()
@@ -82,11 +82,11 @@ TEST_F(PlacePictures, PicturesPastTheBudgetAreLeftOutNamedAndNothingIsInflated) 
   EXPECT_EQ(texts(warnings_),
             (std::vector<std::string>{
                 "[p0] MissingMedia: DOCX picture word/media/big.png (rel rId9) would inflate to "
-                "4000 bytes, past the 3500 bytes left of the decompression budget after the text; "
-                "the picture is left out",
+                "4000 bytes, past the 3500 bytes left of the decompression budget for pictures; the "
+                "picture is left out",
                 "[p2] MissingMedia: DOCX picture word/media/c.png (rel rId3) would inflate to "
-                "3000 bytes, past the 1000 bytes left of the decompression budget after the text; "
-                "the picture is left out"}));
+                "3000 bytes, past the 1000 bytes left of the decompression budget for pictures; the "
+                "picture is left out"}));
   ASSERT_EQ(images.size(), 5u);
   for (const model::ExtractedImage& image : images)
     EXPECT_TRUE(image.data.empty());
@@ -115,6 +115,50 @@ TEST_F(PlacePictures, WithImageBytesEachPictureIsReadOnceIntoTheImagesShowingIt)
       EXPECT_TRUE(image->data.empty()) << "the bytes go to the images alone";
     }
   }
+}
+
+// Every image returned holds its picture's bytes: a picture shown again is charged again, and the
+// showings past the picture budget are left out under one warning, even though the entry is
+// inflated once.
+TEST_F(PlacePictures, EachShowingIsChargedToThePictureBudget) {
+  const std::vector<model::ExtractedImage> images =
+      place_pictures(package_.archive(), sources_, primitives_, warnings_, true, 7000);
+  EXPECT_EQ(orders(primitives_), (std::vector<uint64_t>{0, 1, 3, 4, 7}));
+  EXPECT_EQ(texts(warnings_),
+            (std::vector<std::string>{
+                "[p0] MissingMedia: DOCX picture word/media/big.png (rel rId9) would inflate to "
+                "4000 bytes, past the 3500 bytes left of the decompression budget for pictures; the "
+                "picture is left out",
+                "[p0] MissingMedia: DOCX picture word/media/a.png (rel rId1) would inflate to 3000 "
+                "bytes, past the 1000 bytes left of the decompression budget for pictures; the "
+                "picture is left out",
+                "[p2] MissingMedia: DOCX picture word/media/c.png (rel rId3) would inflate to 3000 "
+                "bytes, past the 1000 bytes left of the decompression budget for pictures; the "
+                "picture is left out"}));
+  ASSERT_EQ(images.size(), 4u);
+  EXPECT_EQ(images[0].data.size(), 3000u);
+  EXPECT_EQ(images[1].data.size(), 3000u);
+  EXPECT_EQ(images[3].data.size(), 13u);
+}
+
+TEST(PlacePicturesShownAgain, OneWarningNamesEveryShowingLeftOut) {
+  testing::TestPackage package(testing::Parts{{"word/media/a.png", kPng + std::string(992, 'a')}});
+  std::vector<types::PictureSource> sources;
+  std::vector<model::Primitive> primitives;
+  for (uint64_t order = 0; order < 5; ++order) {
+    sources.push_back({order, "word/media/a.png", "rId1"});
+    primitives.push_back(image_primitive(order));
+  }
+  std::vector<model::Warning> warnings;
+  const std::vector<model::ExtractedImage> images =
+      place_pictures(package.archive(), sources, primitives, warnings, true, 2500);
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[1].data.size(), 1000u);
+  EXPECT_EQ(texts(warnings),
+            (std::vector<std::string>{
+                "[p0] MissingMedia: DOCX picture word/media/a.png (rel rId1) would inflate to 1000 "
+                "bytes, past the 500 bytes left of the decompression budget for pictures; the "
+                "picture is left out, and so are its 2 other showings"}));
 }
 
 TEST(PlacePicturesDamaged, APictureThatCannotBeReadKeepsItsPlaceWithoutBytes) {

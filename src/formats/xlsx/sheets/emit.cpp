@@ -7,6 +7,7 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
+#include "formats/xlsx/sheets/first_range_index.hpp"
 #include "formats/xml_utils.hpp"
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
@@ -35,19 +36,6 @@ GridBox grid_box(uint32_t first_row, uint32_t first_col, uint32_t last_row, uint
   return GridBox(GridPoint(first_row, first_col), GridPoint(last_row, last_col));
 }
 
-// The smallest index among the ranges containing the position.
-std::optional<size_t> first_containing(const RangeTree& tree, uint32_t row, uint32_t col) {
-  if (tree.empty())
-    return std::nullopt;
-  std::optional<size_t> first;
-  const GridPoint point(row, col);
-  for (auto it = tree.qbegin(bgi::intersects(point)); it != tree.qend(); ++it) {
-    if (!first || it->second < *first)
-      first = it->second;
-  }
-  return first;
-}
-
 void to_nfc_in_place(std::string& text) {
   if (std::any_of(text.begin(), text.end(),
                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
@@ -74,8 +62,10 @@ struct SheetContext::Index {
   // Top-left cell -> spans of the first merged range starting there.
   std::unordered_map<uint64_t, std::pair<uint32_t, uint32_t>> merge_starts;
   RangeTree merges;
-  RangeTree tables;
-  RangeTree hyperlinks;
+  // Tables and links may overlap by the thousand: the first holding a cell is found without
+  // visiting the others.
+  FirstRangeIndex tables;
+  FirstRangeIndex hyperlinks;
 };
 
 SheetContext::SheetContext(const types::SheetNativeMetadata& metadata, uint32_t rows, uint32_t cols,
@@ -93,20 +83,16 @@ SheetContext::SheetContext(const types::SheetNativeMetadata& metadata, uint32_t 
                        static_cast<uint32_t>(idx));
   }
   index->merges = RangeTree(boxes);
-  boxes.clear();
-  for (size_t idx = 0; idx < metadata.tables.size(); ++idx) {
-    const types::SheetNativeTable& table = metadata.tables[idx];
-    boxes.emplace_back(grid_box(table.first_row, table.first_col, table.last_row, table.last_col),
-                       static_cast<uint32_t>(idx));
-  }
-  index->tables = RangeTree(boxes);
-  boxes.clear();
-  for (size_t idx = 0; idx < metadata.hyperlinks.size(); ++idx) {
-    const types::SheetHyperlink& link = metadata.hyperlinks[idx];
-    boxes.emplace_back(grid_box(link.first_row, link.first_col, link.last_row, link.last_col),
-                       static_cast<uint32_t>(idx));
-  }
-  index->hyperlinks = RangeTree(boxes);
+  std::vector<CellRange> ranges;
+  ranges.reserve(metadata.tables.size());
+  for (const types::SheetNativeTable& table : metadata.tables)
+    ranges.push_back({table.first_row, table.first_col, table.last_row, table.last_col});
+  index->tables = FirstRangeIndex(ranges);
+  ranges.clear();
+  ranges.reserve(metadata.hyperlinks.size());
+  for (const types::SheetHyperlink& link : metadata.hyperlinks)
+    ranges.push_back({link.first_row, link.first_col, link.last_row, link.last_col});
+  index->hyperlinks = FirstRangeIndex(ranges);
   index_ = std::move(index);
 }
 
@@ -133,11 +119,11 @@ std::pair<uint32_t, uint32_t> SheetContext::spans_at(uint32_t row, uint32_t col)
 }
 
 std::optional<size_t> SheetContext::table_at(uint32_t row, uint32_t col) const {
-  return first_containing(index_->tables, row, col);
+  return index_->tables.first_holding(row, col);
 }
 
 std::optional<size_t> SheetContext::hyperlink_at(uint32_t row, uint32_t col) const {
-  return first_containing(index_->hyperlinks, row, col);
+  return index_->hyperlinks.first_holding(row, col);
 }
 
 void emit_sheet_title(uint32_t page, std::string_view name, std::vector<Primitive>& sink,

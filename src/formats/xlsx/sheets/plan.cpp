@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 
 #include "formats/xlsx/sheets/cells.hpp"
@@ -9,6 +10,7 @@
 #include "formats/xlsx/sheets/package.hpp"
 #include "formats/xml/tokenizer.hpp"
 #include "formats/xml_utils.hpp"
+#include "model/number_text.hpp"
 
 namespace kivo::formats::xlsx::sheets {
 
@@ -49,9 +51,16 @@ std::optional<std::string> root_element(std::span<const std::byte> part_xml) {
   }
 }
 
+// The sheets naming one worksheet part: the first of them and how many.
+struct PartListing {
+  uint32_t first_sheet = 0;
+  uint32_t sheets = 0;
+};
+using PartListings = std::unordered_map<std::string, PartListing>;
+
 SheetProcessingEntry plan_entry(zip::ZipArchive& archive, const SheetDescriptor& descriptor,
                                 const RelationshipTargets& worksheets, uint32_t sheet_index,
-                                std::vector<Warning>& warnings) {
+                                PartListings& listings, std::vector<Warning>& warnings) {
   SheetProcessingEntry entry{descriptor.name, {}, std::nullopt, true, false};
   const auto target = worksheets.find(descriptor.relationship_id);
   if (target == worksheets.end()) {
@@ -61,6 +70,14 @@ SheetProcessingEntry plan_entry(zip::ZipArchive& archive, const SheetDescriptor&
     return entry;
   }
   entry.worksheet_path = resolve_relationship_target(kWorkbookPart, target->second);
+  PartListing& listing =
+      listings.try_emplace(*entry.worksheet_path, PartListing{sheet_index, 0}).first->second;
+  listing.sheets = model::saturating_add<uint32_t>(listing.sheets, 1);
+  if (listing.sheets > 1) {
+    entry.same_part_as = listing.first_sheet;
+    entry.needs_workbook = false;
+    return entry;
+  }
   auto bytes = read_zip_entry_raw(archive, *entry.worksheet_path, sheet_index, warnings);
   if (!bytes)
     return entry;
@@ -81,6 +98,25 @@ SheetProcessingEntry plan_entry(zip::ZipArchive& archive, const SheetDescriptor&
   if (!entry.needs_workbook)
     entry.worksheet_bytes = std::move(bytes);
   return entry;
+}
+
+// One warning per worksheet part that several sheets name, at the first of them, in sheet order.
+void warn_parts_listed_again(const std::vector<SheetProcessingEntry>& entries,
+                             const PartListings& listings, std::vector<Warning>& warnings) {
+  for (size_t idx = 0; idx < entries.size(); ++idx) {
+    const SheetProcessingEntry& entry = entries[idx];
+    if (entry.same_part_as || !entry.worksheet_path)
+      continue;
+    const auto found = listings.find(*entry.worksheet_path);
+    if (found == listings.end() || found->second.sheets < 2 || found->second.first_sheet != idx)
+      continue;
+    const std::string others = std::to_string(found->second.sheets - 1);
+    warnings.push_back(Warning{"Worksheet part " + *entry.worksheet_path + " is named by " +
+                                   std::to_string(found->second.sheets) +
+                                   " sheets; its cells are read once, for sheet '" + entry.name +
+                                   "', and the other " + others + " sheets show only their names",
+                               static_cast<uint32_t>(idx), WarningKind::UnexpectedStructure});
+  }
 }
 
 }  // namespace
@@ -127,6 +163,7 @@ SheetProcessingPlan build_sheet_processing_plan(std::span<const std::byte> bytes
                                  std::nullopt, WarningKind::MalformedContent});
   }
   plan.entries.reserve(sheet_list.size());
+  PartListings listings;
   bool earlier_streams = false;
   for (const SheetDescriptor& descriptor : sheet_list) {
     // A decompressed worksheet can be large: the previous sheet's bytes are let go before the
@@ -138,8 +175,10 @@ SheetProcessingPlan build_sheet_processing_plan(std::span<const std::byte> bytes
     }
     const auto sheet_index = static_cast<uint32_t>(plan.entries.size());
     plan.entries.push_back(plan_entry(
-        archive, descriptor, std::get<RelationshipTargets>(worksheets), sheet_index, warnings));
+        archive, descriptor, std::get<RelationshipTargets>(worksheets), sheet_index, listings,
+        warnings));
   }
+  warn_parts_listed_again(plan.entries, listings, warnings);
   // The last sheet's bytes stay only when the loop reads no other worksheet part before it.
   if (earlier_streams && !plan.entries.empty())
     plan.entries.back().worksheet_bytes.reset();

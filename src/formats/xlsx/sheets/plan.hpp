@@ -28,6 +28,9 @@ struct SheetProcessingEntry {
   // worksheet's bytes; every other streaming sheet is read again from the archive. The sheet loop
   // releases it after the sheet.
   std::optional<std::vector<std::byte>> worksheet_bytes{};
+  // The index of the earlier sheet whose worksheet part this sheet names too: the part is read
+  // once, for that sheet, and this one shows its title alone.
+  std::optional<uint32_t> same_part_as{};
 };
 
 struct SheetProcessingPlan {
@@ -36,7 +39,8 @@ struct SheetProcessingPlan {
   bool date1904 = false;  // dates count from 1904
 };
 
-// Reads the workbook part, its relationships, the styles and every worksheet's metadata.
+// Reads the workbook part, its relationships, the styles and every worksheet's metadata. A
+// worksheet part named by several sheets is read for the first of them only, with one warning.
 SheetProcessingPlan build_sheet_processing_plan(std::span<const std::byte> bytes,
                                                 std::vector<model::Warning>& warnings);
 

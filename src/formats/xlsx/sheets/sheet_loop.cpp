@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "formats/xlsx/fallback/workbook_reader.hpp"
+#include "formats/xlsx/sheets/emit.hpp"
 #include "formats/xlsx/sheets/fallback_sheet.hpp"
 #include "formats/xlsx/sheets/plan.hpp"
 #include "formats/xlsx/sheets/raw_sheet.hpp"
@@ -107,6 +108,11 @@ Result<uint32_t> read_sheets(std::span<const std::byte> bytes,
   for (size_t idx = 0; idx < plan.entries.size(); ++idx) {
     SheetProcessingEntry& entry = plan.entries[idx];
     const auto page = static_cast<uint32_t>(idx);
+    if (entry.same_part_as) {
+      emit_sheet_title(page, entry.name, primitives, counter);
+      pass_on(primitives, receiver);
+      continue;
+    }
     std::string stream_error;
     if (archive && can_stream(entry) && (!entry.needs_shared_strings || shared_strings)) {
       std::vector<model::Primitive> scratch;
