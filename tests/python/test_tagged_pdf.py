@@ -364,3 +364,8 @@ def test_latex_tagged_paper_keeps_items_sections_and_formulas():
                         "3 Citations", "References"]
     paragraphs = [node["text"] for node in nodes_of(elements, "paragraph")]
     assert "Let \U0001d45d be a prime, then" in paragraphs
+    # The abstract's lines read in turn although a raised letter and the next column's heading
+    # lie between them.
+    abstract = next(text for text in paragraphs if text.startswith("An example document"))
+    assert "found in a LaTeX document, in" in abstract
+    assert abstract.index("document, in") < abstract.index("cluding titles")

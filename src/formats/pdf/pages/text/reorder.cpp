@@ -51,4 +51,30 @@ void reorder_spans(std::vector<types::TextSpan>& spans) {
   }
 }
 
+void reorder_within_marked_content(std::vector<types::TextSpan>& spans) {
+  std::vector<std::size_t> marked;
+  for (std::size_t idx = 0; idx < spans.size(); ++idx) {
+    if (spans[idx].mcid)
+      marked.push_back(idx);
+  }
+  std::stable_sort(marked.begin(), marked.end(), [&spans](std::size_t a, std::size_t b) {
+    return *spans[a].mcid < *spans[b].mcid;
+  });
+  std::vector<types::TextSpan> group;
+  for (std::size_t begin = 0; begin < marked.size();) {
+    std::size_t end = begin + 1;
+    while (end < marked.size() && *spans[marked[end]].mcid == *spans[marked[begin]].mcid)
+      ++end;
+    if (end - begin > 1) {
+      group.clear();
+      for (std::size_t at = begin; at < end; ++at)
+        group.push_back(std::move(spans[marked[at]]));
+      reorder_spans(group);
+      for (std::size_t at = begin; at < end; ++at)
+        spans[marked[at]] = std::move(group[at - begin]);
+    }
+    begin = end;
+  }
+}
+
 }  // namespace kivo::formats::pdf::pages::text::reorder
