@@ -84,6 +84,7 @@ struct CellAccumulator {
   std::uint32_t page = 0;  // of the first primitive
   float confidence = 1.0f;
   bool header = false;  // set once any primitive came with the header flag
+  PieceEdges last_edges{};  // of the cell's last piece
 };
 
 // The table being built, possibly across pages.
