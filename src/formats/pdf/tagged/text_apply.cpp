@@ -1,6 +1,7 @@
 #include "formats/pdf/tagged/text_apply.hpp"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "formats/pdf/tagged/run_layout.hpp"
@@ -302,10 +303,11 @@ class Binder {
     return a.x < b.x + b.width && b.x < a.x + a.width;
   }
 
-  // The output span a text drawn outside every marked content goes after: the last in output
-  // order of the spans on the nearest line above it that reach across it, when that line ends
-  // within kLineGap of the text's height above it; a text placed so before it counts as a line
-  // too. Output spans are looked up by their bottoms (sorted once), a bounded few.
+  // The output span a text drawn outside every marked content goes after: on the nearest line
+  // above it that reaches across it, ending within kLineGap of the text's height above it, the
+  // last in output order of the spans of that line's text block (of the span reaching across when
+  // it has none); a text placed so before it counts as a line too. Output spans are looked up by
+  // their bottoms (sorted once), a bounded few.
   std::optional<std::size_t> line_above(const kivo::model::BoundingBox& box) {
     if (by_bottom_.size() != result_.spans.size()) {
       by_bottom_.resize(result_.spans.size());
@@ -317,23 +319,34 @@ class Binder {
     }
     const float lowest = box.y + box.height * kLineOverlap;
     const float highest = box.y - box.height * kLineGap;
-    std::optional<std::size_t> best;
-    float best_bottom = highest;
     auto above = std::upper_bound(
         by_bottom_.begin(), by_bottom_.end(), lowest,
         [this](float y, std::size_t idx) { return y < bottom_of(result_.spans[idx].span.bbox); });
-    for (std::size_t looked = 0; above != by_bottom_.begin() && looked < kFormulaLookups;
-         ++looked) {
+    // The spans looked at, from the lowest bottom up, and the first that reaches across.
+    std::array<std::size_t, kFormulaLookups> seen{};
+    std::size_t count = 0;
+    std::optional<std::size_t> reaching;
+    for (; above != by_bottom_.begin() && count < kFormulaLookups; ++count) {
       const std::size_t idx = *--above;
       const kivo::model::BoundingBox& line = result_.spans[idx].span.bbox;
-      const float bottom = bottom_of(line);
-      if (bottom < highest || (best && bottom < best_bottom - line.height * kLineOverlap))
+      if (bottom_of(line) < highest)
         break;
-      if (!reaches_across(line, box))
-        continue;
-      if (!best)
-        best_bottom = bottom;
-      best = std::max(best.value_or(idx), idx);
+      seen[count] = idx;
+      if (!reaching && reaches_across(line, box))
+        reaching = idx;
+    }
+    std::optional<std::size_t> best = reaching;
+    float best_bottom = highest;
+    if (reaching) {
+      const kivo::model::BoundingBox& line = result_.spans[*reaching].span.bbox;
+      best_bottom = bottom_of(line);
+      const float line_top = best_bottom - line.height * kLineOverlap;
+      for (std::size_t at = 0; at < count; ++at) {
+        const std::size_t idx = seen[at];
+        const bool on_line = bottom_of(result_.spans[idx].span.bbox) >= line_top;
+        if (on_line && idx > *best && blocks_[idx] && blocks_[idx] == blocks_[*reaching])
+          best = idx;
+      }
     }
     const std::size_t recent = std::min(placed_below_.size(), kFormulaLookups);
     for (std::size_t back = 1; back <= recent; ++back) {
@@ -400,7 +413,7 @@ class Binder {
   std::vector<std::optional<model::TextBlock>> blocks_;  // of every span output, in order
   std::vector<FormulaArea> formulas_;                     // of the page, in order met
   std::vector<std::size_t> by_top_;                       // formulas_ indices by area top
-  std::vector<std::size_t> by_bottom_;  // result_.spans indices by box bottom
+  std::vector<std::size_t> by_bottom_;                    // result_.spans indices by box bottom
   // A text placed after an output span by line_above.
   struct Below {
     kivo::model::BoundingBox box;

@@ -81,9 +81,9 @@ TEST(PdfSpanReorder, MarkedContentKeepsItsLinesApart) {
     return span;
   };
   std::vector<types::TextSpan> page = {
-      marked("a", 0.12f, 0.3652f, 1),        marked("b", 0.39f, 0.3652f, 1),
-      marked("E", 0.36f, 0.3680f, 2),        marked("H", 0.55f, 0.3747f, 3, 0.0262f),
-      marked("c", 0.12f, 0.3805f, 1),        span_at("-", 0.9f, 0.3805f)};
+      marked("a", 0.12f, 0.3652f, 1), marked("b", 0.39f, 0.3652f, 1),
+      marked("E", 0.36f, 0.3680f, 2), marked("H", 0.55f, 0.3747f, 3, 0.0262f),
+      marked("c", 0.12f, 0.3805f, 1), span_at("-", 0.9f, 0.3805f)};
   reorder::reorder_spans(page);
   ASSERT_EQ(order_of(page), "acEbH-");
   reorder::reorder_within_marked_content(page);
