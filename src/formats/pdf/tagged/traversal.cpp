@@ -247,6 +247,16 @@ bool opens_section(const engine::StructTree& tree, const engine::StructElement& 
   return false;
 }
 
+// True when the element's first child element is a label (a footnote's number): the note is
+// then its label and its text, one paragraph.
+bool leads_with_label(const engine::StructTree& tree, const engine::StructElement& element) {
+  for (const engine::StructChild& child : element.children) {
+    if (child.kind == engine::StructChild::Kind::Element)
+      return child.element < tree.elements.size() && tree.elements[child.element].type == "Lbl";
+  }
+  return false;
+}
+
 // What visiting an element's children needs of the walk.
 struct ChildVisit {
   const engine::StructTree& tree;
@@ -420,13 +430,13 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
     nodes[*parent].children.push_back(index);
   const std::optional<model::TextBlock> outer_block = state.block;
   const bool outer_is_item = state.block_is_item;
-  // A paragraph or heading inside a list item or a note is its text (a note's label and body are
-  // one note); any other block opens its own.
+  // A paragraph or heading inside a list item, or a note led by its label, is its text (a
+  // footnote's label and text are one note); any other block opens its own.
   const bool item_text = state.block && state.block_is_item && block_role(element.type) &&
                          element.type != "Note" && element.type != "Annot";
   if (!flowing && !item_text && (saved.block || holds_one_text(element.type))) {
     state.block = model::TextBlock{index, false};
-    state.block_is_item = element.type == "LI" || element.type == "Note";
+    state.block_is_item = element.type == "LI" || (element.type == "Note" && leads_with_label(tree, element));
   }
 
   const std::optional<std::size_t> outer_formula = state.formula;

@@ -472,5 +472,20 @@ TEST(TaggedTraversal, ANotesLabelAndParagraphAreOneParagraphAfterTheParagraphHol
   EXPECT_EQ(hints_of(context, 0, 3), note_text);
 }
 
+TEST(TaggedTraversal, ANoteWithoutALabelKeepsItsParagraphsApart) {
+  // A float set aside as a note: its caption paragraph and the figure beside it are no one text.
+  TreeBuilder b;
+  const auto note = b.add("Note");
+  const auto caption = b.add("P", note);
+  b.mcid(caption, 0);
+  b.mcid(b.add("Figure", note), 1);
+  std::vector<Warning> warnings;
+  const model::TaggedPdfContext context = walk(b.tree, warnings);
+  const auto blocks = content_blocks(context);
+  ASSERT_EQ(blocks.size(), 2U);
+  EXPECT_EQ(blocks[0].second, (model::TextBlock{caption, false}));
+  EXPECT_EQ(blocks[1].second, (model::TextBlock{note, false}));
+}
+
 }  // namespace
 }  // namespace kivo::formats::pdf::tagged
