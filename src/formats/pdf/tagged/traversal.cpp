@@ -436,7 +436,8 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
                          element.type != "Note" && element.type != "Annot";
   if (!flowing && !item_text && (saved.block || holds_one_text(element.type))) {
     state.block = model::TextBlock{index, false};
-    state.block_is_item = element.type == "LI" || (element.type == "Note" && leads_with_label(tree, element));
+    state.block_is_item =
+        element.type == "LI" || (element.type == "Note" && leads_with_label(tree, element));
   }
 
   const std::optional<std::size_t> outer_formula = state.formula;
