@@ -162,7 +162,7 @@ class Binder {
   // Puts each placed span beside the output span it names, in that span's text block, continuing
   // the block: before it, it takes the span's place (its hints, a section start it opens) and
   // the span continues it; after it, it continues the span.
-  void place_into_formulas(std::vector<Placement>& placed) {
+  void place_beside(std::vector<Placement>& placed) {
     if (placed.empty())
       return;
     std::stable_sort(placed.begin(), placed.end(), [](const Placement& a, const Placement& b) {
@@ -369,7 +369,7 @@ class Binder {
   // the structure's text and are left out when the structure gives the page reading items.
   void append_unclaimed() {
     const bool structured = !page_.reading_items.empty();
-    std::vector<Placement> into_formulas;
+    std::vector<Placement> beside;
     for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
       if (claimed_[idx] || !structured)
         continue;
@@ -379,18 +379,18 @@ class Binder {
         const kivo::model::BoundingBox& first = result_.spans[area->first].span.bbox;
         const kivo::model::BoundingBox& glyph = spans_[idx].bbox;
         const bool before = glyph.x + glyph.width / 2.0f < first.x;
-        into_formulas.push_back(Placement{before ? area->first : area->last, before, idx});
+        beside.push_back(Placement{before ? area->first : area->last, before, idx});
       } else if (spans_[idx].artifact && !spans_[idx].mcid) {
         claimed_[idx] = true;
       } else if (const std::optional<std::size_t> at = line_above(spans_[idx].bbox)) {
         // Text the producer drew outside the structure (a printed link address) right under the
         // lines of an element reads at that element's end.
         claimed_[idx] = true;
-        into_formulas.push_back(Placement{*at, false, idx});
+        beside.push_back(Placement{*at, false, idx});
         placed_below_.push_back(Below{spans_[idx].bbox, *at});
       }
     }
-    place_into_formulas(into_formulas);
+    place_beside(beside);
     for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
       if (claimed_[idx])
         continue;
