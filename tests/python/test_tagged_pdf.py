@@ -288,10 +288,27 @@ def test_browser_print_paragraphs_are_whole_and_its_table_is_one():
         "Portable Document Format", "web standards", "a small team", "more reading", "link"]
 
 
+def test_browser_print_cells_join_their_links_and_keep_printed_addresses():
+    # Links set right against the text around them in a cell join it without a space, as in a
+    # paragraph; the address a style sheet prints after a link is drawn outside every marked
+    # content, right under the cell's lines: it stays in that cell, not in the page's last
+    # paragraph.
+    document = zirivar.Document.open(str(TAGGED / "browser_infobox.pdf"))
+    assert shape(document.to_json()["elements"]) == [
+        ("heading", "Viewer facts", []), ("table", "", []),
+        ("paragraph", "The closing paragraph of the page ends here.", [])]
+    cells = {(cell["row"], cell["col"]): cell["text"] for cell in document.tables()[0]["cells"]}
+    assert cells[(0, 0)] == "Repository"
+    assert cells[(0, 1)].startswith("example.org/viewer/")
+    assert cells[(0, 1)].index("/viewer/") < cells[(0, 1)].index("(https://example.org/")
+    assert cells[(1, 1)] == "2 July 2011[1]"
+
+
 def test_latex_tagging_namespaces_items_notes_and_formulas():
     # PDF 2.0 namespaces whose role maps give the standard types: list items of a label and a
     # body are one item each, marker first; the text-units open no sections, so the two Sect
-    # elements stay siblings; the footnote inside a paragraph follows it and cuts nothing; the
+    # elements stay siblings; the footnote inside a paragraph follows it, one note of its label
+    # and its text, and cuts nothing; the
     # inline formula stays in its sentence and the display formula is whole, its radical sign
     # (drawn outside any marked content) first.
     document = zirivar.Document.open(str(TAGGED / "latex_namespaces.pdf"))
@@ -301,8 +318,7 @@ def test_latex_tagging_namespaces_items_notes_and_formulas():
             ("paragraph", "Let p be a prime, then", []),
             ("paragraph", "\u221ax", []),
             ("paragraph", "A sentence with a note that goes on after it.", []),
-            ("paragraph", "1", []),
-            ("paragraph", "The note text.", [])]),
+            ("paragraph", "1 The note text.", [])]),
         ("section", "", [
             ("heading", "2 Lists", []),
             ("paragraph", "Lists follow.", []),
@@ -346,8 +362,12 @@ def test_browser_printed_article_reads_as_paragraphs_and_one_infobox():
     rows = {}
     for cell in tables[0]["cells"]:
         rows.setdefault(cell["row"], []).append(cell["text"])
-    assert ["Stable release", "4.0.379 [2] / December 31, 2023"] in rows.values()
-    assert ["License", "Apache License 2.0 [3]"] in rows.values()
+    assert ["Stable release", "4.0.379[2] / December 31, 2023"] in rows.values()
+    assert ["License", "Apache License 2.0[3]"] in rows.values()
+    assert rows[6][1].startswith("github.com")
+    # The printed address of the repository link stays in its cell.
+    assert "(https://github.c" in rows[6][1]
+    assert not [text for text in paragraphs if "https://" in text]
 
 
 @requires_realworld
@@ -364,3 +384,10 @@ def test_latex_tagged_paper_keeps_items_sections_and_formulas():
                         "3 Citations", "References"]
     paragraphs = [node["text"] for node in nodes_of(elements, "paragraph")]
     assert "Let \U0001d45d be a prime, then" in paragraphs
+    # The abstract's lines read in turn although a raised letter and the next column's heading
+    # lie between them.
+    abstract = next(text for text in paragraphs if text.startswith("An example document"))
+    assert "found in a LaTeX document, including titles" in abstract
+    # The footnote inside the introduction's paragraph is one note, label first.
+    assert "1 The current tagging markup for tables is temporary and a new interface for " \
+           "tagging tables will be developed." in paragraphs

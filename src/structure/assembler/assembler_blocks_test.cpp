@@ -240,6 +240,15 @@ TEST(AssemblerTables, CellsAndSpans) {
         td("y", 1, 1)},
        "Fn(1) p0\nTable(2x2) p0\n  TR p0\n    TD(0,0: a) p0\n    TD(0,1: x) p0\n  TR p0\n"
        "    TD(1,0: b) p0\n    TD(1,1: y) p0\n"},
+      {"pieces touching on one line of a cell join as one word, a gap or a new line keeps a space",
+       {td("Repository", 0, 0),
+        hinted(text("git", BoundingBox(0.30f, 0.1f, 0.03f, 0.02f)), cell(0, 1, 1, 1)),
+        hinted(text(".io", BoundingBox(0.33f, 0.1f, 0.03f, 0.02f)), cell(0, 1, 1, 1)),
+        hinted(text("/a", BoundingBox(0.30f, 0.13f, 0.02f, 0.02f)), cell(0, 1, 1, 1)),
+        hinted(text("b", BoundingBox(0.34f, 0.13f, 0.01f, 0.02f)), cell(0, 1, 1, 1)),
+        td("Type", 1, 0), td("viewer", 1, 1)},
+       "Table(2x2) p0\n  TR p0\n    TD(0,0: Repository) p0\n    TD(0,1: git.io /a b) p0\n"
+       "  TR p0\n    TD(1,0: Type) p0\n    TD(1,1: viewer) p0\n"},
       {"contained text joins its cell",
        {word_td("a", 0, 0),
         hinted(text("more", row_box(0)), HintKind::ContainedInTableCell{0, 0, 1}, 0.5f)},

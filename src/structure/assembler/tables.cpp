@@ -346,9 +346,14 @@ void Assembler::add_cell(const model::Primitive& primitive, const roles::TableCe
   CellAccumulator& target = found->second;
   if (cell.header)
     target.header = true;
-  if (!target.text.empty() && !text.empty())
+  // Pieces that touch on one line (a link and the text running on from it) join as one word.
+  const PieceEdges edges = piece_edges(primitive);
+  const bool touching = target.last_page == p && pieces_touch(target.last_edges, edges);
+  if (!target.text.empty() && !text.empty() && !touching)
     target.text += ' ';
   target.text += text;
+  target.last_edges = edges;
+  target.last_page = p;
   target.bbox = box_union(target.bbox, primitive.bbox);
   target.confidence = std::fmin(target.confidence, cell.confidence);
 }

@@ -42,7 +42,8 @@ void join_line(std::string& text, std::string_view more, bool new_line) {
       text += more;
       return;
     }
-    if ((last_ch == U'-' || last_ch == U'\u2010') && last > 0) {
+    // A soft hyphen shows only where a word was broken at the line's end.
+    if ((last_ch == U'-' || last_ch == U'\u2010' || last_ch == U'\u00AD') && last > 0) {
       const char32_t before =
           model::decode_char(text, model::previous_char_start(text, last)).code_point;
       const std::optional<char32_t> next = first_char(more);
@@ -65,7 +66,8 @@ void append_element_text(std::string& text, std::string_view more) {
     bool hyphenated = false;
     const std::size_t last = model::previous_char_start(text, text.size());
     const char32_t last_ch = model::decode_char(text, last).code_point;
-    if ((last_ch == U'-' || last_ch == U'\u2010') && last > 0) {
+    // A soft hyphen shows only where a word was broken at the line's end.
+    if ((last_ch == U'-' || last_ch == U'\u2010' || last_ch == U'\u00AD') && last > 0) {
       const char32_t before =
           model::decode_char(text, model::previous_char_start(text, last)).code_point;
       const std::optional<char32_t> next = first_char(more);
@@ -129,17 +131,31 @@ PieceEdges piece_edges(const model::Primitive& primitive) {
   return edges;
 }
 
-void append_element_piece(std::string& text, std::string_view more, const PieceEdges& last,
-                          const PieceEdges& next, bool line_breaks) {
+namespace {
+
+// Whether `next` lies on the line of `last`, to its right.
+bool on_same_line(const PieceEdges& last, const PieceEdges& next) {
   const model::BoundingBox& a = last.box;
   const model::BoundingBox& b = next.box;
   const float overlap = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
-  const bool same_line =
-      overlap > kSameLineOverlap * std::min(a.height, b.height) && next.ink_left >= last.ink_left;
+  return overlap > kSameLineOverlap * std::min(a.height, b.height) &&
+         next.ink_left >= last.ink_left;
+}
+
+}  // namespace
+
+bool pieces_touch(const PieceEdges& last, const PieceEdges& next) {
   const float char_width = std::min(last.char_width, next.char_width);
-  const bool touching = same_line && !last.white_after && !next.white_before && char_width > 0.0f &&
-                        next.ink_left - last.ink_right <= kTouchingGap * char_width;
-  if (touching) {
+  const float gap = next.ink_left - last.ink_right;
+  // Pieces drawn over each other by half a character or more are no neighbours on a line.
+  return !last.white_after && !next.white_before && char_width > 0.0f &&
+         gap <= kTouchingGap * char_width && gap > -0.5f * char_width && on_same_line(last, next);
+}
+
+void append_element_piece(std::string& text, std::string_view more, const PieceEdges& last,
+                          const PieceEdges& next, bool line_breaks) {
+  const bool same_line = on_same_line(last, next);
+  if (pieces_touch(last, next)) {
     text += more;
     return;
   }

@@ -30,7 +30,8 @@ bool is_lowercase_char(char32_t ch);
 void join_line(std::string& text, std::string_view more, bool new_line);
 // Appends the next line or part of one element the file itself marks as running on: after a
 // single space, unless either side has white space there or `text` ends with a hyphen after a
-// letter and `more` starts with a letter (the hyphen is kept as printed and the word runs on).
+// letter and `more` starts with a letter (the hyphen is kept as printed and the word runs on; a
+// soft hyphen is dropped later).
 void append_element_text(std::string& text, std::string_view more);
 // Where a piece of text starts and ends on its line (page fractions): the box, the left and right
 // edges of its first and last visible characters, their mean width, and whether white space was
@@ -46,6 +47,10 @@ struct PieceEdges {
 // The edges of a primitive's text: from its character positions when it has them, else from its
 // box and the length of its text; no character width for a text laid on a sheet's grid.
 PieceEdges piece_edges(const model::Primitive& primitive);
+// Whether `next` follows `last` on its line with no white space and no wider gap than a fraction
+// of a character between them (nor drawn over it by half a character): pieces of one word, a link
+// and its punctuation.
+bool pieces_touch(const PieceEdges& last, const PieceEdges& next);
 // Appends a part of one element that follows the part before it (`last`) on the same page: with no
 // space when the two touch on one line (pieces of one word, a link and its punctuation), else as
 // append_element_text. `line_breaks` (code) keeps the pieces of one line on it, a space apart

@@ -57,6 +57,8 @@ TEST(AssemblerTextUtils, AppendElementPiece) {
        "Document Format"},
       {"a hyphen ending the line", piece("well-", 0.3f), piece("known", 0.1f, 0.53f), false,
        "well-known"},
+      {"a soft hyphen ending the line", piece("docu\u00AD", 0.3f), piece("ment", 0.1f, 0.53f),
+       false, "docu\u00ADment"},
       {"code: tokens a blank apart stay on their line", piece("return", 0.1f), piece("x", 0.17f),
        true, "return x"},
       {"code: touching tokens", piece("square(", 0.1f), piece("x):", 0.17f), true, "square(x):"},

@@ -84,6 +84,9 @@ struct CellAccumulator {
   std::uint32_t page = 0;  // of the first primitive
   float confidence = 1.0f;
   bool header = false;  // set once any primitive came with the header flag
+  // Where the cell's last piece ends, and its page: a piece touching it on its line runs on.
+  PieceEdges last_edges{};
+  std::uint32_t last_page = 0;
 };
 
 // The table being built, possibly across pages.

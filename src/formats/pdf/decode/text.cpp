@@ -82,6 +82,8 @@ bool try_span_path(PageTextContext& context, const engine::PageContent& content)
   if (spans.empty())
     return false;
   pages::text::reorder::reorder_spans(spans);
+  if (context.tagged != nullptr && context.tagged->is_tagged)
+    pages::text::reorder::reorder_within_marked_content(spans);
   for (const types::TextSpan& span : spans) {
     for (const char32_t ch : pages::text::decode_utf8(span.text))
       context.scripts->add(ch);

@@ -150,7 +150,8 @@ struct TraversalState {
   std::optional<CellContext> cell{};
   std::vector<SemanticHint> links{};
   std::optional<TextBlock> block{};  // the innermost text block (ContentItem)
-  bool block_is_item = false;        // that block is a list item's: its paragraphs join it
+  // That block is a list item's or a labelled note's: its paragraphs join it.
+  bool block_is_item = false;
   std::optional<std::size_t> formula{};  // node index of the innermost Formula element
   std::size_t runs = 0;              // runs of inline content numbered so far
   std::vector<Flow> flows{};         // of every element of the tree walked; filled on first use

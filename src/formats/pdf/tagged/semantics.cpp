@@ -82,8 +82,13 @@ TaggedContentMetadata content_metadata_for(const TraversalState& state,
   }
   if (!state.links.empty())
     metadata.add_hint(state.links.back());
-  if (!state.blocks.empty())
+  if (!state.blocks.empty()) {
     metadata.add_hint(block_hint(state.blocks.back()));
+    // A note's text (its label, its paragraphs) reads as one paragraph of the note; the sidebar
+    // hint alone would make a node of every piece.
+    if (state.blocks.back().kind == model::BlockKind::Sidebar)
+      metadata.add_hint(SemanticHint::from_format(HintKind::Paragraph{}));
+  }
   if (source_type_name) {
     if (std::optional<SemanticHint> hint = source_type_hint(*source_type_name))
       metadata.add_hint(std::move(*hint));

@@ -1,6 +1,7 @@
 #include "formats/pdf/tagged/text_apply.hpp"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "formats/pdf/tagged/run_layout.hpp"
@@ -17,6 +18,10 @@ using kivo::model::ValueOrigin;
 
 // Formula areas looked at for one glyph drawn outside every marked content.
 constexpr std::size_t kFormulaLookups = 32;
+// A line above a text drawn outside every marked content ends at most this share of the text's
+// height above it, and at most this share of it below its top.
+constexpr float kLineGap = 0.6f;
+constexpr float kLineOverlap = 0.25f;
 
 constexpr GeometryProvenance kObserved{ValueOrigin::Observed, GeometrySpace::PhysicalPage};
 constexpr GeometryProvenance kReconstructed{ValueOrigin::Reconstructed,
@@ -157,7 +162,7 @@ class Binder {
   // Puts each placed span beside the output span it names, in that span's text block, continuing
   // the block: before it, it takes the span's place (its hints, a section start it opens) and
   // the span continues it; after it, it continues the span.
-  void place_into_formulas(std::vector<Placement>& placed) {
+  void place_beside(std::vector<Placement>& placed) {
     if (placed.empty())
       return;
     std::stable_sort(placed.begin(), placed.end(), [](const Placement& a, const Placement& b) {
@@ -294,13 +299,77 @@ class Binder {
     return nullptr;
   }
 
+  static bool reaches_across(const kivo::model::BoundingBox& a, const kivo::model::BoundingBox& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width;
+  }
+
+  // The output span a text drawn outside every marked content goes after: on the nearest line
+  // above it that reaches across it, ending within kLineGap of the text's height above it, the
+  // last in output order of the spans of that line's text block (of the span reaching across when
+  // it has none); a text placed so before it counts as a line too. Output spans are looked up by
+  // their bottoms (sorted once), a bounded few.
+  std::optional<std::size_t> line_above(const kivo::model::BoundingBox& box) {
+    if (by_bottom_.size() != result_.spans.size()) {
+      by_bottom_.resize(result_.spans.size());
+      for (std::size_t idx = 0; idx < by_bottom_.size(); ++idx)
+        by_bottom_[idx] = idx;
+      std::sort(by_bottom_.begin(), by_bottom_.end(), [this](std::size_t a, std::size_t b) {
+        return bottom_of(result_.spans[a].span.bbox) < bottom_of(result_.spans[b].span.bbox);
+      });
+    }
+    const float lowest = box.y + box.height * kLineOverlap;
+    const float highest = box.y - box.height * kLineGap;
+    auto above = std::upper_bound(
+        by_bottom_.begin(), by_bottom_.end(), lowest,
+        [this](float y, std::size_t idx) { return y < bottom_of(result_.spans[idx].span.bbox); });
+    // The spans looked at, from the lowest bottom up, and the first that reaches across.
+    std::array<std::size_t, kFormulaLookups> seen{};
+    std::size_t count = 0;
+    std::optional<std::size_t> reaching;
+    for (; above != by_bottom_.begin() && count < kFormulaLookups; ++count) {
+      const std::size_t idx = *--above;
+      const kivo::model::BoundingBox& line = result_.spans[idx].span.bbox;
+      if (bottom_of(line) < highest)
+        break;
+      seen[count] = idx;
+      if (!reaching && reaches_across(line, box))
+        reaching = idx;
+    }
+    std::optional<std::size_t> best = reaching;
+    float best_bottom = highest;
+    if (reaching) {
+      const kivo::model::BoundingBox& line = result_.spans[*reaching].span.bbox;
+      best_bottom = bottom_of(line);
+      const float line_top = best_bottom - line.height * kLineOverlap;
+      for (std::size_t at = 0; at < count; ++at) {
+        const std::size_t idx = seen[at];
+        const bool on_line = bottom_of(result_.spans[idx].span.bbox) >= line_top;
+        if (on_line && idx > *best && blocks_[idx] && blocks_[idx] == blocks_[*reaching])
+          best = idx;
+      }
+    }
+    const std::size_t recent = std::min(placed_below_.size(), kFormulaLookups);
+    for (std::size_t back = 1; back <= recent; ++back) {
+      const Below& placed = placed_below_[placed_below_.size() - back];
+      const float bottom = bottom_of(placed.box);
+      if (bottom <= lowest && bottom > best_bottom && reaches_across(placed.box, box)) {
+        best = placed.at;
+        best_bottom = bottom;
+      }
+    }
+    return best;
+  }
+
+  static float bottom_of(const kivo::model::BoundingBox& box) { return box.y + box.height; }
+
   // Spans no item claimed follow in physical order. A glyph drawn inside a formula's area outside
-  // its marked content (a radical sign, a fence) goes into that formula, after its last span.
+  // its marked content (a radical sign, a fence) goes into that formula, after its last span;
+  // a text right under an output line it reaches across follows that line (line_above).
   // Spans the page draws as artifacts (a contents page's dot leaders, decorations) are not part of
   // the structure's text and are left out when the structure gives the page reading items.
   void append_unclaimed() {
     const bool structured = !page_.reading_items.empty();
-    std::vector<Placement> into_formulas;
+    std::vector<Placement> beside;
     for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
       if (claimed_[idx] || !structured)
         continue;
@@ -310,12 +379,18 @@ class Binder {
         const kivo::model::BoundingBox& first = result_.spans[area->first].span.bbox;
         const kivo::model::BoundingBox& glyph = spans_[idx].bbox;
         const bool before = glyph.x + glyph.width / 2.0f < first.x;
-        into_formulas.push_back(Placement{before ? area->first : area->last, before, idx});
+        beside.push_back(Placement{before ? area->first : area->last, before, idx});
       } else if (spans_[idx].artifact && !spans_[idx].mcid) {
         claimed_[idx] = true;
+      } else if (const std::optional<std::size_t> at = line_above(spans_[idx].bbox)) {
+        // Text the producer drew outside the structure (a printed link address) right under the
+        // lines of an element reads at that element's end.
+        claimed_[idx] = true;
+        beside.push_back(Placement{*at, false, idx});
+        placed_below_.push_back(Below{spans_[idx].bbox, *at});
       }
     }
-    place_into_formulas(into_formulas);
+    place_beside(beside);
     for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
       if (claimed_[idx])
         continue;
@@ -338,6 +413,13 @@ class Binder {
   std::vector<std::optional<model::TextBlock>> blocks_;  // of every span output, in order
   std::vector<FormulaArea> formulas_;                     // of the page, in order met
   std::vector<std::size_t> by_top_;                       // formulas_ indices by area top
+  std::vector<std::size_t> by_bottom_;                    // result_.spans indices by box bottom
+  // A text placed after an output span by line_above.
+  struct Below {
+    kivo::model::BoundingBox box;
+    std::size_t at = 0;  // index into result_.spans
+  };
+  std::vector<Below> placed_below_;
   TaggedTextResult result_;
 };
 

@@ -6,7 +6,8 @@
 // carries a ContinuesPrevious hint, so that the block's lines and parts make one node; the spans of
 // a run of inline content do so within the paragraphs their positions show (run_layout.hpp). A
 // glyph no item claims that is drawn at a formula's place (a radical sign) joins that formula; one
-// drawn as an artifact (a leader of dots) is left out of a page that has reading items.
+// drawn as an artifact (a leader of dots) is left out of a page that has reading items; one drawn
+// right under an output line it reaches across (a printed link address) follows that line.
 
 #include <cstddef>
 #include <cstdint>

@@ -80,6 +80,39 @@ TEST(TaggedTextBinding, LaterSpansOfOneBlockContinueIt) {
   }
 }
 
+TEST(TaggedTextBinding, TextOutsideTheStructureUnderAnElementsLineEndsThatElement) {
+  // A cell of two marked pieces on one line, an address drawn under them in two lines outside
+  // every marked content, then a paragraph lower down; a text far below every line and one
+  // beside a line (not under it) still follow in physical order at the end.
+  const SemanticHint cell = SemanticHint::from_format(HintKind::TableCell{0, 1, 1, 1});
+  const SemanticHint cont = SemanticHint::from_format(HintKind::ContinuesPrevious{});
+  const auto at = [](types::TextSpan out, float x, float y) {
+    out.bbox = kivo::model::BoundingBox{x, y, 0.1f, 0.02f};
+    return out;
+  };
+  const auto in_cell = [&cell](std::uint32_t mcid) {
+    model::ContentItem item = content(mcid, {cell});
+    item.block = model::TextBlock{3, false};
+    return item;
+  };
+  model::TaggedPageContext page;
+  page.reading_items = {in_cell(1), in_cell(2), content(3)};
+  std::vector<types::TextSpan> spans = {at(span("github", 1), 0.3f, 0.5f),
+                                        at(span(".com", 2), 0.4f, 0.5f),
+                                        at(span("beside", std::nullopt), 0.6f, 0.51f),
+                                        at(span("(https://git", std::nullopt), 0.3f, 0.525f),
+                                        at(span("hub.com)", std::nullopt), 0.3f, 0.55f),
+                                        at(span("Below", 3), 0.1f, 0.7f),
+                                        at(span("footer", std::nullopt), 0.1f, 0.95f)};
+  const TaggedTextResult result = bind_spans_to_reading_items(std::move(spans), page);
+  EXPECT_EQ(texts(result), (std::vector<std::string>{"github", ".com", "(https://git", "hub.com)",
+                                                     "Below", "beside", "footer"}));
+  ASSERT_EQ(result.spans.size(), 7U);
+  for (std::size_t idx = 2; idx < 4; ++idx)
+    EXPECT_EQ(result.spans[idx].hints, (std::vector<SemanticHint>{cell, cont}));
+  EXPECT_EQ(result.fallback_spans, 2U);
+}
+
 TEST(TaggedTextBinding, EverySectionBoundaryReachesItsSpan) {
   const SemanticHint outer = SemanticHint::from_format(HintKind::SectionStart{"Outer"});
   const SemanticHint inner = SemanticHint::from_format(HintKind::SectionStart{std::nullopt});

@@ -109,8 +109,13 @@ Saved enter_element(const engine::StructElement& element, bool flowing,
   if (flowing) {
     // Inline content (a link, a quotation, a word of code, a formula) takes the block around it.
   } else if (std::optional<model::BlockEntry> block = block_role(type)) {
-    state.blocks.push_back(*block);
-    saved.block = true;
+    // A paragraph inside a note is the note's text: the note's role stays on it.
+    const bool note_text = block->kind == model::BlockKind::Paragraph && !state.blocks.empty() &&
+                           state.blocks.back().kind == model::BlockKind::Sidebar;
+    if (!note_text) {
+      state.blocks.push_back(*block);
+      saved.block = true;
+    }
   } else if (type == "Formula") {
     // A formula set on its own (display maths, directly in a section) is a block of its own, as
     // one inside a paragraph is part of that paragraph.
@@ -238,6 +243,16 @@ bool opens_section(const engine::StructTree& tree, const engine::StructElement& 
       continue;
     return child.kind == engine::StructChild::Kind::Element && child.element < tree.elements.size() &&
            flow::is_heading_type(tree.elements[child.element].type);
+  }
+  return false;
+}
+
+// True when the element's first child element is a label (a footnote's number): the note is
+// then its label and its text, one paragraph.
+bool leads_with_label(const engine::StructTree& tree, const engine::StructElement& element) {
+  for (const engine::StructChild& child : element.children) {
+    if (child.kind == engine::StructChild::Kind::Element)
+      return child.element < tree.elements.size() && tree.elements[child.element].type == "Lbl";
   }
   return false;
 }
@@ -415,12 +430,14 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
     nodes[*parent].children.push_back(index);
   const std::optional<model::TextBlock> outer_block = state.block;
   const bool outer_is_item = state.block_is_item;
-  // A paragraph or heading inside a list item is the item's text; any other block opens its own.
+  // A paragraph or heading inside a list item, or a note led by its label, is its text (a
+  // footnote's label and text are one note); any other block opens its own.
   const bool item_text = state.block && state.block_is_item && block_role(element.type) &&
                          element.type != "Note" && element.type != "Annot";
   if (!flowing && !item_text && (saved.block || holds_one_text(element.type))) {
     state.block = model::TextBlock{index, false};
-    state.block_is_item = element.type == "LI";
+    state.block_is_item =
+        element.type == "LI" || (element.type == "Note" && leads_with_label(tree, element));
   }
 
   const std::optional<std::size_t> outer_formula = state.formula;

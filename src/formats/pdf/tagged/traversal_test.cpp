@@ -447,5 +447,45 @@ TEST(TaggedTraversal, AListItemsLabelAndBodyParagraphsAreOneBlock) {
   EXPECT_EQ(item_kinds(context), (std::vector<std::string>{"0", "1", "2", "3"}));
 }
 
+TEST(TaggedTraversal, ANotesLabelAndParagraphAreOneParagraphAfterTheParagraphHoldingIt) {
+  // A footnote inside a paragraph: a note (FENote read as Note) of a label and a Part holding
+  // the note's paragraph. The note comes after the paragraph's own content, its label and its
+  // paragraph one block, both read as a paragraph of the note.
+  TreeBuilder b;
+  const auto para = b.add("P");
+  b.mcid(para, 0);
+  const auto note = b.add("Note", para);
+  b.mcid(b.add("Lbl", note), 2);
+  b.mcid(b.add("P", b.add("Part", note)), 3);
+  b.mcid(para, 1);
+  std::vector<Warning> warnings;
+  const model::TaggedPdfContext context = walk(b.tree, warnings);
+  EXPECT_EQ(item_kinds(context), (std::vector<std::string>{"0", "1", "2", "3"}));
+  const auto blocks = content_blocks(context);
+  ASSERT_EQ(blocks.size(), 4U);
+  EXPECT_EQ(blocks[1].second, (model::TextBlock{para, false}));
+  EXPECT_EQ(blocks[2].second, (model::TextBlock{note, false}));
+  EXPECT_EQ(blocks[3].second, (model::TextBlock{note, false}));
+  const std::vector<SemanticHint> note_text = {SemanticHint::from_format(HintKind::Sidebar{}),
+                                               SemanticHint::from_format(HintKind::Paragraph{})};
+  EXPECT_EQ(hints_of(context, 0, 2), note_text);
+  EXPECT_EQ(hints_of(context, 0, 3), note_text);
+}
+
+TEST(TaggedTraversal, ANoteWithoutALabelKeepsItsParagraphsApart) {
+  // A float set aside as a note: its caption paragraph and the figure beside it are no one text.
+  TreeBuilder b;
+  const auto note = b.add("Note");
+  const auto caption = b.add("P", note);
+  b.mcid(caption, 0);
+  b.mcid(b.add("Figure", note), 1);
+  std::vector<Warning> warnings;
+  const model::TaggedPdfContext context = walk(b.tree, warnings);
+  const auto blocks = content_blocks(context);
+  ASSERT_EQ(blocks.size(), 2U);
+  EXPECT_EQ(blocks[0].second, (model::TextBlock{caption, false}));
+  EXPECT_EQ(blocks[1].second, (model::TextBlock{note, false}));
+}
+
 }  // namespace
 }  // namespace kivo::formats::pdf::tagged

@@ -70,6 +70,26 @@ TEST(PdfSpanReorder, SlotsByTopThenX) {
   EXPECT_EQ(order_of(page), "abcd");
 }
 
+TEST(PdfSpanReorder, MarkedContentKeepsItsLinesApart) {
+  // Two lines of one marked content (MCID 1) and, between their tops, a lowered letter and a
+  // larger heading of the next column: the page's slots drift across both lines, the spans of
+  // MCID 1 still read line by line, in the places they hold.
+  const auto marked = [](const char* text, float x, float y, std::uint32_t mcid,
+                         float height = 0.018f) {
+    types::TextSpan span = span_at(text, x, y, height);
+    span.mcid = mcid;
+    return span;
+  };
+  std::vector<types::TextSpan> page = {
+      marked("a", 0.12f, 0.3652f, 1), marked("b", 0.39f, 0.3652f, 1),
+      marked("E", 0.36f, 0.3680f, 2), marked("H", 0.55f, 0.3747f, 3, 0.0262f),
+      marked("c", 0.12f, 0.3805f, 1), span_at("-", 0.9f, 0.3805f)};
+  reorder::reorder_spans(page);
+  ASSERT_EQ(order_of(page), "acEbH-");
+  reorder::reorder_within_marked_content(page);
+  EXPECT_EQ(order_of(page), "abEcH-");
+}
+
 TEST(PdfLanguageInference, ScriptsDecide) {
   struct Case {
     const char* text;
