@@ -308,3 +308,26 @@ def test_heads_on_lines_of_their_own_stand_apart_from_the_paragraphs():
     assert texts[6] == "Counts of the crates at every stop on the way"
     assert texts[1].endswith("all the way.") and texts[5].endswith("tell the farmers.")
     assert texts[7].endswith("all the way.")
+
+
+REGISTER = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "register_items.pdf"
+
+
+def test_a_bullet_line_running_on_at_the_column_edge_keeps_its_wrapped_lines():
+    # Bullets set as a gazette sets them (the bullet a little above its line, the wrapped lines
+    # back at the column's edge) under a colon and after a gap: each bullet's text stays whole in
+    # one node, the URL's line with the words before it. A numbered instruction ending in a colon
+    # is an item; the smaller citation line under it is one paragraph, not split between the item
+    # and the page.
+    doc = zirivar.Document.open(str(REGISTER))
+    for page in range(2):
+        texts = [element.get("text", "") for element in doc.to_json()["elements"] if element["page"] == page]
+        portal = [text for text in texts if "Federal Portal" in text]
+        assert portal and portal[0].startswith("\u2022 Federal Portal: Go to https://www.example.gov"), (page, texts)
+        assert "Building Ground Floor" in next(text for text in texts if "Mail:" in text), (page, texts)
+    elements = doc.to_json()["elements"]
+    lists = [element for element in elements if element["type"] == "list"]
+    assert [item["text"] for element in lists for item in element["children"]] == [
+        "1. The authority citation for part 39 continues to read as follows:"]
+    assert elements[-1]["type"] == "paragraph"
+    assert elements[-1]["text"] == "Authority: 49 U.S.C. 106(g), 40113, 44701."

@@ -94,12 +94,17 @@ bool ends_sentence(const layout::TextLine& line) {
   return !text.empty() && (text.back() == '.' || text.back() == '!' || text.back() == '?');
 }
 
+// True when `line` starts a row below `above` (it is no piece of the same row, raised or set
+// apart).
+bool below(const layout::TextLine& above, const layout::TextLine& line) {
+  return line.bbox.y >= above.bbox.y + above.bbox.height / 2.0f;
+}
+
 // True when `line`, below `above`, does not run on from it: `above` ends a sentence short of the
 // box's right edge (the first word of `line` would have fit after it). A piece of the same row,
 // raised or set apart, runs on.
 bool ends_short(const layout::TextLine& above, const layout::TextLine& line, float box_right) {
-  const bool below = line.bbox.y >= above.bbox.y + above.bbox.height / 2.0f;
-  return below && ends_sentence(above) &&
+  return below(above, line) && ends_sentence(above) &&
          box_right - (above.bbox.x + above.bbox.width) >
              word_room(line.spans.front().text, line.spans.front().bbox.width).first_word;
 }
@@ -133,15 +138,15 @@ class ItemFinder {
   // next item (items set without space between them share a box), as does a line with a marker
   // under a line ending in a colon. The box's other lines are no part of any item. A marker line
   // set as a head over the line under it (a numbered heading over its paragraph) is no item: the
-  // line after it may open one.
+  // line after it may open one. Nor is a marker line whose one row of text runs on in lines back
+  // left of it: a paragraph whose indented first line starts with a marker.
   void box_marker_pass(std::vector<Candidate>& candidates, std::span<const layout::TextBox> boxes,
                        float margin) {
     for (Candidate& candidate : candidates) {
       std::vector<std::size_t> members;
       const layout::TextLine* lead = nullptr;
       bool ordered = false;
-      bool under_colon = false;  // the item opened under a line ending in a colon
-      std::size_t item_lines = 0;
+      std::size_t item_lines = 0;  // rows of the item's text
       auto close_item = [&] {
         if (!members.empty()) {
           propose(members, depth_for(lead->bbox.x, margin, settings_), ordered,
@@ -160,7 +165,6 @@ class ItemFinder {
         const list::ListMarker marker = may_open || after_colon || !members.empty()
                                             ? list::detect_list_prefix(model::trim(line.text()))
                                             : list::ListMarker::None;
-        const bool opens_under_colon = after_colon && !may_open && members.empty();
         may_open = false;
         after_colon = ends_with_colon(line);
         if (marker != list::ListMarker::None) {
@@ -172,7 +176,6 @@ class ItemFinder {
           lead = &line;
           ordered = marker == list::ListMarker::Ordered;
           members = line.primitive_indices();
-          under_colon = opens_under_colon;
           item_lines = 1;
           continue;
         }
@@ -183,12 +186,14 @@ class ItemFinder {
             !ends_short(lines[line_idx - 1], line, box_right)) {
           const std::vector<std::size_t> more = line.primitive_indices();
           members.insert(members.end(), more.begin(), more.end());
-          ++item_lines;
+          if (below(lines[line_idx - 1], line))
+            ++item_lines;
           continue;
         }
-        // Under a colon, a marker line whose sentence runs on in lines back at the text's edge is
-        // a paragraph set with a marker, as its neighbours are: none of them is an item.
-        if (under_colon && item_lines == 1 && back_left) {
+        // A marker line whose sentence runs on in lines back left of it (a first line indented
+        // with a marker in its indent) is a paragraph set with a marker, as its neighbours are:
+        // none of them is an item, and its wrapped lines stay with it.
+        if (item_lines == 1 && back_left) {
           members.clear();
           after_colon = false;
           continue;
