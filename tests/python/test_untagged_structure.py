@@ -331,3 +331,20 @@ def test_a_bullet_line_running_on_at_the_column_edge_keeps_its_wrapped_lines():
         "1. The authority citation for part 39 continues to read as follows:"]
     assert elements[-1]["type"] == "paragraph"
     assert elements[-1]["text"] == "Authority: 49 U.S.C. 106(g), 40113, 44701."
+
+
+DINGBATS = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "dingbat_bullets.pdf"
+
+
+def test_entries_led_by_a_symbol_font_bullet_keep_their_hanging_lines():
+    # Each entry starts at its bullet (a smaller glyph of a dingbat font) and holds its wrapped
+    # lines, which hang under its text: no node starts with a wrapped line's words.
+    elements = zirivar.Document.open(str(DINGBATS)).to_json()["elements"]
+    texts = [element.get("text", "") for element in elements]
+    assert texts[0] == "Taking the samples"
+    entries = texts[1:]
+    assert [text.split()[1] for text in entries] == ["Each", "The", "the", "The"]
+    assert entries[0].endswith("on the boards (by hand)")
+    assert entries[1].endswith("in the wind of the crossing")
+    assert entries[2].endswith("in the first book")
+    assert entries[3].endswith("the next village on the river")

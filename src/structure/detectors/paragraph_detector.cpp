@@ -68,6 +68,59 @@ struct Line {
 
 enum class Alignment { Left, Right, Centre };
 
+// The family of a font name: the name without a subset tag ("ABCDEF+") and without a style after
+// '-' or ','.
+std::string_view font_family(std::string_view name) {
+  const std::size_t plus = name.find('+');
+  if (plus != std::string_view::npos)
+    name.remove_prefix(plus + 1);
+  return name.substr(0, name.find_first_of("-,"));
+}
+
+// True when a character can stand as a bullet: a symbol or a mark of punctuation other than a
+// bracket or quote opening or closing a phrase; a letter only when set in another size than the
+// text after it (a dingbat font's glyph read as the letter of its code, "h").
+bool bullet_like(char32_t code_point, float glyph_size, float text_size) {
+  const auto category = static_cast<UCharCategory>(u_charType(static_cast<UChar32>(code_point)));
+  switch (category) {
+    case U_MATH_SYMBOL:
+    case U_CURRENCY_SYMBOL:
+    case U_MODIFIER_SYMBOL:
+    case U_OTHER_SYMBOL:
+    case U_OTHER_PUNCTUATION:
+    case U_DASH_PUNCTUATION:
+      return true;
+    case U_LOWERCASE_LETTER:
+    case U_UPPERCASE_LETTER:
+    case U_OTHER_LETTER: {
+      const float larger = std::max(glyph_size, text_size);
+      const float smaller = std::min(glyph_size, text_size);
+      return smaller > 0.0f && larger / smaller > kMaxSizeRatio;
+    }
+    default:
+      return false;
+  }
+}
+
+// True when the line starts with a piece of one character that may stand as a bullet, in a font
+// of another family than the text after it and set apart from that text: a bullet drawn from a
+// symbol font ("¢" or "h" of a dingbat font).
+bool opens_with_glyph(std::span<const model::Primitive> primitives, const Line& line) {
+  if (line.last <= line.first)
+    return false;
+  const model::PrimitiveKind::Text* glyph = primitives[line.first].text();
+  const model::PrimitiveKind::Text* next = primitives[line.first + 1].text();
+  if (glyph == nullptr || next == nullptr ||
+      font_family(glyph->font_name) == font_family(next->font_name))
+    return false;
+  const std::string_view mark = model::trim(glyph->content);
+  if (mark.empty() || model::utf8_char_count(mark) != 1 || model::is_blank(next->content) ||
+      !bullet_like(model::decode_char(mark, 0).code_point, glyph->font_size, next->font_size))
+    return false;
+  const model::BoundingBox& mark_box = primitives[line.first].bbox;
+  return primitives[line.first + 1].bbox.x > mark_box.x + mark_box.width;
+}
+
 bool on_line(const model::BoundingBox& first, const model::BoundingBox& box) {
   const float overlap =
       std::min(first.y + first.height, box.y + box.height) - std::max(first.y, box.y);
@@ -364,6 +417,9 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
       bool split = (above.all_bold && !line.any_bold && short_end && !sentence_end) ||
                    (short_end && sentence_end && (!lower || head)) ||
                    (short_end && !sentence_end && !lower && para_lines == 1 && stands_apart(above));
+      // A line led by a glyph of its own in another font (a symbol font's bullet) starts an entry
+      // of its own; its wrapped lines may hang under its text.
+      split = split || opens_with_glyph(primitives, line);
       if (!split && alignment == Alignment::Left) {
         if (hanging_left) {
           split = std::abs(line.left - *hanging_left) > indent;
