@@ -348,3 +348,20 @@ def test_entries_led_by_a_symbol_font_bullet_keep_their_hanging_lines():
     assert entries[1].endswith("in the wind of the crossing")
     assert entries[2].endswith("in the first book")
     assert entries[3].endswith("the next village on the river")
+
+
+POSTER = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "poster_names.pdf"
+
+
+def test_a_large_head_beside_a_list_of_names_is_none_of_its_items():
+    # The 48 pt head's box reaches over a row of 8 pt names led by initials: the head stands in a
+    # node of its own and every name is an item of its own; the copyright line is in no heading.
+    doc = zirivar.Document.open(str(POSTER))
+    elements = doc.to_json()["elements"]
+    items = [item["text"] for element in elements if element["type"] == "list"
+             for item in element["children"]]
+    assert items == ["A. Lee (North)", "B. Roe (South)", "C. Poe (North)", "D. Day (East)",
+                     "E. Fox (West)", "F. Gray (South)", "G. Hill (North)", "H. Ives (East)",
+                     "J. King (West)", "K. Long (South)"]
+    assert [element["text"] for element in elements if "CREWS" in element.get("text", "")] == ["CREWS"]
+    assert [entry["text"] for entry in doc.outline()] == ["Ferry Crews of the Valley"]

@@ -1,5 +1,7 @@
 #include "structure/detectors/list/list_detector.hpp"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -8,6 +10,7 @@
 
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 #include "structure/detectors/list/helpers.hpp"
 #include "structure/detectors/list/prefix.hpp"
 #include "structure/detectors/settings_check.hpp"
@@ -61,6 +64,32 @@ float text_size(const layout::TextLine& line) {
   return widest->font_size;
 }
 
+// The size of a marker line's own text: that of its first span holding a letter or digit (the
+// label, or the words after a bullet glyph); a far larger piece further along the row (a poster's
+// head set beside a list) is not the item's.
+float lead_size(const layout::TextLine& line) {
+  for (const layout::TextSpan& span : line.spans) {
+    for (std::size_t pos = 0; pos < span.text.size();) {
+      const model::DecodedChar decoded = model::decode_char(span.text, pos);
+      if (u_isalnum(static_cast<UChar32>(decoded.code_point)))
+        return span.font_size;
+      pos += decoded.length;
+    }
+  }
+  return text_size(line);
+}
+
+// The primitives of a marker line set in its own text's size or smaller.
+std::vector<std::size_t> item_pieces(const layout::TextLine& line) {
+  const float size = lead_size(line);
+  std::vector<std::size_t> pieces;
+  for (const layout::TextSpan& span : line.spans) {
+    if (!(size > 0.0f) || span.font_size <= size * kMaxSizeRatio)
+      pieces.push_back(span.primitive_index);
+  }
+  return pieces;
+}
+
 bool all_bold(const layout::TextLine& line) {
   return std::all_of(line.spans.begin(), line.spans.end(),
                      [](const layout::TextSpan& span) { return span.bold; });
@@ -74,7 +103,7 @@ bool any_bold(const layout::TextLine& line) {
 // True when `head`, a line starting with a marker, is set apart from the line under it as a head
 // over its text: larger, or all in bold over a line without any ("2. Methods" over its paragraph).
 bool heads_text(const layout::TextLine& head, const layout::TextLine& next) {
-  const float head_size = text_size(head);
+  const float head_size = lead_size(head);
   const float next_size = text_size(next);
   if (next_size > 0.0f && head_size / next_size > kMaxSizeRatio)
     return true;
@@ -83,8 +112,8 @@ bool heads_text(const layout::TextLine& head, const layout::TextLine& next) {
 
 // True when `line` is set like the item's first line `lead`: the same size of text.
 bool set_like(const layout::TextLine& line, const layout::TextLine& lead) {
-  const float larger = std::max(text_size(line), text_size(lead));
-  const float smaller = std::min(text_size(line), text_size(lead));
+  const float larger = std::max(text_size(line), lead_size(lead));
+  const float smaller = std::min(text_size(line), lead_size(lead));
   return smaller > 0.0f ? larger / smaller <= kMaxSizeRatio : larger == smaller;
 }
 
@@ -175,7 +204,7 @@ class ItemFinder {
           }
           lead = &line;
           ordered = marker == list::ListMarker::Ordered;
-          members = line.primitive_indices();
+          members = item_pieces(line);
           item_lines = 1;
           continue;
         }
