@@ -365,3 +365,18 @@ def test_a_large_head_beside_a_list_of_names_is_none_of_its_items():
                      "J. King (West)", "K. Long (South)"]
     assert [element["text"] for element in elements if "CREWS" in element.get("text", "")] == ["CREWS"]
     assert [entry["text"] for entry in doc.outline()] == ["Ferry Crews of the Valley"]
+
+
+CAPITALS = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "capitals_heads.pdf"
+
+
+def test_a_numbered_head_in_capitals_is_no_list_of_one_item():
+    # Roman-numbered heads in small capitals, alone on their lines between paragraphs, stand in
+    # nodes of their own outside any list; the numbered items in capitals under the colon stay a
+    # list.
+    elements = zirivar.Document.open(str(CAPITALS)).to_json()["elements"]
+    outside = [element["text"] for element in elements if element["type"] != "list"]
+    assert "I. INTRODUCTION" in outside and "II. METHODS" in outside
+    lists = [[item["text"] for item in element["children"]]
+             for element in elements if element["type"] == "list"]
+    assert lists == [["1. APPLES FROM THE NORTH", "2. PEARS FROM THE SOUTH"]]

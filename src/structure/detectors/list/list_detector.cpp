@@ -90,6 +90,34 @@ std::vector<std::size_t> item_pieces(const layout::TextLine& line) {
   return pieces;
 }
 
+// True when the words after a line's label are in capitals: at least three letters, all of them
+// upper case ("IV. TEXT DATA", small capitals read as capitals).
+bool capitals_after_label(std::string_view text) {
+  text = model::trim(text);
+  const std::size_t space = text.find(' ');
+  if (space == std::string_view::npos)
+    return false;
+  std::size_t letters = 0;
+  for (std::size_t pos = space; pos < text.size();) {
+    const model::DecodedChar decoded = model::decode_char(text, pos);
+    const auto code_point = static_cast<UChar32>(decoded.code_point);
+    if (u_isalpha(code_point)) {
+      if (!u_isUUppercase(code_point))
+        return false;
+      ++letters;
+    }
+    pos += decoded.length;
+  }
+  return letters >= 3;
+}
+
+// True when the box at `position` opens with a marker line.
+bool opens_with_marker(std::span<const layout::TextBox> boxes, std::size_t position) {
+  return position < boxes.size() && !boxes[position].lines.empty() &&
+         list::detect_list_prefix(model::trim(boxes[position].lines.front().text())) !=
+             list::ListMarker::None;
+}
+
 bool all_bold(const layout::TextLine& line) {
   return std::all_of(line.spans.begin(), line.spans.end(),
                      [](const layout::TextSpan& span) { return span.bold; });
@@ -168,7 +196,8 @@ class ItemFinder {
   // under a line ending in a colon. The box's other lines are no part of any item. A marker line
   // set as a head over the line under it (a numbered heading over its paragraph) is no item: the
   // line after it may open one. Nor is a marker line whose one row of text runs on in lines back
-  // left of it: a paragraph whose indented first line starts with a marker.
+  // left of it (a paragraph whose indented first line starts with a marker), nor a numbered line
+  // in capitals alone in its box between boxes opening with no marker (a section's head).
   void box_marker_pass(std::vector<Candidate>& candidates, std::span<const layout::TextBox> boxes,
                        float margin) {
     for (Candidate& candidate : candidates) {
@@ -202,6 +231,13 @@ class ItemFinder {
             may_open = true;
             continue;
           }
+          // A numbered line in capitals standing alone between boxes without markers is a
+          // section's head ("IV. TEXT DATA"), not a list of one item.
+          if (lines.size() == 1 && marker == list::ListMarker::Ordered &&
+              capitals_after_label(line.text()) &&
+              !(candidate.position > 0 && opens_with_marker(boxes, candidate.position - 1)) &&
+              !opens_with_marker(boxes, candidate.position + 1))
+            continue;
           lead = &line;
           ordered = marker == list::ListMarker::Ordered;
           members = item_pieces(line);
