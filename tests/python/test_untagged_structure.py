@@ -316,7 +316,7 @@ REGISTER = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "reg
 def test_a_bullet_line_running_on_at_the_column_edge_keeps_its_wrapped_lines():
     # Bullets set as a gazette sets them (the bullet a little above its line, the wrapped lines
     # back at the column's edge) under a colon and after a gap: each bullet's text stays whole in
-    # one node, the URL's line with the words before it. A numbered instruction ending in a colon
+    # one node, the line opening with a linked URL with the words before and after it. A numbered instruction ending in a colon
     # is an item; the smaller citation line under it is one paragraph, not split between the item
     # and the page.
     doc = zirivar.Document.open(str(REGISTER))
@@ -324,6 +324,7 @@ def test_a_bullet_line_running_on_at_the_column_edge_keeps_its_wrapped_lines():
         texts = [element.get("text", "") for element in doc.to_json()["elements"] if element["page"] == page]
         portal = [text for text in texts if "Federal Portal" in text]
         assert portal and portal[0].startswith("\u2022 Federal Portal: Go to https://www.example.gov"), (page, texts)
+        assert portal[0].endswith("Follow the instructions for sending comments."), (page, texts)
         assert "Building Ground Floor" in next(text for text in texts if "Mail:" in text), (page, texts)
     elements = doc.to_json()["elements"]
     lists = [element for element in elements if element["type"] == "list"]

@@ -64,6 +64,8 @@ struct Line {
   float size = 0.0f;  // largest font size, points
   bool all_bold = false;
   bool any_bold = false;
+  // The row's first piece, hinted text (a link) included: what the row starts with.
+  std::size_t lead = 0;
 };
 
 enum class Alignment { Left, Right, Centre };
@@ -175,17 +177,35 @@ PageLines lines_of(std::span<const model::Primitive> primitives) {
   PageLines page;
   page.non_text_before.assign(primitives.size() + 1, 0);
   std::vector<Line>& lines = page.lines;
+  // Hinted text (a link's words) is no paragraph's, but its place on the row still sets where the
+  // row starts and ends: the piece after a link opening the row does not start the row.
+  std::optional<std::size_t> hinted_lead;  // first hinted text since the last unhinted piece
+  auto same_row = [&](const Line& line, std::size_t prim_idx) {
+    return page.non_text_before[prim_idx] == page.non_text_before[line.last + 1] &&
+           on_line(line.first_box, primitives[prim_idx].bbox);
+  };
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
     const model::Primitive& primitive = primitives[prim_idx];
     const model::PrimitiveKind::Text* text = primitive.text();
     page.non_text_before[prim_idx + 1] =
         page.non_text_before[prim_idx] + (text != nullptr || is_backdrop(primitive) ? 0 : 1);
-    if (text == nullptr || !primitive.hints.empty())
+    if (text == nullptr)
       continue;
     const model::BoundingBox& box = primitive.bbox;
-    if (!lines.empty() &&
-        page.non_text_before[prim_idx] == page.non_text_before[lines.back().last + 1] &&
-        on_line(lines.back().first_box, box)) {
+    if (!primitive.hints.empty()) {
+      if (!lines.empty() && same_row(lines.back(), prim_idx)) {
+        Line& line = lines.back();
+        if (box.x < line.left) {
+          line.left = box.x;
+          line.lead = prim_idx;
+        }
+        line.right = std::max(line.right, box.x + box.width);
+      } else if (!hinted_lead) {
+        hinted_lead = prim_idx;
+      }
+      continue;
+    }
+    if (!lines.empty() && same_row(lines.back(), prim_idx)) {
       Line& line = lines.back();
       line.last = prim_idx;
       line.left = std::min(line.left, box.x);
@@ -194,10 +214,21 @@ PageLines lines_of(std::span<const model::Primitive> primitives) {
       line.size = std::max(line.size, text->font_size);
       line.all_bold = line.all_bold && text->bold;
       line.any_bold = line.any_bold || text->bold;
+      hinted_lead.reset();
       continue;
     }
-    lines.push_back(Line{prim_idx, prim_idx, box, box.x, box.x + box.width, box.y, text->font_size,
-                         text->bold, text->bold});
+    Line line{prim_idx, prim_idx, box, box.x, box.x + box.width, box.y, text->font_size,
+              text->bold, text->bold};
+    line.lead = prim_idx;
+    if (hinted_lead && page.non_text_before[prim_idx] == page.non_text_before[*hinted_lead + 1]) {
+      const model::BoundingBox& lead_box = primitives[*hinted_lead].bbox;
+      if (on_line(box, lead_box) && lead_box.x < box.x) {
+        line.left = lead_box.x;
+        line.lead = *hinted_lead;
+      }
+    }
+    hinted_lead.reset();
+    lines.push_back(line);
   }
   return page;
 }
@@ -395,13 +426,13 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
         slack = pictures.right_edge(above, measure_right) - above.right;
       else if (alignment == Alignment::Right)
         slack = above.left - measure_left;
-      return slack > word_room(primitives[run[idx + 1].first]).first_word;
+      return slack > word_room(primitives[run[idx + 1].lead]).first_word;
     };
     for (std::size_t line_idx = 1; line_idx < run.size(); ++line_idx) {
       const Line& above = run[line_idx - 1];
       const Line& line = run[line_idx];
       const bool short_end = ends_short(line_idx - 1);
-      const bool lower = starts_lower_case(text_at(line.first));
+      const bool lower = starts_lower_case(text_at(line.lead));
       const bool sentence_end = ends_sentence(text_at(above.last));
       // A short line ending no sentence, alone in its paragraph and filling at most two thirds of
       // the measure, is a head or a label standing apart: the line under it starts a paragraph
