@@ -179,7 +179,8 @@ PageLines lines_of(std::span<const model::Primitive> primitives) {
   std::vector<Line>& lines = page.lines;
   // Hinted text (a link's words) is no paragraph's, but its place on the row still sets where the
   // row starts and ends: the piece after a link opening the row does not start the row.
-  std::optional<std::size_t> hinted_lead;  // first hinted text since the last unhinted piece
+  // First hinted text since the last unhinted piece; past the end when none is.
+  std::size_t hinted_lead = primitives.size();
   auto same_row = [&](const Line& line, std::size_t prim_idx) {
     return page.non_text_before[prim_idx] == page.non_text_before[line.last + 1] &&
            on_line(line.first_box, primitives[prim_idx].bbox);
@@ -200,7 +201,7 @@ PageLines lines_of(std::span<const model::Primitive> primitives) {
           line.lead = prim_idx;
         }
         line.right = std::max(line.right, box.x + box.width);
-      } else if (!hinted_lead) {
+      } else if (hinted_lead == primitives.size()) {
         hinted_lead = prim_idx;
       }
       continue;
@@ -214,20 +215,21 @@ PageLines lines_of(std::span<const model::Primitive> primitives) {
       line.size = std::max(line.size, text->font_size);
       line.all_bold = line.all_bold && text->bold;
       line.any_bold = line.any_bold || text->bold;
-      hinted_lead.reset();
+      hinted_lead = primitives.size();
       continue;
     }
     Line line{prim_idx, prim_idx, box, box.x, box.x + box.width, box.y, text->font_size,
               text->bold, text->bold};
     line.lead = prim_idx;
-    if (hinted_lead && page.non_text_before[prim_idx] == page.non_text_before[*hinted_lead + 1]) {
-      const model::BoundingBox& lead_box = primitives[*hinted_lead].bbox;
+    if (hinted_lead < primitives.size() &&
+        page.non_text_before[prim_idx] == page.non_text_before[hinted_lead + 1]) {
+      const model::BoundingBox& lead_box = primitives[hinted_lead].bbox;
       if (on_line(box, lead_box) && lead_box.x < box.x) {
         line.left = lead_box.x;
-        line.lead = *hinted_lead;
+        line.lead = hinted_lead;
       }
     }
-    hinted_lead.reset();
+    hinted_lead = primitives.size();
     lines.push_back(line);
   }
   return page;
@@ -416,7 +418,9 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
     start_at(run.front());
     float para_left = run.front().left;
     std::size_t para_lines = 1;
-    std::optional<float> hanging_left;  // left edge of the lines under a hanging first line
+    // Left edge of the lines under a hanging first line, when the paragraph has one.
+    bool hanging = false;
+    float hanging_left = 0.0f;
     // True when the line at `idx` ends short of the measure: the next line's first word would have
     // fit after it (beside a picture, the measure ends at the picture).
     auto ends_short = [&](std::size_t idx) {
@@ -452,21 +456,23 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
       // of its own; its wrapped lines may hang under its text.
       split = split || opens_with_glyph(primitives, line);
       if (!split && alignment == Alignment::Left) {
-        if (hanging_left) {
-          split = std::abs(line.left - *hanging_left) > indent;
+        if (hanging) {
+          split = std::abs(line.left - hanging_left) > indent;
         } else if (line.left - para_left > indent && !pictures.left_of(line)) {
           // A first line whose sentence runs on into lines indented a little hangs over them.
-          if (para_lines == 1 && lower && line.left - para_left <= kMaxHangingEms * em)
+          if (para_lines == 1 && lower && line.left - para_left <= kMaxHangingEms * em) {
+            hanging = true;
             hanging_left = line.left;
-          else
+          } else {
             split = true;
+          }
         }
       }
       if (split) {
         start_at(line);
         para_left = line.left;
         para_lines = 1;
-        hanging_left.reset();
+        hanging = false;
         continue;
       }
       ++para_lines;
