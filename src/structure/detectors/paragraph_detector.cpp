@@ -90,8 +90,7 @@ bool bullet_like(char32_t code_point, float glyph_size, float text_size) {
     case U_MODIFIER_SYMBOL:
     case U_OTHER_SYMBOL:
     case U_OTHER_PUNCTUATION:
-    case U_DASH_PUNCTUATION:
-      return true;
+    case U_DASH_PUNCTUATION: return true;
     case U_LOWERCASE_LETTER:
     case U_UPPERCASE_LETTER:
     case U_OTHER_LETTER: {
@@ -99,8 +98,7 @@ bool bullet_like(char32_t code_point, float glyph_size, float text_size) {
       const float smaller = std::min(glyph_size, text_size);
       return smaller > 0.0f && larger / smaller > kMaxSizeRatio;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -218,8 +216,8 @@ PageLines lines_of(std::span<const model::Primitive> primitives) {
       hinted_lead = primitives.size();
       continue;
     }
-    Line line{prim_idx, prim_idx, box, box.x, box.x + box.width, box.y, text->font_size,
-              text->bold, text->bold};
+    Line line{prim_idx, prim_idx,        box,        box.x,     box.x + box.width,
+              box.y,    text->font_size, text->bold, text->bold};
     line.lead = prim_idx;
     if (hinted_lead < primitives.size() &&
         page.non_text_before[prim_idx] == page.non_text_before[hinted_lead + 1]) {

@@ -190,9 +190,9 @@ bool is_notice_line(std::string_view line) {
   if (line.size() <= kWord.size() || model::ascii_lower(line.substr(0, kWord.size())) != kWord)
     return false;
   const std::string_view rest = model::trim_start(line.substr(kWord.size()));
-  const bool year = rest.size() >= 4 && (rest.starts_with("19") || rest.starts_with("20")) &&
-                    std::all_of(rest.begin(), rest.begin() + 4,
-                                [](char ch) { return ch >= '0' && ch <= '9'; });
+  const bool year =
+      rest.size() >= 4 && (rest.starts_with("19") || rest.starts_with("20")) &&
+      std::all_of(rest.begin(), rest.begin() + 4, [](char ch) { return ch >= '0' && ch <= '9'; });
   return starts_sign(rest) || year;
 }
 

@@ -214,9 +214,9 @@ TEST(ListDetector, MarkerLinesRunningOnBackLeftAndNumberedHeadsInCapitalsAreNoIt
   page.add_box(0.1f, {"Body text three"});
   page.add_box(0.1f, {"A. APPLES"});
   page.add_box(0.1f, {"B. PEARS"});
-  EXPECT_EQ(items(page.primitives, page.context()),
-            (std::vector<std::string>{"-", "-", "-", "-", "-", "-", "-", "d0og0@0.75",
-                                      "d0og0@0.75"}));
+  EXPECT_EQ(
+      items(page.primitives, page.context()),
+      (std::vector<std::string>{"-", "-", "-", "-", "-", "-", "-", "d0og0@0.75", "d0og0@0.75"}));
 }
 
 TEST(ListDetector, AFarLargerPieceOnAMarkerLineIsNoPartOfItsItem) {
