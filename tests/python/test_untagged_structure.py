@@ -328,3 +328,76 @@ def test_a_pages_only_text_is_never_a_running_line():
         assert sorted(texts) == list(range(doc.page_count)), (path.name, texts)
         if want is not None:
             assert [texts[page] for page in sorted(texts)] == [[text] for text in want]
+
+
+REGISTER = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "register_items.pdf"
+
+
+def test_a_bullet_line_running_on_at_the_column_edge_keeps_its_wrapped_lines():
+    # Bullets set as a gazette sets them (the bullet a little above its line, the wrapped lines
+    # back at the column's edge) under a colon and after a gap: each bullet's text stays whole in
+    # one node, the line opening with a linked URL with the words before and after it. A numbered instruction ending in a colon
+    # is an item; the smaller citation line under it is one paragraph, not split between the item
+    # and the page.
+    doc = zirivar.Document.open(str(REGISTER))
+    for page in range(2):
+        texts = [element.get("text", "") for element in doc.to_json()["elements"] if element["page"] == page]
+        portal = [text for text in texts if "Federal Portal" in text]
+        assert portal and portal[0].startswith("\u2022 Federal Portal: Go to https://www.example.gov"), (page, texts)
+        assert portal[0].endswith("Follow the instructions for sending comments."), (page, texts)
+        assert "Building Ground Floor" in next(text for text in texts if "Mail:" in text), (page, texts)
+    elements = doc.to_json()["elements"]
+    lists = [element for element in elements if element["type"] == "list"]
+    assert [item["text"] for element in lists for item in element["children"]] == [
+        "1. The authority citation for part 39 continues to read as follows:"]
+    assert elements[-1]["type"] == "paragraph"
+    assert elements[-1]["text"] == "Authority: 49 U.S.C. 106(g), 40113, 44701."
+
+
+DINGBATS = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "dingbat_bullets.pdf"
+
+
+def test_entries_led_by_a_symbol_font_bullet_keep_their_hanging_lines():
+    # Each entry starts at its bullet (a smaller glyph of a dingbat font) and holds its wrapped
+    # lines, which hang under its text: no node starts with a wrapped line's words.
+    elements = zirivar.Document.open(str(DINGBATS)).to_json()["elements"]
+    texts = [element.get("text", "") for element in elements]
+    assert texts[0] == "Taking the samples"
+    entries = texts[1:]
+    assert [text.split()[1] for text in entries] == ["Each", "The", "the", "The"]
+    assert entries[0].endswith("on the boards (by hand)")
+    assert entries[1].endswith("in the wind of the crossing")
+    assert entries[2].endswith("in the first book")
+    assert entries[3].endswith("the next village on the river")
+
+
+POSTER = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "poster_names.pdf"
+
+
+def test_a_large_head_beside_a_list_of_names_is_none_of_its_items():
+    # The 48 pt head's box reaches over a row of 8 pt names led by initials: the head stands in a
+    # node of its own and every name is an item of its own; the copyright line is in no heading.
+    doc = zirivar.Document.open(str(POSTER))
+    elements = doc.to_json()["elements"]
+    items = [item["text"] for element in elements if element["type"] == "list"
+             for item in element["children"]]
+    assert items == ["A. Lee (North)", "B. Roe (South)", "C. Poe (North)", "D. Day (East)",
+                     "E. Fox (West)", "F. Gray (South)", "G. Hill (North)", "H. Ives (East)",
+                     "J. King (West)", "K. Long (South)"]
+    assert [element["text"] for element in elements if "CREWS" in element.get("text", "")] == ["CREWS"]
+    assert [entry["text"] for entry in doc.outline()] == ["Ferry Crews of the Valley"]
+
+
+CAPITALS = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "capitals_heads.pdf"
+
+
+def test_a_numbered_head_in_capitals_is_no_list_of_one_item():
+    # Roman-numbered heads in small capitals, alone on their lines between paragraphs, stand in
+    # nodes of their own outside any list; the numbered items in capitals under the colon stay a
+    # list.
+    elements = zirivar.Document.open(str(CAPITALS)).to_json()["elements"]
+    outside = [element["text"] for element in elements if element["type"] != "list"]
+    assert "I. INTRODUCTION" in outside and "II. METHODS" in outside
+    lists = [[item["text"] for item in element["children"]]
+             for element in elements if element["type"] == "list"]
+    assert lists == [["1. APPLES FROM THE NORTH", "2. PEARS FROM THE SOUTH"]]

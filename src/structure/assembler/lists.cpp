@@ -28,6 +28,20 @@ bool is_marker_only(std::string_view text) {
   return has_item_marker(t) && t.find_first_of(" \t") == std::string_view::npos;
 }
 
+float text_size_of(const model::Primitive& primitive) {
+  const model::PrimitiveKind::Text* text = primitive.text();
+  return text != nullptr ? text->font_size : 0.0f;
+}
+
+// True when a piece of `size` is set in the item's size, within this ratio either way.
+constexpr float kMaxItemSizeRatio = 1.1f;
+
+bool set_in_size(float size, float item_size) {
+  const float larger = std::max(size, item_size);
+  const float smaller = std::min(size, item_size);
+  return !(smaller > 0.0f) || larger / smaller <= kMaxItemSizeRatio;
+}
+
 ListItemAcc new_item(const model::Primitive& primitive, const roles::ListItem& item,
                      std::uint32_t page) {
   ListItemAcc acc;
@@ -39,6 +53,7 @@ ListItemAcc new_item(const model::Primitive& primitive, const roles::ListItem& i
   acc.page = page;
   acc.confidence = item.confidence;
   acc.depth = item.depth;
+  acc.text_size = text_size_of(primitive);
   return acc;
 }
 
@@ -118,6 +133,7 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
   const bool new_line = last.last_bbox.height > 0.0f && primitive.bbox.height > 0.0f &&
                         !on_line_of(last.last_bbox, primitive.bbox);
   join_line(last.text, text, new_line);
+  last.text_size = std::max(last.text_size, text_size_of(primitive));
   last.bbox = box_union(last.bbox, primitive.bbox);
   last.last_bbox = primitive.bbox;
   last.last_edges = piece_edges(primitive);
@@ -131,6 +147,7 @@ void Assembler::continue_list_item(const model::Primitive& primitive, const role
     append_element_piece(last.text, primitive_text(primitive), last.last_edges, edges, false);
   else
     append_element_text(last.text, primitive_text(primitive));
+  last.text_size = std::max(last.text_size, text_size_of(primitive));
   last.bbox = box_union(last.bbox, primitive.bbox);
   last.last_bbox = primitive.bbox;
   last.last_edges = edges;
@@ -154,10 +171,11 @@ bool Assembler::take_into_open_item(const model::Primitive& primitive) {
       return false;
     last.text_left = box.x;
   } else {
-    // The next line of the item's text, right below its last line and starting where its text
-    // starts after the marker.
+    // The next line of the item's text, right below its last line, starting where its text
+    // starts after the marker and set in its size.
     const float step = box.y - line.y;
     if (!last.text_left || std::fabs(box.x - *last.text_left) > kTextEdgeTolerance ||
+        !set_in_size(text_size_of(primitive), last.text_size) ||
         !(step > 0.5f * line.height && step < kMaxLineStep * std::max(line.height, box.height))) {
       return false;
     }
@@ -170,6 +188,7 @@ bool Assembler::take_into_open_item(const model::Primitive& primitive) {
       return false;
   }
   join_line(last.text, text, !on_line_of(line, box));
+  last.text_size = std::max(last.text_size, text_size_of(primitive));
   last.bbox = box_union(last.bbox, box);
   last.last_bbox = box;
   open_list_->bbox = open_list_->bbox ? box_union(*open_list_->bbox, box) : box;

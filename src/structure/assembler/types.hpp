@@ -61,6 +61,8 @@ struct ListItemAcc {
   // Left edge of the item's text after its marker, once a piece of text follows a marker that
   // stood alone.
   std::optional<float> text_left;
+  // Largest font size of the item's text pieces (a marker glyph set smaller does not count down).
+  float text_size = 0.0f;
 };
 
 // The list being built; lists are flat, an item's nesting lives in its depth.

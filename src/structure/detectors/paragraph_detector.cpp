@@ -64,9 +64,62 @@ struct Line {
   float size = 0.0f;  // largest font size, points
   bool all_bold = false;
   bool any_bold = false;
+  // The row's first piece, hinted text (a link) included: what the row starts with.
+  std::size_t lead = 0;
 };
 
 enum class Alignment { Left, Right, Centre };
+
+// The family of a font name: the name without a subset tag ("ABCDEF+") and without a style after
+// '-' or ','.
+std::string_view font_family(std::string_view name) {
+  const std::size_t plus = name.find('+');
+  if (plus != std::string_view::npos)
+    name.remove_prefix(plus + 1);
+  return name.substr(0, name.find_first_of("-,"));
+}
+
+// True when a character can stand as a bullet: a symbol or a mark of punctuation other than a
+// bracket or quote opening or closing a phrase; a letter only when set in another size than the
+// text after it (a dingbat font's glyph read as the letter of its code, "h").
+bool bullet_like(char32_t code_point, float glyph_size, float text_size) {
+  const auto category = static_cast<UCharCategory>(u_charType(static_cast<UChar32>(code_point)));
+  switch (category) {
+    case U_MATH_SYMBOL:
+    case U_CURRENCY_SYMBOL:
+    case U_MODIFIER_SYMBOL:
+    case U_OTHER_SYMBOL:
+    case U_OTHER_PUNCTUATION:
+    case U_DASH_PUNCTUATION: return true;
+    case U_LOWERCASE_LETTER:
+    case U_UPPERCASE_LETTER:
+    case U_OTHER_LETTER: {
+      const float larger = std::max(glyph_size, text_size);
+      const float smaller = std::min(glyph_size, text_size);
+      return smaller > 0.0f && larger / smaller > kMaxSizeRatio;
+    }
+    default: return false;
+  }
+}
+
+// True when the line starts with a piece of one character that may stand as a bullet, in a font
+// of another family than the text after it and set apart from that text: a bullet drawn from a
+// symbol font ("¢" or "h" of a dingbat font).
+bool opens_with_glyph(std::span<const model::Primitive> primitives, const Line& line) {
+  if (line.last <= line.first)
+    return false;
+  const model::PrimitiveKind::Text* glyph = primitives[line.first].text();
+  const model::PrimitiveKind::Text* next = primitives[line.first + 1].text();
+  if (glyph == nullptr || next == nullptr ||
+      font_family(glyph->font_name) == font_family(next->font_name))
+    return false;
+  const std::string_view mark = model::trim(glyph->content);
+  if (mark.empty() || model::utf8_char_count(mark) != 1 || model::is_blank(next->content) ||
+      !bullet_like(model::decode_char(mark, 0).code_point, glyph->font_size, next->font_size))
+    return false;
+  const model::BoundingBox& mark_box = primitives[line.first].bbox;
+  return primitives[line.first + 1].bbox.x > mark_box.x + mark_box.width;
+}
 
 bool on_line(const model::BoundingBox& first, const model::BoundingBox& box) {
   const float overlap =
@@ -122,17 +175,36 @@ PageLines lines_of(std::span<const model::Primitive> primitives) {
   PageLines page;
   page.non_text_before.assign(primitives.size() + 1, 0);
   std::vector<Line>& lines = page.lines;
+  // Hinted text (a link's words) is no paragraph's, but its place on the row still sets where the
+  // row starts and ends: the piece after a link opening the row does not start the row.
+  // First hinted text since the last unhinted piece; past the end when none is.
+  std::size_t hinted_lead = primitives.size();
+  auto same_row = [&](const Line& line, std::size_t prim_idx) {
+    return page.non_text_before[prim_idx] == page.non_text_before[line.last + 1] &&
+           on_line(line.first_box, primitives[prim_idx].bbox);
+  };
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
     const model::Primitive& primitive = primitives[prim_idx];
     const model::PrimitiveKind::Text* text = primitive.text();
     page.non_text_before[prim_idx + 1] =
         page.non_text_before[prim_idx] + (text != nullptr || is_backdrop(primitive) ? 0 : 1);
-    if (text == nullptr || !primitive.hints.empty())
+    if (text == nullptr)
       continue;
     const model::BoundingBox& box = primitive.bbox;
-    if (!lines.empty() &&
-        page.non_text_before[prim_idx] == page.non_text_before[lines.back().last + 1] &&
-        on_line(lines.back().first_box, box)) {
+    if (!primitive.hints.empty()) {
+      if (!lines.empty() && same_row(lines.back(), prim_idx)) {
+        Line& line = lines.back();
+        if (box.x < line.left) {
+          line.left = box.x;
+          line.lead = prim_idx;
+        }
+        line.right = std::max(line.right, box.x + box.width);
+      } else if (hinted_lead == primitives.size()) {
+        hinted_lead = prim_idx;
+      }
+      continue;
+    }
+    if (!lines.empty() && same_row(lines.back(), prim_idx)) {
       Line& line = lines.back();
       line.last = prim_idx;
       line.left = std::min(line.left, box.x);
@@ -141,10 +213,22 @@ PageLines lines_of(std::span<const model::Primitive> primitives) {
       line.size = std::max(line.size, text->font_size);
       line.all_bold = line.all_bold && text->bold;
       line.any_bold = line.any_bold || text->bold;
+      hinted_lead = primitives.size();
       continue;
     }
-    lines.push_back(Line{prim_idx, prim_idx, box, box.x, box.x + box.width, box.y, text->font_size,
-                         text->bold, text->bold});
+    Line line{prim_idx, prim_idx,        box,        box.x,     box.x + box.width,
+              box.y,    text->font_size, text->bold, text->bold};
+    line.lead = prim_idx;
+    if (hinted_lead < primitives.size() &&
+        page.non_text_before[prim_idx] == page.non_text_before[hinted_lead + 1]) {
+      const model::BoundingBox& lead_box = primitives[hinted_lead].bbox;
+      if (on_line(box, lead_box) && lead_box.x < box.x) {
+        line.left = lead_box.x;
+        line.lead = hinted_lead;
+      }
+    }
+    hinted_lead = primitives.size();
+    lines.push_back(line);
   }
   return page;
 }
@@ -332,7 +416,9 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
     start_at(run.front());
     float para_left = run.front().left;
     std::size_t para_lines = 1;
-    std::optional<float> hanging_left;  // left edge of the lines under a hanging first line
+    // Left edge of the lines under a hanging first line, when the paragraph has one.
+    bool hanging = false;
+    float hanging_left = 0.0f;
     // True when the line at `idx` ends short of the measure: the next line's first word would have
     // fit after it (beside a picture, the measure ends at the picture).
     auto ends_short = [&](std::size_t idx) {
@@ -342,13 +428,13 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
         slack = pictures.right_edge(above, measure_right) - above.right;
       else if (alignment == Alignment::Right)
         slack = above.left - measure_left;
-      return slack > word_room(primitives[run[idx + 1].first]).first_word;
+      return slack > word_room(primitives[run[idx + 1].lead]).first_word;
     };
     for (std::size_t line_idx = 1; line_idx < run.size(); ++line_idx) {
       const Line& above = run[line_idx - 1];
       const Line& line = run[line_idx];
       const bool short_end = ends_short(line_idx - 1);
-      const bool lower = starts_lower_case(text_at(line.first));
+      const bool lower = starts_lower_case(text_at(line.lead));
       const bool sentence_end = ends_sentence(text_at(above.last));
       // A short line ending no sentence, alone in its paragraph and filling at most two thirds of
       // the measure, is a head or a label standing apart: the line under it starts a paragraph
@@ -364,22 +450,27 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
       bool split = (above.all_bold && !line.any_bold && short_end && !sentence_end) ||
                    (short_end && sentence_end && (!lower || head)) ||
                    (short_end && !sentence_end && !lower && para_lines == 1 && stands_apart(above));
+      // A line led by a glyph of its own in another font (a symbol font's bullet) starts an entry
+      // of its own; its wrapped lines may hang under its text.
+      split = split || opens_with_glyph(primitives, line);
       if (!split && alignment == Alignment::Left) {
-        if (hanging_left) {
-          split = std::abs(line.left - *hanging_left) > indent;
+        if (hanging) {
+          split = std::abs(line.left - hanging_left) > indent;
         } else if (line.left - para_left > indent && !pictures.left_of(line)) {
           // A first line whose sentence runs on into lines indented a little hangs over them.
-          if (para_lines == 1 && lower && line.left - para_left <= kMaxHangingEms * em)
+          if (para_lines == 1 && lower && line.left - para_left <= kMaxHangingEms * em) {
+            hanging = true;
             hanging_left = line.left;
-          else
+          } else {
             split = true;
+          }
         }
       }
       if (split) {
         start_at(line);
         para_left = line.left;
         para_lines = 1;
-        hanging_left.reset();
+        hanging = false;
         continue;
       }
       ++para_lines;

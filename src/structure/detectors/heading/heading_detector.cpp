@@ -176,6 +176,26 @@ bool is_date_line(std::string_view line) {
   return words <= 5 && year && month;
 }
 
+// True for a copyright notice ("© The Document Society 07/2012", "(c) 2020 Lee",
+// "Copyright 2016 Ann Lee"): a line starting with the copyright sign, "(c)", or "Copyright" followed
+// by the sign, "(c)" or a year.
+bool is_notice_line(std::string_view line) {
+  line = model::trim(line);
+  auto starts_sign = [](std::string_view text) {
+    return text.starts_with("\u00a9") || model::ascii_lower(text.substr(0, 3)) == "(c)";
+  };
+  if (starts_sign(line))
+    return true;
+  constexpr std::string_view kWord = "copyright";
+  if (line.size() <= kWord.size() || model::ascii_lower(line.substr(0, kWord.size())) != kWord)
+    return false;
+  const std::string_view rest = model::trim_start(line.substr(kWord.size()));
+  const bool year =
+      rest.size() >= 4 && (rest.starts_with("19") || rest.starts_with("20")) &&
+      std::all_of(rest.begin(), rest.begin() + 4, [](char ch) { return ch >= '0' && ch <= '9'; });
+  return starts_sign(rest) || year;
+}
+
 bool is_letter(char32_t ch) {
   return u_hasBinaryProperty(static_cast<UChar32>(ch), UCHAR_ALPHABETIC) != 0;
 }
@@ -335,7 +355,7 @@ std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primiti
           return piece.minor || piece.confidence > 0.0f || set_like(piece, *lead);
         });
     if (all_heading && !is_name_list(names_text) && !is_date_line(line_text) &&
-        !is_ornament_row(line_text)) {
+        !is_notice_line(line_text) && !is_ornament_row(line_text)) {
       // A section number, a marker or a short word on the heading's line belongs to the heading.
       for (const Piece& piece : line) {
         const Piece& hint = piece.confidence > 0.0f ? piece : *lead;

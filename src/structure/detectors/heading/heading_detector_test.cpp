@@ -71,6 +71,10 @@ TEST(HeadingDetector, ProposesSizeAndBoldHeadings) {
       {"a word with a repeated syllable", sized("Banana", 24.0f), "H1@0.5"},
       {"a date line", sized("March 3, 2016", 24.0f), "-"},
       {"a year in a title", sized("Annual report 2016", 24.0f), "H1@0.5"},
+      {"a copyright sign", sized("\u00a9The Document Society 07/2012", 24.0f), "-"},
+      {"a copyright word and year", sized("Copyright 2016 Ann Lee", 24.0f), "-"},
+      {"a copyright in parentheses", sized("(C) Ann Lee", 24.0f), "-"},
+      {"copyright as a title", sized("Copyright and the River", 24.0f), "H1@0.5"},
       {"names joined by and", sized("Ann Lee, Bob Roe and Cy Poe", 24.0f), "-"},
       {"a title with and", sized("Fields and Rivers", 24.0f), "H1@0.5"},
   };

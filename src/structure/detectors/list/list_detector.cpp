@@ -1,5 +1,7 @@
 #include "structure/detectors/list/list_detector.hpp"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -8,6 +10,7 @@
 
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 #include "structure/detectors/list/helpers.hpp"
 #include "structure/detectors/list/prefix.hpp"
 #include "structure/detectors/settings_check.hpp"
@@ -61,6 +64,60 @@ float text_size(const layout::TextLine& line) {
   return widest->font_size;
 }
 
+// The size of a marker line's own text: that of its first span holding a letter or digit (the
+// label, or the words after a bullet glyph); a far larger piece further along the row (a poster's
+// head set beside a list) is not the item's.
+float lead_size(const layout::TextLine& line) {
+  for (const layout::TextSpan& span : line.spans) {
+    for (std::size_t pos = 0; pos < span.text.size();) {
+      const model::DecodedChar decoded = model::decode_char(span.text, pos);
+      if (u_isalnum(static_cast<UChar32>(decoded.code_point)))
+        return span.font_size;
+      pos += decoded.length;
+    }
+  }
+  return text_size(line);
+}
+
+// The primitives of a marker line set in its own text's size or smaller.
+std::vector<std::size_t> item_pieces(const layout::TextLine& line) {
+  const float size = lead_size(line);
+  std::vector<std::size_t> pieces;
+  for (const layout::TextSpan& span : line.spans) {
+    if (!(size > 0.0f) || span.font_size <= size * kMaxSizeRatio)
+      pieces.push_back(span.primitive_index);
+  }
+  return pieces;
+}
+
+// True when the words after a line's label are in capitals: at least three letters, all of them
+// upper case ("IV. TEXT DATA", small capitals read as capitals).
+bool capitals_after_label(std::string_view text) {
+  text = model::trim(text);
+  const std::size_t space = text.find(' ');
+  if (space == std::string_view::npos)
+    return false;
+  std::size_t letters = 0;
+  for (std::size_t pos = space; pos < text.size();) {
+    const model::DecodedChar decoded = model::decode_char(text, pos);
+    const auto code_point = static_cast<UChar32>(decoded.code_point);
+    if (u_isalpha(code_point)) {
+      if (!u_isUUppercase(code_point))
+        return false;
+      ++letters;
+    }
+    pos += decoded.length;
+  }
+  return letters >= 3;
+}
+
+// True when the box at `position` opens with a marker line.
+bool opens_with_marker(std::span<const layout::TextBox> boxes, std::size_t position) {
+  return position < boxes.size() && !boxes[position].lines.empty() &&
+         list::detect_list_prefix(model::trim(boxes[position].lines.front().text())) !=
+             list::ListMarker::None;
+}
+
 bool all_bold(const layout::TextLine& line) {
   return std::all_of(line.spans.begin(), line.spans.end(),
                      [](const layout::TextSpan& span) { return span.bold; });
@@ -74,7 +131,7 @@ bool any_bold(const layout::TextLine& line) {
 // True when `head`, a line starting with a marker, is set apart from the line under it as a head
 // over its text: larger, or all in bold over a line without any ("2. Methods" over its paragraph).
 bool heads_text(const layout::TextLine& head, const layout::TextLine& next) {
-  const float head_size = text_size(head);
+  const float head_size = lead_size(head);
   const float next_size = text_size(next);
   if (next_size > 0.0f && head_size / next_size > kMaxSizeRatio)
     return true;
@@ -83,8 +140,8 @@ bool heads_text(const layout::TextLine& head, const layout::TextLine& next) {
 
 // True when `line` is set like the item's first line `lead`: the same size of text.
 bool set_like(const layout::TextLine& line, const layout::TextLine& lead) {
-  const float larger = std::max(text_size(line), text_size(lead));
-  const float smaller = std::min(text_size(line), text_size(lead));
+  const float larger = std::max(text_size(line), lead_size(lead));
+  const float smaller = std::min(text_size(line), lead_size(lead));
   return smaller > 0.0f ? larger / smaller <= kMaxSizeRatio : larger == smaller;
 }
 
@@ -94,12 +151,17 @@ bool ends_sentence(const layout::TextLine& line) {
   return !text.empty() && (text.back() == '.' || text.back() == '!' || text.back() == '?');
 }
 
+// True when `line` starts a row below `above` (it is no piece of the same row, raised or set
+// apart).
+bool below(const layout::TextLine& above, const layout::TextLine& line) {
+  return line.bbox.y >= above.bbox.y + above.bbox.height / 2.0f;
+}
+
 // True when `line`, below `above`, does not run on from it: `above` ends a sentence short of the
 // box's right edge (the first word of `line` would have fit after it). A piece of the same row,
 // raised or set apart, runs on.
 bool ends_short(const layout::TextLine& above, const layout::TextLine& line, float box_right) {
-  const bool below = line.bbox.y >= above.bbox.y + above.bbox.height / 2.0f;
-  return below && ends_sentence(above) &&
+  return below(above, line) && ends_sentence(above) &&
          box_right - (above.bbox.x + above.bbox.width) >
              word_room(line.spans.front().text, line.spans.front().bbox.width).first_word;
 }
@@ -133,15 +195,16 @@ class ItemFinder {
   // next item (items set without space between them share a box), as does a line with a marker
   // under a line ending in a colon. The box's other lines are no part of any item. A marker line
   // set as a head over the line under it (a numbered heading over its paragraph) is no item: the
-  // line after it may open one.
+  // line after it may open one. Nor is a marker line whose one row of text runs on in lines back
+  // left of it (a paragraph whose indented first line starts with a marker), nor a numbered line
+  // in capitals alone in its box between boxes opening with no marker (a section's head).
   void box_marker_pass(std::vector<Candidate>& candidates, std::span<const layout::TextBox> boxes,
                        float margin) {
     for (Candidate& candidate : candidates) {
       std::vector<std::size_t> members;
       const layout::TextLine* lead = nullptr;
       bool ordered = false;
-      bool under_colon = false;  // the item opened under a line ending in a colon
-      std::size_t item_lines = 0;
+      std::size_t item_lines = 0;  // rows of the item's text
       auto close_item = [&] {
         if (!members.empty()) {
           propose(members, depth_for(lead->bbox.x, margin, settings_), ordered,
@@ -160,7 +223,6 @@ class ItemFinder {
         const list::ListMarker marker = may_open || after_colon || !members.empty()
                                             ? list::detect_list_prefix(model::trim(line.text()))
                                             : list::ListMarker::None;
-        const bool opens_under_colon = after_colon && !may_open && members.empty();
         may_open = false;
         after_colon = ends_with_colon(line);
         if (marker != list::ListMarker::None) {
@@ -169,10 +231,16 @@ class ItemFinder {
             may_open = true;
             continue;
           }
+          // A numbered line in capitals standing alone between boxes without markers is a
+          // section's head ("IV. TEXT DATA"), not a list of one item.
+          if (lines.size() == 1 && marker == list::ListMarker::Ordered &&
+              capitals_after_label(line.text()) &&
+              !(candidate.position > 0 && opens_with_marker(boxes, candidate.position - 1)) &&
+              !opens_with_marker(boxes, candidate.position + 1))
+            continue;
           lead = &line;
           ordered = marker == list::ListMarker::Ordered;
-          members = line.primitive_indices();
-          under_colon = opens_under_colon;
+          members = item_pieces(line);
           item_lines = 1;
           continue;
         }
@@ -183,12 +251,14 @@ class ItemFinder {
             !ends_short(lines[line_idx - 1], line, box_right)) {
           const std::vector<std::size_t> more = line.primitive_indices();
           members.insert(members.end(), more.begin(), more.end());
-          ++item_lines;
+          if (below(lines[line_idx - 1], line))
+            ++item_lines;
           continue;
         }
-        // Under a colon, a marker line whose sentence runs on in lines back at the text's edge is
-        // a paragraph set with a marker, as its neighbours are: none of them is an item.
-        if (under_colon && item_lines == 1 && back_left) {
+        // A marker line whose sentence runs on in lines back left of it (a first line indented
+        // with a marker in its indent) is a paragraph set with a marker, as its neighbours are:
+        // none of them is an item, and its wrapped lines stay with it.
+        if (item_lines == 1 && back_left) {
           members.clear();
           after_colon = false;
           continue;

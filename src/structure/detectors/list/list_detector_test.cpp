@@ -200,6 +200,48 @@ TEST(ListDetector, ANumberedHeadOverItsTextIsNoItemAndAColonOpensAList) {
                                       "d0ug0@0.75"}));
 }
 
+TEST(ListDetector, MarkerLinesRunningOnBackLeftAndNumberedHeadsInCapitalsAreNoItems) {
+  Page page;
+  page.add_box(0.1f, {"Body text one"});
+  // A marker in a first line's indent whose sentence runs on at the column's edge.
+  page.add_lines({{0.12f, "\u2022 Portal: Go to"},
+                  {0.1f, "https://example.gov. Follow the"},
+                  {0.1f, "instructions."}});
+  // A numbered line in capitals alone between paragraphs is a head; numbered lines in capitals
+  // next to one another are items.
+  page.add_box(0.1f, {"Body text two"});
+  page.add_box(0.1f, {"IV. TEXT DATA"});
+  page.add_box(0.1f, {"Body text three"});
+  page.add_box(0.1f, {"A. APPLES"});
+  page.add_box(0.1f, {"B. PEARS"});
+  EXPECT_EQ(
+      items(page.primitives, page.context()),
+      (std::vector<std::string>{"-", "-", "-", "-", "-", "-", "-", "d0og0@0.75", "d0og0@0.75"}));
+}
+
+TEST(ListDetector, AFarLargerPieceOnAMarkerLineIsNoPartOfItsItem) {
+  // One row: a name led by an initial in 8 pt and a 48 pt head beside it.
+  Page page;
+  page.add_box(0.1f, {"Body text one"});
+  page.add_box(0.1f, {"Body text two"});
+  layout::TextSpan name;
+  name.text = "B. Roe (South)";
+  name.primitive_index = page.primitives.size();
+  name.bbox = box(0.1f, 0.3f, 0.1f, 0.01f);
+  name.font_size = 8.0f;
+  page.primitives.push_back(testing::text(name.text, name.bbox));
+  layout::TextSpan head = name;
+  head.text = "CREWS";
+  head.primitive_index = page.primitives.size();
+  head.bbox = box(0.4f, 0.27f, 0.3f, 0.06f);
+  head.font_size = 48.0f;
+  page.primitives.push_back(testing::text(head.text, head.bbox));
+  page.boxes.push_back(layout::TextBox::from_lines({layout::TextLine::from_spans({name, head})}));
+  page.add_box(0.1f, {"C. Poe (North)"});
+  EXPECT_EQ(items(page.primitives, page.context()),
+            (std::vector<std::string>{"-", "-", "d0og0@0.75", "-", "d0og1@0.75"}));
+}
+
 TEST(ListDetector, GroupsBreakOnKindDepthAndTextBetween) {
   Page page;
   page.add_box(0.1f, {"- one"});
