@@ -167,8 +167,11 @@ class PageSteps {
     flush.by_position = resolver->name() != "tagged";
     if (sparse)
       running_lines_.tag(primitives, flush.page);
-    if (sparse && !detectors_.empty())
-      detect(flush, std::move(boxes), histogram);
+    if (sparse && !detectors_.empty()) {
+      const std::vector<std::size_t> order = detect(flush, std::move(boxes), histogram);
+      if (!order.empty() && columns)
+        columns = columns->permuted(order);
+    }
     if (sparse)
       add_visual_lines(flush, columns ? &*columns : nullptr);
     // The rows of columns of running text are lines of prose, not aligned lines: a page set in
@@ -183,8 +186,10 @@ class PageSteps {
   }
 
  private:
-  void detect(PageFlush& flush, std::optional<std::vector<layout::TextBox>> boxes,
-              const FontHistogram& histogram) {
+  // Returns the order the detectors gave the page (empty when it kept its own).
+  std::vector<std::size_t> detect(PageFlush& flush,
+                                  std::optional<std::vector<layout::TextBox>> boxes,
+                                  const FontHistogram& histogram) {
     detectors::DetectionContext context;
     context.text_boxes = std::move(boxes);
     context.open_table_columns = assembler_.open_table_column_positions();
@@ -192,8 +197,10 @@ class PageSteps {
     context.font_histogram = histogram;
     context.page = flush.page;
     context.warnings = &detector_warnings_;
-    detectors::apply_detectors(flush.primitives, detectors_, context);
+    std::vector<std::size_t> order =
+        detectors::apply_detectors(flush.primitives, detectors_, context);
     heuristic_pages_.push_back(flush.page);
+    return order;
   }
 
   void add_visual_lines(PageFlush& flush, const layout::PageColumns* columns) {
