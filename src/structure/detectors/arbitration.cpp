@@ -10,18 +10,16 @@
 namespace kivo::structure::detectors {
 namespace {
 
-// A detector's table on the page: the detector's place in the list and the table's number.
-using TableKey = std::pair<std::size_t, std::uint32_t>;
+using TableKey = TableOf::value_type;
 
 bool is_cell_hint(const model::HintKind& kind) {
   return kind.is<model::HintKind::TableCell>() || kind.is<model::HintKind::TableHeader>() ||
          kind.is<model::HintKind::TableCellContinuation>();
 }
 
-// The page read with each table whole where its first text stands, when the texts of two tables
-// interleave (tables side by side, read row by row across the page); empty otherwise. `tables`:
-// the table of each primitive's winning cell hint.
-std::vector<std::size_t> tables_read_whole(std::span<const std::optional<TableKey>> tables) {
+// The order that reads each table whole where its first text stands, when the texts of two tables
+// interleave; empty otherwise.
+std::vector<std::size_t> whole_tables_order(std::span<const TableOf> tables) {
   std::map<TableKey, std::pair<std::size_t, std::size_t>> spans;  // first and last position
   for (std::size_t idx = 0; idx < tables.size(); ++idx) {
     if (!tables[idx])
@@ -59,17 +57,9 @@ std::vector<std::size_t> tables_read_whole(std::span<const std::optional<TableKe
   return order;
 }
 
-void apply_order(std::span<model::Primitive> primitives, std::span<const std::size_t> order) {
-  std::vector<model::Primitive> reordered;
-  reordered.reserve(primitives.size());
-  for (std::size_t position : order)
-    reordered.push_back(std::move(primitives[position]));
-  std::move(reordered.begin(), reordered.end(), primitives.begin());
-}
-
 }  // namespace
 
-std::vector<std::size_t> apply_detectors(std::span<model::Primitive> primitives,
+std::vector<TableOf> apply_detectors(std::span<model::Primitive> primitives,
                      std::span<const std::unique_ptr<StructureDetector>> detectors,
                      const DetectionContext& context) {
   if (detectors.empty())
@@ -111,7 +101,7 @@ std::vector<std::size_t> apply_detectors(std::span<model::Primitive> primitives,
         slot = Slot{std::move(proposal.hint), std::nullopt, detector_idx, proposal.table};
     }
   }
-  std::vector<std::optional<TableKey>> tables(primitives.size());
+  std::vector<TableOf> tables(primitives.size());
   for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
     if (slots[idx].hint && is_cell_hint(slots[idx].hint->kind))
       tables[idx] = TableKey{slots[idx].detector_idx, slots[idx].table};
@@ -120,9 +110,21 @@ std::vector<std::size_t> apply_detectors(std::span<model::Primitive> primitives,
     if (slots[idx].header)
       primitives[idx].hints.push_back(std::move(*slots[idx].header));
   }
-  std::vector<std::size_t> order = tables_read_whole(tables);
-  if (!order.empty())
-    apply_order(primitives, order);
+  return tables;
+}
+
+std::vector<std::size_t> read_tables_whole(std::vector<model::Primitive>& primitives,
+                                           std::span<const TableOf> tables) {
+  if (tables.size() != primitives.size())
+    return {};
+  std::vector<std::size_t> order = whole_tables_order(tables);
+  if (order.empty())
+    return order;
+  std::vector<model::Primitive> reordered;
+  reordered.reserve(primitives.size());
+  for (std::size_t position : order)
+    reordered.push_back(std::move(primitives[position]));
+  primitives = std::move(reordered);
   return order;
 }
 

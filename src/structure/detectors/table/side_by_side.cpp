@@ -15,7 +15,7 @@ namespace {
 // A column is of labels (or of figures) when more than this share of its body texts are.
 constexpr float kKindShare = 0.5f;
 // Tables side by side stand at least this far apart (page fractions) in every row.
-constexpr float kMinTableGap = 0.04f;
+constexpr float kMinTableGap = 0.06f;
 
 enum class Kind { Mixed, Labels, Figures };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,58 @@ TEST(RecordRows, WrappedLinesJoinTheirRecord) {
   add("in brass", 0.31f, 0.22f);  // too far under the line above
   EXPECT_EQ(record_rows(rows, anchors, xs, 0.005f, primitives),
             (std::vector<float>{0.10f, 0.16f, 0.18f, 0.22f}));
+}
+
+}  // namespace
+}  // namespace kivo::structure::detectors::table::stream
+
+namespace kivo::structure::detectors::table::stream {
+namespace {
+
+// Two tables of a label column and a figure column under a header each, the second `gap` right of
+// the first's figures.
+std::vector<model::Primitive> tables_side_by_side(float gap) {
+  std::vector<model::Primitive> page;
+  const std::vector<std::vector<std::string>> rows = {
+      {"Country", "Visits"}, {"Spain", "268"}, {"France", "241"}, {"Italy", "190"}};
+  for (const float left : {0.1f, 0.1f + 0.2f + gap}) {
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      const float y = 0.1f + 0.03f * static_cast<float>(row);
+      page.push_back(text(rows[row][0], box(left, y, 0.07f, 0.015f)));
+      page.push_back(text(rows[row][1], box(left + 0.2f - 0.04f, y, 0.04f, 0.015f)));
+    }
+  }
+  return page;
+}
+
+TEST(StreamTables, TablesSideBySideWithTheirOwnHeadersStayApart) {
+  struct Case {
+    const char* what;
+    float gap;
+    std::size_t tables;
+  };
+  const std::vector<Case> cases = {
+      {"a wide white between them", 0.12f, 2},
+      {"columns no further apart than a table's own", 0.03f, 1},
+  };
+  for (const Case& c : cases) {
+    const std::vector<model::Primitive> page = tables_side_by_side(c.gap);
+    const std::vector<DetectedHint> hints = detect_stream_tables(TableSettings{}, page, {});
+    std::set<std::uint32_t> tables;
+    std::size_t origins = 0;
+    for (const DetectedHint& hint : hints) {
+      tables.insert(hint.table);
+      const auto* cell = hint.hint.kind.get_if<model::HintKind::TableCell>();
+      origins += cell != nullptr && cell->row == 0 && cell->col == 0 ? 1 : 0;
+      // Each table's texts keep to their own table's columns.
+      if (c.tables == 2 && cell != nullptr) {
+        EXPECT_LT(cell->col, 2u) << c.what;
+      }
+    }
+    EXPECT_GE(hints.size(), page.size()) << c.what;
+    EXPECT_EQ(tables.size(), c.tables) << c.what;
+    EXPECT_EQ(origins, c.tables) << c.what;
+  }
 }
 
 }  // namespace
