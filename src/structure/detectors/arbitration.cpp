@@ -60,8 +60,8 @@ std::vector<std::size_t> whole_tables_order(std::span<const TableOf> tables) {
 }  // namespace
 
 std::vector<TableOf> apply_detectors(std::span<model::Primitive> primitives,
-                     std::span<const std::unique_ptr<StructureDetector>> detectors,
-                     const DetectionContext& context) {
+                                     std::span<const std::unique_ptr<StructureDetector>> detectors,
+                                     const DetectionContext& context) {
   if (detectors.empty())
     return {};
   // Format-derived hints always win: their primitives take no heuristic proposal. Decided once, before

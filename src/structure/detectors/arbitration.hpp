@@ -22,8 +22,8 @@ using TableOf = std::optional<std::pair<std::size_t, std::uint32_t>>;
 // confidence replaces the held proposal; on a tie the earlier proposal (earlier detector) stays.
 // Returns, by primitive, the table of its winning table-cell proposal (see TableOf).
 std::vector<TableOf> apply_detectors(std::span<model::Primitive> primitives,
-                     std::span<const std::unique_ptr<StructureDetector>> detectors,
-                     const DetectionContext& context);
+                                     std::span<const std::unique_ptr<StructureDetector>> detectors,
+                                     const DetectionContext& context);
 
 // When the cells of two tables interleave in the page's order (tables side by side, read row by
 // row across the page), reorders the page so that each table is read whole where its first text

@@ -139,16 +139,16 @@ TEST(DetectorArbitration, HeaderBesideItsCellHint) {
       proposal(2, 0.85f, header), proposal(2, 0.85f, cell),  // header first: one hint
       proposal(3, 0.85f, cell), proposal(3, 0.65f, header),  // weaker header: dropped
   }));
-  detectors.push_back(std::make_unique<HintsDetector>(std::vector<DetectedHint>{
-      proposal(1, 0.9f, model::hint_kind::Paragraph{}, "paragraph"),
-      proposal(0, 0.85f, header, "other")}));
+  detectors.push_back(std::make_unique<HintsDetector>(
+      std::vector<DetectedHint>{proposal(1, 0.9f, model::hint_kind::Paragraph{}, "paragraph"),
+                                proposal(0, 0.85f, header, "other")}));
   std::vector<model::Primitive> page = page_of(4);
   apply_detectors(page, detectors, DetectionContext{});
   ASSERT_EQ(page[0].hints.size(), 2u);
   EXPECT_EQ(page[0].hints[0].kind, cell);
   EXPECT_EQ(page[0].hints[1].kind, header);
-  EXPECT_EQ(hint_sources(page), (std::vector<std::string>{"table,table", "paragraph", "table",
-                                                          "table"}));
+  EXPECT_EQ(hint_sources(page),
+            (std::vector<std::string>{"table,table", "paragraph", "table", "table"}));
   EXPECT_EQ(page[2].hints[0].kind, header);
   EXPECT_EQ(page[3].hints[0].kind, cell);
 }

@@ -207,16 +207,15 @@ class PageSteps {
   void add_visual_lines(PageFlush& flush, std::optional<layout::PageColumns>& columns,
                         std::vector<detectors::TableOf>& tables) {
     const auto metrics = visual_lines::PageMetrics::from_primitives(flush.primitives);
-    std::vector<visual_lines::VisualLine> lines = visual_lines::group_visual_lines(
-        flush.primitives, metrics, columns ? &*columns : nullptr);
+    std::vector<visual_lines::VisualLine> lines =
+        visual_lines::group_visual_lines(flush.primitives, metrics, columns ? &*columns : nullptr);
     if (!visual_lines::looks_like_table(lines, kTableMinLines, kTableTolerance)) {
       drop_weak_table_hints(flush.primitives);
       for (std::size_t idx = 0; idx < tables.size(); ++idx) {
-        if (tables[idx] && std::none_of(flush.primitives[idx].hints.begin(),
-                                        flush.primitives[idx].hints.end(),
-                                        [](const model::SemanticHint& hint) {
-                                          return is_table_hint(hint.kind);
-                                        })) {
+        if (tables[idx] &&
+            std::none_of(
+                flush.primitives[idx].hints.begin(), flush.primitives[idx].hints.end(),
+                [](const model::SemanticHint& hint) { return is_table_hint(hint.kind); })) {
           tables[idx].reset();
         }
       }

@@ -33,12 +33,6 @@ std::optional<Placed> placed(const DetectedHint& detected) {
   return std::nullopt;
 }
 
-bool holds_digit(const model::Primitive& primitive) {
-  const auto* text = primitive.text();
-  return text != nullptr && std::any_of(text->content.begin(), text->content.end(),
-                                        [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // Per column: its body texts counted by kind, their extent in each row, and whether a text of a
 // column to its left spans it.
 struct Column {
@@ -62,8 +56,7 @@ struct Column {
 using Extents = std::map<std::uint32_t, std::pair<float, float>>;  // row: left, right
 
 void widen(Extents& extents, std::uint32_t row, const model::BoundingBox& box) {
-  const auto [extent, fresh] =
-      extents.emplace(row, std::make_pair(box.x, box.x + box.width));
+  const auto [extent, fresh] = extents.emplace(row, std::make_pair(box.x, box.x + box.width));
   if (!fresh) {
     extent->second.first = std::fmin(extent->second.first, box.x);
     extent->second.second = std::fmax(extent->second.second, box.x + box.width);
@@ -127,7 +120,7 @@ std::vector<Part> split(std::span<const DetectedHint> hints,
       continue;
     const model::Primitive& primitive = primitives[detected.primitive_index];
     const bool label = wrapped::holds_letter(primitive);
-    const bool figure = !label && holds_digit(primitive);
+    const bool figure = !label && wrapped::holds_digit(primitive);
     if (at->row == 0) {
       heads.push_back({detected.primitive_index, at->row, primitive.bbox, label, figure});
       continue;
@@ -188,9 +181,8 @@ std::vector<Part> split(std::span<const DetectedHint> hints,
   // Each part has a header of its own: first-row labels, no figure, none reaching over the left
   // edge of a part.
   std::vector<bool> headed(starts.size(), false);
-  std::sort(heads.begin(), heads.end(), [](const Head& a, const Head& b) {
-    return a.primitive_index < b.primitive_index;
-  });
+  std::sort(heads.begin(), heads.end(),
+            [](const Head& a, const Head& b) { return a.primitive_index < b.primitive_index; });
   heads.erase(std::unique(heads.begin(), heads.end(),
                           [](const Head& a, const Head& b) {
                             return a.primitive_index == b.primitive_index;

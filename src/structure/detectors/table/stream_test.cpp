@@ -177,9 +177,9 @@ TEST(StreamTables, FormulaPiecesAndTickLabelsAreNoTable) {
     std::vector<model::Primitive> page;
     for (std::size_t row = 0; row < rows.size(); ++row) {
       for (std::size_t col = 0; col < rows[row].size(); ++col) {
-        page.push_back(text(rows[row][col], box(0.2f + 0.1f * static_cast<float>(col),
-                                                0.1f + pitch * static_cast<float>(row), 0.02f,
-                                                0.012f)));
+        page.push_back(
+            text(rows[row][col], box(0.2f + 0.1f * static_cast<float>(col),
+                                     0.1f + pitch * static_cast<float>(row), 0.02f, 0.012f)));
       }
     }
     return page;
@@ -191,14 +191,19 @@ TEST(StreamTables, FormulaPiecesAndTickLabelsAreNoTable) {
     bool table;
   };
   const std::vector<Case> cases = {
-      {"formulas", grid({{"U", "=", "R", "\\", "N"}, {"V", "=", "S", "\\", "N"}, {"W", "=", "T", "\\", "N"}}, 0.03f),
+      {"formulas",
+       grid({{"U", "=", "R", "\\", "N"}, {"V", "=", "S", "\\", "N"}, {"W", "=", "T", "\\", "N"}},
+            0.03f),
        false},
       {"subscripted formulas",
-       grid({{"\u03b31", "<", "\u03b32", "+", "1"}, {"\u03b32", "<", "\u03b33", "+", "1"}, {"\u03b33", "=", "\u03b34", "+", "1"}},
+       grid({{"\u03b31", "<", "\u03b32", "+", "1"},
+             {"\u03b32", "<", "\u03b33", "+", "1"},
+             {"\u03b33", "=", "\u03b34", "+", "1"}},
             0.03f),
        false},
       {"tick labels of plots", grid({ticks, ticks, ticks}, 0.03f), false},
-      {"figures", grid({{"12", "7", "301", "44"}, {"9", "15", "280", "61"}, {"30", "2", "77", "8"}}, 0.03f),
+      {"figures",
+       grid({{"12", "7", "301", "44"}, {"9", "15", "280", "61"}, {"30", "2", "77", "8"}}, 0.03f),
        true},
   };
   for (const Case& c : cases) {
@@ -211,11 +216,10 @@ TEST(StreamTables, UnderlinedGroupLabelsSpanTheirColumnsAndMarkATable) {
   // short rule under it, and one year a column under the rules.
   const float height = 0.012f;
   const std::vector<float> lefts = {0.4f, 0.5f, 0.65f, 0.75f};
-  std::vector<model::Primitive> page = {
-      text("Fused oxide", box(0.42f, 0.1f, 0.12f, height)),
-      text("Carbide", box(0.68f, 0.1f, 0.08f, height)),
-      structure::testing::segment(0.39f, 0.115f, 0.58f, 0.115f),
-      structure::testing::segment(0.64f, 0.115f, 0.83f, 0.115f)};
+  std::vector<model::Primitive> page = {text("Fused oxide", box(0.42f, 0.1f, 0.12f, height)),
+                                        text("Carbide", box(0.68f, 0.1f, 0.08f, height)),
+                                        structure::testing::segment(0.39f, 0.115f, 0.58f, 0.115f),
+                                        structure::testing::segment(0.64f, 0.115f, 0.83f, 0.115f)};
   for (const float left : lefts)
     page.push_back(text(left < 0.6f ? "2003" : "2004", box(left, 0.12f, 0.04f, height)));
   for (int row = 0; row < 4; ++row) {
