@@ -15,7 +15,10 @@ namespace {
 // A column is of labels (or of figures) when more than this share of its body texts are.
 constexpr float kKindShare = 0.5f;
 // Tables side by side stand at least this far apart (page fractions) in every row.
-constexpr float kMinTableGap = 0.06f;
+constexpr float kMinTableGap = 0.04f;
+// The columns of tables of one layout end within this distance (page fractions) of each other,
+// measured from each table's labels.
+constexpr float kLayoutTolerance = 0.015f;
 
 enum class Kind { Mixed, Labels, Figures };
 
@@ -75,6 +78,17 @@ float white_between(const Extents& left, const Extents& right) {
   return narrowest;
 }
 
+// The left and right end of a column's texts over all its rows.
+std::pair<float, float> extent_of(const Extents& extents) {
+  float left = std::numeric_limits<float>::infinity();
+  float right = -std::numeric_limits<float>::infinity();
+  for (const auto& [row, extent] : extents) {
+    left = std::fmin(left, extent.first);
+    right = std::fmax(right, extent.second);
+  }
+  return {left, right};
+}
+
 // Which of `columns` (by rank) a header text stands over: the one whose body texts its extent
 // overlaps most, else the nearest.
 std::size_t over(const std::vector<Column>& found, std::span<const std::size_t> columns,
@@ -82,12 +96,7 @@ std::size_t over(const std::vector<Column>& found, std::span<const std::size_t> 
   std::size_t best = 0;
   float best_score = -std::numeric_limits<float>::infinity();
   for (std::size_t rank = 0; rank < columns.size(); ++rank) {
-    float left = std::numeric_limits<float>::infinity();
-    float right = -std::numeric_limits<float>::infinity();
-    for (const auto& [row, extent] : found[columns[rank]].extents) {
-      left = std::fmin(left, extent.first);
-      right = std::fmax(right, extent.second);
-    }
+    const auto [left, right] = extent_of(found[columns[rank]].extents);
     // The overlap, negative for the distance apart.
     const float score = std::fmin(right, box.x + box.width) - std::fmax(left, box.x);
     if (score > best_score) {
@@ -211,6 +220,20 @@ std::vector<Part> split(std::span<const DetectedHint> hints,
   }
   if (std::find(headed.begin(), headed.end(), false) != headed.end())
     return {};
+  // The tables repeat one layout: each column's texts end as far right of the table's labels in
+  // each table (a wider table beside a narrower one is one table's further columns).
+  std::vector<float> first_ends;
+  for (std::size_t idx = 0; idx < out.size(); ++idx) {
+    const float left = extent_of(found[out[idx].columns.front()].extents).first;
+    for (std::size_t rank = 0; rank < out[idx].columns.size(); ++rank) {
+      const float end = extent_of(found[out[idx].columns[rank]].extents).second - left;
+      if (idx == 0) {
+        first_ends.push_back(end);
+      } else if (!(std::fabs(end - first_ends[rank]) <= kLayoutTolerance)) {
+        return {};
+      }
+    }
+  }
   // A clear white parts the tables in every row.
   for (std::size_t idx = 1; idx < parts.size(); ++idx) {
     const float white = white_between(parts[idx - 1], parts[idx]);

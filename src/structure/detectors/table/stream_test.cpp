@@ -363,17 +363,21 @@ TEST(RecordRows, WrappedLinesJoinTheirRecord) {
 namespace kivo::structure::detectors::table::stream {
 namespace {
 
-// Two tables of a label column and a figure column under a header each, the second `gap` right of
+// Two tables of a label column and a figure column under a header each, the figures `inside`
+// right of the labels (`inside` + `wider` in the second table), the second table `gap` right of
 // the first's figures.
-std::vector<model::Primitive> tables_side_by_side(float gap) {
+std::vector<model::Primitive> tables_side_by_side(float inside, float gap, float wider) {
   std::vector<model::Primitive> page;
   const std::vector<std::vector<std::string>> rows = {
       {"Country", "Visits"}, {"Spain", "268"}, {"France", "241"}, {"Italy", "190"}};
-  for (const float left : {0.1f, 0.1f + 0.2f + gap}) {
+  constexpr float kLabel = 0.07f;
+  constexpr float kFigure = 0.04f;
+  for (const float left : {0.1f, 0.1f + kLabel + inside + kFigure + gap}) {
+    const float white = left > 0.1f ? inside + wider : inside;
     for (std::size_t row = 0; row < rows.size(); ++row) {
       const float y = 0.1f + 0.03f * static_cast<float>(row);
-      page.push_back(text(rows[row][0], box(left, y, 0.07f, 0.015f)));
-      page.push_back(text(rows[row][1], box(left + 0.2f - 0.04f, y, 0.04f, 0.015f)));
+      page.push_back(text(rows[row][0], box(left, y, kLabel, 0.015f)));
+      page.push_back(text(rows[row][1], box(left + kLabel + white, y, kFigure, 0.015f)));
     }
   }
   return page;
@@ -382,15 +386,19 @@ std::vector<model::Primitive> tables_side_by_side(float gap) {
 TEST(StreamTables, TablesSideBySideWithTheirOwnHeadersStayApart) {
   struct Case {
     const char* what;
+    float inside;
     float gap;
+    float wider;
     std::size_t tables;
   };
   const std::vector<Case> cases = {
-      {"a wide white between them", 0.12f, 2},
-      {"columns no further apart than a table's own", 0.03f, 1},
+      {"a wide white between them", 0.09f, 0.08f, 0.0f, 2},
+      // State | Population | Capital | Area: no repeated layout.
+      {"a second part laid out wider", 0.09f, 0.08f, 0.05f, 1},
+      {"columns close together", 0.03f, 0.03f, 0.0f, 1},
   };
   for (const Case& c : cases) {
-    const std::vector<model::Primitive> page = tables_side_by_side(c.gap);
+    const std::vector<model::Primitive> page = tables_side_by_side(c.inside, c.gap, c.wider);
     const std::vector<DetectedHint> hints = detect_stream_tables(TableSettings{}, page, {});
     std::set<std::uint32_t> tables;
     std::size_t origins = 0;
