@@ -590,3 +590,25 @@ def test_formulas_and_plot_labels_are_no_table_and_read_in_order():
     at = [words.find(part) for part in expected]
     assert all(position >= 0 for position in at), (at, words)
     assert at == sorted(at)
+
+
+def test_tables_side_by_side_with_their_own_headers_stay_apart():
+    doc = open_fixture("side_by_side.pdf")
+    expected = [
+        [["Country", "Visitors"], ["Spain", "268"], ["France", "241"], ["Italy", "190"],
+         ["Greece", "88"]],
+        [["Origin", "Nights"], ["Spain", "153"], ["Norway", "120"], ["Poland", "97"],
+         ["Ireland", "64"]],
+        [["Market", "Trips"], ["Germany", "91"], ["Austria", "77"], ["Belgium", "52"],
+         ["Denmark", "40"]],
+    ]
+    tables = doc.tables()
+    assert [rows_of(table) for table in tables] == expected
+    for table in tables:
+        assert (table["rows"], table["cols"]) == (5, 2)
+    # The tree reads the title, then each table whole, left to right.
+    elements = element_texts(doc)
+    assert elements[0][1] == "Arrivals in the first quarter"
+    assert elements[1:] == [("table", "")] * 3
+    assert [t["headers"] for t in doc.to_json()["elements"] if t["type"] == "table"] == [
+        rows[0] for rows in expected]

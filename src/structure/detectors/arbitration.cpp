@@ -1,16 +1,69 @@
 #include "structure/detectors/arbitration.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace kivo::structure::detectors {
+namespace {
 
-void apply_detectors(std::span<model::Primitive> primitives,
-                     std::span<const std::unique_ptr<StructureDetector>> detectors,
-                     const DetectionContext& context) {
+using TableKey = TableOf::value_type;
+
+bool is_cell_hint(const model::HintKind& kind) {
+  return kind.is<model::HintKind::TableCell>() || kind.is<model::HintKind::TableHeader>() ||
+         kind.is<model::HintKind::TableCellContinuation>();
+}
+
+// The order that reads each table whole where its first text stands, when the texts of two tables
+// interleave; empty otherwise.
+std::vector<std::size_t> whole_tables_order(std::span<const TableOf> tables) {
+  std::map<TableKey, std::pair<std::size_t, std::size_t>> spans;  // first and last position
+  for (std::size_t idx = 0; idx < tables.size(); ++idx) {
+    if (!tables[idx])
+      continue;
+    const auto [found, fresh] = spans.emplace(*tables[idx], std::make_pair(idx, idx));
+    if (!fresh)
+      found->second.second = idx;
+  }
+  if (spans.size() < 2)
+    return {};
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  for (const auto& [key, range] : spans)
+    ranges.push_back(range);
+  std::sort(ranges.begin(), ranges.end());
+  bool interleaved = false;
+  for (std::size_t idx = 1; idx < ranges.size(); ++idx)
+    interleaved = interleaved || ranges[idx].first < ranges[idx - 1].second;
+  if (!interleaved)
+    return {};
+  std::map<TableKey, std::vector<std::size_t>> members;
+  for (std::size_t idx = 0; idx < tables.size(); ++idx) {
+    if (tables[idx])
+      members[*tables[idx]].push_back(idx);
+  }
+  std::vector<std::size_t> order;
+  order.reserve(tables.size());
+  for (std::size_t idx = 0; idx < tables.size(); ++idx) {
+    if (!tables[idx]) {
+      order.push_back(idx);
+    } else if (spans.at(*tables[idx]).first == idx) {
+      const std::vector<std::size_t>& table = members.at(*tables[idx]);
+      order.insert(order.end(), table.begin(), table.end());
+    }
+  }
+  return order;
+}
+
+}  // namespace
+
+std::vector<TableOf> apply_detectors(std::span<model::Primitive> primitives,
+                                     std::span<const std::unique_ptr<StructureDetector>> detectors,
+                                     const DetectionContext& context) {
   if (detectors.empty())
-    return;
+    return {};
   // Format-derived hints always win: their primitives take no heuristic proposal. Decided once, before
   // any detector runs (detectors change nothing, and the slots are written only at the end).
   std::vector<bool> blocked(primitives.size());
@@ -24,6 +77,7 @@ void apply_detectors(std::span<model::Primitive> primitives,
     std::optional<model::SemanticHint> hint;
     std::optional<model::SemanticHint> header;
     std::size_t detector_idx = 0;
+    std::uint32_t table = 0;
   };
   std::vector<Slot> slots(primitives.size());
   const std::span<const model::Primitive> view(primitives.data(), primitives.size());
@@ -44,15 +98,34 @@ void apply_detectors(std::span<model::Primitive> primitives,
         continue;
       }
       if (!slot.hint || proposal.hint.confidence > slot.hint->confidence)
-        slot = Slot{std::move(proposal.hint), std::nullopt, detector_idx};
+        slot = Slot{std::move(proposal.hint), std::nullopt, detector_idx, proposal.table};
     }
   }
+  std::vector<TableOf> tables(primitives.size());
   for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
+    if (slots[idx].hint && is_cell_hint(slots[idx].hint->kind))
+      tables[idx] = TableKey{slots[idx].detector_idx, slots[idx].table};
     if (slots[idx].hint)
       primitives[idx].hints.push_back(std::move(*slots[idx].hint));
     if (slots[idx].header)
       primitives[idx].hints.push_back(std::move(*slots[idx].header));
   }
+  return tables;
+}
+
+std::vector<std::size_t> read_tables_whole(std::vector<model::Primitive>& primitives,
+                                           std::span<const TableOf> tables) {
+  if (tables.size() != primitives.size())
+    return {};
+  std::vector<std::size_t> order = whole_tables_order(tables);
+  if (order.empty())
+    return order;
+  std::vector<model::Primitive> reordered;
+  reordered.reserve(primitives.size());
+  for (std::size_t position : order)
+    reordered.push_back(std::move(primitives[position]));
+  primitives = std::move(reordered);
+  return order;
 }
 
 }  // namespace kivo::structure::detectors

@@ -139,16 +139,16 @@ TEST(DetectorArbitration, HeaderBesideItsCellHint) {
       proposal(2, 0.85f, header), proposal(2, 0.85f, cell),  // header first: one hint
       proposal(3, 0.85f, cell), proposal(3, 0.65f, header),  // weaker header: dropped
   }));
-  detectors.push_back(std::make_unique<HintsDetector>(std::vector<DetectedHint>{
-      proposal(1, 0.9f, model::hint_kind::Paragraph{}, "paragraph"),
-      proposal(0, 0.85f, header, "other")}));
+  detectors.push_back(std::make_unique<HintsDetector>(
+      std::vector<DetectedHint>{proposal(1, 0.9f, model::hint_kind::Paragraph{}, "paragraph"),
+                                proposal(0, 0.85f, header, "other")}));
   std::vector<model::Primitive> page = page_of(4);
   apply_detectors(page, detectors, DetectionContext{});
   ASSERT_EQ(page[0].hints.size(), 2u);
   EXPECT_EQ(page[0].hints[0].kind, cell);
   EXPECT_EQ(page[0].hints[1].kind, header);
-  EXPECT_EQ(hint_sources(page), (std::vector<std::string>{"table,table", "paragraph", "table",
-                                                          "table"}));
+  EXPECT_EQ(hint_sources(page),
+            (std::vector<std::string>{"table,table", "paragraph", "table", "table"}));
   EXPECT_EQ(page[2].hints[0].kind, header);
   EXPECT_EQ(page[3].hints[0].kind, cell);
 }
@@ -187,6 +187,63 @@ TEST(DetectorArbitration, NoDetectorsChangeNothing) {
   std::vector<model::Primitive> page = page_of(2);
   apply_detectors(page, Detectors{}, DetectionContext{});
   EXPECT_EQ(hint_sources(page), (std::vector<std::string>{"", ""}));
+}
+
+// Proposes a cell (0, col) of table `table` for each given primitive.
+class TableCellDetector final : public StructureDetector {
+ public:
+  explicit TableCellDetector(std::vector<std::pair<std::size_t, std::uint32_t>> cells)
+      : cells_(std::move(cells)) {}
+  std::string_view name() const override { return "cells"; }
+  std::vector<DetectedHint> detect(std::span<const model::Primitive>,
+                                   const DetectionContext&) const override {
+    std::vector<DetectedHint> out;
+    std::uint32_t col = 0;
+    for (const auto& [index, table] : cells_) {
+      out.push_back({model::SemanticHint::from_heuristic(
+                         model::hint_kind::TableCell{0, col++, 1, 1}, 0.8f, "cells"),
+                     index, table});
+    }
+    return out;
+  }
+
+ private:
+  std::vector<std::pair<std::size_t, std::uint32_t>> cells_;
+};
+
+TEST(DetectorArbitration, TablesWhoseTextsInterleaveAreReadWhole) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::size_t, std::uint32_t>> cells;  // primitive, table
+    std::vector<std::string> order;                            // of the texts after
+  };
+  const std::vector<Case> cases = {
+      // Two tables side by side read row by row: a, b of the left one, c, d of the right one.
+      {"side by side", {{1, 0}, {2, 1}, {3, 0}, {4, 1}}, {"t", "a", "c", "b", "d", "n"}},
+      // One table under the other keeps the page's order.
+      {"one under the other", {{1, 0}, {2, 0}, {3, 1}, {4, 1}}, {"t", "a", "b", "c", "d", "n"}},
+      // One table with text between its rows keeps it too.
+      {"one table", {{1, 0}, {3, 0}}, {"t", "a", "b", "c", "d", "n"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<model::Primitive> page;
+    for (const char* content : {"t", "a", "b", "c", "d", "n"})
+      page.push_back(text(content, box(0.1f, 0.1f, 0.1f, 0.02f)));
+    Detectors detectors;
+    detectors.push_back(std::make_unique<TableCellDetector>(c.cells));
+    const std::vector<TableOf> tables = apply_detectors(page, detectors, DetectionContext{});
+    ASSERT_EQ(tables.size(), page.size()) << c.name;
+    EXPECT_FALSE(tables[0]) << c.name;
+    ASSERT_TRUE(tables[1]) << c.name;
+    EXPECT_EQ(tables[1]->second, c.cells.front().second) << c.name;
+    const std::vector<std::size_t> order = read_tables_whole(page, tables);
+    std::vector<std::string> texts;
+    for (const model::Primitive& primitive : page)
+      texts.push_back(primitive.text()->content);
+    EXPECT_EQ(texts, c.order) << c.name;
+    EXPECT_EQ(order.empty(), c.order == (std::vector<std::string>{"t", "a", "b", "c", "d", "n"}))
+        << c.name;
+  }
 }
 
 }  // namespace

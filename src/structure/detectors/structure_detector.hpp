@@ -21,6 +21,9 @@ namespace kivo::structure::detectors {
 struct DetectedHint {
   model::SemanticHint hint;
   std::size_t primitive_index = 0;
+  // For a table hint, which of the detector's tables on the page it belongs to: tables set side by
+  // side are read one after another, each whole (see apply_detectors).
+  std::uint32_t table = 0;
 };
 
 // What the engine tells every detector about one page; read only.

@@ -167,10 +167,11 @@ class PageSteps {
     flush.by_position = resolver->name() != "tagged";
     if (sparse)
       running_lines_.tag(primitives, flush.page);
+    std::vector<detectors::TableOf> tables;
     if (sparse && !detectors_.empty())
-      detect(flush, std::move(boxes), histogram);
+      tables = detect(flush, std::move(boxes), histogram);
     if (sparse)
-      add_visual_lines(flush, columns ? &*columns : nullptr);
+      add_visual_lines(flush, columns, tables);
     // The rows of columns of running text are lines of prose, not aligned lines: a page set in
     // columns keeps no visual lines, whatever its number.
     if (flush.visual_lines &&
@@ -183,8 +184,10 @@ class PageSteps {
   }
 
  private:
-  void detect(PageFlush& flush, std::optional<std::vector<layout::TextBox>> boxes,
-              const FontHistogram& histogram) {
+  // Returns the table of each primitive's cell hint (detectors::apply_detectors).
+  std::vector<detectors::TableOf> detect(PageFlush& flush,
+                                         std::optional<std::vector<layout::TextBox>> boxes,
+                                         const FontHistogram& histogram) {
     detectors::DetectionContext context;
     context.text_boxes = std::move(boxes);
     context.open_table_columns = assembler_.open_table_column_positions();
@@ -192,16 +195,38 @@ class PageSteps {
     context.font_histogram = histogram;
     context.page = flush.page;
     context.warnings = &detector_warnings_;
-    detectors::apply_detectors(flush.primitives, detectors_, context);
+    std::vector<detectors::TableOf> tables =
+        detectors::apply_detectors(flush.primitives, detectors_, context);
     heuristic_pages_.push_back(flush.page);
+    return tables;
   }
 
-  void add_visual_lines(PageFlush& flush, const layout::PageColumns* columns) {
+  // `tables`: the table of each primitive's cell hint, empty when no detector ran. Tables set side
+  // by side, whose rows the page's order interleaves, are read one after another (the page's
+  // columns follow the new order).
+  void add_visual_lines(PageFlush& flush, std::optional<layout::PageColumns>& columns,
+                        std::vector<detectors::TableOf>& tables) {
     const auto metrics = visual_lines::PageMetrics::from_primitives(flush.primitives);
     std::vector<visual_lines::VisualLine> lines =
-        visual_lines::group_visual_lines(flush.primitives, metrics, columns);
-    if (!visual_lines::looks_like_table(lines, kTableMinLines, kTableTolerance))
+        visual_lines::group_visual_lines(flush.primitives, metrics, columns ? &*columns : nullptr);
+    if (!visual_lines::looks_like_table(lines, kTableMinLines, kTableTolerance)) {
       drop_weak_table_hints(flush.primitives);
+      for (std::size_t idx = 0; idx < tables.size(); ++idx) {
+        if (tables[idx] &&
+            std::none_of(
+                flush.primitives[idx].hints.begin(), flush.primitives[idx].hints.end(),
+                [](const model::SemanticHint& hint) { return is_table_hint(hint.kind); })) {
+          tables[idx].reset();
+        }
+      }
+    }
+    const std::vector<std::size_t> order = detectors::read_tables_whole(flush.primitives, tables);
+    if (!order.empty()) {
+      if (columns)
+        columns = columns->permuted(order);
+      lines = visual_lines::group_visual_lines(flush.primitives, metrics,
+                                               columns ? &*columns : nullptr);
+    }
     flush.visual_lines = std::move(lines);
     tag_page_numbers(flush.primitives);
   }

@@ -13,6 +13,7 @@
 #include "structure/detectors/table/edges/merge.hpp"
 #include "structure/detectors/table/lattice/detect.hpp"
 #include "structure/detectors/table/prose.hpp"
+#include "structure/detectors/table/side_by_side.hpp"
 #include "structure/detectors/table/underlined.hpp"
 #include "structure/detectors/table/wrapped.hpp"
 
@@ -125,6 +126,18 @@ bool one_text_per_cell(std::span<const DetectedHint> hints) {
       return false;
   }
   return true;
+}
+
+// True when the cell hints fill at least kStrongFill of a grid of `rows` x `columns` cells, one
+// text a cell (header hints ride beside cell hints).
+bool fills_grid(std::span<const DetectedHint> hints, std::size_t rows, std::size_t columns) {
+  std::set<std::pair<std::uint32_t, std::uint32_t>> cells;
+  for (const DetectedHint& hint : hints) {
+    const auto* cell = hint.hint.kind.get_if<model::HintKind::TableCell>();
+    if (cell != nullptr && !cells.insert({cell->row, cell->col}).second)
+      return false;
+  }
+  return static_cast<float>(cells.size()) >= kStrongFill * static_cast<float>(rows * columns);
 }
 
 }  // namespace
@@ -363,6 +376,7 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     return *horizontal;
   };
   std::vector<DetectedHint> out;
+  std::uint32_t table = 0;  // the number of the next table found
   for (const std::vector<float>& group : split_rows(rows, settings.y_gap_factor)) {
     if (group.size() < settings.min_rows)
       continue;
@@ -389,6 +403,33 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     std::vector<DetectedHint> hints = lattice::grid_to_hints(
         settings, xs, grid_rows(group), primitives, settings.stream_confidence);
     if (hints.empty())
+      continue;
+    // Tables set side by side, each with its own header, are tables of their own.
+    const std::vector<side_by_side::Part> parts = side_by_side::split(hints, primitives, xs);
+    for (std::size_t idx = 0; idx < parts.size(); ++idx) {
+      const side_by_side::Part& part = parts[idx];
+      // The part's grid stands as found, its empty columns left out: the tables beside it are no
+      // columns it reaches, and each header text heads the column it stands over.
+      std::vector<float> part_xs;
+      for (const std::size_t col : part.columns)
+        part_xs.push_back(xs[col]);
+      part_xs.push_back(idx + 1 < parts.size() ? xs[parts[idx + 1].columns.front()] : xs.back());
+      lattice::GridHeader header{1, {}};
+      for (const side_by_side::Part::Head& head : part.heads)
+        header.covers.push_back({head.primitive_index, head.col, 1});
+      std::vector<DetectedHint> own = lattice::grid_to_hints(
+          settings, part_xs, grid_rows(group), primitives, settings.stream_confidence, header);
+      const bool strong =
+          group.size() >= kStrongRows && fills_grid(own, group.size(), part.columns.size());
+      for (DetectedHint& hint : own) {
+        hint.table = table;
+        if (strong)
+          hint.hint.confidence = std::fmax(hint.hint.confidence, kStrongConfidence);
+      }
+      out.insert(out.end(), own.begin(), own.end());
+      ++table;
+    }
+    if (!parts.empty())
       continue;
     const float fill = row_group_fill(anchors, group, xt, rt);
     if (fill < kMinFill || prose::mostly_wide_lines(hints, primitives) ||
@@ -419,6 +460,9 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     }
     // Group labels underlined over their columns head them and mark the candidate a table.
     underlined::apply(hints, primitives, horizontal_rules(), settings.lattice_confidence);
+    for (DetectedHint& hint : hints)
+      hint.table = table;
+    ++table;
     out.insert(out.end(), hints.begin(), hints.end());
   }
   return out;

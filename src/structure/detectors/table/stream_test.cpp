@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -176,9 +177,9 @@ TEST(StreamTables, FormulaPiecesAndTickLabelsAreNoTable) {
     std::vector<model::Primitive> page;
     for (std::size_t row = 0; row < rows.size(); ++row) {
       for (std::size_t col = 0; col < rows[row].size(); ++col) {
-        page.push_back(text(rows[row][col], box(0.2f + 0.1f * static_cast<float>(col),
-                                                0.1f + pitch * static_cast<float>(row), 0.02f,
-                                                0.012f)));
+        page.push_back(
+            text(rows[row][col], box(0.2f + 0.1f * static_cast<float>(col),
+                                     0.1f + pitch * static_cast<float>(row), 0.02f, 0.012f)));
       }
     }
     return page;
@@ -190,14 +191,19 @@ TEST(StreamTables, FormulaPiecesAndTickLabelsAreNoTable) {
     bool table;
   };
   const std::vector<Case> cases = {
-      {"formulas", grid({{"U", "=", "R", "\\", "N"}, {"V", "=", "S", "\\", "N"}, {"W", "=", "T", "\\", "N"}}, 0.03f),
+      {"formulas",
+       grid({{"U", "=", "R", "\\", "N"}, {"V", "=", "S", "\\", "N"}, {"W", "=", "T", "\\", "N"}},
+            0.03f),
        false},
       {"subscripted formulas",
-       grid({{"\u03b31", "<", "\u03b32", "+", "1"}, {"\u03b32", "<", "\u03b33", "+", "1"}, {"\u03b33", "=", "\u03b34", "+", "1"}},
+       grid({{"\u03b31", "<", "\u03b32", "+", "1"},
+             {"\u03b32", "<", "\u03b33", "+", "1"},
+             {"\u03b33", "=", "\u03b34", "+", "1"}},
             0.03f),
        false},
       {"tick labels of plots", grid({ticks, ticks, ticks}, 0.03f), false},
-      {"figures", grid({{"12", "7", "301", "44"}, {"9", "15", "280", "61"}, {"30", "2", "77", "8"}}, 0.03f),
+      {"figures",
+       grid({{"12", "7", "301", "44"}, {"9", "15", "280", "61"}, {"30", "2", "77", "8"}}, 0.03f),
        true},
   };
   for (const Case& c : cases) {
@@ -210,11 +216,10 @@ TEST(StreamTables, UnderlinedGroupLabelsSpanTheirColumnsAndMarkATable) {
   // short rule under it, and one year a column under the rules.
   const float height = 0.012f;
   const std::vector<float> lefts = {0.4f, 0.5f, 0.65f, 0.75f};
-  std::vector<model::Primitive> page = {
-      text("Fused oxide", box(0.42f, 0.1f, 0.12f, height)),
-      text("Carbide", box(0.68f, 0.1f, 0.08f, height)),
-      structure::testing::segment(0.39f, 0.115f, 0.58f, 0.115f),
-      structure::testing::segment(0.64f, 0.115f, 0.83f, 0.115f)};
+  std::vector<model::Primitive> page = {text("Fused oxide", box(0.42f, 0.1f, 0.12f, height)),
+                                        text("Carbide", box(0.68f, 0.1f, 0.08f, height)),
+                                        structure::testing::segment(0.39f, 0.115f, 0.58f, 0.115f),
+                                        structure::testing::segment(0.64f, 0.115f, 0.83f, 0.115f)};
   for (const float left : lefts)
     page.push_back(text(left < 0.6f ? "2003" : "2004", box(left, 0.12f, 0.04f, height)));
   for (int row = 0; row < 4; ++row) {
@@ -350,6 +355,66 @@ TEST(RecordRows, WrappedLinesJoinTheirRecord) {
   add("in brass", 0.31f, 0.22f);  // too far under the line above
   EXPECT_EQ(record_rows(rows, anchors, xs, 0.005f, primitives),
             (std::vector<float>{0.10f, 0.16f, 0.18f, 0.22f}));
+}
+
+}  // namespace
+}  // namespace kivo::structure::detectors::table::stream
+
+namespace kivo::structure::detectors::table::stream {
+namespace {
+
+// Two tables of a label column and a figure column under a header each, the figures `inside`
+// right of the labels (`inside` + `wider` in the second table), the second table `gap` right of
+// the first's figures.
+std::vector<model::Primitive> tables_side_by_side(float inside, float gap, float wider) {
+  std::vector<model::Primitive> page;
+  const std::vector<std::vector<std::string>> rows = {
+      {"Country", "Visits"}, {"Spain", "268"}, {"France", "241"}, {"Italy", "190"}};
+  constexpr float kLabel = 0.07f;
+  constexpr float kFigure = 0.04f;
+  for (const float left : {0.1f, 0.1f + kLabel + inside + kFigure + gap}) {
+    const float white = left > 0.1f ? inside + wider : inside;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      const float y = 0.1f + 0.03f * static_cast<float>(row);
+      page.push_back(text(rows[row][0], box(left, y, kLabel, 0.015f)));
+      page.push_back(text(rows[row][1], box(left + kLabel + white, y, kFigure, 0.015f)));
+    }
+  }
+  return page;
+}
+
+TEST(StreamTables, TablesSideBySideWithTheirOwnHeadersStayApart) {
+  struct Case {
+    const char* what;
+    float inside;
+    float gap;
+    float wider;
+    std::size_t tables;
+  };
+  const std::vector<Case> cases = {
+      {"a wide white between them", 0.09f, 0.08f, 0.0f, 2},
+      // State | Population | Capital | Area: no repeated layout.
+      {"a second part laid out wider", 0.09f, 0.08f, 0.05f, 1},
+      {"columns close together", 0.03f, 0.03f, 0.0f, 1},
+  };
+  for (const Case& c : cases) {
+    const std::vector<model::Primitive> page = tables_side_by_side(c.inside, c.gap, c.wider);
+    const std::vector<DetectedHint> hints = detect_stream_tables(TableSettings{}, page, {});
+    std::set<std::uint32_t> tables;
+    std::size_t origins = 0;
+    for (const DetectedHint& hint : hints) {
+      tables.insert(hint.table);
+      const auto* cell = hint.hint.kind.get_if<model::HintKind::TableCell>();
+      origins += cell != nullptr && cell->row == 0 && cell->col == 0 ? 1 : 0;
+      // Each table's texts keep to their own table's columns.
+      if (c.tables == 2 && cell != nullptr) {
+        EXPECT_LT(cell->col, 2u) << c.what;
+      }
+    }
+    EXPECT_GE(hints.size(), page.size()) << c.what;
+    EXPECT_EQ(tables.size(), c.tables) << c.what;
+    EXPECT_EQ(origins, c.tables) << c.what;
+  }
 }
 
 }  // namespace

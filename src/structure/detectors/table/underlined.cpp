@@ -10,6 +10,7 @@
 
 #include "model/number_text.hpp"
 #include "structure/detectors/table/lattice/detect.hpp"
+#include "structure/detectors/table/wrapped.hpp"
 #include "structure/layout/sentence_line.hpp"
 
 namespace kivo::structure::detectors::table::underlined {
@@ -26,12 +27,6 @@ constexpr std::size_t kMinCovered = 2;
 constexpr float kSubHeadReach = 2.0f;
 constexpr std::size_t kMinBodyRows = 2;
 constexpr float kFigureShare = 0.6f;
-
-bool holds_digit(const model::Primitive& primitive) {
-  const auto* text = primitive.text();
-  return text != nullptr && std::any_of(text->content.begin(), text->content.end(),
-                                        [](char c) { return c >= '0' && c <= '9'; });
-}
 
 struct Cell {
   std::uint32_t row = 0;
@@ -104,7 +99,7 @@ bool apply(std::vector<DetectedHint>& hints, std::span<const model::Primitive> p
         continue;
       rows.insert(cell.row);
       ++texts;
-      figures += holds_digit(primitives[index]) ? 1 : 0;
+      figures += wrapped::holds_digit(primitives[index]) ? 1 : 0;
     }
     return rows.size() >= kMinBodyRows &&
            static_cast<float>(figures) >= kFigureShare * static_cast<float>(texts);

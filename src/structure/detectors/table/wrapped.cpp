@@ -21,6 +21,12 @@ bool holds_letter(const model::Primitive& primitive) {
   });
 }
 
+bool holds_digit(const model::Primitive& primitive) {
+  const auto* text = primitive.text();
+  return text != nullptr && std::any_of(text->content.begin(), text->content.end(),
+                                        [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool continues_row(std::span<const std::size_t> lead, const Line& line, float height) {
   return line.words_only && !lead.empty() && !line.columns.empty() &&
          line.columns.front() > lead.front() &&

@@ -12,6 +12,9 @@ namespace kivo::structure::detectors::table::wrapped {
 // True when the text holds a letter: words, not a figure, a date or a mark.
 bool holds_letter(const model::Primitive& primitive);
 
+// True when the text holds a digit.
+bool holds_digit(const model::Primitive& primitive);
+
 // A body line as the row test sees it.
 struct Line {
   std::span<const std::size_t> columns;  // its texts' columns, ascending and distinct
