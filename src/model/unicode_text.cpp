@@ -63,4 +63,23 @@ std::size_t word_count(std::string_view text) noexcept {
   return words;
 }
 
+bool ends_sentence(std::string_view text) noexcept {
+  text = trim_end(text);
+  while (!text.empty()) {
+    const std::size_t start = previous_char_start(text, text.size());
+    const char32_t ch = decode_char(text, start).code_point;
+    if (ch == U'.' || ch == U'!' || ch == U'?' || ch == U':')
+      return true;
+    if (ch != U')' && ch != U']' && ch != U'"' && ch != U'\'' && ch != U'\u2019' && ch != U'\u201D')
+      return false;
+    text = text.substr(0, start);
+  }
+  return false;
+}
+
+bool starts_lower_case(std::string_view text) noexcept {
+  text = trim_start(text);
+  return !text.empty() && u_isULowercase(static_cast<UChar32>(decode_char(text, 0).code_point));
+}
+
 }  // namespace kivo::model

@@ -32,5 +32,10 @@ namespace kivo::model {
 [[nodiscard]] bool is_blank(std::string_view text) noexcept;
 // Number of words: maximal runs of characters that are not white space.
 [[nodiscard]] std::size_t word_count(std::string_view text) noexcept;
+// True when the text ends a sentence: '.', '!', '?' or ':', perhaps followed by closing quotes or
+// brackets.
+[[nodiscard]] bool ends_sentence(std::string_view text) noexcept;
+// True when the text's first character (after white space) is a lower-case letter.
+[[nodiscard]] bool starts_lower_case(std::string_view text) noexcept;
 
 }  // namespace kivo::model

@@ -53,6 +53,18 @@ TEST(UnicodeText, WhiteSpaceIsTheUnicodeProperty) {
   }
 }
 
+TEST(UnicodeText, SentenceEndsAndLowerCaseStarts) {
+  EXPECT_TRUE(ends_sentence("It ends."));
+  EXPECT_TRUE(ends_sentence("It ends (here).\u201D"));
+  EXPECT_TRUE(ends_sentence("as follows: "));
+  EXPECT_FALSE(ends_sentence("It goes on,"));
+  EXPECT_FALSE(ends_sentence(")"));
+  EXPECT_TRUE(starts_lower_case("  and then"));
+  EXPECT_TRUE(starts_lower_case("\u00e9t\u00e9"));
+  EXPECT_FALSE(starts_lower_case("And then"));
+  EXPECT_FALSE(starts_lower_case(""));
+}
+
 TEST(Utf8Decode, IllFormedBytesAreOneReplacementEach) {
   struct Case {
     const char* name;

@@ -134,28 +134,6 @@ std::string_view content_of(const model::Primitive& primitive) {
   return text != nullptr ? std::string_view(text->content) : std::string_view();
 }
 
-bool starts_lower_case(std::string_view text) {
-  text = model::trim_start(text);
-  return !text.empty() &&
-         u_isULowercase(static_cast<UChar32>(model::decode_char(text, 0).code_point));
-}
-
-// True when the text ends a sentence: '.', '!', '?' or ':' , perhaps followed by closing quotes or
-// brackets.
-bool ends_sentence(std::string_view text) {
-  text = model::trim_end(text);
-  while (!text.empty()) {
-    const std::size_t start = model::previous_char_start(text, text.size());
-    const char32_t ch = model::decode_char(text, start).code_point;
-    if (ch == U'.' || ch == U'!' || ch == U'?' || ch == U':')
-      return true;
-    if (ch != U')' && ch != U']' && ch != U'"' && ch != U'\'' && ch != U'\u2019' && ch != U'\u201D')
-      return false;
-    text = text.substr(0, start);
-  }
-  return false;
-}
-
 WordRoom word_room(const model::Primitive& primitive) {
   return detectors::word_room(content_of(primitive), primitive.bbox.width);
 }
@@ -434,8 +412,8 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
       const Line& above = run[line_idx - 1];
       const Line& line = run[line_idx];
       const bool short_end = ends_short(line_idx - 1);
-      const bool lower = starts_lower_case(text_at(line.lead));
-      const bool sentence_end = ends_sentence(text_at(above.last));
+      const bool lower = model::starts_lower_case(text_at(line.lead));
+      const bool sentence_end = model::ends_sentence(text_at(above.last));
       // A short line ending no sentence, alone in its paragraph and filling at most two thirds of
       // the measure, is a head or a label standing apart: the line under it starts a paragraph
       // unless it runs on in lower case, and the head starts one after a sentence's end, whatever
@@ -444,7 +422,7 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
         return piece.right - piece.left < kMaxHeadShare * (measure_right - measure_left);
       };
       const bool head = line_idx + 1 < run.size() && ends_short(line_idx) && stands_apart(line) &&
-                        !ends_sentence(text_at(line.last));
+                        !model::ends_sentence(text_at(line.last));
       // A short line all in bold, ending no sentence, over one without any bold is a head over
       // its text.
       bool split = (above.all_bold && !line.any_bold && short_end && !sentence_end) ||

@@ -6,7 +6,7 @@
 #include "formats/pdf/artifact_text.hpp"
 #include "formats/pdf/engine/page_content.hpp"
 #include "formats/pdf/tagged/model.hpp"
-#include "formats/pdf/tagged/run_layout.hpp"
+#include "model/unicode_text.hpp"
 #include "formats/pdf/tagged/semantics.hpp"
 #include "formats/pdf/tagged/text_apply.hpp"
 #include "formats/pdf/pages/text/grouping.hpp"
@@ -45,13 +45,13 @@ void continue_carried_block(TaggedTextResult& result, SectionCarry& carry) {
   const std::string_view first_text = result.spans.front().span.text;
   if (carry.open_block && result.first_block == carry.open_block &&
       (!carry.open_block->by_position || !carry.open_ended ||
-       tagged::run_layout::starts_lower_case(first_text))) {
+       kivo::model::starts_lower_case(first_text))) {
     tagged::semantics::add_hint_if_missing(
         result.spans.front().hints,
         model::SemanticHint::from_format(model::HintKind::ContinuesPrevious{}));
   }
   carry.open_block = result.last_block;
-  carry.open_ended = tagged::run_layout::ends_sentence(result.spans.back().span.text);
+  carry.open_ended = kivo::model::ends_sentence(result.spans.back().span.text);
 }
 
 void bind_and_emit(PageTextContext& context, std::vector<types::TextSpan> spans) {

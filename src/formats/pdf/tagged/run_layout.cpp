@@ -1,7 +1,5 @@
 #include "formats/pdf/tagged/run_layout.hpp"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -91,26 +89,6 @@ float first_word_room(const types::TextSpan& span) {
 
 }  // namespace
 
-bool ends_sentence(std::string_view text) {
-  text = kivo::model::trim_end(text);
-  while (!text.empty()) {
-    const std::size_t start = kivo::model::previous_char_start(text, text.size());
-    const char32_t ch = kivo::model::decode_char(text, start).code_point;
-    if (ch == U'.' || ch == U'!' || ch == U'?' || ch == U':')
-      return true;
-    if (ch != U')' && ch != U']' && ch != U'"' && ch != U'\'' && ch != U'\u2019' && ch != U'\u201D')
-      return false;
-    text = text.substr(0, start);
-  }
-  return false;
-}
-
-bool starts_lower_case(std::string_view text) {
-  text = kivo::model::trim_start(text);
-  return !text.empty() &&
-         u_isULowercase(static_cast<UChar32>(kivo::model::decode_char(text, 0).code_point));
-}
-
 std::vector<bool> paragraph_starts(std::span<const TaggedTextSpan> spans) {
   std::vector<bool> starts(spans.size(), false);
   if (spans.empty())
@@ -140,7 +118,7 @@ std::vector<bool> paragraph_starts(std::span<const TaggedTextSpan> spans) {
       const std::string_view next = spans[line.first].span.text;
       // The line above ended although the next line's first word would have fitted after it.
       split = measure - above.right > first_word_room(spans[line.first].span) &&
-              !starts_lower_case(next);
+              !kivo::model::starts_lower_case(next);
     }
     if (split)
       starts[line.first] = true;

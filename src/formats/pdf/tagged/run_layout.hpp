@@ -17,11 +17,4 @@ namespace kivo::formats::pdf::tagged::run_layout {
 // first span always does.
 std::vector<bool> paragraph_starts(std::span<const TaggedTextSpan> spans);
 
-// True when the text ends a sentence: '.', '!', '?' or ':', perhaps followed by closing quotes or
-// brackets.
-bool ends_sentence(std::string_view text);
-
-// True when the text's first letter is lower case.
-bool starts_lower_case(std::string_view text);
-
 }  // namespace kivo::formats::pdf::tagged::run_layout

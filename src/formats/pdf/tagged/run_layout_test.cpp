@@ -47,14 +47,5 @@ TEST(RunLayout, LinesBesideAFloatKeepTheirOwnMeasure) {
   EXPECT_EQ(paragraph_starts(spans), (std::vector<bool>{true, false, false, false, false}));
 }
 
-TEST(RunLayout, SentenceEndsAndLowerCaseStarts) {
-  EXPECT_TRUE(ends_sentence("It ends."));
-  EXPECT_TRUE(ends_sentence("It ends (here).\u201D"));
-  EXPECT_FALSE(ends_sentence("It goes on,"));
-  EXPECT_TRUE(starts_lower_case("  and then"));
-  EXPECT_FALSE(starts_lower_case("And then"));
-  EXPECT_FALSE(starts_lower_case(""));
-}
-
 }  // namespace
 }  // namespace kivo::formats::pdf::tagged::run_layout
