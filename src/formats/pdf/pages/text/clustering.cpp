@@ -132,6 +132,99 @@ std::vector<float> turned_run_starts(std::span<const types::RawChar* const> char
   return starts;
 }
 
+// Of the smaller size: how far two baselines of one line may run over each other along it and
+// still be one line (the box of a tight pair reaching over the next glyph).
+constexpr float kRowOverlapEm = 0.3f;
+
+// Where a character ends along its line.
+float end_x(const Placed& placed) {
+  const types::RawChar& ch = *placed.ch;
+  return placed.x + (ch.advance > 0.0f ? ch.advance : ch.bbox.width);
+}
+
+// One baseline of a line (the characters of one y): its extent along the line and the line it
+// is read in.
+struct Row {
+  std::size_t begin;
+  std::size_t end;
+  float x0;
+  float x1;
+  float size;
+  std::size_t glyphs;  // characters other than white space
+  std::size_t line = 0;
+};
+
+// True when two rows of two glyphs or more run over each other along the line by more than
+// kRowOverlapEm.
+bool rows_overlap(const Row& a, const Row& b) {
+  if (a.glyphs < 2 || b.glyphs < 2)
+    return false;
+  const float overlap = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+  return overlap > kRowOverlapEm * std::min(a.size, b.size);
+}
+
+// Sorts the characters of one line (placed, top first) left to right into out. Baselines the
+// tolerance took together that run over each other along the line (a small line set under a
+// heading's baseline, over the same width) are lines of their own, read top first, as the layout
+// text reads each baseline apart: sorting them together would interleave their letters. Baselines
+// side by side (words set a little higher or lower) stay one line; so does a baseline of one
+// glyph (an accent drawn apart).
+// A line read along a skew (`skewed`) has no baselines of its own to part by.
+template <class ByX>
+void emit_line(std::span<Placed> line, bool skewed, const ByX& by_x,
+               std::vector<const types::RawChar*>& out) {
+  const auto emit = [&](std::span<Placed> part) {
+    std::stable_sort(part.begin(), part.end(), by_x);
+    for (const Placed& placed : part)
+      out.push_back(placed.ch);
+  };
+  if (skewed || line.size() < 4 || line.front().y == line.back().y) {
+    emit(line);
+    return;
+  }
+  std::vector<Row> rows;
+  for (std::size_t idx = 0; idx < line.size(); ++idx) {
+    if (rows.empty() || line[idx].y != line[rows.back().begin].y) {
+      rows.push_back(Row{idx, idx, std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), size_of(*line[idx].ch), 0});
+    }
+    Row& row = rows.back();
+    row.end = idx + 1;
+    if (model::is_white_space(line[idx].ch->ch) || line[idx].ch->turned_run != 0)
+      continue;
+    row.x0 = std::min(row.x0, line[idx].x);
+    row.x1 = std::max(row.x1, end_x(line[idx]));
+    row.size = std::max(row.size, size_of(*line[idx].ch));
+    ++row.glyphs;
+  }
+  // Each row joins the first line none of whose rows it runs over.
+  std::vector<std::vector<std::size_t>> lines(1);
+  for (std::size_t idx = 0; idx < rows.size(); ++idx) {
+    Row& row = rows[idx];
+    while (row.line < lines.size() &&
+           std::any_of(lines[row.line].begin(), lines[row.line].end(),
+                       [&](std::size_t other) { return rows_overlap(rows[other], row); })) {
+      ++row.line;
+    }
+    if (row.line == lines.size())
+      lines.emplace_back();
+    lines[row.line].push_back(idx);
+  }
+  if (lines.size() == 1) {
+    emit(line);
+    return;
+  }
+  std::vector<Placed> parted;
+  parted.reserve(line.size());
+  for (const std::vector<std::size_t>& members : lines) {
+    const std::size_t start = parted.size();
+    for (const std::size_t idx : members)
+      parted.insert(parted.end(), line.begin() + static_cast<std::ptrdiff_t>(rows[idx].begin),
+                    line.begin() + static_cast<std::ptrdiff_t>(rows[idx].end));
+    emit(std::span<Placed>(parted).subspan(start));
+  }
+}
+
 }  // namespace
 
 bool is_script_pair(const types::RawChar& earlier, const types::RawChar& later) noexcept {
@@ -243,10 +336,7 @@ std::vector<const types::RawChar*> order_horizontal_chars_by_line(
                                        size_of(*placed[idx - 1].ch), size_of(*placed[idx].ch));
     if (!cut)
       continue;
-    std::stable_sort(placed.begin() + static_cast<std::ptrdiff_t>(line_start),
-                     placed.begin() + static_cast<std::ptrdiff_t>(idx), by_x);
-    for (std::size_t pos = line_start; pos < idx; ++pos)
-      out.push_back(placed[pos].ch);
+    emit_line(std::span<Placed>(placed).subspan(line_start, idx - line_start), rotate, by_x, out);
     line_start = idx;
   }
   return out;
