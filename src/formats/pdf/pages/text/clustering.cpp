@@ -132,9 +132,12 @@ std::vector<float> turned_run_starts(std::span<const types::RawChar* const> char
   return starts;
 }
 
-// Of the smaller size: how far two baselines of one line may run over each other along it and
-// still be one line (the box of a tight pair reaching over the next glyph).
-constexpr float kRowOverlapEm = 0.3f;
+// Two baselines of one line are read apart when at least kInterleavedGlyphs glyphs of one stand
+// over glyphs of the other, each by more than kGlyphOverlapShare of the narrower glyph: their
+// letters would interleave. A sub- or superscript, or a word set a little higher or lower, stands
+// beside the glyphs of the line's baseline, not over them.
+constexpr std::size_t kInterleavedGlyphs = 2;
+constexpr float kGlyphOverlapShare = 0.5f;
 
 // Where a character ends along its line.
 float end_x(const Placed& placed) {
@@ -142,34 +145,54 @@ float end_x(const Placed& placed) {
   return placed.x + (ch.advance > 0.0f ? ch.advance : ch.bbox.width);
 }
 
-// One baseline of a line (the characters of one y): its extent along the line and the line it
-// is read in.
+bool is_glyph(const Placed& placed) {
+  return !model::is_white_space(placed.ch->ch) && placed.ch->turned_run == 0;
+}
+
+// One baseline of a line: the characters of one y (line[begin, end), left to right), and the line
+// it is read in.
 struct Row {
   std::size_t begin;
   std::size_t end;
-  float x0;
-  float x1;
-  float size;
-  std::size_t glyphs;  // characters other than white space
+  std::size_t glyphs = 0;  // characters other than white space
   std::size_t line = 0;
 };
 
-// True when two rows of two glyphs or more run over each other along the line by more than
-// kRowOverlapEm.
-bool rows_overlap(const Row& a, const Row& b) {
-  if (a.glyphs < 2 || b.glyphs < 2)
+// True when rows a and b of `line` interleave (kInterleavedGlyphs): a walk over both left to right.
+bool rows_interleave(std::span<const Placed> line, const Row& a, const Row& b) {
+  if (a.glyphs < kInterleavedGlyphs || b.glyphs < kInterleavedGlyphs)
     return false;
-  const float overlap = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
-  return overlap > kRowOverlapEm * std::min(a.size, b.size);
+  std::size_t over = 0;
+  std::size_t at_a = a.begin;
+  for (std::size_t at_b = b.begin; at_b < b.end; ++at_b) {
+    const Placed& glyph = line[at_b];
+    if (!is_glyph(glyph))
+      continue;
+    const float x0 = glyph.x;
+    const float x1 = end_x(glyph);
+    while (at_a < a.end && !(end_x(line[at_a]) > x0))
+      ++at_a;  // a's glyphs ending before this one starts end before every later one of b too
+    for (std::size_t other = at_a; other < a.end && line[other].x < x1; ++other) {
+      if (!is_glyph(line[other]))
+        continue;
+      const float overlap = std::min(x1, end_x(line[other])) - std::max(x0, line[other].x);
+      const float narrower = std::min(x1 - x0, end_x(line[other]) - line[other].x);
+      if (overlap > kGlyphOverlapShare * narrower) {
+        if (++over >= kInterleavedGlyphs)
+          return true;
+        break;
+      }
+    }
+  }
+  return false;
 }
 
 // Sorts the characters of one line (placed, top first) left to right into out. Baselines the
-// tolerance took together that run over each other along the line (a small line set under a
-// heading's baseline, over the same width) are lines of their own, read top first, as the layout
-// text reads each baseline apart: sorting them together would interleave their letters. Baselines
-// side by side (words set a little higher or lower) stay one line; so does a baseline of one
-// glyph (an accent drawn apart).
-// A line read along a skew (`skewed`) has no baselines of its own to part by.
+// tolerance took together whose glyphs stand over each other (rows_interleave: a small line set
+// under a heading's baseline, over the same width) are lines of their own, read top first, as the
+// layout text reads each baseline apart: sorting them together would interleave their letters.
+// Sub- and superscripts, words set a little higher or lower and a glyph drawn apart (an accent)
+// stay in the line. A line read along a skew (`skewed`) has no baselines of its own to part by.
 template <class ByX>
 void emit_line(std::span<Placed> line, bool skewed, const ByX& by_x,
                std::vector<const types::RawChar*>& out) {
@@ -184,26 +207,19 @@ void emit_line(std::span<Placed> line, bool skewed, const ByX& by_x,
   }
   std::vector<Row> rows;
   for (std::size_t idx = 0; idx < line.size(); ++idx) {
-    if (rows.empty() || line[idx].y != line[rows.back().begin].y) {
-      rows.push_back(Row{idx, idx, std::numeric_limits<float>::infinity(),
-                         -std::numeric_limits<float>::infinity(), size_of(*line[idx].ch), 0});
-    }
-    Row& row = rows.back();
-    row.end = idx + 1;
-    if (model::is_white_space(line[idx].ch->ch) || line[idx].ch->turned_run != 0)
-      continue;
-    row.x0 = std::min(row.x0, line[idx].x);
-    row.x1 = std::max(row.x1, end_x(line[idx]));
-    row.size = std::max(row.size, size_of(*line[idx].ch));
-    ++row.glyphs;
+    if (rows.empty() || line[idx].y != line[rows.back().begin].y)
+      rows.push_back(Row{idx, idx});
+    rows.back().end = idx + 1;
+    rows.back().glyphs += is_glyph(line[idx]) ? 1 : 0;
   }
-  // Each row joins the first line none of whose rows it runs over.
+  // Each row joins the first line none of whose rows it interleaves with.
   std::vector<std::vector<std::size_t>> lines(1);
   for (std::size_t idx = 0; idx < rows.size(); ++idx) {
     Row& row = rows[idx];
     while (row.line < lines.size() &&
-           std::any_of(lines[row.line].begin(), lines[row.line].end(),
-                       [&](std::size_t other) { return rows_overlap(rows[other], row); })) {
+           std::any_of(lines[row.line].begin(), lines[row.line].end(), [&](std::size_t other) {
+             return rows_interleave(line, rows[other], row);
+           })) {
       ++row.line;
     }
     if (row.line == lines.size())
