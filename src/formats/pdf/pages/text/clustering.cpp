@@ -212,18 +212,25 @@ void emit_line(std::span<Placed> line, bool skewed, const ByX& by_x,
     rows.back().end = idx + 1;
     rows.back().glyphs += is_glyph(line[idx]) ? 1 : 0;
   }
-  // Each row joins the first line none of whose rows it interleaves with.
+  // Each row joins the first line none of whose rows it interleaves with; a row of fewer glyphs
+  // than interleaving takes stays in the first, and is not looked at again.
   std::vector<std::vector<std::size_t>> lines(1);
+  std::vector<std::vector<std::size_t>> checked(1);  // per line, its rows that may interleave
   for (std::size_t idx = 0; idx < rows.size(); ++idx) {
     Row& row = rows[idx];
-    while (row.line < lines.size() &&
-           std::any_of(lines[row.line].begin(), lines[row.line].end(), [&](std::size_t other) {
-             return rows_interleave(line, rows[other], row);
-           })) {
-      ++row.line;
+    if (row.glyphs >= kInterleavedGlyphs) {
+      while (
+          row.line < checked.size() &&
+          std::any_of(checked[row.line].begin(), checked[row.line].end(),
+                      [&](std::size_t other) { return rows_interleave(line, rows[other], row); })) {
+        ++row.line;
+      }
+      if (row.line == checked.size()) {
+        checked.emplace_back();
+        lines.emplace_back();
+      }
+      checked[row.line].push_back(idx);
     }
-    if (row.line == lines.size())
-      lines.emplace_back();
     lines[row.line].push_back(idx);
   }
   if (lines.size() == 1) {
