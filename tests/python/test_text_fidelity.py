@@ -545,6 +545,21 @@ def test_braced_columns_keep_their_words_on_both_roads(fixtures):
         assert spread_words(text, trees[page]) == [], page
 
 
+def test_a_line_under_a_heading_keeps_the_words_of_both(fixtures):
+    # A 6 pt proof line set 2 pt under an 18 pt heading's baseline, over the same width (fonts at size 1
+    # scaled by the text matrix): within the line tolerance of the tree's characters, the two lines
+    # were once sorted together and their letters interleaved ("PUu seridb : CP. S5 che5"), where
+    # the layout text reads each baseline apart.
+    doc = open_fixture(fixtures, "heading_over_proof_line.pdf")
+    trees = tree_text_by_page(doc)
+    for page, text in doc.text_by_page().items():
+        assert sorted(trees[page].split()) == sorted(text.split()), (page, trees[page], text)
+        for phrase in ("Pub. 552 Recordkeeping for Individuals", "Userid: CPM Schema: tipx Leadpct: 100% Pt. size: 10",
+                       "Kinds of Records"):
+            assert phrase in squeeze(trees[page]), (page, phrase, trees[page])
+        assert spread_words(text, trees[page]) == [], page
+
+
 def spread_words(page_text, tree_text):
     """The words of the page's text() that the tree holds cut between letters in three pieces or
     more, one of them of one or two characters ("a u q u e l", "R e c o rd k e e p in g"). Each tree line (one node's text) is found in the

@@ -132,6 +132,122 @@ std::vector<float> turned_run_starts(std::span<const types::RawChar* const> char
   return starts;
 }
 
+// Two baselines of one line are read apart when at least kInterleavedGlyphs glyphs of one stand
+// over glyphs of the other, each by more than kGlyphOverlapShare of the narrower glyph: their
+// letters would interleave. A sub- or superscript, or a word set a little higher or lower, stands
+// beside the glyphs of the line's baseline, not over them.
+constexpr std::size_t kInterleavedGlyphs = 2;
+constexpr float kGlyphOverlapShare = 0.5f;
+
+// Where a character ends along its line.
+float end_x(const Placed& placed) {
+  const types::RawChar& ch = *placed.ch;
+  return placed.x + (ch.advance > 0.0f ? ch.advance : ch.bbox.width);
+}
+
+bool is_glyph(const Placed& placed) {
+  return !model::is_white_space(placed.ch->ch) && placed.ch->turned_run == 0;
+}
+
+// One baseline of a line: the characters of one y (line[begin, end), left to right), and the line
+// it is read in.
+struct Row {
+  std::size_t begin;
+  std::size_t end;
+  std::size_t glyphs = 0;  // characters other than white space
+  std::size_t line = 0;
+};
+
+// True when rows a and b of `line` interleave (kInterleavedGlyphs): a walk over both left to right.
+bool rows_interleave(std::span<const Placed> line, const Row& a, const Row& b) {
+  if (a.glyphs < kInterleavedGlyphs || b.glyphs < kInterleavedGlyphs)
+    return false;
+  std::size_t over = 0;
+  std::size_t at_a = a.begin;
+  for (std::size_t at_b = b.begin; at_b < b.end; ++at_b) {
+    const Placed& glyph = line[at_b];
+    if (!is_glyph(glyph))
+      continue;
+    const float x0 = glyph.x;
+    const float x1 = end_x(glyph);
+    while (at_a < a.end && !(end_x(line[at_a]) > x0))
+      ++at_a;  // a's glyphs ending before this one starts end before every later one of b too
+    for (std::size_t other = at_a; other < a.end && line[other].x < x1; ++other) {
+      if (!is_glyph(line[other]))
+        continue;
+      const float overlap = std::min(x1, end_x(line[other])) - std::max(x0, line[other].x);
+      const float narrower = std::min(x1 - x0, end_x(line[other]) - line[other].x);
+      if (overlap > kGlyphOverlapShare * narrower) {
+        if (++over >= kInterleavedGlyphs)
+          return true;
+        break;
+      }
+    }
+  }
+  return false;
+}
+
+// Sorts the characters of one line (placed, top first) left to right into out. Baselines the
+// tolerance took together whose glyphs stand over each other (rows_interleave: a small line set
+// under a heading's baseline, over the same width) are lines of their own, read top first, as the
+// layout text reads each baseline apart: sorting them together would interleave their letters.
+// Sub- and superscripts, words set a little higher or lower and a glyph drawn apart (an accent)
+// stay in the line. A line read along a skew (`skewed`) has no baselines of its own to part by.
+template <class ByX>
+void emit_line(std::span<Placed> line, bool skewed, const ByX& by_x,
+               std::vector<const types::RawChar*>& out) {
+  const auto emit = [&](std::span<Placed> part) {
+    std::stable_sort(part.begin(), part.end(), by_x);
+    for (const Placed& placed : part)
+      out.push_back(placed.ch);
+  };
+  if (skewed || line.size() < 4 || line.front().y == line.back().y) {
+    emit(line);
+    return;
+  }
+  std::vector<Row> rows;
+  for (std::size_t idx = 0; idx < line.size(); ++idx) {
+    if (rows.empty() || line[idx].y != line[rows.back().begin].y)
+      rows.push_back(Row{idx, idx});
+    rows.back().end = idx + 1;
+    rows.back().glyphs += is_glyph(line[idx]) ? 1 : 0;
+  }
+  // Each row joins the first line none of whose rows it interleaves with; a row of fewer glyphs
+  // than interleaving takes stays in the first, and is not looked at again.
+  std::vector<std::vector<std::size_t>> lines(1);
+  std::vector<std::vector<std::size_t>> checked(1);  // per line, its rows that may interleave
+  for (std::size_t idx = 0; idx < rows.size(); ++idx) {
+    Row& row = rows[idx];
+    if (row.glyphs >= kInterleavedGlyphs) {
+      while (
+          row.line < checked.size() &&
+          std::any_of(checked[row.line].begin(), checked[row.line].end(),
+                      [&](std::size_t other) { return rows_interleave(line, rows[other], row); })) {
+        ++row.line;
+      }
+      if (row.line == checked.size()) {
+        checked.emplace_back();
+        lines.emplace_back();
+      }
+      checked[row.line].push_back(idx);
+    }
+    lines[row.line].push_back(idx);
+  }
+  if (lines.size() == 1) {
+    emit(line);
+    return;
+  }
+  std::vector<Placed> parted;
+  parted.reserve(line.size());
+  for (const std::vector<std::size_t>& members : lines) {
+    const std::size_t start = parted.size();
+    for (const std::size_t idx : members)
+      parted.insert(parted.end(), line.begin() + static_cast<std::ptrdiff_t>(rows[idx].begin),
+                    line.begin() + static_cast<std::ptrdiff_t>(rows[idx].end));
+    emit(std::span<Placed>(parted).subspan(start));
+  }
+}
+
 }  // namespace
 
 bool is_script_pair(const types::RawChar& earlier, const types::RawChar& later) noexcept {
@@ -243,10 +359,7 @@ std::vector<const types::RawChar*> order_horizontal_chars_by_line(
                                        size_of(*placed[idx - 1].ch), size_of(*placed[idx].ch));
     if (!cut)
       continue;
-    std::stable_sort(placed.begin() + static_cast<std::ptrdiff_t>(line_start),
-                     placed.begin() + static_cast<std::ptrdiff_t>(idx), by_x);
-    for (std::size_t pos = line_start; pos < idx; ++pos)
-      out.push_back(placed[pos].ch);
+    emit_line(std::span<Placed>(placed).subspan(line_start, idx - line_start), rotate, by_x, out);
     line_start = idx;
   }
   return out;

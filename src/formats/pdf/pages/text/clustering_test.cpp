@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace kivo::formats::pdf::pages::text::clustering {
 namespace {
@@ -188,6 +189,53 @@ TEST(PdfCharClustering, ScriptsMarksAndVerticalWriting) {
   };
   for (const Case& test_case : cases)
     EXPECT_EQ(u32_of(cluster_chars_into_lines(test_case.chars)), test_case.want) << test_case.name;
+}
+
+// The characters of `text` from x on, each `step` after the one before, at baseline y.
+std::vector<types::RawChar> word_at(std::string_view text, float x, float y, float size,
+                                    float step) {
+  std::vector<types::RawChar> out;
+  for (const char ch : text) {
+    out.push_back(at(static_cast<char32_t>(ch), x, y, size));
+    out.back().advance = step;
+    x += step;
+  }
+  return out;
+}
+
+TEST(PdfCharClustering, BaselinesRunningOverEachOtherAreReadApart) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<types::RawChar>> pieces;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // A 6 pt line set 2 pt under an 18 pt heading's baseline, over the same width: within the
+      // tolerance, but sorted together the letters of both interleave ("PUu seridb").
+      {"small line under a heading",
+       {word_at("Recordkeeping", 72, 700, 18, 9), word_at("Userid:CPM", 80, 698, 6, 3)},
+       "RecordkeepingUserid:CPM"},
+      // Words of one line set a little higher or lower, side by side, stay one line in x order.
+      {"words side by side",
+       {word_at("for", 150, 701, 10, 5), word_at("Keep", 100, 700, 10, 5),
+        word_at("you", 200, 699, 10, 5)},
+       "Keepforyou"},
+      // A glyph drawn apart over a letter (an accent) is sorted into its line, and so is a letter
+      // of another font set a little higher between two of one baseline.
+      {"accent over a letter",
+       {word_at("cafe", 100, 700, 10, 5), word_at("'", 111, 702, 10, 5)},
+       "caf'e"},
+      {"letter a little higher",
+       {word_at("abcd", 79, 700, 9, 9), word_at("H", 115, 700.12f, 9, 6.5f),
+        word_at("e", 121.5f, 700, 9, 9)},
+       "abcdHe"},
+  };
+  for (const Case& c : cases) {
+    std::vector<types::RawChar> chars;
+    for (const std::vector<types::RawChar>& piece : c.pieces)
+      chars.insert(chars.end(), piece.begin(), piece.end());
+    EXPECT_EQ(text_of(cluster_chars_into_lines(chars)), c.expected) << c.name;
+  }
 }
 
 TEST(PdfCharClustering, OutputIsAPermutation) {
