@@ -1,6 +1,7 @@
 #include "model/unicode_text.hpp"
 
 #include <cstdint>
+#include <utility>
 
 #include <unicode/uchar.h>
 
@@ -17,6 +18,34 @@ bool is_combining_mark(char32_t ch) noexcept {
 
 bool is_punctuation(char32_t ch) noexcept {
   return u_ispunct(static_cast<UChar32>(ch)) != 0;
+}
+
+void read_drawn_soft_hyphens(std::u32string& line) {
+  for (std::size_t idx = 0; idx + 1 < line.size(); ++idx)
+    line[idx] = drawn_reading(line[idx], line[idx + 1]);
+}
+
+void read_drawn_soft_hyphens(std::string& line) {
+  constexpr std::string_view kSoftHyphenBytes = "\xC2\xAD";
+  std::size_t pos = line.find(kSoftHyphenBytes);
+  if (pos == std::string::npos)
+    return;
+  std::string out(line, 0, pos);
+  while (pos < line.size()) {
+    const DecodedChar decoded = decode_char(line, pos);
+    const std::size_t next = pos + decoded.length;
+    if (decoded.code_point == kSoftHyphen) {
+      const char32_t after = next < line.size() ? decode_char(line, next).code_point : U'\0';
+      if (drawn_reading(kSoftHyphen, after) == U'-') {
+        out += '-';
+        pos = next;
+        continue;
+      }
+    }
+    out.append(line, pos, decoded.length);
+    pos = next;
+  }
+  line = std::move(out);
 }
 
 std::string_view trim_start(std::string_view text) noexcept {

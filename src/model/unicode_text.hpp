@@ -6,6 +6,7 @@
 // the argument.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace kivo::model {
@@ -16,6 +17,21 @@ namespace kivo::model {
          (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 || ch == 0x2029 || ch == 0x202F ||
          ch == 0x205F || ch == 0x3000;
 }
+
+// The soft hyphen, U+00AD.
+inline constexpr char32_t kSoftHyphen = 0xAD;
+
+// How a character a page draws reads, given the character drawn after it on the same line (U'\0'
+// when nothing follows there). A soft hyphen followed on its line by more text is drawn as a visible
+// hyphen and reads as '-'; one at the line's end (or before white space) stays a soft hyphen, a word
+// broken over the line break. Any other character reads as itself.
+[[nodiscard]] constexpr char32_t drawn_reading(char32_t ch, char32_t next_on_line) noexcept {
+  return ch == kSoftHyphen && next_on_line != U'\0' && !is_white_space(next_on_line) ? U'-' : ch;
+}
+// Applies drawn_reading to the characters of `line`, drawn in order on one line.
+void read_drawn_soft_hyphens(std::u32string& line);
+// The same over UTF-8 text.
+void read_drawn_soft_hyphens(std::string& line);
 
 // `text` without leading white space.
 [[nodiscard]] std::string_view trim_start(std::string_view text) noexcept;

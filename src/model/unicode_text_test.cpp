@@ -65,6 +65,31 @@ TEST(UnicodeText, SentenceEndsAndLowerCaseStarts) {
   EXPECT_FALSE(starts_lower_case(""));
 }
 
+TEST(UnicodeText, SoftHyphenDrawnInsideALineReadsAsAHyphen) {
+  struct Case {
+    const char* line;
+    const char* read;
+  };
+  const Case cases[] = {
+      {"pages 35\u00AD40 and sous\u00ADjacente", "pages 35-40 and sous-jacente"},
+      {"docu\u00AD", "docu\u00AD"},     // at the line's end the word runs on
+      {"docu\u00AD ", "docu\u00AD "},   // before white space
+      {"\u00AD\u00AD-x", "---x"},       // one after another
+      {"caf\xC3\u00ADx", "caf\xC3-x"},  // an ill-formed byte before it stays
+      {"no soft hyphen", "no soft hyphen"},
+  };
+  for (const Case& test : cases) {
+    std::string utf8 = test.line;
+    read_drawn_soft_hyphens(utf8);
+    EXPECT_EQ(utf8, test.read) << test.line;
+  }
+  std::u32string scalars = U"11b\u00ADhydroxylase docu\u00AD";
+  read_drawn_soft_hyphens(scalars);
+  EXPECT_EQ(scalars, U"11b-hydroxylase docu\u00AD");
+  EXPECT_EQ(drawn_reading(U'\u00AD', U'\0'), U'\u00AD');
+  EXPECT_EQ(drawn_reading(U'a', U'b'), U'a');
+}
+
 TEST(Utf8Decode, IllFormedBytesAreOneReplacementEach) {
   struct Case {
     const char* name;

@@ -466,6 +466,21 @@ def test_words_broken_at_line_ends_are_whole_in_the_tree(fixtures):
     assert "com-\npile" in doc.text()
 
 
+def test_soft_hyphen_drawn_inside_a_line_reads_as_a_hyphen(fixtures):
+    # A code mapped to U+00AD that the page draws inside a line is a visible hyphen on both roads,
+    # and search finds the words it joins; at a line's end it still joins the broken word in the
+    # tree, and the layout text keeps it there. Page 1 is read by spans, page 2 by characters.
+    doc = open_fixture(fixtures, "drawn_soft_hyphens.pdf")
+    first = "The values on pages 35-40 and the sous-jacente cause."
+    second = "The second paragraph names the document that holds these values."
+    assert [(element["type"], element["text"]) for element in doc.to_json()["elements"]] == [
+        ("paragraph", first), ("paragraph", second)] * 2
+    for page in doc.pages():
+        assert page.text().splitlines()[:2] == [first, "The second paragraph names the docu\u00ad"]
+    assert [(hit["page"], hit["match"]) for hit in doc.search("35-40")] == [(1, "35-40"), (2, "35-40")]
+    assert [hit["page"] for hit in doc.search("sous-jacente")] == [1, 2]
+
+
 def test_tracked_heading_with_kerned_pairs_reads_whole_in_the_tree(fixtures):
     # Letters set one by one with tracking whose gaps vary by kerning: the tree reads the words
     # whole as the layout text does, on the first page (read by spans) and the second (by

@@ -29,10 +29,9 @@ KNOWN_DIFFERENCES = {
     "habibi-rotated.pdf": 'a right-to-left word beside a left-to-right one: tree "حَبيبيabibi", text() "abibiحَبيبي"',
     "issue-192-example.pdf": 'two overlapping lines interleaved apart: tree "7728 -AA-2076", text() "77-2A 8A-2076"',
     "issue-987-test.pdf": 'a tagged word in two marked-content sections: tree "Te xt", text() "Text"',
-    # The tree drops a soft hyphen the page draws as a visible hyphen inside a line: "35­40 mmol/L" reads
-    # "3540", "sous­jacente" reads "sousjacente"; and splits "11b­hydroxylase" into "11 b hydroxylase".
-    "issue-71-duplicate-chars-2.pdf": 'tree "3540", "sousjacente", "celleci", "11 b hydroxylase", text() "35­40",'
-                                      ' "sous­jacente", "celle­ci", "11b­hydroxylase" (U+00AD drawn as a hyphen);'
+    # A letter set in another font after a number: the tree parts "11b-hydroxylase" where the layout
+    # text reads it whole; and the layout text splits words the tree reads whole.
+    "issue-71-duplicate-chars-2.pdf": 'tree "17 a", "11 b -hydroxylase", text() "17a", "11b-hydroxylase";'
                                       ' text() "d iscrètement", "hyper kaliémique" where the tree reads them whole',
 }
 

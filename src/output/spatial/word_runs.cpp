@@ -302,7 +302,8 @@ std::u32string spaced_text(const OpenRun& run) {
 }
 
 void emit(const OpenRun& run, std::vector<Run>& out) {
-  const std::u32string spaced = spaced_text(run);
+  std::u32string spaced = spaced_text(run);
+  model::read_drawn_soft_hyphens(spaced);
   std::u32string_view text = spaced;
   const bool leading = !text.empty() && text.front() == U' ';
   const bool trailing = !text.empty() && text.back() == U' ';

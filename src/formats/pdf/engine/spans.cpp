@@ -167,6 +167,8 @@ std::vector<TextSpan> group_spans(std::span<const TextChar> chars) {
     ++span.char_count;
     model::append_utf8(span.text, ch.unicode);
   }
+  for (TextSpan& span : spans)
+    model::read_drawn_soft_hyphens(span.text);
   return spans;
 }
 

@@ -14,6 +14,7 @@
 #include "formats/pdf/pages/text/span_rules.hpp"
 #include "formats/pdf/pages/text/word_gaps.hpp"
 #include "model/bidi_text.hpp"
+#include "model/unicode_text.hpp"
 
 namespace kivo::formats::pdf::pages::text::grouping {
 namespace {
@@ -310,8 +311,11 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
   std::size_t back = scalars.size();
   while (back > front && is_white_space(scalars[back - 1]))
     --back;
-  for (std::size_t idx = front; idx < back; ++idx)
+  for (std::size_t idx = front; idx < back; ++idx) {
+    scalars[idx] = model::drawn_reading(scalars[idx], idx + 1 < back ? scalars[idx + 1] : U'\0');
+    positions[idx].ch = scalars[idx];
     append_utf8(span.text, scalars[idx]);
+  }
   span.char_positions.assign(positions.begin() + static_cast<std::ptrdiff_t>(front),
                              positions.begin() + static_cast<std::ptrdiff_t>(back));
 

@@ -15,6 +15,7 @@
 #include "formats/pdf/pages/text/turned_runs.hpp"
 #include "formats/pdf/pages/text/word_gaps.hpp"
 #include "model/bidi_text.hpp"
+#include "model/unicode_text.hpp"
 
 namespace kivo::formats::pdf::pages::text::layout_path {
 namespace {
@@ -82,8 +83,11 @@ std::string spaced_text(std::span<const engine::TextChar> chars, const model::Pa
           model::CharPosition{U' ', box_of(engine::Box{left, prev.y, right - left, prev.height})});
       append_utf8(text, U' ');
     }
-    positions.push_back(model::CharPosition{chars[idx].unicode, box_of(chars[idx].box)});
-    append_utf8(text, chars[idx].unicode);
+    const char32_t ch = model::drawn_reading(
+        chars[idx].unicode,
+        idx + 1 < chars.size() && !breaks[idx + 1] ? chars[idx + 1].unicode : U'\0');
+    positions.push_back(model::CharPosition{ch, box_of(chars[idx].box)});
+    append_utf8(text, ch);
   }
   return text;
 }
