@@ -2,6 +2,7 @@
 // Geometry value types: boxes and points in page fractions, raw boxes in source units, and a
 // page's dimensions with the conversion from source coordinates into page fractions.
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -19,6 +20,13 @@ struct BoundingBox {
 
   bool operator==(const BoundingBox&) const = default;
 };
+
+// True when the two boxes stand on one line of text: their vertical extents overlap by more than
+// half the lower one's height (a raised or lowered piece of a line still does).
+[[nodiscard]] inline bool share_a_line(const BoundingBox& a, const BoundingBox& b) noexcept {
+  const float overlap = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+  return overlap > 0.5f * std::min(a.height, b.height);
+}
 
 // An unnormalised rectangle in the reader's source units (PDF user-space points), origin and
 // direction as the source defines them (in PDF, x, y is the lower-left corner).

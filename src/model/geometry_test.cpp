@@ -81,6 +81,26 @@ TEST(NormalizeBbox, RotationFlipAndClamp) {
   }
 }
 
+TEST(ShareALine, OverlapOfMoreThanHalfTheLowerBox) {
+  const BoundingBox line{0.1f, 0.50f, 0.3f, 0.02f};
+  struct Case {
+    const char* name;
+    BoundingBox box;
+    bool want;
+  };
+  const Case cases[] = {
+      {"the same line further on", {0.5f, 0.50f, 0.2f, 0.02f}, true},
+      {"a raised piece, most of it on the line", {0.41f, 0.495f, 0.01f, 0.012f}, true},
+      {"a larger piece around the line", {0.5f, 0.48f, 0.2f, 0.06f}, true},
+      {"the next line", {0.1f, 0.52f, 0.3f, 0.02f}, false},
+      {"a line overlapping by half", {0.1f, 0.51f, 0.3f, 0.02f}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(share_a_line(line, c.box), c.want) << c.name;
+    EXPECT_EQ(share_a_line(c.box, line), c.want) << c.name;
+  }
+}
+
 TEST(NormalizeBbox, NaNPassesAndZeroSizeSaturates) {
   const BoundingBox nan_box =
       letter_page().normalize_bbox(false, std::numeric_limits<float>::quiet_NaN(), 0, 10, 10);

@@ -88,7 +88,7 @@ bool follows_on_line(const std::optional<TextAccumulator>& acc, const model::Pri
   const model::BoundingBox& last = acc->last_bbox;
   const model::BoundingBox& box = primitive.bbox;
   const float gap = box.x - (last.x + last.width);
-  return on_line_of(last, box) && box.x >= last.x + 0.5f * last.width &&
+  return model::share_a_line(last, box) && box.x >= last.x + 0.5f * last.width &&
          gap <= kMaxWordGapHeights * std::max(last.height, box.height);
 }
 

@@ -19,12 +19,6 @@ constexpr float kBodySizeTolerance = 0.05f;
 
 }  // namespace
 
-bool on_line_of(const model::BoundingBox& last, const model::BoundingBox& box) {
-  const float overlap =
-      std::min(last.y + last.height, box.y + box.height) - std::max(last.y, box.y);
-  return overlap > 0.5f * std::min(last.height, box.height);
-}
-
 std::string primitive_text(const model::Primitive& primitive) {
   if (const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>())
     return text->content;

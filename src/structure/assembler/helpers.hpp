@@ -23,10 +23,6 @@ model::StructureSource primitive_source(const model::Primitive& primitive);
 
 using model::box_union;
 
-// True when `box` sits on the line of `last`: they overlap vertically by more than half the
-// smaller height.
-bool on_line_of(const model::BoundingBox& last, const model::BoundingBox& box);
-
 // Running histogram of text font sizes, bucketed to 0.1 point, never cleared during a run.
 class FontSizeHistogram {
  public:

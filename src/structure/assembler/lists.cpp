@@ -57,18 +57,13 @@ ListItemAcc new_item(const model::Primitive& primitive, const roles::ListItem& i
   return acc;
 }
 
-// A piece overlapping the last one vertically by more than this share of the smaller height sits
-// on its line.
-constexpr float kSameLineOverlap = 0.5f;
 
 // True when the box sits on the line of `last`, right after it (no further than about one em): a
 // raised or lowered piece of that line ("[HCO3" then a raised "–"), never the start of a line nor a
 // label across a gutter.
 bool later_on_line(const model::BoundingBox& last, const model::BoundingBox& box) {
-  const float overlap =
-      std::min(last.y + last.height, box.y + box.height) - std::max(last.y, box.y);
   const float gap = box.x - (last.x + last.width);
-  return overlap > kSameLineOverlap * std::min(last.height, box.height) &&
+  return model::share_a_line(last, box) &&
          box.x >= last.x + last.width / 2.0f && gap <= std::max(last.height, box.height);
 }
 
@@ -131,7 +126,7 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
   if (is_marker_only(last.text) && !model::trim(text).empty())
     last.text_left = primitive.bbox.x;
   const bool new_line = last.last_bbox.height > 0.0f && primitive.bbox.height > 0.0f &&
-                        !on_line_of(last.last_bbox, primitive.bbox);
+                        !model::share_a_line(last.last_bbox, primitive.bbox);
   join_line(last.text, text, new_line);
   last.text_size = std::max(last.text_size, text_size_of(primitive));
   last.bbox = box_union(last.bbox, primitive.bbox);
@@ -167,7 +162,7 @@ bool Assembler::take_into_open_item(const model::Primitive& primitive) {
   if (model::trim(text).empty() || has_item_marker(text) || !(box.height > 0.0f))
     return false;
   if (is_marker_only(last.text)) {
-    if (!on_line_of(line, box) || box.x < line.x + line.width)
+    if (!model::share_a_line(line, box) || box.x < line.x + line.width)
       return false;
     last.text_left = box.x;
   } else {
@@ -187,7 +182,7 @@ bool Assembler::take_into_open_item(const model::Primitive& primitive) {
     if (ends_sentence(last.text) && slack > detectors::word_room(text, box.width).first_word)
       return false;
   }
-  join_line(last.text, text, !on_line_of(line, box));
+  join_line(last.text, text, !model::share_a_line(line, box));
   last.text_size = std::max(last.text_size, text_size_of(primitive));
   last.bbox = box_union(last.bbox, box);
   last.last_bbox = box;

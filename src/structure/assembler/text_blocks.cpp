@@ -58,7 +58,7 @@ bool ends_block(const TextAccumulator& acc, const model::Primitive& primitive, b
   if (gap > kMinBlockGap && gap > std::max(acc.bbox.height, kMinGapHeight) * kGapHeightFactor)
     return true;
   const bool same_line =
-      primitive.page == acc.last_page && on_line_of(acc.last_bbox, primitive.bbox);
+      primitive.page == acc.last_page && model::share_a_line(acc.last_bbox, primitive.bbox);
   if (by_position && primitive.page == acc.last_page &&
       !overlaps_horizontally(acc.bbox, primitive.bbox) && !same_line &&
       !continues_indented_line(acc, primitive)) {
@@ -79,7 +79,7 @@ bool on_next_line(const model::BoundingBox& last, std::uint32_t last_page,
                   const model::Primitive& primitive, std::uint32_t page) {
   if (!(last.height > 0.0f && primitive.bbox.height > 0.0f))
     return false;
-  return page != last_page || !on_line_of(last, primitive.bbox);
+  return page != last_page || !model::share_a_line(last, primitive.bbox);
 }
 
 std::optional<float> text_size(const model::Primitive& primitive) {

@@ -82,9 +82,6 @@ void append_element_text(std::string& text, std::string_view more) {
 
 namespace {
 
-// Two pieces whose boxes overlap vertically by more than this share of the lower height stand
-// on one line.
-constexpr float kSameLineOverlap = 0.5f;
 // Pieces of one line whose visible characters stand closer than this share of their mean
 // character width (about 0.05 em) touch: the glyphs of one word, a word and its punctuation. A word
 // space is about half a mean character width.
@@ -135,11 +132,7 @@ namespace {
 
 // Whether `next` lies on the line of `last`, to its right.
 bool on_same_line(const PieceEdges& last, const PieceEdges& next) {
-  const model::BoundingBox& a = last.box;
-  const model::BoundingBox& b = next.box;
-  const float overlap = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
-  return overlap > kSameLineOverlap * std::min(a.height, b.height) &&
-         next.ink_left >= last.ink_left;
+  return model::share_a_line(last.box, next.box) && next.ink_left >= last.ink_left;
 }
 
 }  // namespace

@@ -15,8 +15,6 @@ namespace kivo::structure::detectors {
 namespace {
 
 constexpr std::string_view kHintDetector = "ParagraphDetector";
-// Pieces overlapping a line's first piece by more than this share of the smaller height sit on it.
-constexpr float kSameLineOverlap = 0.5f;
 // Font sizes further apart than this ratio belong to different paragraphs.
 constexpr float kMaxSizeRatio = 1.1f;
 // A pitch more than this many times the run's first pitch, or the page's usual one, is a wider
@@ -121,12 +119,6 @@ bool opens_with_glyph(std::span<const model::Primitive> primitives, const Line& 
   return primitives[line.first + 1].bbox.x > mark_box.x + mark_box.width;
 }
 
-bool on_line(const model::BoundingBox& first, const model::BoundingBox& box) {
-  const float overlap =
-      std::min(first.y + first.height, box.y + box.height) - std::max(first.y, box.y);
-  return overlap > kSameLineOverlap * std::min(first.height, box.height);
-}
-
 using layout::is_backdrop;
 
 std::string_view content_of(const model::Primitive& primitive) {
@@ -159,7 +151,7 @@ PageLines lines_of(std::span<const model::Primitive> primitives) {
   std::size_t hinted_lead = primitives.size();
   auto same_row = [&](const Line& line, std::size_t prim_idx) {
     return page.non_text_before[prim_idx] == page.non_text_before[line.last + 1] &&
-           on_line(line.first_box, primitives[prim_idx].bbox);
+           model::share_a_line(line.first_box, primitives[prim_idx].bbox);
   };
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
     const model::Primitive& primitive = primitives[prim_idx];
@@ -200,7 +192,7 @@ PageLines lines_of(std::span<const model::Primitive> primitives) {
     if (hinted_lead < primitives.size() &&
         page.non_text_before[prim_idx] == page.non_text_before[hinted_lead + 1]) {
       const model::BoundingBox& lead_box = primitives[hinted_lead].bbox;
-      if (on_line(box, lead_box) && lead_box.x < box.x) {
+      if (model::share_a_line(box, lead_box) && lead_box.x < box.x) {
         line.left = lead_box.x;
         line.lead = hinted_lead;
       }

@@ -210,16 +210,8 @@ std::size_t content_texts(std::span<const model::Primitive> primitives) {
   return count;
 }
 
-// Pieces overlapping a line's first piece by more than this share of the smaller height sit on it.
-constexpr float kSameLineOverlap = 0.5f;
 // A band piece is looked for on this many of the page's latest band lines.
 constexpr std::size_t kLinesLookedBack = 4;
-
-bool on_line_of(const model::BoundingBox& first, const model::BoundingBox& box) {
-  const float overlap =
-      std::min(first.y + first.height, box.y + box.height) - std::max(first.y, box.y);
-  return overlap > kSameLineOverlap * std::min(first.height, box.height);
-}
 
 // The page's band lines: the indices of the text primitives of each, left to right.
 std::vector<std::vector<std::size_t>> band_lines(std::span<const model::Primitive> primitives) {
@@ -234,7 +226,7 @@ std::vector<std::vector<std::size_t>> band_lines(std::span<const model::Primitiv
     auto line = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(),
                              [&](const auto& members) {
                                const model::BoundingBox& first = primitives[members.front()].bbox;
-                               return band_of(first) == band_of(box) && on_line_of(first, box);
+                               return band_of(first) == band_of(box) && model::share_a_line(first, box);
                              });
     if (line == lines.end())
       lines.push_back({prim_idx});

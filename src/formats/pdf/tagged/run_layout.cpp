@@ -9,8 +9,6 @@
 namespace kivo::formats::pdf::tagged::run_layout {
 namespace {
 
-// Pieces overlapping a line's first piece by more than this share of the smaller height sit on it.
-constexpr float kSameLineOverlap = 0.5f;
 // Font sizes further apart than this ratio belong to different paragraphs.
 constexpr float kMaxSizeRatio = 1.1f;
 // A pitch more than this many times the run's closest one is a gap between paragraphs ...
@@ -36,18 +34,12 @@ struct Line {
   float height = 0.0f;  // of its first piece
 };
 
-bool on_line(const kivo::model::BoundingBox& first, const kivo::model::BoundingBox& box) {
-  const float overlap =
-      std::min(first.y + first.height, box.y + box.height) - std::max(first.y, box.y);
-  return overlap > kSameLineOverlap * std::min(first.height, box.height);
-}
-
 std::vector<Line> lines_of(std::span<const TaggedTextSpan> spans) {
   std::vector<Line> lines;
   for (std::size_t idx = 0; idx < spans.size(); ++idx) {
     const types::TextSpan& span = spans[idx].span;
     const kivo::model::BoundingBox& box = span.bbox;
-    if (!lines.empty() && on_line(lines.back().first_box, box) &&
+    if (!lines.empty() && kivo::model::share_a_line(lines.back().first_box, box) &&
         box.x >= lines.back().left) {
       Line& line = lines.back();
       line.last = idx;

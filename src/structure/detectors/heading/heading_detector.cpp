@@ -26,8 +26,6 @@ constexpr float kCapitalsConfidence = 0.72f;
 constexpr float kTitleConfidence = 0.71f;
 // The bold rules take no text smaller than this share of the body size (labels of a figure).
 constexpr float kMinBoldRuleSize = 0.95f;
-// Pieces overlapping a line's first piece by more than this share of the smaller height sit on it.
-constexpr float kSameLineOverlap = 0.5f;
 // A row of ornaments repeats a unit of at most this many characters.
 constexpr std::size_t kMaxOrnamentUnit = 3;
 
@@ -86,12 +84,6 @@ struct Piece {
 // is no candidate by itself).
 bool set_like(const Piece& piece, const Piece& lead) {
   return piece.bold == lead.bold && std::fabs(piece.size - lead.size) < 0.5f;
-}
-
-bool on_line(const model::BoundingBox& first, const model::BoundingBox& box) {
-  const float overlap =
-      std::min(first.y + first.height, box.y + box.height) - std::max(first.y, box.y);
-  return overlap > kSameLineOverlap * std::min(first.height, box.height);
 }
 
 // True when `box` stands apart from `last`, the piece before it on its line: more than a line's
@@ -379,7 +371,7 @@ std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primiti
       close_line();
       continue;
     }
-    if (line_box != nullptr && !on_line(*line_box, primitive.bbox))
+    if (line_box != nullptr && !model::share_a_line(*line_box, primitive.bbox))
       close_line();
     if (line_box == nullptr)
       line_box = &primitive.bbox;
