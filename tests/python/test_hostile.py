@@ -479,6 +479,58 @@ def test_docx_comments_aimed_at_the_main_part_do_not_repeat_the_body():
             " document part already read as the body; it is not read again") in answers["warnings"]
 
 
+ORDER_CHILD = r"""
+import json, resource, sys, time, zirivar
+QUERIES = ["text", "markdown", "tables", "outline", "to_json", "links", "images", "warnings", "processability"]
+
+def ask(doc, query):
+    answer = getattr(doc, query)()
+    if query == "images":
+        return [(image["alt_text"], image["format"], image["size"]) for image in answer]
+    if query == "processability":
+        return [repr(answer), answer.degradations]
+    return answer if query != "to_json" else [answer.get("warnings", []), len(answer.get("elements", []))]
+
+orders, started = {}, time.monotonic()
+for first in QUERIES:
+    doc = zirivar.Document.open(sys.argv[1])
+    answers = {first: ask(doc, first)}
+    answers.update({query: ask(doc, query) for query in QUERIES if query != first})
+    orders[first] = answers
+print(json.dumps({"answers": orders["text"], "alike": all(answers == orders["text"] for answers in orders.values()),
+                  "seconds": time.monotonic() - started,
+                  "peak_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024}))
+"""
+
+
+def run_in_every_order(path):
+    """Every query of a file, on a fresh Document for each query asked first: the answers, whether
+    they are alike whatever came first, and the time and memory of it all (under 2 GiB)."""
+    done = subprocess.run([sys.executable, "-c", ORDER_CHILD, str(path)], capture_output=True, text=True,
+                          timeout=600 if SANITIZED else 120, preexec_fn=limit_memory)
+    assert done.returncode == 0, done.stderr[-2000:]
+    result = json.loads(done.stdout)
+    assert result["alike"]
+    assert SANITIZED or result["seconds"] < 20, result["seconds"]
+    return result
+
+
+@pytest.mark.parametrize("name, text, warning", [
+    # One 50 KB header named by 1,000 relationships of a 6 KB file: read for each, 17 MB of text
+    # and 2.5 GB of memory. It is read once, for the first relationship.
+    ("header_named_many_times.docx", "header line 999", "UnexpectedStructure: DOCX story part word/header1.xml"
+     " is named by 1000 relationships; it is read once, as the header of relationship rId1"),
+    ("footnotes_named_many_times.docx", "footnotes line 999", "UnexpectedStructure: DOCX story part"
+     " word/footnotes.xml is named by 1000 relationships; it is read once, as the footnotes of relationship rId1"),
+])
+def test_a_story_part_named_by_many_relationships_is_read_once(name, text, warning):
+    answers = run_in_every_order(HOSTILE / name)["answers"]
+    assert answers["text"].startswith("Body text\n\n")
+    assert answers["text"].count(text) == 1 and answers["text"].endswith(text)
+    assert warning in answers["warnings"]
+    assert "OtherWarnings" in [issue["kind"] for issue in answers["processability"][1]]
+
+
 def test_links_laid_over_each_other_are_looked_up_at_once():
     # 200,000 links, each over the whole sheet, on 40,000 cells: 25 s a query when each cell looked
     # at every link holding it.
