@@ -754,6 +754,19 @@ def test_pictures_inflating_past_what_their_entries_record_are_stopped(first):
     assert SANITIZED or result["seconds"] < 2
 
 
+def test_pictures_whose_bytes_are_lost_are_told_whatever_is_asked_first():
+    # The loss was found only when images() inflated the pictures: warnings() told it only after
+    # images() ran, and processability() never. Each picture is now inflated once with the package
+    # (keeping nothing unless the images are asked for), so the loss is told whatever came first.
+    answers = run_in_every_order(HOSTILE / "understated_pictures.docx")["answers"]
+    lost = [f"[p0] MissingMedia: DOCX picture word/media/image{index}.png (rel rIdImage{index}) could not be"
+            " read: entry inflates past 100 bytes; its bytes are left out" for index in range(1, 21)]
+    assert [w for w in answers["warnings"] if "picture" in w] == lost
+    assert {"kind": "MissingMedia", "count": 20} in answers["processability"][1]
+    assert answers["images"] == [[f"Bomb {index}", "png", 0] for index in range(1, 21)] + [
+        ["Chart", "png", len(hostile_docx.TINY_PNG)]]
+
+
 def test_pictures_past_the_entry_limit_are_left_out_and_the_others_keep_their_bytes(tmp_path):
     # Three pictures of 600 MiB each are past the 512 MiB entry limit (and the picture budget):
     # images() leaves them out by name, without inflating them, and the real chart after them comes
