@@ -404,6 +404,7 @@ def test_page_that_cannot_be_read_keeps_what_the_library_said():
 # ---- damaged packages: what is lost is reported ----
 
 import hostile_docx  # noqa: E402
+import hostile_xlsx  # noqa: E402
 
 DAMAGED_CHILD = r"""
 import json, sys, time, zirivar
@@ -539,6 +540,36 @@ def test_links_laid_over_each_other_are_looked_up_at_once():
     assert SANITIZED or max(result["seconds"].values()) < 5, result["seconds"]
     links = zirivar.Document.open(str(HOSTILE / "attack_overlapping_hyperlinks.xlsx")).links()
     assert links and {link["url"] for link in links} == {"#Links!A1"}
+
+
+@pytest.mark.parametrize("name, links, lost", [
+    # B2's own link lay under the range over A1:B2 and was never listed: a cell shows the link of
+    # the smallest range holding it, and the range keeps the cells no other link claims.
+    ("links_over_each_other.xlsx", [("A1", "https://example.com/a1"), ("B1 A2", "https://example.com/range"),
+                                    ("B2", "https://example.com/b2")], None),
+    # With only A1 and B2 filled the range shows on no cell: that is told.
+    ("links_over_each_other_sparse.xlsx", [("A1", "https://example.com/a1"), ("B2", "https://example.com/b2")],
+     "[p0] PartialExtraction: Sheet 'Links': 1 of its 3 hyperlinks are shown on no cell with content and are not"
+     " listed, the first over A1:B2 to https://example.com/range; a cell shows the link of the smallest range"
+     " holding it"),
+])
+def test_links_over_each_other_keep_each_cells_own_link(name, links, lost):
+    answers = run_in_every_order(HOSTILE / name)["answers"]
+    assert [(link["text"], link["url"]) for link in answers["links"]] == links
+    assert [w for w in answers["warnings"] if "hyperlinks" in w] == ([lost] if lost else [])
+    assert ("PartialExtraction" in [issue["kind"] for issue in answers["processability"][1]]) == bool(lost)
+
+
+def test_links_to_distinct_urls_over_the_whole_sheet_that_no_cell_shows_are_told(tmp_path):
+    # 200,000 links to distinct urls, each over the whole sheet: one is shown, the others were
+    # dropped without a word.
+    path = tmp_path / "distinct_whole_sheet_links.xlsx"
+    path.write_bytes(hostile_xlsx.distinct_whole_sheet_links())
+    answers = run_in_every_order(path)["answers"]
+    assert {link["url"] for link in answers["links"]} == {"https://example.com/0"}
+    assert ("[p0] PartialExtraction: Sheet 'Links': 199999 of its 200000 hyperlinks are shown on no cell with"
+            " content and are not listed, the first over A1:XFD1048576 to https://example.com/1; a cell shows"
+            " the link of the smallest range holding it") in answers["warnings"]
 
 
 def test_a_worksheet_part_named_by_many_sheets_is_read_once():
