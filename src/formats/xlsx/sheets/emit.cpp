@@ -64,28 +64,17 @@ uint64_t cell_count(const types::SheetHyperlink& link) {
          (uint64_t{link.last_col} - link.first_col + 1);
 }
 
-}  // namespace
-
-struct SheetContext::Index {
-  // Top-left cell -> spans of the first merged range starting there.
-  std::unordered_map<uint64_t, std::pair<uint32_t, uint32_t>> merge_starts;
-  RangeTree merges;
-  // Tables and links may overlap by the thousand: the first holding a cell is found without
-  // visiting the others.
-  FirstRangeIndex tables;
-  // The hyperlinks by fewest cells first: the first holding a cell is the smallest range there.
-  // Identical copies (same range and url, adjacent in metadata order) are indexed once.
-  FirstRangeIndex hyperlinks;
-  std::vector<uint32_t> link_by_size;     // index position -> hyperlink (metadata order)
+// The hyperlinks of a sheet by fewest cells first, so that the first holding a cell is the
+// smallest range there, then in metadata order. Identical copies (same range and url, adjacent in
+// metadata order) are indexed once.
+struct LinkIndex {
+  FirstRangeIndex ranges;
+  std::vector<uint32_t> link_by_size;      // index position -> hyperlink (metadata order)
   std::vector<uint32_t> distinct_link_of;  // hyperlink -> its distinct link (index position)
 };
 
-namespace {
-
-// Fills the hyperlink index of `index`: each distinct hyperlink once, by fewest cells, then in
-// metadata order.
-template <typename Index>
-void index_hyperlinks(const std::vector<types::SheetHyperlink>& links, Index& index) {
+LinkIndex index_hyperlinks(const std::vector<types::SheetHyperlink>& links) {
+  LinkIndex index;
   std::vector<uint32_t> distinct;  // the first of each run of identical hyperlinks
   index.distinct_link_of.resize(links.size());
   for (size_t link_idx = 0; link_idx < links.size(); ++link_idx) {
@@ -99,7 +88,7 @@ void index_hyperlinks(const std::vector<types::SheetHyperlink>& links, Index& in
   std::stable_sort(by_size.begin(), by_size.end(), [&](uint32_t left, uint32_t right) {
     return cell_count(links[distinct[left]]) < cell_count(links[distinct[right]]);
   });
-  // Index positions follow the size order: a distinct link's position is where it sorted.
+  // A distinct link's index position is where it sorted.
   std::vector<uint32_t> position_of(by_size.size());
   std::vector<CellRange> ranges;
   ranges.reserve(by_size.size());
@@ -112,10 +101,21 @@ void index_hyperlinks(const std::vector<types::SheetHyperlink>& links, Index& in
   }
   for (uint32_t& link : index.distinct_link_of)
     link = position_of[link];
-  index.hyperlinks = FirstRangeIndex(ranges);
+  index.ranges = FirstRangeIndex(ranges);
+  return index;
 }
 
 }  // namespace
+
+struct SheetContext::Index {
+  // Top-left cell -> spans of the first merged range starting there.
+  std::unordered_map<uint64_t, std::pair<uint32_t, uint32_t>> merge_starts;
+  RangeTree merges;
+  // Tables and links may overlap by the thousand: the first holding a cell is found without
+  // visiting the others.
+  FirstRangeIndex tables;
+  LinkIndex hyperlinks;
+};
 
 SheetContext::SheetContext(const types::SheetNativeMetadata& metadata, uint32_t rows, uint32_t cols,
                            uint32_t page)
@@ -137,8 +137,8 @@ SheetContext::SheetContext(const types::SheetNativeMetadata& metadata, uint32_t 
   for (const types::SheetNativeTable& table : metadata.tables)
     ranges.push_back({table.first_row, table.first_col, table.last_row, table.last_col});
   index->tables = FirstRangeIndex(ranges);
-  index_hyperlinks(metadata.hyperlinks, *index);
-  links_shown_.assign(index->link_by_size.size(), false);
+  index->hyperlinks = index_hyperlinks(metadata.hyperlinks);
+  links_shown_.assign(index->hyperlinks.link_by_size.size(), false);
   index_ = std::move(index);
 }
 
@@ -169,20 +169,22 @@ std::optional<size_t> SheetContext::table_at(uint32_t row, uint32_t col) const {
 }
 
 std::optional<size_t> SheetContext::hyperlink_at(uint32_t row, uint32_t col) const {
-  const std::optional<size_t> found = index_->hyperlinks.first_holding(row, col);
+  const LinkIndex& links = index_->hyperlinks;
+  const std::optional<size_t> found = links.ranges.first_holding(row, col);
   if (!found)
     return std::nullopt;
   links_shown_[*found] = true;
-  return index_->link_by_size[*found];
+  return links.link_by_size[*found];
 }
 
 SheetContext::LinksNotShown SheetContext::links_not_shown() const {
+  const LinkIndex& links = index_->hyperlinks;
   LinksNotShown missing;
   missing.distinct = links_shown_.size();
   // In metadata order, so that the first named is the first the sheet lists.
-  for (size_t link_idx = 0; link_idx < index_->distinct_link_of.size(); ++link_idx) {
-    const uint32_t distinct = index_->distinct_link_of[link_idx];
-    if (links_shown_[distinct] || index_->link_by_size[distinct] != link_idx)
+  for (size_t link_idx = 0; link_idx < links.distinct_link_of.size(); ++link_idx) {
+    const uint32_t distinct = links.distinct_link_of[link_idx];
+    if (links_shown_[distinct] || links.link_by_size[distinct] != link_idx)
       continue;
     ++missing.count;
     if (missing.first == nullptr)
