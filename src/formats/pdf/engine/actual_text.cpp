@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "model/bidi_text.hpp"
+#include "model/unicode_normalize.hpp"
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 
@@ -17,6 +18,20 @@ constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 bool is_control(char32_t ch) noexcept {
   return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
+}
+
+constexpr char32_t kUnread = 0xFFFD;
+
+// Whether the run's text reads its characters no better than they read themselves: it holds
+// white space only where they do (see apply_actual_text), or more U+FFFD than they do (a
+// producer that could not read its own glyphs either writes U+FFFD for them).
+bool reads_no_better(std::span<const TextChar> covered, std::u32string_view text) {
+  const auto is_space = [](const TextChar& ch) { return model::is_white_space(ch.unicode); };
+  if (std::all_of(covered.begin(), covered.end(), is_space))
+    return true;
+  const auto unread = std::count_if(covered.begin(), covered.end(),
+                                    [](const TextChar& ch) { return ch.unicode == kUnread; });
+  return std::count(text.begin(), text.end(), kUnread) > unread;
 }
 
 struct Direction {
@@ -101,10 +116,11 @@ void lay_over(std::span<const TextChar> covered, std::u32string_view text,
 }  // namespace
 
 std::u32string actual_text_chars(std::string_view utf8) {
+  const std::string composed = model::to_nfc(utf8);
   std::u32string out;
-  out.reserve(utf8.size());
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const model::DecodedChar decoded = model::decode_char(utf8, pos);
+  out.reserve(composed.size());
+  for (std::size_t pos = 0; pos < composed.size();) {
+    const model::DecodedChar decoded = model::decode_char(composed, pos);
     pos += decoded.length;
     if (!is_control(decoded.code_point))
       out.push_back(decoded.code_point);
@@ -123,6 +139,9 @@ ActualTextApplied apply_actual_text(std::vector<TextChar>& chars,
     if (run.char_count == 0 || run.first_char < copied || run.first_char > chars.size() ||
         run.char_count > chars.size() - run.first_char)
       continue;
+    const auto covered = std::span<const TextChar>(chars).subspan(run.first_char, run.char_count);
+    if (reads_no_better(covered, run.text))
+      continue;
     if (run.text.size() > kActualTextSlack + kActualTextPerChar * run.char_count) {
       ++applied.too_long;
       if (run.text.size() > applied.longest) {
@@ -137,8 +156,8 @@ ActualTextApplied apply_actual_text(std::vector<TextChar>& chars,
     out.insert(out.end(), chars.begin() + static_cast<std::ptrdiff_t>(copied), begin);
     // Right-to-left text is given in logical order; the page shows it the other way round.
     const std::optional<model::LogicalText> shown = model::visual_to_logical(run.text);
-    lay_over(std::span<const TextChar>(chars).subspan(run.first_char, run.char_count),
-             shown ? std::u32string_view(shown->text) : std::u32string_view(run.text), out);
+    lay_over(covered, shown ? std::u32string_view(shown->text) : std::u32string_view(run.text),
+             out);
     copied = run.first_char + run.char_count;
     ++applied.replaced;
   }

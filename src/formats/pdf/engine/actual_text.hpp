@@ -37,12 +37,17 @@ struct ActualTextApplied {
   std::size_t longest_covers = 0;  // ... and the characters it covers
 };
 
-// The characters of a decoded /ActualText (UTF-8): controls that are white space become spaces,
-// other controls are left out.
+// The characters of a decoded /ActualText (UTF-8), composed (NFC, as the structure tree's texts
+// are): controls that are white space become spaces, other controls are left out.
 std::u32string actual_text_chars(std::string_view utf8);
 
 // Puts the text of each run in place of its characters. `runs` are in character order and do not
-// overlap; a run covering no character changes nothing. The text is laid over the covered
+// overlap. A run changes nothing when it covers no character; when it covers white space only (a
+// space glyph paints nothing whose reading is in doubt, and its /ActualText either names the kind
+// of space, no-break, zero-width or a tab, as browsers and layout programs write them, or repeats
+// a character drawn beside it, a list's bullet drawn in a symbol font); and when its text holds
+// more U+FFFD than its characters (the producer could not read them either: a tab leader's dots
+// written as a tab and a U+FFFD per dot). The text is laid over the covered
 // characters in order, as evenly as it goes: with as many characters as it covers, one on each;
 // with more, a covered character's advance is split among its share (a ligature); with fewer, a
 // covered character left without one widens the box of the character before it on its line.
