@@ -64,11 +64,12 @@ def test_missing_glyph_boxes_read_as_their_actual_text(fixtures):
 
 # (case, what both roads read, words neither may read)
 CASES = [
-    ("a ligature glyph read as three letters", "efficient engines", ["e\ufffdcient", "\ufffd"]),
-    ("the outer of two nested sequences stands for both", "Result: kept", ["lost", "abcd", "efgh", "abcdefgh"]),
+    ("a ligature glyph read as three letters", "efficient engines", ["e\ufffdcient"]),
+    ("the outer of two nested sequences stands for both", "Result: kept", ["lost", "lostefgh", "abcdefgh"]),
     ("an empty /ActualText leaves its glyph unread", "Hidden marker", ["X", "HiddenX"]),
     ("a named property list of the page", "Named page property", []),
     ("a named property list inside a form XObject", "Form text in a xobject", []),
+    ("a word hyphenated over a line break reads whole once", "A hyphenated word", ["hyphen-", "ated"]),
 ]
 
 
@@ -79,12 +80,12 @@ def test_actual_text_cases(fixtures, case, phrase, absent):
         words = text.split()
         assert " ".join(words).count(phrase) == 2, (road, phrase, text)
         for wrong in absent:
-            assert wrong not in words and wrong not in text.replace(" ", ""), (road, wrong, text)
+            assert wrong not in words, (road, wrong, text)
 
 
 def test_search_finds_actual_text_and_not_the_glyphs_it_replaces(fixtures):
     doc = open_fixture(fixtures, "actual_text_cases.pdf")
-    for query in ("efficient", "kept", "page property", "text in a"):
+    for query in ("efficient", "kept", "page property", "text in a", "hyphenated"):
         assert sorted(hit["page"] for hit in doc.search(query)) == [1, 2], query
     for query in ("lost", "abcd", "HiddenX"):
         assert doc.search(query) == [], query

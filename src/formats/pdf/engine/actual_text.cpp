@@ -95,11 +95,15 @@ void absorb(TextChar& ch, const TextChar& unit) noexcept {
   ch.advance = std::max(ch.advance, static_cast<float>(reach));
 }
 
-// Lays `text` over the covered characters, in order: covered character idx takes the characters
-// from ceil(idx * n / g) up to ceil((idx + 1) * n / g), so the first one always takes one.
+// Lays `text` over the covered characters of the first one's line (the text is read once, and a
+// word it gives whole, such as one hyphenated over a line break, stays whole), in order: covered
+// character idx of g takes the characters from ceil(idx * n / g) up to ceil((idx + 1) * n / g),
+// so the first one always takes one. Covered characters on later lines take none.
 void lay_over(std::span<const TextChar> covered, std::u32string_view text,
               std::vector<TextChar>& out) {
-  const std::size_t units = covered.size();
+  std::size_t units = 1;
+  while (units < covered.size() && on_line_of(covered[0], covered[units]))
+    ++units;
   const std::size_t first_out = out.size();
   const auto bound = [&](std::size_t unit) { return (unit * text.size() + units - 1) / units; };
   for (std::size_t unit = 0; unit < units; ++unit) {
@@ -107,7 +111,7 @@ void lay_over(std::span<const TextChar> covered, std::u32string_view text,
     const std::size_t to = bound(unit + 1);
     if (from < to) {
       split_over(covered[unit], text.substr(from, to - from), out);
-    } else if (out.size() > first_out && on_line_of(out.back(), covered[unit])) {
+    } else if (out.size() > first_out) {
       absorb(out.back(), covered[unit]);
     }
   }

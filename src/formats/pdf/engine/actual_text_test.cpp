@@ -106,6 +106,21 @@ TEST(ActualText, NewCharactersStandInTheCoveredBoxes) {
   EXPECT_DOUBLE_EQ(three[0].box.width, 18.0);
   EXPECT_FLOAT_EQ(three[0].advance, 18.0F);
 
+  // A word hyphenated over a line break, read whole on its first line.
+  std::vector<TextChar> broken = drawn(U"hyph-nation");
+  for (std::size_t idx = 5; idx < broken.size(); ++idx) {
+    broken[idx].origin_x -= 30.0;
+    broken[idx].box.x -= 30.0;
+    broken[idx].origin_y -= 12.0;
+    broken[idx].box.y -= 12.0;
+  }
+  const std::vector<ActualTextRun> whole = {{0, 11, U"hyphenation"}};
+  apply_actual_text(broken, whole);
+  EXPECT_EQ(text_of(broken), U"hyphenation");
+  for (const TextChar& ch : broken)
+    EXPECT_DOUBLE_EQ(ch.origin_y, 700.0);
+  EXPECT_DOUBLE_EQ(broken.back().box.x + broken.back().box.width, 130.0);
+
   // Down a column of vertical writing, a glyph's box is split from the top.
   std::vector<TextChar> column = drawn(U"?", -90.0F);
   apply_actual_text(column, two);
