@@ -2,7 +2,8 @@
 // and form handlers are wrapped:
 // - BDC/BMC/EMC first flush the text the processor has buffered (its ET handler only flushes),
 //   so glyphs shown before the marked-content change are tagged with the old context even when
-//   BDC/EMC sit inside one BT...ET; then they update our marked-content stack.
+//   BDC/EMC sit inside one BT...ET; then they update our marked-content stack, and note the
+//   characters captured inside marked content with /ActualText (actual_text_capture.cpp).
 // - Tf records the font's /BaseFont, weight and style from the resources in scope.
 // - Do (form) keeps the resources in scope for Tf and closes marked content left open inside.
 // The processor runs with the identity matrix, so the device receives user-space coordinates.
