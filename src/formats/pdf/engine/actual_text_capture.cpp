@@ -21,9 +21,9 @@ void open_actual_text(CaptureState& state) noexcept {
   if (state.actual_open || state.marked_stack.empty() || !state.marked_stack.back().actual_text)
     return;
   try {
-    state.actual_open = CaptureState::OpenActualText{
-        state.marked_stack.size() - 1, state.out->chars.size(),
-        actual_text_chars(*state.marked_stack.back().actual_text)};
+    state.actual_open =
+        CaptureState::OpenActualText{state.marked_stack.size() - 1, state.out->chars.size(),
+                                     actual_text_chars(*state.marked_stack.back().actual_text)};
   } catch (...) {
     state.failed = true;
   }
@@ -34,8 +34,8 @@ void close_actual_text(CaptureState& state) noexcept {
     return;
   const std::size_t first = state.actual_open->first_char;
   try {
-    state.actual_runs.push_back(ActualTextRun{first, state.out->chars.size() - first,
-                                              std::move(state.actual_open->text)});
+    state.actual_runs.push_back(
+        ActualTextRun{first, state.out->chars.size() - first, std::move(state.actual_open->text)});
   } catch (...) {
     state.failed = true;
   }
@@ -66,8 +66,7 @@ void finish_actual_text(CaptureState& state, PageContent& out) noexcept {
                              "its content stream; their glyphs keep their own text");
     }
     if (state.actual_text_bytes_spent) {
-      out.warnings.push_back("Page content holds more than " +
-                             std::to_string(kMaxActualTextBytes) +
+      out.warnings.push_back("Page content holds more than " + std::to_string(kMaxActualTextBytes) +
                              " bytes of /ActualText; the /ActualText past them was not read");
     }
     if (state.marked_too_deep) {

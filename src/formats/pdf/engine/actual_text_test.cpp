@@ -58,11 +58,15 @@ TEST(ActualText, TextTakesThePlaceOfTheCharactersItCovers) {
       {"empty text removes the characters", U"a\uFFFD\uFFFDb", {{1, 2, U""}}, U"ab"},
       {"a run covering nothing changes nothing", U"ab", {{1, 0, U"xyz"}}, U"ab"},
       // A space drawn for a no-break space, and one under a list's bullet drawn on its own.
-      {"white space keeps its own text", U"a b\uE000 c", {{1, 1, U"\u00A0"}, {4, 1, U"\u2022"}},
+      {"white space keeps its own text",
+       U"a b\uE000 c",
+       {{1, 1, U"\u00A0"}, {4, 1, U"\u2022"}},
        U"a b\uE000 c"},
       {"white space among letters is covered", U"a b", {{0, 3, U"xyz"}}, U"xyz"},
       // A tab leader drawn as dots, written as a tab and a U+FFFD per dot.
-      {"text less readable than the glyphs is not read", U"a...b", {{1, 3, U" \uFFFD\uFFFD\uFFFD"}},
+      {"text less readable than the glyphs is not read",
+       U"a...b",
+       {{1, 3, U" \uFFFD\uFFFD\uFFFD"}},
        U"a...b"},
       {"as unreadable as the glyphs is read", U"a\uFFFD?b", {{1, 2, U"\uFFFDx"}}, U"a\uFFFDxb"},
       {"a run past the characters is ignored", U"ab", {{1, 5, U"x"}}, U"ab"},
@@ -142,7 +146,9 @@ TEST(ActualText, ReportsTextTooLongForWhatItCovers) {
 }
 
 TEST(ActualText, ControlsInTheTextBecomeSpacesOrNothing) {
-  EXPECT_EQ(actual_text_chars("a\tb\r\nc\x01" "d\xC2\x85"), U"a b  cd ");
+  EXPECT_EQ(actual_text_chars("a\tb\r\nc\x01"
+                              "d\xC2\x85"),
+            U"a b  cd ");
   EXPECT_EQ(actual_text_chars("\xE6\x96\x87"), U"\u6587");
   EXPECT_EQ(actual_text_chars(""), U"");
   EXPECT_EQ(actual_text_chars("o\xCC\x88"), U"\u00F6");  // composed
