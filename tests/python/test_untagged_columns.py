@@ -102,6 +102,16 @@ def test_three_columns_with_a_list_item_on_the_first_line():
         paragraph_text("c", 0, 7, width), paragraph_text("c", 1, 4, width)]
 
 
+def test_columns_whose_baselines_step_across_the_gutters_keep_their_words():
+    # Each column sits 2.5 pt below the one before: read across the gutters, the lines stepped down
+    # like a skewed scan's words, and levelled as one the page's lines ran into each other letter
+    # by letter ("T e c h n i c a l").
+    elements = zirivar.Document.open(str(STRUCTURE / "stepped_columns.pdf")).to_json()["elements"]
+    width = (612 - 2 * 72 - 36) / 3
+    assert [leaf_text(element) for element in leaves(elements)] == [
+        paragraph_text(letter, first, count, width) for letter in "abc" for first, count in ((0, 8), (1, 6))]
+
+
 @pytest.fixture(scope="module")
 def form_lines():
     return list(leaves(zirivar.Document.open(str(STRUCTURE / "form_lines.pdf")).to_json()["elements"]))
