@@ -433,3 +433,12 @@ def test_markers_set_apart_lead_their_items():
         (1, "paragraph", make.CHOICE_QUESTION),
         (1, "list", make.CHOICES),
     ]
+
+
+def test_paragraphs_set_flush_right_stay_whole():
+    # Ragged-left text: a paragraph's short last line, flush right, once read as an indented first
+    # line and was cut from its paragraph.
+    path = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "flush_right.pdf"
+    elements = zirivar.Document.open(str(path)).to_json()["elements"]
+    assert [(element["type"], element["text"]) for element in elements] == [
+        ("paragraph", " ".join(lines)) for lines in structure_fixture_script().FLUSH_RIGHT_PARAGRAPHS]
