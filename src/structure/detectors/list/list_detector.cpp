@@ -196,9 +196,8 @@ class ItemFinder {
   // left of it, are set in its size and run on from the line above (which does not end a sentence
   // short of the box's right edge), and a line with a marker right after an item opens the
   // next item (items set without space between them share a box), as does a line with a marker
-  // under a line ending in a colon or a question mark, or under a line that ends a sentence short
-  // of the box's right edge, or a row led by a bullet glyph wherever it stands: these two unless
-  // the box sets its paragraphs with a marker in their indent (below). The box's other lines are no part of any item. A marker line
+  // under a line ending in a colon or a question mark, and a row led by a bullet glyph wherever it
+  // stands unless the box sets its paragraphs with a marker in their indent (below). The box's other lines are no part of any item. A marker line
   // set as a head over the line under it (a numbered heading over its paragraph) is no item: the
   // line after it may open one. Nor is a marker line whose one row of text runs on in lines back
   // left of it (a paragraph whose indented first line starts with a marker), nor a numbered line
@@ -226,13 +225,10 @@ class ItemFinder {
       bool marked_paragraphs = false;  // the box sets paragraphs with a marker in their indent
       for (std::size_t line_idx = 0; line_idx < lines.size(); ++line_idx) {
         const layout::TextLine& line = lines[line_idx];
-        const bool after_block_end = line_idx > 0 && !marked_paragraphs &&
-                                     ends_short(lines[line_idx - 1], line, box_right);
         const bool bullet_row = line_idx > 0 && !marked_paragraphs &&
                                 below(lines[line_idx - 1], line) &&
                                 list::starts_with_bullet_glyph(line.spans.front().text);
-        const list::ListMarker marker = may_open || after_colon || after_block_end ||
-                                                bullet_row || !members.empty()
+        const list::ListMarker marker = may_open || after_colon || bullet_row || !members.empty()
                                             ? list::detect_list_prefix(model::trim(line.text()))
                                             : list::ListMarker::None;
         may_open = false;
