@@ -21,8 +21,8 @@ _spec.loader.exec_module(make)
 WORD_COLUMN = {word: letter for letter, words in make.COLUMN_WORDS.items() for word in words}
 
 
-def paragraph_text(letter, first, count, width):
-    return " ".join(make.column_lines(letter, first, count, width))
+def paragraph_text(letter, first, count, width, size=10):
+    return " ".join(make.column_lines(letter, first, count, width, size=size))
 
 
 def leaves(elements):
@@ -103,13 +103,13 @@ def test_three_columns_with_a_list_item_on_the_first_line():
 
 
 def test_columns_whose_baselines_step_across_the_gutters_keep_their_words():
-    # Each column sits 2.5 pt below the one before: read across the gutters, the lines stepped down
-    # like a skewed scan's words, and levelled as one the page's lines ran into each other letter
-    # by letter ("T e c h n i c a l").
+    # In the upper half each column sits 2.5 pt below the one before: read across the gutters, its
+    # lines stepped down like a skewed scan's words, and the page levelled for that slant ran the
+    # lower half's lines into each other letter by letter on the later page ("a m b e r").
     elements = zirivar.Document.open(str(STRUCTURE / "stepped_columns.pdf")).to_json()["elements"]
-    width = (612 - 2 * 72 - 36) / 3
     assert [leaf_text(element) for element in leaves(elements)] == [
-        paragraph_text(letter, first, count, width) for letter in "abc" for first, count in ((0, 8), (1, 6))]
+        paragraph_text(letter, first, 10, make.STEPPED_WIDTH, size=9.5)
+        for _ in range(2) for letter in "abc" for first in (0, 1)]
 
 
 @pytest.fixture(scope="module")
