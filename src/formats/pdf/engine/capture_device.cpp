@@ -468,10 +468,16 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
       // narrower than an em (digits, Latin letters, proportional kana) stand off its middle line,
       // and every glyph a rise below its place. Their character is placed back on the pen, by the
       // font's vertical metrics where its Tf was seen, else by the glyph's width and the default
-      // rise, so that its box is the cell the glyph fills.
+      // rise, so that its box is the cell the glyph fills: its advance down the column from the
+      // pen. A glyph advancing less than an em (a squeezed one) keeps its box's lower edge where
+      // its em box ends, an em below its top. Invisible text (an OCR layer) stays where the library
+      // puts it: such layers place their glyphs over the scanned characters as the library reads
+      // them.
+      const float rise = frame.invisible ? 0.0F : vertical_rise(state, span, item);
+      const float lift = std::clamp(advance - (1.0F - rise), 0.0F, std::max(rise, 0.0F));
       glyph_origin =
           plus(glyph_origin, scaled(frame.across, vertical_shift(ctx, state, span, item)));
-      glyph_origin = plus(glyph_origin, scaled(frame.dir, -vertical_rise(state, span, item)));
+      glyph_origin = plus(glyph_origin, scaled(frame.dir, -lift));
     }
     if (extra == 0) {
       push_char(state, frame, item.ucs, glyph_origin, 0.0F, advance);
