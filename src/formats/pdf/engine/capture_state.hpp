@@ -152,10 +152,13 @@ struct CaptureState {
   std::deque<FontCodeWidths> page_code_widths;  // those of fonts without an object number
   // Fonts of vertical writing set so far: how far the library moves each glyph back across its
   // column from the pen (half its width, text space units), by glyph and first Unicode value
-  // (CodeWidth::width), and for glyphs not listed.
+  // (CodeWidth::width), and for glyphs not listed; and how far up the column (the rise, 0.88 of
+  // an em unless the font says otherwise), likewise.
   struct VerticalShifts {
     std::vector<CodeWidth> by_glyph;
     float other = 0.5F;
+    std::vector<CodeWidth> rise_by_glyph;
+    float other_rise = 0.88F;
   };
   std::unordered_map<const fz_font*, VerticalShifts> vertical_shifts;
   std::size_t vertical_cids_looked = 0;  // CIDs looked at for them, all fonts of the page together
