@@ -612,3 +612,22 @@ def test_tables_side_by_side_with_their_own_headers_stay_apart():
     assert elements[1:] == [("table", "")] * 3
     assert [t["headers"] for t in doc.to_json()["elements"] if t["type"] == "table"] == [
         rows[0] for rows in expected]
+
+
+def test_ruled_grids_of_numbers_and_signs_are_tables():
+    doc = open_fixture("ruled_number_grids.pdf")
+    tables = doc.tables()
+    assert [(t["first_page"], t["rows"], t["cols"]) for t in tables] == [(1, 5, 7), (2, 6, 6), (3, 2, 4)]
+    calendar, times, signs = (rows_of(table) for table in tables)
+    assert calendar[0] == [str(day) for day in range(1, 8)]
+    assert calendar[-1] == ["29", "30", "31"]
+    assert times == [[str(row * col) for col in range(1, 7)] for row in range(1, 7)]
+    assert signs == [["+", "\u2212", "\u00d7", "\u00f7"], ["plus", "minus", "times", "divided by"]]
+
+
+def test_note_and_panel_labels_under_the_bottom_rule_stay_out_of_the_table():
+    doc = open_fixture("note_under_rules.pdf")
+    table = only_table(doc)
+    assert (table["rows"], table["cols"]) == (4, 4)
+    assert rows_of(table)[-1] == ["Coastal", "58", "47", "15"]
+    assert "p < 0.0005" in doc.text()

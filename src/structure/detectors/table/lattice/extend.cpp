@@ -5,11 +5,13 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "model/number_text.hpp"
 #include "structure/detectors/table/lattice/grid_text.hpp"
+#include "structure/detectors/table/wrapped.hpp"
 
 namespace kivo::structure::detectors::table::lattice::extend {
 namespace {
@@ -22,6 +24,38 @@ constexpr float kSameLine = 0.5f;
 // A white gap this many text heights wide parts two columns.
 constexpr float kGapHeights = 1.5f;
 constexpr std::size_t kMinRowsEachSide = 2;
+// A column holds figures when more than this share of its body texts are figures.
+constexpr float kFigureColumnShare = 0.5f;
+
+// A figure: digits without letters or relation signs ("1,204", "-3.5", "12%"; not "v = 2," or
+// "(c)").
+bool figure(const model::Primitive& primitive) {
+  const auto* text = primitive.text();
+  if (text == nullptr || !wrapped::holds_digit(primitive) || wrapped::holds_letter(primitive))
+    return false;
+  return text->content.find_first_of("=<>") == std::string::npos;
+}
+
+// Per grid column, whether its body texts (under the first row) are mostly figures.
+std::vector<bool> figure_columns(const cells::Table& table,
+                                 std::span<const cells::TextAssignment> assignments,
+                                 std::span<const model::Primitive> primitives) {
+  const std::size_t cols = table.column_count();
+  std::vector<std::size_t> body(cols, 0);
+  std::vector<std::size_t> figures(cols, 0);
+  for (const cells::TextAssignment& assignment : assignments) {
+    if (assignment.row == 0 || assignment.col >= cols)
+      continue;
+    ++body[assignment.col];
+    figures[assignment.col] += figure(primitives[assignment.primitive_index]) ? 1 : 0;
+  }
+  std::vector<bool> out(cols, false);
+  for (std::size_t col = 0; col < cols; ++col) {
+    out[col] = body[col] > 0 && static_cast<float>(figures[col]) >
+                                    kFigureColumnShare * static_cast<float>(body[col]);
+  }
+  return out;
+}
 
 // The column whose boundaries hold x, if any.
 std::optional<std::size_t> column_of(const std::vector<float>& columns, float x) {
@@ -65,6 +99,7 @@ bool add_row_below(cells::Table& table, std::span<const cells::TextAssignment> a
   float line_centre = under.front()->bbox.y + under.front()->bbox.height / 2.0f;
   for (const model::Primitive* primitive : under)
     line_centre = std::fmin(line_centre, primitive->bbox.y + primitive->bbox.height / 2.0f);
+  const std::vector<bool> of_figures = figure_columns(table, assignments, primitives);
   std::set<std::size_t> columns;
   float line_bottom = bottom;
   for (const model::Primitive* primitive : under) {
@@ -77,6 +112,10 @@ bool add_row_below(cells::Table& table, std::span<const cells::TextAssignment> a
         box.x + box.width > table.column_positions[*col + 1] + slack) {
       return false;  // a text across the columns: a note or a sentence, not a row of cells
     }
+    // A total row carries figures where the table does; words or a formula there are a note or
+    // a figure's panel labels set under the table.
+    if (*col < of_figures.size() && of_figures[*col] && !figure(*primitive))
+      return false;
     columns.insert(*col);
     line_bottom = std::fmax(line_bottom, box.y + box.height);
   }

@@ -11,8 +11,8 @@ namespace kivo::structure::detectors::table::lattice::extend {
 
 // Adds a row under the grid for the line of texts set directly under its bottom rule (its top
 // less than a text height below it), placed in no table of the page, when every text of that line
-// lies inside one column of the grid and they fill at least two columns (a total row under the
-// last rule). True when the grid changed.
+// lies inside one column of the grid, they fill at least two columns and each text in a column of
+// figures is a figure (a total row under the last rule). True when the grid changed.
 bool add_row_below(cells::Table& table, std::span<const cells::TextAssignment> assignments,
                    std::span<const cells::Table> tables,
                    std::span<const model::Primitive> primitives);
