@@ -631,3 +631,18 @@ def test_note_and_panel_labels_under_the_bottom_rule_stay_out_of_the_table():
     assert (table["rows"], table["cols"]) == (4, 4)
     assert rows_of(table)[-1] == ["Coastal", "58", "47", "15"]
     assert "p < 0.0005" in doc.text()
+
+
+def test_chart_ticks_and_legend_beside_a_table_are_no_table():
+    doc = open_fixture("chart_beside_table.pdf")
+    table = only_table(doc)
+    assert rows_of(table)[0] == ["Measure", "2001", "2002", "2003", "2004", "2005"]
+    assert rows_of(table)[-1] == ["Gini index", "0.462", "0.466", "0.458", "0.471", "0.469"]
+    assert "38,000" in doc.text() and "0.40" in doc.text()
+
+
+def test_formulas_diagram_letters_and_stars_are_no_table():
+    doc = open_fixture("lecture_formulas.pdf")
+    assert doc.tables() == []
+    words = tree_words(doc)
+    assert "The maps below commute" in words and "grows like the square" in words

@@ -154,7 +154,9 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
   const bool every_cell_ruled = ruled && !grown;
   if (prose::rows_are_sentences(assignments, primitives) ||
       (!every_cell_ruled && (marks::mostly_formula_pieces(assignments, primitives) ||
-                             marks::mostly_tick_labels(assignments, primitives)))) {
+                             marks::mostly_symbols(assignments, primitives) ||
+                             marks::mostly_tick_labels(assignments, primitives,
+                                                        marks::tick_runs(primitives))))) {
     return;
   }
   // Texts in a merged cell of a grid the rules give as it stands belong to that cell: its top-left
