@@ -22,6 +22,9 @@ constexpr float kFormulaShare = 0.5f;
 constexpr float kTickShare = 0.6f;
 // Share of a candidate's texts (dashes and check marks aside) that must be words or numbers.
 constexpr float kWordShare = 0.5f;
+// Letters and digits of a code ("T3-C0", "A12"); formula variables with their subscripts have
+// fewer.
+constexpr long kCodeChars = 3;
 // Longest formula piece (characters), fewest tick labels in a run, and how closely the steps of a
 // run must agree (share of the step).
 constexpr std::size_t kMaxPieceChars = 3;
@@ -31,6 +34,9 @@ constexpr double kStepAgreement = 0.1;
 // by twice that (or a tenth of a step); a chart has two axes.
 constexpr float kAlignHeights = 0.3f;
 constexpr std::size_t kMinAxes = 2;
+// Labels of an axis down the page stand at least this many text heights apart; a table's rows of
+// evenly stepping figures stand closer.
+constexpr float kAxisPitch = 2.0f;
 
 bool relation_or_operation(char32_t ch) {
   switch (ch) {
@@ -172,8 +178,8 @@ struct Tick {
 
 // Marks the ticks of `sorted` (ascending by `along`) that stand in runs of at least kMinTicks
 // stepping by one amount at one spacing.
-void mark_steady_runs(std::span<const Tick> sorted, float slack,
-                      std::vector<std::size_t>& run_of, std::size_t& runs) {
+void mark_steady_runs(std::span<const Tick> sorted, float slack, std::vector<std::size_t>& run_of,
+                      std::vector<float>& steps) {
   std::size_t first = 0;
   while (first + 1 < sorted.size()) {
     const double value_step = sorted[first + 1].value - sorted[first].value;
@@ -194,8 +200,10 @@ void mark_steady_runs(std::span<const Tick> sorted, float slack,
       std::size_t run = 0;
       for (std::size_t idx = first; idx <= last && run == 0; ++idx)
         run = run_of[sorted[idx].primitive_index];
-      if (run == 0)
-        run = ++runs;
+      if (run == 0) {
+        steps.push_back(static_cast<float>(place_step));
+        run = steps.size();
+      }
       for (std::size_t idx = first; idx <= last; ++idx)
         run_of[sorted[idx].primitive_index] = run;
       first = last;
@@ -207,8 +215,8 @@ void mark_steady_runs(std::span<const Tick> sorted, float slack,
 
 // Splits `ticks` into lines sharing an alignment (`across` within `tolerance` of the line's
 // first), ordered along each line, and marks the steady runs of each.
-void mark_aligned_runs(std::vector<Tick> ticks, float tolerance,
-                       std::vector<std::size_t>& run_of, std::size_t& runs) {
+void mark_aligned_runs(std::vector<Tick> ticks, float tolerance, std::vector<std::size_t>& run_of,
+                       std::vector<float>& steps) {
   std::sort(ticks.begin(), ticks.end(), [](const Tick& a, const Tick& b) {
     return model::float_total_less(a.across, b.across);
   });
@@ -222,7 +230,7 @@ void mark_aligned_runs(std::vector<Tick> ticks, float tolerance,
     std::sort(line.begin(), line.end(), [](const Tick& a, const Tick& b) {
       return model::float_total_less(a.along, b.along);
     });
-    mark_steady_runs(line, 2.0f * tolerance, run_of, runs);
+    mark_steady_runs(line, 2.0f * tolerance, run_of, steps);
     first = end;
   }
 }
@@ -259,7 +267,10 @@ bool mostly_symbols(std::span<const cells::TextAssignment> assignments,
     if (chars.empty() || std::all_of(chars.begin(), chars.end(), placeholder))
       continue;
     ++counted;
-    worded += (word(chars) || number(text->content)) ? 1 : 0;
+    const auto alphanumerics = std::count_if(chars.begin(), chars.end(), [](char32_t ch) {
+      return word_letter(ch) || digit(ch);
+    });
+    worded += (word(chars) || number(text->content) || alphanumerics >= kCodeChars) ? 1 : 0;
   }
   return counted > 0 && static_cast<float>(worded) < kWordShare * static_cast<float>(counted);
 }
@@ -294,17 +305,24 @@ TickRuns tick_runs(std::span<const model::Primitive> primitives) {
   }
   std::nth_element(heights.begin(), heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2),
                    heights.end(), model::FloatTotalLess{});
-  const float tolerance = kAlignHeights * heights[heights.size() / 2];
+  const float height = heights[heights.size() / 2];
+  const float tolerance = kAlignHeights * height;
   // A number in a run down the page and in one across it is a value of a grid of figures
-  // stepping evenly both ways (a times table, a calendar), not an axis's label.
-  std::size_t runs = 0;
+  // stepping evenly both ways (a times table, a calendar), not an axis's label; so is one of a run
+  // down the page set at a table's row pitch.
+  std::vector<float> steps;  // the spacing of each run, by its number less one
   std::vector<std::size_t> across(primitives.size(), 0);
   for (std::vector<Tick>* ticks : {&lefts, &centres, &rights})
-    mark_aligned_runs(std::move(*ticks), tolerance, run_of, runs);
-  out.first_across = runs + 1;
-  mark_aligned_runs(std::move(rows), tolerance, across, runs);
-  for (std::size_t idx = 0; idx < run_of.size(); ++idx)
-    run_of[idx] = run_of[idx] != 0 ? (across[idx] != 0 ? 0 : run_of[idx]) : across[idx];
+    mark_aligned_runs(std::move(*ticks), tolerance, run_of, steps);
+  out.first_across = steps.size() + 1;
+  mark_aligned_runs(std::move(rows), tolerance, across, steps);
+  for (std::size_t idx = 0; idx < run_of.size(); ++idx) {
+    if (run_of[idx] == 0) {
+      run_of[idx] = across[idx];
+    } else if (across[idx] != 0 || steps[run_of[idx] - 1] < kAxisPitch * height) {
+      run_of[idx] = 0;
+    }
+  }
   out.run_of = std::move(run_of);
   return out;
 }
