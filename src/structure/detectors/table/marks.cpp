@@ -7,7 +7,9 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/number_text.hpp"
@@ -257,20 +259,42 @@ bool mostly_formula_pieces(std::span<const cells::TextAssignment> assignments,
 
 bool mostly_symbols(std::span<const cells::TextAssignment> assignments,
                     std::span<const model::Primitive> primitives) {
-  std::size_t counted = 0;
-  std::size_t worded = 0;
+  // Judged cell by cell: a cell's pieces may be set one by one ("(n = 432)" in five texts).
+  std::map<std::pair<std::size_t, std::size_t>, std::string> cells;
   for (const cells::TextAssignment& assignment : assignments) {
     const auto* text = primitives[assignment.primitive_index].text();
     if (text == nullptr)
       continue;
-    const std::vector<char32_t> chars = model::decode_utf8(model::trim(text->content));
-    if (chars.empty() || std::all_of(chars.begin(), chars.end(), placeholder))
+    std::string& cell = cells[{assignment.row, assignment.col}];
+    cell.append(cell.empty() ? "" : " ").append(model::trim(text->content));
+  }
+  std::size_t counted = 0;
+  std::size_t worded = 0;
+  for (const auto& [at, content] : cells) {
+    const std::vector<char32_t> chars = model::decode_utf8(content);
+    if (chars.empty() || std::all_of(chars.begin(), chars.end(), [](char32_t ch) {
+          return placeholder(ch) || ch == U' ';
+        })) {
       continue;
+    }
     ++counted;
-    const auto alphanumerics = std::count_if(chars.begin(), chars.end(), [](char32_t ch) {
-      return word_letter(ch) || digit(ch);
-    });
-    worded += (word(chars) || number(text->content) || alphanumerics >= kCodeChars) ? 1 : 0;
+    // The whole cell a number, or a piece of it a word, a code or a number of several digits
+    // (a formula's subscripts are single digits).
+    bool substantive = number(content).has_value();
+    std::size_t start = 0;
+    while (!substantive && start < chars.size()) {
+      std::size_t end = start;
+      while (end < chars.size() && chars[end] != U' ')
+        ++end;
+      const std::span<const char32_t> piece(chars.data() + start, end - start);
+      const auto alphanumerics = std::count_if(piece.begin(), piece.end(), [](char32_t ch) {
+        return word_letter(ch) || digit(ch);
+      });
+      const auto digits = std::count_if(piece.begin(), piece.end(), digit);
+      substantive = word(piece) || alphanumerics >= kCodeChars || digits >= 2;
+      start = end + 1;
+    }
+    worded += substantive ? 1 : 0;
   }
   return counted > 0 && static_cast<float>(worded) < kWordShare * static_cast<float>(counted);
 }

@@ -16,8 +16,8 @@ namespace kivo::structure::detectors::table::marks {
 bool mostly_formula_pieces(std::span<const cells::TextAssignment> assignments,
                            std::span<const model::Primitive> primitives);
 
-// True when fewer than half of a candidate's texts (dashes, dots and check marks aside) are
-// words (two letters in a row), numbers or codes (three letters and digits or more): the letters of a diagram, a formula's symbols and
+// True when fewer than half of a candidate's cells (dashes, dots and check marks aside) hold a
+// word (two letters in a row), a code (three letters and digits or more) or a number: the letters of a diagram, a formula's symbols and
 // variables, rows of stars.
 bool mostly_symbols(std::span<const cells::TextAssignment> assignments,
                     std::span<const model::Primitive> primitives);
