@@ -646,3 +646,16 @@ def test_formulas_diagram_letters_and_stars_are_no_table():
     assert doc.tables() == []
     words = tree_words(doc)
     assert "The maps below commute" in words and "grows like the square" in words
+
+
+def test_prose_and_titles_under_a_running_head_rule_stay_out_of_framed_tables():
+    doc = open_fixture("tables_among_prose.pdf")
+    tables = doc.tables()
+    assert [(t["first_page"], t["rows"], t["cols"]) for t in tables] == [(1, 8, 5), (2, 30, 5)]
+    first, second = (rows_of(table) for table in tables)
+    assert first[0] == ["Characteristic", "Percent", "Average", "Less", "More"]
+    assert first[-1][0] == "Humanities"
+    assert second[0] == ["Percent who borrowed"]
+    assert second[-1][0] == "Humanities, part 3"
+    texts = {cell["text"] for table in tables for cell in table["cells"]}
+    assert not any(text.startswith(("Table 4.", "Table 5.", "The figures below", "NOTE")) for text in texts)

@@ -157,15 +157,17 @@ std::vector<Frame> frames_of(std::span<const edges::Edge> horizontal, float tole
 }
 
 // True when a band between two rules of a frame holds no table text: nothing at all, or only
-// lines of one wide text (a title or running text between two tables that share an extent).
+// lines of one text each, most of them wide (a title or running text between two tables that
+// share an extent, or under a running head's rule above a table).
 bool band_breaks_frame(std::span<const TextLine> lines, float frame_width) {
+  // The last line of a paragraph or a title may be short: most lines wide is enough.
+  std::size_t wide = 0;
   for (const TextLine& line : lines) {
-    if (line.texts.size() != 1 ||
-        line.texts.front().x1 - line.texts.front().x0 <= kTitleWidth * frame_width) {
+    if (line.texts.size() != 1)
       return false;
-    }
+    wide += line.texts.front().x1 - line.texts.front().x0 > kTitleWidth * frame_width ? 1 : 0;
   }
-  return true;
+  return lines.empty() || 2 * wide > lines.size();
 }
 
 // Column separators: the middles of the white gaps the body lines leave between their texts.
