@@ -659,3 +659,15 @@ def test_prose_and_titles_under_a_running_head_rule_stay_out_of_framed_tables():
     assert second[-1][0] == "Humanities, part 3"
     texts = {cell["text"] for table in tables for cell in table["cells"]}
     assert not any(text.startswith(("Table 4.", "Table 5.", "The figures below", "NOTE")) for text in texts)
+
+
+def test_unruled_table_under_underlined_year_heads_between_paragraphs_is_found():
+    doc = open_fixture("underlined_heads.pdf")
+    table = only_table(doc)
+    rows = rows_of(table)
+    assert ["Fused aluminum oxide", "Silicon carbide"] in rows
+    assert ["2009", "2010", "2009", "2010"] in rows
+    assert rows[-1] == ["Norway", "\u2014", "\u2014", "80,000", "80,000"]
+    assert ["China", "700,000", "700,000", "455,000", "455,000"] in rows
+    texts = " ".join(cell["text"] for cell in table["cells"])
+    assert "Imports" not in texts and "Although" not in texts
