@@ -671,3 +671,12 @@ def test_unruled_table_under_underlined_year_heads_between_paragraphs_is_found()
     assert ["China", "700,000", "700,000", "455,000", "455,000"] in rows
     texts = " ".join(cell["text"] for cell in table["cells"])
     assert "Imports" not in texts and "Although" not in texts
+
+
+def test_figure_columns_a_space_apart_under_their_heads_are_columns():
+    table = only_table(open_fixture("close_figure_columns.pdf"))
+    assert (table["rows"], table["cols"]) == (7, 5)
+    rows = rows_of(table)
+    assert rows[1] == ["2-11m", "1,087,948", "1,022,490", "292,652", "255,744"]
+    assert rows[4] == ["20-29", "13,340,788", "14,032,118", "2,194,990", "2,776,284"]
+    assert not any(" " in text for row in rows[1:] for text in row)

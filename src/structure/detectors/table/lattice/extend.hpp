@@ -18,9 +18,10 @@ bool add_row_below(cells::Table& table, std::span<const cells::TextAssignment> a
                    std::span<const model::Primitive> primitives);
 
 // Splits a column whose texts stand in two groups parted by a white gap wider than one and a half
-// text heights, with texts on both sides of it in at least two rows and no text crossing it that
-// shares its cell with another (a label alone in its cell, centred over both, may). True when the
-// grid changed.
+// text heights, with texts on both sides of it in at least two rows, or by a narrower gap with
+// figures on both sides in nearly every line of the column (at least three; two columns of
+// figures set close), and no text crossing it that shares its line in its cell with another (a
+// label centred over both on a line of its own may). True when the grid changed.
 bool split_gapped_columns(cells::Table& table, std::span<const cells::TextAssignment> assignments,
                           std::span<const model::Primitive> primitives);
 
