@@ -680,3 +680,13 @@ def test_figure_columns_a_space_apart_under_their_heads_are_columns():
     assert rows[1] == ["2-11m", "1,087,948", "1,022,490", "292,652", "255,744"]
     assert rows[4] == ["20-29", "13,340,788", "14,032,118", "2,194,990", "2,776,284"]
     assert not any(" " in text for row in rows[1:] for text in row)
+
+
+def test_ruled_tables_side_by_side_with_their_own_headers_stay_apart():
+    doc = open_fixture("ruled_side_by_side.pdf")
+    expected = [[[head_a, head_b]] + [list(row) for row in rows]
+                for head_a, head_b, rows in [
+                    ("Country", "Visitors", [("Spain", "268"), ("France", "241"), ("Italy", "190"), ("Greece", "88")]),
+                    ("Origin", "Nights", [("Spain", "153"), ("Norway", "120"), ("Poland", "97"), ("Ireland", "64")]),
+                    ("Market", "Trips", [("Germany", "91"), ("Austria", "77"), ("Belgium", "52"), ("Denmark", "40")])]]
+    assert [rows_of(table) for table in doc.tables()] == expected

@@ -231,9 +231,18 @@ std::vector<DetectedHint> edges_to_hints(const TableSettings& settings,
     return {};
   const std::vector<cells::Table> tables = cells::group_into_tables(
       cells, primitives, settings.min_rows, tolerance, settings.min_columns);
+  // Each table's hints carry its number, so tables side by side are read each whole.
   std::vector<DetectedHint> out;
-  for (const cells::Table& table : tables)
+  std::uint32_t number = 0;
+  for (const cells::Table& table : tables) {
+    const std::size_t first = out.size();
     add_table_hints(table, tables, settings, primitives, confidence, nullptr, !relaxed, out);
+    if (out.size() == first)
+      continue;
+    for (std::size_t idx = first; idx < out.size(); ++idx)
+      out[idx].table = number;
+    ++number;
+  }
   return out;
 }
 

@@ -443,6 +443,7 @@ std::vector<DetectedHint> detect_framed_tables(const TableSettings& settings,
   if (!(height > 0.0f))
     return {};
   std::vector<DetectedHint> out;
+  std::uint32_t number = 0;  // of the next table found
   std::size_t searched = 0;
   for (const Frame& frame : frames) {
     // Segments of the frame between bands that hold no table text.
@@ -451,6 +452,11 @@ std::vector<DetectedHint> detect_framed_tables(const TableSettings& settings,
       if (segment.rules.size() >= 2 && searched++ < kMaxSegments) {
         std::vector<DetectedHint> hints =
             segment_hints(settings, texts, horizontal, segment, primitives, height);
+        if (!hints.empty()) {
+          for (DetectedHint& hint : hints)
+            hint.table = number;
+          ++number;
+        }
         out.insert(out.end(), hints.begin(), hints.end());
       }
       segment.rules.clear();
