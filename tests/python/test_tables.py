@@ -690,3 +690,13 @@ def test_ruled_tables_side_by_side_with_their_own_headers_stay_apart():
                     ("Origin", "Nights", [("Spain", "153"), ("Norway", "120"), ("Poland", "97"), ("Ireland", "64")]),
                     ("Market", "Trips", [("Germany", "91"), ("Austria", "77"), ("Belgium", "52"), ("Denmark", "40")])]]
     assert [rows_of(table) for table in doc.tables()] == expected
+
+
+def test_two_line_row_labels_with_figures_level_with_their_middle_are_one_row_each():
+    table = only_table(open_fixture("centred_row_labels.pdf"))
+    assert (table["rows"], table["cols"]) == (5, 5)
+    assert rows_of(table)[2:4] == [
+        ["Between-state income inequality (Gini index)", "0.0624", "0.0701", "0.0677", "0.0713"],
+        ["Premature mortality (years of potential life lost before age 75 yrs/100,000 population)",
+         "6970.7", "6841.5", "6912.9", "6882.0"],
+    ]
