@@ -26,7 +26,7 @@ constexpr float kGapHeights = 1.5f;
 constexpr std::size_t kMinRowsEachSide = 2;
 // A gap at least this many text heights wide parts two columns when at least kPairedRowShare of
 // the rows holding text there (and kMinPairedRows) hold texts on both sides of it.
-constexpr float kNarrowGapHeights = 0.3f;
+constexpr float kNarrowGapHeights = 0.45f;
 constexpr float kPairedRowShare = 0.8f;
 constexpr std::size_t kMinPairedRows = 3;
 // Share of the texts on each side of such a narrow gap that must be figures.
