@@ -612,3 +612,91 @@ def test_tables_side_by_side_with_their_own_headers_stay_apart():
     assert elements[1:] == [("table", "")] * 3
     assert [t["headers"] for t in doc.to_json()["elements"] if t["type"] == "table"] == [
         rows[0] for rows in expected]
+
+
+def test_ruled_grids_of_numbers_and_signs_are_tables():
+    doc = open_fixture("ruled_number_grids.pdf")
+    tables = doc.tables()
+    assert [(t["first_page"], t["rows"], t["cols"]) for t in tables] == [(1, 5, 7), (2, 6, 6), (3, 2, 4)]
+    calendar, times, signs = (rows_of(table) for table in tables)
+    assert calendar[0] == [str(day) for day in range(1, 8)]
+    assert calendar[-1] == ["29", "30", "31"]
+    assert times == [[str(row * col) for col in range(1, 7)] for row in range(1, 7)]
+    assert signs == [["+", "\u2212", "\u00d7", "\u00f7"], ["plus", "minus", "times", "divided by"]]
+
+
+def test_note_and_panel_labels_under_the_bottom_rule_stay_out_of_the_table():
+    doc = open_fixture("note_under_rules.pdf")
+    table = only_table(doc)
+    assert (table["rows"], table["cols"]) == (4, 4)
+    assert rows_of(table)[-1] == ["Coastal", "58", "47", "15"]
+    assert "p < 0.0005" in doc.text()
+
+
+def test_chart_ticks_and_legend_beside_a_table_are_no_table():
+    doc = open_fixture("chart_beside_table.pdf")
+    table = only_table(doc)
+    assert rows_of(table)[0] == ["Measure", "2001", "2002", "2003", "2004", "2005"]
+    assert rows_of(table)[-1] == ["Gini index", "0.462", "0.466", "0.458", "0.471", "0.469"]
+    assert "38,000" in doc.text() and "0.40" in doc.text()
+
+
+def test_formulas_diagram_letters_and_stars_are_no_table():
+    doc = open_fixture("lecture_formulas.pdf")
+    assert doc.tables() == []
+    words = tree_words(doc)
+    assert "The maps below commute" in words and "grows like the square" in words
+
+
+def test_prose_and_titles_under_a_running_head_rule_stay_out_of_framed_tables():
+    doc = open_fixture("tables_among_prose.pdf")
+    tables = doc.tables()
+    assert [(t["first_page"], t["rows"], t["cols"]) for t in tables] == [(1, 8, 5), (2, 30, 5)]
+    first, second = (rows_of(table) for table in tables)
+    assert first[0] == ["Characteristic", "Percent", "Average", "Less", "More"]
+    assert first[-1][0] == "Humanities"
+    assert second[0] == ["Percent who borrowed"]
+    assert second[-1][0] == "Humanities, part 3"
+    texts = {cell["text"] for table in tables for cell in table["cells"]}
+    assert not any(text.startswith(("Table 4.", "Table 5.", "The figures below", "NOTE")) for text in texts)
+
+
+def test_unruled_table_under_underlined_year_heads_between_paragraphs_is_found():
+    doc = open_fixture("underlined_heads.pdf")
+    table = only_table(doc)
+    rows = rows_of(table)
+    assert ["Fused aluminum oxide", "Silicon carbide"] in rows
+    assert ["2009", "2010", "2009", "2010"] in rows
+    assert rows[-1] == ["Norway", "\u2014", "\u2014", "80,000", "80,000"]
+    assert ["China", "700,000", "700,000", "455,000", "455,000"] in rows
+    texts = " ".join(cell["text"] for cell in table["cells"])
+    assert "Imports" not in texts and "Although" not in texts
+
+
+def test_figure_columns_a_space_apart_under_their_heads_are_columns():
+    table = only_table(open_fixture("close_figure_columns.pdf"))
+    assert (table["rows"], table["cols"]) == (7, 5)
+    rows = rows_of(table)
+    assert rows[1] == ["2-11m", "1,087,948", "1,022,490", "292,652", "255,744"]
+    assert rows[4] == ["20-29", "13,340,788", "14,032,118", "2,194,990", "2,776,284"]
+    assert not any(" " in text for row in rows[1:] for text in row)
+
+
+def test_ruled_tables_side_by_side_with_their_own_headers_stay_apart():
+    doc = open_fixture("ruled_side_by_side.pdf")
+    expected = [[[head_a, head_b]] + [list(row) for row in rows]
+                for head_a, head_b, rows in [
+                    ("Country", "Visitors", [("Spain", "268"), ("France", "241"), ("Italy", "190"), ("Greece", "88")]),
+                    ("Origin", "Nights", [("Spain", "153"), ("Norway", "120"), ("Poland", "97"), ("Ireland", "64")]),
+                    ("Market", "Trips", [("Germany", "91"), ("Austria", "77"), ("Belgium", "52"), ("Denmark", "40")])]]
+    assert [rows_of(table) for table in doc.tables()] == expected
+
+
+def test_two_line_row_labels_with_figures_level_with_their_middle_are_one_row_each():
+    table = only_table(open_fixture("centred_row_labels.pdf"))
+    assert (table["rows"], table["cols"]) == (5, 5)
+    assert rows_of(table)[2:4] == [
+        ["Between-state income inequality (Gini index)", "0.0624", "0.0701", "0.0677", "0.0713"],
+        ["Premature mortality (years of potential life lost before age 75 yrs/100,000 population)",
+         "6970.7", "6841.5", "6912.9", "6882.0"],
+    ]

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <set>
 #include <utility>
@@ -32,6 +33,8 @@ constexpr float kRowPitchShare = 0.5f;
 // Two alignment positions are one text column when at least this many texts reach over both.
 constexpr long kMinSharedAnchors = 2;
 constexpr float kSharedColumnShare = 0.5f;
+// A line holding a text wider than this share of the page's text is running text.
+constexpr float kProseLineShare = 0.6f;
 
 // Middle of the sorted values, or the mean of the two middle ones; the list must not be empty.
 float median(std::vector<float> values) {
@@ -107,6 +110,56 @@ std::size_t nearest_index(std::span<const float> values, float target) {
   if (idx == values.size())
     return idx - 1;
   return std::fabs(values[idx] - target) < std::fabs(values[idx - 1] - target) ? idx : idx - 1;
+}
+
+// A row group's rows, and whether lines of running text were cut out of the group it came from.
+struct RowGroup {
+  std::vector<float> rows;
+  bool cut = false;
+};
+
+// A row group's rows that are lines of running text (a text wider than kProseLineShare of the
+// page's text width, alone or after a run-in head) part it: the rows above and below are groups of their own, without them. A
+// table set between paragraphs at the paragraphs' line pitch is then a group by itself.
+std::vector<RowGroup> without_prose_lines(std::vector<std::vector<float>> groups,
+                                          std::span<const TextAnchor> anchors, float rt) {
+  float left = std::numeric_limits<float>::infinity();
+  float right = -std::numeric_limits<float>::infinity();
+  for (const TextAnchor& anchor : anchors) {
+    left = std::fmin(left, anchor.x);
+    right = std::fmax(right, anchor.x + anchor.width);
+  }
+  const float wide = kProseLineShare * (right - left);
+  std::vector<RowGroup> out;
+  for (const std::vector<float>& group : groups) {
+    // The widest text of each row.
+    std::vector<float> widest(group.size(), 0.0f);
+    const float low = group.front() - rt;
+    const float high = group.back() + rt;
+    for (const TextAnchor& anchor : anchors) {
+      if (!(low <= anchor.y && anchor.y <= high))
+        continue;
+      const std::size_t row = nearest_index(group, anchor.y);
+      widest[row] = std::fmax(widest[row], anchor.width);
+    }
+    const std::size_t first = out.size();
+    out.emplace_back();
+    bool cut = false;
+    for (std::size_t row = 0; row < group.size(); ++row) {
+      if (widest[row] > wide) {
+        cut = true;
+        if (!out.back().rows.empty())
+          out.emplace_back();
+        continue;
+      }
+      out.back().rows.push_back(group[row]);
+    }
+    if (out.back().rows.empty())
+      out.pop_back();
+    for (std::size_t idx = first; idx < out.size(); ++idx)
+      out[idx].cut = cut;
+  }
+  return out;
 }
 
 // True when every cell of the candidate holds a single text, as in a grid of values; words of
@@ -377,7 +430,9 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
   };
   std::vector<DetectedHint> out;
   std::uint32_t table = 0;  // the number of the next table found
-  for (const std::vector<float>& group : split_rows(rows, settings.y_gap_factor)) {
+  for (const RowGroup& cut_group :
+       without_prose_lines(split_rows(rows, settings.y_gap_factor), anchors, rt)) {
+    const std::vector<float>& group = cut_group.rows;
     if (group.size() < settings.min_rows)
       continue;
     // The last row closes below its tallest text, so its text lies inside the grid even when the
@@ -389,8 +444,20 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     }
     // A complete grid of rules: a vertical one left of each column and one right of the widest
     // text, across the group; a horizontal one above each row and one under the last row's text.
+    // A group cut from running text takes the columns of its own alignments when they are enough:
+    // the alignments of the running text around it cut no column of a table.
+    std::vector<float> own_columns;
+    if (cut_group.cut) {
+      std::vector<TextAnchor> own_anchors;
+      for (const TextAnchor& anchor : anchors) {
+        if (group.front() - rt <= anchor.y && anchor.y <= group.back() + rt)
+          own_anchors.push_back(anchor);
+      }
+      own_columns = cluster_x_positions(own_anchors, xt);
+    }
+    const bool own = own_columns.size() >= settings.min_columns;
     std::vector<float> xs;
-    for (const float column : columns)
+    for (const float column : own ? own_columns : columns)
       xs.push_back(column - xt / 2.0f);
     xs.push_back(max_right + xt / 2.0f);
     const auto grid_rows = [&](std::span<const float> rows) {

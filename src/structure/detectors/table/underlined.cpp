@@ -22,6 +22,8 @@ constexpr float kBelowRule = 0.3f;
 // How far (in text heights) a column's texts may reach past the rule's ends.
 constexpr float kRuleSlack = 0.5f;
 constexpr std::size_t kMinCovered = 2;
+// Columns whose heads, each underlined over its own column, mark a table.
+constexpr std::size_t kMinUnderlinedHeads = 2;
 // Each covered column heads its own figures: a text of it stands within this many text heights
 // under the rule, and under that at least this many rows of which this share hold a digit.
 constexpr float kSubHeadReach = 2.0f;
@@ -110,6 +112,11 @@ bool apply(std::vector<DetectedHint>& hints, std::span<const model::Primitive> p
     std::uint32_t span = 0;
   };
   std::map<std::size_t, Cover> labels;
+  struct Head {
+    std::uint32_t col = 0;
+    float rule = 0.0f;
+  };
+  std::map<std::size_t, Head> heads;  // texts underlined over one column each
   float lowest_rule = 0.0f;
   // The hinted texts by their bottoms, so each rule finds the texts just above it by search.
   std::vector<std::pair<float, std::size_t>> by_bottom;
@@ -137,15 +144,30 @@ bool apply(std::vector<DetectedHint>& hints, std::span<const model::Primitive> p
       }
       // The covered columns run on without a gap, stand right of the row labels' column (the
       // rule heads a group of the figure columns) and each heads figures of its own.
-      if (covered.size() < kMinCovered || covered.front() <= column_at.begin()->first ||
+      if (covered.empty() || covered.front() <= column_at.begin()->first ||
           covered.back() - covered.front() + 1 != covered.size() ||
           !std::all_of(covered.begin(), covered.end(), [&](std::uint32_t col) {
             return heads_figures(col, rule.position);
           })) {
         continue;
       }
-      labels[index] = {covered.front(), static_cast<std::uint32_t>(covered.size())};
-      lowest_rule = std::fmax(lowest_rule, rule.position);
+      if (covered.size() >= kMinCovered) {
+        labels[index] = {covered.front(), static_cast<std::uint32_t>(covered.size())};
+        lowest_rule = std::fmax(lowest_rule, rule.position);
+      } else {
+        heads[index] = {covered.front(), rule.position};
+      }
+    }
+  }
+  // Column heads underlined one by one over their own figures are as sure a sign, when the rules
+  // head several columns.
+  std::set<std::uint32_t> headed;
+  for (const auto& [index, head] : heads)
+    headed.insert(head.col);
+  if (labels.empty() && headed.size() >= kMinUnderlinedHeads) {
+    for (const auto& [index, head] : heads) {
+      labels[index] = {head.col, 1};
+      lowest_rule = std::fmax(lowest_rule, head.rule);
     }
   }
   if (labels.empty())

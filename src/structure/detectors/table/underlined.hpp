@@ -17,8 +17,9 @@ namespace kivo::structure::detectors::table::underlined {
 // of the candidate's columns. Each such label's cell hint spans those columns; every text of the
 // rows down to the row under the rules gets a header hint beside its cell hint; and when any label
 // was found all hints take `confidence` (a rule under a group label is a drawn sign of a table),
-// but those of a note under the table (last rows of sentence lines only), which are dropped. True
-// when a label was found.
+// but those of a note under the table (last rows of sentence lines only), which are dropped.
+// Without such a label, column heads underlined each over its own column of figures, in two
+// columns or more, count as labels spanning their one column. True when a label was found.
 bool apply(std::vector<DetectedHint>& hints, std::span<const model::Primitive> primitives,
            std::span<const edges::Edge> horizontal, float confidence);
 

@@ -93,17 +93,21 @@ float filled_share(std::span<const cells::TextAssignment> assignments, std::size
   return static_cast<float>(cells.size()) / static_cast<float>(rows * cols);
 }
 
+// `ruled`: every cell of the grid as found is closed by drawn rules on all four sides.
 void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
                      const TableSettings& settings, std::span<const model::Primitive> primitives,
-                     float confidence, const GridHeader* known, std::vector<DetectedHint>& out) {
+                     float confidence, const GridHeader* known, bool ruled,
+                     std::vector<DetectedHint>& out) {
   std::vector<cells::TextAssignment> assignments = cells::assign_text_to_table(table, primitives);
   // The rules place the table; its text fits the grid to the rows and columns it really has. A
   // grid drawn from the table's own lines needs no fitting.
   bool refined = false;
+  bool grown = false;  // rows or columns placed by the text, not by rules
   if (known == nullptr) {
     if (refine::add_label_column(table, assignments, tables, primitives)) {
       assignments = cells::assign_text_to_table(table, primitives);
       refined = true;
+      grown = true;
     }
     // A grid that holds a table by itself (text in two ways, most cells filled) reaches the cells
     // its text continues past the rules; a drawing's grid (a chart's, a diagram's, their labels
@@ -115,18 +119,22 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
     if (holds_table && refine::add_right_column(table, assignments, tables, primitives)) {
       assignments = cells::assign_text_to_table(table, primitives);
       refined = true;
+      grown = true;
     }
     if (holds_table && extend::add_row_below(table, assignments, tables, primitives)) {
       assignments = cells::assign_text_to_table(table, primitives);
       refined = true;
+      grown = true;
     }
     if (holds_table && extend::split_gapped_columns(table, assignments, primitives)) {
       assignments = cells::assign_text_to_table(table, primitives);
       refined = true;
+      grown = true;
     }
     if (refine::split_line_rows(table, assignments, primitives)) {
       assignments = cells::assign_text_to_table(table, primitives);
       refined = true;
+      grown = true;
     }
     if (refine::drop_thin_empty_bands(table, assignments, primitives)) {
       if (table.row_count() < settings.min_rows || table.column_count() < settings.min_columns)
@@ -140,10 +148,15 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
     return;
   if (drawn_through(table, assignments, primitives, settings.intersection_tolerance))
     return;
-  // Running text, formulas and a plot's labels may line up like cells; they are no table.
+  // Running text, formulas and a plot's labels may line up like cells; they are no table. A grid
+  // whose every cell its rules close is one, whatever its cells hold (a calendar, a times table,
+  // a table of signs).
+  const bool every_cell_ruled = ruled && !grown;
   if (prose::rows_are_sentences(assignments, primitives) ||
-      marks::mostly_formula_pieces(assignments, primitives) ||
-      marks::mostly_tick_labels(assignments, primitives)) {
+      (!every_cell_ruled && (marks::mostly_formula_pieces(assignments, primitives) ||
+                             marks::mostly_symbols(assignments, primitives) ||
+                             marks::mostly_tick_labels(assignments, primitives,
+                                                        marks::tick_runs(primitives))))) {
     return;
   }
   // Texts in a merged cell of a grid the rules give as it stands belong to that cell: its top-left
@@ -218,9 +231,18 @@ std::vector<DetectedHint> edges_to_hints(const TableSettings& settings,
     return {};
   const std::vector<cells::Table> tables = cells::group_into_tables(
       cells, primitives, settings.min_rows, tolerance, settings.min_columns);
+  // Each table's hints carry its number, so tables side by side are read each whole.
   std::vector<DetectedHint> out;
-  for (const cells::Table& table : tables)
-    add_table_hints(table, tables, settings, primitives, confidence, nullptr, out);
+  std::uint32_t number = 0;
+  for (const cells::Table& table : tables) {
+    const std::size_t first = out.size();
+    add_table_hints(table, tables, settings, primitives, confidence, nullptr, !relaxed, out);
+    if (out.size() == first)
+      continue;
+    for (std::size_t idx = first; idx < out.size(); ++idx)
+      out[idx].table = number;
+    ++number;
+  }
   return out;
 }
 
@@ -233,7 +255,7 @@ std::vector<DetectedHint> grid_to_hints(const TableSettings& settings, std::span
       xs, ys, primitives, settings.min_rows, settings.intersection_tolerance, settings.min_columns);
   if (table)
     add_table_hints(*table, std::span<const cells::Table>(&*table, 1), settings, primitives,
-                    confidence, nullptr, out);
+                    confidence, nullptr, false, out);
   return out;
 }
 
@@ -246,7 +268,7 @@ std::vector<DetectedHint> grid_to_hints(const TableSettings& settings, std::span
       xs, ys, primitives, settings.min_rows, settings.intersection_tolerance, settings.min_columns);
   if (table)
     add_table_hints(*table, std::span<const cells::Table>(&*table, 1), settings, primitives,
-                    confidence, &header, out);
+                    confidence, &header, false, out);
   return out;
 }
 

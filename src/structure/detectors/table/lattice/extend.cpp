@@ -5,11 +5,13 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "model/number_text.hpp"
 #include "structure/detectors/table/lattice/grid_text.hpp"
+#include "structure/detectors/table/wrapped.hpp"
 
 namespace kivo::structure::detectors::table::lattice::extend {
 namespace {
@@ -22,6 +24,45 @@ constexpr float kSameLine = 0.5f;
 // A white gap this many text heights wide parts two columns.
 constexpr float kGapHeights = 1.5f;
 constexpr std::size_t kMinRowsEachSide = 2;
+// A gap at least this many text heights wide parts two columns when at least kPairedRowShare of
+// the rows holding text there (and kMinPairedRows) hold texts on both sides of it.
+constexpr float kNarrowGapHeights = 0.45f;
+constexpr float kPairedRowShare = 0.8f;
+constexpr std::size_t kMinPairedRows = 3;
+// Share of the texts on each side of such a narrow gap that must be figures.
+constexpr float kPairedFigureShare = 0.8f;
+// A column holds figures when more than this share of its body texts are figures.
+constexpr float kFigureColumnShare = 0.5f;
+
+// A figure: digits without letters or relation signs ("1,204", "-3.5", "12%"; not "v = 2," or
+// "(c)").
+bool figure(const model::Primitive& primitive) {
+  const auto* text = primitive.text();
+  if (text == nullptr || !wrapped::holds_digit(primitive) || wrapped::holds_letter(primitive))
+    return false;
+  return text->content.find_first_of("=<>") == std::string::npos;
+}
+
+// Per grid column, whether its body texts (under the first row) are mostly figures.
+std::vector<bool> figure_columns(const cells::Table& table,
+                                 std::span<const cells::TextAssignment> assignments,
+                                 std::span<const model::Primitive> primitives) {
+  const std::size_t cols = table.column_count();
+  std::vector<std::size_t> body(cols, 0);
+  std::vector<std::size_t> figures(cols, 0);
+  for (const cells::TextAssignment& assignment : assignments) {
+    if (assignment.row == 0 || assignment.col >= cols)
+      continue;
+    ++body[assignment.col];
+    figures[assignment.col] += figure(primitives[assignment.primitive_index]) ? 1 : 0;
+  }
+  std::vector<bool> out(cols, false);
+  for (std::size_t col = 0; col < cols; ++col) {
+    out[col] = body[col] > 0 && static_cast<float>(figures[col]) >
+                                    kFigureColumnShare * static_cast<float>(body[col]);
+  }
+  return out;
+}
 
 // The column whose boundaries hold x, if any.
 std::optional<std::size_t> column_of(const std::vector<float>& columns, float x) {
@@ -29,6 +70,35 @@ std::optional<std::size_t> column_of(const std::vector<float>& columns, float x)
   if (after == columns.begin() || after == columns.end())
     return std::nullopt;
   return static_cast<std::size_t>(after - columns.begin()) - 1;
+}
+
+// For extents sorted by left edge, parted before `split`: the number of text lines among them
+// (centres within half a text `height`) and of those holding texts on both sides.
+template <typename Extent>
+std::pair<std::size_t, std::size_t> lines_on_both_sides(const std::vector<Extent>& extents,
+                                                        std::size_t split, float height) {
+  std::vector<std::pair<float, bool>> centres;  // centre, after the split
+  for (std::size_t k = 0; k < extents.size(); ++k)
+    centres.emplace_back(extents[k].centre, k >= split);
+  std::sort(centres.begin(), centres.end(), [](const auto& a, const auto& b) {
+    return model::float_total_less(a.first, b.first);
+  });
+  std::size_t lines = 0;
+  std::size_t paired = 0;
+  std::size_t start = 0;
+  while (start < centres.size()) {
+    std::size_t end = start + 1;
+    while (end < centres.size() && centres[end].first - centres[start].first <= kSameLine * height)
+      ++end;
+    bool before = false;
+    bool after = false;
+    for (std::size_t k = start; k < end; ++k)
+      (centres[k].second ? after : before) = true;
+    ++lines;
+    paired += before && after ? 1 : 0;
+    start = end;
+  }
+  return {lines, paired};
 }
 
 }  // namespace
@@ -65,6 +135,7 @@ bool add_row_below(cells::Table& table, std::span<const cells::TextAssignment> a
   float line_centre = under.front()->bbox.y + under.front()->bbox.height / 2.0f;
   for (const model::Primitive* primitive : under)
     line_centre = std::fmin(line_centre, primitive->bbox.y + primitive->bbox.height / 2.0f);
+  const std::vector<bool> of_figures = figure_columns(table, assignments, primitives);
   std::set<std::size_t> columns;
   float line_bottom = bottom;
   for (const model::Primitive* primitive : under) {
@@ -77,6 +148,10 @@ bool add_row_below(cells::Table& table, std::span<const cells::TextAssignment> a
         box.x + box.width > table.column_positions[*col + 1] + slack) {
       return false;  // a text across the columns: a note or a sentence, not a row of cells
     }
+    // A total row carries figures where the table does; words or a formula there are a note or
+    // a figure's panel labels set under the table.
+    if (*col < of_figures.size() && of_figures[*col] && !figure(*primitive))
+      return false;
     columns.insert(*col);
     line_bottom = std::fmax(line_bottom, box.y + box.height);
   }
@@ -96,17 +171,39 @@ bool split_gapped_columns(cells::Table& table, std::span<const cells::TextAssign
   std::map<std::pair<std::size_t, std::size_t>, std::size_t> per_cell;
   for (const cells::TextAssignment& assignment : assignments)
     ++per_cell[{assignment.row, assignment.col}];
+  // So may a text alone on its line in its cell (a label centred over two columns above them).
+  std::map<std::pair<std::size_t, std::size_t>, std::vector<float>> centres_in_cell;
+  for (const cells::TextAssignment& assignment : assignments) {
+    const model::BoundingBox& box = primitives[assignment.primitive_index].bbox;
+    centres_in_cell[{assignment.row, assignment.col}].push_back(box.y + box.height / 2.0f);
+  }
+  for (auto& [cell, centres] : centres_in_cell)
+    std::sort(centres.begin(), centres.end(), model::FloatTotalLess{});
+  const auto alone_on_line = [&](const cells::TextAssignment& assignment, float centre) {
+    const std::vector<float>& centres = centres_in_cell[{assignment.row, assignment.col}];
+    const auto at = std::lower_bound(centres.begin(), centres.end(), centre - kSameLine * *height,
+                                     model::FloatTotalLess{});
+    const auto end = std::upper_bound(centres.begin(), centres.end(), centre + kSameLine * *height,
+                                      model::FloatTotalLess{});
+    return end - at < 2;
+  };
   struct Extent {
     float left;
     float right;
     std::size_t row;
+    float centre;  // vertical
+    bool figure;
   };
   std::vector<std::vector<Extent>> by_col(cols);
   for (const cells::TextAssignment& assignment : assignments) {
     if (assignment.col >= cols || per_cell[{assignment.row, assignment.col}] < 2)
       continue;
     const model::BoundingBox& box = primitives[assignment.primitive_index].bbox;
-    by_col[assignment.col].push_back({box.x, box.x + box.width, assignment.row});
+    const float centre = box.y + box.height / 2.0f;
+    if (alone_on_line(assignment, centre))
+      continue;
+    by_col[assignment.col].push_back({box.x, box.x + box.width, assignment.row, centre,
+                                      figure(primitives[assignment.primitive_index])});
   }
   std::vector<float> added;
   for (std::vector<Extent>& extents : by_col) {
@@ -120,7 +217,8 @@ bool split_gapped_columns(cells::Table& table, std::span<const cells::TextAssign
       const float gap_left = reach;
       const float gap_right = extents[idx].left;
       reach = std::fmax(reach, extents[idx].right);
-      if (!(gap_right - gap_left >= kGapHeights * *height))
+      const float gap = gap_right - gap_left;
+      if (!(gap >= kNarrowGapHeights * *height))
         continue;
       std::set<std::size_t> rows_before;
       std::set<std::size_t> rows_after;
@@ -129,7 +227,22 @@ bool split_gapped_columns(cells::Table& table, std::span<const cells::TextAssign
       std::vector<std::size_t> both;
       std::set_intersection(rows_before.begin(), rows_before.end(), rows_after.begin(),
                             rows_after.end(), std::back_inserter(both));
-      if (both.size() >= kMinRowsEachSide)
+      // A narrower gap parts columns of figures when nearly every line holds figures on both sides
+      // of it (two columns of figures set close, each under its own head).
+      const bool wide = gap >= kGapHeights * *height && both.size() >= kMinRowsEachSide;
+      const auto [lines, paired_lines] = lines_on_both_sides(extents, idx, *height);
+      std::size_t figures_before = 0;
+      std::size_t figures_after = 0;
+      for (std::size_t k = 0; k < extents.size(); ++k)
+        (k < idx ? figures_before : figures_after) += extents[k].figure ? 1 : 0;
+      const bool figures =
+          static_cast<float>(figures_before) >= kPairedFigureShare * static_cast<float>(idx) &&
+          static_cast<float>(figures_after) >=
+              kPairedFigureShare * static_cast<float>(extents.size() - idx);
+      const bool paired = figures && paired_lines >= kMinPairedRows &&
+                          static_cast<float>(paired_lines) >=
+                              kPairedRowShare * static_cast<float>(lines);
+      if (wide || paired)
         added.push_back((gap_left + gap_right) / 2.0f);
     }
   }

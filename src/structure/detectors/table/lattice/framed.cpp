@@ -45,6 +45,10 @@ constexpr float kSpreadRowShare = 0.4f;
 // Frame segments searched per page: each costs a pass over the page's texts, and a page holds a
 // handful of framed tables at most; a page of many rule pairs stops here.
 constexpr std::size_t kMaxSegments = 64;
+// A row's figures stand midway (within this many text heights) between the two lines of its
+// label, each at most kLabelPitch text heights from them.
+constexpr float kMidwaySlack = 0.3f;
+constexpr float kLabelPitch = 1.5f;
 // Margin of the synthesised grid around its texts.
 constexpr float kMargin = 0.001f;
 
@@ -157,15 +161,17 @@ std::vector<Frame> frames_of(std::span<const edges::Edge> horizontal, float tole
 }
 
 // True when a band between two rules of a frame holds no table text: nothing at all, or only
-// lines of one wide text (a title or running text between two tables that share an extent).
+// lines of one text each, most of them wide (a title or running text between two tables that
+// share an extent, or under a running head's rule above a table).
 bool band_breaks_frame(std::span<const TextLine> lines, float frame_width) {
+  // The last line of a paragraph or a title may be short: most lines wide is enough.
+  std::size_t wide = 0;
   for (const TextLine& line : lines) {
-    if (line.texts.size() != 1 ||
-        line.texts.front().x1 - line.texts.front().x0 <= kTitleWidth * frame_width) {
+    if (line.texts.size() != 1)
       return false;
-    }
+    wide += line.texts.front().x1 - line.texts.front().x0 > kTitleWidth * frame_width ? 1 : 0;
   }
-  return true;
+  return lines.empty() || 2 * wide > lines.size();
 }
 
 // Column separators: the middles of the white gaps the body lines leave between their texts.
@@ -220,6 +226,65 @@ std::vector<std::size_t> columns_of(const TextLine& line, std::span<const float>
   return out;
 }
 
+// Joins `line` into `row`: its texts, its extent and its centre as the row's last.
+void join_line(TextLine& row, const TextLine& line) {
+  row.texts.insert(row.texts.end(), line.texts.begin(), line.texts.end());
+  row.y0 = std::fmin(row.y0, line.y0);
+  row.y1 = std::fmax(row.y1, line.y1);
+  row.last_cy = line.cy;
+}
+
+// Body lines with a row label set on two lines and the row's figures on one line centred
+// between them joined into one line: a line of figures without a text in the first column,
+// standing midway between a line above and a line below that hold the first column only, each
+// within a line's pitch.
+std::vector<TextLine> centred_labels_joined(std::span<const TextLine> body,
+                                            std::span<const float> xs,
+                                            std::span<const model::Primitive> primitives,
+                                            float height) {
+  // Most of a line's texts are figures.
+  const auto of_figures = [&](const TextLine& line) {
+    std::size_t figures = 0;
+    for (const Placed& text : line.texts) {
+      const model::Primitive& primitive = primitives[text.primitive_index];
+      figures += wrapped::holds_digit(primitive) && !wrapped::holds_letter(primitive) ? 1 : 0;
+    }
+    return 2 * figures > line.texts.size();
+  };
+  // columns_of counts from the grid's left edge: the first column is 1.
+  const auto label_only = [&](const TextLine& line) {
+    const std::vector<std::size_t> columns = columns_of(line, xs);
+    return columns.size() == 1 && columns.front() <= 1;
+  };
+  std::vector<TextLine> out;
+  std::size_t idx = 0;
+  while (idx < body.size()) {
+    if (idx + 2 < body.size() && label_only(body[idx]) && label_only(body[idx + 2])) {
+      const TextLine& above = body[idx];
+      const TextLine& middle = body[idx + 1];
+      const TextLine& below = body[idx + 2];
+      const std::vector<std::size_t> columns = columns_of(middle, xs);
+      const float up = middle.cy - above.cy;
+      const float down = below.cy - middle.cy;
+      if (!columns.empty() && columns.front() > 1 && of_figures(middle) && up > 0.0f &&
+          down > 0.0f &&
+          std::fabs(up - down) <= kMidwaySlack * height && up <= kLabelPitch * height &&
+          down <= kLabelPitch * height) {
+        TextLine joined = above;
+        join_line(joined, middle);
+        join_line(joined, below);
+        joined.cy = middle.cy;
+        out.push_back(std::move(joined));
+        idx += 3;
+        continue;
+      }
+    }
+    out.push_back(body[idx]);
+    ++idx;
+  }
+  return out;
+}
+
 // The body lines gathered into rows: a line that goes on the cells of the row above (a wrapped
 // description under its record) joins that row.
 std::vector<TextLine> rows_of(std::span<const TextLine> body, std::span<const float> xs,
@@ -240,10 +305,7 @@ std::vector<TextLine> rows_of(std::span<const TextLine> body, std::span<const fl
       lead = std::move(columns);
       continue;
     }
-    TextLine& row = rows.back();
-    row.texts.insert(row.texts.end(), line.texts.begin(), line.texts.end());
-    row.y1 = std::fmax(row.y1, line.y1);
-    row.last_cy = line.cy;
+    join_line(rows.back(), line);
   }
   return rows;
 }
@@ -329,7 +391,8 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
   xs.push_back(right + kMargin);
 
   std::vector<TextLine> lines = header;
-  const std::vector<TextLine> rows = rows_of(body, xs, primitives, height);
+  const std::vector<TextLine> rows =
+      rows_of(centred_labels_joined(body, xs, primitives, height), xs, primitives, height);
   lines.insert(lines.end(), rows.begin(), rows.end());
   std::vector<float> ys;
   ys.push_back(header.empty() || rules.size() >= 3 ? std::fmin(rules[0], lines.front().y0 - kMargin)
@@ -441,6 +504,7 @@ std::vector<DetectedHint> detect_framed_tables(const TableSettings& settings,
   if (!(height > 0.0f))
     return {};
   std::vector<DetectedHint> out;
+  std::uint32_t number = 0;  // of the next table found
   std::size_t searched = 0;
   for (const Frame& frame : frames) {
     // Segments of the frame between bands that hold no table text.
@@ -449,6 +513,11 @@ std::vector<DetectedHint> detect_framed_tables(const TableSettings& settings,
       if (segment.rules.size() >= 2 && searched++ < kMaxSegments) {
         std::vector<DetectedHint> hints =
             segment_hints(settings, texts, horizontal, segment, primitives, height);
+        if (!hints.empty()) {
+          for (DetectedHint& hint : hints)
+            hint.table = number;
+          ++number;
+        }
         out.insert(out.end(), hints.begin(), hints.end());
       }
       segment.rules.clear();

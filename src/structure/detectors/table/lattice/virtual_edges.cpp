@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <span>
 
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
@@ -13,6 +15,24 @@ namespace {
 
 // Rules this wide or wider are page decoration (header and footer bars), not row separators.
 constexpr float kMaxRowRuleLength = 0.6f;
+// Rules part a table's rows, or groups of a few rows: more text lines than this per band between
+// them on average, and the rules are others (a group label's underline, a link's, one over the
+// page number) with running text or a whole table between them.
+constexpr std::size_t kMaxLinesPerBand = 12;
+// Texts whose centres lie within this share of the median text height stand on one line.
+constexpr float kSameLine = 0.5f;
+
+// The number of text lines among `centres` (ascending vertical centres).
+std::size_t line_count(std::span<const float> centres, float height) {
+  std::size_t lines = 0;
+  float last = 0.0f;
+  for (const float centre : centres) {
+    if (lines == 0 || centre - last > kSameLine * height)
+      ++lines;
+    last = centre;
+  }
+  return lines;
+}
 
 }  // namespace
 
@@ -41,6 +61,8 @@ std::vector<DetectedHint> detect_with_virtual_edges(const TableSettings& setting
   const float bottom = kept.back();
 
   std::vector<stream::TextAnchor> band;
+  std::vector<float> centres;
+  std::vector<float> heights;
   float right = 0.0f;
   for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
     const model::Primitive& primitive = primitives[idx];
@@ -51,9 +73,16 @@ std::vector<DetectedHint> detect_with_virtual_edges(const TableSettings& setting
     if (!(top <= centre && centre <= bottom))
       continue;
     band.push_back({primitive.bbox.x, primitive.bbox.y, primitive.bbox.width});
+    centres.push_back(centre);
+    heights.push_back(primitive.bbox.height);
     right = std::max(right, primitive.bbox.x + primitive.bbox.width);
   }
   if (band.size() < settings.min_rows * settings.min_columns)
+    return {};
+  std::sort(centres.begin(), centres.end(), model::FloatTotalLess{});
+  const auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
+  std::nth_element(heights.begin(), middle, heights.end(), model::FloatTotalLess{});
+  if (line_count(centres, *middle) > kMaxLinesPerBand * (kept.size() - 1))
     return {};
   const std::vector<float> columns = stream::cluster_x_positions(band, settings.x_tolerance);
   if (columns.size() < settings.min_columns)
