@@ -22,6 +22,13 @@ constexpr std::size_t kFormulaLookups = 32;
 // height above it, and at most this share of it below its top.
 constexpr float kLineGap = 0.6f;
 constexpr float kLineOverlap = 0.25f;
+// A span beside a text drawn outside every marked content on its line stands at most this many of
+// the text's heights away from it.
+constexpr float kSideGapHeights = 1.5f;
+// Output spans looked at for one such text on its own line.
+constexpr std::size_t kLineLookups = 64;
+// Text set in sizes further apart than this ratio is not one element's.
+constexpr float kSameSizeRatio = 1.1f;
 
 constexpr GeometryProvenance kObserved{ValueOrigin::Observed, GeometrySpace::PhysicalPage};
 constexpr GeometryProvenance kReconstructed{ValueOrigin::Reconstructed,
@@ -134,7 +141,8 @@ class Binder {
 
   // Appends a bound span; the hints waiting for the next span go to it. A span of the same text
   // block as the span before it continues that block (a run's spans once their paragraphs are
-  // known).
+  // known), on a line of its own when it starts another part of a list item's text on a line
+  // below.
   void output(TaggedTextSpan tagged, std::optional<model::TextBlock> block,
               std::optional<std::size_t> formula = std::nullopt) {
     if (formula)
@@ -142,8 +150,12 @@ class Binder {
     for (SemanticHint& hint : pending_)
       semantics::add_span_hint(tagged.hints, std::move(hint));
     pending_.clear();
-    if (block && !block->by_position && block == last_block_ && !result_.spans.empty())
-      continues(tagged);
+    if (block && !block->by_position && block == last_block_ && !result_.spans.empty()) {
+      const bool line_below =
+          !kivo::model::share_a_line(result_.spans.back().span.bbox, tagged.span.bbox);
+      continues(tagged, line_below && model::starts_part_line(*last_block_, *block,
+                                                               tagged.span.text));
+    }
     blocks_.push_back(block);
     if (result_.spans.empty())
       result_.first_block = block;
@@ -186,7 +198,8 @@ class Binder {
             added.hints.push_back(hint);
         }
         std::erase_if(owner.hints, [](const SemanticHint& hint) {
-          return hint.kind.is<kivo::model::HintKind::SectionStart>();
+          return hint.kind.is<kivo::model::HintKind::SectionStart>() ||
+                 hint.kind.is<kivo::model::HintKind::ContinuesPrevious>();
         });
         if (inside(blocks_[at]))
           continues(owner);
@@ -213,9 +226,10 @@ class Binder {
     blocks_ = std::move(blocks);
   }
 
-  static void continues(TaggedTextSpan& tagged) {
+  static void continues(TaggedTextSpan& tagged, bool new_line = false) {
     semantics::add_hint_if_missing(
-        tagged.hints, SemanticHint::from_format(kivo::model::HintKind::ContinuesPrevious{}));
+        tagged.hints,
+        SemanticHint::from_format(kivo::model::HintKind::ContinuesPrevious{new_line}));
   }
 
   // Each stretch of spans of one run goes on the paragraph before it except where a paragraph
@@ -303,20 +317,63 @@ class Binder {
     return a.x < b.x + b.width && b.x < a.x + a.width;
   }
 
-  // The output span a text drawn outside every marked content goes after: on the nearest line
-  // above it that reaches across it, ending within kLineGap of the text's height above it, the
-  // last in output order of the spans of that line's text block (of the span reaching across when
-  // it has none); a text placed so before it counts as a line too. Output spans are looked up by
-  // their bottoms (sorted once), a bounded few.
-  std::optional<std::size_t> line_above(const kivo::model::BoundingBox& box) {
-    if (by_bottom_.size() != result_.spans.size()) {
-      by_bottom_.resize(result_.spans.size());
-      for (std::size_t idx = 0; idx < by_bottom_.size(); ++idx)
-        by_bottom_[idx] = idx;
-      std::sort(by_bottom_.begin(), by_bottom_.end(), [this](std::size_t a, std::size_t b) {
-        return bottom_of(result_.spans[a].span.bbox) < bottom_of(result_.spans[b].span.bbox);
-      });
+  static bool same_size(float a, float b) {
+    const float larger = std::max(a, b);
+    const float smaller = std::min(a, b);
+    return smaller > 0.0f ? larger / smaller <= kSameSizeRatio : larger == smaller;
+  }
+
+  static bool is_heading(const TaggedTextSpan& tagged) {
+    return std::any_of(tagged.hints.begin(), tagged.hints.end(), [](const SemanticHint& hint) {
+      return hint.kind.is<kivo::model::HintKind::Heading>();
+    });
+  }
+
+  // Output spans by the bottoms of their boxes, sorted once the page's bound spans are all out.
+  void index_bottoms() {
+    if (by_bottom_.size() == result_.spans.size())
+      return;
+    by_bottom_.resize(result_.spans.size());
+    for (std::size_t idx = 0; idx < by_bottom_.size(); ++idx)
+      by_bottom_[idx] = idx;
+    std::sort(by_bottom_.begin(), by_bottom_.end(), [this](std::size_t a, std::size_t b) {
+      return bottom_of(result_.spans[a].span.bbox) < bottom_of(result_.spans[b].span.bbox);
+    });
+  }
+
+  // True when an output span stands on the line of a text drawn outside every marked content,
+  // at most kSideGapHeights of the text's height away from it: the text is part of that line (a
+  // picture's alternative text printed before its link's title, a field's placeholder after its
+  // label), not the run-on of the line above. Output spans are looked up by their bottoms, a
+  // bounded few.
+  bool bound_text_beside(const kivo::model::BoundingBox& box) {
+    index_bottoms();
+    const float reach = kSideGapHeights * box.height;
+    auto below = std::upper_bound(
+        by_bottom_.begin(), by_bottom_.end(), box.y + 2.0f * box.height,
+        [this](float y, std::size_t idx) { return y < bottom_of(result_.spans[idx].span.bbox); });
+    for (std::size_t count = 0; below != by_bottom_.begin() && count < kLineLookups; ++count) {
+      const kivo::model::BoundingBox& other = result_.spans[*--below].span.bbox;
+      if (bottom_of(other) <= box.y)
+        break;
+      const float gap = std::max(other.x - (box.x + box.width), box.x - (other.x + other.width));
+      if (kivo::model::share_a_line(other, box) && gap <= reach)
+        return true;
     }
+    return false;
+  }
+
+  // The output span a text drawn outside every marked content goes after: on the nearest line
+  // above it that reaches across it, ending within kLineGap of the text's height above it and set
+  // in the text's size (a printed link address runs on in its link's size; a paragraph under a
+  // heading, or set in another size, is no part of that line's element), the last in output order
+  // of the spans of that line's text block (of the span reaching across when it has none); a text
+  // placed so before it counts as a line too. A heading's line takes nothing: text drawn under it
+  // is not its own. Output spans are looked up by their bottoms (sorted once), a bounded few.
+  std::optional<std::size_t> line_above(std::size_t span) {
+    index_bottoms();
+    const kivo::model::BoundingBox& box = spans_[span].bbox;
+    const float size = spans_[span].font_size;
     const float lowest = box.y + box.height * kLineOverlap;
     const float highest = box.y - box.height * kLineGap;
     auto above = std::upper_bound(
@@ -335,6 +392,10 @@ class Binder {
       if (!reaching && reaches_across(line, box))
         reaching = idx;
     }
+    if (reaching && (is_heading(result_.spans[*reaching]) ||
+                     !same_size(result_.spans[*reaching].span.font_size, size))) {
+      reaching.reset();
+    }
     std::optional<std::size_t> best = reaching;
     float best_bottom = highest;
     if (reaching) {
@@ -352,7 +413,8 @@ class Binder {
     for (std::size_t back = 1; back <= recent; ++back) {
       const Below& placed = placed_below_[placed_below_.size() - back];
       const float bottom = bottom_of(placed.box);
-      if (bottom <= lowest && bottom > best_bottom && reaches_across(placed.box, box)) {
+      if (bottom <= lowest && bottom > best_bottom && reaches_across(placed.box, box) &&
+          same_size(placed.size, size)) {
         best = placed.at;
         best_bottom = bottom;
       }
@@ -364,9 +426,11 @@ class Binder {
 
   // Spans no item claimed follow in physical order. A glyph drawn inside a formula's area outside
   // its marked content (a radical sign, a fence) goes into that formula, after its last span;
-  // a text right under an output line it reaches across follows that line (line_above).
-  // Spans the page draws as artifacts (a contents page's dot leaders, decorations) are not part of
-  // the structure's text and are left out when the structure gives the page reading items.
+  // a text right under an output line it reaches across follows that line (line_above) unless
+  // output text stands beside it on its own line (bound_text_beside). Text so placed is not bound
+  // to the structure and counts as fallback text. Spans the page draws as artifacts (a contents
+  // page's dot leaders, decorations) are not part of the structure's text and are left out when
+  // the structure gives the page reading items.
   void append_unclaimed() {
     const bool structured = !page_.reading_items.empty();
     std::vector<Placement> beside;
@@ -382,12 +446,15 @@ class Binder {
         beside.push_back(Placement{before ? area->first : area->last, before, idx});
       } else if (spans_[idx].artifact && !spans_[idx].mcid) {
         claimed_[idx] = true;
-      } else if (const std::optional<std::size_t> at = line_above(spans_[idx].bbox)) {
+      } else if (bound_text_beside(spans_[idx].bbox)) {
+        // Left in the fallback below.
+      } else if (const std::optional<std::size_t> at = line_above(idx)) {
         // Text the producer drew outside the structure (a printed link address) right under the
         // lines of an element reads at that element's end.
         claimed_[idx] = true;
+        ++result_.fallback_spans;
         beside.push_back(Placement{*at, false, idx});
-        placed_below_.push_back(Below{spans_[idx].bbox, *at});
+        placed_below_.push_back(Below{spans_[idx].bbox, spans_[idx].font_size, *at});
       }
     }
     place_beside(beside);
@@ -417,6 +484,7 @@ class Binder {
   // A text placed after an output span by line_above.
   struct Below {
     kivo::model::BoundingBox box;
+    float size = 0.0f;   // font size
     std::size_t at = 0;  // index into result_.spans
   };
   std::vector<Below> placed_below_;
