@@ -110,7 +110,88 @@ TEST(TaggedTextBinding, TextOutsideTheStructureUnderAnElementsLineEndsThatElemen
   ASSERT_EQ(result.spans.size(), 7U);
   for (std::size_t idx = 2; idx < 4; ++idx)
     EXPECT_EQ(result.spans[idx].hints, (std::vector<SemanticHint>{cell, cont}));
-  EXPECT_EQ(result.fallback_spans, 2U);
+  // The address is not bound to the structure either: all four count as fallback text.
+  EXPECT_EQ(result.fallback_spans, 4U);
+}
+
+TEST(TaggedTextBinding, TextOutsideTheStructureJoinsNoHeadingNoOtherSizeAndNoLineOfItsOwn) {
+  // Text drawn outside every marked content right under a line stays out of that line's element
+  // when the line is a heading's, when it is set in another size, or when bound text stands
+  // beside it on its own line (a picture's alternative text before the next item's title).
+  const SemanticHint heading = SemanticHint::from_format(HintKind::Heading{1});
+  const auto at = [](types::TextSpan out, float x, float y, float size) {
+    out.bbox = kivo::model::BoundingBox{x, y, 0.1f, 0.02f};
+    out.font_size = size;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::vector<SemanticHint> above_hints;
+    float size;        // of the text drawn outside
+    bool beside;       // a bound span stands beside it on its line
+    bool joins;
+  };
+  const Case cases[] = {
+      {"under a paragraph's line in its size", {kPara}, 12.0f, false, true},
+      {"under a heading", {heading}, 12.0f, false, false},
+      {"in another size", {kPara}, 9.0f, false, false},
+      {"beside bound text on its own line", {kPara}, 12.0f, true, false},
+  };
+  for (const Case& c : cases) {
+    model::TaggedPageContext page;
+    page.reading_items = {content(1, c.above_hints), content(2)};
+    std::vector<types::TextSpan> spans = {at(span("Above", 1), 0.1f, 0.5f, 12.0f),
+                                          at(span("drawn", std::nullopt), 0.1f, 0.525f, c.size),
+                                          at(span("Next", 2), c.beside ? 0.21f : 0.5f,
+                                             c.beside ? 0.525f : 0.8f, 12.0f)};
+    const TaggedTextResult result = bind_spans_to_reading_items(std::move(spans), page);
+    EXPECT_EQ(texts(result), c.joins ? (std::vector<std::string>{"Above", "drawn", "Next"})
+                                     : (std::vector<std::string>{"Above", "Next", "drawn"}))
+        << c.name;
+    EXPECT_EQ(result.fallback_spans, 1U) << c.name;
+  }
+}
+
+TEST(TaggedTextBinding, APartOfAListItemOnALineBelowStartsALineOfItsText) {
+  const SemanticHint item_hint = SemanticHint::from_format(HintKind::ListItem{0, false, {}});
+  const auto on_line = [](types::TextSpan out, float x, int line) {
+    out.bbox = kivo::model::BoundingBox{x, 0.1f + 0.03f * static_cast<float>(line), 0.1f, 0.02f};
+    return out;
+  };
+  const auto part = [&item_hint](std::uint32_t mcid, std::size_t number, bool block) {
+    model::ContentItem item = content(mcid, {item_hint});
+    item.block = model::TextBlock{5, false, number, block};
+    return item;
+  };
+  model::TaggedPageContext page;
+  // A label and its headline on one line; the headline wrapping inside its part; a source in a
+  // part of its own below; an inline part running on in lower case; an inline part starting a
+  // line with a capital; a part after a block, in lower case.
+  page.reading_items = {part(0, 1, false), part(1, 2, true), part(2, 3, true), part(3, 4, false),
+                        part(4, 5, false), part(5, 6, true)};
+  std::vector<types::TextSpan> spans = {
+      on_line(span("1.", 0), 0.1f, 0),        on_line(span("Headline", 1), 0.2f, 0),
+      on_line(span("wraps here", 1), 0.2f, 1), on_line(span("Source", 2), 0.2f, 2),
+      on_line(span("and more", 3), 0.2f, 3),  on_line(span("Teaser", 4), 0.2f, 4),
+      on_line(span("caption", 5), 0.2f, 5)};
+  const TaggedTextResult result = bind_spans_to_reading_items(std::move(spans), page);
+  ASSERT_EQ(result.spans.size(), 7U);
+  const SemanticHint run_on = SemanticHint::from_format(HintKind::ContinuesPrevious{false});
+  const SemanticHint new_line = SemanticHint::from_format(HintKind::ContinuesPrevious{true});
+  const std::vector<std::optional<SemanticHint>> want = {
+      std::nullopt, run_on, run_on, new_line, run_on, new_line, new_line};
+  for (std::size_t idx = 0; idx < want.size(); ++idx) {
+    const std::vector<SemanticHint>& hints = result.spans[idx].hints;
+    const auto continues = std::find_if(hints.begin(), hints.end(), [](const SemanticHint& hint) {
+      return hint.kind.is<HintKind::ContinuesPrevious>();
+    });
+    if (!want[idx])
+      EXPECT_EQ(continues, hints.end()) << result.spans[idx].span.text;
+    else if (continues == hints.end())
+      ADD_FAILURE() << result.spans[idx].span.text << " does not continue";
+    else
+      EXPECT_EQ(*continues, *want[idx]) << result.spans[idx].span.text;
+  }
 }
 
 TEST(TaggedTextBinding, EverySectionBoundaryReachesItsSpan) {
