@@ -341,26 +341,26 @@ class Binder {
     });
   }
 
-  // True when an output span stands on the line of a text drawn outside every marked content,
-  // at most kSideGapHeights of the text's height away from it: the text is part of that line (a
-  // picture's alternative text printed before its link's title, a field's placeholder after its
-  // label), not the run-on of the line above. Output spans are looked up by their bottoms, a
-  // bounded few.
-  bool bound_text_beside(const kivo::model::BoundingBox& box) {
+  // An output span standing on the line of a text drawn outside every marked content, at most
+  // kSideGapHeights of the text's height away from it (a link's title right of a picture's
+  // alternative text, a label left of a field's placeholder). Output spans are looked up by their
+  // bottoms, a bounded few.
+  std::optional<std::size_t> bound_text_beside(const kivo::model::BoundingBox& box) {
     index_bottoms();
     const float reach = kSideGapHeights * box.height;
     auto below = std::upper_bound(
         by_bottom_.begin(), by_bottom_.end(), box.y + 2.0f * box.height,
         [this](float y, std::size_t idx) { return y < bottom_of(result_.spans[idx].span.bbox); });
     for (std::size_t count = 0; below != by_bottom_.begin() && count < kLineLookups; ++count) {
-      const kivo::model::BoundingBox& other = result_.spans[*--below].span.bbox;
+      const std::size_t idx = *--below;
+      const kivo::model::BoundingBox& other = result_.spans[idx].span.bbox;
       if (bottom_of(other) <= box.y)
         break;
       const float gap = std::max(other.x - (box.x + box.width), box.x - (other.x + other.width));
       if (kivo::model::share_a_line(other, box) && gap <= reach)
-        return true;
+        return idx;
     }
-    return false;
+    return std::nullopt;
   }
 
   // The output span a text drawn outside every marked content goes after: on the nearest line
@@ -427,10 +427,10 @@ class Binder {
   // Spans no item claimed follow in physical order. A glyph drawn inside a formula's area outside
   // its marked content (a radical sign, a fence) goes into that formula, after its last span;
   // a text right under an output line it reaches across follows that line (line_above) unless
-  // output text stands beside it on its own line (bound_text_beside). Text so placed is not bound
-  // to the structure and counts as fallback text. Spans the page draws as artifacts (a contents
-  // page's dot leaders, decorations) are not part of the structure's text and are left out when
-  // the structure gives the page reading items.
+  // output text of another block stands beside it on its own line (bound_text_beside). Text so
+  // placed is not bound to the structure and counts as fallback text. Spans the page draws as
+  // artifacts (a contents page's dot leaders, decorations) are not part of the structure's text
+  // and are left out when the structure gives the page reading items.
   void append_unclaimed() {
     const bool structured = !page_.reading_items.empty();
     std::vector<Placement> beside;
@@ -446,11 +446,14 @@ class Binder {
         beside.push_back(Placement{before ? area->first : area->last, before, idx});
       } else if (spans_[idx].artifact && !spans_[idx].mcid) {
         claimed_[idx] = true;
-      } else if (bound_text_beside(spans_[idx].bbox)) {
-        // Left in the fallback below.
       } else if (const std::optional<std::size_t> at = line_above(idx)) {
         // Text the producer drew outside the structure (a printed link address) right under the
-        // lines of an element reads at that element's end.
+        // lines of an element reads at that element's end; not when text of another element
+        // stands beside it on its own line (a picture's alternative text before the title of the
+        // next list item): it is that line's, not the run-on of the line above.
+        const std::optional<std::size_t> beside_it = bound_text_beside(spans_[idx].bbox);
+        if (beside_it && !(blocks_[*beside_it] && blocks_[*beside_it] == blocks_[*at]))
+          continue;
         claimed_[idx] = true;
         ++result_.fallback_spans;
         beside.push_back(Placement{*at, false, idx});
