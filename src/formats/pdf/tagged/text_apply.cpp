@@ -25,6 +25,8 @@ constexpr float kLineOverlap = 0.25f;
 // A span beside a text drawn outside every marked content on its line stands at most this many of
 // the text's heights away from it.
 constexpr float kSideGapHeights = 1.5f;
+// ... and reaches at most this share of its height into it (more: one is drawn over the other).
+constexpr float kTouchHeights = 0.2f;
 // Output spans looked at for one such text on its own line.
 constexpr std::size_t kLineLookups = 64;
 // Text set in sizes further apart than this ratio is not one element's.
@@ -341,26 +343,46 @@ class Binder {
     });
   }
 
-  // An output span standing on the line of a text drawn outside every marked content, at most
-  // kSideGapHeights of the text's height away from it (a link's title right of a picture's
-  // alternative text, a label left of a field's placeholder). Output spans are looked up by their
-  // bottoms, a bounded few.
-  std::optional<std::size_t> bound_text_beside(const kivo::model::BoundingBox& box) {
+  // The output spans standing on the line of a text drawn outside every marked content, at most
+  // kSideGapHeights of the text's height away from it: the nearest ending left of it (a field's
+  // label before its placeholder) and any other (a link's title right of a picture's alternative
+  // text); and whether one is drawn over it. Output spans are looked up by their bottoms, a bounded
+  // few.
+  struct Beside {
+    std::optional<std::size_t> left;
+    std::optional<std::size_t> other;
+    bool overlaid = false;
+  };
+  Beside bound_text_beside(const kivo::model::BoundingBox& box) {
     index_bottoms();
     const float reach = kSideGapHeights * box.height;
     auto below = std::upper_bound(
         by_bottom_.begin(), by_bottom_.end(), box.y + 2.0f * box.height,
         [this](float y, std::size_t idx) { return y < bottom_of(result_.spans[idx].span.bbox); });
+    Beside found;
     for (std::size_t count = 0; below != by_bottom_.begin() && count < kLineLookups; ++count) {
       const std::size_t idx = *--below;
       const kivo::model::BoundingBox& other = result_.spans[idx].span.bbox;
       if (bottom_of(other) <= box.y)
         break;
       const float gap = std::max(other.x - (box.x + box.width), box.x - (other.x + other.width));
-      if (kivo::model::share_a_line(other, box) && gap <= reach)
-        return idx;
+      if (!kivo::model::share_a_line(other, box) || gap > reach)
+        continue;
+      const float right = other.x + other.width;
+      const auto right_of = [this](std::size_t at) {
+        const kivo::model::BoundingBox& span = result_.spans[at].span.bbox;
+        return span.x + span.width;
+      };
+      const float slack = kTouchHeights * box.height;
+      found.overlaid = found.overlaid || gap < -slack;
+      if (right <= box.x + slack) {
+        if (!found.left || right > right_of(*found.left))
+          found.left = idx;
+      } else {
+        found.other = idx;
+      }
     }
-    return std::nullopt;
+    return found;
   }
 
   // The output span a text drawn outside every marked content goes after: on the nearest line
@@ -444,15 +466,29 @@ class Binder {
         const kivo::model::BoundingBox& glyph = spans_[idx].bbox;
         const bool before = glyph.x + glyph.width / 2.0f < first.x;
         beside.push_back(Placement{before ? area->first : area->last, before, idx});
-      } else if (spans_[idx].artifact && !spans_[idx].mcid) {
+        continue;
+      }
+      if (spans_[idx].artifact && !spans_[idx].mcid) {
         claimed_[idx] = true;
+        continue;
+      }
+      const Beside beside_it = bound_text_beside(spans_[idx].bbox);
+      if (beside_it.overlaid)
+        continue;  // drawn over bound text: it has no place in its words
+      if (beside_it.left && !beside_it.other) {
+        // A text set right after bound text on its line, with none after it (a field's
+        // placeholder after its label), follows it.
+        claimed_[idx] = true;
+        ++result_.fallback_spans;
+        beside.push_back(Placement{*beside_it.left, false, idx});
+        placed_below_.push_back(Below{spans_[idx].bbox, spans_[idx].font_size, *beside_it.left});
       } else if (const std::optional<std::size_t> at = line_above(idx)) {
         // Text the producer drew outside the structure (a printed link address) right under the
         // lines of an element reads at that element's end; not when text of another element
         // stands beside it on its own line (a picture's alternative text before the title of the
         // next list item): it is that line's, not the run-on of the line above.
-        const std::optional<std::size_t> beside_it = bound_text_beside(spans_[idx].bbox);
-        if (beside_it && !(blocks_[*beside_it] && blocks_[*beside_it] == blocks_[*at]))
+        if (beside_it.other &&
+            !(blocks_[*beside_it.other] && blocks_[*beside_it.other] == blocks_[*at]))
           continue;
         claimed_[idx] = true;
         ++result_.fallback_spans;

@@ -114,10 +114,11 @@ TEST(TaggedTextBinding, TextOutsideTheStructureUnderAnElementsLineEndsThatElemen
   EXPECT_EQ(result.fallback_spans, 4U);
 }
 
-TEST(TaggedTextBinding, TextOutsideTheStructureJoinsNoHeadingNoOtherSizeAndNoLineOfItsOwn) {
-  // Text drawn outside every marked content right under a line stays out of that line's element
-  // when the line is a heading's, when it is set in another size, or when bound text stands
-  // beside it on its own line (a picture's alternative text before the next item's title).
+TEST(TaggedTextBinding, TextOutsideTheStructureGoesWhereItsLineSaysOrToTheFallback) {
+  // A text drawn outside every marked content under a bound line ("Above"), with another bound
+  // span ("Next") somewhere: it runs on from the line above in that line's size, unless the line
+  // is a heading's or text of another element stands beside it on its own line; set right after
+  // bound text on its line it follows that text; drawn over bound text it goes nowhere.
   const SemanticHint heading = SemanticHint::from_format(HintKind::Heading{1});
   const auto at = [](types::TextSpan out, float x, float y, float size) {
     out.bbox = kivo::model::BoundingBox{x, y, 0.1f, 0.02f};
@@ -127,28 +128,45 @@ TEST(TaggedTextBinding, TextOutsideTheStructureJoinsNoHeadingNoOtherSizeAndNoLin
   struct Case {
     const char* name;
     std::vector<SemanticHint> above_hints;
-    float size;        // of the text drawn outside
-    bool beside;       // a bound span stands beside it on its line
-    bool joins;
+    float size;            // of the text drawn outside
+    float next_x, next_y;  // where "Next" stands
+    bool next_in_above;    // "Next" is of the block of "Above"
+    std::vector<std::string> want;
+    bool placed;  // the text takes the hints of the span it goes next to
   };
+  const std::vector<std::string> runs_on = {"Above", "drawn", "Next"};
+  const std::vector<std::string> after_next = {"Above", "Next", "drawn"};
   const Case cases[] = {
-      {"under a paragraph's line in its size", {kPara}, 12.0f, false, true},
-      {"under a heading", {heading}, 12.0f, false, false},
-      {"in another size", {kPara}, 9.0f, false, false},
-      {"beside bound text on its own line", {kPara}, 12.0f, true, false},
+      {"under a paragraph's line in its size", {kPara}, 12.0f, 0.5f, 0.8f, false, runs_on, true},
+      {"under a heading", {heading}, 12.0f, 0.5f, 0.8f, false, after_next, false},
+      {"in another size", {kPara}, 9.0f, 0.5f, 0.8f, false, after_next, false},
+      {"before another element's text on its line", {kPara}, 12.0f, 0.21f, 0.525f, false,
+       after_next, false},
+      {"before its own element's text on its line", {kPara}, 12.0f, 0.21f, 0.525f, true, runs_on,
+       true},
+      {"right after bound text on its line", {heading}, 12.0f, -0.01f, 0.525f, false, after_next,
+       true},
+      {"drawn over bound text", {kPara}, 12.0f, 0.05f, 0.525f, false, after_next, false},
   };
   for (const Case& c : cases) {
     model::TaggedPageContext page;
-    page.reading_items = {content(1, c.above_hints), content(2)};
+    model::ContentItem above = content(1, c.above_hints);
+    model::ContentItem next = content(2);
+    if (c.next_in_above) {
+      above.block = model::TextBlock{4, false};
+      next.block = model::TextBlock{4, false};
+    }
+    page.reading_items = {above, next};
     std::vector<types::TextSpan> spans = {at(span("Above", 1), 0.1f, 0.5f, 12.0f),
                                           at(span("drawn", std::nullopt), 0.1f, 0.525f, c.size),
-                                          at(span("Next", 2), c.beside ? 0.21f : 0.5f,
-                                             c.beside ? 0.525f : 0.8f, 12.0f)};
+                                          at(span("Next", 2), c.next_x, c.next_y, 12.0f)};
     const TaggedTextResult result = bind_spans_to_reading_items(std::move(spans), page);
-    EXPECT_EQ(texts(result), c.joins ? (std::vector<std::string>{"Above", "drawn", "Next"})
-                                     : (std::vector<std::string>{"Above", "Next", "drawn"}))
-        << c.name;
+    EXPECT_EQ(texts(result), c.want) << c.name;
     EXPECT_EQ(result.fallback_spans, 1U) << c.name;
+    const auto drawn = std::find_if(result.spans.begin(), result.spans.end(),
+                                    [](const TaggedTextSpan& out) { return out.span.text == "drawn"; });
+    ASSERT_NE(drawn, result.spans.end()) << c.name;
+    EXPECT_EQ(!drawn->hints.empty(), c.placed) << c.name;
   }
 }
 
