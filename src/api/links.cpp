@@ -176,13 +176,12 @@ std::vector<Link> collect_links(std::span<const model::Primitive> primitives) {
     for (std::size_t index = 0; index < hints.size(); ++index) {
       const LinkHint& hint = *hints[index];
       const bool whole_text = is_text && hint.anchor_text().empty();
-      const bool joins = index == 0 && whole_text && last_open && links.back().page == page &&
-                         links.back().url == hint.url() &&
-                         primitive.emission_order == expected_order && clear &&
-                         !opens_item_or_cell(primitive) &&
-                         !(repeats(links.back().text, primitive.text()->content) &&
-                           words_apart(links.back().text, last_piece, primitive.text()->content,
-                                       primitive.bbox));
+      const bool joins =
+          index == 0 && whole_text && last_open && links.back().page == page &&
+          links.back().url == hint.url() && primitive.emission_order == expected_order && clear &&
+          !opens_item_or_cell(primitive) &&
+          !(repeats(links.back().text, primitive.text()->content) &&
+            words_apart(links.back().text, last_piece, primitive.text()->content, primitive.bbox));
       if (joins) {
         const std::string& content = primitive.kind.get_if<model::PrimitiveKind::Text>()->content;
         if (starts_new_word(links.back().text, last_piece, content, primitive.bbox))

@@ -148,8 +148,7 @@ void Assembler::continue_list_item(const model::Primitive& primitive, const role
   ListItemAcc& last = open_list_->items.back();
   PieceEdges edges = piece_edges(primitive);
   const std::string text = primitive_text(primitive);
-  if (starts_own_line(primitive) && !model::trim(last.text).empty() &&
-      !model::trim(text).empty()) {
+  if (starts_own_line(primitive) && !model::trim(last.text).empty() && !model::trim(text).empty()) {
     last.text.resize(model::trim_end(last.text).size());
     last.text += '\n';
     last.text += model::trim(text);

@@ -165,8 +165,8 @@ struct TraversalState {
   std::optional<TextBlock> block{};  // the innermost text block (ContentItem)
   // That block is a list item's or a labelled note's: its paragraphs join it.
   bool block_is_item = false;
-  bool block_is_list_item = false;  // ... and a list item's: its text comes in parts
-  std::size_t parts = 0;            // parts of list items' text numbered so far
+  bool block_is_list_item = false;       // ... and a list item's: its text comes in parts
+  std::size_t parts = 0;                 // parts of list items' text numbered so far
   std::optional<std::size_t> formula{};  // node index of the innermost Formula element
   std::size_t runs = 0;              // runs of inline content numbered so far
   std::vector<Flow> flows{};         // of every element of the tree walked; filled on first use

@@ -155,8 +155,8 @@ class Binder {
     if (block && !block->by_position && block == last_block_ && !result_.spans.empty()) {
       const bool line_below =
           !kivo::model::share_a_line(result_.spans.back().span.bbox, tagged.span.bbox);
-      continues(tagged, line_below && model::starts_part_line(*last_block_, *block,
-                                                               tagged.span.text));
+      continues(tagged,
+                line_below && model::starts_part_line(*last_block_, *block, tagged.span.text));
     }
     blocks_.push_back(block);
     if (result_.spans.empty())

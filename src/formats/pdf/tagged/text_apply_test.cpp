@@ -140,11 +140,29 @@ TEST(TaggedTextBinding, TextOutsideTheStructureGoesWhereItsLineSaysOrToTheFallba
       {"under a paragraph's line in its size", {kPara}, 12.0f, 0.5f, 0.8f, false, runs_on, true},
       {"under a heading", {heading}, 12.0f, 0.5f, 0.8f, false, after_next, false},
       {"in another size", {kPara}, 9.0f, 0.5f, 0.8f, false, after_next, false},
-      {"before another element's text on its line", {kPara}, 12.0f, 0.21f, 0.525f, false,
-       after_next, false},
-      {"before its own element's text on its line", {kPara}, 12.0f, 0.21f, 0.525f, true, runs_on,
+      {"before another element's text on its line",
+       {kPara},
+       12.0f,
+       0.21f,
+       0.525f,
+       false,
+       after_next,
+       false},
+      {"before its own element's text on its line",
+       {kPara},
+       12.0f,
+       0.21f,
+       0.525f,
+       true,
+       runs_on,
        true},
-      {"right after bound text on its line", {heading}, 12.0f, -0.01f, 0.525f, false, after_next,
+      {"right after bound text on its line",
+       {heading},
+       12.0f,
+       -0.01f,
+       0.525f,
+       false,
+       after_next,
        true},
       {"drawn over bound text", {kPara}, 12.0f, 0.05f, 0.525f, false, after_next, false},
   };
@@ -163,8 +181,9 @@ TEST(TaggedTextBinding, TextOutsideTheStructureGoesWhereItsLineSaysOrToTheFallba
     const TaggedTextResult result = bind_spans_to_reading_items(std::move(spans), page);
     EXPECT_EQ(texts(result), c.want) << c.name;
     EXPECT_EQ(result.fallback_spans, 1U) << c.name;
-    const auto drawn = std::find_if(result.spans.begin(), result.spans.end(),
-                                    [](const TaggedTextSpan& out) { return out.span.text == "drawn"; });
+    const auto drawn =
+        std::find_if(result.spans.begin(), result.spans.end(),
+                     [](const TaggedTextSpan& out) { return out.span.text == "drawn"; });
     ASSERT_NE(drawn, result.spans.end()) << c.name;
     EXPECT_EQ(!drawn->hints.empty(), c.placed) << c.name;
   }
@@ -185,19 +204,19 @@ TEST(TaggedTextBinding, APartOfAListItemOnALineBelowStartsALineOfItsText) {
   // A label and its headline on one line; the headline wrapping inside its part; a source in a
   // part of its own below; an inline part running on in lower case; an inline part starting a
   // line with a capital; a part after a block, in lower case.
-  page.reading_items = {part(0, 1, false), part(1, 2, true), part(2, 3, true), part(3, 4, false),
-                        part(4, 5, false), part(5, 6, true)};
+  page.reading_items = {part(0, 1, false), part(1, 2, true),  part(2, 3, true),
+                        part(3, 4, false), part(4, 5, false), part(5, 6, true)};
   std::vector<types::TextSpan> spans = {
-      on_line(span("1.", 0), 0.1f, 0),        on_line(span("Headline", 1), 0.2f, 0),
+      on_line(span("1.", 0), 0.1f, 0),         on_line(span("Headline", 1), 0.2f, 0),
       on_line(span("wraps here", 1), 0.2f, 1), on_line(span("Source", 2), 0.2f, 2),
-      on_line(span("and more", 3), 0.2f, 3),  on_line(span("Teaser", 4), 0.2f, 4),
+      on_line(span("and more", 3), 0.2f, 3),   on_line(span("Teaser", 4), 0.2f, 4),
       on_line(span("caption", 5), 0.2f, 5)};
   const TaggedTextResult result = bind_spans_to_reading_items(std::move(spans), page);
   ASSERT_EQ(result.spans.size(), 7U);
   const SemanticHint run_on = SemanticHint::from_format(HintKind::ContinuesPrevious{false});
   const SemanticHint new_line = SemanticHint::from_format(HintKind::ContinuesPrevious{true});
-  const std::vector<std::optional<SemanticHint>> want = {
-      std::nullopt, run_on, run_on, new_line, run_on, new_line, new_line};
+  const std::vector<std::optional<SemanticHint>> want = {std::nullopt, run_on,   run_on,  new_line,
+                                                         run_on,       new_line, new_line};
   for (std::size_t idx = 0; idx < want.size(); ++idx) {
     const std::vector<SemanticHint>& hints = result.spans[idx].hints;
     const auto continues = std::find_if(hints.begin(), hints.end(), [](const SemanticHint& hint) {

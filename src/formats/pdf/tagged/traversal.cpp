@@ -452,7 +452,8 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
     nodes[*parent].children.push_back(index);
   // A block inside a list item (a headline, a paragraph, a nested list) is a part of the item's
   // text, and so is what follows it.
-  const bool item_part = state.block && state.block_is_list_item && element_flow == model::Flow::Block;
+  const bool item_part =
+      state.block && state.block_is_list_item && element_flow == model::Flow::Block;
   if (item_part)
     begin_part(state, true);
   const std::optional<model::TextBlock> outer_block = state.block;
@@ -468,8 +469,8 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
         element.type == "LI" || (element.type == "Note" && leads_with_label(tree, element));
     state.block_is_list_item = element.type == "LI";
   }
-  const bool owns_item =
-      state.block_is_list_item && state.block && !state.block->by_position && state.block->id == index;
+  const bool owns_item = state.block_is_list_item && state.block && !state.block->by_position &&
+                         state.block->id == index;
 
   const std::optional<std::size_t> outer_formula = state.formula;
   if (element.type == "Formula")

@@ -480,9 +480,9 @@ TEST(TaggedTraversal, AListItemsChildrenAndTheBlocksInsideItArePartsOfItsText) {
   EXPECT_EQ(block_parts, (std::vector<bool>{false, true, true, false, false, false}));
   // The headline's content is a heading of the item.
   const std::vector<SemanticHint> headline = hints_of(context, 0, 1);
-  EXPECT_NE(std::find(headline.begin(), headline.end(),
-                      SemanticHint::from_format(HintKind::Heading{3})),
-            headline.end());
+  EXPECT_NE(
+      std::find(headline.begin(), headline.end(), SemanticHint::from_format(HintKind::Heading{3})),
+      headline.end());
 }
 
 TEST(TaggedTraversal, AQuoteOfTextRunsInsideALineAndStandsAsABlockAlone) {
