@@ -29,6 +29,9 @@ constexpr float kSideGapHeights = 1.5f;
 constexpr float kTouchHeights = 0.2f;
 // Output spans looked at for one such text on its own line.
 constexpr std::size_t kLineLookups = 64;
+// The paragraph the first text outside the structure opens, and who says so.
+constexpr float kFallbackConfidence = 0.9f;
+constexpr std::string_view kFallbackDetector = "tagged-pdf-role-inference";
 // Text set in sizes further apart than this ratio is not one element's.
 constexpr float kSameSizeRatio = 1.1f;
 
@@ -325,6 +328,12 @@ class Binder {
     return smaller > 0.0f ? larger / smaller <= kSameSizeRatio : larger == smaller;
   }
 
+  static bool is_paragraph(const TaggedTextSpan& tagged) {
+    return std::any_of(tagged.hints.begin(), tagged.hints.end(), [](const SemanticHint& hint) {
+      return hint.kind.is<kivo::model::HintKind::Paragraph>();
+    });
+  }
+
   static bool is_heading(const TaggedTextSpan& tagged) {
     return std::any_of(tagged.hints.begin(), tagged.hints.end(), [](const SemanticHint& hint) {
       return hint.kind.is<kivo::model::HintKind::Heading>();
@@ -497,10 +506,20 @@ class Binder {
       }
     }
     place_beside(beside);
+    bool first = true;
     for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
       if (claimed_[idx])
         continue;
       model::TaggedContentMetadata metadata = page_.metadata_for_mcid(spans_[idx].mcid);
+      // The first text drawn above the last line of the bound text cannot run on from it: it
+      // opens a paragraph of its own rather than join the page's last paragraph.
+      if (first && metadata.hints.empty() && !result_.spans.empty() &&
+          is_paragraph(result_.spans.back()) &&
+          bottom_of(spans_[idx].bbox) <= result_.spans.back().span.bbox.y) {
+        metadata.hints.push_back(SemanticHint::from_heuristic(
+            kivo::model::HintKind::Paragraph{}, kFallbackConfidence, kFallbackDetector));
+      }
+      first = false;
       output(TaggedTextSpan{std::move(spans_[idx]), std::move(metadata.hints),
                             std::move(metadata.language), metadata.language_origin, kObserved},
              std::nullopt);

@@ -132,7 +132,7 @@ TEST(TaggedTextBinding, TextOutsideTheStructureGoesWhereItsLineSaysOrToTheFallba
     float next_x, next_y;  // where "Next" stands
     bool next_in_above;    // "Next" is of the block of "Above"
     std::vector<std::string> want;
-    bool placed;  // the text takes the hints of the span it goes next to
+    bool placed;  // the text takes the hints of the span it goes next to (a paragraph's)
   };
   const std::vector<std::string> runs_on = {"Above", "drawn", "Next"};
   const std::vector<std::string> after_next = {"Above", "Next", "drawn"};
@@ -185,7 +185,29 @@ TEST(TaggedTextBinding, TextOutsideTheStructureGoesWhereItsLineSaysOrToTheFallba
         std::find_if(result.spans.begin(), result.spans.end(),
                      [](const TaggedTextSpan& out) { return out.span.text == "drawn"; });
     ASSERT_NE(drawn, result.spans.end()) << c.name;
-    EXPECT_EQ(!drawn->hints.empty(), c.placed) << c.name;
+    EXPECT_EQ(std::find(drawn->hints.begin(), drawn->hints.end(), kPara) != drawn->hints.end(),
+              c.placed)
+        << c.name;
+  }
+}
+
+TEST(TaggedTextBinding, TextOutsideTheStructureAboveTheLastParagraphOpensAParagraph) {
+  // A picture's caption drawn outside the structure above the page's last bound paragraph comes
+  // after it in the fallback: it opens a paragraph of its own instead of running on from it; a
+  // text below the paragraph is left as it is.
+  const SemanticHint opens = SemanticHint::from_heuristic(HintKind::Paragraph{}, 0.9f,
+                                                          "tagged-pdf-role-inference");
+  for (const float y : {0.2f, 0.7f}) {
+    model::TaggedPageContext page;
+    page.reading_items = {content(1)};
+    types::TextSpan caption = span("caption", std::nullopt);
+    caption.bbox.y = y;
+    std::vector<types::TextSpan> spans = {std::move(caption), span("Last paragraph", 1)};
+    const TaggedTextResult result = bind_spans_to_reading_items(std::move(spans), page);
+    EXPECT_EQ(texts(result), (std::vector<std::string>{"Last paragraph", "caption"}));
+    EXPECT_EQ(result.spans[1].hints,
+              y < 0.5f ? std::vector<SemanticHint>{opens} : std::vector<SemanticHint>{})
+        << y;
   }
 }
 
