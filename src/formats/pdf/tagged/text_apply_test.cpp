@@ -195,8 +195,8 @@ TEST(TaggedTextBinding, TextOutsideTheStructureAboveTheLastParagraphOpensAParagr
   // A picture's caption drawn outside the structure above the page's last bound paragraph comes
   // after it in the fallback: it opens a paragraph of its own instead of running on from it; a
   // text below the paragraph is left as it is.
-  const SemanticHint opens = SemanticHint::from_heuristic(HintKind::Paragraph{}, 0.9f,
-                                                          "tagged-pdf-role-inference");
+  const SemanticHint opens =
+      SemanticHint::from_heuristic(HintKind::Paragraph{}, 0.9f, "tagged-pdf-role-inference");
   for (const float y : {0.2f, 0.7f}) {
     model::TaggedPageContext page;
     page.reading_items = {content(1)};
