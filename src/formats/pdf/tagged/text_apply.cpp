@@ -359,7 +359,7 @@ class Binder {
   // few.
   struct Beside {
     std::optional<std::size_t> left;
-    std::optional<std::size_t> other;
+    std::optional<std::size_t> other;  // any not left of it
     bool overlaid = false;
   };
   Beside bound_text_beside(const kivo::model::BoundingBox& box) {
@@ -387,11 +387,46 @@ class Binder {
       if (right <= box.x + slack) {
         if (!found.left || right > right_of(*found.left))
           found.left = idx;
-      } else {
-        found.other = idx;
+        continue;
       }
+      found.other = idx;
     }
     return found;
+  }
+
+  // For each span, true when it is a text no item claimed that bound text is drawn over, or a piece
+  // touching such a text on its line (its other letters). The texts are looked at from the top
+  // down and from left to right.
+  std::vector<bool> overlaid_texts() {
+    std::vector<bool> overlaid(spans_.size(), false);
+    std::vector<std::size_t> loose;
+    for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
+      if (claimed_[idx] || spans_[idx].mcid)
+        continue;
+      loose.push_back(idx);
+      overlaid[idx] = bound_text_beside(spans_[idx].bbox).overlaid;
+    }
+    std::sort(loose.begin(), loose.end(), [this](std::size_t a, std::size_t b) {
+      const kivo::model::BoundingBox& first = spans_[a].bbox;
+      const kivo::model::BoundingBox& second = spans_[b].bbox;
+      return first.y != second.y ? first.y < second.y : first.x < second.x;
+    });
+    const auto touching = [this](std::size_t a, std::size_t b) {
+      const kivo::model::BoundingBox& first = spans_[a].bbox;
+      const kivo::model::BoundingBox& second = spans_[b].bbox;
+      const float gap =
+          std::max(second.x - (first.x + first.width), first.x - (second.x + second.width));
+      return kivo::model::share_a_line(first, second) && gap <= 0.5f * first.height;
+    };
+    for (std::size_t at = 1; at < loose.size(); ++at) {
+      if (overlaid[loose[at - 1]] && touching(loose[at - 1], loose[at]))
+        overlaid[loose[at]] = true;
+    }
+    for (std::size_t at = loose.size(); at-- > 1;) {
+      if (overlaid[loose[at]] && touching(loose[at - 1], loose[at]))
+        overlaid[loose[at - 1]] = true;
+    }
+    return overlaid;
   }
 
   // The output span a text drawn outside every marked content goes after: on the nearest line
@@ -464,6 +499,7 @@ class Binder {
   // and are left out when the structure gives the page reading items.
   void append_unclaimed() {
     const bool structured = !page_.reading_items.empty();
+    const std::vector<bool> overlaid = overlaid_texts();
     std::vector<Placement> beside;
     for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
       if (claimed_[idx] || !structured)
@@ -482,11 +518,11 @@ class Binder {
         continue;
       }
       const Beside beside_it = bound_text_beside(spans_[idx].bbox);
-      if (beside_it.overlaid)
+      if (overlaid[idx])
         continue;  // drawn over bound text: it has no place in its words
-      if (beside_it.left && !beside_it.other) {
-        // A text set right after bound text on its line, with none after it (a field's
-        // placeholder after its label), follows it.
+      if (beside_it.left) {
+        // A text set right after bound text on its line (a field's placeholder after its label,
+        // a separator printed after each entry of a row of links) follows it.
         claimed_[idx] = true;
         ++result_.fallback_spans;
         beside.push_back(Placement{*beside_it.left, false, idx});
