@@ -47,6 +47,20 @@ bool starts_new_word(const std::string& text_so_far, const model::BoundingBox& b
   return next_line || gap;
 }
 
+// True when the later piece's words stand apart from the text so far: white space between them,
+// or a new word by its place (starts_new_word).
+bool words_apart(const std::string& text_so_far, const model::BoundingBox& before,
+                 const std::string& next_text, const model::BoundingBox& next) {
+  if (text_so_far.empty() || next_text.empty())
+    return true;
+  const char32_t last =
+      model::decode_char(text_so_far, model::previous_char_start(text_so_far, text_so_far.size()))
+          .code_point;
+  return model::is_white_space(last) ||
+         model::is_white_space(model::decode_char(next_text, 0).code_point) ||
+         starts_new_word(text_so_far, before, next_text, next);
+}
+
 // True when a box reaches into the horizontal band from the left of one piece to the right of
 // the other: text of the anchor's own column (or line) lying between its pieces.
 bool crosses_band(const model::BoundingBox& box, const model::BoundingBox& before,
@@ -69,6 +83,56 @@ std::string anchor_of(const LinkHint& hint, const model::Primitive& primitive) {
     return text->content;
   const auto* image = primitive.kind.get_if<model::PrimitiveKind::Image>();
   return image != nullptr ? image->alt_text.value_or(std::string()) : std::string();
+}
+
+// True when the primitive opens a list item or a table cell of its own (such a hint, and no hint
+// that it continues the element before it). A link's words never run from one item or cell into
+// the next: a menu entry and the entry of its submenu linking the same address are two links.
+bool opens_item_or_cell(const model::Primitive& primitive) {
+  bool opens = false;
+  for (const model::SemanticHint& hint : primitive.hints) {
+    if (hint.kind.is<model::HintKind::ContinuesPrevious>())
+      return false;
+    opens = opens || hint.kind.is<model::HintKind::ListItem>() ||
+            hint.kind.is<model::HintKind::TableCell>() ||
+            hint.kind.is<model::HintKind::TableHeader>();
+  }
+  return opens;
+}
+
+// True when `more` says again the words of `text`, white space aside: the same words linking the
+// same address right after the first, as words of their own (one name linked twice in a row, an
+// advertisement's label over each of two advertisements), are a second link, not the rest of the
+// first.
+bool repeats(std::string_view text, std::string_view more) {
+  std::size_t at = 0;
+  std::size_t more_at = 0;
+  const auto next_word = [](std::string_view source, std::size_t& pos) {
+    while (pos < source.size()) {
+      const model::DecodedChar decoded = model::decode_char(source, pos);
+      if (!model::is_white_space(decoded.code_point))
+        break;
+      pos += decoded.length;
+    }
+    const std::size_t start = pos;
+    while (pos < source.size()) {
+      const model::DecodedChar decoded = model::decode_char(source, pos);
+      if (model::is_white_space(decoded.code_point))
+        break;
+      pos += decoded.length;
+    }
+    return source.substr(start, pos - start);
+  };
+  bool any = false;
+  while (true) {
+    const std::string_view word = next_word(text, at);
+    const std::string_view more_word = next_word(more, more_at);
+    if (word != more_word)
+      return false;
+    if (word.empty())
+      return any;
+    any = true;
+  }
 }
 
 // Text primitives with content and pictures can carry links; anything else cannot.
@@ -112,9 +176,12 @@ std::vector<Link> collect_links(std::span<const model::Primitive> primitives) {
     for (std::size_t index = 0; index < hints.size(); ++index) {
       const LinkHint& hint = *hints[index];
       const bool whole_text = is_text && hint.anchor_text().empty();
-      const bool joins = index == 0 && whole_text && last_open && links.back().page == page &&
-                         links.back().url == hint.url() &&
-                         primitive.emission_order == expected_order && clear;
+      const bool joins =
+          index == 0 && whole_text && last_open && links.back().page == page &&
+          links.back().url == hint.url() && primitive.emission_order == expected_order && clear &&
+          !opens_item_or_cell(primitive) &&
+          !(repeats(links.back().text, primitive.text()->content) &&
+            words_apart(links.back().text, last_piece, primitive.text()->content, primitive.bbox));
       if (joins) {
         const std::string& content = primitive.kind.get_if<model::PrimitiveKind::Text>()->content;
         if (starts_new_word(links.back().text, last_piece, content, primitive.bbox))

@@ -65,6 +65,12 @@ std::vector<std::string> cycled_texts(int count) {
   return texts;
 }
 
+// The primitive with one more format hint.
+model::Primitive with(model::Primitive primitive, model::HintKind kind) {
+  primitive.hints.push_back(model::SemanticHint::from_format(std::move(kind)));
+  return primitive;
+}
+
 model::Primitive line(uint64_t order) {
   model::Primitive primitive;
   primitive.kind = model::PrimitiveKind::Line{};
@@ -149,6 +155,27 @@ TEST(CollectLinks, JoiningRules) {
       {"a picture in between ends a joined link",
        {text("a", 1, {"u"}), picture("p", 2, {{"u", ""}}), text("b", 3, {"u"})},
        {"a|u", "p|u", "b|u"}},
+      {"the same words again on the next line are a second link",
+       {text("Cora Lind", 1, {"u"}, 0, {0.1f, 0.1f, 0.2f, 0.05f}),
+        text("Cora  Lind", 2, {"u"}, 0, {0.1f, 0.16f, 0.2f, 0.05f})},
+       {"Cora Lind|u", "Cora  Lind|u"}},
+      {"the same letter touching the last one stays in its word",
+       {text("t", 1, {"u"}, 0, {0.1f, 0.1f, 0.02f, 0.05f}),
+        text("t", 2, {"u"}, 0, {0.12f, 0.1f, 0.02f, 0.05f})},
+       {"tt|u"}},
+      {"a piece opening a list item starts a new link",
+       {with(text("World", 1, {"u"}, 0, {0.1f, 0.1f, 0.1f, 0.05f}),
+             model::HintKind::ListItem{0, false, std::nullopt}),
+        with(text("World Home", 2, {"u"}, 0, {0.15f, 0.16f, 0.2f, 0.05f}),
+             model::HintKind::ListItem{1, false, std::nullopt})},
+       {"World|u", "World Home|u"}},
+      {"a piece continuing its list item stays in the link",
+       {with(text("Read the", 1, {"u"}, 0, {0.1f, 0.1f, 0.1f, 0.05f}),
+             model::HintKind::ListItem{0, false, std::nullopt}),
+        with(with(text("story", 2, {"u"}, 0, {0.1f, 0.16f, 0.1f, 0.05f}),
+                  model::HintKind::ListItem{0, false, std::nullopt}),
+             model::HintKind::ContinuesPrevious{})},
+       {"Read the story|u"}},
   };
   for (const Case& test_case : cases) {
     auto links = links::collect_links(test_case.primitives);

@@ -118,7 +118,10 @@ struct DocumentTitle {
 };
 // The primitive goes on with the element the primitive before it opened (one structure element
 // drawn as several primitives): it opens nothing of its own, its text joins that element's block.
+// `new_line`: it starts a block of the element's own on a line below (a list item's headline, then
+// its source): its text goes on a line of its own in the element's text.
 struct ContinuesPrevious {
+  bool new_line = false;
   bool operator==(const ContinuesPrevious&) const = default;
 };
 }  // namespace hint_kind

@@ -391,3 +391,55 @@ def test_latex_tagged_paper_keeps_items_sections_and_formulas():
     # The footnote inside the introduction's paragraph is one note, label first.
     assert "1 The current tagging markup for tables is temporary and a new interface for " \
            "tagging tables will be developed." in paragraphs
+
+
+def test_browser_list_items_keep_their_blocks_apart_and_their_own_text():
+    # One LI is one item: a headline over its source, a title over a teaser and a menu's entries
+    # are lines of their item's text, while a sentence wrapping before its link runs on; the
+    # alternative text of a picture that did not load, drawn outside the structure on the next
+    # item's line, stays out of the item above it.
+    document = zirivar.Document.open(str(TAGGED / "browser_items.pdf"))
+    assert shape(document.to_json()["elements"]) == [
+        ("heading", "What to Read Next", []),
+        ("list", "", [("list_item", "Russia says spies plan an attack\nReuters", []),
+                      ("list_item", "Markets rally on the news\nStocks closed higher on Friday", []),
+                      ("list_item", "My Account\nMy details\nLogout", []),
+                      ("list_item", "Read the whole report on the full story page", []),
+                      ("list_item", "Whales return to the bay", [])]),
+        ("paragraph", "Whales return to the bay", [])]
+    assert [link["text"] for link in document.links()] == [
+        "Russia says spies plan an attack", "Markets rally on the news", "My Account",
+        "My details", "Logout", "full story page", "Whales return to the bay",
+        "Whales return to the bay"]
+
+
+def test_untagged_text_under_a_tagged_heading_stays_out_of_it_and_is_reported():
+    document = zirivar.Document.open(str(TAGGED / "partly_tagged.pdf"))
+    assert shape(document.to_json()["elements"]) == [
+        ("heading", "Results", []),
+        ("paragraph", "This untagged paragraph follows the heading and runs on a second line.", [])]
+    assert [(entry["level"], entry["text"]) for entry in document.outline()] == [(1, "Results")]
+    assert document.warnings() == [
+        "[p0] PartialExtraction: Tagged PDF page 0 emitted 2 text span(s) in physical fallback "
+        "order because they were not bound into the structure tree",
+        "[p0] PartialExtraction: Tagged PDF page 0 structure coverage: 1 of 3 emitted text span(s) "
+        "were bound to the structure tree, with 2 fallback span(s) and 0 unmatched structure "
+        "item(s)"]
+
+
+def test_a_quote_and_code_standing_alone_are_a_block_quote_and_a_code_block():
+    document = zirivar.Document.open(str(TAGGED / "quote_code.pdf"))
+    assert shape(document.to_json()["elements"]) == [
+        ("paragraph", "The author wrote:", []),
+        ("block_quote", "A quotation set apart from the text.", []),
+        ("code_block", "print(42)", [])]
+
+
+def test_links_repeating_their_words_or_opening_an_item_are_links_of_their_own():
+    # Two links with the same words and address one under the other, and a submenu's entry
+    # linking the address of the entry it hangs under, are two links each, not one whose words
+    # repeat.
+    document = zirivar.Document.open(str(TAGGED / "doubled_links.pdf"))
+    assert [(link["text"], link["url"]) for link in document.links()] == [
+        ("Cora Lind", "https://example.com/cora"), ("Cora Lind", "https://example.com/cora"),
+        ("World", "https://example.com/world"), ("World Home", "https://example.com/world")]

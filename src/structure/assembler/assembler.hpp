@@ -73,7 +73,8 @@ class Assembler {
   // it has any (text that is not blank, or an image), then its section ends.
   void dispatch_with_sections(const model::Primitive& primitive);
   // A primitive that continues the element of the primitive before it (ContinuesPrevious) joins
-  // the open text block or list item that element opened; false when nothing fitting is open.
+  // the open text block or list item that element opened (a list item's block set on a line of
+  // its own as a line of the item's text); false when nothing fitting is open.
   bool continue_element(const model::Primitive& primitive, const AssemblerRole& assigned);
   // The preparatory actions of the dispatch, in this order: flush text, close table, close list.
   void close_open(bool text, bool table, bool list);

@@ -79,6 +79,15 @@ bool continues_item(const OpenList& list, const model::Primitive& primitive,
   return item.depth == last.depth;
 }
 
+// True when the primitive continues its element on a line of its own (ContinuesPrevious with a
+// new line): a block of a list item after the item's first.
+bool starts_own_line(const model::Primitive& primitive) {
+  return std::any_of(primitive.hints.begin(), primitive.hints.end(), [](const auto& hint) {
+    const auto* continues = hint.kind.template get_if<model::HintKind::ContinuesPrevious>();
+    return continues != nullptr && continues->new_line;
+  });
+}
+
 model::DocumentNode item_node(ListItemAcc& item) {
   model::DocumentNode node;
   drop_soft_hyphens(item.text);
@@ -138,10 +147,16 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
 void Assembler::continue_list_item(const model::Primitive& primitive, const roles::ListItem& item) {
   ListItemAcc& last = open_list_->items.back();
   PieceEdges edges = piece_edges(primitive);
-  if (open_list_->last_page == page())
-    append_element_piece(last.text, primitive_text(primitive), last.last_edges, edges, false);
-  else
-    append_element_text(last.text, primitive_text(primitive));
+  const std::string text = primitive_text(primitive);
+  if (starts_own_line(primitive) && !model::trim(last.text).empty() && !model::trim(text).empty()) {
+    last.text.resize(model::trim_end(last.text).size());
+    last.text += '\n';
+    last.text += model::trim(text);
+  } else if (open_list_->last_page == page()) {
+    append_element_piece(last.text, text, last.last_edges, edges, false);
+  } else {
+    append_element_text(last.text, text);
+  }
   last.text_size = std::max(last.text_size, text_size_of(primitive));
   last.bbox = box_union(last.bbox, primitive.bbox);
   last.last_bbox = primitive.bbox;

@@ -38,7 +38,8 @@ void open_carried_sections(TaggedTextResult& result, SectionCarry& carry) {
   result.spans.front().hints = std::move(hints);
 }
 
-// A page whose first span belongs to the text block the previous text ended in continues it.
+// A page whose first span belongs to the text block the previous text ended in continues it (on
+// a line of its own when it starts another part of a list item's text).
 void continue_carried_block(TaggedTextResult& result, SectionCarry& carry) {
   if (result.spans.empty())
     return;
@@ -46,9 +47,11 @@ void continue_carried_block(TaggedTextResult& result, SectionCarry& carry) {
   if (carry.open_block && result.first_block == carry.open_block &&
       (!carry.open_block->by_position || !carry.open_ended ||
        kivo::model::starts_lower_case(first_text))) {
+    const bool new_line =
+        tagged::model::starts_part_line(*carry.open_block, *result.first_block, first_text);
     tagged::semantics::add_hint_if_missing(
         result.spans.front().hints,
-        model::SemanticHint::from_format(model::HintKind::ContinuesPrevious{}));
+        model::SemanticHint::from_format(model::HintKind::ContinuesPrevious{new_line}));
   }
   carry.open_block = result.last_block;
   carry.open_ended = kivo::model::ends_sentence(result.spans.back().span.text);

@@ -45,7 +45,9 @@ std::vector<Flow> element_flows(const engine::StructTree& tree) {
       continue;
     // The inline types (Span, Link, Reference, Quote, Lbl, Em, Strong, Annot, ...) and the
     // grouping ones (NonStruct, Div, Part, Art, custom types): inline unless a child element is a
-    // block (a Quote around paragraphs, a Div around a list). Content pieces never are.
+    // block (a Quote around paragraphs, a Div around a list). Content pieces never are. A Quote
+    // of text alone runs inline beside text (a quotation inside a sentence) and stands as a block
+    // alone (a block quote between paragraphs).
     bool holds_block = false;
     for (const engine::StructChild& child : element.children) {
       if (child.kind == engine::StructChild::Kind::Element && child.element > idx &&
@@ -54,7 +56,10 @@ std::vector<Flow> element_flows(const engine::StructTree& tree) {
         break;
       }
     }
-    flows[idx] = holds_block ? Flow::Block : Flow::Inline;
+    if (holds_block)
+      flows[idx] = Flow::Block;
+    else
+      flows[idx] = type == "Quote" ? Flow::Either : Flow::Inline;
   }
   return flows;
 }

@@ -2,7 +2,8 @@
 // How a structure element's content flows: inside a line (a link, a span, a word of code) or as a
 // block of its own (a paragraph, a heading, a list, a table). Inline-level content never ends a
 // paragraph; a grouping element (NonStruct, Div, Part, Art, a custom type) flows inline when it
-// holds content pieces and inline elements only.
+// holds content pieces and inline elements only. Code, a formula, a figure and a Quote of text
+// alone flow either way: inline beside other text, a block when they stand alone.
 
 #include <cstdint>
 #include <string_view>

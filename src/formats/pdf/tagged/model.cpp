@@ -17,6 +17,11 @@ std::optional<std::string> normalize_text_value(std::optional<std::string_view> 
   return std::string(trimmed);
 }
 
+bool starts_part_line(const TextBlock& before, const TextBlock& block, std::string_view text) {
+  return block.part != before.part &&
+         (block.part_is_block || !kivo::model::starts_lower_case(text));
+}
+
 void TaggedContentMetadata::add_hint(SemanticHint hint) {
   if (!kivo::model::contains_equal_hint(hints, hint))
     hints.push_back(std::move(hint));

@@ -39,11 +39,24 @@ struct TaggedContentMetadata {
 // The text block content belongs to: the semantic node of the innermost element whose text is one
 // node (paragraph, heading, list item, cell, …), or a run of inline content standing outside every
 // such element (numbered apart from the nodes), whose text is laid into paragraphs by position.
+// A list item's text comes in parts: one per child element of the LI, and one per block inside it
+// and after each such block (a headline, then its source; a title, then its teaser). A part the
+// page sets on a line below the part before it is a line of the item's text of its own. Parts of
+// one block are that block: they compare equal.
 struct TextBlock {
   std::size_t id = 0;
   bool by_position = false;
-  friend bool operator==(const TextBlock&, const TextBlock&) = default;
+  std::size_t part = 0;        // numbered across the walk; 0 outside list items
+  bool part_is_block = false;  // the part is a block element's, or follows one
+  friend bool operator==(const TextBlock& a, const TextBlock& b) {
+    return a.id == b.id && a.by_position == b.by_position;
+  }
 };
+
+// True when `text` of `block`, set on a line below text of `before` (the same block), starts a line
+// of its own in the block's text: it is another part of a list item's text, and that part is a
+// block's (or follows one) or does not run on in lower case.
+bool starts_part_line(const TextBlock& before, const TextBlock& block, std::string_view text);
 
 // A structural boundary hint (a section start) for the next span bound on the page.
 struct HintItem {
@@ -137,7 +150,7 @@ struct CellContext {
 // its own (a paragraph, a heading, a list, a table).
 enum class Flow : std::uint8_t {
   Inline,  // part of the line it stands in
-  Either,  // inline beside other text of its line, a block when it stands alone (code, formula)
+  Either,  // inline beside other text of its line, a block alone (code, formula, quotation)
   Block,   // a block of its own
 };
 
@@ -152,6 +165,8 @@ struct TraversalState {
   std::optional<TextBlock> block{};  // the innermost text block (ContentItem)
   // That block is a list item's or a labelled note's: its paragraphs join it.
   bool block_is_item = false;
+  bool block_is_list_item = false;       // ... and a list item's: its text comes in parts
+  std::size_t parts = 0;                 // parts of list items' text numbered so far
   std::optional<std::size_t> formula{};  // node index of the innermost Formula element
   std::size_t runs = 0;              // runs of inline content numbered so far
   std::vector<Flow> flows{};         // of every element of the tree walked; filled on first use

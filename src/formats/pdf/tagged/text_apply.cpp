@@ -22,6 +22,18 @@ constexpr std::size_t kFormulaLookups = 32;
 // height above it, and at most this share of it below its top.
 constexpr float kLineGap = 0.6f;
 constexpr float kLineOverlap = 0.25f;
+// A span beside a text drawn outside every marked content on its line stands at most this many of
+// the text's heights away from it.
+constexpr float kSideGapHeights = 1.5f;
+// ... and reaches at most this share of its height into it (more: one is drawn over the other).
+constexpr float kTouchHeights = 0.2f;
+// Output spans looked at for one such text on its own line.
+constexpr std::size_t kLineLookups = 64;
+// The paragraph the first text outside the structure opens, and who says so.
+constexpr float kFallbackConfidence = 0.9f;
+constexpr std::string_view kFallbackDetector = "tagged-pdf-role-inference";
+// Text set in sizes further apart than this ratio is not one element's.
+constexpr float kSameSizeRatio = 1.1f;
 
 constexpr GeometryProvenance kObserved{ValueOrigin::Observed, GeometrySpace::PhysicalPage};
 constexpr GeometryProvenance kReconstructed{ValueOrigin::Reconstructed,
@@ -134,7 +146,8 @@ class Binder {
 
   // Appends a bound span; the hints waiting for the next span go to it. A span of the same text
   // block as the span before it continues that block (a run's spans once their paragraphs are
-  // known).
+  // known), on a line of its own when it starts another part of a list item's text on a line
+  // below.
   void output(TaggedTextSpan tagged, std::optional<model::TextBlock> block,
               std::optional<std::size_t> formula = std::nullopt) {
     if (formula)
@@ -142,8 +155,12 @@ class Binder {
     for (SemanticHint& hint : pending_)
       semantics::add_span_hint(tagged.hints, std::move(hint));
     pending_.clear();
-    if (block && !block->by_position && block == last_block_ && !result_.spans.empty())
-      continues(tagged);
+    if (block && !block->by_position && block == last_block_ && !result_.spans.empty()) {
+      const bool line_below =
+          !kivo::model::share_a_line(result_.spans.back().span.bbox, tagged.span.bbox);
+      continues(tagged,
+                line_below && model::starts_part_line(*last_block_, *block, tagged.span.text));
+    }
     blocks_.push_back(block);
     if (result_.spans.empty())
       result_.first_block = block;
@@ -186,7 +203,8 @@ class Binder {
             added.hints.push_back(hint);
         }
         std::erase_if(owner.hints, [](const SemanticHint& hint) {
-          return hint.kind.is<kivo::model::HintKind::SectionStart>();
+          return hint.kind.is<kivo::model::HintKind::SectionStart>() ||
+                 hint.kind.is<kivo::model::HintKind::ContinuesPrevious>();
         });
         if (inside(blocks_[at]))
           continues(owner);
@@ -213,9 +231,10 @@ class Binder {
     blocks_ = std::move(blocks);
   }
 
-  static void continues(TaggedTextSpan& tagged) {
+  static void continues(TaggedTextSpan& tagged, bool new_line = false) {
     semantics::add_hint_if_missing(
-        tagged.hints, SemanticHint::from_format(kivo::model::HintKind::ContinuesPrevious{}));
+        tagged.hints,
+        SemanticHint::from_format(kivo::model::HintKind::ContinuesPrevious{new_line}));
   }
 
   // Each stretch of spans of one run goes on the paragraph before it except where a paragraph
@@ -303,20 +322,124 @@ class Binder {
     return a.x < b.x + b.width && b.x < a.x + a.width;
   }
 
-  // The output span a text drawn outside every marked content goes after: on the nearest line
-  // above it that reaches across it, ending within kLineGap of the text's height above it, the
-  // last in output order of the spans of that line's text block (of the span reaching across when
-  // it has none); a text placed so before it counts as a line too. Output spans are looked up by
-  // their bottoms (sorted once), a bounded few.
-  std::optional<std::size_t> line_above(const kivo::model::BoundingBox& box) {
-    if (by_bottom_.size() != result_.spans.size()) {
-      by_bottom_.resize(result_.spans.size());
-      for (std::size_t idx = 0; idx < by_bottom_.size(); ++idx)
-        by_bottom_[idx] = idx;
-      std::sort(by_bottom_.begin(), by_bottom_.end(), [this](std::size_t a, std::size_t b) {
-        return bottom_of(result_.spans[a].span.bbox) < bottom_of(result_.spans[b].span.bbox);
-      });
+  static bool same_size(float a, float b) {
+    const float larger = std::max(a, b);
+    const float smaller = std::min(a, b);
+    return smaller > 0.0f ? larger / smaller <= kSameSizeRatio : larger == smaller;
+  }
+
+  static bool is_paragraph(const TaggedTextSpan& tagged) {
+    return std::any_of(tagged.hints.begin(), tagged.hints.end(), [](const SemanticHint& hint) {
+      return hint.kind.is<kivo::model::HintKind::Paragraph>();
+    });
+  }
+
+  static bool is_heading(const TaggedTextSpan& tagged) {
+    return std::any_of(tagged.hints.begin(), tagged.hints.end(), [](const SemanticHint& hint) {
+      return hint.kind.is<kivo::model::HintKind::Heading>();
+    });
+  }
+
+  // Output spans by the bottoms of their boxes, sorted once the page's bound spans are all out.
+  void index_bottoms() {
+    if (by_bottom_.size() == result_.spans.size())
+      return;
+    by_bottom_.resize(result_.spans.size());
+    for (std::size_t idx = 0; idx < by_bottom_.size(); ++idx)
+      by_bottom_[idx] = idx;
+    std::sort(by_bottom_.begin(), by_bottom_.end(), [this](std::size_t a, std::size_t b) {
+      return bottom_of(result_.spans[a].span.bbox) < bottom_of(result_.spans[b].span.bbox);
+    });
+  }
+
+  // The output spans standing on the line of a text drawn outside every marked content, at most
+  // kSideGapHeights of the text's height away from it: the nearest ending left of it (a field's
+  // label before its placeholder) and any other (a link's title right of a picture's alternative
+  // text); and whether one is drawn over it. Output spans are looked up by their bottoms, a bounded
+  // few.
+  struct Beside {
+    std::optional<std::size_t> left;
+    std::optional<std::size_t> other;  // any not left of it
+    bool overlaid = false;
+  };
+  Beside bound_text_beside(const kivo::model::BoundingBox& box) {
+    index_bottoms();
+    const float reach = kSideGapHeights * box.height;
+    auto below = std::upper_bound(
+        by_bottom_.begin(), by_bottom_.end(), box.y + 2.0f * box.height,
+        [this](float y, std::size_t idx) { return y < bottom_of(result_.spans[idx].span.bbox); });
+    Beside found;
+    for (std::size_t count = 0; below != by_bottom_.begin() && count < kLineLookups; ++count) {
+      const std::size_t idx = *--below;
+      const kivo::model::BoundingBox& other = result_.spans[idx].span.bbox;
+      if (bottom_of(other) <= box.y)
+        break;
+      const float gap = std::max(other.x - (box.x + box.width), box.x - (other.x + other.width));
+      if (!kivo::model::share_a_line(other, box) || gap > reach)
+        continue;
+      const float right = other.x + other.width;
+      const auto right_of = [this](std::size_t at) {
+        const kivo::model::BoundingBox& span = result_.spans[at].span.bbox;
+        return span.x + span.width;
+      };
+      const float slack = kTouchHeights * box.height;
+      found.overlaid = found.overlaid || gap < -slack;
+      if (right <= box.x + slack) {
+        if (!found.left || right > right_of(*found.left))
+          found.left = idx;
+        continue;
+      }
+      found.other = idx;
     }
+    return found;
+  }
+
+  // For each span, true when it is a text no item claimed that bound text is drawn over, or a piece
+  // touching such a text on its line (its other letters). The texts are looked at from the top
+  // down and from left to right.
+  std::vector<bool> overlaid_texts() {
+    std::vector<bool> overlaid(spans_.size(), false);
+    std::vector<std::size_t> loose;
+    for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
+      if (claimed_[idx] || spans_[idx].mcid)
+        continue;
+      loose.push_back(idx);
+      overlaid[idx] = bound_text_beside(spans_[idx].bbox).overlaid;
+    }
+    std::sort(loose.begin(), loose.end(), [this](std::size_t a, std::size_t b) {
+      const kivo::model::BoundingBox& first = spans_[a].bbox;
+      const kivo::model::BoundingBox& second = spans_[b].bbox;
+      return first.y != second.y ? first.y < second.y : first.x < second.x;
+    });
+    const auto touching = [this](std::size_t a, std::size_t b) {
+      const kivo::model::BoundingBox& first = spans_[a].bbox;
+      const kivo::model::BoundingBox& second = spans_[b].bbox;
+      const float gap =
+          std::max(second.x - (first.x + first.width), first.x - (second.x + second.width));
+      return kivo::model::share_a_line(first, second) && gap <= 0.5f * first.height;
+    };
+    for (std::size_t at = 1; at < loose.size(); ++at) {
+      if (overlaid[loose[at - 1]] && touching(loose[at - 1], loose[at]))
+        overlaid[loose[at]] = true;
+    }
+    for (std::size_t at = loose.size(); at-- > 1;) {
+      if (overlaid[loose[at]] && touching(loose[at - 1], loose[at]))
+        overlaid[loose[at - 1]] = true;
+    }
+    return overlaid;
+  }
+
+  // The output span a text drawn outside every marked content goes after: on the nearest line
+  // above it that reaches across it, ending within kLineGap of the text's height above it and set
+  // in the text's size (a printed link address runs on in its link's size; a paragraph under a
+  // heading, or set in another size, is no part of that line's element), the last in output order
+  // of the spans of that line's text block (of the span reaching across when it has none); a text
+  // placed so before it counts as a line too. A heading's line takes nothing: text drawn under it
+  // is not its own. Output spans are looked up by their bottoms (sorted once), a bounded few.
+  std::optional<std::size_t> line_above(std::size_t span) {
+    index_bottoms();
+    const kivo::model::BoundingBox& box = spans_[span].bbox;
+    const float size = spans_[span].font_size;
     const float lowest = box.y + box.height * kLineOverlap;
     const float highest = box.y - box.height * kLineGap;
     auto above = std::upper_bound(
@@ -335,6 +458,10 @@ class Binder {
       if (!reaching && reaches_across(line, box))
         reaching = idx;
     }
+    if (reaching && (is_heading(result_.spans[*reaching]) ||
+                     !same_size(result_.spans[*reaching].span.font_size, size))) {
+      reaching.reset();
+    }
     std::optional<std::size_t> best = reaching;
     float best_bottom = highest;
     if (reaching) {
@@ -352,7 +479,8 @@ class Binder {
     for (std::size_t back = 1; back <= recent; ++back) {
       const Below& placed = placed_below_[placed_below_.size() - back];
       const float bottom = bottom_of(placed.box);
-      if (bottom <= lowest && bottom > best_bottom && reaches_across(placed.box, box)) {
+      if (bottom <= lowest && bottom > best_bottom && reaches_across(placed.box, box) &&
+          same_size(placed.size, size)) {
         best = placed.at;
         best_bottom = bottom;
       }
@@ -364,11 +492,14 @@ class Binder {
 
   // Spans no item claimed follow in physical order. A glyph drawn inside a formula's area outside
   // its marked content (a radical sign, a fence) goes into that formula, after its last span;
-  // a text right under an output line it reaches across follows that line (line_above).
-  // Spans the page draws as artifacts (a contents page's dot leaders, decorations) are not part of
-  // the structure's text and are left out when the structure gives the page reading items.
+  // a text right under an output line it reaches across follows that line (line_above) unless
+  // output text of another block stands beside it on its own line (bound_text_beside). Text so
+  // placed is not bound to the structure and counts as fallback text. Spans the page draws as
+  // artifacts (a contents page's dot leaders, decorations) are not part of the structure's text
+  // and are left out when the structure gives the page reading items.
   void append_unclaimed() {
     const bool structured = !page_.reading_items.empty();
+    const std::vector<bool> overlaid = overlaid_texts();
     std::vector<Placement> beside;
     for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
       if (claimed_[idx] || !structured)
@@ -380,21 +511,51 @@ class Binder {
         const kivo::model::BoundingBox& glyph = spans_[idx].bbox;
         const bool before = glyph.x + glyph.width / 2.0f < first.x;
         beside.push_back(Placement{before ? area->first : area->last, before, idx});
-      } else if (spans_[idx].artifact && !spans_[idx].mcid) {
+        continue;
+      }
+      if (spans_[idx].artifact && !spans_[idx].mcid) {
         claimed_[idx] = true;
-      } else if (const std::optional<std::size_t> at = line_above(spans_[idx].bbox)) {
+        continue;
+      }
+      const Beside beside_it = bound_text_beside(spans_[idx].bbox);
+      if (overlaid[idx])
+        continue;  // drawn over bound text: it has no place in its words
+      if (beside_it.left) {
+        // A text set right after bound text on its line (a field's placeholder after its label,
+        // a separator printed after each entry of a row of links) follows it.
+        claimed_[idx] = true;
+        ++result_.fallback_spans;
+        beside.push_back(Placement{*beside_it.left, false, idx});
+        placed_below_.push_back(Below{spans_[idx].bbox, spans_[idx].font_size, *beside_it.left});
+      } else if (const std::optional<std::size_t> at = line_above(idx)) {
         // Text the producer drew outside the structure (a printed link address) right under the
-        // lines of an element reads at that element's end.
+        // lines of an element reads at that element's end; not when text of another element
+        // stands beside it on its own line (a picture's alternative text before the title of the
+        // next list item): it is that line's, not the run-on of the line above.
+        if (beside_it.other &&
+            !(blocks_[*beside_it.other] && blocks_[*beside_it.other] == blocks_[*at]))
+          continue;
         claimed_[idx] = true;
+        ++result_.fallback_spans;
         beside.push_back(Placement{*at, false, idx});
-        placed_below_.push_back(Below{spans_[idx].bbox, *at});
+        placed_below_.push_back(Below{spans_[idx].bbox, spans_[idx].font_size, *at});
       }
     }
     place_beside(beside);
+    bool first = true;
     for (std::size_t idx = 0; idx < spans_.size(); ++idx) {
       if (claimed_[idx])
         continue;
       model::TaggedContentMetadata metadata = page_.metadata_for_mcid(spans_[idx].mcid);
+      // The first text drawn above the last line of the bound text cannot run on from it: it
+      // opens a paragraph of its own rather than join the page's last paragraph.
+      if (first && metadata.hints.empty() && !result_.spans.empty() &&
+          is_paragraph(result_.spans.back()) &&
+          bottom_of(spans_[idx].bbox) <= result_.spans.back().span.bbox.y) {
+        metadata.hints.push_back(SemanticHint::from_heuristic(
+            kivo::model::HintKind::Paragraph{}, kFallbackConfidence, kFallbackDetector));
+      }
+      first = false;
       output(TaggedTextSpan{std::move(spans_[idx]), std::move(metadata.hints),
                             std::move(metadata.language), metadata.language_origin, kObserved},
              std::nullopt);
@@ -417,6 +578,7 @@ class Binder {
   // A text placed after an output span by line_above.
   struct Below {
     kivo::model::BoundingBox box;
+    float size = 0.0f;   // font size
     std::size_t at = 0;  // index into result_.spans
   };
   std::vector<Below> placed_below_;

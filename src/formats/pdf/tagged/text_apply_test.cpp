@@ -110,7 +110,147 @@ TEST(TaggedTextBinding, TextOutsideTheStructureUnderAnElementsLineEndsThatElemen
   ASSERT_EQ(result.spans.size(), 7U);
   for (std::size_t idx = 2; idx < 4; ++idx)
     EXPECT_EQ(result.spans[idx].hints, (std::vector<SemanticHint>{cell, cont}));
-  EXPECT_EQ(result.fallback_spans, 2U);
+  // The address is not bound to the structure either: all four count as fallback text.
+  EXPECT_EQ(result.fallback_spans, 4U);
+}
+
+TEST(TaggedTextBinding, TextOutsideTheStructureGoesWhereItsLineSaysOrToTheFallback) {
+  // A text drawn outside every marked content under a bound line ("Above"), with another bound
+  // span ("Next") somewhere: it runs on from the line above in that line's size, unless the line
+  // is a heading's or text of another element stands beside it on its own line; set right after
+  // bound text on its line it follows that text; drawn over bound text it goes nowhere.
+  const SemanticHint heading = SemanticHint::from_format(HintKind::Heading{1});
+  const auto at = [](types::TextSpan out, float x, float y, float size) {
+    out.bbox = kivo::model::BoundingBox{x, y, 0.1f, 0.02f};
+    out.font_size = size;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::vector<SemanticHint> above_hints;
+    float size;            // of the text drawn outside
+    float next_x, next_y;  // where "Next" stands
+    bool next_in_above;    // "Next" is of the block of "Above"
+    std::vector<std::string> want;
+    bool placed;  // the text takes the hints of the span it goes next to (a paragraph's)
+  };
+  const std::vector<std::string> runs_on = {"Above", "drawn", "Next"};
+  const std::vector<std::string> after_next = {"Above", "Next", "drawn"};
+  const Case cases[] = {
+      {"under a paragraph's line in its size", {kPara}, 12.0f, 0.5f, 0.8f, false, runs_on, true},
+      {"under a heading", {heading}, 12.0f, 0.5f, 0.8f, false, after_next, false},
+      {"in another size", {kPara}, 9.0f, 0.5f, 0.8f, false, after_next, false},
+      {"before another element's text on its line",
+       {kPara},
+       12.0f,
+       0.21f,
+       0.525f,
+       false,
+       after_next,
+       false},
+      {"before its own element's text on its line",
+       {kPara},
+       12.0f,
+       0.21f,
+       0.525f,
+       true,
+       runs_on,
+       true},
+      {"right after bound text on its line",
+       {heading},
+       12.0f,
+       -0.01f,
+       0.525f,
+       false,
+       after_next,
+       true},
+      {"drawn over bound text", {kPara}, 12.0f, 0.05f, 0.525f, false, after_next, false},
+  };
+  for (const Case& c : cases) {
+    model::TaggedPageContext page;
+    model::ContentItem above = content(1, c.above_hints);
+    model::ContentItem next = content(2);
+    if (c.next_in_above) {
+      above.block = model::TextBlock{4, false};
+      next.block = model::TextBlock{4, false};
+    }
+    page.reading_items = {above, next};
+    std::vector<types::TextSpan> spans = {at(span("Above", 1), 0.1f, 0.5f, 12.0f),
+                                          at(span("drawn", std::nullopt), 0.1f, 0.525f, c.size),
+                                          at(span("Next", 2), c.next_x, c.next_y, 12.0f)};
+    const TaggedTextResult result = bind_spans_to_reading_items(std::move(spans), page);
+    EXPECT_EQ(texts(result), c.want) << c.name;
+    EXPECT_EQ(result.fallback_spans, 1U) << c.name;
+    const auto drawn =
+        std::find_if(result.spans.begin(), result.spans.end(),
+                     [](const TaggedTextSpan& out) { return out.span.text == "drawn"; });
+    ASSERT_NE(drawn, result.spans.end()) << c.name;
+    EXPECT_EQ(std::find(drawn->hints.begin(), drawn->hints.end(), kPara) != drawn->hints.end(),
+              c.placed)
+        << c.name;
+  }
+}
+
+TEST(TaggedTextBinding, TextOutsideTheStructureAboveTheLastParagraphOpensAParagraph) {
+  // A picture's caption drawn outside the structure above the page's last bound paragraph comes
+  // after it in the fallback: it opens a paragraph of its own instead of running on from it; a
+  // text below the paragraph is left as it is.
+  const SemanticHint opens =
+      SemanticHint::from_heuristic(HintKind::Paragraph{}, 0.9f, "tagged-pdf-role-inference");
+  for (const float y : {0.2f, 0.7f}) {
+    model::TaggedPageContext page;
+    page.reading_items = {content(1)};
+    types::TextSpan caption = span("caption", std::nullopt);
+    caption.bbox.y = y;
+    std::vector<types::TextSpan> spans = {std::move(caption), span("Last paragraph", 1)};
+    const TaggedTextResult result = bind_spans_to_reading_items(std::move(spans), page);
+    EXPECT_EQ(texts(result), (std::vector<std::string>{"Last paragraph", "caption"}));
+    EXPECT_EQ(result.spans[1].hints,
+              y < 0.5f ? std::vector<SemanticHint>{opens} : std::vector<SemanticHint>{})
+        << y;
+  }
+}
+
+TEST(TaggedTextBinding, APartOfAListItemOnALineBelowStartsALineOfItsText) {
+  const SemanticHint item_hint = SemanticHint::from_format(HintKind::ListItem{0, false, {}});
+  const auto on_line = [](types::TextSpan out, float x, int line) {
+    out.bbox = kivo::model::BoundingBox{x, 0.1f + 0.03f * static_cast<float>(line), 0.1f, 0.02f};
+    return out;
+  };
+  const auto part = [&item_hint](std::uint32_t mcid, std::size_t number, bool block) {
+    model::ContentItem item = content(mcid, {item_hint});
+    item.block = model::TextBlock{5, false, number, block};
+    return item;
+  };
+  model::TaggedPageContext page;
+  // A label and its headline on one line; the headline wrapping inside its part; a source in a
+  // part of its own below; an inline part running on in lower case; an inline part starting a
+  // line with a capital; a part after a block, in lower case.
+  page.reading_items = {part(0, 1, false), part(1, 2, true),  part(2, 3, true),
+                        part(3, 4, false), part(4, 5, false), part(5, 6, true)};
+  std::vector<types::TextSpan> spans = {
+      on_line(span("1.", 0), 0.1f, 0),         on_line(span("Headline", 1), 0.2f, 0),
+      on_line(span("wraps here", 1), 0.2f, 1), on_line(span("Source", 2), 0.2f, 2),
+      on_line(span("and more", 3), 0.2f, 3),   on_line(span("Teaser", 4), 0.2f, 4),
+      on_line(span("caption", 5), 0.2f, 5)};
+  const TaggedTextResult result = bind_spans_to_reading_items(std::move(spans), page);
+  ASSERT_EQ(result.spans.size(), 7U);
+  const SemanticHint run_on = SemanticHint::from_format(HintKind::ContinuesPrevious{false});
+  const SemanticHint new_line = SemanticHint::from_format(HintKind::ContinuesPrevious{true});
+  const std::vector<std::optional<SemanticHint>> want = {std::nullopt, run_on,   run_on,  new_line,
+                                                         run_on,       new_line, new_line};
+  for (std::size_t idx = 0; idx < want.size(); ++idx) {
+    const std::vector<SemanticHint>& hints = result.spans[idx].hints;
+    const auto continues = std::find_if(hints.begin(), hints.end(), [](const SemanticHint& hint) {
+      return hint.kind.is<HintKind::ContinuesPrevious>();
+    });
+    if (!want[idx])
+      EXPECT_EQ(continues, hints.end()) << result.spans[idx].span.text;
+    else if (continues == hints.end())
+      ADD_FAILURE() << result.spans[idx].span.text << " does not continue";
+    else
+      EXPECT_EQ(*continues, *want[idx]) << result.spans[idx].span.text;
+  }
 }
 
 TEST(TaggedTextBinding, EverySectionBoundaryReachesItsSpan) {

@@ -257,6 +257,21 @@ bool leads_with_label(const engine::StructTree& tree, const engine::StructElemen
   return false;
 }
 
+// Starts a new part of the list item's text the walk is in (`block_part`: the part is a block's,
+// or follows one).
+void begin_part(model::TraversalState& state, bool block_part) {
+  if (!state.block || !state.block_is_list_item)
+    return;
+  state.block->part = ++state.parts;
+  state.block->part_is_block = block_part;
+}
+
+// True for an element child that is a block of its own.
+bool is_block_child(const engine::StructChild& child, const model::TraversalState& state) {
+  return child.kind == engine::StructChild::Kind::Element && child.element < state.flows.size() &&
+         state.flows[child.element] == model::Flow::Block;
+}
+
 // What visiting an element's children needs of the walk.
 struct ChildVisit {
   const engine::StructTree& tree;
@@ -267,6 +282,7 @@ struct ChildVisit {
   std::vector<model::TaggedSemanticNode>& nodes;
   model::BindingCounters& counters;
   const model::TaggedContentMetadata& metadata;
+  bool item_children = false;  // the children of a list item: each child is a part of its text
 };
 
 void visit_child(const engine::StructChild& child, ChildVisit& visit) {
@@ -308,18 +324,24 @@ bool runs_inline(const engine::StructChild& child, const model::TraversalState& 
 }
 
 // Visits the children in order. Inside a text block a note (a footnote) comes after the block's
-// own content, which it would otherwise cut in two. Outside every block, consecutive children that
-// run inline form a run of inline content: its text is one block, laid into paragraphs by
-// position. A run of nothing but code, formulas and figures stands as blocks of their own.
+// own content, which it would otherwise cut in two; each child of a list item is a part of its
+// text. Outside every block, consecutive children that run inline form a run of inline content:
+// its text is one block, laid into paragraphs by position. A run of nothing but code, formulas and
+// figures stands as blocks of their own.
 void visit_children(const engine::StructElement& element, ChildVisit& visit) {
   const std::vector<engine::StructChild>& kids = element.children;
   model::TraversalState& state = visit.state;
   if (state.block) {
     bool deferred = false;
+    bool after_block = false;
     for (const engine::StructChild& child : kids) {
       if (!state.block->by_position && is_note(visit.tree, child)) {
         deferred = true;
         continue;
+      }
+      if (visit.item_children && child.kind != engine::StructChild::Kind::ObjectRef) {
+        begin_part(state, after_block);
+        after_block = is_block_child(child, state);
       }
       visit_child(child, visit);
     }
@@ -428,8 +450,15 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
   }
   if (parent && *parent < nodes.size())
     nodes[*parent].children.push_back(index);
+  // A block inside a list item (a headline, a paragraph, a nested list) is a part of the item's
+  // text, and so is what follows it.
+  const bool item_part =
+      state.block && state.block_is_list_item && element_flow == model::Flow::Block;
+  if (item_part)
+    begin_part(state, true);
   const std::optional<model::TextBlock> outer_block = state.block;
   const bool outer_is_item = state.block_is_item;
+  const bool outer_is_list_item = state.block_is_list_item;
   // A paragraph or heading inside a list item, or a note led by its label, is its text (a
   // footnote's label and text are one note); any other block opens its own.
   const bool item_text = state.block && state.block_is_item && block_role(element.type) &&
@@ -438,7 +467,10 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
     state.block = model::TextBlock{index, false};
     state.block_is_item =
         element.type == "LI" || (element.type == "Note" && leads_with_label(tree, element));
+    state.block_is_list_item = element.type == "LI";
   }
+  const bool owns_item = state.block_is_list_item && state.block && !state.block->by_position &&
+                         state.block->id == index;
 
   const std::optional<std::size_t> outer_formula = state.formula;
   if (element.type == "Formula")
@@ -467,7 +499,7 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
   }
 
   if (!actual) {
-    ChildVisit visit{tree, state, language, index, pages, nodes, counters, metadata};
+    ChildVisit visit{tree, state, language, index, pages, nodes, counters, metadata, owns_item};
     visit_children(element, visit);
   } else if (has_mcids) {
     for (const auto& [page, page_mcids] : mcids) {
@@ -491,7 +523,10 @@ void traverse_structure_element(const engine::StructTree& tree, std::uint32_t el
   }
   state.block = outer_block;
   state.block_is_item = outer_is_item;
+  state.block_is_list_item = outer_is_list_item;
   state.formula = outer_formula;
+  if (item_part)
+    begin_part(state, true);
   leave_element(saved, state);
 }
 

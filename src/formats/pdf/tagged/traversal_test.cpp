@@ -447,6 +447,70 @@ TEST(TaggedTraversal, AListItemsLabelAndBodyParagraphsAreOneBlock) {
   EXPECT_EQ(item_kinds(context), (std::vector<std::string>{"0", "1", "2", "3"}));
 }
 
+TEST(TaggedTraversal, AListItemsChildrenAndTheBlocksInsideItArePartsOfItsText) {
+  // As a browser tags a news list: a label, a headline (H3 around a link), then the source in a
+  // NonStruct; and an item of a title link and a teaser, both inline.
+  TreeBuilder b;
+  const auto list = b.add("L");
+  const auto item = b.add("LI", list);
+  b.mcid(b.add("Lbl", item), 0);
+  b.mcid(b.add("NonStruct", b.add("Link", b.add("H3", item))), 1);
+  b.mcid(b.add("NonStruct", b.add("NonStruct", item)), 2);
+  const auto other = b.add("LI", list);
+  b.mcid(b.add("NonStruct", b.add("Link", other)), 3);
+  b.mcid(b.add("NonStruct", other), 4);
+  b.mcid(b.add("NonStruct", other), 5);
+  std::vector<Warning> warnings;
+  const model::TaggedPdfContext context = walk(b.tree, warnings);
+  const auto blocks = content_blocks(context);
+  ASSERT_EQ(blocks.size(), 6U);
+  for (std::size_t idx = 0; idx < 3; ++idx)
+    EXPECT_EQ(blocks[idx].second, (model::TextBlock{item, false})) << idx;
+  for (std::size_t idx = 3; idx < 6; ++idx)
+    EXPECT_EQ(blocks[idx].second, (model::TextBlock{other, false})) << idx;
+  std::vector<std::size_t> parts;
+  std::vector<bool> block_parts;
+  for (const auto& [mcid, block] : blocks) {
+    parts.push_back(block->part);
+    block_parts.push_back(block->part_is_block);
+  }
+  // Every child is a part of its own; the headline is a block and so is what follows it.
+  for (std::size_t idx = 1; idx < parts.size(); ++idx)
+    EXPECT_NE(parts[idx], parts[idx - 1]) << idx;
+  EXPECT_EQ(block_parts, (std::vector<bool>{false, true, true, false, false, false}));
+  // The headline's content is a heading of the item.
+  const std::vector<SemanticHint> headline = hints_of(context, 0, 1);
+  EXPECT_NE(
+      std::find(headline.begin(), headline.end(), SemanticHint::from_format(HintKind::Heading{3})),
+      headline.end());
+}
+
+TEST(TaggedTraversal, AQuoteOfTextRunsInsideALineAndStandsAsABlockAlone) {
+  TreeBuilder b;
+  const auto div = b.add("Div");
+  b.mcid(b.add("NonStruct", div), 0);
+  b.mcid(b.add("Quote", div), 1);  // a quotation inside a sentence
+  b.mcid(b.add("NonStruct", div), 2);
+  const auto doc = b.add("Document");
+  b.mcid(b.add("P", doc), 3);
+  b.mcid(b.add("Quote", doc), 4);  // standing alone, then code
+  b.mcid(b.add("Code", doc), 5);
+  std::vector<Warning> warnings;
+  const model::TaggedPdfContext context = walk(b.tree, warnings);
+  const auto blocks = content_blocks(context);
+  ASSERT_EQ(blocks.size(), 6U);
+  ASSERT_TRUE(blocks[0].second && blocks[0].second->by_position);
+  EXPECT_EQ(blocks[1].second, blocks[0].second);
+  EXPECT_EQ(blocks[2].second, blocks[0].second);
+  const SemanticHint quote = SemanticHint::from_format(HintKind::BlockQuote{});
+  const std::vector<SemanticHint> inside = hints_of(context, 0, 1);
+  EXPECT_EQ(std::find(inside.begin(), inside.end(), quote), inside.end());
+  EXPECT_EQ(hints_of(context, 0, 4), std::vector<SemanticHint>{quote});
+  EXPECT_EQ(hints_of(context, 0, 5),
+            std::vector<SemanticHint>{SemanticHint::from_format(HintKind::CodeBlock{})});
+  EXPECT_NE(blocks[4].second, blocks[5].second);
+}
+
 TEST(TaggedTraversal, ANotesLabelAndParagraphAreOneParagraphAfterTheParagraphHoldingIt) {
   // A footnote inside a paragraph: a note (FENote read as Note) of a label and a Part holding
   // the note's paragraph. The note comes after the paragraph's own content, its label and its
