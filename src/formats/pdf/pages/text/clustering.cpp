@@ -70,11 +70,11 @@ struct Placed {
   float line_x;  // where it sorts in its line: x, for a turned run laid flat the run's start, for a
                  // mark without advance a little before x
   bool skewed;   // read along its group's skew
-  // The character whose line it is read on (itself, or a script's base) and its own place in the
-  // content: the scripts of one base sort after it in content order, a superscript's characters
-  // not interleaved with those of a subscript under it.
+  std::size_t group = 0;  // the angle group whose lines it is read in
+  // The character whose line it is read on (itself, or a script's base), and for a script stacked
+  // over or under another script of that base, its row among them (from 1, in content order).
   std::size_t base = 0;
-  std::size_t seq = 0;
+  std::size_t script_row = 0;
 };
 
 // Per character (content order), the character whose line it is read on: itself, or for a sub- or
@@ -179,6 +179,8 @@ class SkewGroups {
   explicit SkewGroups(std::size_t count) : of_char_(count, 0) {}
 
   const Group& group_of(std::size_t idx) const { return groups_[of_char_[idx]]; }
+  // The group whose lines the character is read in: a character of no group reads in the page's.
+  std::size_t lines_of(std::size_t idx) const { return of_char_[idx] == 0 ? page_ : of_char_[idx]; }
   float page_theta() const { return groups_[page_].theta; }
 
   friend SkewGroups skew_of_groups(std::span<const types::RawChar* const> chars);
@@ -206,8 +208,7 @@ SkewGroups skew_of_groups(std::span<const types::RawChar* const> chars) {
   std::size_t largest = 0;
   for (std::size_t begin = 0; begin < samples.size();) {
     std::size_t end = begin + 1;
-    while (end < samples.size() &&
-           samples[end].first - samples[end - 1].first <= kAngleGroupGapDeg)
+    while (end < samples.size() && samples[end].first - samples[end - 1].first <= kAngleGroupGapDeg)
       ++end;
     SkewGroups::Group group;
     if (end - begin >= kMinSkewSamples) {
@@ -330,7 +331,6 @@ void emit_line(std::span<Placed> line, const ByX& by_x, std::vector<const types:
     return;
   }
   std::vector<Row> rows;
-  float line_size = 0.0f;  // the line's largest glyph
   for (std::size_t idx = 0; idx < line.size(); ++idx) {
     if (rows.empty() || line[idx].y != line[rows.back().begin].y)
       rows.push_back(Row{idx, idx});
@@ -338,25 +338,32 @@ void emit_line(std::span<Placed> line, const ByX& by_x, std::vector<const types:
     if (is_glyph(line[idx])) {
       ++rows.back().glyphs;
       rows.back().size = std::max(rows.back().size, size_of(*line[idx].ch));
-      line_size = std::max(line_size, size_of(*line[idx].ch));
     }
   }
-  // A row set in a script's size against the line's largest glyphs holds sub- or superscripts
-  // (stacked ones stand over each other): it is no second line.
+  // The size of the line's main row, the one of most glyphs.
+  const float line_size =
+      std::max_element(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return a.glyphs < b.glyphs;
+      })->size;
+  // Short rows set in a script's size against the line's main row hold sub- and superscripts:
+  // two of them standing over each other are scripts stacked after one base, not two lines.
   const auto script_row = [line_size](const Row& row) {
-    return row.size < kScriptSize * line_size && row.size >= kMinScriptSize * line_size;
+    return row.glyphs <= kMaxScriptChars && row.size < kScriptSize * line_size &&
+           row.size >= kMinScriptSize * line_size;
+  };
+  const auto apart = [&](const Row& a, const Row& b) {
+    return !(script_row(a) && script_row(b)) && rows_interleave(line, a, b);
   };
   // Each row joins the first line none of whose rows it interleaves with; a row of fewer glyphs
-  // than interleaving takes, or of scripts, stays in the first, and is not looked at again.
+  // than interleaving takes stays in the first, and is not looked at again.
   std::vector<std::vector<std::size_t>> lines(1);
   std::vector<std::vector<std::size_t>> checked(1);  // per line, its rows that may interleave
   for (std::size_t idx = 0; idx < rows.size(); ++idx) {
     Row& row = rows[idx];
-    if (row.glyphs >= kInterleavedGlyphs && !script_row(row)) {
-      while (
-          row.line < checked.size() &&
-          std::any_of(checked[row.line].begin(), checked[row.line].end(),
-                      [&](std::size_t other) { return rows_interleave(line, rows[other], row); })) {
+    if (row.glyphs >= kInterleavedGlyphs) {
+      while (row.line < checked.size() &&
+             std::any_of(checked[row.line].begin(), checked[row.line].end(),
+                         [&](std::size_t other) { return apart(rows[other], row); })) {
         ++row.line;
       }
       if (row.line == checked.size()) {
@@ -379,6 +386,62 @@ void emit_line(std::span<Placed> line, const ByX& by_x, std::vector<const types:
       parted.insert(parted.end(), line.begin() + static_cast<std::ptrdiff_t>(rows[idx].begin),
                     line.begin() + static_cast<std::ptrdiff_t>(rows[idx].end));
     emit(std::span<Placed>(parted).subspan(start));
+  }
+}
+
+// Scripts of one base whose characters, read by x, change rows at least this often are stacked
+// over each other so that their letters would interleave ("x" with "2k" over "ij").
+constexpr std::size_t kStackedRowChanges = 2;
+
+// Puts each sub- or superscript (`bases`, script_bases) on its base's line. Where the scripts of
+// one base stand stacked over each other, each script row is read whole where the first of them
+// starts, the rows in content order: "x2k ij", not "x2ikj". Other scripts sort by their own x.
+void read_scripts_on_base_lines(std::vector<Placed>& placed, std::span<const std::size_t> bases) {
+  for (std::size_t idx = 0; idx < placed.size(); ++idx)
+    placed[idx].base = idx;
+  std::vector<std::pair<std::size_t, std::size_t>> scripts;  // (base, character)
+  for (std::size_t idx = 0; idx < bases.size(); ++idx) {
+    if (bases[idx] != idx)
+      scripts.emplace_back(bases[idx], idx);
+  }
+  std::stable_sort(scripts.begin(), scripts.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::size_t> members;
+  for (std::size_t begin = 0; begin < scripts.size();) {
+    std::size_t end = begin;
+    members.clear();
+    while (end < scripts.size() && scripts[end].first == scripts[begin].first)
+      members.push_back(scripts[end++].second);
+    // Rows by their own y, numbered in content order.
+    std::vector<float> row_ys;
+    std::vector<std::size_t> row_of(members.size());
+    for (std::size_t at = 0; at < members.size(); ++at) {
+      const float y = placed[members[at]].y;
+      const auto found = std::find(row_ys.begin(), row_ys.end(), y);
+      row_of[at] = static_cast<std::size_t>(found - row_ys.begin()) + 1;
+      if (found == row_ys.end())
+        row_ys.push_back(y);
+    }
+    std::vector<std::size_t> by_x(members.size());
+    for (std::size_t at = 0; at < by_x.size(); ++at)
+      by_x[at] = at;
+    std::stable_sort(by_x.begin(), by_x.end(), [&](std::size_t a, std::size_t b) {
+      return less_nan_last(placed[members[a]].x, placed[members[b]].x);
+    });
+    std::size_t changes = 0;
+    float start = placed[members[by_x.front()]].line_x;
+    for (std::size_t at = 1; at < by_x.size(); ++at)
+      changes += row_of[by_x[at]] != row_of[by_x[at - 1]] ? 1 : 0;
+    for (std::size_t at = 0; at < members.size(); ++at) {
+      Placed& script = placed[members[at]];
+      script.y = placed[scripts[begin].first].y;
+      script.base = scripts[begin].first;
+      if (changes >= kStackedRowChanges) {
+        script.line_x = start;
+        script.script_row = row_of[at];
+      }
+    }
+    begin = end;
   }
 }
 
@@ -441,29 +504,18 @@ std::vector<const types::RawChar*> order_horizontal_chars_by_line(
       const float dx = x - group.pivot_x;
       const float dy = y - group.pivot_y;
       placed.push_back(Placed{group.pivot_x + dx * group.cos_t + dy * group.sin_t,
-                              group.pivot_y + dy * group.cos_t - dx * group.sin_t, ch, 0.0f,
-                              true});
+                              group.pivot_y + dy * group.cos_t - dx * group.sin_t, ch, 0.0f, true});
     } else {
       placed.push_back(Placed{x, y, ch, 0.0f, false});
     }
+    placed.back().group = skews.lines_of(idx);
     placed.back().line_x = ch->turned_run != 0 && std::fabs(page_theta) < kNegligibleAngleRad
                                ? run_starts[ch->turned_run]
                                : placed.back().x;
     if (ch->advance <= 0.0f && model::is_combining_mark(ch->ch))
       placed.back().line_x -= kMarkBackEm * size_of(*ch);  // see kMarkBackEm
   }
-  for (std::size_t idx = 0; idx < placed.size(); ++idx) {
-    placed[idx].base = idx;
-    placed[idx].seq = idx;
-  }
-  for (std::size_t idx = 0; idx < bases.size(); ++idx) {
-    if (bases[idx] == idx)
-      continue;
-    // A sub- or superscript is read on its base's line, right after it.
-    placed[idx].y = placed[bases[idx]].y;
-    placed[idx].line_x = placed[bases[idx]].line_x;
-    placed[idx].base = bases[idx];
-  }
+  read_scripts_on_base_lines(placed, bases);
   std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
     if (less_nan_last(b.y, a.y))
       return true;  // y descending: top first
@@ -482,20 +534,41 @@ std::vector<const types::RawChar*> order_horizontal_chars_by_line(
       return false;
     if (a.ch->turned_run != b.ch->turned_run)
       return a.ch->turned_run < b.ch->turned_run;
-    if (a.base == b.base)
-      return a.seq < b.seq;
+    if (a.base == b.base && a.script_row != b.script_row)
+      return a.script_row < b.script_row;
     return less_nan_last(a.x, b.x);
   };
+  // Lines are cut within each angle group, so that no line of one group chains lines of another
+  // into one; the lines of all groups then follow each other top first.
+  const bool one_group = std::all_of(placed.begin(), placed.end(), [&](const Placed& each) {
+    return each.group == placed.front().group;
+  });
+  if (!one_group) {
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.group < b.group; });
+  }
+  struct Cut {
+    std::size_t begin;
+    std::size_t end;
+  };
+  std::vector<Cut> lines;
   std::size_t line_start = 0;
   for (std::size_t idx = 1; idx <= placed.size(); ++idx) {
-    const bool cut = idx == placed.size() ||
+    const bool cut = idx == placed.size() || placed[idx - 1].group != placed[idx].group ||
                      !within_tolerance(placed[idx - 1].y, placed[idx].y,
                                        size_of(*placed[idx - 1].ch), size_of(*placed[idx].ch));
     if (!cut)
       continue;
-    emit_line(std::span<Placed>(placed).subspan(line_start, idx - line_start), by_x, out);
+    lines.push_back({line_start, idx});
     line_start = idx;
   }
+  if (!one_group) {
+    std::stable_sort(lines.begin(), lines.end(), [&placed](const Cut& a, const Cut& b) {
+      return less_nan_last(placed[b.begin].y, placed[a.begin].y);
+    });
+  }
+  for (const Cut& line : lines)
+    emit_line(std::span<Placed>(placed).subspan(line.begin, line.end - line.begin), by_x, out);
   return out;
 }
 

@@ -149,7 +149,8 @@ TEST(PdfCharClustering, TextOnASlantBesideLevelTextIsReadAlongItsOwnAngle) {
   const std::vector<types::RawChar> next = word_at(second, 40, 688, 10, 6);
   chars.insert(chars.end(), next.begin(), next.end());
   const float rad = -9.5f * 0.017453292f;
-  const std::string slanted[] = {"0123456789!#$%&*+-/<=>?@", "[]^_{|}~()'\"`,.:;01234567890123456789"};
+  const std::string slanted[] = {"0123456789!#$%&*+-/<=>?@",
+                                 "[]^_{|}~()'\"`,.:;01234567890123456789"};
   for (std::size_t line = 0; line < 2; ++line) {
     for (std::size_t idx = 0; idx < slanted[line].size(); ++idx) {
       const float dist = 4.0f * static_cast<float>(idx);
