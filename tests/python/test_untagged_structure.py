@@ -401,3 +401,38 @@ def test_a_numbered_head_in_capitals_is_no_list_of_one_item():
     lists = [[item["text"] for item in element["children"]]
              for element in elements if element["type"] == "list"]
     assert lists == [["1. APPLES FROM THE NORTH", "2. PEARS FROM THE SOUTH"]]
+
+
+SIZES = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "sizes_on_a_line.pdf"
+
+
+def test_words_of_several_sizes_on_one_line_stay_in_its_node():
+    # A bulleted sentence whose words change size along the line is one item, and a numbered head whose number is
+    # set smaller than its title is one heading over its paragraph: the larger words were once cut from the item
+    # ("This text is very small (8pt)." / "Useful for footnotes, ...") and the heads' paragraphs read as items.
+    doc = zirivar.Document.open(str(SIZES))
+    nodes = {}
+
+    def walk(node):
+        if isinstance(node, dict):
+            if isinstance(node.get("text"), str):
+                nodes.setdefault(node["page"], []).append((node["type"], " ".join(node["text"].split())[:40].strip()))
+            for value in node.values():
+                walk(value)
+        elif isinstance(node, list):
+            for value in node:
+                walk(value)
+
+    walk(doc.to_json()["elements"])
+    body = "three seasons and recorded the state of"
+    assert sorted(nodes) == [0, 1]
+    for page, found in nodes.items():
+        assert found[2:] == [
+            ("list_item", "\u2022 This text is very small (8pt). Useful"),
+            ("list_item", "\u2022 This text is normal as items are"),
+            ("list_item", "\u2022 This item is set in the body size"),
+            ("list_item", "\u2022 A last item of the list"),
+            ("heading", "1. Introduction"), ("paragraph", body),
+            ("heading", "2. Methods"), ("paragraph", body),
+            ("heading", "3. Results"), ("paragraph", body),
+        ], page
