@@ -436,3 +436,35 @@ def test_words_of_several_sizes_on_one_line_stay_in_its_node():
             ("heading", "2. Methods"), ("paragraph", body),
             ("heading", "3. Results"), ("paragraph", body),
         ], page
+
+
+LINKED = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "linked_items.pdf"
+
+
+def test_underlined_links_inside_an_items_sentence_stay_in_the_item():
+    # Each link (underlined, under a link annotation) once ended the item: its words stood in a paragraph of their
+    # own and the rest of the sentence opened a new item ("The register covers" / "65 economic activities." / ...).
+    doc = zirivar.Document.open(str(LINKED))
+    for page in (0, 1):
+        nodes = [(node["type"], node["text"]) for node in walk_nodes(doc.to_json()["elements"])
+                 if node.get("page") == page and isinstance(node.get("text"), str)]
+        assert [kind for kind, _ in nodes] == ["paragraph", "list_item", "list_item", "list_item", "paragraph"], nodes
+        assert [" ".join(text.split()) for _, text in nodes[1:4]] == [
+            "\u2022 The register covers 65 economic activities. These are listed by their codes in the classification"
+            " (NACE rev 2) given in Annex II of the act.",
+            "\u2022 Each facility reports its releases once a year to the authority of its country, which passes them"
+            " on to the register.",
+            "\u2022 Reports are checked by the agency before they are published.",
+        ], page
+    assert {link["url"] for link in doc.links()} >= {"https://example.org/nace", "https://example.org/agency"}
+
+
+def walk_nodes(node):
+    """Every node of a decoded tree, depth first in order."""
+    if isinstance(node, dict):
+        yield node
+        for value in node.values():
+            yield from walk_nodes(value)
+    elif isinstance(node, list):
+        for value in node:
+            yield from walk_nodes(value)

@@ -114,6 +114,13 @@ std::vector<std::size_t> item_pieces(const layout::TextLine& line) {
   return pieces;
 }
 
+// True when the primitive's hints, if any, only mark its words inline (a link, an emphasis).
+bool only_inline_hints(const model::Primitive& primitive) {
+  return std::all_of(
+      primitive.hints.begin(), primitive.hints.end(),
+      [](const model::SemanticHint& hint) { return model::is_inline_mark(hint.kind); });
+}
+
 // True when the words after a line's label are in capitals: at least three letters, all of them
 // upper case ("IV. TEXT DATA", small capitals read as capitals).
 bool capitals_after_label(std::string_view text) {
@@ -376,10 +383,12 @@ class ItemFinder {
   }
 
  private:
+  // Members without hints of their own are proposed, and so are those whose hints only mark their
+  // words inline (a link, an emphasis): linked words inside an item's sentence are the item's.
   void propose(const std::vector<std::size_t>& members, std::uint8_t depth, bool ordered,
                float confidence) {
     for (std::size_t prim_idx : members) {
-      if (prim_idx < primitives_.size() && primitives_[prim_idx].hints.empty())
+      if (prim_idx < primitives_.size() && only_inline_hints(primitives_[prim_idx]))
         proposals_.push_back(Proposal{prim_idx, depth, ordered, confidence});
     }
   }
