@@ -468,3 +468,19 @@ def walk_nodes(node):
     elif isinstance(node, list):
         for value in node:
             yield from walk_nodes(value)
+
+
+LOGO_HEADER = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "logo_header.pdf"
+
+
+def test_a_title_beside_a_logo_stays_with_the_lines_set_under_it():
+    # A header repeated on every page: a bold title beside a logo over two plain lines. On the pages read before
+    # the header was known to run, the title alone was set apart as page furniture while the lines under it,
+    # read as a block of their own, stayed: the title was lost from the tree, its second line kept.
+    doc = zirivar.Document.open(str(LOGO_HEADER))
+    for page in (0, 1):
+        nodes = [(node["type"], " ".join(node["text"].split())) for node in walk_nodes(doc.to_json()["elements"])
+                 if node.get("page") == page and isinstance(node.get("text"), str)]
+        assert nodes[:2] == [("heading", "Example Report 055"),
+                             ("paragraph", "by the Field Survey Office www.example.org")], (page, nodes)
+    assert "Example Report 055" in doc.text()
