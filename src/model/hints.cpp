@@ -68,6 +68,11 @@ bool contains_equal_hint(std::span<const SemanticHint> hints, const SemanticHint
                      [&](const SemanticHint& other) { return other == hint; });
 }
 
+bool is_inline_mark(const HintKind& kind) noexcept {
+  return kind.is<HintKind::Link>() || kind.is<HintKind::ExpandedText>() ||
+         kind.is<HintKind::Emphasis>() || kind.is<HintKind::Strong>();
+}
+
 std::string to_string(const HintKind& kind) {
   return kind.visit(Overloaded{
       [](const HintKind::Heading& h) { return str_cat("H", std::to_string(h.level)); },

@@ -217,6 +217,10 @@ struct SemanticHint {
 [[nodiscard]] bool contains_equal_hint(std::span<const SemanticHint> hints,
                                        const SemanticHint& hint) noexcept;
 
+// True for a hint that only marks words inline (a link, an expansion, an emphasis) and proposes no
+// block of its own: the words belong to whatever block their line is part of.
+[[nodiscard]] bool is_inline_mark(const HintKind& kind) noexcept;
+
 // Display texts: e.g. "H2", "Li(d=1,ol,g=-)", "Td(0,1)", "SecStart(Intro)".
 [[nodiscard]] std::string to_string(const HintKind& kind);
 // "format" or "heuristic(" detector ")".

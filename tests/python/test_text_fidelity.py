@@ -643,3 +643,56 @@ def test_tree_never_spreads_a_word_of_the_layout_text_into_letters():
             if found:
                 spread[(path.name, page)] = found
     assert spread == {}
+
+
+def tree_nodes_by_page(doc):
+    """The decoded document tree's (type, text) per 1-based page, in order."""
+    out = {}
+
+    def walk(node, page):
+        if isinstance(node, dict):
+            page = node.get("page", page)
+            if isinstance(node.get("text"), str):
+                out.setdefault(page + 1, []).append((node.get("type"), " ".join(node["text"].split())))
+            for key, value in node.items():
+                if key != "text":
+                    walk(value, page)
+        elif isinstance(node, list):
+            for value in node:
+                walk(value, page)
+
+    walk(doc.to_json()["elements"], 0)
+    return out
+
+
+def test_picture_set_on_a_slant_leaves_the_text_beside_it_level(fixtures):
+    # A picture of an exercise sheet drawn 9.5 degrees askew holds more characters than the body text beside it.
+    # Its angle once levelled the whole page: the body lines ran over each other and came apart in letters
+    # ("T a l k i n g"), the picture's lines lost words to them. Each is read along its own angle.
+    doc = open_fixture(fixtures, "slanted_picture_text.pdf")
+    pages = tree_nodes_by_page(doc)
+    assert sorted(pages) == [1, 2]
+    body = " ".join(" ".join(line.split()) for line in [
+        "Talking to someone who has had the same surgery might be helpful, and a",
+        "support line may be able to link you to someone who has had a similar",
+        "experience to you. Call the support line on the number below for details."])
+    for page, nodes in pages.items():
+        assert nodes[:2] == [("paragraph", body), ("paragraph", "Arm exercises")], (page, nodes)
+        texts = [text for _, text in nodes]
+        for line in ("Level one exercises", "Shoulder rolls: lift your shoulder slowly up towards your ears",
+                     "and roll backwards, then let it down again.", "Repeat each exercise ten times a day.",
+                     "fingers to pull your hands up the wall as far as you can."):
+            assert sum(line in text for text in texts) == 1, (page, line, texts)
+        assert all(len(text) > 2 for text in texts), (page, texts)
+
+
+def test_stacked_scripts_stay_in_their_line(fixtures):
+    # A superscript over a subscript after one base, and a fraction's numerator over its denominator, stand over
+    # each other: they once made a second line read after the first, and the lines came out as rows of pieces.
+    doc = open_fixture(fixtures, "stacked_scripts.pdf")
+    for page, nodes in tree_nodes_by_page(doc).items():
+        assert nodes == [
+            ("paragraph", "Beweis: Sei x2k ij + yn+1 m = ab cd und damit folgt die "
+                          "Behauptung fuer alle a2 n mit nk+1 ij aus der Folge."),
+            ("paragraph", "Die Summe ist daher endlich, wie man leicht nachrechnet."),
+        ], page

@@ -442,3 +442,86 @@ def test_paragraphs_set_flush_right_stay_whole():
     elements = zirivar.Document.open(str(path)).to_json()["elements"]
     assert [(element["type"], element["text"]) for element in elements] == [
         ("paragraph", " ".join(lines)) for lines in structure_fixture_script().FLUSH_RIGHT_PARAGRAPHS]
+
+
+SIZES = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "sizes_on_a_line.pdf"
+
+
+def test_words_of_several_sizes_on_one_line_stay_in_its_node():
+    # A bulleted sentence whose words change size along the line is one item, and a numbered head whose number is
+    # set smaller than its title is one heading over its paragraph: the larger words were once cut from the item
+    # ("This text is very small (8pt)." / "Useful for footnotes, ...") and the heads' paragraphs read as items.
+    doc = zirivar.Document.open(str(SIZES))
+    nodes = {}
+
+    def walk(node):
+        if isinstance(node, dict):
+            if isinstance(node.get("text"), str):
+                nodes.setdefault(node["page"], []).append((node["type"], " ".join(node["text"].split())[:40].strip()))
+            for value in node.values():
+                walk(value)
+        elif isinstance(node, list):
+            for value in node:
+                walk(value)
+
+    walk(doc.to_json()["elements"])
+    body = "three seasons and recorded the state of"
+    assert sorted(nodes) == [0, 1]
+    for page, found in nodes.items():
+        assert found[2:] == [
+            ("list_item", "\u2022 This text is very small (8pt). Useful"),
+            ("list_item", "\u2022 This text is normal as items are"),
+            ("list_item", "\u2022 This item is set in the body size"),
+            ("list_item", "\u2022 A last item of the list"),
+            ("heading", "1. Introduction"), ("paragraph", body),
+            ("heading", "2. Methods"), ("paragraph", body),
+            ("heading", "3. Results"), ("paragraph", body),
+        ], page
+
+
+LINKED = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "linked_items.pdf"
+
+
+def test_underlined_links_inside_an_items_sentence_stay_in_the_item():
+    # Each link (underlined, under a link annotation) once ended the item: its words stood in a paragraph of their
+    # own and the rest of the sentence opened a new item ("The register covers" / "65 economic activities." / ...).
+    doc = zirivar.Document.open(str(LINKED))
+    for page in (0, 1):
+        nodes = [(node["type"], node["text"]) for node in walk_nodes(doc.to_json()["elements"])
+                 if node.get("page") == page and isinstance(node.get("text"), str)]
+        assert [kind for kind, _ in nodes] == ["paragraph", "list_item", "list_item", "list_item", "paragraph"], nodes
+        assert [" ".join(text.split()) for _, text in nodes[1:4]] == [
+            "\u2022 The register covers 65 economic activities. These are listed by their codes in the classification"
+            " (NACE rev 2) given in Annex II of the act.",
+            "\u2022 Each facility reports its releases once a year to the authority of its country, which passes them"
+            " on to the register.",
+            "\u2022 Reports are checked by the agency before they are published.",
+        ], page
+    assert {link["url"] for link in doc.links()} >= {"https://example.org/nace", "https://example.org/agency"}
+
+
+def walk_nodes(node):
+    """Every node of a decoded tree, depth first in order."""
+    if isinstance(node, dict):
+        yield node
+        for value in node.values():
+            yield from walk_nodes(value)
+    elif isinstance(node, list):
+        for value in node:
+            yield from walk_nodes(value)
+
+
+LOGO_HEADER = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "logo_header.pdf"
+
+
+def test_a_title_beside_a_logo_stays_with_the_lines_set_under_it():
+    # A header repeated on every page: a bold title beside a logo over two plain lines. On the pages read before
+    # the header was known to run, the title alone was set apart as page furniture while the lines under it,
+    # read as a block of their own, stayed: the title was lost from the tree, its second line kept.
+    doc = zirivar.Document.open(str(LOGO_HEADER))
+    for page in (0, 1):
+        nodes = [(node["type"], " ".join(node["text"].split())) for node in walk_nodes(doc.to_json()["elements"])
+                 if node.get("page") == page and isinstance(node.get("text"), str)]
+        assert nodes[:2] == [("heading", "Example Report 055"),
+                             ("paragraph", "by the Field Survey Office www.example.org")], (page, nodes)
+    assert "Example Report 055" in doc.text()

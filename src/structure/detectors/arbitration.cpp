@@ -65,10 +65,18 @@ std::vector<TableOf> apply_detectors(std::span<model::Primitive> primitives,
   if (detectors.empty())
     return {};
   // Format-derived hints always win: their primitives take no heuristic proposal. Decided once, before
-  // any detector runs (detectors change nothing, and the slots are written only at the end).
+  // any detector runs (detectors change nothing, and the slots are written only at the end). Words
+  // the format marks only inline (a link in an item's sentence) still take a list item's proposal:
+  // the mark proposes no block of its own, and the item is theirs.
   std::vector<bool> blocked(primitives.size());
-  for (std::size_t idx = 0; idx < primitives.size(); ++idx)
+  std::vector<bool> inline_only(primitives.size());
+  for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
+    const std::vector<model::SemanticHint>& hints = primitives[idx].hints;
     blocked[idx] = primitives[idx].has_format_hints();
+    inline_only[idx] = std::all_of(hints.begin(), hints.end(), [](const model::SemanticHint& hint) {
+      return model::is_inline_mark(hint.kind);
+    });
+  }
 
   // Each slot holds the winning proposal and, for a table cell, the header hint its detector
   // proposed right after it for the same primitive (a header row below the first keeps its row
@@ -87,7 +95,9 @@ std::vector<TableOf> apply_detectors(std::span<model::Primitive> primitives,
       continue;
     for (DetectedHint& proposal : detector->detect(view, context)) {
       const std::size_t idx = proposal.primitive_index;
-      if (idx >= primitives.size() || blocked[idx])
+      if (idx >= primitives.size() ||
+          (blocked[idx] &&
+           !(inline_only[idx] && proposal.hint.kind.is<model::HintKind::ListItem>())))
         continue;
       Slot& slot = slots[idx];
       if (slot.hint && slot.detector_idx == detector_idx && !slot.header &&

@@ -20,20 +20,22 @@ using testing::text;
 // Proposes fixed hints: (primitive index, confidence), named after its detector.
 class FixedDetector final : public StructureDetector {
  public:
-  FixedDetector(std::string detector, std::vector<std::pair<std::size_t, float>> proposals)
-      : detector_(std::move(detector)), proposals_(std::move(proposals)) {}
+  FixedDetector(std::string detector, std::vector<std::pair<std::size_t, float>> proposals,
+                model::HintKind kind = model::hint_kind::Paragraph{})
+      : detector_(std::move(detector)), proposals_(std::move(proposals)), kind_(std::move(kind)) {}
   std::string_view name() const override { return "fixed"; }
   std::vector<DetectedHint> detect(std::span<const model::Primitive>,
                                    const DetectionContext&) const override {
     std::vector<DetectedHint> out;
     for (const auto& [index, confidence] : proposals_)
-      out.push_back({heuristic_hint(confidence, detector_), index});
+      out.push_back({heuristic_hint(confidence, detector_, kind_), index});
     return out;
   }
 
  private:
   std::string detector_;
   std::vector<std::pair<std::size_t, float>> proposals_;
+  model::HintKind kind_;
 };
 
 // Records the page it was shown, to check the detectors see the context and the unchanged primitives.
@@ -166,6 +168,26 @@ TEST(DetectorArbitration, FormatHintsBlockHeuristicOnesDoNot) {
   EXPECT_EQ(hint_sources(page),
             (std::vector<std::string>{"page_number,format", "page_number,d0", "d0"}));
   EXPECT_FLOAT_EQ(page[1].hints.back().confidence, 0.5f);
+}
+
+TEST(DetectorArbitration, WordsMarkedOnlyInlineTakeAListItem) {
+  // A link's words inside an item's sentence (a format Link hint) take the item's proposal; words
+  // with a format role, or a proposal of another kind, stay as the format has them.
+  const auto link = model::SemanticHint::from_format(model::hint_kind::Link{"https://example.org"});
+  const model::HintKind item = model::hint_kind::ListItem{0, false, 0};
+  for (const bool list : {true, false}) {
+    std::vector<model::Primitive> page = page_of(3);
+    page[0] = std::move(page[0]).with_hint(link);
+    page[1] = std::move(page[1]).with_hint(link).with_hint(testing::format_hint());
+    Detectors detectors;
+    detectors.push_back(std::make_unique<FixedDetector>(
+        "d0", std::vector<std::pair<std::size_t, float>>{{0, 0.75f}, {1, 0.75f}, {2, 0.75f}},
+        list ? item : model::HintKind{model::hint_kind::Paragraph{}}));
+    apply_detectors(page, detectors, DetectionContext{});
+    EXPECT_EQ(hint_sources(page),
+              (std::vector<std::string>{list ? "format,d0" : "format", "format,format", "d0"}))
+        << list;
+  }
 }
 
 TEST(DetectorArbitration, DetectorsSeeUnchangedPageAndContext) {

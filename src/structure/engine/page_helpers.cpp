@@ -223,11 +223,11 @@ std::vector<std::vector<std::size_t>> band_lines(std::span<const model::Primitiv
     // looked at.
     const model::BoundingBox& box = primitives[prim_idx].bbox;
     const std::size_t from = lines.size() > kLinesLookedBack ? lines.size() - kLinesLookedBack : 0;
-    auto line = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(),
-                             [&](const auto& members) {
-                               const model::BoundingBox& first = primitives[members.front()].bbox;
-                               return band_of(first) == band_of(box) && model::share_a_line(first, box);
-                             });
+    auto line = std::find_if(
+        lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(), [&](const auto& members) {
+          const model::BoundingBox& first = primitives[members.front()].bbox;
+          return band_of(first) == band_of(box) && model::share_a_line(first, box);
+        });
     if (line == lines.end())
       lines.push_back({prim_idx});
     else
@@ -242,6 +242,31 @@ std::vector<std::vector<std::size_t>> band_lines(std::span<const model::Primitiv
 }
 
 }  // namespace
+
+bool in_running_band(const model::BoundingBox& box) {
+  return band_of(box) != 0;
+}
+
+bool RunningLines::lines_run(std::uint32_t page, const model::BoundingBox& box) const {
+  if (std::binary_search(sole_text_pages_.begin(), sole_text_pages_.end(), page))
+    return false;
+  const auto first = std::lower_bound(
+      band_lines_.begin(), band_lines_.end(), page,
+      [](const BandLine& line, std::uint32_t wanted) { return line.page < wanted; });
+  std::size_t inside = 0;
+  for (auto line = first; line != band_lines_.end() && line->page == page; ++line) {
+    const float centre_x = line->box.x + line->box.width / 2.0f;
+    const float centre_y = line->box.y + line->box.height / 2.0f;
+    if (centre_x < box.x || centre_x > box.x + box.width || centre_y < box.y ||
+        centre_y > box.y + box.height)
+      continue;
+    const auto found = seen_.find(line->key);
+    if (found == seen_.end() || found->second.pages <= kMinRunningPages)
+      return false;
+    ++inside;
+  }
+  return inside > 0;
+}
 
 bool RunningLines::runs(std::string_view text, const model::BoundingBox& box,
                         std::uint32_t page) const {
@@ -273,6 +298,12 @@ void RunningLines::tag(std::span<model::Primitive> primitives, std::uint32_t pag
       letters += append_key_text(key, band_text(primitives[prim_idx])->content);
     if (letters < kMinRunningLetters)
       continue;
+    if (band_lines_.empty() || band_lines_.back().page <= page) {
+      model::BoundingBox box = first;
+      for (const std::size_t prim_idx : members)
+        box = model::box_union(box, primitives[prim_idx].bbox);
+      band_lines_.push_back({page, box, key});
+    }
     auto found = seen_.find(key);
     if (found == seen_.end()) {
       seen_.emplace(std::move(key), Seen{page, 1});

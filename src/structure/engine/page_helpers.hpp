@@ -25,6 +25,9 @@ bool looks_like_multicolumn(std::span<const visual_lines::VisualLine> lines);
 // in columns, whose rows pair unrelated lines.
 bool looks_like_prose_columns(std::span<const visual_lines::VisualLine> lines);
 
+// True when the box lies in the top or the bottom band of the page, where running lines stand.
+bool in_running_band(const model::BoundingBox& box);
+
 // Running headers and footers: lines of text repeated at the same height near the top or the bottom
 // of the pages. Remembers the lines of the pages it has seen.
 class RunningLines {
@@ -38,6 +41,9 @@ class RunningLines {
   // True when a line of this text at this place stood on more pages than tag needs: a running line
   // whose first pages could not be told. False on a page tag found to hold no other line.
   bool runs(std::string_view text, const model::BoundingBox& box, std::uint32_t page) const;
+  // True when the page's band lines inside the box (one node holding several of them) are one or
+  // more and each is a running line as `runs` tells it.
+  bool lines_run(std::uint32_t page, const model::BoundingBox& box) const;
 
  private:
   struct Seen {
@@ -46,6 +52,13 @@ class RunningLines {
   };
   std::unordered_map<std::string, Seen> seen_;  // key -> where it was seen
   std::vector<std::uint32_t> sole_text_pages_;  // ascending: pages whose only text is a band line
+  // The band lines of the pages seen (ascending by page), each with its box and key.
+  struct BandLine {
+    std::uint32_t page = 0;
+    model::BoundingBox box;
+    std::string key;
+  };
+  std::vector<BandLine> band_lines_;
 };
 
 }  // namespace kivo::structure::engine

@@ -201,6 +201,31 @@ TEST(RunningLines, ALineIsFurnitureAsAWholeAndOnlyWhenItRuns) {
   EXPECT_FALSE(running.runs("Exercises", box(0.1f, 0.07f, 0.2f, 0.025f), 0));
 }
 
+TEST(RunningLines, TheBandLinesANodeHoldsRunWhenEachOfThemRuns) {
+  // A header block: a title over two lines, each repeated on every page, and a line beside them that
+  // changes from page to page.
+  static constexpr const char* kWeeks[] = {"one", "two", "three", "four"};
+  auto page_of = [](std::uint32_t number) {
+    return std::vector<model::Primitive>{
+        testing::text("Example Report", box(0.2f, 0.03f, 0.2f, 0.02f)),
+        testing::text("by the Survey Office", box(0.2f, 0.05f, 0.2f, 0.015f)),
+        testing::text("www.example.org", box(0.2f, 0.065f, 0.2f, 0.015f)),
+        testing::text(std::string("Issue of week ") + kWeeks[number],
+                      box(0.6f, 0.05f, 0.2f, 0.015f)),
+        testing::text("The body of the page", box(0.1f, 0.5f, 0.8f, 0.02f))};
+  };
+  RunningLines running;
+  for (std::uint32_t number = 0; number < 4; ++number) {
+    std::vector<model::Primitive> page = page_of(number);
+    running.tag(page, number);
+  }
+  // The two lines under the title, read as one node on the first page, both run; a node holding a
+  // line that changes, or no band line at all, does not.
+  EXPECT_TRUE(running.lines_run(0, box(0.19f, 0.045f, 0.22f, 0.04f)));
+  EXPECT_FALSE(running.lines_run(0, box(0.19f, 0.045f, 0.62f, 0.04f)));
+  EXPECT_FALSE(running.lines_run(0, box(0.1f, 0.45f, 0.8f, 0.1f)));
+}
+
 TEST(RunningLines, APagesOnlyTextIsNeverFurniture) {
   // The same line alone on every page (a line drawn once a page), and on pages 4 and 5 beside body
   // text: only there does it run.

@@ -1,6 +1,7 @@
 #include "structure/engine/structure_engine.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -68,23 +69,57 @@ std::optional<std::string> line_text(const model::DocumentNode& node) {
   return std::nullopt;
 }
 
+// Of the page's width: how far the left edges of a block's lines may lie apart.
+constexpr float kBlockEdgeSlack = 0.01f;
+
+// True when `lower` continues the block `upper` opens in the page's top band: both in the band on
+// one page, `lower` starting at the same left edge within `upper`'s height under it (a title over
+// the lines set with it beside a logo).
+bool one_head_block(const model::DocumentNode& upper, const model::DocumentNode& lower) {
+  if (upper.page != lower.page || upper.bbox.y >= 0.5f || !in_running_band(upper.bbox) ||
+      !in_running_band(lower.bbox))
+    return false;
+  const float gap = lower.bbox.y - (upper.bbox.y + upper.bbox.height);
+  return gap >= -0.5f * upper.bbox.height && gap <= upper.bbox.height &&
+         std::fabs(lower.bbox.x - upper.bbox.x) <= kBlockEdgeSlack;
+}
+
 // The first pages of a running header or footer were read before the line was known to run: their
 // paragraph or heading nodes become page furniture now, set apart with the artifacts (in page
-// order) or left in place as furniture nodes. The walk keeps its own stack: trees may nest deep.
+// order) or left in place as furniture nodes. A block of the top band is not taken apart: a running
+// line opening it stays when the lines under it, each running, were read as one node the page
+// keeps (a title beside a logo over the header's lines). The walk keeps its own stack: trees may
+// nest deep.
 void set_apart_running_lines(model::DocumentNode& root, const RunningLines& running,
                              bool keep_artifacts, std::vector<model::DocumentNode>& artifacts) {
   std::vector<model::DocumentNode> found;
   std::vector<std::vector<model::DocumentNode>*> pending{&root.children};
+  std::vector<std::optional<std::string>> texts;
+  std::vector<bool> runs;
   while (!pending.empty()) {
     std::vector<model::DocumentNode>& nodes = *pending.back();
     pending.pop_back();
-    for (model::DocumentNode& node : nodes) {
-      std::optional<std::string> text = line_text(node);
-      if (!text || node.page + 1 != node.page_end || !running.runs(*text, node.bbox, node.page)) {
+    texts.clear();
+    runs.clear();
+    for (const model::DocumentNode& node : nodes) {
+      texts.push_back(line_text(node));
+      runs.push_back(texts.back() && node.page + 1 == node.page_end &&
+                     running.runs(*texts.back(), node.bbox, node.page));
+    }
+    std::vector<bool> set_apart(nodes.size());
+    for (std::size_t idx = 0; idx < nodes.size(); ++idx) {
+      const bool opens_kept_block = idx + 1 < nodes.size() && texts[idx + 1] && !runs[idx + 1] &&
+                                    one_head_block(nodes[idx], nodes[idx + 1]) &&
+                                    running.lines_run(nodes[idx + 1].page, nodes[idx + 1].bbox);
+      set_apart[idx] = runs[idx] && !opens_kept_block;
+    }
+    for (std::size_t idx = 0; idx < nodes.size(); ++idx) {
+      model::DocumentNode& node = nodes[idx];
+      if (!set_apart[idx]) {
         pending.push_back(&node.children);
         continue;
       }
-      std::string moved = std::move(*text);
+      std::string moved = std::move(*texts[idx]);
       if (node.bbox.y < 0.5f) {
         node.kind = model::NodeKind::PageHeader{std::move(moved)};
       } else {

@@ -24,6 +24,10 @@ constexpr std::size_t kMinMeasures = 8;
 constexpr double kMinSlope = 0.004;
 constexpr double kMaxSlope = 0.1;
 constexpr double kAgreeingShare = 0.75;
+// The pieces measured hold at least this share of the page's upright characters: a slant found
+// only in part of the page (a picture of a page set askew beside level body text, whose lines are
+// long pieces measuring nothing) does not level the page.
+constexpr double kMeasuredShare = 0.5;
 
 bool is_upright(const engine::TextChar& ch) {
   return ch.rotation >= -kUprightDeg && ch.rotation <= kUprightDeg;
@@ -75,6 +79,8 @@ double text_slope(const engine::PageContent& content) {
   // Measured from the first piece of each line to every later piece of it: the further apart, the
   // less a word's own unevenness counts.
   std::vector<double> slopes;
+  std::vector<bool> measured(pieces.size(), false);
+  std::size_t line_start_idx = 0;
   const Piece* line_start = pieces.empty() ? nullptr : &pieces.front();
   for (std::size_t idx = 1; idx < pieces.size(); ++idx) {
     const Piece& before = pieces[idx - 1];
@@ -89,13 +95,26 @@ double text_slope(const engine::PageContent& content) {
         !(std::fabs(after.first->font_size - before.last->font_size) <= 0.5F && gap > -0.5 * em &&
           gap <= kMaxPieceGapEm * em && std::fabs(step) <= kMaxStepEm * em)) {
       line_start = &after;
+      line_start_idx = idx;
       continue;
     }
     const double run = after.first->origin_x - line_start->first->origin_x;
-    if (run > kMinRunEm * em)
+    if (run > kMinRunEm * em) {
       slopes.push_back((after.first->origin_y - line_start->first->origin_y) / run);
+      measured[line_start_idx] = true;
+      measured[idx] = true;
+    }
   }
   if (slopes.size() < kMinMeasures)
+    return 0.0;
+  std::size_t upright = 0;
+  std::size_t in_measured = 0;
+  for (std::size_t idx = 0; idx < pieces.size(); ++idx) {
+    const auto count = static_cast<std::size_t>(pieces[idx].last - pieces[idx].first) + 1;
+    upright += count;
+    in_measured += measured[idx] ? count : 0;
+  }
+  if (static_cast<double>(in_measured) < kMeasuredShare * static_cast<double>(upright))
     return 0.0;
   std::vector<double> sorted = slopes;
   std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),

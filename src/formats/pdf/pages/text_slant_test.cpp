@@ -80,6 +80,27 @@ TEST(TextSlant, WordsSetAlongASlantAreLevelled) {
   EXPECT_DOUBLE_EQ(content.spans.front().box.y, content.chars.front().box.y);
 }
 
+TEST(TextSlant, ASlantInPartOfThePageDoesNotLevelIt) {
+  // The slanted words of words_on_lines beside level body text holding more characters, each of
+  // its lines one piece: a picture of a page set askew beside the page's own text.
+  engine::PageContent content = words_on_lines(0.04, 1.0);
+  for (int line = 0; line < 6; ++line) {
+    double x = 300.0;
+    for (int letter = 0; letter < 40; ++letter) {
+      engine::TextChar ch;
+      ch.unicode = U'b';
+      ch.origin_x = x;
+      ch.origin_y = 700.0 - 14.0 * line;
+      ch.box = {x, ch.origin_y - 2.0, 6.0, 10.0};
+      ch.font_size = 10.0F;
+      ch.advance = 6.0F;
+      content.chars.push_back(ch);
+      x += 6.0;
+    }
+  }
+  EXPECT_EQ(text_slope(content), 0.0);
+}
+
 TEST(TextSlant, LevelAndUnevenTextIsLeftAsItIs) {
   // Words of one baseline, and words whose baselines wander without a slant, measure no slope.
   EXPECT_EQ(text_slope(words_on_lines(0.0, 0.0)), 0.0);

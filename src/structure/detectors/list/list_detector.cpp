@@ -64,31 +64,61 @@ float text_size(const layout::TextLine& line) {
   return widest->font_size;
 }
 
-// The size of a marker line's own text: that of its first span holding a letter or digit (the
-// label, or the words after a bullet glyph); a far larger piece further along the row (a poster's
-// head set beside a list) is not the item's.
-float lead_size(const layout::TextLine& line) {
+// The spans of a marker line that hold its item's text: all but a far larger piece standing apart
+// further along the row, more than a line of the smaller text's height after the piece before it
+// (a poster's head set beside a list of names). Larger words running on in the item's sentence,
+// a word space after the text before them, are the item's.
+std::vector<const layout::TextSpan*> item_spans(const layout::TextLine& line) {
+  // The size of the line's own text: that of its first span holding a letter or digit (the
+  // label, or the words after a bullet glyph).
+  float size = 0.0f;
   for (const layout::TextSpan& span : line.spans) {
-    for (std::size_t pos = 0; pos < span.text.size();) {
+    for (std::size_t pos = 0; pos < span.text.size() && !(size > 0.0f);) {
       const model::DecodedChar decoded = model::decode_char(span.text, pos);
       if (u_isalnum(static_cast<UChar32>(decoded.code_point)))
-        return span.font_size;
+        size = span.font_size;
       pos += decoded.length;
     }
   }
-  return text_size(line);
+  std::vector<const layout::TextSpan*> spans;
+  const layout::TextSpan* before = nullptr;
+  for (const layout::TextSpan& span : line.spans) {
+    const bool apart = before != nullptr && size > 0.0f && span.font_size > size * kMaxSizeRatio &&
+                       span.bbox.x - (before->bbox.x + before->bbox.width) >
+                           std::min(before->bbox.height, span.bbox.height);
+    if (!apart)
+      spans.push_back(&span);
+    before = &span;
+  }
+  return spans;
 }
 
-// The primitives of a marker line set in its own text's size or smaller, and the marker that
-// leads it whatever its size (a bullet of a symbol font, set larger than the words after it).
-std::vector<std::size_t> item_pieces(const layout::TextLine& line) {
-  const float size = lead_size(line);
-  std::vector<std::size_t> pieces;
-  for (const layout::TextSpan& span : line.spans) {
-    if (!(size > 0.0f) || span.font_size <= size * kMaxSizeRatio || &span == &line.spans.front())
-      pieces.push_back(span.primitive_index);
+// The size of a marker line's own text: that of the widest of its item's spans.
+float lead_size(const layout::TextLine& line) {
+  const std::vector<const layout::TextSpan*> spans = item_spans(line);
+  if (spans.empty())
+    return text_size(line);
+  const layout::TextSpan* widest = spans.front();
+  for (const layout::TextSpan* span : spans) {
+    if (span->bbox.width > widest->bbox.width)
+      widest = span;
   }
+  return widest->font_size;
+}
+
+// The primitives of a marker line's item (item_spans).
+std::vector<std::size_t> item_pieces(const layout::TextLine& line) {
+  std::vector<std::size_t> pieces;
+  for (const layout::TextSpan* span : item_spans(line))
+    pieces.push_back(span->primitive_index);
   return pieces;
+}
+
+// True when the primitive's hints, if any, only mark its words inline (a link, an emphasis).
+bool only_inline_hints(const model::Primitive& primitive) {
+  return std::all_of(
+      primitive.hints.begin(), primitive.hints.end(),
+      [](const model::SemanticHint& hint) { return model::is_inline_mark(hint.kind); });
 }
 
 // True when the words after a line's label are in capitals: at least three letters, all of them
@@ -361,10 +391,12 @@ class ItemFinder {
   }
 
  private:
+  // Members without hints of their own are proposed, and so are those whose hints only mark their
+  // words inline (a link, an emphasis): linked words inside an item's sentence are the item's.
   void propose(const std::vector<std::size_t>& members, std::uint8_t depth, bool ordered,
                float confidence) {
     for (std::size_t prim_idx : members) {
-      if (prim_idx < primitives_.size() && primitives_[prim_idx].hints.empty())
+      if (prim_idx < primitives_.size() && only_inline_hints(primitives_[prim_idx]))
         proposals_.push_back(Proposal{prim_idx, depth, ordered, confidence});
     }
   }

@@ -242,6 +242,29 @@ TEST(ListDetector, AFarLargerPieceOnAMarkerLineIsNoPartOfItsItem) {
             (std::vector<std::string>{"-", "-", "d0og0@0.75", "-", "d0og1@0.75"}));
 }
 
+TEST(ListDetector, LargerWordsRunningOnInAnItemsSentenceArePartOfIt) {
+  // One row: a bulleted sentence in 8 pt whose next words, a word space on, are set in 12 pt.
+  Page page;
+  page.add_box(0.1f, {"Body text one"});
+  page.add_box(0.1f, {"Body text two"});
+  layout::TextSpan small;
+  small.text = "\u2022 This text is very small.";
+  small.primitive_index = page.primitives.size();
+  small.bbox = box(0.1f, 0.3f, 0.2f, 0.01f);
+  small.font_size = 8.0f;
+  page.primitives.push_back(testing::text(small.text, small.bbox));
+  layout::TextSpan large = small;
+  large.text = "These words are larger.";
+  large.primitive_index = page.primitives.size();
+  large.bbox = box(0.303f, 0.297f, 0.3f, 0.015f);
+  large.font_size = 12.0f;
+  page.primitives.push_back(testing::text(large.text, large.bbox));
+  page.boxes.push_back(layout::TextBox::from_lines({layout::TextLine::from_spans({small, large})}));
+  page.add_box(0.1f, {"\u2022 A second item"});
+  EXPECT_EQ(items(page.primitives, page.context()),
+            (std::vector<std::string>{"-", "-", "d0ug0@0.75", "d0ug0@0.75", "d0ug0@0.75"}));
+}
+
 TEST(ListDetector, GroupsBreakOnKindDepthAndTextBetween) {
   Page page;
   page.add_box(0.1f, {"- one"});

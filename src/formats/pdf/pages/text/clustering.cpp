@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "formats/pdf/engine/script_rules.hpp"
 #include "model/unicode_text.hpp"
@@ -68,6 +69,12 @@ struct Placed {
   const types::RawChar* ch;
   float line_x;  // where it sorts in its line: x, for a turned run laid flat the run's start, for a
                  // mark without advance a little before x
+  bool skewed;   // read along its group's skew
+  std::size_t group = 0;  // the angle group whose lines it is read in
+  // The character whose line it is read on (itself, or a script's base), and for a script stacked
+  // over or under another script of that base, its row among them (from 1, in content order).
+  std::size_t base = 0;
+  std::size_t script_row = 0;
 };
 
 // Per character (content order), the character whose line it is read on: itself, or for a sub- or
@@ -93,6 +100,13 @@ std::vector<std::size_t> script_bases(std::span<const types::RawChar* const> cha
         const float end = p.advance > 0.0f ? p.origin_x + p.advance : p.bbox.x + p.bbox.width;
         script = std::fabs(c.origin_y - p.origin_y) <= 0.1f * size_of(p) &&
                  std::fabs(c.origin_x - end) <= kScriptReach * size_of(p);
+      }
+      // A subscript set under a superscript (or over a subscript) of the same base, both starting
+      // where the base ends, is a script of that base too: a second script, not a second line.
+      if (!script && prev_script && chars[bases[prev]]->turned_run == 0 &&
+          is_script_pair(*chars[bases[prev]], c)) {
+        script = true;
+        prev_script = false;  // a script of its own, counted from here
       }
     }
     if (script) {
@@ -132,6 +146,114 @@ std::vector<float> turned_run_starts(std::span<const types::RawChar* const> char
   return starts;
 }
 
+// Characters whose angles lie further apart than this (degrees) belong to different angle groups:
+// a page's level text and a picture of a page set on a slant beside it, each read along its own
+// angle. The angles of one skewed scan's words scatter less.
+constexpr float kAngleGroupGapDeg = 1.0f;
+
+// Folded into (-180, 180].
+float folded_angle(float rotation) {
+  float angle = normalized_angle(rotation);
+  if (angle > 180.0f)
+    angle -= 360.0f;
+  return angle;
+}
+
+// The skew of each group of characters set at one angle. The angles within the skew sample band
+// fall into groups where sorted neighbours lie more than kAngleGroupGapDeg apart; a group of at
+// least kMinSkewSamples whose angles spread by at most kSkewSpreadLimitDeg is read along its
+// median angle, any other not at all. A character outside the band (and a turned run laid flat)
+// takes the skew of the largest group: the page's. With one group, as on a page skewed whole or
+// not at all, every character is read along the one skew.
+class SkewGroups {
+ public:
+  struct Group {
+    bool rotate = false;
+    float cos_t = 1.0f;
+    float sin_t = 0.0f;
+    float theta = 0.0f;
+    float pivot_x = 0.0f;  // the group's middle, about which it is turned level
+    float pivot_y = 0.0f;
+  };
+
+  explicit SkewGroups(std::size_t count) : of_char_(count, 0) {}
+
+  const Group& group_of(std::size_t idx) const { return groups_[of_char_[idx]]; }
+  // The group whose lines the character is read in: a character of no group reads in the page's.
+  std::size_t lines_of(std::size_t idx) const { return of_char_[idx] == 0 ? page_ : of_char_[idx]; }
+  float page_theta() const { return groups_[page_].theta; }
+
+  friend SkewGroups skew_of_groups(std::span<const types::RawChar* const> chars);
+
+ private:
+  std::vector<Group> groups_;
+  std::vector<std::size_t> of_char_;  // per character, its group
+  std::size_t page_ = 0;
+};
+
+SkewGroups skew_of_groups(std::span<const types::RawChar* const> chars) {
+  SkewGroups skews(chars.size());
+  std::vector<std::pair<float, std::size_t>> samples;  // (angle, character)
+  for (std::size_t idx = 0; idx < chars.size(); ++idx) {
+    if (chars[idx]->turned_run != 0)
+      continue;  // laid flat already
+    const float angle = folded_angle(chars[idx]->rotation);
+    if (std::fabs(angle) <= kSkewSampleBandDeg)
+      samples.emplace_back(angle, idx);
+  }
+  std::stable_sort(samples.begin(), samples.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Group 0 is the characters of no group, until the largest group is known.
+  skews.groups_.emplace_back();
+  std::size_t largest = 0;
+  for (std::size_t begin = 0; begin < samples.size();) {
+    std::size_t end = begin + 1;
+    while (end < samples.size() && samples[end].first - samples[end - 1].first <= kAngleGroupGapDeg)
+      ++end;
+    SkewGroups::Group group;
+    if (end - begin >= kMinSkewSamples) {
+      std::vector<float> angles;
+      angles.reserve(end - begin);
+      for (std::size_t at = begin; at < end; ++at)
+        angles.push_back(samples[at].first);
+      const float median = median_f32(angles);
+      std::vector<float> deviations;
+      deviations.reserve(angles.size());
+      for (const float angle : angles)
+        deviations.push_back(std::fabs(angle - median));
+      if (median_f32(deviations) <= kSkewSpreadLimitDeg)
+        group.theta = median * kDegToRad;
+    }
+    group.rotate = std::fabs(group.theta) >= kNegligibleAngleRad;
+    group.cos_t = std::cos(group.theta);
+    group.sin_t = std::sin(group.theta);
+    const std::size_t number = skews.groups_.size();
+    double sum_x = 0.0;
+    double sum_y = 0.0;
+    for (std::size_t at = begin; at < end; ++at) {
+      const types::RawChar& ch = *chars[samples[at].second];
+      sum_x += ch.origin_x == 0.0f && ch.origin_y == 0.0f ? ch.bbox.x : ch.origin_x;
+      sum_y += ch.origin_x == 0.0f && ch.origin_y == 0.0f ? ch.bbox.y : ch.origin_y;
+      skews.of_char_[samples[at].second] = number;
+    }
+    const double count = static_cast<double>(end - begin);
+    group.pivot_x = static_cast<float>(sum_x / count);
+    group.pivot_y = static_cast<float>(sum_y / count);
+    if (!std::isfinite(group.pivot_x) || !std::isfinite(group.pivot_y)) {
+      group.pivot_x = 0.0f;
+      group.pivot_y = 0.0f;
+    }
+    if (largest == 0 || end - begin > largest)
+      skews.page_ = number;
+    largest = std::max(largest, end - begin);
+    skews.groups_.push_back(group);
+    begin = end;
+  }
+  // Characters of no group (outside the band, not a number, turned runs) take the page's skew.
+  skews.groups_[0] = skews.groups_[skews.page_];
+  return skews;
+}
+
 // Two baselines of one line are read apart when at least kInterleavedGlyphs glyphs of one stand
 // over glyphs of the other, each by more than kGlyphOverlapShare of the narrower glyph: their
 // letters would interleave. A sub- or superscript, or a word set a little higher or lower, stands
@@ -155,6 +277,7 @@ struct Row {
   std::size_t begin;
   std::size_t end;
   std::size_t glyphs = 0;  // characters other than white space
+  float size = 0.0f;       // its largest glyph
   std::size_t line = 0;
 };
 
@@ -192,15 +315,17 @@ bool rows_interleave(std::span<const Placed> line, const Row& a, const Row& b) {
 // under a heading's baseline, over the same width) are lines of their own, read top first, as the
 // layout text reads each baseline apart: sorting them together would interleave their letters.
 // Sub- and superscripts, words set a little higher or lower and a glyph drawn apart (an accent)
-// stay in the line. A line read along a skew (`skewed`) has no baselines of its own to part by.
+// stay in the line. A line holding characters read along a skew has no baselines of its own to
+// part by.
 template <class ByX>
-void emit_line(std::span<Placed> line, bool skewed, const ByX& by_x,
-               std::vector<const types::RawChar*>& out) {
+void emit_line(std::span<Placed> line, const ByX& by_x, std::vector<const types::RawChar*>& out) {
   const auto emit = [&](std::span<Placed> part) {
     std::stable_sort(part.begin(), part.end(), by_x);
     for (const Placed& placed : part)
       out.push_back(placed.ch);
   };
+  const bool skewed =
+      std::any_of(line.begin(), line.end(), [](const Placed& placed) { return placed.skewed; });
   if (skewed || line.size() < 4 || line.front().y == line.back().y) {
     emit(line);
     return;
@@ -210,8 +335,25 @@ void emit_line(std::span<Placed> line, bool skewed, const ByX& by_x,
     if (rows.empty() || line[idx].y != line[rows.back().begin].y)
       rows.push_back(Row{idx, idx});
     rows.back().end = idx + 1;
-    rows.back().glyphs += is_glyph(line[idx]) ? 1 : 0;
+    if (is_glyph(line[idx])) {
+      ++rows.back().glyphs;
+      rows.back().size = std::max(rows.back().size, size_of(*line[idx].ch));
+    }
   }
+  // The size of the line's main row, the one of most glyphs.
+  const float line_size =
+      std::max_element(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return a.glyphs < b.glyphs;
+      })->size;
+  // Short rows set in a script's size against the line's main row hold sub- and superscripts:
+  // two of them standing over each other are scripts stacked after one base, not two lines.
+  const auto script_row = [line_size](const Row& row) {
+    return row.glyphs <= kMaxScriptChars && row.size < kScriptSize * line_size &&
+           row.size >= kMinScriptSize * line_size;
+  };
+  const auto apart = [&](const Row& a, const Row& b) {
+    return !(script_row(a) && script_row(b)) && rows_interleave(line, a, b);
+  };
   // Each row joins the first line none of whose rows it interleaves with; a row of fewer glyphs
   // than interleaving takes stays in the first, and is not looked at again.
   std::vector<std::vector<std::size_t>> lines(1);
@@ -219,10 +361,9 @@ void emit_line(std::span<Placed> line, bool skewed, const ByX& by_x,
   for (std::size_t idx = 0; idx < rows.size(); ++idx) {
     Row& row = rows[idx];
     if (row.glyphs >= kInterleavedGlyphs) {
-      while (
-          row.line < checked.size() &&
-          std::any_of(checked[row.line].begin(), checked[row.line].end(),
-                      [&](std::size_t other) { return rows_interleave(line, rows[other], row); })) {
+      while (row.line < checked.size() &&
+             std::any_of(checked[row.line].begin(), checked[row.line].end(),
+                         [&](std::size_t other) { return apart(rows[other], row); })) {
         ++row.line;
       }
       if (row.line == checked.size()) {
@@ -245,6 +386,62 @@ void emit_line(std::span<Placed> line, bool skewed, const ByX& by_x,
       parted.insert(parted.end(), line.begin() + static_cast<std::ptrdiff_t>(rows[idx].begin),
                     line.begin() + static_cast<std::ptrdiff_t>(rows[idx].end));
     emit(std::span<Placed>(parted).subspan(start));
+  }
+}
+
+// Scripts of one base whose characters, read by x, change rows at least this often are stacked
+// over each other so that their letters would interleave ("x" with "2k" over "ij").
+constexpr std::size_t kStackedRowChanges = 2;
+
+// Puts each sub- or superscript (`bases`, script_bases) on its base's line. Where the scripts of
+// one base stand stacked over each other, each script row is read whole where the first of them
+// starts, the rows in content order: "x2k ij", not "x2ikj". Other scripts sort by their own x.
+void read_scripts_on_base_lines(std::vector<Placed>& placed, std::span<const std::size_t> bases) {
+  for (std::size_t idx = 0; idx < placed.size(); ++idx)
+    placed[idx].base = idx;
+  std::vector<std::pair<std::size_t, std::size_t>> scripts;  // (base, character)
+  for (std::size_t idx = 0; idx < bases.size(); ++idx) {
+    if (bases[idx] != idx)
+      scripts.emplace_back(bases[idx], idx);
+  }
+  std::stable_sort(scripts.begin(), scripts.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::size_t> members;
+  for (std::size_t begin = 0; begin < scripts.size();) {
+    std::size_t end = begin;
+    members.clear();
+    while (end < scripts.size() && scripts[end].first == scripts[begin].first)
+      members.push_back(scripts[end++].second);
+    // Rows by their own y, numbered in content order.
+    std::vector<float> row_ys;
+    std::vector<std::size_t> row_of(members.size());
+    for (std::size_t at = 0; at < members.size(); ++at) {
+      const float y = placed[members[at]].y;
+      const auto found = std::find(row_ys.begin(), row_ys.end(), y);
+      row_of[at] = static_cast<std::size_t>(found - row_ys.begin()) + 1;
+      if (found == row_ys.end())
+        row_ys.push_back(y);
+    }
+    std::vector<std::size_t> by_x(members.size());
+    for (std::size_t at = 0; at < by_x.size(); ++at)
+      by_x[at] = at;
+    std::stable_sort(by_x.begin(), by_x.end(), [&](std::size_t a, std::size_t b) {
+      return less_nan_last(placed[members[a]].x, placed[members[b]].x);
+    });
+    std::size_t changes = 0;
+    float start = placed[members[by_x.front()]].line_x;
+    for (std::size_t at = 1; at < by_x.size(); ++at)
+      changes += row_of[by_x[at]] != row_of[by_x[at - 1]] ? 1 : 0;
+    for (std::size_t at = 0; at < members.size(); ++at) {
+      Placed& script = placed[members[at]];
+      script.y = placed[scripts[begin].first].y;
+      script.base = scripts[begin].first;
+      if (changes >= kStackedRowChanges) {
+        script.line_x = start;
+        script.script_row = row_of[at];
+      }
+    }
+    begin = end;
   }
 }
 
@@ -285,53 +482,40 @@ float median_f32(std::span<const float> values) {
 
 std::vector<const types::RawChar*> order_horizontal_chars_by_line(
     std::span<const types::RawChar* const> chars) {
-  std::vector<float> samples;
-  for (const types::RawChar* ch : chars) {
-    if (ch->turned_run != 0)
-      continue;  // laid flat already
-    float angle = normalized_angle(ch->rotation);
-    if (angle > 180.0f)
-      angle -= 360.0f;
-    if (std::fabs(angle) <= kSkewSampleBandDeg)
-      samples.push_back(angle);
-  }
-  float theta = 0.0f;
-  if (samples.size() >= kMinSkewSamples) {
-    const float median = median_f32(samples);
-    std::vector<float> deviations;
-    deviations.reserve(samples.size());
-    for (const float sample : samples)
-      deviations.push_back(std::fabs(sample - median));
-    if (median_f32(deviations) <= kSkewSpreadLimitDeg)
-      theta = median * kDegToRad;
-  }
-  const bool rotate = std::fabs(theta) >= kNegligibleAngleRad;
-  const float cos_t = std::cos(theta);
-  const float sin_t = std::sin(theta);
+  // Per character its angle group's skew (see skew_of_groups), by position in `chars`.
+  const SkewGroups skews = skew_of_groups(chars);
+  const float page_theta = skews.page_theta();
 
   const std::vector<float> run_starts = turned_run_starts(chars);
   std::vector<Placed> placed;
   placed.reserve(chars.size());
   const std::vector<std::size_t> bases = script_bases(chars);
-  for (const types::RawChar* ch : chars) {
+  for (std::size_t idx = 0; idx < chars.size(); ++idx) {
+    const types::RawChar* ch = chars[idx];
     float x = ch->origin_x;
     float y = ch->origin_y;
     if (x == 0.0f && y == 0.0f) {
       x = ch->bbox.x;
       y = ch->bbox.y;
     }
-    if (rotate) {
-      placed.push_back(Placed{x * cos_t + y * sin_t, y * cos_t - x * sin_t, ch, 0.0f});
+    const SkewGroups::Group& group = skews.group_of(idx);
+    if (group.rotate) {
+      // Rotated about the group's middle: a group keeps its place among the page's other text.
+      const float dx = x - group.pivot_x;
+      const float dy = y - group.pivot_y;
+      placed.push_back(Placed{group.pivot_x + dx * group.cos_t + dy * group.sin_t,
+                              group.pivot_y + dy * group.cos_t - dx * group.sin_t, ch, 0.0f, true});
     } else {
-      placed.push_back(Placed{x, y, ch, 0.0f});
+      placed.push_back(Placed{x, y, ch, 0.0f, false});
     }
-    placed.back().line_x =
-        ch->turned_run != 0 && !rotate ? run_starts[ch->turned_run] : placed.back().x;
+    placed.back().group = skews.lines_of(idx);
+    placed.back().line_x = ch->turned_run != 0 && std::fabs(page_theta) < kNegligibleAngleRad
+                               ? run_starts[ch->turned_run]
+                               : placed.back().x;
     if (ch->advance <= 0.0f && model::is_combining_mark(ch->ch))
       placed.back().line_x -= kMarkBackEm * size_of(*ch);  // see kMarkBackEm
   }
-  for (std::size_t idx = 0; idx < bases.size(); ++idx)
-    placed[idx].y = placed[bases[idx]].y;  // a sub- or superscript is read on its base's line
+  read_scripts_on_base_lines(placed, bases);
   std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
     if (less_nan_last(b.y, a.y))
       return true;  // y descending: top first
@@ -350,18 +534,41 @@ std::vector<const types::RawChar*> order_horizontal_chars_by_line(
       return false;
     if (a.ch->turned_run != b.ch->turned_run)
       return a.ch->turned_run < b.ch->turned_run;
+    if (a.base == b.base && a.script_row != b.script_row)
+      return a.script_row < b.script_row;
     return less_nan_last(a.x, b.x);
   };
+  // Lines are cut within each angle group, so that no line of one group chains lines of another
+  // into one; the lines of all groups then follow each other top first.
+  const bool one_group = std::all_of(placed.begin(), placed.end(), [&](const Placed& each) {
+    return each.group == placed.front().group;
+  });
+  if (!one_group) {
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.group < b.group; });
+  }
+  struct Cut {
+    std::size_t begin;
+    std::size_t end;
+  };
+  std::vector<Cut> lines;
   std::size_t line_start = 0;
   for (std::size_t idx = 1; idx <= placed.size(); ++idx) {
-    const bool cut = idx == placed.size() ||
+    const bool cut = idx == placed.size() || placed[idx - 1].group != placed[idx].group ||
                      !within_tolerance(placed[idx - 1].y, placed[idx].y,
                                        size_of(*placed[idx - 1].ch), size_of(*placed[idx].ch));
     if (!cut)
       continue;
-    emit_line(std::span<Placed>(placed).subspan(line_start, idx - line_start), rotate, by_x, out);
+    lines.push_back({line_start, idx});
     line_start = idx;
   }
+  if (!one_group) {
+    std::stable_sort(lines.begin(), lines.end(), [&placed](const Cut& a, const Cut& b) {
+      return less_nan_last(placed[b.begin].y, placed[a.begin].y);
+    });
+  }
+  for (const Cut& line : lines)
+    emit_line(std::span<Placed>(placed).subspan(line.begin, line.end - line.begin), by_x, out);
   return out;
 }
 

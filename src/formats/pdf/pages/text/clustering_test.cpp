@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kivo::formats::pdf::pages::text::clustering {
 namespace {
@@ -20,6 +21,18 @@ types::RawChar at(char32_t ch, float x, float y, float size = 10.0f, float rotat
   raw.font_size = size;
   raw.rotation = rotation;
   return raw;
+}
+
+// The characters of `text` from x on, each `step` after the one before, at baseline y.
+std::vector<types::RawChar> word_at(std::string_view text, float x, float y, float size,
+                                    float step) {
+  std::vector<types::RawChar> out;
+  for (const char ch : text) {
+    out.push_back(at(static_cast<char32_t>(ch), x, y, size));
+    out.back().advance = step;
+    x += step;
+  }
+  return out;
 }
 
 std::string text_of(const std::vector<const types::RawChar*>& order) {
@@ -125,6 +138,37 @@ TEST(PdfCharClustering, SkewCorrection) {
   EXPECT_EQ(text_of(cluster_chars_into_lines(uncorrected)), "dcba");
 }
 
+TEST(PdfCharClustering, TextOnASlantBesideLevelTextIsReadAlongItsOwnAngle) {
+  // Two level lines of body text and, beside them, more characters of a picture set on a slant of
+  // 9.5 degrees (its glyphs turned with it): each group is read along its own angle, so the body
+  // lines stay level and whole, and the slanted lines read as lines. Turned by the slant of the
+  // picture, the body lines would run over each other.
+  const std::string first = "abcdefghijklmnopqrstuvwxyz";
+  const std::string second = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::vector<types::RawChar> chars = word_at(first, 40, 700, 10, 6);
+  const std::vector<types::RawChar> next = word_at(second, 40, 688, 10, 6);
+  chars.insert(chars.end(), next.begin(), next.end());
+  const float rad = -9.5f * 0.017453292f;
+  const std::string slanted[] = {"0123456789!#$%&*+-/<=>?@",
+                                 "[]^_{|}~()'\"`,.:;01234567890123456789"};
+  for (std::size_t line = 0; line < 2; ++line) {
+    for (std::size_t idx = 0; idx < slanted[line].size(); ++idx) {
+      const float dist = 4.0f * static_cast<float>(idx);
+      const float down = 8.0f * static_cast<float>(line);
+      chars.push_back(at(static_cast<char32_t>(slanted[line][idx]),
+                         220.0f + dist * std::cos(rad) - down * std::sin(rad),
+                         705.0f + dist * std::sin(rad) - down * std::cos(rad), 4.0f, -9.5f));
+      chars.back().advance = 4.0f;
+    }
+  }
+  const std::string order = text_of(cluster_chars_into_lines(chars));
+  EXPECT_NE(order.find(first), std::string::npos) << order;
+  EXPECT_NE(order.find(second), std::string::npos) << order;
+  EXPECT_NE(order.find(slanted[0]), std::string::npos) << order;
+  EXPECT_NE(order.find(slanted[1]), std::string::npos) << order;
+  EXPECT_LT(order.find(first), order.find(second)) << order;
+}
+
 TEST(PdfCharClustering, SpreadLimitDisablesCorrection) {
   // Samples 0, 5, 10: median 5, spread 5 > 2: no correction, y decides alone.
   std::vector<types::RawChar> chars = {at('a', 10, 700, 10, 0), at('b', 60, 710, 10, 5),
@@ -191,18 +235,6 @@ TEST(PdfCharClustering, ScriptsMarksAndVerticalWriting) {
     EXPECT_EQ(u32_of(cluster_chars_into_lines(test_case.chars)), test_case.want) << test_case.name;
 }
 
-// The characters of `text` from x on, each `step` after the one before, at baseline y.
-std::vector<types::RawChar> word_at(std::string_view text, float x, float y, float size,
-                                    float step) {
-  std::vector<types::RawChar> out;
-  for (const char ch : text) {
-    out.push_back(at(static_cast<char32_t>(ch), x, y, size));
-    out.back().advance = step;
-    x += step;
-  }
-  return out;
-}
-
 TEST(PdfCharClustering, BaselinesRunningOverEachOtherAreReadApart) {
   struct Case {
     const char* name;
@@ -229,6 +261,20 @@ TEST(PdfCharClustering, BaselinesRunningOverEachOtherAreReadApart) {
        {word_at("abcd", 79, 700, 9, 9), word_at("H", 115, 700.12f, 9, 6.5f),
         word_at("e", 121.5f, 700, 9, 9)},
        "abcdHe"},
+      // A superscript and a subscript stacked after one base, both starting where it ends: the
+      // scripts of one base stay on its line, each read whole, not interleaved or read apart.
+      {"stacked scripts",
+       {word_at("Sei x", 72, 700, 10, 5), word_at("2k", 97, 704, 7, 3.5f),
+        word_at("ij", 97, 697.5f, 7, 3.5f), word_at("+y", 105, 700, 10, 5),
+        word_at("n1", 115, 704, 7, 3.5f), word_at("m", 115, 697.5f, 7, 3.5f),
+        word_at("und damit", 125, 700, 10, 5)},
+       "Sei x2kij+yn1mund damit"},
+      // Stacked scripts standing past a base's reach are read with none; in a script's size they
+      // are still no line of their own.
+      {"scripts past the reach",
+       {word_at("Sei x", 72, 700, 10, 5), word_at("2k", 102, 702.5f, 7, 3.5f),
+        word_at("ij", 102, 698, 7, 3.5f), word_at("+y", 112, 700, 10, 5)},
+       "Sei x2ikj+y"},
   };
   for (const Case& c : cases) {
     std::vector<types::RawChar> chars;
