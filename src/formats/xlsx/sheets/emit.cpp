@@ -318,11 +318,11 @@ void warn_if_links_not_shown(std::string_view name, const SheetContext& context,
   if (missing.count == 0)
     return;
   const types::SheetHyperlink& first = *missing.first;
-  const std::string range =
-      cell_reference(first.first_row, first.first_col) +
-      (first.first_row == first.last_row && first.first_col == first.last_col
-           ? std::string()
-           : ":" + cell_reference(first.last_row, first.last_col));
+  std::string range = cell_reference(first.first_row, first.first_col);
+  if (first.first_row != first.last_row || first.first_col != first.last_col) {
+    range += ':';
+    range += cell_reference(first.last_row, first.last_col);
+  }
   warnings.push_back(model::Warning{
       "Sheet '" + std::string(name) + "': " + std::to_string(missing.count) + " of its " +
           std::to_string(missing.distinct) +
