@@ -420,8 +420,9 @@ BodyResult render_date_body(const DateBodyPlan& plan, bool date1904, double seri
     return *plan.problem;
   if (!std::isfinite(serial))
     return malformed({}, non_finite_text(std::fabs(serial)), "non-finite date serial");
-  const std::optional<Clock> clocked =
-      serial < 0 ? std::nullopt : to_clock(serial, plan.frac_digits);
+  if (serial < 0)
+    return malformed({}, model::double_text(serial), "date serial out of range");
+  const std::optional<Clock> clocked = to_clock(serial, plan.frac_digits);
   if (!clocked)
     return malformed({}, model::double_text(serial), "date serial out of range");
   const Clock& clock = *clocked;

@@ -108,13 +108,13 @@ FormattedValue render_section(const section::FormatSection& section, const BodyP
     return with_fallback(number_formatter::render_number_body(*number, negative, magnitude), value);
   }
   if (const auto* date = std::get_if<date_formatter::DateBodyPlan>(&plan)) {
-    if (section.kind == SectionKind::Elapsed) {
-      // A duration is signed like a number ("[h]" shows -1.2 as -28).
-      const std::string_view sign = value < 0 && !section.has_sign_literal ? "-" : "";
+    // A duration is signed like a number ("[h]" shows -1.2 as -28); a date or a time of day takes
+    // the signed serial, as none lies before the first day.
+    const bool elapsed = section.kind == SectionKind::Elapsed;
+    const std::string_view sign = elapsed && value < 0 && !section.has_sign_literal ? "-" : "";
+    if (elapsed)
       return with_fallback(date_formatter::render_elapsed_body(*date, magnitude), value, sign);
-    }
-    // A date or a time of day takes the signed serial: none lies before the first day.
-    return with_fallback(date_formatter::render_date_body(*date, date1904, value), value);
+    return with_fallback(date_formatter::render_date_body(*date, date1904, value), value, sign);
   }
   if (section.shows_nothing)
     return FormattedValue{};
