@@ -266,9 +266,9 @@ TEST(AssemblerTables, TablesNumberedApartStayApart) {
   for (const auto& [content, col, table] :
        std::vector<std::tuple<const char*, std::uint32_t, std::uint32_t>>{
            {"Title", 0, 0}, {"a", 0, 1}, {"b", 0, 1}, {"c", 1, 1}}) {
-    Primitive primitive = hinted(
-        text(content, {0.0f, 0.02f * static_cast<float>(primitives.size()), 1.0f, 0.015f}),
-        HintKind::TableCell{0, col, 1, 1, table});
+    Primitive primitive =
+        hinted(text(content, {0.0f, 0.02f * static_cast<float>(primitives.size()), 1.0f, 0.015f}),
+               HintKind::TableCell{0, col, 1, 1, table});
     primitive.geometry = {model::ValueOrigin::Reconstructed, model::GeometrySpace::LogicalPage};
     primitives.push_back(std::move(primitive));
   }

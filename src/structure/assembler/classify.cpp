@@ -29,7 +29,8 @@ Ranked rank_hint(const SemanticHint& hint) {
         return Ranked{0, roles::SectionEnd{}};
       },
       [&](const HintKind::TableCell& k) {
-        return Ranked{1, roles::TableCell{false, k.row, k.col, k.rowspan, k.colspan, conf, k.table}};
+        return Ranked{1,
+                      roles::TableCell{false, k.row, k.col, k.rowspan, k.colspan, conf, k.table}};
       },
       [&](const HintKind::TableHeader& k) {
         return Ranked{1, roles::TableCell{true, 0, k.col, 1, 1, conf}};
@@ -104,9 +105,9 @@ AssemblerRole classify(const model::Primitive& primitive) {
   // A header cell placed by its own TableCell hint keeps its row and spans (a header row below
   // the first, a row header).
   if (auto* cell = std::get_if<roles::TableCell>(&best.role); cell && header && placed)
-    *cell = roles::TableCell{true,           placed->row,      placed->col,
-                             placed->rowspan, placed->colspan, cell->confidence,
-                             placed->table};
+    *cell = roles::TableCell{
+        true,         placed->row, placed->col, placed->rowspan, placed->colspan, cell->confidence,
+        placed->table};
   return best.role;
 }
 

@@ -75,7 +75,8 @@ bool has_elapsed_marker(std::string_view skeleton) {
   for (std::size_t open = skeleton.find('['); open != std::string_view::npos;
        open = skeleton.find('[', open + 1)) {
     const std::size_t first = open + 1;
-    if (first >= skeleton.size() || std::string_view("hms").find(skeleton[first]) == std::string_view::npos)
+    if (first >= skeleton.size() ||
+        std::string_view("hms").find(skeleton[first]) == std::string_view::npos)
       continue;
     const std::size_t end = skeleton.find_first_not_of(skeleton[first], first);
     if (end != std::string_view::npos && skeleton[end] == ']')

@@ -402,8 +402,8 @@ TEST(FormatValue, LetterOnlyDateCodes) {
 // its sign.
 TEST(FormatValue, NegativeSerials) {
   const auto out_of_range = [](std::string_view value) {
-    return "xlsx number format [malformed_format_code]: date serial out of range (format_code=\"\", "
-           "value=\"" + std::string(value) + "\")";
+    const std::string said = "xlsx number format [malformed_format_code]: date serial out of range";
+    return said + " (format_code=\"\", value=\"" + std::string(value) + "\")";
   };
   check_cases({
       {"date", "m/d/yy", -45000.75, "-45000.75", out_of_range("-45000.75")},
@@ -411,8 +411,7 @@ TEST(FormatValue, NegativeSerials) {
       {"date and time", "d-mmm-yy h:mm", -1.5, "-1.5", out_of_range("-1.5")},
       {"time of day", "h:mm AM/PM", -0.25, "-0.25", out_of_range("-0.25")},
       {"time of day in 24 hours", "h:mm", -0.75, "-0.75", out_of_range("-0.75")},
-      {"time section writing its own minus", "h:mm;\\-h:mm", -0.75, "-0.75",
-       out_of_range("-0.75")},
+      {"time section writing its own minus", "h:mm;\\-h:mm", -0.75, "-0.75", out_of_range("-0.75")},
       {"date before a text section", "[$-409]m/d/yy;@", -45000.75, "-45000.75",
        out_of_range("-45000.75")},
       {"date, negative zero", "m/d/yy", -0.0, "12/31/99"},

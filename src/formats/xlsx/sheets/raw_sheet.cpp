@@ -140,8 +140,8 @@ std::string numeric_text(std::string value, std::optional<uint32_t> style, RawCe
   const auto number = parse_float(value);
   if (!number) {
     context.cell_warnings.add(sheet_warning("Styled numeric cell in sheet " + quoted(sheet_name) +
-                                                 " carried non-numeric value '" + value + "'",
-                                             context, WarningKind::MalformedContent));
+                                                " carried non-numeric value '" + value + "'",
+                                            context, WarningKind::MalformedContent));
     return value;
   }
   number_format::FormattedValue formatted = compiled->format(*number, context.date1904);
@@ -159,15 +159,15 @@ std::string shared_string_text(std::string_view value, RawCellContext& context,
   const auto index = xml_utils::parse_decimal_u32(value);
   if (!index) {
     context.cell_warnings.add(sheet_warning("Shared string index '" + std::string(value) +
-                                                 "' is malformed in sheet " + quoted(sheet_name),
-                                             context, WarningKind::MalformedContent));
+                                                "' is malformed in sheet " + quoted(sheet_name),
+                                            context, WarningKind::MalformedContent));
     return {};
   }
   if (*index < context.shared_strings.size())
     return context.shared_strings[*index];
   context.cell_warnings.add(sheet_warning("Shared string index " + std::to_string(*index) +
-                                               " is out of bounds in sheet " + quoted(sheet_name),
-                                           context, WarningKind::PartialExtraction));
+                                              " is out of bounds in sheet " + quoted(sheet_name),
+                                          context, WarningKind::PartialExtraction));
   return {};
 }
 
@@ -240,9 +240,9 @@ Result<std::string> read_raw_cell_content(xml::XmlTokenizer& tokenizer,
   if (*type == "inlineStr")
     return decode_xstring_escapes(std::string(trim_xml_space(inline_text)));
   context.cell_warnings.add(sheet_warning("Unsupported raw XLSX cell type '" + std::string(*type) +
-                                               "' in sheet " + quoted(sheet_name) +
-                                               "; skipped cell content",
-                                           context, WarningKind::PartialExtraction));
+                                              "' in sheet " + quoted(sheet_name) +
+                                              "; skipped cell content",
+                                          context, WarningKind::PartialExtraction));
   return std::string();
 }
 
