@@ -33,6 +33,11 @@ struct TableCell {
   std::uint32_t col = 0;
   std::uint32_t rowspan = 1;
   std::uint32_t colspan = 1;
+  // The reader's number of the table the cell belongs to (0 where a reader does not number its
+  // tables): of two cells with different numbers, the later one starts a table of its own, which
+  // tells tables with nothing between them apart where their grids alone cannot (a table of one
+  // cell before another table).
+  std::uint32_t table = 0;
   bool operator==(const TableCell&) const = default;
 };
 struct TableCellContinuation {

@@ -319,6 +319,33 @@ def test_adjacent_tables_stay_the_tables_the_file_declares():
     assert "|     | C01 |\n| --- | --- |\n| C10 | C11 |\n\n| M0 M1 M2 | x0  |\n" in markdown
 
 
+def test_a_table_of_one_cell_before_another_table_stays_a_table_of_its_own():
+    """A title table of one cell right before a table whose grid starts at the same cell, and title
+    tables one after another with or without an empty paragraph between: each w:tbl is one table in
+    tables(), text(), markdown() and the tree; two paragraphs of one cell stay in that cell, and
+    a table nested in the data table's last cell keeps its text there."""
+    doc = fixture_document("title_tables.docx")
+    assert [table_rows(table) for table in doc.tables()] == [
+        [["The SAS System"]],
+        [["Obs No.", "Name"], ["1", "Ada"]],
+        [["Lovelace"]],
+        [["First title"]],
+        [["Second title"]],
+        [["Third title"]],
+    ]
+    assert doc.text() == (
+        "Before the tables\n\n"
+        "The SAS System\n--------------\n\n"
+        "Obs No. | Name        \n--------+-------------\n1       | Ada Lovelace\n\n"
+        "First title\n-----------\n\n"
+        "Second title\n------------\n\n"
+        "Third title\n-----------\n\n"
+        "After the tables"
+    )
+    assert "| The SAS System |\n| -------------- |\n\n| Obs No. | Name         |\n" in doc.markdown()
+    assert [element["type"] for element in doc.to_json()["elements"]] == ["paragraph"] + ["table"] * 6 + ["paragraph"]
+
+
 def test_a_footnote_reference_in_a_cell_keeps_its_table_whole():
     """A table of three rows and two columns whose middle row's first cell holds a footnote
     reference: one table in tables(), text() and markdown(), the cell in its row."""

@@ -183,7 +183,9 @@ def test_format_code_too_long_gives_general_text_with_a_warning(name, last_cell)
     assert SANITIZED or time.monotonic() - started < 10
     assert f"\n{last_cell}" in result["text"]
     assert len(result["text"]) < 200_000
-    assert any("format code longer than 255 characters" in w for w in result["warnings"])
+    # Said once for the sheet, with the number of cells, not once per cell.
+    said = [w for w in result["warnings"] if "format code longer than 255 characters" in w]
+    assert len(said) == 1 and said[0].endswith(f") in {last_cell} cells")
     assert SANITIZED or result["peak_mib"] < 400
 
 

@@ -101,6 +101,27 @@ def test_format_features_show_what_a_spreadsheet_shows(fixtures):
     assert not any("number format" in warning for warning in doc.warnings())
 
 
+def test_cells_shown_as_a_spreadsheet_shows_them_or_said(fixtures):
+    # Column A holds the cell under test: a date or a time of day before the first day, which no
+    # spreadsheet can show (the General text, and a warning naming the value in column C), a
+    # duration, date codes made of letters only, a number under the text format; column B the
+    # text shown.
+    doc = open_xlsx(fixtures, "shown_or_said.xlsx")
+    cells = {(cell["row"], cell["col"]): cell["text"] for table in doc.tables() for cell in table["cells"]}
+    rows = sorted({row for row, _ in cells})
+    assert len(rows) == 11
+    for row in rows:
+        assert (row, cells[(row, 0)]) == (row, cells[(row, 1)])
+    said = {cells[(row, 2)] for row in rows if cells.get((row, 2))}
+    assert said == {"-45000.75", "-0.25"}
+    warnings = [w for w in doc.warnings() if "number format" in w]
+    assert warnings == [
+        '[p0] MalformedContent: xlsx number format [malformed_format_code]: date serial out of range'
+        f' (format_code="", value="{value}"){tail}'
+        for value, tail in [("-45000.75", " in 2 cells"), ("-0.25", "")]
+    ]
+
+
 def test_bold_comes_from_the_cell_not_from_its_text(fixtures):
     # A bold header row over body cells, two of which repeat header texts in the header's columns.
     doc = open_xlsx(fixtures, "bold_header.xlsx")

@@ -35,7 +35,7 @@ void apply_hint(Block& block, const model::HintKind& kind) {
         block.list_depth = item.depth;
       },
       [&](const hk::TableCell& cell) {
-        block.cell = CellPosition{cell.row, cell.col, cell.rowspan};
+        block.cell = CellPosition{cell.row, cell.col, cell.rowspan, cell.table};
       },
       [&](const hk::TableHeader& header) {
         block.cell = CellPosition{0, header.col};
@@ -84,8 +84,10 @@ std::optional<Block> block_of(const model::Primitive& primitive) {
   block.italic = text->italic;
   for (const model::SemanticHint& hint : primitive.hints)
     apply_hint(block, hint.kind);
-  if (std::optional<CellPosition> enclosing = outermost_enclosing_cell(primitive))
+  if (std::optional<CellPosition> enclosing = outermost_enclosing_cell(primitive)) {
+    enclosing->table = block.cell ? block.cell->table : 0;
     block.cell = enclosing;
+  }
   return block;
 }
 

@@ -26,6 +26,7 @@ struct CellPosition {
   std::uint32_t row = 0;
   std::uint32_t col = 0;
   std::uint32_t rowspan = 1;  // rows the cell covers, from its cell hint
+  std::uint32_t table = 0;    // the reader's table number, from its cell hint
 };
 
 using model::OutOfLine;

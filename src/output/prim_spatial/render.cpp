@@ -22,14 +22,17 @@ constexpr std::uint8_t kMaxListDepth = 8;
 // A cell of the run that spans rows: row, column, row span.
 using SpanningCell = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
 
-// True when the cell `next` starts a table of its own after the cell `last` of a run. A reader
-// gives each table's cells row by row, so a cell before the latest one (row first, then column)
-// belongs to a grid that starts over: the next of two tables with nothing between them. The
+// True when the cell `next` starts a table of its own after the cell `last` of a run: one the
+// reader numbers as another table; and, as a reader gives each table's cells row by row, a cell
+// before the latest one (row first, then column), which belongs to a grid that starts over: the
+// next of two tables with nothing between them. The
 // exception is further content of a cell of the run with the same row span (`spanning`, a word
 // processor's vertical merge), met in a row that span covers: the row after the latest cell's, or
 // the latest cell's own row when that cell stands left of it.
 bool starts_over(const blocks::CellPosition& last, const blocks::CellPosition& next,
                  const std::set<SpanningCell>& spanning) {
+  if (next.table != last.table)
+    return true;
   if (next.row > last.row || (next.row == last.row && next.col >= last.col))
     return false;
   const std::uint64_t met_row = std::uint64_t{last.row} + (last.col < next.col ? 0 : 1);

@@ -41,6 +41,12 @@ Block merged_cell(std::string text, std::uint32_t row, std::uint32_t col, std::u
   block.cell = blocks::CellPosition{row, col, rowspan};
   return block;
 }
+// A cell of the reader's table `table`.
+Block numbered_cell(std::string text, std::uint32_t row, std::uint32_t col, std::uint32_t table) {
+  Block block = cell(std::move(text), row, col);
+  block.cell->table = table;
+  return block;
+}
 Block heading_cell() {
   Block block = heading("H", 1);
   block.cell = blocks::CellPosition{0, 0};
@@ -173,6 +179,11 @@ TEST(PrimRenderBlocksTest, WritesBlocksAsTextAndMarkdown) {
         merged_cell("m2", 0, 0, 3), cell("x2", 2, 1)},
        "m0 m1 m2 | x0 \n---------+----\n         | x1 \n         | x2 \n",
        "| m0 m1 m2 | x0  |\n| -------- | --- |\n|          | x1  |\n|          | x2  |\n"},
+      {"a table of one cell before a table the reader numbers apart stays apart",
+       {numbered_cell("Title", 0, 0, 0), numbered_cell("a", 0, 0, 1), numbered_cell("b", 0, 0, 1),
+        numbered_cell("c", 0, 1, 1)},
+       "Title\n-----\n\na b | c  \n----+----\n",
+       "| Title |\n| ----- |\n\n| a b | c   |\n| --- | --- |\n"},
       {"a next table opening with a merged cell like the last one's starts over",
        {merged_cell("m", 0, 0, 2), cell("x0", 0, 1), cell("x1", 1, 1), merged_cell("n", 0, 0, 2),
         cell("y0", 0, 1)},

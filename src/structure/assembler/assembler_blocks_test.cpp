@@ -258,6 +258,25 @@ TEST(AssemblerTables, CellsAndSpans) {
     EXPECT_EQ(dump(assemble({page(0, c.primitives)})), c.want) << c.name;
 }
 
+// Tables the reader numbers apart stay apart where their grids cannot tell them apart: a table of
+// one cell before a table whose grid starts at the same cell. Two paragraphs of one cell of a
+// table share its number and stay in that cell.
+TEST(AssemblerTables, TablesNumberedApartStayApart) {
+  std::vector<Primitive> primitives;
+  for (const auto& [content, col, table] :
+       std::vector<std::tuple<const char*, std::uint32_t, std::uint32_t>>{
+           {"Title", 0, 0}, {"a", 0, 1}, {"b", 0, 1}, {"c", 1, 1}}) {
+    Primitive primitive =
+        hinted(text(content, {0.0f, 0.02f * static_cast<float>(primitives.size()), 1.0f, 0.015f}),
+               HintKind::TableCell{0, col, 1, 1, table});
+    primitive.geometry = {model::ValueOrigin::Reconstructed, model::GeometrySpace::LogicalPage};
+    primitives.push_back(std::move(primitive));
+  }
+  EXPECT_EQ(dump(assemble({page(0, primitives)})),
+            "Table(1x1) p0\n  TR p0\n    TD(0,0: Title) p0\nTable(1x2) p0\n  TR p0\n"
+            "    TD(0,0: a b) p0\n    TD(0,1: c) p0\n");
+}
+
 // A cell of a table the format lays out itself (an HTML or word-processing table): each primitive
 // on a line of its own down the flow, across the whole width, so a page's geometric tests would
 // take every cell for a further line of the one above.

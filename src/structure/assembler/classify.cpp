@@ -29,7 +29,8 @@ Ranked rank_hint(const SemanticHint& hint) {
         return Ranked{0, roles::SectionEnd{}};
       },
       [&](const HintKind::TableCell& k) {
-        return Ranked{1, roles::TableCell{false, k.row, k.col, k.rowspan, k.colspan, conf}};
+        return Ranked{1,
+                      roles::TableCell{false, k.row, k.col, k.rowspan, k.colspan, conf, k.table}};
       },
       [&](const HintKind::TableHeader& k) {
         return Ranked{1, roles::TableCell{true, 0, k.col, 1, 1, conf}};
@@ -105,7 +106,8 @@ AssemblerRole classify(const model::Primitive& primitive) {
   // the first, a row header).
   if (auto* cell = std::get_if<roles::TableCell>(&best.role); cell && header && placed)
     *cell = roles::TableCell{
-        true, placed->row, placed->col, placed->rowspan, placed->colspan, cell->confidence};
+        true,         placed->row, placed->col, placed->rowspan, placed->colspan, cell->confidence,
+        placed->table};
   return best.role;
 }
 

@@ -32,6 +32,7 @@ struct TableCell {
   std::uint32_t rowspan = 1;
   std::uint32_t colspan = 1;
   float confidence = 1.0f;
+  std::uint32_t table = 0;  // the reader's table number (see model::hint_kind::TableCell)
 };
 struct ListItem {
   std::uint8_t depth = 0;

@@ -170,14 +170,17 @@ bool declared_grid(const model::Primitive& primitive) {
   return primitive.geometry.space != model::GeometrySpace::PhysicalPage;
 }
 
-// True when a cell of a declared grid starts a table of its own: the format gives each table's cells
-// row by row, so a cell standing before the latest one (row first, then column) belongs to a grid
-// that starts over. The exception is further content of a cell the table holds with the same row
+// True when a cell of a declared grid starts a table of its own: one the reader numbers as another
+// table than the latest cell's; and, as the format gives each table's cells row by row, a cell
+// standing before the latest one (row first, then column), which belongs to a grid that starts
+// over. The exception is further content of a cell the table holds with the same row
 // span (a word processor's vertical merge), met in a row that span covers: the row after the
 // latest cell's, or the latest cell's own row when that cell stands left of it.
 bool starts_over(const OpenTable& table, const roles::TableCell& cell) {
   if (!table.last_position)
     return false;
+  if (cell.table != table.last_table)
+    return true;
   const auto [last_row, last_col] = *table.last_position;
   if (cell.row > last_row || (cell.row == last_row && cell.col >= last_col))
     return false;
@@ -270,8 +273,10 @@ void Assembler::table_cell_step(const model::Primitive& primitive, const roles::
   if (open_table_) {
     if (opens)
       open_table_->nesting = nesting;
-    if (declared_grid(primitive))
+    if (declared_grid(primitive)) {
       open_table_->last_position.emplace(cell.row, cell.col);
+      open_table_->last_table = cell.table;
+    }
     open_table_->last_origin_step.reset();
     if (cell.row == 0 && cell.col == 0)
       open_table_->last_origin_step = origin_step(primitive, cell, page());

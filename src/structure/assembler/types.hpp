@@ -114,6 +114,7 @@ struct OpenTable {
   std::optional<OriginStep> last_origin_step;
   // Row and column of the latest table-cell step, for a grid the format lays out itself.
   std::optional<std::pair<std::uint32_t, std::uint32_t>> last_position;
+  std::uint32_t last_table = 0;  // the reader's table number of that cell
   // Row, column, depth of each enclosing cell of the table's first cell (empty for a table that
   // is not nested), and the tables nested in this one, closed already, written after it.
   std::vector<std::uint32_t> nesting;

@@ -200,6 +200,9 @@ void ActiveTableState::append_into_parent(ActiveTableState& parent) {
 
 void ActiveTableState::flush_pending_primitives(model::Chunked<model::Primitive>& output) {
   const uint32_t depth = clamp_u32(path_.size());
+  // Each w:tbl is a table of its own, also right after another one (a title table of one cell
+  // over a table whose grid starts at the same cell): its cells carry its number.
+  const uint32_t table = clamp_u32(table_id_);
   for (const BufferedTableCell& cell : cells_) {
     for (size_t index : cell.primitive_indexes) {
       model::Primitive& primitive = primitives_[index];
@@ -211,7 +214,8 @@ void ActiveTableState::flush_pending_primitives(model::Chunked<model::Primitive>
       // header row stays a row of its own and a spanning header cell keeps its span.
       if (cell.is_header)
         push_hint_once(primitive, HK::TableHeader{cell.column});
-      push_hint_once(primitive, HK::TableCell{cell.row, cell.column, cell.rowspan, cell.colspan});
+      push_hint_once(primitive,
+                     HK::TableCell{cell.row, cell.column, cell.rowspan, cell.colspan, table});
     }
   }
   for (model::Primitive& primitive : primitives_)

@@ -103,7 +103,8 @@ class ActiveTableState {
   void push_pending_primitive(model::Primitive primitive);
   // Moves this nested table's primitives and cells into `parent` with its containment hints.
   void append_into_parent(ActiveTableState& parent);
-  // Gives every buffered primitive its cell hints and appends them all to `output`.
+  // Gives every buffered primitive its cell hints, numbered with this table's id, and appends them
+  // all to `output`.
   void flush_pending_primitives(model::Chunked<model::Primitive>& output);
 
  private:

@@ -52,10 +52,37 @@ bool has_date_letter(std::string_view skeleton) {
   return skeleton.find_first_of("ydhs") != std::string_view::npos;
 }
 
+// True when the skeleton, bracketed parts aside, holds a month letter or the half-day marker
+// "a/p": codes such as "mmmmm" or "A/P" that show a date or a time in letters only.
+bool has_letter_date_token(std::string_view skeleton) {
+  std::uint32_t depth = 0;
+  for (std::size_t pos = 0; pos < skeleton.size(); ++pos) {
+    const char ch = skeleton[pos];
+    if (ch == '[') {
+      ++depth;
+    } else if (ch == ']' && depth > 0) {
+      --depth;
+    } else if (depth == 0 && (ch == 'm' || skeleton.substr(pos).starts_with("a/p"))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// True when the skeleton holds an elapsed-time field: a run of h, m or s in brackets ("[h]",
+// "[mm]").
 bool has_elapsed_marker(std::string_view skeleton) {
-  return skeleton.find("[h]") != std::string_view::npos ||
-         skeleton.find("[m]") != std::string_view::npos ||
-         skeleton.find("[s]") != std::string_view::npos;
+  for (std::size_t open = skeleton.find('['); open != std::string_view::npos;
+       open = skeleton.find('[', open + 1)) {
+    const std::size_t first = open + 1;
+    if (first >= skeleton.size() ||
+        std::string_view("hms").find(skeleton[first]) == std::string_view::npos)
+      continue;
+    const std::size_t end = skeleton.find_first_not_of(skeleton[first], first);
+    if (end != std::string_view::npos && skeleton[end] == ']')
+      return true;
+  }
+  return false;
 }
 
 std::string trimmed(std::string_view text) {
@@ -305,8 +332,11 @@ CellNumberFormat parse_excel_number_format(std::string_view input) {
     return format;
   }
   if (body.find_first_of("0#") == std::string::npos && !has_general_with_literals(code) &&
-      !has_empty_section(code))
-    return {};
+      !has_empty_section(code)) {
+    // A code is a date-time code when it holds any date or time token; the month letter decides
+    // only here, as a number body may stand beside it.
+    return has_letter_date_token(skeleton) ? of_kind(Kind::DateTime) : CellNumberFormat{};
+  }
   format.kind = Kind::Number;
   format.negative_paren = false;
   return format;

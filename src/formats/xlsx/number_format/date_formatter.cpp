@@ -395,39 +395,6 @@ std::vector<Token> resolve_tokens(const std::vector<RawToken>& raw) {
   return tokens;
 }
 
-namespace {
-
-// True when the tokens show a clock field and no year, month or day.
-bool is_time_only(const std::vector<Token>& tokens) {
-  bool clock = false;
-  for (const Token& token : tokens) {
-    switch (token.kind) {
-      case Kind::Year:
-      case Kind::MonthNumber:
-      case Kind::MonthAbbrev:
-      case Kind::MonthName:
-      case Kind::MonthInitial:
-      case Kind::Day:
-      case Kind::DayNameShort:
-      case Kind::DayNameLong: return false;
-      case Kind::Hour:
-      case Kind::Minute:
-      case Kind::Second:
-      case Kind::FracSeconds:
-      case Kind::ElapsedHours:
-      case Kind::ElapsedMinutes:
-      case Kind::ElapsedSeconds: clock = true; break;
-      case Kind::AmPm:
-      case Kind::Literal:
-      case Kind::Underscore:
-      case Kind::Fill: break;
-    }
-  }
-  return clock;
-}
-
-}  // namespace
-
 DateBodyPlan plan_date_body(std::string_view body) {
   DateBodyPlan plan;
   auto raw = tokenize(body);
@@ -445,18 +412,19 @@ DateBodyPlan plan_date_body(std::string_view body) {
   }
   plan.frac_digits = first_frac_digits(plan.tokens);
   plan.twelve_hour = has_am_pm(plan.tokens);
-  plan.time_only = is_time_only(plan.tokens);
   return plan;
 }
 
-BodyResult render_date_body(const DateBodyPlan& plan, bool date1904, double magnitude) {
+BodyResult render_date_body(const DateBodyPlan& plan, bool date1904, double serial) {
   if (plan.problem)
     return *plan.problem;
-  if (!std::isfinite(magnitude))
-    return malformed({}, non_finite_text(magnitude), "non-finite date serial");
-  const std::optional<Clock> clocked = to_clock(magnitude, plan.frac_digits);
+  if (!std::isfinite(serial))
+    return malformed({}, non_finite_text(std::fabs(serial)), "non-finite date serial");
+  if (serial < 0)
+    return malformed({}, model::double_text(serial), "date serial out of range");
+  const std::optional<Clock> clocked = to_clock(serial, plan.frac_digits);
   if (!clocked)
-    return malformed({}, model::double_text(magnitude), "date serial out of range");
+    return malformed({}, model::double_text(serial), "date serial out of range");
   const Clock& clock = *clocked;
   const std::int64_t second_of_day = clock.seconds % kSecondsPerDay;
   const TimeOfDay time{second_of_day / 3600, second_of_day % 3600 / 60, second_of_day % 60};

@@ -77,16 +77,16 @@ struct DateBodyPlan {
   std::optional<contract::FormatWarning> problem;  // a lexing problem, returned for every value
   std::size_t frac_digits = 0;                     // digits of the first fraction-of-second token
   bool twelve_hour = false;                        // the body holds an AM/PM marker
-  bool time_only = false;  // clock fields and no year, month or day: a time of day or a duration
 };
 
 // Lexes and resolves a body; never fails (a lexing problem is kept in the plan).
 DateBodyPlan plan_date_body(std::string_view body);
 
-// Date/time rendering of magnitude (days) with a planned body; a non-finite magnitude gives
-// malformed_format_code "non-finite date serial", one of 2^63 seconds or more "date serial out of
-// range".
-contract::BodyResult render_date_body(const DateBodyPlan& plan, bool date1904, double magnitude);
+// Date/time rendering of a serial (days) with a planned body; a non-finite serial gives
+// malformed_format_code "non-finite date serial", a negative one (no date or time of day lies
+// before the first day; a spreadsheet fills such a cell with '#') or one of 2^63 seconds or more
+// "date serial out of range".
+contract::BodyResult render_date_body(const DateBodyPlan& plan, bool date1904, double serial);
 
 // Elapsed rendering of magnitude with a planned body; "non-finite elapsed serial" when not finite,
 // "elapsed serial out of range" from 2^63 seconds on.

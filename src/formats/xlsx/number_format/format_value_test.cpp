@@ -93,6 +93,11 @@ TEST(FormatValue, SectionChoiceAndSign) {
       {"fourth section never chosen for a number", "0.0;0.00;\"z\";@", 0.0, "z"},
       {"text section renders General", "@", 12.5, "12.5"},
       {"sections before a text section still format", "0;-0;0;@", -2.0, "-2"},
+      // A text section is for text cells: numbers take the sections before it.
+      {"one section before a text section: negative", "0.00;@", -5.0, "-5.00"},
+      {"one section before a text section: zero", "0.00;@", 0.0, "0.00"},
+      {"two sections before a text section: negative", "0.0;(0.0);@", -5.0, "(5.0)"},
+      {"two sections before a text section: zero", "0.0;(0.0);@", 0.0, "0.0"},
   });
 }
 
@@ -376,10 +381,42 @@ TEST(FormatValue, WorkbookDateSystem) {
       {"1900 day 0", "yyyy-mm-dd", 0.0, "1899-12-31"},
       {"1904 day 0", "yyyy-mm-dd", 0.0, "1904-01-01", {}, true},
       {"1904 day 0 is a Friday", "dddd", 0.0, "Friday", {}, true},
-      {"negative time of day keeps its sign", "h:mm", -0.75, "-18:00"},
-      {"negative duration keeps its sign", "[h]:mm:ss", -1.5, "-36:00:00"},
-      {"negative date shows its magnitude's date", "d mmm yyyy", -1.0, "1 Jan 1900"},
       {"1904 serial of 2023-03-15", "yyyy-mm-dd", 45000.0 - 1462.0, "2023-03-15", {}, true},
+  });
+}
+
+TEST(FormatValue, LetterOnlyDateCodes) {
+  check_cases({
+      {"month initial", "mmmmm", 45000.75, "M"},
+      {"month initial after a locale tag", "[$-409]mmmmm;@", 45000.75, "M"},
+      {"half-day letter", "A/P", 45000.75, "P"},
+      {"half-day letter, morning", "A/P", 45000.25, "A"},
+      {"half-day letter in lower case", "a/p", 45000.75, "p"},
+      {"hour and half-day letter", "h A/P", 45000.75, "6 P"},
+      {"elapsed minutes alone", "[mm]", 0.5, "720"},
+  });
+}
+
+// No date or time of day lies before the first day (a spreadsheet fills the cell with '#'): a
+// negative serial under a date or clock format shows the General text and says so; a duration keeps
+// its sign.
+TEST(FormatValue, NegativeSerials) {
+  const auto out_of_range = [](std::string_view value) {
+    const std::string said = "xlsx number format [malformed_format_code]: date serial out of range";
+    return said + " (format_code=\"\", value=\"" + std::string(value) + "\")";
+  };
+  check_cases({
+      {"date", "m/d/yy", -45000.75, "-45000.75", out_of_range("-45000.75")},
+      {"date in the 1904 system", "yyyy-mm-dd", -1.0, "-1", out_of_range("-1"), true},
+      {"date and time", "d-mmm-yy h:mm", -1.5, "-1.5", out_of_range("-1.5")},
+      {"time of day", "h:mm AM/PM", -0.25, "-0.25", out_of_range("-0.25")},
+      {"time of day in 24 hours", "h:mm", -0.75, "-0.75", out_of_range("-0.75")},
+      {"time section writing its own minus", "h:mm;\\-h:mm", -0.75, "-0.75", out_of_range("-0.75")},
+      {"date before a text section", "[$-409]m/d/yy;@", -45000.75, "-45000.75",
+       out_of_range("-45000.75")},
+      {"date, negative zero", "m/d/yy", -0.0, "12/31/99"},
+      {"duration keeps its sign", "[h]:mm:ss", -1.5, "-36:00:00"},
+      {"positive date", "m/d/yy", 45000.75, "3/15/23"},
   });
 }
 

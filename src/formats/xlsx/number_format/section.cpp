@@ -503,7 +503,12 @@ std::size_t choose_section(const ParsedFormat& format, double value) {
   }
   if (count == 1)
     return 0;
-  if (count == 2)
+  // A text section ("@") last is for cells holding text: numbers take the sections before it
+  // ("m/d/yy;@" shows every number as a date, "0.00;-0.00;@" takes zero to the first section).
+  const std::size_t numeric = sections.back().kind == SectionKind::Text ? count - 1 : count;
+  if (numeric == 1)
+    return 0;
+  if (numeric == 2)
     return value < 0 ? 1 : 0;
   if (value > 0)
     return 0;

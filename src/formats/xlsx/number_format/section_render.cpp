@@ -108,14 +108,13 @@ FormattedValue render_section(const section::FormatSection& section, const BodyP
     return with_fallback(number_formatter::render_number_body(*number, negative, magnitude), value);
   }
   if (const auto* date = std::get_if<date_formatter::DateBodyPlan>(&plan)) {
-    // Durations and times of day are signed like numbers ("[h]" shows -1.2 as -28); a calendar
-    // date shows the magnitude's date.
+    // A duration is signed like a number ("[h]" shows -1.2 as -28); a date or a time of day takes
+    // the signed serial, as none lies before the first day.
     const bool elapsed = section.kind == SectionKind::Elapsed;
-    const bool negative = value < 0 && !section.has_sign_literal && (elapsed || date->time_only);
-    const std::string_view sign = negative ? "-" : "";
+    const std::string_view sign = elapsed && value < 0 && !section.has_sign_literal ? "-" : "";
     if (elapsed)
       return with_fallback(date_formatter::render_elapsed_body(*date, magnitude), value, sign);
-    return with_fallback(date_formatter::render_date_body(*date, date1904, magnitude), value, sign);
+    return with_fallback(date_formatter::render_date_body(*date, date1904, value), value, sign);
   }
   if (section.shows_nothing)
     return FormattedValue{};

@@ -123,16 +123,12 @@ Warning sheet_warning(std::string message, const RawCellContext& context, Warnin
   return Warning{std::move(message), context.page, kind};
 }
 
-std::string numeric_text(std::string value, std::optional<uint32_t> style,
-                         const RawCellContext& context, std::string_view sheet_name) {
+std::string numeric_text(std::string value, std::optional<uint32_t> style, RawCellContext& context,
+                         std::string_view sheet_name) {
   const number_format::CompiledFormat* compiled = context.styles.compiled_for_style(style);
   if (compiled == nullptr) {
-    // A General number shows as a spreadsheet shows it ("1.2010000000000001" and "1.201E0" both
-    // as "1.201"); a text-formatted one, and a value that is no number, as stored.
-    const std::vector<number_format::CellNumberFormat>& formats = context.styles.formats;
-    if (style && *style < formats.size() &&
-        formats[*style].kind != number_format::CellNumberFormat::Kind::General)
-      return value;
+    // A number under General or the text format "@" shows as a spreadsheet shows it, in General
+    // ("1.2010000000000001" and "1.201E0" both as "1.201"); a value that is no number as stored.
     if (const std::optional<std::string_view> shown = general_text_as_written(value)) {
       if (shown->size() == value.size())
         return value;
@@ -143,30 +139,35 @@ std::string numeric_text(std::string value, std::optional<uint32_t> style,
   }
   const auto number = parse_float(value);
   if (!number) {
-    context.warnings.push_back(sheet_warning("Styled numeric cell in sheet " + quoted(sheet_name) +
-                                                 " carried non-numeric value '" + value + "'",
-                                             context, WarningKind::MalformedContent));
+    context.cell_warnings.add(sheet_warning("Styled numeric cell in sheet " + quoted(sheet_name) +
+                                                " carried non-numeric value '" + value + "'",
+                                            context, WarningKind::MalformedContent));
     return value;
   }
   number_format::FormattedValue formatted = compiled->format(*number, context.date1904);
-  number_format::push_format_warnings_into(formatted, context.page, context.warnings);
+  if (!formatted.warnings.empty()) {
+    std::vector<Warning> said;
+    number_format::push_format_warnings_into(formatted, context.page, said);
+    for (Warning& warning : said)
+      context.cell_warnings.add(std::move(warning));
+  }
   return std::move(formatted.text);
 }
 
-std::string shared_string_text(std::string_view value, const RawCellContext& context,
+std::string shared_string_text(std::string_view value, RawCellContext& context,
                                std::string_view sheet_name) {
   const auto index = xml_utils::parse_decimal_u32(value);
   if (!index) {
-    context.warnings.push_back(sheet_warning("Shared string index '" + std::string(value) +
-                                                 "' is malformed in sheet " + quoted(sheet_name),
-                                             context, WarningKind::MalformedContent));
+    context.cell_warnings.add(sheet_warning("Shared string index '" + std::string(value) +
+                                                "' is malformed in sheet " + quoted(sheet_name),
+                                            context, WarningKind::MalformedContent));
     return {};
   }
   if (*index < context.shared_strings.size())
     return context.shared_strings[*index];
-  context.warnings.push_back(sheet_warning("Shared string index " + std::to_string(*index) +
-                                               " is out of bounds in sheet " + quoted(sheet_name),
-                                           context, WarningKind::PartialExtraction));
+  context.cell_warnings.add(sheet_warning("Shared string index " + std::to_string(*index) +
+                                              " is out of bounds in sheet " + quoted(sheet_name),
+                                          context, WarningKind::PartialExtraction));
   return {};
 }
 
@@ -200,8 +201,7 @@ bool is_string_type(std::optional<std::string_view> type) {
 
 Result<std::string> read_raw_cell_content(xml::XmlTokenizer& tokenizer,
                                           std::optional<std::string_view> type,
-                                          std::optional<uint32_t> style,
-                                          const RawCellContext& context,
+                                          std::optional<uint32_t> style, RawCellContext& context,
                                           std::string_view sheet_name) {
   constexpr std::string_view kContext = "xlsx raw sheet cell";
   CellContent content;
@@ -218,7 +218,7 @@ Result<std::string> read_raw_cell_content(xml::XmlTokenizer& tokenizer,
   const bool has_formula = content.has_formula, has_value = content.has_value,
              has_inline = content.has_inline;
   if (has_formula && !has_value && !has_inline) {
-    context.warnings.push_back(
+    context.cell_warnings.add(
         sheet_warning("Formula cell in sheet " + quoted(sheet_name) +
                           " had no cached value on the raw XLSX path; skipped cell content",
                       context, WarningKind::PartialExtraction));
@@ -239,10 +239,10 @@ Result<std::string> read_raw_cell_content(xml::XmlTokenizer& tokenizer,
     return shared_string_text(trimmed_value, context, sheet_name);
   if (*type == "inlineStr")
     return decode_xstring_escapes(std::string(trim_xml_space(inline_text)));
-  context.warnings.push_back(sheet_warning("Unsupported raw XLSX cell type '" + std::string(*type) +
-                                               "' in sheet " + quoted(sheet_name) +
-                                               "; skipped cell content",
-                                           context, WarningKind::PartialExtraction));
+  context.cell_warnings.add(sheet_warning("Unsupported raw XLSX cell type '" + std::string(*type) +
+                                              "' in sheet " + quoted(sheet_name) +
+                                              "; skipped cell content",
+                                          context, WarningKind::PartialExtraction));
   return std::string();
 }
 
@@ -523,9 +523,10 @@ Result<void> read_sheet(zip::ZipArchive& archive, const SheetProcessingEntry& en
   EmittedCells emitted;
   // A sheet with native tables is put in table order once read, so its cells are held till then.
   emitted.keep_positions = !entry.metadata.tables.empty();
-  if (auto streamed =
-          stream_cells(sheet_xml, entry, unit_grid, context, sink, receiver, extent, emitted);
-      !streamed) {
+  auto streamed =
+      stream_cells(sheet_xml, entry, unit_grid, context, sink, receiver, extent, emitted);
+  context.cell_warnings.settle(context.warnings);
+  if (!streamed) {
     take_back();
     return streamed;
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/result.hpp"
+#include "formats/xlsx/sheets/cell_warnings.hpp"
 #include "formats/xlsx/sheets/plan.hpp"
 #include "formats/xlsx/types.hpp"
 #include "formats/xlsx/workbook_support.hpp"
@@ -32,6 +33,9 @@ struct RawCellContext {
   std::vector<model::Warning>& warnings;  // appended to
   uint64_t& counter;                      // emission order, advanced per primitive
   uint32_t page = 0;                      // the sheet's position in the workbook
+  // The warnings of single cells while the sheet is read; they go to `warnings`, each once with
+  // the number of cells that gave it, when its cells have been read.
+  CellWarnings cell_warnings{};
 };
 
 // What the streaming reader learns of a sheet's extent: the grid (cells and notes inside the sheet
@@ -46,11 +50,11 @@ struct RawSheetProfile {
 
 // The display text of the cell whose start tag `tokenizer` has just returned, given the tag's type
 // and style attributes; afterwards the tokenizer stands after the cell's end tag. Values and inline
-// strings are trimmed once, as a whole. Errors: Decode "xlsx raw sheet cell".
+// strings are trimmed once, as a whole; the cell's warnings go to context.cell_warnings. Errors:
+// Decode "xlsx raw sheet cell".
 Result<std::string> read_raw_cell_content(xml::XmlTokenizer& tokenizer,
                                           std::optional<std::string_view> type,
-                                          std::optional<uint32_t> style,
-                                          const RawCellContext& context,
+                                          std::optional<uint32_t> style, RawCellContext& context,
                                           std::string_view sheet_name);
 
 // Reads one sheet into `sink`, from the entry's kept worksheet bytes or else from the archive. Errors: MissingPart (no worksheet path, unreadable part), and the

@@ -61,7 +61,7 @@ struct CellCase {
 
 TEST(XlsxRawSheet, CellContent) {
   const std::vector<std::string> shared = {"zero", "one", "Hello World"};
-  const auto styles = profile_of({"0.00", "yyyy-mm-dd"});
+  const auto styles = profile_of({"0.00", "yyyy-mm-dd", "@"});
   const CellCase cases[] = {
       {"General number shown as a spreadsheet shows it", "<c r=\"A1\"><v>1E3</v></c>", "1000", ""},
       {"General number without float noise", "<c r=\"A1\"><v>1.2010000000000001</v></c>", "1.201",
@@ -87,6 +87,13 @@ TEST(XlsxRawSheet, CellContent) {
       {"general keeps digits", "<c r=\"A1\" s=\"9\"><v>0.1</v></c>", "0.1", ""},
       {"styled number", "<c r=\"A1\" s=\"0\"><v>2.5</v></c>", "2.50", ""},
       {"styled date", "<c r=\"A1\" s=\"1\"><v>45000</v></c>", "2023-03-15", ""},
+      {"styled date before the first day", "<c r=\"A1\" s=\"1\"><v>-45000.75</v></c>", "-45000.75",
+       "[p2] MalformedContent: xlsx number format [malformed_format_code]: date serial out of "
+       "range (format_code=\"\", value=\"-45000.75\")"},
+      {"number under the text format shown as General",
+       "<c r=\"A1\" s=\"2\"><v>12345.678900000001</v></c>", "12345.6789", ""},
+      {"value under the text format that is no number stays", "<c r=\"A1\" s=\"2\"><v>n/a</v></c>",
+       "n/a", ""},
       {"styled non-number", "<c r=\"A1\" s=\"0\"><v>abc</v></c>", "abc",
        "[p2] MalformedContent: Styled numeric cell in sheet 'S' carried non-numeric value 'abc'"},
       {"styled empty value", "<c r=\"A1\" s=\"0\"><v></v></c>", "",
@@ -139,6 +146,35 @@ TEST(XlsxRawSheet, CellContent) {
               c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning})
         << c.name;
   }
+}
+
+// A warning that many cells of a sheet give is said once, with the number of cells.
+TEST(XlsxRawSheet, RepeatedCellWarningsAreSaidOnce) {
+  const auto styles = profile_of({std::string(300, '0'), "0.00"});
+  std::string cells;
+  for (int row = 1; row <= 4; ++row) {
+    const std::string r = std::to_string(row);
+    cells += "<row r=\"" + r + "\"><c r=\"A" + r + "\" s=\"0\"><v>" + r + "</v></c>" + "<c r=\"B" +
+             r + "\"><f>1+1</f></c><c r=\"C" + r + "\" s=\"1\"><v>x" + r + "</v></c></row>";
+  }
+  cells += "<row r=\"5\"><c r=\"B5\"><f>2+2</f></c></row>";
+  const Streamed result = stream(worksheet(cells), {}, styles);
+  ASSERT_TRUE(result.status.ok());
+  EXPECT_EQ(result.contents(),
+            (std::vector<std::string>{"S", "1", "x1", "2", "x2", "3", "x3", "4", "x4"}));
+  std::vector<std::string> want = {
+      "[p2] MalformedContent: xlsx number format [malformed_format_code]: format code longer than "
+      "255 characters (format_code=\"" +
+          std::string(32, '0') + "\", value=\"\") in 4 cells",
+      "[p2] PartialExtraction: Formula cell in sheet 'S' had no cached value on the raw XLSX "
+      "path; skipped cell content in 5 cells"};
+  // Warnings naming each cell's own value stay one per cell.
+  for (int row = 1; row <= 4; ++row)
+    want.insert(want.begin() + row + 1,
+                "[p2] MalformedContent: Styled numeric cell in sheet 'S' "
+                "carried non-numeric value 'x" +
+                    std::to_string(row) + "'");
+  EXPECT_EQ(texts(result.warnings), want);
 }
 
 TEST(XlsxRawSheet, CellsWithoutReferencesFollowTheCursor) {

@@ -1,0 +1,36 @@
+#pragma once
+// Warnings about single cells of one sheet, each said once however many cells give it: a format
+// that no cell can show, set on every cell of a sheet, would otherwise give one identical warning
+// per cell.
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/warning.hpp"
+
+namespace kivo::formats::xlsx::sheets {
+
+// The warnings of one sheet's cells, in the order of their first occurrence. A plain owner of what
+// it holds; one per sheet read.
+class CellWarnings {
+ public:
+  // Keeps `warning`, or counts it when one with the same message is kept already (the cells of one
+  // sheet share its page, and a message names its kind).
+  void add(model::Warning warning);
+  // Appends the kept warnings to `out` in order, each given by more than one cell with " in
+  // {count} cells" after its message, and forgets them.
+  void settle(std::vector<model::Warning>& out);
+
+ private:
+  struct Kept {
+    model::Warning warning;
+    std::uint64_t count = 0;
+  };
+  std::deque<Kept> kept_;  // a deque: the keys below view its messages, which must not move
+  std::unordered_map<std::string_view, std::size_t> by_message_;  // index into kept_
+};
+
+}  // namespace kivo::formats::xlsx::sheets
