@@ -85,17 +85,16 @@ std::string anchor_of(const LinkHint& hint, const model::Primitive& primitive) {
   return image != nullptr ? image->alt_text.value_or(std::string()) : std::string();
 }
 
-// True when the primitive opens a list item or a table cell of its own (such a hint, and no hint
-// that it continues the element before it). A link's words never run from one item or cell into
-// the next: a menu entry and the entry of its submenu linking the same address are two links.
-bool opens_item_or_cell(const model::Primitive& primitive) {
+// True when the primitive opens a list item of its own (such a hint, and no hint that it continues
+// the element before it). A link's words never run from one item into the next: a menu entry and
+// the entry of its submenu linking the same address are two links. Cells are not parted: one link
+// laid over several cells of a sheet is one link.
+bool opens_item(const model::Primitive& primitive) {
   bool opens = false;
   for (const model::SemanticHint& hint : primitive.hints) {
     if (hint.kind.is<model::HintKind::ContinuesPrevious>())
       return false;
-    opens = opens || hint.kind.is<model::HintKind::ListItem>() ||
-            hint.kind.is<model::HintKind::TableCell>() ||
-            hint.kind.is<model::HintKind::TableHeader>();
+    opens = opens || hint.kind.is<model::HintKind::ListItem>();
   }
   return opens;
 }
@@ -179,7 +178,7 @@ std::vector<Link> collect_links(std::span<const model::Primitive> primitives) {
       const bool joins =
           index == 0 && whole_text && last_open && links.back().page == page &&
           links.back().url == hint.url() && primitive.emission_order == expected_order && clear &&
-          !opens_item_or_cell(primitive) &&
+          !opens_item(primitive) &&
           !(repeats(links.back().text, primitive.text()->content) &&
             words_apart(links.back().text, last_piece, primitive.text()->content, primitive.bbox));
       if (joins) {
