@@ -372,7 +372,8 @@ Result<const structure::engine::StructureResult*> DocumentInner::decode_and_stru
     structure::engine::StructureResult result = engine.structure_in_place(decoded.value());
     result.root.children.shrink_to_fit();
     dropping_char_positions(decoded.value().primitives);
-    const structure::engine::StructureResult& kept = structure_cache_.set_if_empty(std::move(result));
+    const structure::engine::StructureResult& kept =
+        structure_cache_.set_if_empty(std::move(result));
     decode_cache_.set_if_empty(std::move(decoded).value());
     return &kept;
   }

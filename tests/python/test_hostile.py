@@ -816,3 +816,51 @@ def test_pages_found_outside_a_lost_tree_keep_their_links_and_bounded_warnings()
     assert ("PartialExtraction: Content streams of 400 more page(s) cannot be loaded (400 stream(s)); what they"
             " draw is missing; only the first 100 such pages are named") in warnings
     assert len(warnings) == 102
+
+
+# ---- form fields drawn afresh: bounded, and every value read or its loss told ----
+
+FIRST_CHILD = r"""
+import json, sys, zirivar
+out = {}
+for first in sys.argv[2:]:
+    doc = zirivar.Document.open(sys.argv[1])
+    answer = getattr(doc, first)()
+    out[first] = {"warnings": doc.warnings(), "report": repr(doc.processability()), "text": doc.text()}
+print(json.dumps(out))
+"""
+
+
+def answers_whatever_came_first(name):
+    """warnings(), the report and the text of a file, after each query asked first on a fresh document: alike."""
+    firsts = ["text", "to_json", "warnings", "processability", "tables"]
+    done = subprocess.run([sys.executable, "-c", FIRST_CHILD, str(HOSTILE / name), *firsts], capture_output=True,
+                          text=True, timeout=600 if SANITIZED else 120, preexec_fn=limit_memory)
+    assert done.returncode == 0, done.stderr[-2000:]
+    after = json.loads(done.stdout)
+    assert all(after[first] == after[firsts[0]] for first in firsts), after
+    return after[firsts[0]]
+
+
+def test_a_field_value_of_megabytes_is_drawn_up_to_a_bound_and_the_cut_is_told():
+    # A multi-line field whose value is 16 MB of short lines (24 KB packed) took minutes to draw:
+    # the library lays a value out in time quadratic in its length. Its box shows its first lines.
+    answers = run_alike("field_long_value.pdf")["answers"]
+    lines = [line.strip() for line in answers["text"].splitlines()]
+    assert lines[:4] == ["Readable", "Note 0", "Note 1", "Note 2"] and "Note 9" in lines and "line" in lines
+    cut = ("[p0] PartialExtraction: Form field values cut: 1 field(s) drawn afresh with a part of their values only"
+           " (at most 65536 bytes a value and 1048576 a page; the longest value 16000070 bytes)")
+    assert answers["warnings"] == [cut]
+    after = answers_whatever_came_first("field_long_value.pdf")
+    assert after["warnings"] == [cut]
+    assert "degradations=2" in after["report"] and "warning_count=1" in after["report"], after["report"]
+
+
+def test_every_value_of_a_page_of_many_fields_is_read():
+    # 300 filled fields on one page: the 257th and later were left undrawn, their values lost
+    # without a word.
+    answers = run_alike("field_many.pdf")["answers"]
+    text = answers["text"]
+    assert all(f"v{index}" in text.split() for index in range(300)), text
+    assert answers["warnings"] == []
+    assert answers_whatever_came_first("field_many.pdf")["warnings"] == []

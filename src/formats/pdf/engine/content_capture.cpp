@@ -626,7 +626,7 @@ namespace {
 // page's budget. Any failure keeps the first capture.
 void recapture_without_stray_arrays(Session& session, Ref page, int owner_num,
                                     std::optional<Box> visible, const CaptureOptions& options,
-                                    PageContent& out) noexcept {
+                                    const std::vector<int>& redrawn, PageContent& out) noexcept {
   fz_buffer* data = read_contents_shim(session.ctx, session.doc, static_cast<int>(page.num));
   if (data == nullptr)
     return;
@@ -647,6 +647,7 @@ void recapture_without_stray_arrays(Session& session, Ref page, int owner_num,
     state.options = options;
     state.out = &again;
     state.visible = visible;
+    state.redrawn = redrawn;
     ErrorText text;
     bool ok = false;
     {
@@ -670,6 +671,24 @@ void recapture_without_stray_arrays(Session& session, Ref page, int owner_num,
   }
 }
 
+// Form field values the page did not read whole: fields past the page's limit, values cut.
+void note_field_losses(const FieldRedraw& fields, PageContent& out) {
+  if (fields.left_out > 0) {
+    out.warnings.push_back("Form fields left as they stand: the page has " +
+                           std::to_string(kMaxRedrawnFields + fields.left_out) +
+                           " fields to draw afresh; the " + std::to_string(fields.left_out) +
+                           " past the first " + std::to_string(kMaxRedrawnFields) +
+                           " were not, so values their appearances do not show are not read");
+  }
+  if (fields.values_cut > 0) {
+    out.warnings.push_back("Form field values cut: " + std::to_string(fields.values_cut) +
+                           " field(s) drawn afresh with a part of their values only (at most " +
+                           std::to_string(kMaxDrawnValueBytes) + " bytes a value and " +
+                           std::to_string(kMaxDrawnPageValueBytes) + " a page; the longest value " +
+                           std::to_string(fields.longest_cut_value) + " bytes)");
+  }
+}
+
 }  // namespace
 
 bool capture_content(Session& session, Ref page, std::optional<Ref> resources_owner,
@@ -689,11 +708,20 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
                             : 0;
   ErrorText text;
   bool ok = false;
+  FieldRedraw fields;
   {
     CaptureScope scope(&state);
     const MessageScope messages(session);
-    ok = run_page_shim(session.ctx, session.doc, static_cast<int>(page.num), owner_num, &state,
-                       text, nullptr, 0);
+    try {
+      fields = redraw_page_fields(session, static_cast<int>(page.num));
+      state.redrawn = fields.appearances;
+    } catch (...) {
+      state.failed = true;
+    }
+    if (!state.failed) {
+      ok = run_page_shim(session.ctx, session.doc, static_cast<int>(page.num), owner_num, &state,
+                         text, nullptr, 0);
+    }
   }
   try {
     out.library_messages = session.messages.reported();
@@ -707,7 +735,7 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
     state.failed = true;
   }
   if (ok && !state.failed && !state.over_budget && reports_unclosed_array(session.messages)) {
-    recapture_without_stray_arrays(session, page, owner_num, visible, options, out);
+    recapture_without_stray_arrays(session, page, owner_num, visible, options, state.redrawn, out);
   }
   if (state.failed) {
     error = "out of memory while capturing page content";
@@ -727,6 +755,7 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
                              " past the first " + std::to_string(kMaxPageContentStreams) +
                              " were not read");
     }
+    note_field_losses(fields, out);
     if (state.over_budget) {
       out.warnings.push_back("Page content truncated: more than " + std::to_string(kMaxPageItems) +
                              " items, " + std::to_string(kMaxPageOperators) + " operators or " +

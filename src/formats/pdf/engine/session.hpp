@@ -70,6 +70,15 @@ struct LibraryMessages {
   void absorb(const LibraryMessages& other);
 };
 
+// A form field of the session's document to draw afresh (capture_state.hpp): the library wrote its new
+// appearance into the document in memory, where every later capture in this session finds it, so
+// later captures read the field as the first one did instead of drawing it again.
+struct RedrawnField {
+  int appearance = 0;           // object number of its new normal appearance; 0 when it got none
+  std::size_t value_bytes = 0;  // the length of its value when only a part was drawn; 0 otherwise
+  bool drawn = true;            // false: past the page's limit of fields, left as it stood
+};
+
 struct Session {
   fz_context* ctx = nullptr;
   pdf_document* doc = nullptr;
@@ -80,6 +89,8 @@ struct Session {
   // to empty texts (the library gives those U+FFFD), by font object number; empty for a font that
   // needs none. Filled by page captures, kept for the document.
   std::unordered_map<int, FontCodeWidths> code_widths;
+  // The form fields drawn afresh so far, by the object number of their widget.
+  std::unordered_map<int, RedrawnField> redrawn_fields;
   // Filled while a MessageScope is open; the context's callbacks point here.
   LibraryMessages messages;
 
