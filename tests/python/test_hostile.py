@@ -783,10 +783,13 @@ def test_artifact_scan_stops_at_its_budget_while_reading(name, truncated):
 
 def test_object_numbers_far_past_the_file_size_are_refused_at_open():
     # A 473-byte file naming object 8,000,000 cost every session a table of 8 million entries
-    # (1 GB each; under a cap, some queries failed while others answered).
+    # (1 GB each; under a cap, some queries failed while others answered). It is refused from its
+    # bytes, before the library builds the table (660 MB once, 5 GB for eight threads opening it).
     result = run_alike("huge_object_number.pdf")
     assert result["open"] == ("Unsupported format: Failed to open PDF: PDF numbers its objects up to 8000000 in a"
-                              " file of only 473 bytes; a table of that many objects is not built for it")
+                              " file of only 473 bytes, past the 1048576 it may use; a table of that many objects"
+                              " is not built for it")
+    assert SANITIZED or result["peak_mib"] < 100, result["peak_mib"]
 
 
 def test_notice_that_the_rest_of_a_page_was_not_read_is_never_cut_off():
