@@ -404,6 +404,7 @@ def test_page_that_cannot_be_read_keeps_what_the_library_said():
 # ---- damaged packages: what is lost is reported ----
 
 import hostile_docx  # noqa: E402
+import hostile_xlsx  # noqa: E402
 
 DAMAGED_CHILD = r"""
 import json, sys, time, zirivar
@@ -479,6 +480,58 @@ def test_docx_comments_aimed_at_the_main_part_do_not_repeat_the_body():
             " document part already read as the body; it is not read again") in answers["warnings"]
 
 
+ORDER_CHILD = r"""
+import json, resource, sys, time, zirivar
+QUERIES = ["text", "markdown", "tables", "outline", "to_json", "links", "images", "warnings", "processability"]
+
+def ask(doc, query):
+    answer = getattr(doc, query)()
+    if query == "images":
+        return [(image["alt_text"], image["format"], image["size"]) for image in answer]
+    if query == "processability":
+        return [repr(answer), answer.degradations]
+    return answer if query != "to_json" else [answer.get("warnings", []), len(answer.get("elements", []))]
+
+orders, started = {}, time.monotonic()
+for first in QUERIES:
+    doc = zirivar.Document.open(sys.argv[1])
+    answers = {first: ask(doc, first)}
+    answers.update({query: ask(doc, query) for query in QUERIES if query != first})
+    orders[first] = answers
+print(json.dumps({"answers": orders["text"], "alike": all(answers == orders["text"] for answers in orders.values()),
+                  "seconds": time.monotonic() - started,
+                  "peak_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024}))
+"""
+
+
+def run_in_every_order(path):
+    """Every query of a file, on a fresh Document for each query asked first: the answers, whether
+    they are alike whatever came first, and the time and memory of it all (under 2 GiB)."""
+    done = subprocess.run([sys.executable, "-c", ORDER_CHILD, str(path)], capture_output=True, text=True,
+                          timeout=600 if SANITIZED else 120, preexec_fn=limit_memory)
+    assert done.returncode == 0, done.stderr[-2000:]
+    result = json.loads(done.stdout)
+    assert result["alike"]
+    assert SANITIZED or result["seconds"] < 20, result["seconds"]
+    return result
+
+
+@pytest.mark.parametrize("name, text, warning", [
+    # One 50 KB header named by 1,000 relationships of a 6 KB file: read for each, 17 MB of text
+    # and 2.5 GB of memory. It is read once, for the first relationship.
+    ("header_named_many_times.docx", "header line 999", "UnexpectedStructure: DOCX story part word/header1.xml"
+     " is named by 1000 relationships; it is read once, as the header of relationship rId1"),
+    ("footnotes_named_many_times.docx", "footnotes line 999", "UnexpectedStructure: DOCX story part"
+     " word/footnotes.xml is named by 1000 relationships; it is read once, as the footnotes of relationship rId1"),
+])
+def test_a_story_part_named_by_many_relationships_is_read_once(name, text, warning):
+    answers = run_in_every_order(HOSTILE / name)["answers"]
+    assert answers["text"].startswith("Body text\n\n")
+    assert answers["text"].count(text) == 1 and answers["text"].endswith(text)
+    assert warning in answers["warnings"]
+    assert "OtherWarnings" in [issue["kind"] for issue in answers["processability"][1]]
+
+
 def test_links_laid_over_each_other_are_looked_up_at_once():
     # 200,000 links, each over the whole sheet, on 40,000 cells: 25 s a query when each cell looked
     # at every link holding it.
@@ -487,6 +540,36 @@ def test_links_laid_over_each_other_are_looked_up_at_once():
     assert SANITIZED or max(result["seconds"].values()) < 5, result["seconds"]
     links = zirivar.Document.open(str(HOSTILE / "attack_overlapping_hyperlinks.xlsx")).links()
     assert links and {link["url"] for link in links} == {"#Links!A1"}
+
+
+@pytest.mark.parametrize("name, links, lost", [
+    # B2's own link lay under the range over A1:B2 and was never listed: a cell shows the link of
+    # the smallest range holding it, and the range keeps the cells no other link claims.
+    ("links_over_each_other.xlsx", [("A1", "https://example.com/a1"), ("B1 A2", "https://example.com/range"),
+                                    ("B2", "https://example.com/b2")], None),
+    # With only A1 and B2 filled the range shows on no cell: that is told.
+    ("links_over_each_other_sparse.xlsx", [("A1", "https://example.com/a1"), ("B2", "https://example.com/b2")],
+     "[p0] PartialExtraction: Sheet 'Links': 1 of its 3 hyperlinks are shown on no cell with content and are not"
+     " listed, the first over A1:B2 to https://example.com/range; a cell shows the link of the smallest range"
+     " holding it"),
+])
+def test_links_over_each_other_keep_each_cells_own_link(name, links, lost):
+    answers = run_in_every_order(HOSTILE / name)["answers"]
+    assert [(link["text"], link["url"]) for link in answers["links"]] == links
+    assert [w for w in answers["warnings"] if "hyperlinks" in w] == ([lost] if lost else [])
+    assert ("PartialExtraction" in [issue["kind"] for issue in answers["processability"][1]]) == bool(lost)
+
+
+def test_links_to_distinct_urls_over_the_whole_sheet_that_no_cell_shows_are_told(tmp_path):
+    # 200,000 links to distinct urls, each over the whole sheet: one is shown, the others were
+    # dropped without a word.
+    path = tmp_path / "distinct_whole_sheet_links.xlsx"
+    path.write_bytes(hostile_xlsx.distinct_whole_sheet_links())
+    answers = run_in_every_order(path)["answers"]
+    assert {link["url"] for link in answers["links"]} == {"https://example.com/0"}
+    assert ("[p0] PartialExtraction: Sheet 'Links': 199999 of its 200000 hyperlinks are shown on no cell with"
+            " content and are not listed, the first over A1:XFD1048576 to https://example.com/1; a cell shows"
+            " the link of the smallest range holding it") in answers["warnings"]
 
 
 def test_a_worksheet_part_named_by_many_sheets_is_read_once():
@@ -700,6 +783,19 @@ def test_pictures_inflating_past_what_their_entries_record_are_stopped(first):
         f"[p0] MissingMedia: DOCX picture word/media/image{index}.png (rel rIdImage{index}) could not be"
         " read: entry inflates past 100 bytes; its bytes are left out" for index in range(1, 21)]
     assert SANITIZED or result["seconds"] < 2
+
+
+def test_pictures_whose_bytes_are_lost_are_told_whatever_is_asked_first():
+    # The loss was found only when images() inflated the pictures: warnings() told it only after
+    # images() ran, and processability() never. Each picture is now inflated once with the package
+    # (keeping nothing unless the images are asked for), so the loss is told whatever came first.
+    answers = run_in_every_order(HOSTILE / "understated_pictures.docx")["answers"]
+    lost = [f"[p0] MissingMedia: DOCX picture word/media/image{index}.png (rel rIdImage{index}) could not be"
+            " read: entry inflates past 100 bytes; its bytes are left out" for index in range(1, 21)]
+    assert [w for w in answers["warnings"] if "picture" in w] == lost
+    assert {"kind": "MissingMedia", "count": 20} in answers["processability"][1]
+    assert answers["images"] == [[f"Bomb {index}", "png", 0] for index in range(1, 21)] + [
+        ["Chart", "png", len(hostile_docx.TINY_PNG)]]
 
 
 def test_pictures_past_the_entry_limit_are_left_out_and_the_others_keep_their_bytes(tmp_path):

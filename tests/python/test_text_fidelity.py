@@ -371,6 +371,9 @@ VERTICAL_CASES = [
     ("vertical_writing.pdf", ["縦書きの", "文章は右", "から読む"]),
     ("vertical_proportional.pdf",
      ["第二条第一項の表の青色の", "灯火を掲げる船舶は次に掲", "げるものとする規定により", "海上保安庁長官が告示する"]),
+    # Upright glyphs of a font of horizontal writing placed one below the other, the punctuation of the font's
+    # vertical variant between them: they once read as one-glyph lines, row by row across the columns.
+    ("stacked_columns.pdf", ["第二条第一項の表の青色の灯火、", "灯火を掲げる船舶は次に掲げる。"]),
 ]
 
 

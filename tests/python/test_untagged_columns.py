@@ -21,8 +21,8 @@ _spec.loader.exec_module(make)
 WORD_COLUMN = {word: letter for letter, words in make.COLUMN_WORDS.items() for word in words}
 
 
-def paragraph_text(letter, first, count, width):
-    return " ".join(make.column_lines(letter, first, count, width))
+def paragraph_text(letter, first, count, width, size=10):
+    return " ".join(make.column_lines(letter, first, count, width, size=size))
 
 
 def leaves(elements):
@@ -100,6 +100,16 @@ def test_three_columns_with_a_list_item_on_the_first_line():
         paragraph_text("a", 1, 8, width),
         paragraph_text("b", 0, 6, width), paragraph_text("b", 1, 5, width),
         paragraph_text("c", 0, 7, width), paragraph_text("c", 1, 4, width)]
+
+
+def test_columns_whose_baselines_step_across_the_gutters_keep_their_words():
+    # In the upper half each column sits 2.5 pt below the one before: read across the gutters, its
+    # lines stepped down like a skewed scan's words, and the page levelled for that slant ran the
+    # lower half's lines into each other letter by letter on the later page ("a m b e r").
+    elements = zirivar.Document.open(str(STRUCTURE / "stepped_columns.pdf")).to_json()["elements"]
+    assert [leaf_text(element) for element in leaves(elements)] == [
+        paragraph_text(letter, first, 10, make.STEPPED_WIDTH, size=9.5)
+        for _ in range(2) for letter in "abc" for first in (0, 1)]
 
 
 @pytest.fixture(scope="module")

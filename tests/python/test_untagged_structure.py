@@ -2,6 +2,7 @@
 detectors. The fixture is drawn by tests/fixtures/make_structure_fixtures.py: a 20 pt bold title,
 14 pt bold numbered headings, 10 pt body lines, a bulleted and a numbered list, on two pages."""
 
+import importlib.util
 from pathlib import Path
 
 import pytest
@@ -401,3 +402,43 @@ def test_a_numbered_head_in_capitals_is_no_list_of_one_item():
     lists = [[item["text"] for item in element["children"]]
              for element in elements if element["type"] == "list"]
     assert lists == [["1. APPLES FROM THE NORTH", "2. PEARS FROM THE SOUTH"]]
+
+
+APART = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "apart_markers.pdf"
+
+
+def structure_fixture_script():
+    """The fixture script as a module, for the texts it draws."""
+    path = Path(__file__).resolve().parents[1] / "fixtures" / "make_structure_fixtures.py"
+    spec = importlib.util.spec_from_file_location("make_structure_fixtures", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def test_markers_set_apart_lead_their_items():
+    # Each bullet belongs to the item it leads: an 11.4 pt Symbol bullet raised 2 pt over its 9.5 pt
+    # line was once a paragraph of its own before an item without a marker, a bullet drawn as a text
+    # object of its own far left of its line made the rows aligned lines, and answer choices numbered
+    # one under another under their question were paragraphs.
+    elements = zirivar.Document.open(str(APART)).to_json()["elements"]
+    got = [(element["page"], element["type"], [item["text"] for item in element.get("children", [])] or element["text"])
+           for element in elements]
+    make = structure_fixture_script()
+    assert got == [
+        (0, "paragraph", " ".join(make.APART_INTRO)),
+        (0, "list", ["\u2022 " + " ".join(pair) for pair in make.RAISED_ITEMS]),
+        (0, "paragraph", make.APART_BETWEEN),
+        (0, "list", ["\u2022 " + text for text in make.FAR_ITEMS]),
+        (1, "paragraph", make.CHOICE_QUESTION),
+        (1, "list", make.CHOICES),
+    ]
+
+
+def test_paragraphs_set_flush_right_stay_whole():
+    # Ragged-left text: a paragraph's short last line, flush right, once read as an indented first
+    # line and was cut from its paragraph.
+    path = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "flush_right.pdf"
+    elements = zirivar.Document.open(str(path)).to_json()["elements"]
+    assert [(element["type"], element["text"]) for element in elements] == [
+        ("paragraph", " ".join(lines)) for lines in structure_fixture_script().FLUSH_RIGHT_PARAGRAPHS]

@@ -183,6 +183,30 @@ def comments_at_main_part():
                     "word/footer1.xml": f'<w:ftr {W}><w:p><w:r><w:t>Footer text</w:t></w:r></w:p></w:ftr>'})
 
 
+STORY_ROOTS = {"header": ("hdr", "header1.xml"), "footer": ("ftr", "footer1.xml"),
+               "footnotes": ("footnotes", "footnotes.xml"), "endnotes": ("endnotes", "endnotes.xml"),
+               "comments": ("comments", "comments.xml")}
+
+
+def story_named_many_times(kind="header", relationships=1_000, paragraphs=1_000):
+    """A short body and one `kind` story part (about 50 KB of text in `paragraphs` paragraphs, in
+    notes or comments where the kind has them) named by `relationships` relationships of the main
+    part."""
+    root, target = STORY_ROOTS[kind]
+    paras = "".join(f"<w:p><w:r><w:t>{kind} line {index}</w:t></w:r></w:p>" for index in range(paragraphs))
+    if kind in ("footnotes", "endnotes", "comments"):
+        item = kind[:-1]
+        paras = f'<w:{item} w:id="1">{paras}</w:{item}>'
+    rels = "".join(f'<Relationship Id="rId{index}" Type="{REL_TYPE}{kind}" Target="{target}"/>'
+                   for index in range(1, relationships + 1))
+    return package({
+        "word/document.xml": document("<w:p><w:r><w:t>Body text</w:t></w:r></w:p>"),
+        "word/_rels/document.xml.rels": ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/'
+                                         f'relationships">{rels}</Relationships>'),
+        f"word/{target}": f"<w:{root} {W}>{paras}</w:{root}>",
+    })
+
+
 def document(body):
     return f'<w:document {W}><w:body>{body}</w:body></w:document>'.encode()
 

@@ -82,6 +82,38 @@ def attacks():
     yield "sheet_listed_many_times", package(sheet_listed_many_times(3_000))
 
 
+HYPERLINK = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink"
+
+
+def linked_sheet(cells, links):
+    """One sheet 'Links' of the given sheetData content, with hyperlinks of (ref, url) pairs, each
+    url an external target of the sheet's relationships."""
+    elements = "".join(f'<hyperlink ref="{ref}" r:id="rIdL{index}"/>' for index, (ref, _) in enumerate(links))
+    parts = workbook([("Links", cells)], after_data=f"<hyperlinks>{elements}</hyperlinks>")
+    parts["xl/worksheets/sheet1.xml"] = parts["xl/worksheets/sheet1.xml"].replace(f"<worksheet {MAIN}>",
+                                                                                  f"<worksheet {MAIN} {REL}>")
+    targets = "".join(f'<Relationship Id="rIdL{index}" Type="{HYPERLINK}" Target="{url}" TargetMode="External"/>'
+                      for index, (_, url) in enumerate(links))
+    parts["xl/worksheets/_rels/sheet1.xml.rels"] = f"<Relationships {RELS}>{targets}</Relationships>"
+    return package(parts)
+
+
+def links_over_each_other(filled=("A1", "B1", "A2", "B2")):
+    """Links over A1:B2, A1 and B2, on a sheet whose `filled` cells hold their own reference."""
+    rows = {}
+    for ref in filled:
+        rows.setdefault(ref[1:], []).append(inline(ref, ref))
+    cells = "".join(f'<row r="{row}">{"".join(rows[row])}</row>' for row in sorted(rows))
+    return linked_sheet(cells, [("A1:B2", "https://example.com/range"), ("A1", "https://example.com/a1"),
+                                ("B2", "https://example.com/b2")])
+
+
+def distinct_whole_sheet_links(count=200_000):
+    """`count` links, each over the whole sheet and to a url of its own, on 40,000 cells."""
+    return linked_sheet(grid_cells(200, 200), [("A1:XFD1048576", f"https://example.com/{index}")
+                                               for index in range(count)])
+
+
 def grid_cells(rows, cols):
     """`rows` x `cols` numeric cells from A1 (placed by their order, without references), each
     holding its column number."""

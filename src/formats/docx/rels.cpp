@@ -127,8 +127,8 @@ types::MediaMap collect_media(zip::ZipArchive& archive, std::string_view source_
   types::MediaMap media;
   for (const auto* entry : images) {
     std::string path = resolve_relationship_target(source_part, entry->second.target);
-    // The first bytes tell the format; the rest waits for an image query (the text never pays for
-    // the pictures).
+    // The first bytes tell the format; the rest waits until every story is read (the text never
+    // holds the pictures).
     zip::ZipResult<std::vector<std::byte>> head = archive.read_prefix(path, kFormatPrefixBytes);
     if (head.ok()) {
       const model::ImageFormat format = xml_utils::guess_image_format(head.value());

@@ -52,7 +52,7 @@ struct Relationship {
 // Relationship Id -> relationship.
 using RelationshipMap = std::unordered_map<std::string, Relationship>;
 // A picture of a part: the archive entry that holds it and its format, told from its first bytes.
-// Its bytes are read only when the images are asked for (formats/docx/decode/pictures.hpp).
+// Its bytes are kept only when the images are asked for (formats/docx/decode/pictures.hpp).
 struct MediaPayload {
   std::string path;
   model::ImageFormat format = model::ImageFormat::Unknown;

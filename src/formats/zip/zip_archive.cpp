@@ -169,12 +169,7 @@ ZipResult<std::vector<std::byte>> ZipArchive::read_index_within(uint64_t index,
   if (file == nullptr)
     return ZipError{ZipErrorKind::EntryNotOpened, describe(zip_get_error(archive))};
 
-  const uint64_t archive_left = limits_.max_archive_bytes > bytes_decompressed_
-                                    ? limits_.max_archive_bytes - bytes_decompressed_
-                                    : 0;
-  const uint64_t entry_max = std::min(max_bytes, limits_.max_entry_bytes);
-  const bool archive_bound = archive_left < entry_max;
-  const uint64_t allowed = std::min(entry_max, archive_left);
+  const auto [allowed, archive_bound] = allowance(max_bytes);
   // One byte past the limit is enough to know it was passed; never ask for more.
   const uint64_t read_cap = std::min<uint64_t>(allowed, std::numeric_limits<size_t>::max() - 1) + 1;
 
@@ -215,17 +210,56 @@ ZipResult<std::vector<std::byte>> ZipArchive::read_index_within(uint64_t index,
       break;
   }
   bytes_decompressed_ += out.size();
-  if (out.size() > allowed) {
-    if (!archive_bound && max_bytes < limits_.max_entry_bytes) {
-      return ZipError{ZipErrorKind::LimitExceeded,
-                      "entry inflates past " + std::to_string(max_bytes) + " bytes"};
-    }
-    const uint64_t limit = archive_bound ? limits_.max_archive_bytes : limits_.max_entry_bytes;
-    return ZipError{ZipErrorKind::LimitExceeded, std::string(archive_bound ? "archive" : "entry") +
-                                                     " exceeds the decompression limit of " +
-                                                     std::to_string(limit) + " bytes"};
-  }
+  if (out.size() > allowed)
+    return past_allowance(max_bytes, archive_bound);
   return out;
+}
+
+ZipResult<uint64_t> ZipArchive::check_within(std::string_view name, uint64_t max_bytes) {
+  const std::optional<uint64_t> index = locate(name);
+  if (!index)
+    return ZipError{ZipErrorKind::EntryNotFound, describe_code(ZIP_ER_NOENT)};
+  FilePtr file(zip_fopen_index(handle_->archive, *index, 0));
+  if (file == nullptr)
+    return ZipError{ZipErrorKind::EntryNotOpened, describe(zip_get_error(handle_->archive))};
+  const auto [allowed, archive_bound] = allowance(max_bytes);
+  std::vector<std::byte> scratch(kMinReadChunk);
+  uint64_t inflated = 0;
+  // As a read does: stop one byte past the allowance.
+  while (inflated <= allowed) {
+    const uint64_t want = std::min<uint64_t>(scratch.size(), allowed - inflated + 1);
+    const zip_int64_t got = zip_fread(file.get(), scratch.data(), want);
+    if (got < 0) {
+      bytes_decompressed_ += inflated;
+      return ZipError{ZipErrorKind::ReadFailed, describe(zip_file_get_error(file.get()))};
+    }
+    if (got == 0)
+      break;
+    inflated += static_cast<uint64_t>(got);
+  }
+  bytes_decompressed_ += inflated;
+  if (inflated > allowed)
+    return past_allowance(max_bytes, archive_bound);
+  return inflated;
+}
+
+ZipArchive::ReadAllowance ZipArchive::allowance(uint64_t max_bytes) const {
+  const uint64_t archive_left = limits_.max_archive_bytes > bytes_decompressed_
+                                    ? limits_.max_archive_bytes - bytes_decompressed_
+                                    : 0;
+  const uint64_t entry_max = std::min(max_bytes, limits_.max_entry_bytes);
+  return {std::min(entry_max, archive_left), archive_left < entry_max};
+}
+
+ZipError ZipArchive::past_allowance(uint64_t max_bytes, bool archive_bound) const {
+  if (!archive_bound && max_bytes < limits_.max_entry_bytes) {
+    return ZipError{ZipErrorKind::LimitExceeded,
+                    "entry inflates past " + std::to_string(max_bytes) + " bytes"};
+  }
+  const uint64_t limit = archive_bound ? limits_.max_archive_bytes : limits_.max_entry_bytes;
+  return ZipError{ZipErrorKind::LimitExceeded, std::string(archive_bound ? "archive" : "entry") +
+                                                   " exceeds the decompression limit of " +
+                                                   std::to_string(limit) + " bytes"};
 }
 
 }  // namespace kivo::formats::zip

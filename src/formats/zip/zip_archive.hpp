@@ -97,6 +97,10 @@ class ZipArchive {
   // a longer one gives LimitExceeded once one byte past `max_bytes` is inflated, whatever the
   // entry records.
   ZipResult<std::vector<std::byte>> read_within(std::string_view name, uint64_t max_bytes);
+  // Inflates the named entry as read_within() would, through a small buffer that keeps nothing,
+  // and gives the number of bytes it holds, or the error read_within() would give. So an entry is
+  // checked (its data, its CRC, its size) without holding it.
+  ZipResult<uint64_t> check_within(std::string_view name, uint64_t max_bytes);
   // The first `max_bytes` decompressed bytes of the named entry (all of a shorter one), counted
   // against the archive's budget; the rest is never inflated. Errors: EntryNotFound,
   // EntryNotOpened, ReadFailed, LimitExceeded (the archive budget has less than `max_bytes` left).
@@ -111,6 +115,15 @@ class ZipArchive {
   ZipArchive(std::unique_ptr<Handle> handle, ZipLimits limits);
   // Reads entry `index` whole, stopping one byte past `max_bytes` or past the archive's budget.
   ZipResult<std::vector<std::byte>> read_index_within(uint64_t index, uint64_t max_bytes);
+  // What a read of at most `max_bytes` may inflate now, and whether the archive's budget or the
+  // limits bind it.
+  struct ReadAllowance {
+    uint64_t allowed = 0;
+    bool archive_bound = false;
+  };
+  ReadAllowance allowance(uint64_t max_bytes) const;
+  // The error of a read that inflated past its allowance.
+  ZipError past_allowance(uint64_t max_bytes, bool archive_bound) const;
 
   std::unique_ptr<Handle> handle_;
   ZipLimits limits_;

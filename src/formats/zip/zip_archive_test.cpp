@@ -170,6 +170,30 @@ TEST(ZipArchive, ReadsWithinABoundAndStopsPastIt) {
   EXPECT_EQ(archive.read_within("missing", 10).error().kind, ZipErrorKind::EntryNotFound);
 }
 
+// A check inflates as a read within the same bound does, keeping nothing, and fails alike.
+TEST(ZipArchive, ChecksWithinABoundAsAReadDoes) {
+  auto bytes = make_zip({zeros("big", uint64_t{64} << 20), zeros("a", 3000),
+                         entry("crc", "damaged payload", false)});
+  bytes[find_bytes(bytes, "damaged")] = std::byte{'D'};  // the CRC no longer matches
+  auto opened = ZipArchive::open(bytes);
+  ASSERT_TRUE(opened.ok());
+  ZipArchive& archive = opened.value();
+  auto past = archive.check_within("big", 4096);
+  ASSERT_FALSE(past.ok());
+  EXPECT_EQ(past.error().kind, ZipErrorKind::LimitExceeded);
+  EXPECT_EQ(past.error().description, "entry inflates past 4096 bytes");
+  EXPECT_EQ(archive.bytes_decompressed(), 4097u);
+  auto exact = archive.check_within("a", 3000);
+  ASSERT_TRUE(exact.ok());
+  EXPECT_EQ(exact.value(), 3000u);
+  EXPECT_EQ(archive.bytes_decompressed(), 4097u + 3000u);
+  auto damaged = archive.check_within("crc", 100);
+  ASSERT_FALSE(damaged.ok());
+  EXPECT_EQ(damaged.error().kind, ZipErrorKind::ReadFailed);
+  EXPECT_EQ(damaged.error().description, archive.read_within("crc", 100).error().description);
+  EXPECT_EQ(archive.check_within("missing", 10).error().kind, ZipErrorKind::EntryNotFound);
+}
+
 // The first bytes of an entry cost only themselves, however far the entry would inflate.
 TEST(ZipArchive, ReadsThePrefixOfAnEntryAlone) {
   ZipEntrySpec bomb = zeros("media/bomb.png", uint64_t{64} << 20);

@@ -366,16 +366,28 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
   auto text_at = [&](std::size_t prim_idx) { return content_of(primitives[prim_idx]); };
   const Pictures pictures(primitives);
 
+  // Edges are compared in ems across the page: two average characters of the run's first line,
+  // at most the em up the page (the page's width is not known here).
+  auto edge_em = [&](std::span<const Line> run) {
+    const float char_width = word_room(primitives[run.front().first]).char_width;
+    return char_width > 0.0f ? std::min(kCharsPerEm * char_width, em_of(run.front()))
+                             : em_of(run.front());
+  };
+  // The edge the page's text is set to, over all its neighbouring lines: a run of two lines has
+  // too few to tell by itself.
+  const Alignment page_alignment = alignment_of(lines, edge_em(lines));
+
   // Splits one run of lines (one column, one size, a steady pitch) into paragraphs: at a line
   // ending short of the measure before a new sentence, and, in text set flush left, at an indent
   // (or, under a hanging first line, where the lines come back out).
   auto split_run = [&](std::span<const Line> run) {
-    // Edges are compared in ems across the page: two average characters of the run's first line,
-    // at most the em up the page (the page's width is not known here).
-    const float char_width = word_room(primitives[run.front().first]).char_width;
-    const float em = char_width > 0.0f ? std::min(kCharsPerEm * char_width, em_of(run.front()))
-                                       : em_of(run.front());
-    const Alignment alignment = alignment_of(run, em);
+    const float em = edge_em(run);
+    Alignment alignment = alignment_of(run, em);
+    // Two lines ending at one right edge on a page set flush right are set flush right too (the
+    // second, short, line is no indented first line).
+    if (run.size() == 2 && page_alignment == Alignment::Right &&
+        std::abs(run[0].right - run[1].right) <= kAlignedEms * em)
+      alignment = Alignment::Right;
     float measure_left = run.front().left;
     float measure_right = run.front().right;
     for (const Line& line : run) {

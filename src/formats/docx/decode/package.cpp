@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "formats/docx/body/events.hpp"
 #include "formats/docx/rels.hpp"
@@ -49,21 +51,23 @@ std::pair<uint32_t, float> starting_position(const model::Chunked<model::Primiti
   return {page, bottom + 1.0f};
 }
 
-}  // namespace
+// One story relationship of the main part.
+struct Entry {
+  StoryType type;
+  const std::string* id;
+  const std::string* target;
+};
 
-void process_secondary_parts(zip::ZipArchive& archive, std::string_view main_part,
-                             const types::RelationshipMap& main_relationships,
-                             const types::StyleMap& styles, const types::NumberingMap& numbering,
-                             model::Chunked<model::Primitive>& primitives,
-                             uint64_t& emission_counter, std::vector<model::Warning>& warnings,
-                             types::DocxPackageIssueCounts& counts,
-                             std::vector<types::PictureSource>* pictures) {
-  const auto [start_page, start_y] = starting_position(primitives);
-  struct Entry {
-    StoryType type;
-    const std::string* id;
-    const std::string* target;
-  };
+// One story part with the relationships that name it: the first of them in story order, and how
+// many there are.
+struct StoryPart {
+  Entry first;
+  std::string path;
+  uint32_t relationships = 0;
+};
+
+// The story relationships in story order: by kind, then target, then id.
+std::vector<Entry> story_relationships(const types::RelationshipMap& main_relationships) {
   std::vector<Entry> stories;
   for (const auto& [id, relationship] : main_relationships) {
     if (relationship.external)
@@ -78,25 +82,67 @@ void process_secondary_parts(zip::ZipArchive& archive, std::string_view main_par
       return *left.target < *right.target;
     return *left.id < *right.id;
   });
+  return stories;
+}
 
+// The parts the stories name, each once, in the order of the first relationship naming it.
+std::vector<StoryPart> story_parts(std::string_view main_part, const std::vector<Entry>& stories) {
+  std::vector<StoryPart> parts;
+  std::unordered_map<std::string, size_t> part_of;
+  for (const Entry& entry : stories) {
+    std::string path = rels::resolve_relationship_target(main_part, *entry.target);
+    const auto [found, added] = part_of.try_emplace(path, parts.size());
+    if (added)
+      parts.push_back(StoryPart{entry, std::move(path), 0});
+    StoryPart& part = parts[found->second];
+    part.relationships = model::saturating_add<uint32_t>(part.relationships, 1);
+  }
+  return parts;
+}
+
+}  // namespace
+
+void process_secondary_parts(zip::ZipArchive& archive, std::string_view main_part,
+                             const types::RelationshipMap& main_relationships,
+                             const types::StyleMap& styles, const types::NumberingMap& numbering,
+                             model::Chunked<model::Primitive>& primitives,
+                             uint64_t& emission_counter, std::vector<model::Warning>& warnings,
+                             types::DocxPackageIssueCounts& counts,
+                             std::vector<types::PictureSource>* pictures) {
+  const auto [start_page, start_y] = starting_position(primitives);
+  // A part that several relationships name is read once, for the first of them in story order:
+  // read for each, a header named a thousand times would be a thousand headers.
+  const std::vector<StoryPart> parts =
+      story_parts(main_part, story_relationships(main_relationships));
   std::map<std::string_view, uint32_t> missing;
   float y = start_y;
-  for (const Entry& entry : stories) {
-    const std::string path = rels::resolve_relationship_target(main_part, *entry.target);
+  for (const StoryPart& part : parts) {
+    const Entry& entry = part.first;
+    const std::string& path = part.path;
+    const std::string count = std::to_string(part.relationships);
     // The main part was read as the body: read again as a story it would repeat the whole body.
     if (path == main_part) {
       warnings.push_back(model::Warning{
           str_cat("DOCX ", entry.type.name, " relationship ", *entry.id, " points at ", path,
-                  ", the main document part already read as the body; it is not read again"),
+                  ", the main document part already read as the body; it is not read again",
+                  part.relationships > 1 ? str_cat(" (", count, " relationships name it)")
+                                         : std::string()),
           std::nullopt, model::WarningKind::UnresolvedRelationship});
       continue;
+    }
+    if (part.relationships > 1) {
+      warnings.push_back(model::Warning{
+          str_cat("DOCX story part ", path, " is named by ", count,
+                  " relationships; it is read once, as the ", entry.type.name,
+                  " of relationship ", *entry.id),
+          std::nullopt, model::WarningKind::UnexpectedStructure});
     }
     const types::RelationshipMap relationships =
         rels::parse_rels(archive, rels::relationship_part_path(path), warnings, false, counts);
     const types::MediaMap media =
         rels::collect_media(archive, path, relationships, warnings, counts);
-    Result<std::vector<std::byte>> part = rels::read_zip_entry(archive, path);
-    if (!part) {
+    Result<std::vector<std::byte>> bytes = rels::read_zip_entry(archive, path);
+    if (!bytes) {
       warnings.push_back(model::Warning{str_cat("Secondary DOCX part missing: ", path),
                                         std::nullopt, model::WarningKind::MissingPart});
       uint32_t& tally = missing[entry.type.missing_label];
@@ -105,7 +151,7 @@ void process_secondary_parts(zip::ZipArchive& archive, std::string_view main_par
     }
     uint32_t page = start_page;
     const bool malformed =
-        body::parse_body_xml(part.value(), styles, numbering, relationships, media, primitives,
+        body::parse_body_xml(bytes.value(), styles, numbering, relationships, media, primitives,
                              emission_counter, page, y, warnings, entry.type.story, pictures);
     y += 1.0f;
     if (malformed) {

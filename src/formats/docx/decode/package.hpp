@@ -16,8 +16,10 @@
 namespace kivo::formats::docx::decode {
 
 // Walks every header, footer, footnotes, endnotes and comments part the main part relates to, in
-// that order and then by target. A missing part warns (with a summary per kind for 2 or more); a
-// relationship aimed at the main part itself is skipped with a warning, the body being read once.
+// that order and then by target. A part named by several relationships is read once, for the
+// first of them, with one warning naming it and the count. A missing part warns (with a summary
+// per kind for 2 or more); a relationship aimed at the main part itself is skipped with a warning,
+// the body being read once.
 // Where each picture lies is appended to `pictures` when given.
 void process_secondary_parts(zip::ZipArchive& archive, std::string_view main_part,
                              const types::RelationshipMap& main_relationships,

@@ -158,10 +158,59 @@ TEST(DocxSecondaryStories, AStoryAimedAtTheMainPartIsNotReadAgain) {
   EXPECT_EQ(story_warnings(result),
             (std::vector<std::string>{
                 "UnresolvedRelationship: DOCX header relationship rId2 points at word/document.xml, "
-                "the main document part already read as the body; it is not read again",
-                "UnresolvedRelationship: DOCX comments relationship rId1 points at "
-                "word/document.xml, the main document part already read as the body; it is not "
-                "read again"}));
+                "the main document part already read as the body; it is not read again (2 "
+                "relationships name it)"}));
+}
+
+// A part named by many relationships is read once, for the first in story order, and its content
+// comes once: a header named a thousand times is one header, not a thousand.
+TEST(DocxSecondaryStories, APartNamedByManyRelationshipsIsReadOnce) {
+  struct Case {
+    std::string name;
+    std::vector<Rel> relationships;
+    std::vector<std::string> primitives;
+    std::vector<std::string> warnings;
+  };
+  const std::string note =
+      story("footnotes", "<w:footnote w:id=\"1\">" + para("note") + "</w:footnote>");
+  const std::vector<Case> cases = {
+      {"one header three times",
+       {{"rId7", "header", "header1.xml"},
+        {"rId2", "header", "header1.xml"},
+        {"rId3", "header", "./header1.xml"},
+        {"rId4", "footer", "footer1.xml"}},
+       {"p0 y0.00 'body' Para", "p0 y1.01 'head' PgHdr Para", "p0 y2.03 'foot' PgFtr Para"},
+       {"UnexpectedStructure: DOCX story part word/header1.xml is named by 3 relationships; it is "
+        "read once, as the header of relationship rId3"}},
+      {"a header named as a footer too",
+       {{"rId1", "footer", "header1.xml"}, {"rId2", "header", "header1.xml"}},
+       {"p0 y0.00 'body' Para", "p0 y1.01 'head' PgHdr Para"},
+       {"UnexpectedStructure: DOCX story part word/header1.xml is named by 2 relationships; it is "
+        "read once, as the header of relationship rId2"}},
+      {"notes twice",
+       {{"rId1", "footnotes", "footnotes.xml"}, {"rId2", "footnotes", "footnotes.xml"}},
+       {"p0 y0.00 'body' Para", "p0 y1.01 'note' Fn(1) Para"},
+       {"UnexpectedStructure: DOCX story part word/footnotes.xml is named by 2 relationships; it "
+        "is read once, as the footnotes of relationship rId1"}},
+      {"a missing part twice",
+       {{"rId1", "footer", "gone.xml"}, {"rId2", "footer", "gone.xml"}},
+       {"p0 y0.00 'body' Para"},
+       {"UnexpectedStructure: DOCX story part word/gone.xml is named by 2 relationships; it is "
+        "read once, as the footer of relationship rId1",
+        "MissingPart: Secondary DOCX part missing: word/gone.xml"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const model::DecodeResult result = decode_parts({
+        {"word/document.xml", document_xml(para("body"))},
+        {"word/_rels/document.xml.rels", rels(test.relationships)},
+        {"word/header1.xml", story("hdr", para("head"))},
+        {"word/footer1.xml", story("ftr", para("foot"))},
+        {"word/footnotes.xml", note},
+    });
+    EXPECT_EQ(describe_all(result.primitives), test.primitives);
+    EXPECT_EQ(story_warnings(result), test.warnings);
+  }
 }
 
 TEST(DocxSecondaryStories, MalformedStoriesAreCounted) {

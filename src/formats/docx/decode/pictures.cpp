@@ -76,13 +76,15 @@ model::ExtractedImage listed_image(const model::Primitive& primitive) {
   return extracted;
 }
 
-// Reads each picture once into the images that show it (`shown_by`: image index -> picture, null
-// for an image without one, such as an OLE placeholder), inflating no more than its entry records,
-// the size its admission was charged.
+// Reads each picture once (`shown_by`: image index -> picture, null for an image without one, such
+// as an OLE placeholder), inflating no more than its entry records, the size its admission was
+// charged; with `keep_bytes` into the images that show it, otherwise through a small buffer that
+// keeps nothing. A picture that cannot be read warns alike either way, so that the loss is told
+// whether or not the images were asked for.
 void read_picture_bytes(zip::ZipArchive& archive,
                         const std::vector<const types::PictureSource*>& shown_by,
-                        std::vector<model::ExtractedImage>& images,
-                        std::vector<Warning>& warnings) {
+                        std::vector<model::ExtractedImage>& images, std::vector<Warning>& warnings,
+                        bool keep_bytes) {
   std::vector<std::string_view> order;
   std::unordered_map<std::string_view, std::vector<size_t>> images_of;
   for (size_t image_idx = 0; image_idx < shown_by.size(); ++image_idx) {
@@ -96,19 +98,28 @@ void read_picture_bytes(zip::ZipArchive& archive,
   for (std::string_view path : order) {
     const std::vector<size_t>& showing = images_of.at(path);
     const std::optional<uint64_t> index = archive.locate(path);
-    const std::optional<uint64_t> recorded = index ? archive.recorded_size(*index) : std::nullopt;
-    zip::ZipResult<std::vector<std::byte>> read = archive.read_within(path, recorded.value_or(0));
-    if (!read.ok()) {
+    const uint64_t recorded = (index ? archive.recorded_size(*index) : std::nullopt).value_or(0);
+    std::optional<zip::ZipError> failure;
+    if (keep_bytes) {
+      zip::ZipResult<std::vector<std::byte>> read = archive.read_within(path, recorded);
+      if (read.ok()) {
+        for (size_t use = 0; use + 1 < showing.size(); ++use)
+          images[showing[use]].data = read.value();
+        images[showing.back()].data = std::move(read).value();
+      } else {
+        failure = read.error();
+      }
+    } else if (zip::ZipResult<uint64_t> checked = archive.check_within(path, recorded);
+               !checked.ok()) {
+      failure = checked.error();
+    }
+    if (failure) {
       const types::PictureSource& picture = *shown_by[showing.front()];
       warnings.push_back(Warning{
           str_cat("DOCX picture ", picture.path, " (rel ", picture.relationship_id,
-                  ") could not be read: ", read.error().description, "; its bytes are left out"),
+                  ") could not be read: ", failure->description, "; its bytes are left out"),
           images[showing.front()].page, WarningKind::MissingMedia});
-      continue;
     }
-    for (size_t use = 0; use + 1 < showing.size(); ++use)
-      images[showing[use]].data = read.value();
-    images[showing.back()].data = std::move(read).value();
   }
 }
 
@@ -165,8 +176,7 @@ std::vector<model::ExtractedImage> place_pictures(zip::ZipArchive& archive,
              left_out.contains(primitive.emission_order);
     });
   }
-  if (image_bytes)
-    read_picture_bytes(archive, shown_by, images, warnings);
+  read_picture_bytes(archive, shown_by, images, warnings, image_bytes);
   return images;
 }
 

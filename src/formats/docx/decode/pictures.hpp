@@ -1,8 +1,9 @@
 #pragma once
 // The pictures of a decoded WordprocessingML package, placed once every story has been read, so
-// that the text never pays for them: a picture keeps its image primitive only while the budget for
-// pictures and the archive's decompression budget, after the stories, can still hold it, and its
-// bytes are inflated only when the images themselves are asked for.
+// that the text never holds them: a picture keeps its image primitive only while the budget for
+// pictures and the archive's decompression budget, after the stories, can still hold it. Its bytes
+// are kept only when the images themselves are asked for; otherwise it is inflated through a small
+// buffer, so that a picture whose bytes would be lost is told whatever is asked first.
 
 #include <cstdint>
 #include <span>
@@ -26,10 +27,10 @@ inline constexpr uint64_t kPictureBudgetBytes = uint64_t{128} << 20;
 // `picture_budget` (counted once per image, however many show one picture), or inflate its entry
 // past the entry limit or past what is left of the archive's budget, is removed;
 // each picture left out gets one MissingMedia warning naming it. Returns the extracted images of
-// the image primitives left, in order. With `image_bytes` each picture's entry is then read, once,
-// into the images showing it, inflating no more than the entry records; a read that fails (damaged
-// data, or more bytes than the entry records) leaves those images without bytes and warns.
-// Without it nothing is inflated.
+// the image primitives left, in order. Each picture's entry is then inflated once, no further than
+// the entry records: with `image_bytes` into the images showing it, without it through a small
+// buffer that keeps nothing. A read that fails (damaged data, a CRC error, more bytes than the
+// entry records) leaves those images without bytes and warns, the same warning either way.
 std::vector<model::ExtractedImage> place_pictures(zip::ZipArchive& archive,
                                                   std::span<const types::PictureSource> pictures,
                                                   std::vector<model::Primitive>& primitives,

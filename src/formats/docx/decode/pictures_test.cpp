@@ -73,11 +73,13 @@ std::vector<uint64_t> orders(const std::vector<model::Primitive>& primitives) {
   return out;
 }
 
-TEST_F(PlacePictures, PicturesPastTheBudgetAreLeftOutNamedAndNothingIsInflated) {
+// Without the image bytes each picture kept is still inflated once, to tell a loss, but nothing
+// is kept, and the pictures left out are not inflated at all.
+TEST_F(PlacePictures, PicturesPastTheBudgetAreLeftOutNamedAndNoBytesAreKept) {
   const uint64_t before = package_.archive().bytes_decompressed();
   const std::vector<model::ExtractedImage> images =
       place_pictures(package_.archive(), sources_, primitives_, warnings_, false);
-  EXPECT_EQ(package_.archive().bytes_decompressed(), before);
+  EXPECT_EQ(package_.archive().bytes_decompressed(), before + 3000 + 3000 + 13);
   EXPECT_EQ(orders(primitives_), (std::vector<uint64_t>{0, 1, 3, 4, 5, 7}));
   EXPECT_EQ(texts(warnings_),
             (std::vector<std::string>{
@@ -161,25 +163,30 @@ TEST(PlacePicturesShownAgain, OneWarningNamesEveryShowingLeftOut) {
                 "picture is left out, and so are its 2 other showings"}));
 }
 
+// A picture that cannot be read is told alike whether its bytes were asked for or not, so that the
+// warnings do not hang on which query came first.
 TEST(PlacePicturesDamaged, APictureThatCannotBeReadKeepsItsPlaceWithoutBytes) {
   std::vector<zip::ZipEntrySpec> entries = {stored("word/media/a.png", kPng + "damaged payload")};
   std::vector<std::byte> bytes = zip::write_zip(entries).value();
   const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   bytes[text.find("damaged")] = std::byte{'D'};  // the CRC no longer matches
-  auto opened = zip::ZipArchive::open(bytes);
-  ASSERT_TRUE(opened.ok());
-  const std::vector<types::PictureSource> sources = {{0, "word/media/a.png", "rId1"}};
-  std::vector<model::Primitive> primitives = {image_primitive(0, 1)};
-  std::vector<model::Warning> warnings;
-  const std::vector<model::ExtractedImage> images =
-      place_pictures(opened.value(), sources, primitives, warnings, true);
-  ASSERT_EQ(images.size(), 1u);
-  EXPECT_TRUE(images[0].data.empty());
-  EXPECT_EQ(primitives.size(), 1u);
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(model::to_string(warnings[0]),
-            "[p1] MissingMedia: DOCX picture word/media/a.png (rel rId1) could not be read: CRC "
-            "error; its bytes are left out");
+  for (const bool image_bytes : {true, false}) {
+    SCOPED_TRACE(image_bytes);
+    auto opened = zip::ZipArchive::open(bytes);
+    ASSERT_TRUE(opened.ok());
+    const std::vector<types::PictureSource> sources = {{0, "word/media/a.png", "rId1"}};
+    std::vector<model::Primitive> primitives = {image_primitive(0, 1)};
+    std::vector<model::Warning> warnings;
+    const std::vector<model::ExtractedImage> images =
+        place_pictures(opened.value(), sources, primitives, warnings, image_bytes);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_TRUE(images[0].data.empty());
+    EXPECT_EQ(primitives.size(), 1u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(model::to_string(warnings[0]),
+              "[p1] MissingMedia: DOCX picture word/media/a.png (rel rId1) could not be read: CRC "
+              "error; its bytes are left out");
+  }
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ void run_annotation_appearances(fz_context* ctx, pdf_document* doc, pdf_obj* pag
   state->options.images = false;
   // Marked content left open by the page content does not reach its annotations.
   state->marked_stack.clear();
+  state->marked_past_depth = 0;
   state->marked_dirty = true;
   for (int idx = 0; idx < count; ++idx)
     run_annotation(ctx, doc, pdf_array_get(ctx, annots, idx), resources, dev, colorspaces, state);

@@ -319,6 +319,18 @@ float vertical_shift(fz_context* ctx, const CaptureState& state, const fz_text_s
   return width > 0.0F && width < 2.0F ? 0.5F * width : 0.5F;
 }
 
+// How far the library moved a glyph of vertical writing up its column from the pen, in text space
+// units: the y of the font's vertical metrics (CaptureState::vertical_shifts), 0.88 by default.
+float vertical_rise(const CaptureState& state, const fz_text_span* span,
+                    const fz_text_item& item) noexcept {
+  if (const auto found = state.vertical_shifts.find(span->font);
+      found != state.vertical_shifts.end()) {
+    const CodeWidth* listed = find_code_width(found->second.rise_by_glyph, item.gid, item.ucs);
+    return listed != nullptr ? listed->width : found->second.other_rise;
+  }
+  return 0.88F;
+}
+
 // A space glyph (items[idx]) whose advance the next glyph takes back (a TJ adjustment at least as
 // wide as the space, as some producers start a right-to-left run) leaves no room between its
 // neighbours: it is no word break, and its box would only stand over the next letter.
@@ -452,11 +464,20 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
     fz_point glyph_origin = fz_transform_point_xy(item.x, item.y, ctm);
     if (span->wmode != 0) {
       // The library draws a glyph of vertical writing from its pen position moved back across the
-      // column by half the glyph's width: glyphs of one column narrower than an em (digits, Latin
-      // letters, proportional kana) stand off its middle line. Their character is placed back on
-      // it, by the font's vertical metrics where its Tf was seen, else by the glyph's width.
+      // column by half the glyph's width and down it by the font's rise: glyphs of one column
+      // narrower than an em (digits, Latin letters, proportional kana) stand off its middle line,
+      // and every glyph a rise below its place. Their character is placed back on the pen, by the
+      // font's vertical metrics where its Tf was seen, else by the glyph's width and the default
+      // rise, so that its box is the cell the glyph fills: its advance down the column from the
+      // pen. A glyph advancing less than an em (a squeezed one) keeps its box's lower edge where
+      // its em box ends, an em below its top. Invisible text (an OCR layer) stays where the library
+      // puts it: such layers place their glyphs over the scanned characters as the library reads
+      // them.
+      const float rise = frame.invisible ? 0.0F : vertical_rise(state, span, item);
+      const float lift = std::clamp(advance - (1.0F - rise), 0.0F, std::max(rise, 0.0F));
       glyph_origin =
           plus(glyph_origin, scaled(frame.across, vertical_shift(ctx, state, span, item)));
+      glyph_origin = plus(glyph_origin, scaled(frame.dir, -lift));
     }
     if (extra == 0) {
       push_char(state, frame, item.ucs, glyph_origin, 0.0F, advance);

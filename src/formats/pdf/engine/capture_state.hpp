@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "formats/pdf/engine/actual_text.hpp"
 #include "formats/pdf/engine/page_content.hpp"
 #include "formats/pdf/engine/session.hpp"
 
@@ -136,6 +137,24 @@ struct CaptureState {
   std::vector<MarkedFrame> marked_stack;
   std::uint32_t marked_current = kNoMarkedContent;
   bool marked_dirty = false;
+  // Sequences opened past kMaxMarkedDepth: not on marked_stack, counted so that their EMCs close
+  // them; and whether the page had any.
+  std::size_t marked_past_depth = 0;
+  bool marked_too_deep = false;
+
+  // Marked content with /ActualText (actual_text_capture.cpp): the outermost sequence open, the
+  // sequences closed so far in order, the bytes of /ActualText strings read, and the sequences
+  // whose content stream ended inside them.
+  struct OpenActualText {
+    std::size_t depth = 0;       // of its frame in marked_stack
+    std::size_t first_char = 0;  // the first character captured inside it
+    std::u32string text;
+  };
+  std::optional<OpenActualText> actual_open;
+  std::vector<ActualTextRun> actual_runs;
+  std::size_t actual_text_bytes = 0;
+  bool actual_text_bytes_spent = false;
+  std::size_t actual_left_open = 0;
 
   // Resources in scope for font lookups: the page's, then each Form XObject's.
   pdf_document* doc = nullptr;
@@ -149,10 +168,13 @@ struct CaptureState {
   std::deque<FontCodeWidths> page_code_widths;  // those of fonts without an object number
   // Fonts of vertical writing set so far: how far the library moves each glyph back across its
   // column from the pen (half its width, text space units), by glyph and first Unicode value
-  // (CodeWidth::width), and for glyphs not listed.
+  // (CodeWidth::width), and for glyphs not listed; and how far up the column (the rise, 0.88 of
+  // an em unless the font says otherwise), likewise.
   struct VerticalShifts {
     std::vector<CodeWidth> by_glyph;
     float other = 0.5F;
+    std::vector<CodeWidth> rise_by_glyph;
+    float other_rise = 0.88F;
   };
   std::unordered_map<const fz_font*, VerticalShifts> vertical_shifts;
   std::size_t vertical_cids_looked = 0;  // CIDs looked at for them, all fonts of the page together
@@ -282,6 +304,29 @@ FieldRedraw redraw_page_fields(Session& session, int page_num);
 
 // Index of the current marked-content context (kNoMarkedContent outside any), creating it.
 std::uint32_t current_marked_content(CaptureState& state);
+
+// Marked-content sequences one page nests at most; deeper ones are read as part of the one
+// around them (thousands of nested sequences would otherwise cost time by the square of their
+// number, every context being read through the whole nest).
+inline constexpr std::size_t kMaxMarkedDepth = 256;
+// Bytes of /ActualText strings one page reads at most, all sequences together: one named
+// property list holding a long text may be used by every sequence of the page.
+inline constexpr std::size_t kMaxActualTextBytes = std::size_t{1} << 20;
+
+// Whether an /ActualText string of `bytes` may still be read on the page; counts it when so.
+bool take_actual_text_bytes(CaptureState& state, std::size_t bytes) noexcept;
+// After a frame was pushed: opens a sequence when the frame carries /ActualText and none is open
+// (the outermost one stands for everything drawn inside it).
+void open_actual_text(CaptureState& state) noexcept;
+// Before the top frame is popped by its EMC (text shown so far flushed): closes the sequence it
+// opened.
+void close_actual_text(CaptureState& state) noexcept;
+// The marked content from `depth` on ends with its content stream (a form's or the page's): a
+// sequence opened there is left open, and its glyphs keep their own text.
+void end_actual_text_at(CaptureState& state, std::size_t depth) noexcept;
+// After the capture: lays the text of the closed sequences over their characters and adds the
+// warnings of the page's marked content; a failure sets state.failed.
+void finish_actual_text(CaptureState& state, PageContent& out) noexcept;
 
 // Mends the CID-to-Unicode map of a composite font whose encoding is an embedded CMap with codes
 // longer than one byte: the library re-keys the /ToUnicode map from codes to CIDs through that

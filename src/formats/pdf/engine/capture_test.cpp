@@ -53,7 +53,7 @@ TEST(PdfEngineCapture, MarkedContentInsideOneTextObject) {
   const Expected expected[] = {
       {"First sentence.", 0, "P", false, std::nullopt},
       {" Second", 1, "P", false, std::nullopt},
-      {" nested", 2, "Span", false, "ACTUAL"},  // UTF-16BE ActualText
+      {"ACTUAL", 2, "Span", false, "ACTUAL"},  // " nested" read as its UTF-16BE ActualText
       {" tail", 1, "P", false, std::nullopt},
       {" artifact", std::nullopt, "Artifact", true, std::nullopt},
       {"Next", 3, "P", false, std::nullopt},  // the TJ gap of 0.25 em splits the span
@@ -92,7 +92,7 @@ TEST(PdfEngineCapture, TaggedDocumentContexts) {
       {"Title Heading", 0, "H1", false, std::nullopt},
       {"Hello", 1, "Para", false, std::nullopt},
       {"World", 1, "Para", false, std::nullopt},
-      {"abc", 2, "Span", false, "Replacement"},
+      {"Replacement", 2, "Span", false, "Replacement"},  // "abc" read as its ActualText
       {"Click here", 3, "Link", false, std::nullopt},
       {"Named props", 4, "P", false, std::nullopt},  // /Props1 from /Resources /Properties
       {"Invisible layer", std::nullopt, nullptr, false, std::nullopt},

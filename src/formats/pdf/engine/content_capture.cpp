@@ -2,7 +2,8 @@
 // and form handlers are wrapped:
 // - BDC/BMC/EMC first flush the text the processor has buffered (its ET handler only flushes),
 //   so glyphs shown before the marked-content change are tagged with the old context even when
-//   BDC/EMC sit inside one BT...ET; then they update our marked-content stack.
+//   BDC/EMC sit inside one BT...ET; then they update our marked-content stack, and note the
+//   characters captured inside marked content with /ActualText (actual_text_capture.cpp).
 // - Tf records the font's /BaseFont, weight and style from the resources in scope.
 // - Do (form) keeps the resources in scope for Tf and closes marked content left open inside.
 // The processor runs with the identity matrix, so the device receives user-space coordinates.
@@ -45,6 +46,11 @@ void push_frame(CaptureState& state, const char* tag, pdf_obj* mcid_obj, const c
   // MCIDs are non-negative integers; anything else does not identify marked content.
   const bool has_mcid = mcid_obj != nullptr && pdf_is_int(ctx, mcid_obj) != 0;
   const std::int64_t mcid = has_mcid ? pdf_to_int64(ctx, mcid_obj) : -1;
+  if (state.marked_stack.size() >= kMaxMarkedDepth) {
+    ++state.marked_past_depth;
+    state.marked_too_deep = true;
+    return;
+  }
   try {
     MarkedFrame frame;
     frame.tag = tag != nullptr ? tag : "";
@@ -55,13 +61,14 @@ void push_frame(CaptureState& state, const char* tag, pdf_obj* mcid_obj, const c
       frame.artifact_type = type != nullptr ? type : "";
       frame.artifact_subtype = subtype != nullptr ? subtype : "";
     }
-    if (has_actual)
+    if (has_actual && take_actual_text_bytes(state, actual_len))
       frame.actual_text = decode_text_string(std::string_view(actual, actual_len));
     state.marked_stack.push_back(std::move(frame));
   } catch (...) {
     state.failed = true;
   }
   state.marked_dirty = true;
+  open_actual_text(state);
 }
 
 void wrap_bdc(fz_context* ctx, pdf_processor* proc, const char* tag, pdf_obj* raw,
@@ -98,9 +105,15 @@ void wrap_bmc(fz_context* ctx, pdf_processor* proc, const char* tag) {
 void wrap_emc(fz_context* ctx, pdf_processor* proc) {
   CaptureState& state = *tls_capture;
   state.orig_et(ctx, proc);
-  if (!state.marked_stack.empty())
+  if (state.marked_past_depth > 0) {
+    --state.marked_past_depth;
+  } else if (!state.marked_stack.empty()) {
+    close_actual_text(state);
     state.marked_stack.pop_back();
+  }
   state.marked_dirty = true;
+  if (state.failed)
+    fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
   state.orig_emc(ctx, proc);
 }
 
@@ -208,6 +221,7 @@ void wrap_do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_ob
   if (state->failed)
     fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
   const std::size_t marked_depth = state->marked_stack.size();
+  const std::size_t marked_past_depth = state->marked_past_depth;
   // The form runs in a graphics state of its own, whatever its q and Q.
   const FollowedState followed = state->followed;
   const std::size_t saved = state->saved_followed.size();
@@ -221,9 +235,11 @@ void wrap_do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_ob
     state->saved_followed.resize(saved);
     state->saved_followed_floor = floor;
     if (state->marked_stack.size() > marked_depth) {  // marked content cannot span a form's end
+      end_actual_text_at(*state, marked_depth);
       state->marked_stack.resize(marked_depth);
       state->marked_dirty = true;
     }
+    state->marked_past_depth = marked_past_depth;
   }
   fz_catch(ctx) {
     fz_rethrow(ctx);
@@ -539,6 +555,7 @@ bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_n
       process_contents(ctx, proc, doc, resources, contents);
     }
     pdf_close_processor(ctx, proc);
+    end_actual_text_at(*state, 0);
     run_annotation_appearances(ctx, doc, page, resources, dev, colorspaces, state);
     fz_close_device(ctx, dev);
   }
@@ -659,6 +676,9 @@ void recapture_without_stray_arrays(Session& session, Ref page, int owner_num,
     }
     if (!ok || state.failed || state.over_budget)
       return;
+    finish_actual_text(state, again);
+    if (state.failed)
+      return;
     again.library_messages = session.messages.reported();
     again.library_messages_left_out = session.messages.left_out;
     again.warnings.push_back("Page content has " + std::to_string(stray.size()) +
@@ -734,6 +754,8 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
   } catch (...) {
     state.failed = true;
   }
+  if (ok && !state.failed)
+    finish_actual_text(state, out);
   if (ok && !state.failed && !state.over_budget && reports_unclosed_array(session.messages)) {
     recapture_without_stray_arrays(session, page, owner_num, visible, options, state.redrawn, out);
   }

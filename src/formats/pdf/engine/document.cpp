@@ -16,6 +16,7 @@
 #include "formats/pdf/engine/deep_arrays.hpp"
 #include "formats/pdf/engine/object_numbers.hpp"
 #include "formats/pdf/engine/session.hpp"
+#include "formats/pdf/engine/stacked_columns.hpp"
 
 namespace kivo::formats::pdf::engine {
 namespace {
@@ -715,6 +716,7 @@ Outcome<PageContent> Document::capture_page(std::size_t page_index,
   }
   if (visible)
     drop_outside(content, *visible);
+  read_stacked_glyphs_as_columns(content.chars);
   if (options.spans)
     content.spans = group_spans(content.chars);
   return content;

@@ -81,7 +81,9 @@ struct FontInfo {
 };
 
 // One character as painted. A glyph that maps to several characters (a ligature) gives one
-// TextChar per character, splitting the glyph's advance evenly.
+// TextChar per character, splitting the glyph's advance evenly. Glyphs drawn inside marked content
+// with /ActualText give the characters of that text instead, laid over their boxes (the outermost
+// sequence of a nest; glyphs drawing white space only keep their own).
 struct TextChar {
   char32_t unicode = 0xFFFD;  // Unicode scalar value; unmapped or invalid values become U+FFFD
   double origin_x = 0.0;      // baseline origin of the glyph

@@ -24,18 +24,20 @@ int glyph_of(fz_context* ctx, pdf_font_desc* font, int cid) noexcept {
   return gid;
 }
 
-// How far the library moves a CID's glyph back across the column from the pen, in text space
-// units: the x of its vertical metrics (half its width unless /W2 says otherwise).
-float shift_of(fz_context* ctx, pdf_font_desc* font, int cid) noexcept {
+// How far the library moves a CID's glyph back from the pen, in text space units: across the
+// column by the x of its vertical metrics (half its width unless /W2 says otherwise), and up it
+// by their y (/DW2, 880 unless the font says otherwise).
+pdf_vmtx metrics_of(fz_context* ctx, pdf_font_desc* font, int cid) noexcept {
   pdf_vmtx metrics = font->dvmtx;
   metrics.x = static_cast<short>(font->dhmtx.w / 2);
   fz_try(ctx) {
     metrics = pdf_lookup_vmtx(ctx, font, cid);
   }
   fz_catch(ctx) {
+    metrics = font->dvmtx;
     metrics.x = static_cast<short>(font->dhmtx.w / 2);
   }
-  return static_cast<float>(metrics.x) / 1000.0F;
+  return metrics;
 }
 
 }  // namespace
@@ -48,6 +50,7 @@ void record_vertical_shifts(fz_context* ctx, CaptureState& state, pdf_font_desc*
       return;
     CaptureState::VerticalShifts shifts;
     shifts.other = static_cast<float>(font->dhmtx.w) / 2000.0F;
+    shifts.other_rise = static_cast<float>(font->dvmtx.y) / 1000.0F;
     // The CIDs of the font's own widths and vertical metrics; every other one takes the default.
     int looked = 0;
     const auto add_range = [&](int lo, int hi) {
@@ -58,9 +61,11 @@ void record_vertical_shifts(fz_context* ctx, CaptureState& state, pdf_font_desc*
         if (gid < 0)
           continue;
         const int ucs = first_unicode(font, cid);
-        shifts.by_glyph.push_back(
-            CodeWidth{(static_cast<std::uint64_t>(gid) << 32) | static_cast<std::uint32_t>(ucs),
-                      shift_of(ctx, font, cid)});
+        const pdf_vmtx metrics = metrics_of(ctx, font, cid);
+        const std::uint64_t key =
+            (static_cast<std::uint64_t>(gid) << 32) | static_cast<std::uint32_t>(ucs);
+        shifts.by_glyph.push_back(CodeWidth{key, static_cast<float>(metrics.x) / 1000.0F});
+        shifts.rise_by_glyph.push_back(CodeWidth{key, static_cast<float>(metrics.y) / 1000.0F});
       }
     };
     for (int idx = 0; idx < font->hmtx_len; ++idx)
@@ -68,10 +73,13 @@ void record_vertical_shifts(fz_context* ctx, CaptureState& state, pdf_font_desc*
     for (int idx = 0; idx < font->vmtx_len; ++idx)
       add_range(font->vmtx[idx].lo, font->vmtx[idx].hi);
     std::sort(shifts.by_glyph.begin(), shifts.by_glyph.end());
-    shifts.by_glyph.erase(
-        std::unique(shifts.by_glyph.begin(), shifts.by_glyph.end(),
-                    [](const CodeWidth& a, const CodeWidth& b) { return a.key == b.key; }),
-        shifts.by_glyph.end());
+    const auto same_key = [](const CodeWidth& a, const CodeWidth& b) { return a.key == b.key; };
+    shifts.by_glyph.erase(std::unique(shifts.by_glyph.begin(), shifts.by_glyph.end(), same_key),
+                          shifts.by_glyph.end());
+    std::stable_sort(shifts.rise_by_glyph.begin(), shifts.rise_by_glyph.end());
+    shifts.rise_by_glyph.erase(
+        std::unique(shifts.rise_by_glyph.begin(), shifts.rise_by_glyph.end(), same_key),
+        shifts.rise_by_glyph.end());
     state.vertical_shifts.emplace(font->font, std::move(shifts));
   } catch (...) {
     state.failed = true;

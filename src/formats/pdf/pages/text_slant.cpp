@@ -36,23 +36,34 @@ bool is_blank(char32_t ch) {
 struct Piece {
   const engine::TextChar* first = nullptr;
   const engine::TextChar* last = nullptr;
+  // A space stands between two of its glyphs: several words set on one level baseline, as a page
+  // set level sets its lines (an OCR layer over a skewed scan sets each word on its own).
+  bool words = false;
 };
 
 // The stretches of upright characters on one baseline, in content order.
 std::vector<Piece> level_pieces(const std::vector<engine::TextChar>& chars) {
   std::vector<Piece> pieces;
+  bool blank_after_last = false;  // a blank was drawn since the open piece's last glyph
   for (const engine::TextChar& ch : chars) {
-    if (!is_upright(ch) || is_blank(ch.unicode))
+    if (!is_upright(ch))
       continue;
+    if (is_blank(ch.unicode)) {
+      blank_after_last = true;
+      continue;
+    }
     if (!pieces.empty()) {
       Piece& open = pieces.back();
       if (std::fabs(ch.origin_y - open.last->origin_y) < kSameBaseline &&
           ch.origin_x >= open.last->origin_x && ch.font_size == open.last->font_size) {
         open.last = &ch;
+        open.words = open.words || blank_after_last;
+        blank_after_last = false;
         continue;
       }
     }
     pieces.push_back({&ch, &ch});
+    blank_after_last = false;
   }
   return pieces;
 }
@@ -72,7 +83,10 @@ double text_slope(const engine::PageContent& content) {
     const double end = before.last->origin_x + before.last->advance;
     const double gap = after.first->origin_x - end;
     const double step = after.first->origin_y - before.last->origin_y;
-    if (!(std::fabs(after.first->font_size - before.last->font_size) <= 0.5F && gap > -0.5 * em &&
+    // Pieces of several words are lines set level: the step from one to the next piece on its
+    // baseline's height (the line of the next column, set a little higher or lower) is no slant.
+    if (before.words || after.words ||
+        !(std::fabs(after.first->font_size - before.last->font_size) <= 0.5F && gap > -0.5 * em &&
           gap <= kMaxPieceGapEm * em && std::fabs(step) <= kMaxStepEm * em)) {
       line_start = &after;
       continue;

@@ -39,6 +39,31 @@ engine::PageContent words_on_lines(double slope, double jitter) {
   return content;
 }
 
+// Twelve rows of three columns 180 pt apart, drawn row by row across the columns; each column's
+// line holds five words with a space drawn between them (ending 15 pt short of the next column), on one baseline, 2.5 pt below the line
+// of the column before it (a tax form's columns, each set a little lower than the one before).
+engine::PageContent stepped_columns() {
+  engine::PageContent content;
+  for (int row = 0; row < 12; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      double x = 42.0 + 180.0 * column;
+      const double base = 700.0 - 10.0 * row - 2.5 * column;
+      for (int pos = 0; pos < 30; ++pos) {
+        engine::TextChar ch;
+        ch.unicode = pos % 7 == 6 ? U' ' : U'a';
+        ch.origin_x = x;
+        ch.origin_y = base;
+        ch.box = {x, base - 2.0, 5.5, 10.0};
+        ch.font_size = 9.5F;
+        ch.advance = 5.5F;
+        content.chars.push_back(ch);
+        x += 5.5;
+      }
+    }
+  }
+  return content;
+}
+
 TEST(TextSlant, WordsSetAlongASlantAreLevelled) {
   engine::PageContent content = words_on_lines(0.04, 1.0);
   const double slope = text_slope(content);
@@ -59,6 +84,9 @@ TEST(TextSlant, LevelAndUnevenTextIsLeftAsItIs) {
   // Words of one baseline, and words whose baselines wander without a slant, measure no slope.
   EXPECT_EQ(text_slope(words_on_lines(0.0, 0.0)), 0.0);
   EXPECT_EQ(text_slope(words_on_lines(0.0, 1.0)), 0.0);
+  // Lines of several words on one level baseline are set level, however the next column's lines
+  // stand beside them: the columns step 2.5 pt down from one to the next.
+  EXPECT_EQ(text_slope(stepped_columns()), 0.0);
   engine::PageContent content = words_on_lines(0.0, 0.0);
   const engine::PageContent before = content;
   level_text(content, kLetter, 0.0);

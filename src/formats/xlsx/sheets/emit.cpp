@@ -56,6 +56,55 @@ PrimitiveKind::Text cell_text(std::string content, float font_size, bool bold) {
 const model::GeometryProvenance kGridProvenance{model::ValueOrigin::Reconstructed,
                                                 model::GeometrySpace::LogicalGrid};
 
+// The cells of a range; none when its corners are reversed.
+uint64_t cell_count(const types::SheetHyperlink& link) {
+  if (link.last_row < link.first_row || link.last_col < link.first_col)
+    return 0;
+  return (uint64_t{link.last_row} - link.first_row + 1) *
+         (uint64_t{link.last_col} - link.first_col + 1);
+}
+
+// The hyperlinks of a sheet by fewest cells first, so that the first holding a cell is the
+// smallest range there, then in metadata order. Identical copies (same range and url, adjacent in
+// metadata order) are indexed once.
+struct LinkIndex {
+  FirstRangeIndex ranges;
+  std::vector<uint32_t> link_by_size;      // index position -> hyperlink (metadata order)
+  std::vector<uint32_t> distinct_link_of;  // hyperlink -> its distinct link (index position)
+};
+
+LinkIndex index_hyperlinks(const std::vector<types::SheetHyperlink>& links) {
+  LinkIndex index;
+  std::vector<uint32_t> distinct;  // the first of each run of identical hyperlinks
+  index.distinct_link_of.resize(links.size());
+  for (size_t link_idx = 0; link_idx < links.size(); ++link_idx) {
+    if (link_idx == 0 || !(links[link_idx] == links[link_idx - 1]))
+      distinct.push_back(static_cast<uint32_t>(link_idx));
+    index.distinct_link_of[link_idx] = static_cast<uint32_t>(distinct.size() - 1);
+  }
+  std::vector<uint32_t> by_size(distinct.size());
+  for (size_t pos = 0; pos < by_size.size(); ++pos)
+    by_size[pos] = static_cast<uint32_t>(pos);
+  std::stable_sort(by_size.begin(), by_size.end(), [&](uint32_t left, uint32_t right) {
+    return cell_count(links[distinct[left]]) < cell_count(links[distinct[right]]);
+  });
+  // A distinct link's index position is where it sorted.
+  std::vector<uint32_t> position_of(by_size.size());
+  std::vector<CellRange> ranges;
+  ranges.reserve(by_size.size());
+  index.link_by_size.resize(by_size.size());
+  for (size_t pos = 0; pos < by_size.size(); ++pos) {
+    const types::SheetHyperlink& link = links[distinct[by_size[pos]]];
+    ranges.push_back({link.first_row, link.first_col, link.last_row, link.last_col});
+    index.link_by_size[pos] = distinct[by_size[pos]];
+    position_of[by_size[pos]] = static_cast<uint32_t>(pos);
+  }
+  for (uint32_t& link : index.distinct_link_of)
+    link = position_of[link];
+  index.ranges = FirstRangeIndex(ranges);
+  return index;
+}
+
 }  // namespace
 
 struct SheetContext::Index {
@@ -65,7 +114,7 @@ struct SheetContext::Index {
   // Tables and links may overlap by the thousand: the first holding a cell is found without
   // visiting the others.
   FirstRangeIndex tables;
-  FirstRangeIndex hyperlinks;
+  LinkIndex hyperlinks;
 };
 
 SheetContext::SheetContext(const types::SheetNativeMetadata& metadata, uint32_t rows, uint32_t cols,
@@ -88,11 +137,8 @@ SheetContext::SheetContext(const types::SheetNativeMetadata& metadata, uint32_t 
   for (const types::SheetNativeTable& table : metadata.tables)
     ranges.push_back({table.first_row, table.first_col, table.last_row, table.last_col});
   index->tables = FirstRangeIndex(ranges);
-  ranges.clear();
-  ranges.reserve(metadata.hyperlinks.size());
-  for (const types::SheetHyperlink& link : metadata.hyperlinks)
-    ranges.push_back({link.first_row, link.first_col, link.last_row, link.last_col});
-  index->hyperlinks = FirstRangeIndex(ranges);
+  index->hyperlinks = index_hyperlinks(metadata.hyperlinks);
+  links_shown_.assign(index->hyperlinks.link_by_size.size(), false);
   index_ = std::move(index);
 }
 
@@ -123,7 +169,28 @@ std::optional<size_t> SheetContext::table_at(uint32_t row, uint32_t col) const {
 }
 
 std::optional<size_t> SheetContext::hyperlink_at(uint32_t row, uint32_t col) const {
-  return index_->hyperlinks.first_holding(row, col);
+  const LinkIndex& links = index_->hyperlinks;
+  const std::optional<size_t> found = links.ranges.first_holding(row, col);
+  if (!found)
+    return std::nullopt;
+  links_shown_[*found] = true;
+  return links.link_by_size[*found];
+}
+
+SheetContext::LinksNotShown SheetContext::links_not_shown() const {
+  const LinkIndex& links = index_->hyperlinks;
+  LinksNotShown missing;
+  missing.distinct = links_shown_.size();
+  // In metadata order, so that the first named is the first the sheet lists.
+  for (size_t link_idx = 0; link_idx < links.distinct_link_of.size(); ++link_idx) {
+    const uint32_t distinct = links.distinct_link_of[link_idx];
+    if (links_shown_[distinct] || links.link_by_size[distinct] != link_idx)
+      continue;
+    ++missing.count;
+    if (missing.first == nullptr)
+      missing.first = &metadata_.hyperlinks[link_idx];
+  }
+  return missing;
 }
 
 void emit_sheet_title(uint32_t page, std::string_view name, std::vector<Primitive>& sink,
@@ -243,6 +310,26 @@ void warn_if_merges_hid_cells(std::string_view name, uint32_t page, const Hidden
                                         cell_reference(hidden.first.first, hidden.first.second) +
                                         "; only the top-left cell of a merged range is read",
                                     page, model::WarningKind::PartialExtraction});
+}
+
+void warn_if_links_not_shown(std::string_view name, const SheetContext& context,
+                             std::vector<model::Warning>& warnings) {
+  const SheetContext::LinksNotShown missing = context.links_not_shown();
+  if (missing.count == 0)
+    return;
+  const types::SheetHyperlink& first = *missing.first;
+  const std::string range =
+      cell_reference(first.first_row, first.first_col) +
+      (first.first_row == first.last_row && first.first_col == first.last_col
+           ? std::string()
+           : ":" + cell_reference(first.last_row, first.last_col));
+  warnings.push_back(model::Warning{
+      "Sheet '" + std::string(name) + "': " + std::to_string(missing.count) + " of its " +
+          std::to_string(missing.distinct) +
+          " hyperlinks are shown on no cell with content and are not listed, the first over " +
+          range + " to " + first.url +
+          "; a cell shows the link of the smallest range holding it",
+      context.page(), model::WarningKind::PartialExtraction});
 }
 
 void warn_if_heuristic_header_row(std::string_view name, uint32_t page,

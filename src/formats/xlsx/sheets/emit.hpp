@@ -40,8 +40,18 @@ class SheetContext {
   std::pair<uint32_t, uint32_t> spans_at(uint32_t row, uint32_t col) const;
   // Index of the first table (metadata order) containing the position.
   std::optional<size_t> table_at(uint32_t row, uint32_t col) const;
-  // Index of the first hyperlink (metadata order) whose range contains the position.
+  // Index of the hyperlink a cell at the position shows: of those whose range contains it, the
+  // one of fewest cells (a cell's own link wins over a range laid over it), the first in metadata
+  // order among equals. The link is noted as shown.
   std::optional<size_t> hyperlink_at(uint32_t row, uint32_t col) const;
+  // The hyperlinks shown on no cell so far, each once however many identical copies the sheet
+  // holds: the count and the first in metadata order.
+  struct LinksNotShown {
+    uint64_t count = 0;
+    uint64_t distinct = 0;  // the distinct hyperlinks of the sheet
+    const types::SheetHyperlink* first = nullptr;
+  };
+  LinksNotShown links_not_shown() const;
 
  private:
   struct Index;
@@ -50,6 +60,8 @@ class SheetContext {
   uint32_t cols_;
   uint32_t page_;
   std::unique_ptr<const Index> index_;
+  // Per distinct hyperlink, whether a cell has shown it: filled as the cells are emitted.
+  mutable std::vector<bool> links_shown_;
 };
 
 // The sheet name (NFC) as a bold level-1 heading at the top of the page; nothing for a blank name.
@@ -83,6 +95,12 @@ CellEmission emit_sheet_cell(const SheetContext& context, uint32_t row, uint32_t
 // merge over the whole sheet does not empty it without a word.
 void warn_if_merges_hid_cells(std::string_view name, uint32_t page, const HiddenCells& hidden,
                               std::vector<model::Warning>& warnings);
+
+// Reports the hyperlinks no cell showed (PartialExtraction), counting them and naming the first:
+// links under smaller ones over every cell of their range, or over empty cells only, are not
+// listed by links().
+void warn_if_links_not_shown(std::string_view name, const SheetContext& context,
+                             std::vector<model::Warning>& warnings);
 
 // The A1-style reference of a 0-based position ("B3" for row 2, column 1).
 std::string cell_reference(uint32_t row, uint32_t col);

@@ -77,7 +77,8 @@ TEST(XlsxEmit, TableAndLinkHints) {
     bool bold;
   } cases[] = {
       {1, 1, {HintKind(TableHeader{0}), HintKind(TableCell{0, 0, 1, 1})}, std::nullopt, true},
-      {2, 2, {HintKind(TableCell{1, 1, 1, 1})}, "https://a.example/", false},
+      {2, 2, {HintKind(TableCell{1, 1, 1, 1})}, "https://b.example/", false},  // its own link
+      {2, 3, {}, "https://a.example/", false},
       {5, 0, {}, std::nullopt, false},
       {4, 4, {}, "https://a.example/", false},
       {1, 5, {HintKind(TableHeader{1}), HintKind(TableCell{1, 1, 1, 1})}, std::nullopt, true},
@@ -97,6 +98,62 @@ TEST(XlsxEmit, TableAndLinkHints) {
   // Outside every table, the guessed header row still marks headers.
   EXPECT_EQ(emit_one(context, 0, 3, "h", 0u)->hints[0].kind,
             HintKind(model::hint_kind::TableHeader{3}));
+}
+
+// A cell shows the link of the smallest range holding it; the links shown on no cell are told,
+// each once however many identical copies the sheet holds.
+TEST(XlsxEmit, EachCellShowsItsSmallestLinkAndTheLinksShownNowhereAreTold) {
+  SheetNativeMetadata metadata;
+  // In metadata order (sorted by range, then url): A1, A1:B2 twice (identical), B2, and two
+  // ranges over the whole of A1:C3.
+  metadata.hyperlinks = {{"https://a1/", 0, 0, 0, 0},    {"https://range/", 0, 0, 1, 1},
+                         {"https://range/", 0, 0, 1, 1}, {"https://all-1/", 0, 0, 2, 2},
+                         {"https://all-2/", 0, 0, 2, 2}, {"https://b2/", 1, 1, 1, 1}};
+  const struct {
+    std::string name;
+    std::vector<std::pair<uint32_t, uint32_t>> filled;
+    std::vector<std::string> urls;  // of the filled cells, in order
+    std::string warning;
+  } cases[] = {
+      {"every cell filled",
+       {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 2}},
+       {"https://a1/", "https://range/", "https://range/", "https://b2/", "https://all-1/"},
+       "[p0] PartialExtraction: Sheet 'S': 1 of its 5 hyperlinks are shown on no cell with content "
+       "and are not listed, the first over A1:C3 to https://all-2/; a cell shows the link of the "
+       "smallest range holding it"},
+      {"only the cells of their own links",
+       {{0, 0}, {1, 1}},
+       {"https://a1/", "https://b2/"},
+       "[p0] PartialExtraction: Sheet 'S': 3 of its 5 hyperlinks are shown on no cell with content "
+       "and are not listed, the first over A1:B2 to https://range/; a cell shows the link of the "
+       "smallest range holding it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SheetContext context(metadata, 3, 3, 0);
+    std::vector<std::string> urls;
+    for (const auto& [row, col] : c.filled) {
+      const auto cell = emit_one(context, row, col, "v");
+      ASSERT_TRUE(cell);
+      for (const model::SemanticHint& hint : cell->hints) {
+        if (const auto* link = hint.kind.get_if<model::hint_kind::Link>())
+          urls.emplace_back(link->url());
+      }
+    }
+    EXPECT_EQ(urls, c.urls);
+    std::vector<model::Warning> warnings;
+    warn_if_links_not_shown("S", context, warnings);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(model::to_string(warnings[0]), c.warning);
+  }
+  // Identical copies alone lose nothing.
+  SheetNativeMetadata copies;
+  copies.hyperlinks = {{"https://same/", 0, 0, 2, 2}, {"https://same/", 0, 0, 2, 2}};
+  const SheetContext context(copies, 3, 3, 0);
+  EXPECT_TRUE(emit_one(context, 1, 1, "v"));
+  std::vector<model::Warning> warnings;
+  warn_if_links_not_shown("S", context, warnings);
+  EXPECT_TRUE(warnings.empty());
 }
 
 TEST(XlsxEmit, Title) {

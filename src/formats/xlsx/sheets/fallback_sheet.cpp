@@ -95,9 +95,11 @@ void process_sheet_with_workbook(fallback::Workbook& workbook, const SheetProces
   const auto [comment_rows, comment_cols] = comment_bounds(entry.metadata);
   rows = std::max(rows, comment_rows);
   cols = std::max(cols, comment_cols);
-  if (rows == 0 || cols == 0)
+  const SheetContext context(entry.metadata, std::max(rows, 1u), std::max(cols, 1u), page);
+  if (rows == 0 || cols == 0) {
+    warn_if_links_not_shown(entry.name, context, warnings);
     return;
-  const SheetContext context(entry.metadata, rows, cols, page);
+  }
   const std::optional<uint32_t> header_row = fallback_header_row(entry, cells, rows);
   warn_if_heuristic_header_row(entry.name, page, header_row, warnings);
   emit_sheet_title(page, entry.name, sink, counter);
@@ -127,6 +129,7 @@ void process_sheet_with_workbook(fallback::Workbook& workbook, const SheetProces
   for (; note != comments.end(); ++note)
     emit(note->first, std::string());
   warn_if_merges_hid_cells(entry.name, page, hidden, warnings);
+  warn_if_links_not_shown(entry.name, context, warnings);
   order_by_table(context, std::span(sink).subspan(first_cell), positions);
 }
 

@@ -554,6 +554,7 @@ Result<void> read_sheet(zip::ZipArchive& archive, const SheetProcessingEntry& en
             " cell(s) outside the spreadsheet limits of 1048576 rows and 16384 columns",
         context, WarningKind::PartialExtraction));
   if (profile.rows == 0 || profile.cols == 0) {
+    warn_if_links_not_shown(entry.name, unit_grid, context.warnings);
     take_back();
     return {};
   }
@@ -564,6 +565,7 @@ Result<void> read_sheet(zip::ZipArchive& archive, const SheetProcessingEntry& en
   if (profile.header_row)
     mark_header_row(sink, extent.row0_primitives);
   warn_if_merges_hid_cells(entry.name, context.page, extent.hidden, context.warnings);
+  warn_if_links_not_shown(entry.name, unit_grid, context.warnings);
   order_by_table(unit_grid, std::span(sink).subspan(first_cell), emitted.positions);
   scale_boxes(std::span(sink).subspan(first_cell), profile.rows, profile.cols);
   if (receiver != nullptr) {

@@ -79,12 +79,13 @@ float lead_size(const layout::TextLine& line) {
   return text_size(line);
 }
 
-// The primitives of a marker line set in its own text's size or smaller.
+// The primitives of a marker line set in its own text's size or smaller, and the marker that
+// leads it whatever its size (a bullet of a symbol font, set larger than the words after it).
 std::vector<std::size_t> item_pieces(const layout::TextLine& line) {
   const float size = lead_size(line);
   std::vector<std::size_t> pieces;
   for (const layout::TextSpan& span : line.spans) {
-    if (!(size > 0.0f) || span.font_size <= size * kMaxSizeRatio)
+    if (!(size > 0.0f) || span.font_size <= size * kMaxSizeRatio || &span == &line.spans.front())
       pieces.push_back(span.primitive_index);
   }
   return pieces;
@@ -166,9 +167,11 @@ bool ends_short(const layout::TextLine& above, const layout::TextLine& line, flo
              word_room(line.spans.front().text, line.spans.front().bbox.width).first_word;
 }
 
-bool ends_with_colon(const layout::TextLine& line) {
+// True when the line ends with a colon or a question mark: it introduces what follows (the items
+// of a list, the answer choices of a question).
+bool introduces(const layout::TextLine& line) {
   const std::string_view text = model::trim_end(line.spans.back().text);
-  return !text.empty() && text.back() == ':';
+  return !text.empty() && (text.back() == ':' || text.back() == '?');
 }
 
 class ItemFinder {
@@ -193,7 +196,8 @@ class ItemFinder {
   // left of it, are set in its size and run on from the line above (which does not end a sentence
   // short of the box's right edge), and a line with a marker right after an item opens the
   // next item (items set without space between them share a box), as does a line with a marker
-  // under a line ending in a colon. The box's other lines are no part of any item. A marker line
+  // under a line ending in a colon or a question mark, and a row led by a bullet glyph wherever it
+  // stands unless the box sets its paragraphs with a marker in their indent (below). The box's other lines are no part of any item. A marker line
   // set as a head over the line under it (a numbered heading over its paragraph) is no item: the
   // line after it may open one. Nor is a marker line whose one row of text runs on in lines back
   // left of it (a paragraph whose indented first line starts with a marker), nor a numbered line
@@ -218,13 +222,17 @@ class ItemFinder {
       const float box_right = box.bbox.x + box.bbox.width;
       bool may_open = true;
       bool after_colon = false;
+      bool marked_paragraphs = false;  // the box sets paragraphs with a marker in their indent
       for (std::size_t line_idx = 0; line_idx < lines.size(); ++line_idx) {
         const layout::TextLine& line = lines[line_idx];
-        const list::ListMarker marker = may_open || after_colon || !members.empty()
+        const bool bullet_row = line_idx > 0 && !marked_paragraphs &&
+                                below(lines[line_idx - 1], line) &&
+                                list::starts_with_bullet_glyph(line.spans.front().text);
+        const list::ListMarker marker = may_open || after_colon || bullet_row || !members.empty()
                                             ? list::detect_list_prefix(model::trim(line.text()))
                                             : list::ListMarker::None;
         may_open = false;
-        after_colon = ends_with_colon(line);
+        after_colon = introduces(line);
         if (marker != list::ListMarker::None) {
           close_item();
           if (line_idx + 1 < lines.size() && heads_text(line, lines[line_idx + 1])) {
@@ -261,6 +269,7 @@ class ItemFinder {
         if (item_lines == 1 && back_left) {
           members.clear();
           after_colon = false;
+          marked_paragraphs = true;
           continue;
         }
         close_item();

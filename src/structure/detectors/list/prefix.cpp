@@ -54,6 +54,17 @@ bool ends_marker(std::string_view text, std::size_t delimiter) {
 
 }  // namespace
 
+bool starts_with_bullet_glyph(std::string_view text) {
+  const std::string_view rest = model::trim_start(text);
+  if (rest.empty())
+    return false;
+  const model::DecodedChar first = model::decode_char(rest, 0);
+  if (first.code_point == 0x2013 || first.code_point == 0x2014 ||
+      std::find(kBullets.begin(), kBullets.end(), first.code_point) == kBullets.end())
+    return false;
+  return first.length == rest.size() || rest[first.length] == ' ' || rest[first.length] == '\t';
+}
+
 bool is_ordered_label(std::string_view label) {
   if (label.empty() || label.size() > 6)
     return false;

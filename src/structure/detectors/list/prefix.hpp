@@ -14,6 +14,10 @@ enum class ListMarker { None, Unordered, Ordered };
 // "(a)", "XII.", a reference number "[1]" to "[999]") followed by a space or nothing.
 ListMarker detect_list_prefix(std::string_view text);
 
+// True when `text` (leading white space ignored) starts with a bullet glyph proper (not a dash)
+// followed by a space, a tab or nothing: a mark that leads an item wherever a line starts with it.
+bool starts_with_bullet_glyph(std::string_view text);
+
 // True for a label of 1 to 6 bytes that is a decimal number 1..99 (one leading '+' allowed in a
 // longer label), a single ASCII letter, or a Roman numeral 1..20 in any letter case.
 bool is_ordered_label(std::string_view label);

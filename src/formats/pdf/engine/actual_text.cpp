@@ -1,0 +1,175 @@
+// Laying an /ActualText over the characters captured inside its marked content (actual_text.hpp).
+#include "formats/pdf/engine/actual_text.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "model/bidi_text.hpp"
+#include "model/unicode_normalize.hpp"
+#include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
+
+namespace kivo::formats::pdf::engine::detail {
+namespace {
+
+constexpr double kDegToRad = std::numbers::pi / 180.0;
+
+bool is_control(char32_t ch) noexcept {
+  return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
+}
+
+constexpr char32_t kUnread = 0xFFFD;
+
+// Whether the run's text reads its characters no better than they read themselves: it holds
+// white space only where they do (see apply_actual_text), or more U+FFFD than they do (a
+// producer that could not read its own glyphs either writes U+FFFD for them).
+bool reads_no_better(std::span<const TextChar> covered, std::u32string_view text) {
+  const auto is_space = [](const TextChar& ch) { return model::is_white_space(ch.unicode); };
+  if (std::all_of(covered.begin(), covered.end(), is_space))
+    return true;
+  const auto unread = std::count_if(covered.begin(), covered.end(),
+                                    [](const TextChar& ch) { return ch.unicode == kUnread; });
+  return std::count(text.begin(), text.end(), kUnread) > unread;
+}
+
+struct Direction {
+  double x = 1.0;
+  double y = 0.0;
+};
+
+Direction direction_of(const TextChar& ch) noexcept {
+  const double angle = static_cast<double>(ch.rotation) * kDegToRad;
+  return Direction{std::cos(angle), std::sin(angle)};
+}
+
+// Lays `part` over `unit`: its advance (and its box, along the baseline) split evenly, in order.
+void split_over(const TextChar& unit, std::u32string_view part, std::vector<TextChar>& out) {
+  const std::size_t count = part.size();
+  const Direction dir = direction_of(unit);
+  const double share = static_cast<double>(unit.advance) / static_cast<double>(count);
+  const bool along_x = std::fabs(dir.x) >= std::fabs(dir.y);
+  const bool forward = along_x ? dir.x >= 0.0 : dir.y >= 0.0;
+  const double slice = (along_x ? unit.box.width : unit.box.height) / static_cast<double>(count);
+  for (std::size_t idx = 0; idx < count; ++idx) {
+    TextChar ch = unit;
+    ch.unicode = part[idx];
+    ch.origin_x += dir.x * share * static_cast<double>(idx);
+    ch.origin_y += dir.y * share * static_cast<double>(idx);
+    ch.advance = static_cast<float>(share);
+    const double offset = slice * static_cast<double>(forward ? idx : count - 1 - idx);
+    if (along_x) {
+      ch.box.x += offset;
+      ch.box.width = slice;
+    } else {
+      ch.box.y += offset;
+      ch.box.height = slice;
+    }
+    out.push_back(ch);
+  }
+}
+
+// Whether `unit` stands on the line of `ch`: the same direction, its origin on ch's baseline
+// within half a font size.
+bool on_line_of(const TextChar& ch, const TextChar& unit) noexcept {
+  if (std::fabs(ch.rotation - unit.rotation) > 1.0F)
+    return false;
+  const Direction dir = direction_of(ch);
+  const double across =
+      (unit.origin_x - ch.origin_x) * -dir.y + (unit.origin_y - ch.origin_y) * dir.x;
+  return std::fabs(across) <= 0.5 * static_cast<double>(std::max(ch.font_size, unit.font_size));
+}
+
+// Widens `ch` over a covered character that takes no character of the text.
+void absorb(TextChar& ch, const TextChar& unit) noexcept {
+  const double right = std::max(ch.box.x + ch.box.width, unit.box.x + unit.box.width);
+  const double top = std::max(ch.box.y + ch.box.height, unit.box.y + unit.box.height);
+  ch.box.x = std::min(ch.box.x, unit.box.x);
+  ch.box.y = std::min(ch.box.y, unit.box.y);
+  ch.box.width = right - ch.box.x;
+  ch.box.height = top - ch.box.y;
+  const Direction dir = direction_of(ch);
+  const double reach = (unit.origin_x - ch.origin_x) * dir.x +
+                       (unit.origin_y - ch.origin_y) * dir.y + static_cast<double>(unit.advance);
+  ch.advance = std::max(ch.advance, static_cast<float>(reach));
+}
+
+// Lays `text` over the covered characters of the first one's line (the text is read once, and a
+// word it gives whole, such as one hyphenated over a line break, stays whole), in order: covered
+// character idx of g takes the characters from ceil(idx * n / g) up to ceil((idx + 1) * n / g),
+// so the first one always takes one. Covered characters on later lines take none.
+void lay_over(std::span<const TextChar> covered, std::u32string_view text,
+              std::vector<TextChar>& out) {
+  std::size_t units = 1;
+  while (units < covered.size() && on_line_of(covered[0], covered[units]))
+    ++units;
+  const std::size_t first_out = out.size();
+  const auto bound = [&](std::size_t unit) { return (unit * text.size() + units - 1) / units; };
+  for (std::size_t unit = 0; unit < units; ++unit) {
+    const std::size_t from = bound(unit);
+    const std::size_t to = bound(unit + 1);
+    if (from < to) {
+      split_over(covered[unit], text.substr(from, to - from), out);
+    } else if (out.size() > first_out) {
+      absorb(out.back(), covered[unit]);
+    }
+  }
+}
+
+}  // namespace
+
+std::u32string actual_text_chars(std::string_view utf8) {
+  const std::string composed = model::to_nfc(utf8);
+  std::u32string out;
+  out.reserve(composed.size());
+  for (std::size_t pos = 0; pos < composed.size();) {
+    const model::DecodedChar decoded = model::decode_char(composed, pos);
+    pos += decoded.length;
+    if (!is_control(decoded.code_point))
+      out.push_back(decoded.code_point);
+    else if (model::is_white_space(decoded.code_point))
+      out.push_back(U' ');
+  }
+  return out;
+}
+
+ActualTextApplied apply_actual_text(std::vector<TextChar>& chars,
+                                    std::span<const ActualTextRun> runs) {
+  ActualTextApplied applied;
+  std::vector<TextChar> out;
+  std::size_t copied = 0;  // characters before this index are in `out` or replaced
+  for (const ActualTextRun& run : runs) {
+    if (run.char_count == 0 || run.first_char < copied || run.first_char > chars.size() ||
+        run.char_count > chars.size() - run.first_char)
+      continue;
+    const auto covered = std::span<const TextChar>(chars).subspan(run.first_char, run.char_count);
+    if (reads_no_better(covered, run.text))
+      continue;
+    if (run.text.size() > kActualTextSlack + kActualTextPerChar * run.char_count) {
+      ++applied.too_long;
+      if (run.text.size() > applied.longest) {
+        applied.longest = run.text.size();
+        applied.longest_covers = run.char_count;
+      }
+      continue;
+    }
+    if (applied.replaced == 0)
+      out.reserve(chars.size());
+    const auto begin = chars.begin() + static_cast<std::ptrdiff_t>(run.first_char);
+    out.insert(out.end(), chars.begin() + static_cast<std::ptrdiff_t>(copied), begin);
+    // Right-to-left text is given in logical order; the page shows it the other way round.
+    const std::optional<model::LogicalText> shown = model::visual_to_logical(run.text);
+    lay_over(covered, shown ? std::u32string_view(shown->text) : std::u32string_view(run.text),
+             out);
+    copied = run.first_char + run.char_count;
+    ++applied.replaced;
+  }
+  if (applied.replaced == 0)
+    return applied;
+  out.insert(out.end(), chars.begin() + static_cast<std::ptrdiff_t>(copied), chars.end());
+  chars = std::move(out);
+  return applied;
+}
+
+}  // namespace kivo::formats::pdf::engine::detail
