@@ -816,15 +816,22 @@ def test_pictures_past_the_entry_limit_are_left_out_and_the_others_keep_their_by
 # ---- page budgets that hold while reading, losses that are said ----
 
 ALIKE_CHILD = r"""
-import json, resource, sys, time, zirivar
+import hashlib, json, sys, time, zirivar
 from concurrent.futures import ThreadPoolExecutor
-QUERIES = ["text", "markdown", "tables", "to_json", "warnings", "links", "outline", "processability"]
+QUERIES = ["text", "markdown", "tables", "to_json", "images", "warnings", "links", "outline", "processability"]
+
+def peak_mib():
+    # The high-water mark of this program's own memory (rusage's counts the parent's before exec).
+    with open("/proc/self/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("VmHWM:")) // 1024
 
 def ask(doc, query):
     started = time.monotonic()
     try:
         answer = getattr(doc, query)()
         answer = repr(answer) if query == "processability" else answer
+        if query == "images":
+            answer = [dict(image, data=hashlib.sha256(image["data"]).hexdigest()) for image in answer]
     except zirivar.KivoError as error:
         answer = "KivoError: %s" % error
     return answer, time.monotonic() - started
@@ -832,7 +839,7 @@ def ask(doc, query):
 try:
     alone_doc, shared_doc = zirivar.Document.open(sys.argv[1]), zirivar.Document.open(sys.argv[1])
 except zirivar.KivoError as error:
-    print(json.dumps({"open": str(error), "peak_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024}))
+    print(json.dumps({"open": str(error), "peak_mib": peak_mib()}))
     sys.exit()
 alone = [ask(alone_doc, query) for query in QUERIES]
 with ThreadPoolExecutor(max_workers=8) as pool:
@@ -840,7 +847,7 @@ with ThreadPoolExecutor(max_workers=8) as pool:
 print(json.dumps({"answers": dict(zip(QUERIES, [answer for answer, _ in alone])),
                   "alike": [answer for answer, _ in alone] == [answer for answer, _ in together],
                   "seconds": max(seconds for _, seconds in alone + together),
-                  "peak_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024}))
+                  "peak_mib": peak_mib()}))
 """
 
 
@@ -963,3 +970,4 @@ def test_every_value_of_a_page_of_many_fields_is_read():
     assert all(f"v{index}" in text.split() for index in range(300)), text
     assert answers["warnings"] == []
     assert answers_whatever_came_first("field_many.pdf")["warnings"] == []
+
