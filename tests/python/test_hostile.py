@@ -971,3 +971,27 @@ def test_every_value_of_a_page_of_many_fields_is_read():
     assert answers["warnings"] == []
     assert answers_whatever_came_first("field_many.pdf")["warnings"] == []
 
+
+# ---- one element the library cannot read costs that element, not its page ----
+
+@pytest.mark.parametrize("name, text, lost", [
+    # Form XObjects 33 deep: the innermost word is not drawn; the 33rd form raised an error that ended the page.
+    ("forms_too_deep.pdf", "Readable\nAfter forms",
+     "Form XObjects nested more than 32 deep: 1 not run; what they draw is missing"),
+    # An inline image 100,000 pixels wide, which the library refuses to load.
+    ("inline_image_wide.pdf", "Readable\nAfter image",
+     "Page content read without what the library cannot read: 1 inline image(s) wider or higher than 65536 pixels"
+     " skipped; the rest of the page is read"),
+    # A marked-content property dictionary nested 1,000 deep: the library runs out of error frames parsing it.
+    ("deep_marked_properties.pdf", "Readable\nMarked\nAfter marks",
+     "Page content read without what the library cannot read: 1 operand(s) nested more than 32 deep read as empty;"
+     " the rest of the page is read"),
+])
+def test_an_element_the_library_cannot_read_leaves_the_rest_of_its_page(name, text, lost):
+    # Each of these ended its page where it stood: the page was blocked, the text before it lost too.
+    answers = run_alike(name)["answers"]
+    assert answers["text"] == text
+    assert answers["warnings"] == ["[p0] PartialExtraction: " + lost]
+    after = answers_whatever_came_first(name)
+    assert after["text"] == text and after["warnings"] == answers["warnings"]
+    assert "blockers=0" in after["report"] and "pages_with_content=1/1" in after["report"], after["report"]

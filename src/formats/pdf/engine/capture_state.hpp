@@ -233,6 +233,8 @@ struct CaptureState {
   bool over_budget = false;
   // Entries of the page's /Contents array past kMaxPageContentStreams, which were not read.
   std::size_t content_streams_left_out = 0;
+  // Form XObjects met past the deepest nesting run (content_capture.cpp), which were not run.
+  std::size_t forms_too_deep = 0;
 
   // The page's visible box: characters whose box centre lies outside it are not captured.
   std::optional<Box> visible;
