@@ -986,6 +986,10 @@ def test_every_value_of_a_page_of_many_fields_is_read():
     ("deep_marked_properties.pdf", "Readable\nMarked\nAfter marks",
      "Page content read without what the library cannot read: 1 operand(s) nested more than 32 deep read as empty;"
      " the rest of the page is read"),
+    # The same two inside Form XObjects: the forms run from copies without them.
+    ("forms_holding_unreadable_elements.pdf", "Readable\nIn image form\nIn marked form\nAfter forms",
+     "Page content read without what the library cannot read: 1 inline image(s) wider or higher than 65536 pixels"
+     " skipped; 1 operand(s) nested more than 32 deep read as empty; the rest of the page is read"),
 ])
 def test_an_element_the_library_cannot_read_leaves_the_rest_of_its_page(name, text, lost):
     # Each of these ended its page where it stood: the page was blocked, the text before it lost too.

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/pdf/engine/actual_text.hpp"
@@ -235,6 +236,14 @@ struct CaptureState {
   std::size_t content_streams_left_out = 0;
   // Form XObjects met past the deepest nesting run (content_capture.cpp), which were not run.
   std::size_t forms_too_deep = 0;
+  // Set when the page is captured again after an element the library cannot read ended it: forms
+  // then run from copies without such elements (repaired_form), kept in the session's map. The
+  // elements taken out of the forms run, each form counted once.
+  bool repair_forms = false;
+  std::unordered_map<int, RepairedForm>* repaired_forms = nullptr;
+  std::unordered_set<int> forms_repaired;
+  std::size_t inline_images_taken_out = 0;
+  std::size_t operands_taken_out = 0;
 
   // The page's visible box: characters whose box centre lies outside it are not captured.
   std::optional<Box> visible;
@@ -303,6 +312,10 @@ pdf_obj* normal_appearance(fz_context* ctx, pdf_obj* annot);
 // into /Annots keep what they have. Anything the library cannot do leaves the fields as they were.
 // May throw std::bad_alloc (outside any library frame).
 FieldRedraw redraw_page_fields(Session& session, int page_num);
+
+// The copy of `form` to run in its place while the page is captured again without the elements the
+// library cannot read (form_repair.cpp), or nullptr to run the form itself. The caller drops it.
+pdf_obj* repaired_form(fz_context* ctx, CaptureState& state, pdf_obj* form) noexcept;
 
 // Index of the current marked-content context (kNoMarkedContent outside any), creating it.
 std::uint32_t current_marked_content(CaptureState& state);

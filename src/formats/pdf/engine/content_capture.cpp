@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "formats/pdf/engine/capture_state.hpp"
@@ -221,9 +222,12 @@ void wrap_do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_ob
   if (budget_spent(*state))
     fz_throw(ctx, FZ_ERROR_ABORT, "page content budget exceeded");
   pdf_obj* resources = pdf_dict_get(ctx, form, PDF_NAME(Resources));
+  pdf_obj* copy = repaired_form(ctx, *state, form);
   push_resources(*state, resources != nullptr ? resources : page_resources);
-  if (state->failed)
+  if (state->failed) {
+    pdf_drop_obj(ctx, copy);
     fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
+  }
   const std::size_t marked_depth = state->marked_stack.size();
   const std::size_t marked_past_depth = state->marked_past_depth;
   // The form runs in a graphics state of its own, whatever its q and Q.
@@ -231,9 +235,10 @@ void wrap_do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_ob
   const std::size_t saved = state->saved_followed.size();
   const std::size_t floor = std::exchange(state->saved_followed_floor, saved);
   fz_try(ctx) {
-    state->orig_do_form(ctx, proc, name, form, page_resources);
+    state->orig_do_form(ctx, proc, name, copy != nullptr ? copy : form, page_resources);
   }
   fz_always(ctx) {
+    pdf_drop_obj(ctx, copy);
     state->resource_stack.pop_back();
     state->followed = followed;
     state->saved_followed.resize(saved);
@@ -679,10 +684,15 @@ struct Recapture {
   const std::vector<int>& redrawn;
 };
 
-// Captures the page again from `content` and keeps that capture in `out`, with `warning`, when it
-// succeeds within the page's budget; returns whether it did. Any failure leaves `out` as it was.
-bool recapture_from(const Recapture& how, std::span<const std::byte> content, std::string warning,
-                    PageContent& out) noexcept {
+// The warning a capture again is kept with, from what that capture did; nothing to keep the
+// first capture.
+using RecaptureWarning = std::function<std::optional<std::string>(const CaptureState&)>;
+
+// Captures the page again from `content` (with its forms run from copies without the elements the
+// library cannot read when `repair_forms`) and keeps that capture in `out`, with the warning, when
+// it succeeds within the page's budget; returns whether it did. Any failure leaves `out` as it was.
+bool recapture_from(const Recapture& how, std::span<const std::byte> content, bool repair_forms,
+                    const RecaptureWarning& warning, PageContent& out) noexcept {
   try {
     PageContent again;
     CaptureState state;
@@ -691,6 +701,8 @@ bool recapture_from(const Recapture& how, std::span<const std::byte> content, st
     state.document_code_widths = &how.session.code_widths;
     state.visible = how.visible;
     state.redrawn = how.redrawn;
+    state.repair_forms = repair_forms;
+    state.repaired_forms = &how.session.repaired_forms;
     ErrorText text;
     bool ok = false;
     {
@@ -702,12 +714,15 @@ bool recapture_from(const Recapture& how, std::span<const std::byte> content, st
     }
     if (!ok || state.failed || state.over_budget)
       return false;
+    std::optional<std::string> told = warning(state);
+    if (!told)
+      return false;
     finish_actual_text(state, again);
     if (state.failed)
       return false;
     again.library_messages = how.session.messages.reported();
     again.library_messages_left_out = how.session.messages.left_out;
-    again.warnings.push_back(std::move(warning));
+    again.warnings.push_back(std::move(*told));
     note_run_losses(state, again);
     again.lost_streams = std::move(out.lost_streams);
     again.lost_stream_count = out.lost_stream_count;
@@ -728,44 +743,54 @@ bool recapture_without_stray_arrays(const Recapture& how, PageContent& out) noex
       return false;
     for (const std::size_t at : stray)
       content[at] = std::byte{' '};
-    return recapture_from(how, content,
-                          "Page content has " + std::to_string(stray.size()) +
-                              " array opener(s) never closed; read as if they were not there",
-                          out);
+    const std::string told = "Page content has " + std::to_string(stray.size()) +
+                             " array opener(s) never closed; read as if they were not there";
+    return recapture_from(
+        how, content, false,
+        [&told](const CaptureState&) -> std::optional<std::string> { return told; }, out);
   } catch (...) {
     return false;
   }
 }
 
-// What taking the unreadable elements out of a page's content leaves out.
-std::string unreadable_elements_warning(std::span<const UnreadableElement> elements) {
-  const auto images = static_cast<std::size_t>(
-      std::count_if(elements.begin(), elements.end(), [](const UnreadableElement& element) {
-        return element.kind == UnreadableElement::Kind::InlineImage;
-      }));
+// What taking the unreadable elements out of a page's content and forms left out; nothing when
+// nothing was taken out.
+std::optional<std::string> unreadable_elements_warning(std::size_t images, std::size_t operands) {
+  if (images == 0 && operands == 0)
+    return std::nullopt;
   std::string text = "Page content read without what the library cannot read:";
   if (images > 0) {
     text += " " + std::to_string(images) + " inline image(s) wider or higher than " +
             std::to_string(kMaxInlineImageSide) + " pixels skipped";
   }
-  if (images < elements.size()) {
-    text += std::string(images > 0 ? ";" : "") + " " + std::to_string(elements.size() - images) +
+  if (operands > 0) {
+    text += std::string(images > 0 ? ";" : "") + " " + std::to_string(operands) +
             " operand(s) nested more than " + std::to_string(kMaxOperandDepth) +
             " deep read as empty";
   }
   return text + "; the rest of the page is read";
 }
 
-// Captures a page whose capture failed again with the elements of its content that the library
-// cannot read taken out (see content_repair.hpp); returns whether that capture is kept.
+// Captures a page whose capture failed again with the elements that the library cannot read
+// taken out of its content and of the forms it runs (see content_repair.hpp); returns whether that
+// capture is kept.
 bool recapture_without_unreadable_elements(const Recapture& how, PageContent& out) noexcept {
   try {
     std::vector<std::byte> content = joined_contents(how.session, how.page);
     const std::vector<UnreadableElement> elements = unreadable_elements(content);
-    if (elements.empty())
-      return false;
     take_out(content, elements);
-    return recapture_from(how, content, unreadable_elements_warning(elements), out);
+    const auto images = static_cast<std::size_t>(
+        std::count_if(elements.begin(), elements.end(), [](const UnreadableElement& element) {
+          return element.kind == UnreadableElement::Kind::InlineImage;
+        }));
+    const std::size_t operands = elements.size() - images;
+    return recapture_from(
+        how, content, true,
+        [images, operands](const CaptureState& state) {
+          return unreadable_elements_warning(images + state.inline_images_taken_out,
+                                             operands + state.operands_taken_out);
+        },
+        out);
   } catch (...) {
     return false;
   }

@@ -79,6 +79,14 @@ struct RedrawnField {
   bool drawn = true;            // false: past the page's limit of fields, left as it stood
 };
 
+// A Form XObject of the session's document copied without the elements of its content that the
+// library cannot read (content_repair.hpp), once the page showing it failed on them.
+struct RepairedForm {
+  int copy = 0;                   // object number of the copy; 0 when the form needs none
+  std::size_t inline_images = 0;  // elements taken out of it
+  std::size_t operands = 0;
+};
+
 struct Session {
   fz_context* ctx = nullptr;
   pdf_document* doc = nullptr;
@@ -91,6 +99,8 @@ struct Session {
   std::unordered_map<int, FontCodeWidths> code_widths;
   // The form fields drawn afresh so far, by the object number of their widget.
   std::unordered_map<int, RedrawnField> redrawn_fields;
+  // The forms looked at for elements the library cannot read, by object number.
+  std::unordered_map<int, RepairedForm> repaired_forms;
   // Filled while a MessageScope is open; the context's callbacks point here.
   LibraryMessages messages;
 
