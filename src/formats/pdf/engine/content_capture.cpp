@@ -864,8 +864,16 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
   const Recapture how{session, page, owner_num, visible, options, state.redrawn};
   bool recaptured = false;
   if (!ok && !state.failed && !state.over_budget) {
-    // An element the library cannot read ended the page: the page is read without it.
-    recaptured = recapture_without_unreadable_elements(how, out);
+    // An element the library cannot read ended the page: the page is read without it. When it
+    // cannot be, what the library said the first time goes with the error.
+    try {
+      LibraryMessages said = session.messages;
+      recaptured = recapture_without_unreadable_elements(how, out);
+      if (!recaptured)
+        session.messages = std::move(said);
+    } catch (...) {
+      state.failed = true;
+    }
     ok = recaptured;
   } else if (ok && !state.failed && !state.over_budget &&
              reports_unclosed_array(session.messages)) {
