@@ -301,8 +301,10 @@ Result<std::span<const model::ExtractedImage>> DocumentInner::images() const {
       full.value().images.push_back(std::move(listed));
     }
     std::vector<model::Warning> pass_warnings = full.value().warnings;
+    // The structure is stored before the decode that lost its boxes to it (see structure()).
+    structure_cache_.set_if_empty(
+        std::move(*run).finish(full.value().metadata, full.value().warnings));
     const model::DecodeResult& kept = decode_cache_.set_if_empty(std::move(full).value());
-    structure_cache_.set_if_empty(std::move(*run).finish(kept.metadata, kept.warnings));
     // Another caller's decode may have been kept in its place.
     pass.warnings = warnings_beyond(pass_warnings, kept.warnings);
   }
@@ -344,6 +346,9 @@ Result<const structure::engine::StructureResult*> DocumentInner::structure() con
   if (const auto* cached = structure_cache_.get()) {
     return cached;
   }
+  // A decode stored without the characters' boxes (the engine took them as it built the
+  // structure) is stored after that structure, so a decode found here without a structure still
+  // has its boxes: structuring it gives what structuring it alongside would have.
   if (const model::DecodeResult* decoded = decode_cache_.get()) {
     return &structure_cache_.set_if_empty(run_structure_engine(*decoded));
   }
@@ -367,8 +372,10 @@ Result<const structure::engine::StructureResult*> DocumentInner::decode_and_stru
     structure::engine::StructureResult result = engine.structure_in_place(decoded.value());
     result.root.children.shrink_to_fit();
     dropping_char_positions(decoded.value().primitives);
+    const structure::engine::StructureResult& kept =
+        structure_cache_.set_if_empty(std::move(result));
     decode_cache_.set_if_empty(std::move(decoded).value());
-    return &structure_cache_.set_if_empty(std::move(result));
+    return &kept;
   }
   // The engine gets each page as the reader finishes it (see feeding()).
   structure::engine::StructureEngine::Run run(engine);
@@ -380,10 +387,13 @@ Result<const structure::engine::StructureResult*> DocumentInner::decode_and_stru
   }
   // Readers reserve room for a typical page count; the cache keeps only what was used.
   decoded.value().primitives.shrink_to_fit();
-  const model::DecodeResult& kept = decode_cache_.set_if_empty(std::move(decoded).value());
-  structure::engine::StructureResult result = std::move(run).finish(kept.metadata, kept.warnings);
+  structure::engine::StructureResult result =
+      std::move(run).finish(decoded.value().metadata, decoded.value().warnings);
   result.root.children.shrink_to_fit();
-  return &structure_cache_.set_if_empty(std::move(result));
+  // The structure is stored before the decode that lost its boxes to it (see structure()).
+  const structure::engine::StructureResult& kept = structure_cache_.set_if_empty(std::move(result));
+  decode_cache_.set_if_empty(std::move(decoded).value());
+  return &kept;
 }
 
 const PageTextMap& DocumentInner::text_by_page() const {

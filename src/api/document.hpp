@@ -100,6 +100,11 @@ class DocumentInner {
   Result<const JsonText*> json_text() const;
   // The decode result when an earlier query decoded successfully; never starts decoding.
   const model::DecodeResult* decoded_if_ready() const { return decode_cache_.get(); }
+  // The structure result when an earlier query built it; never starts building. A decode that
+  // lost its characters' boxes to the structure engine is stored only after that structure.
+  const structure::engine::StructureResult* structured_if_ready() const {
+    return structure_cache_.get();
+  }
 
   // The structure engine's result over the decode result (decoding first when needed); a failure
   // is the decode's error and is not cached.

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/document.hpp"
@@ -85,6 +87,34 @@ TEST(StructurePath, DecodingAndStructuringAtOnceEqualsOneAfterTheOther) {
       EXPECT_EQ(texts_with_char_positions(*kept), 0u);
       EXPECT_EQ(*kept, without_char_positions(whole));
     }
+  }
+}
+
+TEST(StructurePath, NoThreadFindsTheDecodeStoredBeforeItsStructure) {
+  // The stored decode has no boxes: a query finding it without a structure structured the boxless
+  // text, and stored that structure when it finished first (a table lost a column, 1 run in 25 of
+  // eight threads). A thread watching for the decode finds the structure stored with it.
+  const model::DecodeResult whole = read_whole("tables/straddling_text.pdf");
+  const structure::engine::StructureResult expected = run_structure_engine(whole);
+  for (int run = 0; run < 20; ++run) {
+    auto opened = Document::open_bytes(read_fixture("tables/straddling_text.pdf"), std::nullopt);
+    ASSERT_TRUE(opened.ok());
+    const DocumentInner& inner = opened.value().inner();
+    std::atomic<bool> done{false};
+    std::thread querying([&] {
+      EXPECT_TRUE(inner.structure().ok());
+      done.store(true);
+    });
+    bool structured_with_decode = true;
+    while (!done.load()) {
+      if (inner.decoded_if_ready() != nullptr) {
+        structured_with_decode = inner.structured_if_ready() != nullptr;
+        break;
+      }
+    }
+    querying.join();
+    EXPECT_TRUE(structured_with_decode) << "run " << run;
+    EXPECT_EQ(inner.structure().value()->root, expected.root) << "run " << run;
   }
 }
 

@@ -50,13 +50,21 @@ FORM_CASES = [
      ["Old Name", "Not ticked", "Hidden value", "Leftover"],
      ["Alice Example", "quick brown fox", "France"]),
     # The form does not ask: a field with no appearance and one with an empty appearance show their values, a combo
-    # box the text of its chosen option (not its export value), a widget the value of its parent field; a field
-    # whose appearance shows text shows that, as a viewer does.
+    # box the text of its chosen option (not its export value), a widget the value of its parent field (also in a
+    # box lower than its line); a field whose appearance shows text shows that, as a viewer does.
     ("missing_appearances.pdf",
-     ["Reference REF-2024-117", "Notes Fresh note", "Status Pending", "Language Spanish", "Holder Carol Inherited"],
-     ["REF-2024-117", "Fresh note", "Pending", "Spanish", "Carol Inherited"],
+     ["Reference REF-2024-117", "Notes Fresh note", "Status Pending", "Language Spanish", "Holder Carol Inherited",
+      "Memo Low note"],
+     ["REF-2024-117", "Fresh note", "Pending", "Spanish", "Carol Inherited", "Low note"],
      ["Approved", "LANG-ES", "French"],
-     ["REF-2024-117", "Fresh note", "Spanish", "Carol Inherited"]),
+     ["REF-2024-117", "Fresh note", "Spanish", "Carol Inherited", "Low note"]),
+    # Comb fields whose cells are too narrow for their letters (1,000 and 10,000 cells in 200 pt) show their
+    # values as plain text; a comb of five cells one character a cell.
+    ("comb_cells.pdf",
+     ["Code 9 0 2 1 0", "Wide XYZ", "Wider QRS"],
+     ["9 0 2 1 0", "XYZ", "QRS"],
+     [],
+     ["XYZ", "QRS"]),
 ]
 
 
@@ -101,3 +109,14 @@ def test_libreoffice_form_reads_the_values_its_form_asks_to_draw():
     assert [squeeze(hit["snippet"]) for hit in doc.search("Bob")] == ["Bob"]
     tree = tree_strings(doc.to_json())
     assert "First Name Alice Last Name" in tree and tree.endswith("Bob"), tree
+
+
+@pytest.mark.parametrize("name", ["needs_appearances.pdf", "missing_appearances.pdf", "comb_cells.pdf"])
+def test_pages_read_again_read_the_same(fixtures, name):
+    # The library writes the fields it draws afresh into the document it holds open; a page read again there drew
+    # nothing the second time and lost the value of a field lower than its line.
+    doc = open_form(fixtures, name)
+    page = doc.pages()[0]
+    first = page.text()
+    assert [page.text() for _ in range(3)] == [first] * 3
+    assert doc.text() == first

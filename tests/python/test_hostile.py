@@ -818,15 +818,22 @@ def test_pictures_past_the_entry_limit_are_left_out_and_the_others_keep_their_by
 # ---- page budgets that hold while reading, losses that are said ----
 
 ALIKE_CHILD = r"""
-import json, resource, sys, time, zirivar
+import hashlib, json, sys, time, zirivar
 from concurrent.futures import ThreadPoolExecutor
-QUERIES = ["text", "markdown", "tables", "to_json", "warnings", "links", "outline", "processability"]
+QUERIES = ["text", "markdown", "tables", "to_json", "images", "warnings", "links", "outline", "processability"]
+
+def peak_mib():
+    # The high-water mark of this program's own memory (rusage's counts the parent's before exec).
+    with open("/proc/self/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("VmHWM:")) // 1024
 
 def ask(doc, query):
     started = time.monotonic()
     try:
         answer = getattr(doc, query)()
         answer = repr(answer) if query == "processability" else answer
+        if query == "images":
+            answer = [dict(image, data=hashlib.sha256(image["data"]).hexdigest()) for image in answer]
     except zirivar.KivoError as error:
         answer = "KivoError: %s" % error
     return answer, time.monotonic() - started
@@ -834,7 +841,7 @@ def ask(doc, query):
 try:
     alone_doc, shared_doc = zirivar.Document.open(sys.argv[1]), zirivar.Document.open(sys.argv[1])
 except zirivar.KivoError as error:
-    print(json.dumps({"open": str(error), "peak_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024}))
+    print(json.dumps({"open": str(error), "peak_mib": peak_mib()}))
     sys.exit()
 alone = [ask(alone_doc, query) for query in QUERIES]
 with ThreadPoolExecutor(max_workers=8) as pool:
@@ -842,7 +849,7 @@ with ThreadPoolExecutor(max_workers=8) as pool:
 print(json.dumps({"answers": dict(zip(QUERIES, [answer for answer, _ in alone])),
                   "alike": [answer for answer, _ in alone] == [answer for answer, _ in together],
                   "seconds": max(seconds for _, seconds in alone + together),
-                  "peak_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024}))
+                  "peak_mib": peak_mib()}))
 """
 
 
@@ -881,10 +888,13 @@ def test_artifact_scan_stops_at_its_budget_while_reading(name, truncated):
 
 def test_object_numbers_far_past_the_file_size_are_refused_at_open():
     # A 473-byte file naming object 8,000,000 cost every session a table of 8 million entries
-    # (1 GB each; under a cap, some queries failed while others answered).
+    # (1 GB each; under a cap, some queries failed while others answered). It is refused from its
+    # bytes, before the library builds the table (660 MB once, 5 GB for eight threads opening it).
     result = run_alike("huge_object_number.pdf")
     assert result["open"] == ("Unsupported format: Failed to open PDF: PDF numbers its objects up to 8000000 in a"
-                              " file of only 473 bytes; a table of that many objects is not built for it")
+                              " file of only 473 bytes, past the 1048576 it may use; a table of that many objects"
+                              " is not built for it")
+    assert SANITIZED or result["peak_mib"] < 100, result["peak_mib"]
 
 
 def test_notice_that_the_rest_of_a_page_was_not_read_is_never_cut_off():
@@ -914,3 +924,80 @@ def test_pages_found_outside_a_lost_tree_keep_their_links_and_bounded_warnings()
     assert ("PartialExtraction: Content streams of 400 more page(s) cannot be loaded (400 stream(s)); what they"
             " draw is missing; only the first 100 such pages are named") in warnings
     assert len(warnings) == 102
+
+
+# ---- form fields drawn afresh: bounded, and every value read or its loss told ----
+
+FIRST_CHILD = r"""
+import json, sys, zirivar
+out = {}
+for first in sys.argv[2:]:
+    doc = zirivar.Document.open(sys.argv[1])
+    answer = getattr(doc, first)()
+    out[first] = {"warnings": doc.warnings(), "report": repr(doc.processability()), "text": doc.text()}
+print(json.dumps(out))
+"""
+
+
+def answers_whatever_came_first(name):
+    """warnings(), the report and the text of a file, after each query asked first on a fresh document: alike."""
+    firsts = ["text", "to_json", "warnings", "processability", "tables"]
+    done = subprocess.run([sys.executable, "-c", FIRST_CHILD, str(HOSTILE / name), *firsts], capture_output=True,
+                          text=True, timeout=600 if SANITIZED else 120, preexec_fn=limit_memory)
+    assert done.returncode == 0, done.stderr[-2000:]
+    after = json.loads(done.stdout)
+    assert all(after[first] == after[firsts[0]] for first in firsts), after
+    return after[firsts[0]]
+
+
+def test_a_field_value_of_megabytes_is_drawn_up_to_a_bound_and_the_cut_is_told():
+    # A multi-line field whose value is 16 MB of short lines (24 KB packed) took minutes to draw:
+    # the library lays a value out in time quadratic in its length. Its box shows its first lines.
+    answers = run_alike("field_long_value.pdf")["answers"]
+    lines = [line.strip() for line in answers["text"].splitlines()]
+    assert lines[:4] == ["Readable", "Note 0", "Note 1", "Note 2"] and "Note 9" in lines and "line" in lines
+    cut = ("[p0] PartialExtraction: Form field values cut: 1 field(s) drawn afresh with a part of their values only"
+           " (at most 65536 bytes a value and 1048576 a page; the longest value 16000070 bytes)")
+    assert answers["warnings"] == [cut]
+    after = answers_whatever_came_first("field_long_value.pdf")
+    assert after["warnings"] == [cut]
+    assert "degradations=2" in after["report"] and "warning_count=1" in after["report"], after["report"]
+
+
+def test_every_value_of_a_page_of_many_fields_is_read():
+    # 300 filled fields on one page: the 257th and later were left undrawn, their values lost
+    # without a word.
+    answers = run_alike("field_many.pdf")["answers"]
+    text = answers["text"]
+    assert all(f"v{index}" in text.split() for index in range(300)), text
+    assert answers["warnings"] == []
+    assert answers_whatever_came_first("field_many.pdf")["warnings"] == []
+
+
+# ---- one element the library cannot read costs that element, not its page ----
+
+@pytest.mark.parametrize("name, text, lost", [
+    # Form XObjects 33 deep: the innermost word is not drawn; the 33rd form raised an error that ended the page.
+    ("forms_too_deep.pdf", "Readable\nAfter forms",
+     "Form XObjects nested more than 32 deep: 1 not run; what they draw is missing"),
+    # An inline image 100,000 pixels wide, which the library refuses to load.
+    ("inline_image_wide.pdf", "Readable\nAfter image",
+     "Page content read without what the library cannot read: 1 inline image(s) wider or higher than 65536 pixels"
+     " skipped; the rest of the page is read"),
+    # A marked-content property dictionary nested 1,000 deep: the library runs out of error frames parsing it.
+    ("deep_marked_properties.pdf", "Readable\nMarked\nAfter marks",
+     "Page content read without what the library cannot read: 1 operand(s) nested more than 32 deep read as empty;"
+     " the rest of the page is read"),
+    # The same two inside Form XObjects: the forms run from copies without them.
+    ("forms_holding_unreadable_elements.pdf", "Readable\nIn image form\nIn marked form\nAfter forms",
+     "Page content read without what the library cannot read: 1 inline image(s) wider or higher than 65536 pixels"
+     " skipped; 1 operand(s) nested more than 32 deep read as empty; the rest of the page is read"),
+])
+def test_an_element_the_library_cannot_read_leaves_the_rest_of_its_page(name, text, lost):
+    # Each of these ended its page where it stood: the page was blocked, the text before it lost too.
+    answers = run_alike(name)["answers"]
+    assert answers["text"] == text
+    assert answers["warnings"] == ["[p0] PartialExtraction: " + lost]
+    after = answers_whatever_came_first(name)
+    assert after["text"] == text and after["warnings"] == answers["warnings"]
+    assert "blockers=0" in after["report"] and "pages_with_content=1/1" in after["report"], after["report"]

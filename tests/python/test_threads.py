@@ -8,6 +8,8 @@ from pathlib import Path
 import pytest
 import zirivar
 
+from conftest import SHARED_CORPUS
+
 FIXTURES = Path(__file__).resolve().parents[1] / "fixtures"
 # Under AddressSanitizer (make test-sanitize) the time bounds are not checked.
 SANITIZED = bool(os.environ.get("KIVO_SANITIZED"))
@@ -104,3 +106,49 @@ def test_other_threads_run_while_a_document_renders():
     assert call > 0.05, call  # long enough for the check to mean something
     # Held through the call, the pause would span all of it; the margin allows for the scheduler.
     assert longest_pause[0] < call * 0.75, (longest_pause[0], call)
+
+
+@pytest.mark.parametrize("path, runs", [
+    (FIXTURES / "tables" / "straddling_text.pdf", 150),
+    # The form where it showed: its table lost a column (about 2 runs in 300 before the mend).
+    (SHARED_CORPUS / "pdf-samples" / "libreoffice-form.pdf", 500),
+])
+def test_eight_threads_asking_first_agree_with_one_on_every_run(path, runs):
+    # Threads that found the decode stored a moment before its structure structured text whose
+    # character boxes the engine had already taken, and could store that structure: a table lost a
+    # cell about one run in 25 while the machine was busy. Other documents are read beside the runs
+    # to keep it busy; half the threads ask for the tables first, half for the JSON tree.
+    if not path.is_file():
+        pytest.skip("shared corpus not present")
+    path = str(path)
+    alone_doc = zirivar.Document.open(path)
+    alone = (alone_doc.to_json(), alone_doc.tables())
+    assert alone[1] and alone[1][0]["cells"]
+    stop = threading.Event()
+
+    def keep_busy():
+        while not stop.is_set():
+            zirivar.Document.open(str(DOCUMENTS[0])).to_json()
+
+    def ask(doc, tables_first):
+        if tables_first:
+            tables = doc.tables()
+            return doc.to_json(), tables
+        return doc.to_json(), doc.tables()
+
+    busy = [threading.Thread(target=keep_busy) for _ in range(2)]
+    for thread in busy:
+        thread.start()
+    try:
+        differing = []
+        with ThreadPoolExecutor(max_workers=8) as pool:
+            for run in range(runs):
+                doc = zirivar.Document.open(path)
+                together = list(pool.map(lambda index: ask(doc, index % 2 == 1), range(8)))
+                if any(answer != alone for answer in together):
+                    differing.append(run)
+    finally:
+        stop.set()
+        for thread in busy:
+            thread.join()
+    assert differing == []

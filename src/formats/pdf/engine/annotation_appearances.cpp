@@ -1,6 +1,8 @@
 // Annotation appearances as page content: the text a viewer shows in a filled form field, a
 // free-text note or a stamp is part of the page, where it shows (capture_state.hpp). Every
 // function holding fz_try here has only plain locals.
+#include <algorithm>
+
 #include "formats/pdf/engine/capture_state.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
@@ -45,14 +47,10 @@ fz_matrix placement(fz_context* ctx, pdf_obj* annot, pdf_obj* appearance) {
 
 // Whether the appearance is one of the page's fields drawn afresh.
 bool redrawn(fz_context* ctx, pdf_obj* appearance, const CaptureState& state) {
-  if (state.redrawn_count == 0 || !pdf_is_indirect(ctx, appearance))
+  if (state.redrawn.empty() || !pdf_is_indirect(ctx, appearance))
     return false;
-  const int number = pdf_to_num(ctx, appearance);
-  for (int idx = 0; idx < state.redrawn_count; ++idx) {
-    if (state.redrawn[static_cast<std::size_t>(idx)] == number)
-      return true;
-  }
-  return false;
+  return std::binary_search(state.redrawn.begin(), state.redrawn.end(),
+                            pdf_to_num(ctx, appearance));
 }
 
 // Shim: closes a processor, whatever it raises (it pops the clips its graphics states hold).
@@ -104,7 +102,6 @@ void run_annotation_appearances(fz_context* ctx, pdf_document* doc, pdf_obj* pag
   const int count = pdf_array_len(ctx, annots);
   if (count <= 0)
     return;
-  state->redrawn_count = redraw_field_appearances(ctx, doc, page, state->redrawn);
   // Appearances add text only: a page's drawings and images are its content's (a highlight's
   // box or a field's border is no ruling of the page).
   state->options.paths = false;

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/pdf/engine/actual_text.hpp"
@@ -93,8 +94,24 @@ struct ShownCode {
   const CodeAdvance* advance = nullptr;
 };
 
-// Form fields one page draws afresh at most; a page listing more shows the rest as they stand.
-inline constexpr int kMaxRedrawnFields = 256;
+// Form fields one page draws afresh at most (the library takes some 30 us a field); a page listing
+// more shows the rest as they stand, with a warning.
+inline constexpr std::size_t kMaxRedrawnFields = 4096;
+// Bytes of a field's value drawn afresh at most: the library lays a multi-line value out in time
+// quadratic in its length (1.6 MB of short lines took 18 s), and a field's box shows far less than
+// this (a page-sized box holds about 50,000 characters of 6 pt text). The rest is not drawn.
+inline constexpr std::size_t kMaxDrawnValueBytes = std::size_t{64} << 10;
+// The same for all the fields of one page together, so that a page of thousands of long values
+// costs no more than a few of them.
+inline constexpr std::size_t kMaxDrawnPageValueBytes = std::size_t{1} << 20;
+
+// What drawing a page's form fields afresh did (redraw_page_fields).
+struct FieldRedraw {
+  std::vector<int> appearances;       // the new normal appearances' object numbers, sorted
+  std::size_t left_out = 0;           // fields to draw afresh past kMaxRedrawnFields
+  std::size_t values_cut = 0;         // fields drawn with only a part of their values
+  std::size_t longest_cut_value = 0;  // the longest of those values, in bytes
+};
 
 struct CaptureState {
   CaptureOptions options;
@@ -217,6 +234,16 @@ struct CaptureState {
   bool over_budget = false;
   // Entries of the page's /Contents array past kMaxPageContentStreams, which were not read.
   std::size_t content_streams_left_out = 0;
+  // Form XObjects met past the deepest nesting run (content_capture.cpp), which were not run.
+  std::size_t forms_too_deep = 0;
+  // Set when the page is captured again after an element the library cannot read ended it: forms
+  // then run from copies without such elements (repaired_form), kept in the session's map. The
+  // elements taken out of the forms run, each form counted once.
+  bool repair_forms = false;
+  std::unordered_map<int, RepairedForm>* repaired_forms = nullptr;
+  std::unordered_set<int> forms_repaired;
+  std::size_t inline_images_taken_out = 0;
+  std::size_t operands_taken_out = 0;
 
   // The page's visible box: characters whose box centre lies outside it are not captured.
   std::optional<Box> visible;
@@ -225,8 +252,7 @@ struct CaptureState {
   // one of them is being run. The library sets the first line of a multi-line field against the
   // top of the field's box and cuts it with that box, so a field whose box is lower than a line
   // shows its letters cut: there, a letter counts as shown while the middle of its baseline is.
-  std::array<int, kMaxRedrawnFields> redrawn{};
-  int redrawn_count = 0;
+  std::vector<int> redrawn;  // sorted
   bool in_redrawn = false;
 };
 
@@ -278,12 +304,18 @@ pdf_obj* normal_appearance(fz_context* ctx, pdf_obj* annot);
 // whose appearance is not to be shown as it stands: every one where the form asks viewers to
 // (/AcroForm /NeedAppearances true), else those holding a value whose normal appearance is missing
 // or shows no text. The library's own appearance synthesis writes the new appearances into the
-// session's document (its objects in memory; the file's bytes are never written). Check boxes,
-// radio buttons, push buttons, signatures, password fields and fields a viewer does not show keep
-// what they have. Anything the library cannot do leaves the page's fields as they were. Returns how
-// many were drawn afresh and puts their new normal appearances' object numbers in `redrawn`.
-int redraw_field_appearances(fz_context* ctx, pdf_document* doc, pdf_obj* page,
-                             std::array<int, kMaxRedrawnFields>& redrawn) noexcept;
+// session's document (its objects in memory; the file's bytes are never written), and the session
+// remembers them: a field drawn afresh by an earlier capture in the session is taken as it was
+// drawn then. A value longer than kMaxDrawnValueBytes is drawn up to there; a comb field whose
+// cells are too narrow for its letters is drawn as plain text. Check boxes, radio buttons, push
+// buttons, signatures, password fields, fields a viewer does not show and widgets written directly
+// into /Annots keep what they have. Anything the library cannot do leaves the fields as they were.
+// May throw std::bad_alloc (outside any library frame).
+FieldRedraw redraw_page_fields(Session& session, int page_num);
+
+// The copy of `form` to run in its place while the page is captured again without the elements the
+// library cannot read (form_repair.cpp), or nullptr to run the form itself. The caller drops it.
+pdf_obj* repaired_form(fz_context* ctx, CaptureState& state, pdf_obj* form) noexcept;
 
 // Index of the current marked-content context (kNoMarkedContent outside any), creating it.
 std::uint32_t current_marked_content(CaptureState& state);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "formats/pdf/engine/capture_state.hpp"
@@ -26,7 +27,8 @@ namespace {
 // found here. Set by CaptureScope for the length of one capture, so nested use cannot leak.
 thread_local CaptureState* tls_capture = nullptr;
 
-// Form XObjects nested deeper than this are not run (real files nest a handful).
+// Form XObjects nested deeper than this are not run (real files nest a handful; the library's
+// stack of error frames, 256 deep, holds some six a level).
 constexpr std::size_t kMaxFormDepth = 32;
 
 class CaptureScope {
@@ -211,15 +213,21 @@ void push_resources(CaptureState& state, pdf_obj* resources) noexcept {
 void wrap_do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_obj* form,
                   pdf_obj* page_resources) {
   CaptureState* state = tls_capture;
-  if (state->resource_stack.size() >= kMaxFormDepth)
-    fz_throw(ctx, FZ_ERROR_GENERIC, "Form XObjects nested too deeply");
+  // Past the deepest nesting the form is left out and the page goes on (told by the capture).
+  if (state->resource_stack.size() >= kMaxFormDepth) {
+    ++state->forms_too_deep;
+    return;
+  }
   ++state->forms_run;
   if (budget_spent(*state))
     fz_throw(ctx, FZ_ERROR_ABORT, "page content budget exceeded");
   pdf_obj* resources = pdf_dict_get(ctx, form, PDF_NAME(Resources));
+  pdf_obj* copy = repaired_form(ctx, *state, form);
   push_resources(*state, resources != nullptr ? resources : page_resources);
-  if (state->failed)
+  if (state->failed) {
+    pdf_drop_obj(ctx, copy);
     fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
+  }
   const std::size_t marked_depth = state->marked_stack.size();
   const std::size_t marked_past_depth = state->marked_past_depth;
   // The form runs in a graphics state of its own, whatever its q and Q.
@@ -227,9 +235,10 @@ void wrap_do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_ob
   const std::size_t saved = state->saved_followed.size();
   const std::size_t floor = std::exchange(state->saved_followed_floor, saved);
   fz_try(ctx) {
-    state->orig_do_form(ctx, proc, name, form, page_resources);
+    state->orig_do_form(ctx, proc, name, copy != nullptr ? copy : form, page_resources);
   }
   fz_always(ctx) {
+    pdf_drop_obj(ctx, copy);
     state->resource_stack.pop_back();
     state->followed = followed;
     state->saved_followed.resize(saved);
@@ -638,55 +647,170 @@ void register_font(CaptureState& state, const fz_font* font, const char* name, s
 
 namespace {
 
-// Captures the page again from its content with the stray array openers taken out (see
-// content_repair.hpp), and keeps that capture, with a warning, when it succeeds within the
-// page's budget. Any failure keeps the first capture.
-void recapture_without_stray_arrays(Session& session, Ref page, int owner_num,
-                                    std::optional<Box> visible, const CaptureOptions& options,
-                                    PageContent& out) noexcept {
+// Losses of one run over the page that it read past: Form XObjects nested too deep to run.
+void note_run_losses(const CaptureState& state, PageContent& out) {
+  if (state.forms_too_deep > 0) {
+    out.warnings.push_back("Form XObjects nested more than " + std::to_string(kMaxFormDepth) +
+                           " deep: " + std::to_string(state.forms_too_deep) +
+                           " not run; what they draw is missing");
+  }
+}
+
+// The page's content streams joined as the library joins them; empty when they cannot be read.
+std::vector<std::byte> joined_contents(Session& session, Ref page) noexcept {
   fz_buffer* data = read_contents_shim(session.ctx, session.doc, static_cast<int>(page.num));
   if (data == nullptr)
-    return;
+    return {};
+  std::vector<std::byte> content;
   try {
     unsigned char* bytes = nullptr;
     const std::size_t size = fz_buffer_storage(session.ctx, data, &bytes);
-    std::vector<std::byte> content(reinterpret_cast<const std::byte*>(bytes),
-                                   reinterpret_cast<const std::byte*>(bytes) + size);
-    fz_drop_buffer(session.ctx, data);
-    data = nullptr;
-    const std::vector<std::size_t> stray = stray_array_openers(content);
-    if (stray.empty())
-      return;
-    for (const std::size_t at : stray)
-      content[at] = std::byte{' '};
+    content.assign(reinterpret_cast<const std::byte*>(bytes),
+                   reinterpret_cast<const std::byte*>(bytes) + size);
+  } catch (...) {
+    content.clear();
+  }
+  fz_drop_buffer(session.ctx, data);
+  return content;
+}
+
+// How the page is captured again, from its content with the library's trouble taken out.
+struct Recapture {
+  Session& session;
+  Ref page;
+  int owner_num = 0;
+  std::optional<Box> visible;
+  const CaptureOptions& options;
+  const std::vector<int>& redrawn;
+};
+
+// The warning a capture again is kept with, from what that capture did; nothing to keep the
+// first capture.
+using RecaptureWarning = std::function<std::optional<std::string>(const CaptureState&)>;
+
+// Captures the page again from `content` (with its forms run from copies without the elements the
+// library cannot read when `repair_forms`) and keeps that capture in `out`, with the warning, when
+// it succeeds within the page's budget; returns whether it did. Any failure leaves `out` as it was.
+bool recapture_from(const Recapture& how, std::span<const std::byte> content, bool repair_forms,
+                    const RecaptureWarning& warning, PageContent& out) noexcept {
+  try {
     PageContent again;
     CaptureState state;
-    state.options = options;
+    state.options = how.options;
     state.out = &again;
-    state.visible = visible;
+    state.document_code_widths = &how.session.code_widths;
+    state.visible = how.visible;
+    state.redrawn = how.redrawn;
+    state.repair_forms = repair_forms;
+    state.repaired_forms = &how.session.repaired_forms;
     ErrorText text;
     bool ok = false;
     {
       CaptureScope scope(&state);
-      const MessageScope messages(session);
-      ok = run_page_shim(session.ctx, session.doc, static_cast<int>(page.num), owner_num, &state,
-                         text, reinterpret_cast<const unsigned char*>(content.data()),
-                         content.size());
+      const MessageScope messages(how.session);
+      ok = run_page_shim(how.session.ctx, how.session.doc, static_cast<int>(how.page.num),
+                         how.owner_num, &state, text,
+                         reinterpret_cast<const unsigned char*>(content.data()), content.size());
     }
     if (!ok || state.failed || state.over_budget)
-      return;
+      return false;
+    std::optional<std::string> told = warning(state);
+    if (!told)
+      return false;
     finish_actual_text(state, again);
     if (state.failed)
-      return;
-    again.library_messages = session.messages.reported();
-    again.library_messages_left_out = session.messages.left_out;
-    again.warnings.push_back("Page content has " + std::to_string(stray.size()) +
-                             " array opener(s) never closed; read as if they were not there");
+      return false;
+    again.library_messages = how.session.messages.reported();
+    again.library_messages_left_out = how.session.messages.left_out;
+    again.warnings.push_back(std::move(*told));
+    note_run_losses(state, again);
     again.lost_streams = std::move(out.lost_streams);
     again.lost_stream_count = out.lost_stream_count;
     out = std::move(again);
+    return true;
   } catch (...) {
-    fz_drop_buffer(session.ctx, data);
+    return false;
+  }
+}
+
+// Captures the page again with the stray array openers of its content taken out (see
+// content_repair.hpp), when it has any; returns whether that capture is kept.
+bool recapture_without_stray_arrays(const Recapture& how, PageContent& out) noexcept {
+  try {
+    std::vector<std::byte> content = joined_contents(how.session, how.page);
+    const std::vector<std::size_t> stray = stray_array_openers(content);
+    if (stray.empty())
+      return false;
+    for (const std::size_t at : stray)
+      content[at] = std::byte{' '};
+    const std::string told = "Page content has " + std::to_string(stray.size()) +
+                             " array opener(s) never closed; read as if they were not there";
+    return recapture_from(
+        how, content, false,
+        [&told](const CaptureState&) -> std::optional<std::string> { return told; }, out);
+  } catch (...) {
+    return false;
+  }
+}
+
+// What taking the unreadable elements out of a page's content and forms left out; nothing when
+// nothing was taken out.
+std::optional<std::string> unreadable_elements_warning(std::size_t images, std::size_t operands) {
+  if (images == 0 && operands == 0)
+    return std::nullopt;
+  std::string text = "Page content read without what the library cannot read:";
+  if (images > 0) {
+    text += " " + std::to_string(images) + " inline image(s) wider or higher than " +
+            std::to_string(kMaxInlineImageSide) + " pixels skipped";
+  }
+  if (operands > 0) {
+    text += std::string(images > 0 ? ";" : "") + " " + std::to_string(operands) +
+            " operand(s) nested more than " + std::to_string(kMaxOperandDepth) +
+            " deep read as empty";
+  }
+  return text + "; the rest of the page is read";
+}
+
+// Captures a page whose capture failed again with the elements that the library cannot read
+// taken out of its content and of the forms it runs (see content_repair.hpp); returns whether that
+// capture is kept.
+bool recapture_without_unreadable_elements(const Recapture& how, PageContent& out) noexcept {
+  try {
+    std::vector<std::byte> content = joined_contents(how.session, how.page);
+    const std::vector<UnreadableElement> elements = unreadable_elements(content);
+    take_out(content, elements);
+    const auto images = static_cast<std::size_t>(
+        std::count_if(elements.begin(), elements.end(), [](const UnreadableElement& element) {
+          return element.kind == UnreadableElement::Kind::InlineImage;
+        }));
+    const std::size_t operands = elements.size() - images;
+    return recapture_from(
+        how, content, true,
+        [images, operands](const CaptureState& state) {
+          return unreadable_elements_warning(images + state.inline_images_taken_out,
+                                             operands + state.operands_taken_out);
+        },
+        out);
+  } catch (...) {
+    return false;
+  }
+}
+
+// Form field values the page did not read whole: fields past the page's limit, values cut.
+void note_field_losses(const FieldRedraw& fields, PageContent& out) {
+  if (fields.left_out > 0) {
+    out.warnings.push_back("Form fields left as they stand: the page has " +
+                           std::to_string(kMaxRedrawnFields + fields.left_out) +
+                           " fields to draw afresh; the " + std::to_string(fields.left_out) +
+                           " past the first " + std::to_string(kMaxRedrawnFields) +
+                           " were not, so values their appearances do not show are not read");
+  }
+  if (fields.values_cut > 0) {
+    out.warnings.push_back("Form field values cut: " + std::to_string(fields.values_cut) +
+                           " field(s) drawn afresh with a part of their values only (at most " +
+                           std::to_string(kMaxDrawnValueBytes) + " bytes a value and " +
+                           std::to_string(kMaxDrawnPageValueBytes) + " a page; the longest value " +
+                           std::to_string(fields.longest_cut_value) + " bytes)");
   }
 }
 
@@ -709,11 +833,20 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
                             : 0;
   ErrorText text;
   bool ok = false;
+  FieldRedraw fields;
   {
     CaptureScope scope(&state);
     const MessageScope messages(session);
-    ok = run_page_shim(session.ctx, session.doc, static_cast<int>(page.num), owner_num, &state,
-                       text, nullptr, 0);
+    try {
+      fields = redraw_page_fields(session, static_cast<int>(page.num));
+      state.redrawn = fields.appearances;
+    } catch (...) {
+      state.failed = true;
+    }
+    if (!state.failed) {
+      ok = run_page_shim(session.ctx, session.doc, static_cast<int>(page.num), owner_num, &state,
+                         text, nullptr, 0);
+    }
   }
   try {
     out.library_messages = session.messages.reported();
@@ -728,8 +861,23 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
   }
   if (ok && !state.failed)
     finish_actual_text(state, out);
-  if (ok && !state.failed && !state.over_budget && reports_unclosed_array(session.messages)) {
-    recapture_without_stray_arrays(session, page, owner_num, visible, options, out);
+  const Recapture how{session, page, owner_num, visible, options, state.redrawn};
+  bool recaptured = false;
+  if (!ok && !state.failed && !state.over_budget) {
+    // An element the library cannot read ended the page: the page is read without it. When it
+    // cannot be, what the library said the first time goes with the error.
+    try {
+      LibraryMessages said = session.messages;
+      recaptured = recapture_without_unreadable_elements(how, out);
+      if (!recaptured)
+        session.messages = std::move(said);
+    } catch (...) {
+      state.failed = true;
+    }
+    ok = recaptured;
+  } else if (ok && !state.failed && !state.over_budget &&
+             reports_unclosed_array(session.messages)) {
+    recaptured = recapture_without_stray_arrays(how, out);
   }
   if (state.failed) {
     error = "out of memory while capturing page content";
@@ -749,6 +897,9 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
                              " past the first " + std::to_string(kMaxPageContentStreams) +
                              " were not read");
     }
+    note_field_losses(fields, out);
+    if (!recaptured)
+      note_run_losses(state, out);
     if (state.over_budget) {
       out.warnings.push_back("Page content truncated: more than " + std::to_string(kMaxPageItems) +
                              " items, " + std::to_string(kMaxPageOperators) + " operators or " +

@@ -2,6 +2,7 @@
 #include "formats/pdf/engine/char_classes.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <string_view>
 
 namespace kivo::formats::pdf::engine {
@@ -35,7 +36,131 @@ std::size_t skip_inline_image(std::string_view text, std::size_t pos) {
   return text.size();
 }
 
+// The value of a number word, 0 when it is not a non-negative integer (a fraction is cut).
+std::size_t number_value(std::string_view word) {
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  (void)end;
+  return error == std::errc{} ? value : 0;
+}
+
+// Reads the inline image whose BI operator stands at `from` and ends at `pos`: its dictionary up
+// to ID, then its data up to EI. Notes it in `found` when the library would refuse its size;
+// returns the offset after its EI.
+std::size_t read_inline_image(std::string_view text, std::size_t from, std::size_t pos,
+                              std::vector<UnreadableElement>& found) {
+  std::size_t width = 0;
+  std::size_t height = 0;
+  std::string_view key;
+  while (pos < text.size()) {
+    const char ch = text[pos];
+    if (ch == '/') {
+      const std::size_t start = ++pos;
+      while (pos < text.size() && is_pdf_regular(text[pos]))
+        ++pos;
+      key = text.substr(start, pos - start);
+    } else if (ch == '(') {
+      pos = std::min(literal_string_end(text, pos), text.size());
+      key = {};
+    } else if (!is_pdf_regular(ch)) {
+      ++pos;
+    } else {
+      const std::size_t start = pos;
+      while (pos < text.size() && is_pdf_regular(text[pos]))
+        ++pos;
+      const std::string_view word = text.substr(start, pos - start);
+      if (word == "ID") {
+        const std::size_t end = skip_inline_image(text, pos);
+        if (width > kMaxInlineImageSide || height > kMaxInlineImageSide)
+          found.push_back({UnreadableElement::Kind::InlineImage, from, end});
+        return end;
+      }
+      if (key == "W" || key == "Width")
+        width = number_value(word);
+      else if (key == "H" || key == "Height")
+        height = number_value(word);
+      key = {};
+    }
+  }
+  return text.size();
+}
+
 }  // namespace
+
+std::vector<UnreadableElement> unreadable_elements(std::span<const std::byte> content) {
+  const std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());
+  std::vector<UnreadableElement> found;
+  std::size_t depth = 0;    // dictionaries and arrays open
+  std::size_t deepest = 0;  // the most open at once in the outermost one
+  std::size_t outermost = 0;
+  std::size_t pos = 0;
+  const auto open = [&](std::size_t width) {
+    if (depth++ == 0) {
+      outermost = pos;
+      deepest = 0;
+    }
+    deepest = std::max(deepest, depth);
+    pos += width;
+  };
+  const auto close = [&](std::size_t width) {
+    pos += width;
+    if (depth > 0 && --depth == 0 && deepest > kMaxOperandDepth)
+      found.push_back({UnreadableElement::Kind::DeepOperand, outermost, pos});
+  };
+  while (pos < text.size()) {
+    const char ch = text[pos];
+    const bool doubled = pos + 1 < text.size() && text[pos + 1] == ch;
+    if (is_pdf_white(ch) || ch == ')' || ch == '{' || ch == '}') {
+      ++pos;
+    } else if (ch == '%') {
+      while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n')
+        ++pos;
+    } else if (ch == '(') {
+      pos = std::min(literal_string_end(text, pos), text.size());
+    } else if (ch == '<' && doubled) {
+      open(2);
+    } else if (ch == '<') {
+      const std::size_t end = text.find('>', pos);
+      pos = end == std::string_view::npos ? text.size() : end + 1;
+    } else if (ch == '>') {
+      if (doubled)
+        close(2);
+      else
+        ++pos;
+    } else if (ch == '[') {
+      open(1);
+    } else if (ch == ']') {
+      close(1);
+    } else if (ch == '/') {
+      ++pos;
+      while (pos < text.size() && is_pdf_regular(text[pos]))
+        ++pos;
+    } else {
+      const std::size_t start = pos;
+      while (pos < text.size() && is_pdf_regular(text[pos]))
+        ++pos;
+      const std::string_view word = text.substr(start, pos - start);
+      if (is_operand(word))
+        continue;
+      depth = 0;  // an operator ends what is left open, as in the library
+      if (word == "BI")
+        pos = read_inline_image(text, start, pos, found);
+      else if (word == "ID")
+        pos = skip_inline_image(text, pos);
+    }
+  }
+  return found;
+}
+
+void take_out(std::span<std::byte> content, std::span<const UnreadableElement> elements) {
+  for (const UnreadableElement& element : elements) {
+    std::size_t kept = 0;  // bytes of the delimiters kept at each end
+    if (element.kind == UnreadableElement::Kind::DeepOperand)
+      kept = content[element.from] == std::byte{'<'} ? 2 : 1;
+    for (std::size_t at = element.from + kept; at + kept < element.to; ++at)
+      content[at] = std::byte{' '};
+  }
+}
 
 std::vector<std::size_t> stray_array_openers(std::span<const std::byte> content) {
   const std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());

@@ -1,5 +1,7 @@
 #pragma once
-// Content streams with a stray array opener. Operands alone stand in an array, so a "[" whose
+// Content streams the library reads only in part.
+//
+// A stray array opener. Operands alone stand in an array, so a "[" whose
 // array meets an operator (or the end of the stream) before its "]" was never meant to open one;
 // the library reads on to the end of the stream looking for the "]" and loses the rest of the
 // page. Reading the stream again without those openers recovers it.
@@ -14,5 +16,28 @@ namespace kivo::formats::pdf::engine {
 // reaches before its "]", ascending. Strings, comments, names, dictionaries and inline image data
 // are read over, not into.
 std::vector<std::size_t> stray_array_openers(std::span<const std::byte> content);
+
+// Elements the library cannot read at all, and whose error ends the page where they stand: an inline
+// image wider or higher than the library decodes, and an operand nesting dictionaries and arrays
+// so deep that the library runs out of error frames parsing it (it parses each level in a frame
+// of its own, and its stack of them ends at 256).
+inline constexpr std::size_t kMaxInlineImageSide = std::size_t{1} << 16;
+inline constexpr std::size_t kMaxOperandDepth = 32;
+
+struct UnreadableElement {
+  enum class Kind { InlineImage, DeepOperand };
+  Kind kind = Kind::InlineImage;
+  std::size_t from = 0;  // its first byte ("BI", or the operand's first "<<" or "[")
+  std::size_t to = 0;    // one past its last byte ("EI", or the closing ">>" or "]")
+};
+
+// The inline images of `content` with a /W or /H past kMaxInlineImageSide, and the operands
+// nesting dictionaries and arrays deeper than kMaxOperandDepth, in order. Strings, comments and
+// names are read over, as in stray_array_openers.
+std::vector<UnreadableElement> unreadable_elements(std::span<const std::byte> content);
+
+// Takes the elements out of `content` in place, every offset kept: an inline image becomes white
+// space, an operand an empty one of its kind ("<<" and ">>", or "[" and "]", around white space).
+void take_out(std::span<std::byte> content, std::span<const UnreadableElement> elements);
 
 }  // namespace kivo::formats::pdf::engine

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kivo::formats::pdf::engine {
 namespace {
@@ -28,6 +30,65 @@ TEST(StrayArrayOpeners, OnlyArraysThatAnOperatorOrTheEndReaches) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(openers(c.content), c.want) << c.name;
+}
+
+std::string nested(std::size_t depth) {
+  std::string text;
+  for (std::size_t level = 0; level < depth; ++level)
+    text += "<</A ";
+  text += "[1]";
+  for (std::size_t level = 0; level < depth; ++level)
+    text += ">>";
+  return text;
+}
+
+TEST(UnreadableElements, InlineImagesTooLargeAndOperandsTooDeep) {
+  using Kind = UnreadableElement::Kind;
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::pair<Kind, std::string>> want;  // each element's kind and bytes
+  };
+  const std::string wide = "BI /W 65537 /H 1 /CS /G /BPC 8 ID\n\x80\x80 EI";
+  const std::string high = "BI /Width 1 /Height 100000 ID x EI";
+  const std::string deep = nested(kMaxOperandDepth);  // one more level: the array
+  const Case cases[] = {
+      {"an inline image at the library's bound", "BI /W 65536 /H 65536 ID x EI (a) Tj", {}},
+      {"too wide, then text", "q " + wide + " Q (a) Tj", {{Kind::InlineImage, wide}}},
+      {"too high, long keys", high + " (a) Tj", {{Kind::InlineImage, high}}},
+      {"properties at the bound", "/P " + nested(kMaxOperandDepth - 1) + " BDC EMC", {}},
+      {"properties too deep", "/P " + deep + " BDC (a) Tj EMC", {{Kind::DeepOperand, deep}}},
+      {"an array too deep", "[" + deep + "] 0 d", {{Kind::DeepOperand, "[" + deep + "]"}}},
+      {"brackets in strings, names and comments",
+       "(" + std::string(40, '[') + ") Tj /N" + std::string(40, '[') + " % " + std::string(40, '['),
+       {}},
+      {"an operator ends what is left open", std::string(40, '[') + " Tj " + std::string(40, ']'),
+       {}},
+      {"image data is read over", "BI /W 1 /H 1 ID " + std::string(40, '[') + " EI", {}},
+  };
+  for (const Case& c : cases) {
+    const auto bytes = std::as_bytes(std::span(c.content.data(), c.content.size()));
+    const std::vector<UnreadableElement> found = unreadable_elements(bytes);
+    std::vector<std::pair<Kind, std::string>> got;
+    for (const UnreadableElement& element : found)
+      got.emplace_back(element.kind, c.content.substr(element.from, element.to - element.from));
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+}
+
+TEST(UnreadableElements, TakenOutInPlace) {
+  std::string content = "/P " + nested(40) + " BDC BI /W 70000 /H 1 ID xyz EI [" +
+                        std::string(40, '[') + std::string(40, ']') + "] TJ EMC";
+  const std::size_t size = content.size();
+  const auto bytes = std::as_writable_bytes(std::span(content.data(), content.size()));
+  take_out(bytes, unreadable_elements(bytes));
+  ASSERT_EQ(content.size(), size);
+  std::string squeezed;  // white space runs as one space
+  for (const char ch : content) {
+    if (ch != ' ' || squeezed.empty() || squeezed.back() != ' ')
+      squeezed += ch;
+  }
+  EXPECT_EQ(squeezed, "/P << >> BDC [ ] TJ EMC");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "formats/pdf/engine/content_capture.hpp"
 #include "formats/pdf/engine/deep_arrays.hpp"
+#include "formats/pdf/engine/object_numbers.hpp"
 #include "formats/pdf/engine/session.hpp"
 #include "formats/pdf/engine/stacked_columns.hpp"
 
@@ -29,12 +30,13 @@ static_assert(detail::LibraryMessages::kMaxLibraryMessages == kMaxLibraryMessage
 // counted, with the document's.
 constexpr std::size_t kMaxPagesWithNotedMessages = 256;
 
-// Every session keeps a table entry per object number up to the highest (about 40 bytes each), and
-// builds it again when it repairs the file: a file of a few bytes naming object 8,000,000 costs
-// hundreds of MB per session. A file may span this many numbers whatever its size, and more only
-// up to one number per kBytesPerObjectNumber bytes (an object takes at least that many).
-constexpr std::size_t kFreeObjectNumberSpan = std::size_t{1} << 20;
-constexpr std::size_t kBytesPerObjectNumber = 8;
+// Why a file naming objects past what its size allows is refused (object_numbers.hpp).
+EngineError too_many_object_numbers(std::uint64_t highest, std::size_t size_bytes) {
+  return EngineError{"PDF numbers its objects up to " + std::to_string(highest) +
+                     " in a file of only " + std::to_string(size_bytes) + " bytes, past the " +
+                     std::to_string(allowed_object_number(size_bytes)) +
+                     " it may use; a table of that many objects is not built for it"};
+}
 
 // The entries of a page-tree node that the walk reads (page_tree.cpp).
 constexpr std::array<std::string_view, 7> kPageTreeKeys = {
@@ -353,6 +355,11 @@ Outcome<Document> Document::open_impl(std::unique_ptr<Impl> impl) {
     impl->bytes = impl->owned;
     impl->flattened_arrays = flat->places;
   }
+  // Refused from the bytes, before the library builds a table for every number.
+  if (const std::uint64_t highest = highest_object_number(impl->bytes);
+      highest > allowed_object_number(impl->bytes.size())) {
+    return too_many_object_numbers(highest, impl->bytes.size());
+  }
   std::string error;
   std::unique_ptr<detail::Session> session = detail::open_session(impl->bytes, error);
   if (!session) {
@@ -368,12 +375,11 @@ Outcome<Document> Document::open_impl(std::unique_ptr<Impl> impl) {
     impl->bytes = impl->bytes.first(end);
     impl->cut_at = end;
   }
-  // Refused once here rather than paid again by every session that opens the file.
+  // What the bytes did not show (a cross-reference section reaching past /Size) is refused here,
+  // once, rather than paid again by every session that opens the file.
   if (const std::size_t span = detail::object_number_span(*session);
-      span > kFreeObjectNumberSpan && span > impl->bytes.size() / kBytesPerObjectNumber) {
-    return EngineError{"PDF numbers its objects up to " + std::to_string(span - 1) +
-                       " in a file of only " + std::to_string(impl->bytes.size()) +
-                       " bytes; a table of that many objects is not built for it"};
+      span > 0 && span - 1 > allowed_object_number(impl->bytes.size())) {
+    return too_many_object_numbers(span - 1, impl->bytes.size());
   }
   impl->trailer = detail::copy_object(session->ctx, pdf_trailer(session->ctx, session->doc));
   const Object* encrypt = impl->trailer.get("Encrypt");

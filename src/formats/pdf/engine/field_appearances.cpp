@@ -1,6 +1,10 @@
 // Form fields drawn afresh where a viewer would draw them rather than show the appearance stored
 // in the file (capture_state.hpp). Every function holding fz_try here has only plain locals.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "formats/pdf/engine/capture_state.hpp"
 
@@ -101,6 +105,64 @@ void show_chosen_option(fz_context* ctx, pdf_obj* field) {
   }
 }
 
+// The length of `text` cut to at most `limit` bytes without splitting a UTF-8 sequence.
+std::size_t utf8_cut(const char* text, std::size_t limit) noexcept {
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0U) == 0x80U)
+    --end;
+  return end;
+}
+
+// A value longer than `limit` bytes is given to the library cut there (the field's own entry, in
+// the session's document). Returns the value's length in bytes. May throw.
+std::size_t cut_long_value(fz_context* ctx, pdf_obj* field, std::size_t limit) {
+  const char* value = pdf_field_value(ctx, field);
+  const std::size_t length = value != nullptr ? std::strlen(value) : 0;
+  if (length <= limit)
+    return length;
+  const std::size_t kept = utf8_cut(value, limit);
+  char* cut = static_cast<char*>(fz_malloc(ctx, kept + 1));
+  std::memcpy(cut, value, kept);
+  cut[kept] = '\0';
+  fz_try(ctx) {
+    pdf_dict_put_text_string(ctx, field, PDF_NAME(V), cut);
+  }
+  fz_always(ctx) {
+    fz_free(ctx, cut);
+  }
+  fz_catch(ctx) {
+    fz_rethrow(ctx);
+  }
+  return length;
+}
+
+// Of the font size: comb cells narrower than this overlap most letters (a digit is about 0.55 em
+// wide), so that the library's comb of 10,000 cells in a 200 pt box draws three letters on one spot.
+constexpr float kMinCombCellEm = 0.3F;
+
+// A comb field (one character a cell) whose /MaxLen makes its cells too narrow for its letters is
+// drawn as plain text instead (its own /Ff, in the session's document). May throw.
+void uncomb_narrow_cells(fz_context* ctx, pdf_obj* field) {
+  const int flags = pdf_field_flags(ctx, field);
+  if ((flags & PDF_TX_FIELD_IS_COMB) == 0)
+    return;
+  const int cells = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, field, PDF_NAME(MaxLen)));
+  if (cells <= 0)
+    return;
+  const fz_rect rect = pdf_dict_get_rect(ctx, field, PDF_NAME(Rect));
+  const char* font = nullptr;
+  float size = 0.0F;
+  int components = 0;
+  float color[4] = {};
+  pdf_parse_default_appearance(
+      ctx, pdf_to_str_buf(ctx, pdf_dict_get_inheritable(ctx, field, PDF_NAME(DA))), &font, &size,
+      &components, color);
+  if (!(size > 0.0F))
+    size = std::fabs(rect.y1 - rect.y0);  // an automatic size fills the box's height at most
+  if (std::fabs(rect.x1 - rect.x0) / static_cast<float>(cells) < kMinCombCellEm * size)
+    pdf_dict_put_int(ctx, field, PDF_NAME(Ff), flags & ~PDF_TX_FIELD_IS_COMB);
+}
+
 // Shim: wants_redraw, false for a field that cannot be read (a parent chain running in a cycle).
 bool wants_redraw_quietly(fz_context* ctx, pdf_document* doc, pdf_obj* annot,
                           bool form_asks) noexcept {
@@ -115,14 +177,35 @@ bool wants_redraw_quietly(fz_context* ctx, pdf_document* doc, pdf_obj* annot,
   return wanted;
 }
 
+// Shim: gives a field to draw afresh what it is to show (see show_chosen_option, cut_long_value,
+// uncomb_narrow_cells), before the library loads its page: loading a page draws afresh there and
+// then the fields the library finds to need it. Returns the value's length in bytes (0 when the
+// field cannot be read).
+std::size_t prepare_field(fz_context* ctx, pdf_document* doc, int number,
+                          std::size_t limit) noexcept {
+  pdf_obj* field = nullptr;
+  std::size_t length = 0;
+  fz_var(field);
+  fz_var(length);
+  fz_try(ctx) {
+    field = pdf_load_object(ctx, doc, number);
+    show_chosen_option(ctx, field);
+    length = cut_long_value(ctx, field, limit);
+    uncomb_narrow_cells(ctx, field);
+  }
+  fz_always(ctx) {
+    pdf_drop_obj(ctx, field);
+  }
+  fz_catch(ctx) {}
+  return length;
+}
+
 // Shim: asks the library to draw a wanted field afresh; false when that fails.
 bool ask_redraw(fz_context* ctx, pdf_annot* widget) noexcept {
   bool asked = false;
   fz_var(asked);
   fz_try(ctx) {
-    pdf_obj* field = pdf_annot_obj(ctx, widget);
-    show_chosen_option(ctx, field);
-    pdf_dict_put_dict(ctx, field, PDF_NAME(AP), 1);
+    pdf_dict_put_dict(ctx, pdf_annot_obj(ctx, widget), PDF_NAME(AP), 1);
     pdf_annot_request_resynthesis(ctx, widget);
     asked = true;
   }
@@ -132,68 +215,122 @@ bool ask_redraw(fz_context* ctx, pdf_annot* widget) noexcept {
   return asked;
 }
 
-// Shim: how many of the page's annotations are fields to draw afresh.
-int count_wanted(fz_context* ctx, pdf_document* doc, pdf_obj* annots, bool* form_asks) noexcept {
+// The page's /Annots as the library reads it, for the walk over its entries.
+struct AnnotsView {
   int count = 0;
-  fz_var(count);
+  bool form_asks = false;
+};
+
+// Shim: how many entries the page's /Annots has, and whether the form asks for all its fields to
+// be drawn afresh.
+AnnotsView view_annots(fz_context* ctx, pdf_document* doc, int page_num) noexcept {
+  pdf_obj* page = nullptr;
+  AnnotsView view;
+  fz_var(page);
+  fz_var(view);
   fz_try(ctx) {
-    *form_asks = form_asks_redraw(ctx, doc);
-    count = pdf_array_len(ctx, annots);
+    page = pdf_load_object(ctx, doc, page_num);
+    view.count = pdf_array_len(ctx, pdf_dict_get(ctx, page, PDF_NAME(Annots)));
+    if (view.count > 0)
+      view.form_asks = form_asks_redraw(ctx, doc);
+  }
+  fz_always(ctx) {
+    pdf_drop_obj(ctx, page);
   }
   fz_catch(ctx) {
-    count = 0;
+    view = AnnotsView{};
   }
-  int wanted = 0;
-  for (int idx = 0; idx < count && wanted < kMaxRedrawnFields; ++idx) {
+  return view;
+}
+
+// Shim: the object number of the page's annotation `idx` (0 for one written directly into
+// /Annots), and whether it is a field to draw afresh.
+int annot_at(fz_context* ctx, pdf_document* doc, int page_num, int idx, bool form_asks,
+             bool* wanted) noexcept {
+  pdf_obj* page = nullptr;
+  int number = 0;
+  fz_var(page);
+  fz_var(number);
+  fz_try(ctx) {
+    page = pdf_load_object(ctx, doc, page_num);
+    pdf_obj* entry = pdf_array_get(ctx, pdf_dict_get(ctx, page, PDF_NAME(Annots)), idx);
+    if (pdf_is_indirect(ctx, entry))
+      number = pdf_to_num(ctx, entry);
+  }
+  fz_always(ctx) {
+    pdf_drop_obj(ctx, page);
+  }
+  fz_catch(ctx) {
+    number = 0;
+  }
+  *wanted = false;
+  if (number > 0) {
     pdf_obj* annot = nullptr;
     fz_try(ctx) {
-      annot = pdf_array_get(ctx, annots, idx);
+      annot = pdf_load_object(ctx, doc, number);
     }
     fz_catch(ctx) {
       annot = nullptr;
     }
-    if (annot != nullptr && wants_redraw_quietly(ctx, doc, annot, *form_asks))
-      ++wanted;
+    *wanted = annot != nullptr && wants_redraw_quietly(ctx, doc, annot, form_asks);
+    pdf_drop_obj(ctx, annot);  // dropping never throws
   }
-  return wanted;
+  return number;
 }
 
-// Shim: has the library draw the wanted fields of the page afresh, and puts the object numbers of
-// their new normal appearances in `redrawn`. The library takes a request to redraw an annotation
-// of a loaded page only once the document holds changes of its own: replacing a field's stored
-// appearances by an empty dictionary is such a change, and leaves it nothing to show meanwhile.
-// The new normal appearance goes into the field's dictionary. A failure keeps what was done.
-int redraw_wanted(fz_context* ctx, pdf_document* doc, pdf_obj* page_obj, bool form_asks,
-                  int* redrawn) noexcept {
+// The normal appearance the library wrote for a field asked to be drawn afresh (0: none). May throw.
+int new_appearance(fz_context* ctx, pdf_annot* widget) {
+  pdf_obj* normal =
+      pdf_dict_getl(ctx, pdf_annot_obj(ctx, widget), PDF_NAME(AP), PDF_NAME(N), nullptr);
+  return pdf_is_indirect(ctx, normal) && pdf_is_stream(ctx, normal) ? pdf_to_num(ctx, normal) : 0;
+}
+
+// Shim: lets the library draw the fields whose widgets carry the object numbers `fields` (sorted,
+// `count` of them) afresh. Per field, `asked` (preset to 0) becomes 1 once it was asked for and
+// `appearances` gets its new normal appearance's number (0: none). The library takes a request to redraw an annotation of a loaded page only once
+// the document holds changes of its own: replacing a field's stored appearances by an empty
+// dictionary is such a change, and leaves it nothing to show meanwhile. A failure keeps what was
+// done.
+void redraw_fields_shim(fz_context* ctx, pdf_document* doc, int page_num, const int* fields,
+                        std::size_t count, unsigned char* asked, int* appearances) noexcept {
   pdf_page* page = nullptr;
   pdf_obj* page_ref = nullptr;
-  int done = 0;
   fz_var(page);
   fz_var(page_ref);
-  fz_var(done);
+  const auto slot = [fields, count](pdf_obj* annot_obj, fz_context* inner) -> std::size_t {
+    const int number = pdf_obj_parent_num(inner, annot_obj);
+    const int* found = std::lower_bound(fields, fields + count, number);
+    return found != fields + count && *found == number ? static_cast<std::size_t>(found - fields)
+                                                       : count;
+  };
   fz_try(ctx) {
     // The page tree is searched by object number, which only a reference carries.
-    page_ref = pdf_new_indirect(ctx, doc, pdf_obj_parent_num(ctx, page_obj), 0);
+    page_ref = pdf_new_indirect(ctx, doc, page_num, 0);
     const int number = pdf_lookup_page_number(ctx, doc, page_ref);
     if (number >= 0) {
       page = pdf_load_page(ctx, doc, number);
-      pdf_annot* asked[kMaxRedrawnFields] = {};
-      int asked_count = 0;
-      for (pdf_annot* widget = pdf_first_widget(ctx, page);
-           widget != nullptr && asked_count < kMaxRedrawnFields;
+      bool any = false;
+      for (pdf_annot* widget = pdf_first_widget(ctx, page); widget != nullptr;
            widget = pdf_next_widget(ctx, widget)) {
-        if (wants_redraw_quietly(ctx, doc, pdf_annot_obj(ctx, widget), form_asks) &&
-            ask_redraw(ctx, widget)) {
-          asked[asked_count++] = widget;
+        const std::size_t at = slot(pdf_annot_obj(ctx, widget), ctx);
+        if (at == count || asked[at] != 0)
+          continue;
+        if (ask_redraw(ctx, widget)) {
+          asked[at] = 1;
+          any = true;
         }
       }
-      if (asked_count > 0)
-        pdf_update_page(ctx, page);
-      for (int idx = 0; idx < asked_count; ++idx) {
-        pdf_obj* normal =
-            pdf_dict_getl(ctx, pdf_annot_obj(ctx, asked[idx]), PDF_NAME(AP), PDF_NAME(N), nullptr);
-        if (pdf_is_indirect(ctx, normal) && pdf_is_stream(ctx, normal))
-          redrawn[done++] = pdf_to_num(ctx, normal);
+      if (any) {
+        fz_try(ctx) {
+          pdf_update_page(ctx, page);
+        }
+        fz_catch(ctx) {}
+      }
+      for (pdf_annot* widget = pdf_first_widget(ctx, page); widget != nullptr;
+           widget = pdf_next_widget(ctx, widget)) {
+        const std::size_t at = slot(pdf_annot_obj(ctx, widget), ctx);
+        if (at != count && asked[at] != 0 && appearances[at] == 0)
+          appearances[at] = new_appearance(ctx, widget);
       }
     }
   }
@@ -202,25 +339,93 @@ int redraw_wanted(fz_context* ctx, pdf_document* doc, pdf_obj* page_obj, bool fo
     pdf_drop_obj(ctx, page_ref);
   }
   fz_catch(ctx) {}
-  return done;
+}
+
+// Adds what the session remembers of a field drawn afresh to the page's record.
+void note_redrawn(const RedrawnField& field, FieldRedraw& out) {
+  if (!field.drawn) {
+    ++out.left_out;
+    return;
+  }
+  if (field.appearance != 0)
+    out.appearances.push_back(field.appearance);
+  if (field.value_bytes != 0) {
+    ++out.values_cut;
+    out.longest_cut_value = std::max(out.longest_cut_value, field.value_bytes);
+  }
+}
+
+// Gives each field to draw afresh, in page order, what it is to show: at most kMaxDrawnValueBytes
+// of its value, and of all of them together at most kMaxDrawnPageValueBytes. Those past the first
+// `room` are prepared too (the library may draw them when it loads the page) but not asked for.
+// Returns what the session is to remember of each, in the order of `fields`.
+std::vector<RedrawnField> prepare_fields(Session& session, const std::vector<int>& fields,
+                                         std::size_t room) {
+  std::vector<RedrawnField> prepared(fields.size());
+  std::size_t page_left = kMaxDrawnPageValueBytes;
+  for (std::size_t idx = 0; idx < fields.size(); ++idx) {
+    const std::size_t limit = std::min(kMaxDrawnValueBytes, page_left);
+    const std::size_t length = prepare_field(session.ctx, session.doc, fields[idx], limit);
+    page_left -= std::min(length, limit);
+    prepared[idx].value_bytes = length > limit ? length : 0;
+    prepared[idx].drawn = idx < room;
+  }
+  return prepared;
 }
 
 }  // namespace
 
-int redraw_field_appearances(fz_context* ctx, pdf_document* doc, pdf_obj* page,
-                             std::array<int, kMaxRedrawnFields>& redrawn) noexcept {
-  pdf_obj* annots = nullptr;
-  fz_var(annots);
-  fz_try(ctx) {
-    annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+FieldRedraw redraw_page_fields(Session& session, int page_num) {
+  FieldRedraw out;
+  const AnnotsView view = view_annots(session.ctx, session.doc, page_num);
+  // Fields met by earlier captures in this session count as they did then, so that every capture
+  // of the page draws the same fields and reports the same losses.
+  std::unordered_set<int> seen;
+  std::vector<int> fields;
+  std::size_t taken = 0;
+  for (int idx = 0; idx < view.count; ++idx) {
+    bool wanted = false;
+    const int number = annot_at(session.ctx, session.doc, page_num, idx, view.form_asks, &wanted);
+    if (number <= 0 || !seen.insert(number).second)
+      continue;
+    if (const auto known = session.redrawn_fields.find(number);
+        known != session.redrawn_fields.end()) {
+      taken += known->second.drawn ? 1 : 0;
+      note_redrawn(known->second, out);
+    } else if (wanted) {
+      fields.push_back(number);
+    }
   }
-  fz_catch(ctx) {
-    annots = nullptr;
+  if (!fields.empty()) {
+    const std::size_t room = kMaxRedrawnFields > taken ? kMaxRedrawnFields - taken : 0;
+    std::vector<RedrawnField> prepared = prepare_fields(session, fields, room);
+    std::vector<int> asked_fields(
+        fields.begin(),
+        fields.begin() + static_cast<std::ptrdiff_t>(std::min(room, fields.size())));
+    std::sort(asked_fields.begin(), asked_fields.end());
+    std::vector<unsigned char> asked(asked_fields.size(), 0);
+    std::vector<int> appearances(asked_fields.size(), 0);
+    session.redrawn_fields.reserve(session.redrawn_fields.size() + fields.size());
+    if (!asked_fields.empty()) {
+      redraw_fields_shim(session.ctx, session.doc, page_num, asked_fields.data(),
+                         asked_fields.size(), asked.data(), appearances.data());
+    }
+    for (std::size_t idx = 0; idx < fields.size(); ++idx) {
+      RedrawnField& field = prepared[idx];
+      if (field.drawn) {
+        const auto at = static_cast<std::size_t>(
+            std::lower_bound(asked_fields.begin(), asked_fields.end(), fields[idx]) -
+            asked_fields.begin());
+        field.appearance = appearances[at];
+        if (asked[at] == 0)
+          field.value_bytes = 0;  // never asked for: what it shows is what it had
+      }
+      session.redrawn_fields.emplace(fields[idx], field);
+      note_redrawn(field, out);
+    }
   }
-  bool form_asks = false;
-  if (annots == nullptr || count_wanted(ctx, doc, annots, &form_asks) == 0)
-    return 0;
-  return redraw_wanted(ctx, doc, page, form_asks, redrawn.data());
+  std::sort(out.appearances.begin(), out.appearances.end());
+  return out;
 }
 
 }  // namespace kivo::formats::pdf::engine::detail

@@ -7,6 +7,7 @@
 
 #include "formats/pdf/engine/document.hpp"
 #include "formats/pdf/engine/test_support.hpp"
+#include "formats/pdf/test_pdf.hpp"
 
 namespace kivo::formats::pdf::engine {
 namespace {
@@ -32,6 +33,7 @@ TEST(PdfEngineFieldAppearances, ValuesDrawnAfreshInsideTheirFields) {
       {"needs_appearances.pdf", "France", 160, 520, 310, 540},
       {"missing_appearances.pdf", "REF-2024-117", 160, 700, 400, 720},
       {"missing_appearances.pdf", "Fresh note", 160, 660, 400, 680},
+      {"missing_appearances.pdf", "Low note", 160, 500, 320, 515},
       {"field_value_only.pdf", "Bob Builder", 150, 695, 350, 715},
   };
   for (const FieldCase& test_case : cases) {
@@ -51,9 +53,52 @@ TEST(PdfEngineFieldAppearances, ValuesDrawnAfreshInsideTheirFields) {
     EXPECT_LT(first.origin_y, test_case.y1) << test_case.value;
     // The library writes the new appearances into the session's document, never into the bytes.
     EXPECT_TRUE(bytes == original) << test_case.file;
-    Outcome<PageContent> again = doc->capture_page(0);
-    ASSERT_TRUE(again.ok()) << test_case.file;
-    EXPECT_EQ(texts_of(*again), texts_of(*content)) << test_case.file;
+    // Captures after the first find the fields drawn afresh in the document already, and read them
+    // as the first did: a field lower than its line kept its letters only the first time.
+    for (int capture = 0; capture < 2; ++capture) {
+      Outcome<PageContent> again = doc->capture_page(0);
+      ASSERT_TRUE(again.ok()) << test_case.file;
+      EXPECT_EQ(texts_of(*again), texts_of(*content)) << test_case.file;
+      EXPECT_EQ(again->chars.size(), content->chars.size()) << test_case.file;
+    }
+  }
+}
+
+// A page of more fields to draw afresh than a page draws: the first kMaxRedrawnFields (4096) are read,
+// and the rest are named in one warning, the same on every capture.
+TEST(PdfEngineFieldAppearances, FieldsPastThePageLimitAreTold) {
+  constexpr int kFields = 4100;
+  std::string annots = "/Annots [";
+  std::vector<std::string> widgets;
+  for (int idx = 0; idx < kFields; ++idx) {
+    annots += std::to_string(6 + idx) + " 0 R ";
+    const int x = 20 + idx % 20 * 28;
+    const int y = 20 + idx / 20 % 50 * 14;
+    widgets.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx /T (f" + std::to_string(idx) +
+                      ") /Rect [" + std::to_string(x) + " " + std::to_string(y) + " " +
+                      std::to_string(x + 27) + " " + std::to_string(y + 12) +
+                      "] /DA (/Helv 6 Tf 0 g) /DR << /Font << /Helv 5 0 R >> >> /V (v" +
+                      std::to_string(idx) + ") >>");
+  }
+  widgets.insert(widgets.begin(), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  const std::vector<std::byte> bytes =
+      pdf::testing::one_page_pdf("BT /F1 12 Tf 72 760 Td (Form) Tj ET",
+                                 "<< /Font << /F1 5 0 R >> >> " + annots + "]", widgets);
+  Outcome<Document> doc = Document::open(bytes);
+  ASSERT_TRUE(doc.ok());
+  for (int capture = 0; capture < 2; ++capture) {
+    Outcome<PageContent> content = doc->capture_page(0);
+    ASSERT_TRUE(content.ok());
+    EXPECT_EQ(
+        content->warnings,
+        std::vector<std::string>{
+            "Form fields left as they stand: the page has 4100 fields to draw afresh; the 4 "
+            "past the first 4096 were not, so values their appearances do not show are not read"})
+        << capture;
+    std::size_t digits = 0;
+    for (const TextChar& ch : content->chars)
+      digits += ch.unicode >= U'0' && ch.unicode <= U'9' ? 1 : 0;
+    EXPECT_GT(digits, 4096U * 3) << capture;  // v0 ... v4095: some 14,000 digits
   }
 }
 

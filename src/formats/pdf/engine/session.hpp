@@ -70,6 +70,23 @@ struct LibraryMessages {
   void absorb(const LibraryMessages& other);
 };
 
+// A form field of the session's document to draw afresh (capture_state.hpp): the library wrote its new
+// appearance into the document in memory, where every later capture in this session finds it, so
+// later captures read the field as the first one did instead of drawing it again.
+struct RedrawnField {
+  int appearance = 0;           // object number of its new normal appearance; 0 when it got none
+  std::size_t value_bytes = 0;  // the length of its value when only a part was drawn; 0 otherwise
+  bool drawn = true;            // false: past the page's limit of fields, left as it stood
+};
+
+// A Form XObject of the session's document copied without the elements of its content that the
+// library cannot read (content_repair.hpp), once the page showing it failed on them.
+struct RepairedForm {
+  int copy = 0;                   // object number of the copy; 0 when the form needs none
+  std::size_t inline_images = 0;  // elements taken out of it
+  std::size_t operands = 0;
+};
+
 struct Session {
   fz_context* ctx = nullptr;
   pdf_document* doc = nullptr;
@@ -80,6 +97,10 @@ struct Session {
   // to empty texts (the library gives those U+FFFD), by font object number; empty for a font that
   // needs none. Filled by page captures, kept for the document.
   std::unordered_map<int, FontCodeWidths> code_widths;
+  // The form fields drawn afresh so far, by the object number of their widget.
+  std::unordered_map<int, RedrawnField> redrawn_fields;
+  // The forms looked at for elements the library cannot read, by object number.
+  std::unordered_map<int, RepairedForm> repaired_forms;
   // Filled while a MessageScope is open; the context's callbacks point here.
   LibraryMessages messages;
 

@@ -1,0 +1,133 @@
+// Form XObjects read without what the library cannot read (content_repair.hpp). When such an
+// element inside a form ended its page, the page is captured again with every form holding one
+// run from a copy without it: a stream object added to the session's document in memory (the
+// file's bytes are never written), made once a session and found again by later captures. Every
+// function holding fz_try here has only plain locals.
+#include <span>
+#include <vector>
+
+#include "formats/pdf/engine/capture_state.hpp"
+#include "formats/pdf/engine/content_repair.hpp"
+
+namespace kivo::formats::pdf::engine::detail {
+namespace {
+
+// Shim: the decoded content of a form, or nullptr.
+fz_buffer* load_form_content(fz_context* ctx, pdf_obj* form) {
+  fz_buffer* data = nullptr;
+  fz_var(data);
+  fz_try(ctx) {
+    data = pdf_load_stream(ctx, form);
+  }
+  fz_catch(ctx) {
+    data = nullptr;
+  }
+  return data;
+}
+
+// Shim: a new stream object of `doc` holding `content` unfiltered, with the form's other
+// entries; its number, or 0.
+int add_form_copy(fz_context* ctx, pdf_document* doc, pdf_obj* form, const unsigned char* content,
+                  std::size_t size) {
+  pdf_obj* dict = nullptr;
+  fz_buffer* buffer = nullptr;
+  pdf_obj* ref = nullptr;
+  int num = 0;
+  fz_var(dict);
+  fz_var(buffer);
+  fz_var(ref);
+  fz_var(num);
+  fz_try(ctx) {
+    dict = pdf_copy_dict(ctx, form);
+    pdf_dict_del(ctx, dict, PDF_NAME(Filter));
+    pdf_dict_del(ctx, dict, PDF_NAME(DecodeParms));
+    pdf_dict_del(ctx, dict, PDF_NAME(Length));
+    buffer = fz_new_buffer_from_copied_data(ctx, content, size);
+    ref = pdf_add_stream(ctx, doc, buffer, dict, 0);
+    num = pdf_to_num(ctx, ref);
+  }
+  fz_always(ctx) {
+    pdf_drop_obj(ctx, ref);
+    fz_drop_buffer(ctx, buffer);
+    pdf_drop_obj(ctx, dict);
+  }
+  fz_catch(ctx) {
+    num = 0;
+  }
+  return num;
+}
+
+// Shim: a reference to object `num` of `doc`, or nullptr.
+pdf_obj* reference_to(fz_context* ctx, pdf_document* doc, int num) {
+  pdf_obj* ref = nullptr;
+  fz_var(ref);
+  fz_try(ctx) {
+    ref = pdf_new_indirect(ctx, doc, num, 0);
+  }
+  fz_catch(ctx) {
+    ref = nullptr;
+  }
+  return ref;
+}
+
+// The copy of the form without the elements the library cannot read; a copy numbered 0 when it
+// has none (or cannot be made). May throw std::bad_alloc.
+RepairedForm repair(fz_context* ctx, pdf_document* doc, pdf_obj* form) {
+  RepairedForm repaired;
+  fz_buffer* data = load_form_content(ctx, form);
+  if (data == nullptr)
+    return repaired;
+  std::vector<std::byte> content;
+  try {
+    unsigned char* bytes = nullptr;
+    const std::size_t size = fz_buffer_storage(ctx, data, &bytes);
+    content.assign(reinterpret_cast<const std::byte*>(bytes),
+                   reinterpret_cast<const std::byte*>(bytes) + size);
+  } catch (...) {
+    fz_drop_buffer(ctx, data);
+    throw;
+  }
+  fz_drop_buffer(ctx, data);
+  const std::vector<UnreadableElement> elements = unreadable_elements(content);
+  if (elements.empty())
+    return repaired;
+  take_out(content, elements);
+  repaired.copy = add_form_copy(ctx, doc, form,
+                                reinterpret_cast<const unsigned char*>(content.data()),
+                                content.size());
+  if (repaired.copy == 0)
+    return repaired;
+  for (const UnreadableElement& element : elements) {
+    if (element.kind == UnreadableElement::Kind::InlineImage)
+      ++repaired.inline_images;
+    else
+      ++repaired.operands;
+  }
+  return repaired;
+}
+
+}  // namespace
+
+pdf_obj* repaired_form(fz_context* ctx, CaptureState& state, pdf_obj* form) noexcept {
+  if (!state.repair_forms || state.repaired_forms == nullptr || !pdf_is_indirect(ctx, form))
+    return nullptr;
+  const int num = pdf_to_num(ctx, form);
+  try {
+    auto found = state.repaired_forms->find(num);
+    if (found == state.repaired_forms->end())
+      found = state.repaired_forms->emplace(num, repair(ctx, state.doc, form)).first;
+    const RepairedForm& repaired = found->second;
+    if (repaired.copy == 0)
+      return nullptr;
+    if (state.forms_repaired.insert(num).second) {
+      state.inline_images_taken_out += repaired.inline_images;
+      state.operands_taken_out += repaired.operands;
+    }
+    return reference_to(ctx, state.doc, repaired.copy);
+  } catch (...) {
+    state.failed = true;
+    return nullptr;
+  }
+}
+
+}  // namespace kivo::formats::pdf::engine::detail
