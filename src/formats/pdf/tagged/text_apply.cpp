@@ -174,6 +174,8 @@ class Binder {
     std::size_t at = 0;  // index into result_.spans
     bool before = false;
     std::size_t span = 0;  // index into spans_
+    // After it: set after the bound text on its line without being part of its run.
+    run_layout::Piece piece = run_layout::Piece::Own;
   };
 
   // Puts each placed span beside the output span it names, in that span's text block, continuing
@@ -187,8 +189,10 @@ class Binder {
     });
     std::vector<TaggedTextSpan> spans;
     std::vector<std::optional<model::TextBlock>> blocks;
+    std::vector<run_layout::Piece> pieces;
     spans.reserve(result_.spans.size() + placed.size());
     blocks.reserve(spans.capacity());
+    pieces.reserve(spans.capacity());
     std::size_t next = 0;
     const auto inside = [](const std::optional<model::TextBlock>& block) {
       return block && !block->by_position;
@@ -210,9 +214,11 @@ class Binder {
           continues(owner);
         spans.push_back(std::move(added));
         blocks.push_back(blocks_[at]);
+        pieces.push_back(run_layout::Piece::Own);
       }
       spans.push_back(std::move(owner));
       blocks.push_back(blocks_[at]);
+      pieces.push_back(run_layout::Piece::Own);
       for (; next < placed.size() && placed[next].at == at; ++next) {
         const TaggedTextSpan& last = spans.back();
         TaggedTextSpan added{spans_[placed[next].span], {}, last.language, last.language_origin,
@@ -225,10 +231,12 @@ class Binder {
           continues(added);
         spans.push_back(std::move(added));
         blocks.push_back(blocks_[at]);
+        pieces.push_back(placed[next].piece);
       }
     }
     result_.spans = std::move(spans);
     blocks_ = std::move(blocks);
+    pieces_ = std::move(pieces);
   }
 
   static void continues(TaggedTextSpan& tagged, bool new_line = false) {
@@ -250,8 +258,12 @@ class Binder {
       }
       while (end < spans.size() && blocks_[end] == blocks_[begin])
         ++end;
+      const std::span<const run_layout::Piece> pieces =
+          end <= pieces_.size()
+              ? std::span<const run_layout::Piece>(pieces_).subspan(begin, end - begin)
+              : std::span<const run_layout::Piece>();
       const std::vector<bool> starts = run_layout::paragraph_starts(
-          std::span<const TaggedTextSpan>(spans).subspan(begin, end - begin));
+          std::span<const TaggedTextSpan>(spans).subspan(begin, end - begin), pieces);
       for (std::size_t idx = begin + 1; idx < end; ++idx) {
         if (!starts[idx - begin])
           continues(spans[idx]);
@@ -525,7 +537,7 @@ class Binder {
         // a separator printed after each entry of a row of links) follows it.
         claimed_[idx] = true;
         ++result_.fallback_spans;
-        beside.push_back(Placement{*beside_it.left, false, idx});
+        beside.push_back(Placement{*beside_it.left, false, idx, run_layout::Piece::Trailing});
         placed_below_.push_back(Below{spans_[idx].bbox, spans_[idx].font_size, *beside_it.left});
       } else if (const std::optional<std::size_t> at = line_above(idx)) {
         // Text the producer drew outside the structure (a printed link address) right under the
@@ -572,6 +584,7 @@ class Binder {
   std::size_t unanchored_previous_ = 0;
   std::optional<model::TextBlock> last_block_;  // text block of the last span output
   std::vector<std::optional<model::TextBlock>> blocks_;  // of every span output, in order
+  std::vector<run_layout::Piece> pieces_;  // of the spans output when text was placed beside
   std::vector<FormulaArea> formulas_;                     // of the page, in order met
   std::vector<std::size_t> by_top_;                       // formulas_ indices by area top
   std::vector<std::size_t> by_bottom_;                    // result_.spans indices by box bottom
