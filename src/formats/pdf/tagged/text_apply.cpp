@@ -6,6 +6,7 @@
 
 #include "formats/pdf/tagged/run_layout.hpp"
 #include "formats/pdf/tagged/semantics.hpp"
+#include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 
 namespace kivo::formats::pdf::tagged::text_apply {
@@ -34,6 +35,11 @@ constexpr float kFallbackConfidence = 0.9f;
 constexpr std::string_view kFallbackDetector = "tagged-pdf-role-inference";
 // Text set in sizes further apart than this ratio is not one element's.
 constexpr float kSameSizeRatio = 1.1f;
+// The bullets a list item's label may be, and the most digits of an item's number.
+constexpr std::array<char32_t, 13> kBullets = {
+    U'\u2013', U'\u2014', U'\u2022', U'\u2023', U'\u25A0', U'\u25A1', U'\u25AA',
+    U'\u25B8', U'\u25B9', U'\u25BA', U'\u25CB', U'\u25CF', U'\u25E6'};
+constexpr std::size_t kMaxLabelDigits = 3;
 
 constexpr GeometryProvenance kObserved{ValueOrigin::Observed, GeometrySpace::PhysicalPage};
 constexpr GeometryProvenance kReconstructed{ValueOrigin::Reconstructed,
@@ -53,6 +59,28 @@ bool has_rtl_char(std::string_view text) {
     pos += decoded.length;
   }
   return false;
+}
+
+// True when the text opens with a list item's label: a bullet, or a number of at most
+// kMaxLabelDigits digits or one letter closed by '.' or ')', followed by a space or nothing.
+bool opens_with_item_label(std::string_view text) {
+  const std::string_view t = kivo::model::trim_start(text);
+  if (t.empty())
+    return false;
+  const auto ends_label = [t](std::size_t pos) {
+    return pos == t.size() || t[pos] == ' ' || t[pos] == '\t';
+  };
+  const kivo::model::DecodedChar first = kivo::model::decode_char(t, 0);
+  if (std::find(kBullets.begin(), kBullets.end(), first.code_point) != kBullets.end())
+    return ends_label(first.length);
+  std::size_t label = 0;
+  while (label < t.size() && t[label] >= '0' && t[label] <= '9')
+    ++label;
+  if (label == 0 && ((t[0] >= 'a' && t[0] <= 'z') || (t[0] >= 'A' && t[0] <= 'Z')))
+    label = 1;
+  if (label == 0 || label > kMaxLabelDigits || label >= t.size())
+    return false;
+  return (t[label] == '.' || t[label] == ')') && ends_label(label + 1);
 }
 
 // The binding of one page in progress.
@@ -560,9 +588,11 @@ class Binder {
         continue;
       model::TaggedContentMetadata metadata = page_.metadata_for_mcid(spans_[idx].mcid);
       // The first text drawn above the last line of the bound text cannot run on from it: it
-      // opens a paragraph of its own rather than join the page's last paragraph.
+      // opens a paragraph of its own rather than join the page's last paragraph. One that opens
+      // with an item's label (a list's number printed outside the structure) is left to the
+      // page's reading of lists, which takes it as an item where a paragraph would hide it.
       if (first && metadata.hints.empty() && !result_.spans.empty() &&
-          is_paragraph(result_.spans.back()) &&
+          is_paragraph(result_.spans.back()) && !opens_with_item_label(spans_[idx].text) &&
           bottom_of(spans_[idx].bbox) <= result_.spans.back().span.bbox.y) {
         metadata.hints.push_back(SemanticHint::from_heuristic(
             kivo::model::HintKind::Paragraph{}, kFallbackConfidence, kFallbackDetector));
