@@ -58,11 +58,11 @@ TEST(RunLayout, TextSetAfterTheRunsOwnOnALineReachesButDoesNotEndTheLine) {
   EXPECT_EQ(paragraph_starts(fields, placeholder), (std::vector<bool>{true, false, false, true}));
   EXPECT_EQ(paragraph_starts(fields), (std::vector<bool>{true, false, false, false}));
   // A placeholder shows how far the lines reach: a short line under it ended short.
-  const std::vector<TaggedTextSpan> under = {piece("ZIP Code *", 72, 100),
-                                             piece("ZIP code", 140, 100), piece("Search form", 72, 112),
-                                             piece("Enter your keywords", 72, 124)};
+  const std::vector<TaggedTextSpan> under = {
+      piece("ZIP Code *", 72, 100), piece("ZIP code", 140, 100), piece("Search form", 72, 112),
+      piece("Enter your keywords", 72, 124)};
   const std::vector<Piece> first_placeholder = {Piece::Own, Piece::Trailing, Piece::Own,
-                                                 Piece::Own};
+                                                Piece::Own};
   EXPECT_EQ(paragraph_starts(under, first_placeholder),
             (std::vector<bool>{true, false, true, true}));
 }

@@ -203,9 +203,12 @@ TEST(TaggedTextBinding, TextOutsideTheStructureAboveTheLastParagraphOpensAParagr
     float y;
     bool opened;
   };
-  const Case cases[] = {{"caption", 0.2f, true},          {"caption", 0.7f, false},
-                        {"11.", 0.2f, false},             {"3) The third point", 0.2f, false},
-                        {"\u2022 A bullet's item", 0.2f, false}, {"2024. A year", 0.2f, true}};
+  const Case cases[] = {{"caption", 0.2f, true},
+                        {"caption", 0.7f, false},
+                        {"11.", 0.2f, false},
+                        {"3) The third point", 0.2f, false},
+                        {"\u2022 A bullet's item", 0.2f, false},
+                        {"2024. A year", 0.2f, true}};
   for (const Case& c : cases) {
     model::TaggedPageContext page;
     page.reading_items = {content(1)};
@@ -242,9 +245,9 @@ TEST(TaggedTextBinding, AFieldsPlaceholderAfterItsLabelInARunDoesNotJoinTheNextF
       at(span("Your email address", std::nullopt), 0.19f, 0.171f, 0.14f),
       at(span("ZIP Code *", 3), 0.05f, 0.19f, 0.09f)};
   const TaggedTextResult result = bind_spans_to_reading_items(std::move(spans), page);
-  ASSERT_EQ(texts(result), (std::vector<std::string>{"Sign Up For Breaking News Alerts",
-                                                     "Email Address *", "Your email address",
-                                                     "ZIP Code *"}));
+  ASSERT_EQ(texts(result),
+            (std::vector<std::string>{"Sign Up For Breaking News Alerts", "Email Address *",
+                                      "Your email address", "ZIP Code *"}));
   const auto continues = [&](std::size_t idx) {
     const std::vector<SemanticHint>& hints = result.spans[idx].hints;
     return std::find(hints.begin(), hints.end(), cont) != hints.end();
