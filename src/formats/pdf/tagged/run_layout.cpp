@@ -27,14 +27,15 @@ struct Line {
   std::size_t last = 0;   // ... and of its last
   kivo::model::BoundingBox first_box;
   float left = 0.0f;
-  float right = 0.0f;
+  float right = 0.0f;  // of everything set on it: how far the run's lines reach
   float top = 0.0f;
   float bottom = 0.0f;
   float size = 0.0f;    // largest font size
   float height = 0.0f;  // of its first piece
+  float own_right = 0.0f;  // right edge of the run's own text on it: where the line ended
 };
 
-std::vector<Line> lines_of(std::span<const TaggedTextSpan> spans) {
+std::vector<Line> lines_of(std::span<const TaggedTextSpan> spans, std::span<const Piece> pieces) {
   std::vector<Line> lines;
   for (std::size_t idx = 0; idx < spans.size(); ++idx) {
     const types::TextSpan& span = spans[idx].span;
@@ -44,13 +45,15 @@ std::vector<Line> lines_of(std::span<const TaggedTextSpan> spans) {
       Line& line = lines.back();
       line.last = idx;
       line.right = std::max(line.right, box.x + box.width);
+      if (idx >= pieces.size() || pieces[idx] == Piece::Own)
+        line.own_right = std::max(line.own_right, box.x + box.width);
       line.top = std::min(line.top, box.y);
       line.bottom = std::max(line.bottom, box.y + box.height);
       line.size = std::max(line.size, span.font_size);
       continue;
     }
     lines.push_back(Line{idx, idx, box, box.x, box.x + box.width, box.y, box.y + box.height,
-                         span.font_size, box.height});
+                         span.font_size, box.height, box.x + box.width});
   }
   return lines;
 }
@@ -81,12 +84,13 @@ float first_word_room(const types::TextSpan& span) {
 
 }  // namespace
 
-std::vector<bool> paragraph_starts(std::span<const TaggedTextSpan> spans) {
+std::vector<bool> paragraph_starts(std::span<const TaggedTextSpan> spans,
+                                   std::span<const Piece> pieces) {
   std::vector<bool> starts(spans.size(), false);
   if (spans.empty())
     return starts;
   starts.front() = true;
-  const std::vector<Line> lines = lines_of(spans);
+  const std::vector<Line> lines = lines_of(spans, pieces);
   // The run's closest pitch between lines of one size: the pitch inside its paragraphs.
   float closest = 0.0f;
   for (std::size_t idx = 1; idx < lines.size(); ++idx) {
@@ -109,7 +113,7 @@ std::vector<bool> paragraph_starts(std::span<const TaggedTextSpan> spans) {
         measure = std::max(measure, lines[near].right);
       const std::string_view next = spans[line.first].span.text;
       // The line above ended although the next line's first word would have fitted after it.
-      split = measure - above.right > first_word_room(spans[line.first].span) &&
+      split = measure - above.own_right > first_word_room(spans[line.first].span) &&
               !kivo::model::starts_lower_case(next);
     }
     if (split)

@@ -47,5 +47,25 @@ TEST(RunLayout, LinesBesideAFloatKeepTheirOwnMeasure) {
   EXPECT_EQ(paragraph_starts(spans), (std::vector<bool>{true, false, false, false, false}));
 }
 
+TEST(RunLayout, TextSetAfterTheRunsOwnOnALineReachesButDoesNotEndTheLine) {
+  // Fields of a form: each label's line holds its field's placeholder after it.
+  const std::vector<TaggedTextSpan> fields = {
+      piece("Sign Up For Breaking News Alerts", 72, 100), piece("Email Address *", 72, 112),
+      piece("Your email address", 170, 112), piece("ZIP Code *", 72, 124)};
+  const std::vector<Piece> placeholder = {Piece::Own, Piece::Own, Piece::Trailing, Piece::Own};
+  // The label's line ended short: the next label starts a paragraph. Read as the run's own text,
+  // the placeholder fills the line and the two fields run together.
+  EXPECT_EQ(paragraph_starts(fields, placeholder), (std::vector<bool>{true, false, false, true}));
+  EXPECT_EQ(paragraph_starts(fields), (std::vector<bool>{true, false, false, false}));
+  // A placeholder shows how far the lines reach: a short line under it ended short.
+  const std::vector<TaggedTextSpan> under = {
+      piece("ZIP Code *", 72, 100), piece("ZIP code", 140, 100), piece("Search form", 72, 112),
+      piece("Enter your keywords", 72, 124)};
+  const std::vector<Piece> first_placeholder = {Piece::Own, Piece::Trailing, Piece::Own,
+                                                Piece::Own};
+  EXPECT_EQ(paragraph_starts(under, first_placeholder),
+            (std::vector<bool>{true, false, true, true}));
+}
+
 }  // namespace
 }  // namespace kivo::formats::pdf::tagged::run_layout

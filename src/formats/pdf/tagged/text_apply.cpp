@@ -6,6 +6,7 @@
 
 #include "formats/pdf/tagged/run_layout.hpp"
 #include "formats/pdf/tagged/semantics.hpp"
+#include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 
 namespace kivo::formats::pdf::tagged::text_apply {
@@ -34,6 +35,11 @@ constexpr float kFallbackConfidence = 0.9f;
 constexpr std::string_view kFallbackDetector = "tagged-pdf-role-inference";
 // Text set in sizes further apart than this ratio is not one element's.
 constexpr float kSameSizeRatio = 1.1f;
+// The bullets a list item's label may be, and the most digits of an item's number.
+constexpr std::array<char32_t, 13> kBullets = {
+    U'\u2013', U'\u2014', U'\u2022', U'\u2023', U'\u25A0', U'\u25A1', U'\u25AA',
+    U'\u25B8', U'\u25B9', U'\u25BA', U'\u25CB', U'\u25CF', U'\u25E6'};
+constexpr std::size_t kMaxLabelDigits = 3;
 
 constexpr GeometryProvenance kObserved{ValueOrigin::Observed, GeometrySpace::PhysicalPage};
 constexpr GeometryProvenance kReconstructed{ValueOrigin::Reconstructed,
@@ -53,6 +59,28 @@ bool has_rtl_char(std::string_view text) {
     pos += decoded.length;
   }
   return false;
+}
+
+// True when the text opens with a list item's label: a bullet, or a number of at most
+// kMaxLabelDigits digits or one letter closed by '.' or ')', followed by a space or nothing.
+bool opens_with_item_label(std::string_view text) {
+  const std::string_view t = kivo::model::trim_start(text);
+  if (t.empty())
+    return false;
+  const auto ends_label = [t](std::size_t pos) {
+    return pos == t.size() || t[pos] == ' ' || t[pos] == '\t';
+  };
+  const kivo::model::DecodedChar first = kivo::model::decode_char(t, 0);
+  if (std::find(kBullets.begin(), kBullets.end(), first.code_point) != kBullets.end())
+    return ends_label(first.length);
+  std::size_t label = 0;
+  while (label < t.size() && t[label] >= '0' && t[label] <= '9')
+    ++label;
+  if (label == 0 && ((t[0] >= 'a' && t[0] <= 'z') || (t[0] >= 'A' && t[0] <= 'Z')))
+    label = 1;
+  if (label == 0 || label > kMaxLabelDigits || label >= t.size())
+    return false;
+  return (t[label] == '.' || t[label] == ')') && ends_label(label + 1);
 }
 
 // The binding of one page in progress.
@@ -174,6 +202,8 @@ class Binder {
     std::size_t at = 0;  // index into result_.spans
     bool before = false;
     std::size_t span = 0;  // index into spans_
+    // After it: set after the bound text on its line without being part of its run.
+    run_layout::Piece piece = run_layout::Piece::Own;
   };
 
   // Puts each placed span beside the output span it names, in that span's text block, continuing
@@ -187,8 +217,10 @@ class Binder {
     });
     std::vector<TaggedTextSpan> spans;
     std::vector<std::optional<model::TextBlock>> blocks;
+    std::vector<run_layout::Piece> pieces;
     spans.reserve(result_.spans.size() + placed.size());
     blocks.reserve(spans.capacity());
+    pieces.reserve(spans.capacity());
     std::size_t next = 0;
     const auto inside = [](const std::optional<model::TextBlock>& block) {
       return block && !block->by_position;
@@ -210,9 +242,11 @@ class Binder {
           continues(owner);
         spans.push_back(std::move(added));
         blocks.push_back(blocks_[at]);
+        pieces.push_back(run_layout::Piece::Own);
       }
       spans.push_back(std::move(owner));
       blocks.push_back(blocks_[at]);
+      pieces.push_back(run_layout::Piece::Own);
       for (; next < placed.size() && placed[next].at == at; ++next) {
         const TaggedTextSpan& last = spans.back();
         TaggedTextSpan added{spans_[placed[next].span], {}, last.language, last.language_origin,
@@ -225,10 +259,12 @@ class Binder {
           continues(added);
         spans.push_back(std::move(added));
         blocks.push_back(blocks_[at]);
+        pieces.push_back(placed[next].piece);
       }
     }
     result_.spans = std::move(spans);
     blocks_ = std::move(blocks);
+    pieces_ = std::move(pieces);
   }
 
   static void continues(TaggedTextSpan& tagged, bool new_line = false) {
@@ -250,8 +286,12 @@ class Binder {
       }
       while (end < spans.size() && blocks_[end] == blocks_[begin])
         ++end;
+      const std::span<const run_layout::Piece> pieces =
+          end <= pieces_.size()
+              ? std::span<const run_layout::Piece>(pieces_).subspan(begin, end - begin)
+              : std::span<const run_layout::Piece>();
       const std::vector<bool> starts = run_layout::paragraph_starts(
-          std::span<const TaggedTextSpan>(spans).subspan(begin, end - begin));
+          std::span<const TaggedTextSpan>(spans).subspan(begin, end - begin), pieces);
       for (std::size_t idx = begin + 1; idx < end; ++idx) {
         if (!starts[idx - begin])
           continues(spans[idx]);
@@ -525,7 +565,7 @@ class Binder {
         // a separator printed after each entry of a row of links) follows it.
         claimed_[idx] = true;
         ++result_.fallback_spans;
-        beside.push_back(Placement{*beside_it.left, false, idx});
+        beside.push_back(Placement{*beside_it.left, false, idx, run_layout::Piece::Trailing});
         placed_below_.push_back(Below{spans_[idx].bbox, spans_[idx].font_size, *beside_it.left});
       } else if (const std::optional<std::size_t> at = line_above(idx)) {
         // Text the producer drew outside the structure (a printed link address) right under the
@@ -548,9 +588,11 @@ class Binder {
         continue;
       model::TaggedContentMetadata metadata = page_.metadata_for_mcid(spans_[idx].mcid);
       // The first text drawn above the last line of the bound text cannot run on from it: it
-      // opens a paragraph of its own rather than join the page's last paragraph.
+      // opens a paragraph of its own rather than join the page's last paragraph. One that opens
+      // with an item's label (a list's number printed outside the structure) is left to the
+      // page's reading of lists, which takes it as an item where a paragraph would hide it.
       if (first && metadata.hints.empty() && !result_.spans.empty() &&
-          is_paragraph(result_.spans.back()) &&
+          is_paragraph(result_.spans.back()) && !opens_with_item_label(spans_[idx].text) &&
           bottom_of(spans_[idx].bbox) <= result_.spans.back().span.bbox.y) {
         metadata.hints.push_back(SemanticHint::from_heuristic(
             kivo::model::HintKind::Paragraph{}, kFallbackConfidence, kFallbackDetector));
@@ -572,6 +614,7 @@ class Binder {
   std::size_t unanchored_previous_ = 0;
   std::optional<model::TextBlock> last_block_;  // text block of the last span output
   std::vector<std::optional<model::TextBlock>> blocks_;  // of every span output, in order
+  std::vector<run_layout::Piece> pieces_;  // of the spans output when text was placed beside
   std::vector<FormulaArea> formulas_;                     // of the page, in order met
   std::vector<std::size_t> by_top_;                       // formulas_ indices by area top
   std::vector<std::size_t> by_bottom_;                    // result_.spans indices by box bottom

@@ -194,21 +194,66 @@ TEST(TaggedTextBinding, TextOutsideTheStructureGoesWhereItsLineSaysOrToTheFallba
 TEST(TaggedTextBinding, TextOutsideTheStructureAboveTheLastParagraphOpensAParagraph) {
   // A picture's caption drawn outside the structure above the page's last bound paragraph comes
   // after it in the fallback: it opens a paragraph of its own instead of running on from it; a
-  // text below the paragraph is left as it is.
+  // text below the paragraph is left as it is, and so is a list's number printed outside the
+  // structure, which the page's reading of lists takes as an item.
   const SemanticHint opens =
       SemanticHint::from_heuristic(HintKind::Paragraph{}, 0.9f, "tagged-pdf-role-inference");
-  for (const float y : {0.2f, 0.7f}) {
+  struct Case {
+    const char* text;
+    float y;
+    bool opened;
+  };
+  const Case cases[] = {{"caption", 0.2f, true},
+                        {"caption", 0.7f, false},
+                        {"11.", 0.2f, false},
+                        {"3) The third point", 0.2f, false},
+                        {"\u2022 A bullet's item", 0.2f, false},
+                        {"2024. A year", 0.2f, true}};
+  for (const Case& c : cases) {
     model::TaggedPageContext page;
     page.reading_items = {content(1)};
-    types::TextSpan caption = span("caption", std::nullopt);
-    caption.bbox.y = y;
-    std::vector<types::TextSpan> spans = {std::move(caption), span("Last paragraph", 1)};
+    types::TextSpan drawn = span(c.text, std::nullopt);
+    drawn.bbox.y = c.y;
+    std::vector<types::TextSpan> spans = {std::move(drawn), span("Last paragraph", 1)};
     const TaggedTextResult result = bind_spans_to_reading_items(std::move(spans), page);
-    EXPECT_EQ(texts(result), (std::vector<std::string>{"Last paragraph", "caption"}));
+    EXPECT_EQ(texts(result), (std::vector<std::string>{"Last paragraph", c.text}));
     EXPECT_EQ(result.spans[1].hints,
-              y < 0.5f ? std::vector<SemanticHint>{opens} : std::vector<SemanticHint>{})
-        << y;
+              c.opened ? std::vector<SemanticHint>{opens} : std::vector<SemanticHint>{})
+        << c.text << " at " << c.y;
   }
+}
+
+TEST(TaggedTextBinding, AFieldsPlaceholderAfterItsLabelInARunDoesNotJoinTheNextField) {
+  // A run of text outside every paragraph: a heading line, then two fields' labels, the first
+  // with its placeholder drawn outside the structure after it. The label's line ended short, so
+  // the next label starts a paragraph of the run.
+  const SemanticHint cont = SemanticHint::from_format(HintKind::ContinuesPrevious{});
+  const auto in_run = [](std::uint32_t mcid) {
+    model::ContentItem item = content(mcid, {});
+    item.block = model::TextBlock{5, true};
+    return item;
+  };
+  const auto at = [](types::TextSpan out, float x, float y, float width) {
+    out.bbox = kivo::model::BoundingBox{x, y, width, 0.017f};
+    return out;
+  };
+  model::TaggedPageContext page;
+  page.reading_items = {in_run(1), in_run(2), in_run(3)};
+  std::vector<types::TextSpan> spans = {
+      at(span("Sign Up For Breaking News Alerts", 1), 0.05f, 0.15f, 0.28f),
+      at(span("Email Address *", 2), 0.05f, 0.17f, 0.13f),
+      at(span("Your email address", std::nullopt), 0.19f, 0.171f, 0.14f),
+      at(span("ZIP Code *", 3), 0.05f, 0.19f, 0.09f)};
+  const TaggedTextResult result = bind_spans_to_reading_items(std::move(spans), page);
+  ASSERT_EQ(texts(result),
+            (std::vector<std::string>{"Sign Up For Breaking News Alerts", "Email Address *",
+                                      "Your email address", "ZIP Code *"}));
+  const auto continues = [&](std::size_t idx) {
+    const std::vector<SemanticHint>& hints = result.spans[idx].hints;
+    return std::find(hints.begin(), hints.end(), cont) != hints.end();
+  };
+  EXPECT_TRUE(continues(2));   // the placeholder follows its label
+  EXPECT_FALSE(continues(3));  // the next label starts a paragraph
 }
 
 TEST(TaggedTextBinding, APartOfAListItemOnALineBelowStartsALineOfItsText) {
