@@ -9,6 +9,7 @@ import pytest
 import zirivar
 
 CORPUS = Path(__file__).resolve().parents[2].parent / "shared" / "corpus" / "office-docling" / "html"
+FIXTURES = Path(__file__).resolve().parents[1] / "fixtures" / "html"
 
 ARTICLE = b"""<!doctype html>
 <html lang="en"><head><title>  Field notes
@@ -355,3 +356,35 @@ def test_adjacent_html_tables_stay_apart(body, tables, text):
     assert [_rows(table) for table in doc.tables()] == tables
     assert doc.text() == text
     assert [element["type"] for element in doc.to_json()["elements"]] == ["table"] * len(tables)
+
+
+def test_a_table_of_one_cell_before_another_table_stays_a_table_of_its_own():
+    """A title table of one cell right before a table whose grid starts at the same cell, two
+    tables of one cell and two tables of one row of two cells back to back: each table element is
+    one table in tables(), text() and the tree; a table nested in a cell keeps its text there."""
+    doc = zirivar.Document.open(str(FIXTURES / "title_tables.html"))
+    tables = doc.tables()
+    assert [(table["rows"], table["cols"]) for table in tables] == [
+        (1, 1), (2, 2), (1, 1), (1, 1), (1, 2), (1, 2)]
+    assert [_rows(table) for table in tables] == [
+        [["The SAS System"]],
+        [["Obs", "Name"], ["1", "Ada Lovelace"]],
+        [["First title"]],
+        [["Second title"]],
+        [["a", "b"]],
+        [["c", "d"]],
+    ]
+    assert doc.text() == (
+        "Before the tables\n\n"
+        "The SAS System\n--------------\n\n"
+        "Obs | Name        \n----+-------------\n1   | Ada Lovelace\n\n"
+        "First title\n-----------\n\n"
+        "Second title\n------------\n\n"
+        "a   | b  \n----+----\n\n"
+        "c   | d  \n----+----\n\n"
+        "After the tables"
+    )
+    elements = doc.to_json()["elements"]
+    assert [element["type"] for element in elements] == ["paragraph"] + ["table"] * 6 + ["paragraph"]
+    assert [(element["headers"], element["data"]) for element in elements[1:3]] == [
+        (["The SAS System"], []), (["Obs", "Name"], [["1", "Ada Lovelace"]])]

@@ -137,7 +137,14 @@ void walk_list_item(const Node& element, const RenderContext& context, WalkState
 void walk_table_container(const Node& element, const RenderContext& context, WalkState& state,
                           std::vector<model::Primitive>& primitives,
                           std::vector<model::Warning>& warnings) {
+  // Outermost tables are numbered from 1, apart from the 0 of cells outside any table; a table
+  // walked inside another takes the outermost one's number.
+  if (state.table_stack.empty())
+    state.tables = model::saturating_add(state.tables, 1u);
+  const std::uint32_t number =
+      state.table_stack.empty() ? state.tables : state.table_stack.front().number;
   state.table_stack.emplace_back();
+  state.table_stack.back().number = number;
   emit_captions(element, context, state, primitives, warnings, false);
   for (const Node* child : children_of(element))
     if (is_element(*child) && !is_caption(*child))
@@ -174,13 +181,14 @@ void walk_table_cell(const Node& element, const RenderContext& context, WalkStat
   const bool in_table = !state.table_stack.empty();
   const std::uint32_t row = in_table ? state.table_stack.back().row : 0;
   const std::uint32_t col = in_table ? state.table_stack.back().col : 0;
+  const std::uint32_t table = in_table ? state.table_stack.back().number : 0;
   const std::uint32_t colspan =
       parse_table_span(attribute(element, "colspan"), "colspan", row, col, warnings);
   const std::uint32_t rowspan =
       parse_table_span(attribute(element, "rowspan"), "rowspan", row, col, warnings);
   if (!collected.text.empty()) {
     BlockStyle style;
-    SemanticHint place = SemanticHint::from_format(HintKind::TableCell{row, col, rowspan, colspan});
+    SemanticHint place = SemanticHint::from_format(HintKind::TableCell{row, col, rowspan, colspan, table});
     if (header || (in_table && state.table_stack.back().in_header)) {
       // The header hint marks the cell; its own cell hint keeps its row and spans (a row header,
       // a header row below the first).

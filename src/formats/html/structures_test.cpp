@@ -23,17 +23,19 @@ SemanticHint hint(HintKind kind) {
 SemanticHint item(std::uint8_t depth, bool ordered) {
   return hint(HintKind::ListItem{depth, ordered, std::nullopt});
 }
+// A cell of the document's first table unless `table` says which (0: outside any table).
 SemanticHint cell(std::uint32_t row, std::uint32_t col, std::uint32_t rowspan = 1,
-                  std::uint32_t colspan = 1) {
-  return hint(HintKind::TableCell{row, col, rowspan, colspan});
+                  std::uint32_t colspan = 1, std::uint32_t table = 1) {
+  return hint(HintKind::TableCell{row, col, rowspan, colspan, table});
 }
 SemanticHint header(std::uint32_t col) {
   return hint(HintKind::TableHeader{col});
 }
 // The hints of a header cell: the header mark, then its own place.
 std::vector<SemanticHint> header_cell(std::uint32_t row, std::uint32_t col,
-                                      std::uint32_t rowspan = 1, std::uint32_t colspan = 1) {
-  return {header(col), cell(row, col, rowspan, colspan)};
+                                      std::uint32_t rowspan = 1, std::uint32_t colspan = 1,
+                                      std::uint32_t table = 1) {
+  return {header(col), cell(row, col, rowspan, colspan, table)};
 }
 
 // (text, hints) of every text block, in emission order.
@@ -140,7 +142,17 @@ TEST(HtmlStructures, TableGrid) {
         {"e", {cell(0, 6)}}}},
       {"cells outside a table",
        "<div role='cell' rowspan=2>loose</div>",
-       {{"loose", {cell(0, 0, 2, 1)}}}},
+       {{"loose", {cell(0, 0, 2, 1, 0)}}}},
+      {"each outermost table is numbered, a table walked inside another takes its number",
+       "<table><tr><td>title</td></tr></table><table><tr><th>h</th></tr><tr><td>d</td></tr>"
+       "</table><div role='table'><div role='row'><div role='cell'>o</div></div>"
+       "<div role='row'><table><tr><td>in</td></tr></table></div></div><div role='cell'>x</div>",
+       {{"title", {cell(0, 0)}},
+        {"h", header_cell(0, 0, 1, 1, 2)},
+        {"d", {cell(1, 0, 1, 1, 2)}},
+        {"o", {cell(0, 0, 1, 1, 3)}},
+        {"in", {cell(0, 0, 1, 1, 3)}},
+        {"x", {cell(0, 0, 1, 1, 0)}}}},
       {"css table with rows and cells",
        "<div style='display:table'><div style='display:table-row'><div "
        "style='display:table-cell'>a</div><div style='display:table-cell'>b</div></div>"

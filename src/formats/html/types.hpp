@@ -59,6 +59,9 @@ struct TableContext {
   std::uint32_t row = 0;                                // 0-based row of the next cell
   std::uint32_t col = 0;                                // 0-based column of the next cell
   bool in_header = false;                               // inside a header row group
+  // The number its cells carry: the outermost table's, so that two tables with nothing between
+  // them stay apart and a table walked inside another stays part of it.
+  std::uint32_t number = 0;
   // Images met inside cells, emitted after the table so that they do not break it up.
   std::vector<CellImage> cell_images{};
 
@@ -78,6 +81,7 @@ struct WalkState {
   std::set<std::string> reported_limitations{};
   std::set<std::string> reported_inferences{};
   std::uint64_t next_order = 0;  // emission-order value of the next primitive
+  std::uint32_t tables = 0;      // outermost tables met so far; the latest one's number
   float y = 0.0f;           // top of the next block, fraction of the page height; never clamped
   float step = 0.02f;       // height of every block
   std::uint32_t depth = 0;  // elements currently being handled by walk_node
