@@ -1,4 +1,6 @@
+import io
 import os
+import zipfile
 from pathlib import Path
 
 import pytest
@@ -20,6 +22,15 @@ def pytest_sessionstart(session):
 @pytest.fixture
 def fixtures() -> Path:
     return FIXTURES
+
+
+def zip_bytes(parts, compression=zipfile.ZIP_STORED):
+    """A ZIP archive holding `parts` ({name: text or bytes}), in that order, as bytes."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", compression) as archive:
+        for name, data in parts.items():
+            archive.writestr(name, data)
+    return out.getvalue()
 
 
 def open_text_fidelity(fixtures, name):
