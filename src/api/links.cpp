@@ -29,18 +29,21 @@ std::vector<const LinkHint*> distinct_link_hints(const model::Primitive& primiti
 // they are separate words (the reader splits a line at word gaps, and at style changes with no gap).
 constexpr float kWordGapOfHeight = 0.05f;
 
-// True when the later piece of an anchor starts a new word: on a later line, or after a gap.
+// True when white space ends the text so far or starts the next piece (neither empty).
 // Characters are compared whole, so a piece ending in a letter such as "à" is not taken for one
 // ending in white space.
-bool starts_new_word(const std::string& text_so_far, const model::BoundingBox& before,
-                     const std::string& next_text, const model::BoundingBox& next) {
-  if (text_so_far.empty() || next_text.empty())
-    return false;
+bool white_space_between(const std::string& text_so_far, const std::string& next_text) {
   const char32_t last =
       model::decode_char(text_so_far, model::previous_char_start(text_so_far, text_so_far.size()))
           .code_point;
-  if (model::is_white_space(last) ||
-      model::is_white_space(model::decode_char(next_text, 0).code_point))
+  return model::is_white_space(last) ||
+         model::is_white_space(model::decode_char(next_text, 0).code_point);
+}
+
+// True when the later piece of an anchor starts a new word: on a later line, or after a gap.
+bool starts_new_word(const std::string& text_so_far, const model::BoundingBox& before,
+                     const std::string& next_text, const model::BoundingBox& next) {
+  if (text_so_far.empty() || next_text.empty() || white_space_between(text_so_far, next_text))
     return false;
   const bool next_line = next.y >= before.y + 0.5f * before.height || next.x < before.x;
   const bool gap = next.x > before.x + before.width + kWordGapOfHeight * before.height;
@@ -53,11 +56,7 @@ bool words_apart(const std::string& text_so_far, const model::BoundingBox& befor
                  const std::string& next_text, const model::BoundingBox& next) {
   if (text_so_far.empty() || next_text.empty())
     return true;
-  const char32_t last =
-      model::decode_char(text_so_far, model::previous_char_start(text_so_far, text_so_far.size()))
-          .code_point;
-  return model::is_white_space(last) ||
-         model::is_white_space(model::decode_char(next_text, 0).code_point) ||
+  return white_space_between(text_so_far, next_text) ||
          starts_new_word(text_so_far, before, next_text, next);
 }
 

@@ -10,35 +10,10 @@ from pathlib import Path
 import pytest
 
 import zirivar
+from conftest import open_text_fidelity as open_fixture, tree_texts
 
 BROWSER = Path(__file__).resolve().parents[2] / ".." / "shared" / "corpus" / "pdf-regress" / "browser"
 UNMAPPED = "no Unicode mapping"
-
-
-def open_fixture(fixtures, name):
-    return zirivar.Document.open(str(fixtures / "text_fidelity" / name))
-
-
-def tree_texts(doc):
-    """The texts of the decoded document tree, table cells included, in order."""
-    out = []
-
-    def walk(node):
-        if isinstance(node, dict):
-            for key, value in node.items():
-                if key == "text" and isinstance(value, str):
-                    out.append(value)
-                else:
-                    walk(value)
-        elif isinstance(node, list):
-            for value in node:
-                if isinstance(value, str):
-                    out.append(value)
-                else:
-                    walk(value)
-
-    walk(doc.to_json()["elements"])
-    return out
 
 
 def roads(doc):

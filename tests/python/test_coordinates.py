@@ -2,13 +2,12 @@
 synthetic page of DOCX and HTML grows downward past 1, and XLSX boxes are measured in the sheet's
 used columns and rows."""
 
-import io
-import zipfile
 from pathlib import Path
 
 import pytest
 
 import zirivar
+from conftest import zip_bytes
 
 README = Path(__file__).resolve().parents[2] / "README.md"
 FIXTURES = Path(__file__).resolve().parents[1] / "fixtures"
@@ -33,19 +32,11 @@ def every_box(doc):
     return boxes
 
 
-def zipped(parts):
-    out = io.BytesIO()
-    with zipfile.ZipFile(out, "w") as archive:
-        for name, data in parts.items():
-            archive.writestr(name, data)
-    return out.getvalue()
-
-
 def long_docx(paragraphs):
     """Paragraphs without a page break, then a table of one cell."""
     body = "".join(f"<w:p><w:r><w:t>Paragraph {n}</w:t></w:r></w:p>" for n in range(paragraphs))
     body += "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Last</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
-    return zipped({
+    return zip_bytes({
         "[Content_Types].xml": '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
         '<Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" '
         'ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>',
@@ -55,7 +46,7 @@ def long_docx(paragraphs):
 
 def workbook(cells, after=""):
     """One sheet 'S' of the given sheetData, `after` following it."""
-    return zipped({
+    return zip_bytes({
         "xl/workbook.xml": f'<workbook {MAIN} {REL}><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>',
         "xl/_rels/workbook.xml.rels": f'<Relationships {RELS}><Relationship Id="rId1" Type="{WORKSHEET}" '
         'Target="worksheets/sheet1.xml"/></Relationships>',

@@ -8,6 +8,7 @@ from pathlib import Path
 import pytest
 
 import zirivar
+from conftest import zip_bytes
 
 CORPUS = Path(__file__).resolve().parents[2] / ".." / "shared" / "corpus" / "office-docling" / "docx"
 
@@ -201,17 +202,7 @@ def test_open_bytes_with_hint_and_refusals(fixtures):
     with pytest.raises(zirivar.KivoError, match="^ZIP error: "):
         zirivar.Document.open_bytes(b"not a zip archive", "docx")
     with pytest.raises(zirivar.KivoError, match="^Unsupported format: ZIP archive does not contain word/document.xml$"):
-        zirivar.Document.open_bytes(zip_with("word/other.xml"), "docx")
-
-
-def zip_with(name):
-    import io
-    import zipfile
-
-    buffer = io.BytesIO()
-    with zipfile.ZipFile(buffer, "w") as archive:
-        archive.writestr(name, "<x/>")
-    return buffer.getvalue()
+        zirivar.Document.open_bytes(zip_bytes({"word/other.xml": "<x/>"}), "docx")
 
 
 CORPUS_FILES = sorted(CORPUS.glob("*.docx")) if CORPUS.is_dir() else []

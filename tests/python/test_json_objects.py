@@ -2,7 +2,6 @@
 of elements at a time: they equal, in value, type and key order, what json.loads gives for the
 same text."""
 import gc
-import io
 import json
 import math
 import zipfile
@@ -11,6 +10,7 @@ from pathlib import Path
 import pytest
 
 import zirivar
+from conftest import zip_bytes
 
 build = zirivar.Document._objects_from_json_for_testing
 FIXTURES = Path(__file__).resolve().parents[1] / "fixtures"
@@ -91,11 +91,7 @@ def many_paragraphs_docx(count):
         'relationships/officeDocument" Target="word/document.xml"/></Relationships>',
         "word/document.xml": f"<w:document {w}><w:body>{body}</w:body></w:document>",
     }
-    out = io.BytesIO()
-    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
-        for name, data in parts.items():
-            archive.writestr(name, data)
-    return out.getvalue()
+    return zip_bytes(parts, zipfile.ZIP_DEFLATED)
 
 
 @pytest.mark.parametrize("collector_on", [True, False])

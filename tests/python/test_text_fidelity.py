@@ -7,31 +7,14 @@ from pathlib import Path
 import pytest
 
 import zirivar
+from conftest import open_text_fidelity as open_fixture, tree_texts
 
 CORPUS = Path(__file__).resolve().parents[2] / ".." / "shared" / "corpus" / "pdf-realworld"
 
 
-def open_fixture(fixtures, name):
-    return zirivar.Document.open(str(fixtures / "text_fidelity" / name))
-
-
 def tree_text(doc):
     """The texts of the decoded document tree, in order, one per line."""
-    out = []
-
-    def walk(node):
-        if isinstance(node, dict):
-            for key, value in node.items():
-                if key == "text" and isinstance(value, str):
-                    out.append(value)
-                else:
-                    walk(value)
-        elif isinstance(node, list):
-            for value in node:
-                walk(value)
-
-    walk(doc.to_json()["elements"])
-    return "\n".join(out)
+    return "\n".join(tree_texts(doc))
 
 
 def words(text):

@@ -1,12 +1,11 @@
 """Workbooks: one page per sheet, formatted cell values, tables, links, notes and damaged parts."""
 
-import io
-import zipfile
 from pathlib import Path
 
 import pytest
 
 import zirivar
+from conftest import zip_bytes
 
 CORPUS = Path(__file__).resolve().parents[3] / "shared" / "corpus" / "office-docling" / "xlsx"
 
@@ -153,14 +152,6 @@ def test_a_sheet_aimed_at_the_workbook_part_says_why_it_is_empty(fixtures):
     ]
 
 
-def workbook_bytes(parts):
-    buffer = io.BytesIO()
-    with zipfile.ZipFile(buffer, "w") as archive:
-        for name, content in parts.items():
-            archive.writestr(name, content)
-    return buffer.getvalue()
-
-
 def minimal_parts(sheets):
     sheet_list = "".join(
         f'<sheet name="{name}" sheetId="{i + 1}" r:id="rId{i + 1}"/>' for i, (name, _) in enumerate(sheets)
@@ -187,7 +178,7 @@ def test_one_damaged_sheet_does_not_fail_the_workbook():
             ("Also good", '<row r="1"><c r="B2"><v>3</v></c></row>'),
         ]
     )
-    doc = zirivar.Document.open_bytes(workbook_bytes(parts), "xlsx")
+    doc = zirivar.Document.open_bytes(zip_bytes(parts), "xlsx")
     pages = doc.text_by_page()
     assert "first" in pages[1]
     assert "1" in pages[2].split("\n", 1)[1]
@@ -205,7 +196,7 @@ def test_cell_text_keeps_entities_and_rich_runs():
             )
         ]
     )
-    text = zirivar.Document.open_bytes(workbook_bytes(parts), "xlsx").text()
+    text = zirivar.Document.open_bytes(zip_bytes(parts), "xlsx").text()
     assert "Tom & Jerry" in text
     assert "Hello World" in text
 
@@ -213,7 +204,7 @@ def test_cell_text_keeps_entities_and_rich_runs():
 def test_not_a_workbook():
     with pytest.raises(zirivar.KivoError, match="^Unsupported format: Not a valid XLSX ZIP: "):
         zirivar.Document.open_bytes(b"not a zip at all", "xls")
-    no_workbook = workbook_bytes({"word/document.xml": "<document/>"})
+    no_workbook = zip_bytes({"word/document.xml": "<document/>"})
     with pytest.raises(zirivar.KivoError) as caught:
         zirivar.Document.open_bytes(no_workbook, "xlsx")
     assert str(caught.value) == "Unsupported format: Not a valid XLSX: Missing required part: xl/workbook.xml"
@@ -276,14 +267,14 @@ def test_corpus_strings_are_not_lost(path):
 def test_hostile_worksheets_are_bounded():
     # 200000 nested runs inside one inline string: read without recursion.
     deep = '<row r="1"><c r="A1" t="inlineStr"><is>' + "<r>" * 200000 + "<t>deep</t>" + "</r>" * 200000 + "</is></c></row>"
-    assert "deep" in zirivar.Document.open_bytes(workbook_bytes(minimal_parts([("S", deep)])), "xlsx").text()
+    assert "deep" in zirivar.Document.open_bytes(zip_bytes(minimal_parts([("S", deep)])), "xlsx").text()
 
     # References far past the sheet limits are skipped with a warning; the last legal cell is kept.
     far = (
         '<row r="4294967295"><c r="XFD4294967295"><v>1</v></c></row>'
         '<row r="1048576"><c r="XFD1048576"><v>2</v></c><c r="XFE1048576"><v>3</v></c></row>'
     )
-    doc = zirivar.Document.open_bytes(workbook_bytes(minimal_parts([("S", far)])), "xlsx")
+    doc = zirivar.Document.open_bytes(zip_bytes(minimal_parts([("S", far)])), "xlsx")
     words = doc.text().split()
     assert "2" in words and "1" not in words and "3" not in words
     assert any("outside the spreadsheet limits" in warning for warning in doc.warnings())
@@ -295,7 +286,7 @@ def test_hostile_worksheets_are_bounded():
     parts["xl/worksheets/sheet1.xml"] = (
         "<worksheet><sheetData>" + rows + "</sheetData><mergeCells>" + merges + "</mergeCells></worksheet>"
     )
-    doc = zirivar.Document.open_bytes(workbook_bytes(parts), "xlsx")
+    doc = zirivar.Document.open_bytes(zip_bytes(parts), "xlsx")
     texts = doc.page(1).text().split()
     assert "1" in texts and "3" in texts and "2" not in texts and "x" not in texts
 

@@ -36,6 +36,16 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<zip_file_t, FileCloser>;
 
+// Entry `index` of `archive` opened for reading; no index is an entry not found.
+ZipResult<FilePtr> open_entry(zip_t* archive, std::optional<uint64_t> index) {
+  if (!index)
+    return ZipError{ZipErrorKind::EntryNotFound, describe_code(ZIP_ER_NOENT)};
+  FilePtr file(zip_fopen_index(archive, *index, 0));
+  if (file == nullptr)
+    return ZipError{ZipErrorKind::EntryNotOpened, describe(zip_get_error(archive))};
+  return file;
+}
+
 }  // namespace
 
 struct ZipArchive::Handle {
@@ -119,12 +129,10 @@ ZipResult<std::vector<std::byte>> ZipArchive::read(std::string_view name) {
 
 ZipResult<std::vector<std::byte>> ZipArchive::read_prefix(std::string_view name,
                                                           std::size_t max_bytes) {
-  const std::optional<uint64_t> index = locate(name);
-  if (!index)
-    return ZipError{ZipErrorKind::EntryNotFound, describe_code(ZIP_ER_NOENT)};
-  FilePtr file(zip_fopen_index(handle_->archive, *index, 0));
-  if (file == nullptr)
-    return ZipError{ZipErrorKind::EntryNotOpened, describe(zip_get_error(handle_->archive))};
+  ZipResult<FilePtr> opened = open_entry(handle_->archive, locate(name));
+  if (!opened.ok())
+    return opened.error();
+  const FilePtr file = std::move(opened).value();
   if (bytes_decompressed_ > limits_.max_archive_bytes ||
       limits_.max_archive_bytes - bytes_decompressed_ < max_bytes) {
     return ZipError{ZipErrorKind::LimitExceeded, "archive exceeds the decompression limit of " +
@@ -162,12 +170,11 @@ ZipResult<std::vector<std::byte>> ZipArchive::read_index(uint64_t index) {
 
 ZipResult<std::vector<std::byte>> ZipArchive::read_index_within(uint64_t index,
                                                                 uint64_t max_bytes) {
-  zip_t* archive = handle_->archive;
-  if (index >= entry_count())
-    return ZipError{ZipErrorKind::EntryNotFound, describe_code(ZIP_ER_NOENT)};
-  FilePtr file(zip_fopen_index(archive, index, 0));
-  if (file == nullptr)
-    return ZipError{ZipErrorKind::EntryNotOpened, describe(zip_get_error(archive))};
+  ZipResult<FilePtr> opened = open_entry(
+      handle_->archive, index < entry_count() ? std::optional<uint64_t>(index) : std::nullopt);
+  if (!opened.ok())
+    return opened.error();
+  const FilePtr file = std::move(opened).value();
 
   const auto [allowed, archive_bound] = allowance(max_bytes);
   // One byte past the limit is enough to know it was passed; never ask for more.
@@ -216,12 +223,10 @@ ZipResult<std::vector<std::byte>> ZipArchive::read_index_within(uint64_t index,
 }
 
 ZipResult<uint64_t> ZipArchive::check_within(std::string_view name, uint64_t max_bytes) {
-  const std::optional<uint64_t> index = locate(name);
-  if (!index)
-    return ZipError{ZipErrorKind::EntryNotFound, describe_code(ZIP_ER_NOENT)};
-  FilePtr file(zip_fopen_index(handle_->archive, *index, 0));
-  if (file == nullptr)
-    return ZipError{ZipErrorKind::EntryNotOpened, describe(zip_get_error(handle_->archive))};
+  ZipResult<FilePtr> opened = open_entry(handle_->archive, locate(name));
+  if (!opened.ok())
+    return opened.error();
+  const FilePtr file = std::move(opened).value();
   const auto [allowed, archive_bound] = allowance(max_bytes);
   std::vector<std::byte> scratch(kMinReadChunk);
   uint64_t inflated = 0;

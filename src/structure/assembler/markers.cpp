@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/ascii_case.hpp"
+#include "model/list_bullets.hpp"
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 #include "structure/detectors/list/prefix.hpp"
@@ -14,10 +15,6 @@
 namespace kivo::structure::assembler {
 namespace {
 
-// The bullets the list detector recognises.
-constexpr std::array<char32_t, 13> kBullets = {
-    U'\u2013', U'\u2014', U'\u2022', U'\u2023', U'\u25A0', U'\u25A1', U'\u25AA',
-    U'\u25B8', U'\u25B9', U'\u25BA', U'\u25CB', U'\u25CF', U'\u25E6'};
 constexpr std::array<std::string_view, 9> kRomanLabels = {"ii",  "iv",  "vi",  "ix",  "xi",
                                                           "iii", "vii", "xii", "viii"};
 constexpr std::size_t kMinSentenceWordBytes = 5;
@@ -32,14 +29,8 @@ bool is_ascii_digit(char byte) {
 }
 
 bool has_bullet(std::string_view t) {
-  if (t.empty())
-    return false;
-  const model::DecodedChar first = model::decode_char(t, 0);
-  if (std::find(kBullets.begin(), kBullets.end(), first.code_point) != kBullets.end()) {
-    const std::string_view rest = t.substr(first.length);
-    return rest.empty() || rest[0] == ' ' || rest[0] == '\t';
-  }
-  return (t[0] == '-' || t[0] == '*') && t.size() >= 3 && t[1] == ' ';
+  return model::opens_with_list_bullet(t) ||
+         (t.size() >= 3 && (t[0] == '-' || t[0] == '*') && t[1] == ' ');
 }
 
 bool accepted_paren_label(std::string_view label) {

@@ -377,6 +377,10 @@ void record_vertical_shifts(fz_context* ctx, CaptureState& state, pdf_font_desc*
 // The entry of code_widths for a glyph and its first Unicode value, or nullptr.
 const CodeWidth* find_code_width(const std::vector<CodeWidth>& widths, int gid, int ucs) noexcept;
 
+// The decoded bytes of a stream, or nullptr when the library cannot read them (the caller drops
+// the buffer). Never throws; only plain locals live across its fz_try (code_widths.cpp).
+fz_buffer* load_stream_bytes(fz_context* ctx, pdf_obj* stream) noexcept;
+
 // Records the facts of a font set by Tf; returns nothing, failures set state.failed.
 void register_font(CaptureState& state, const fz_font* font, const char* name, std::uint16_t weight,
                    bool bold, bool italic, bool monospaced) noexcept;

@@ -12,20 +12,6 @@ namespace {
 
 constexpr int kSimpleCodes = 256;
 
-// The bytes of a stream, or nullptr (caller drops the buffer). Only plain locals live across
-// fz_try here.
-fz_buffer* load_stream_bytes(fz_context* ctx, pdf_obj* stream) noexcept {
-  fz_buffer* buffer = nullptr;
-  fz_var(buffer);
-  fz_try(ctx) {
-    buffer = pdf_load_stream(ctx, stream);
-  }
-  fz_catch(ctx) {
-    buffer = nullptr;
-  }
-  return buffer;
-}
-
 // Reads CMap tokens: hexadecimal strings as numbers (with their digit count), and the other
 // tokens that matter between them.
 struct CmapScanner {
@@ -283,6 +269,18 @@ const CodeWidth* find_code_width(const std::vector<CodeWidth>& widths, int gid, 
   const CodeWidth probe{(static_cast<std::uint64_t>(gid) << 32) | static_cast<std::uint32_t>(ucs)};
   const auto found = std::lower_bound(widths.begin(), widths.end(), probe);
   return found != widths.end() && found->key == probe.key ? &*found : nullptr;
+}
+
+fz_buffer* load_stream_bytes(fz_context* ctx, pdf_obj* stream) noexcept {
+  fz_buffer* buffer = nullptr;
+  fz_var(buffer);
+  fz_try(ctx) {
+    buffer = pdf_load_stream(ctx, stream);
+  }
+  fz_catch(ctx) {
+    buffer = nullptr;
+  }
+  return buffer;
 }
 
 }  // namespace kivo::formats::pdf::engine::detail

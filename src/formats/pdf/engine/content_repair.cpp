@@ -85,6 +85,50 @@ std::size_t read_inline_image(std::string_view text, std::size_t from, std::size
   return text.size();
 }
 
+// One token of a content stream as the scans below read it. White space, comments, strings, names
+// and the delimiters other than "<<", ">>", "[" and "]" are read over as Skipped.
+struct Token {
+  enum class Kind { Skipped, DictOpen, DictClose, ArrayOpen, ArrayClose, Word };
+  Kind kind = Kind::Skipped;
+  std::size_t start = 0;
+  std::size_t end = 0;  // one past its last byte
+};
+
+// The token that starts at `pos`, which is inside `text`.
+Token next_token(std::string_view text, std::size_t pos) {
+  const auto token = [pos](Token::Kind kind, std::size_t end) { return Token{kind, pos, end}; };
+  const auto regular_end = [text](std::size_t from) {
+    while (from < text.size() && is_pdf_regular(text[from]))
+      ++from;
+    return from;
+  };
+  const char ch = text[pos];
+  const bool doubled = pos + 1 < text.size() && text[pos + 1] == ch;
+  if (ch == '%') {
+    const std::size_t end = text.find_first_of("\r\n", pos);
+    return token(Token::Kind::Skipped, end == std::string_view::npos ? text.size() : end);
+  }
+  if (ch == '(')
+    return token(Token::Kind::Skipped, std::min(literal_string_end(text, pos), text.size()));
+  if (ch == '<' && doubled)
+    return token(Token::Kind::DictOpen, pos + 2);
+  if (ch == '<') {
+    const std::size_t end = text.find('>', pos);
+    return token(Token::Kind::Skipped, end == std::string_view::npos ? text.size() : end + 1);
+  }
+  if (ch == '>' && doubled)
+    return token(Token::Kind::DictClose, pos + 2);
+  if (ch == '[')
+    return token(Token::Kind::ArrayOpen, pos + 1);
+  if (ch == ']')
+    return token(Token::Kind::ArrayClose, pos + 1);
+  if (ch == '/')
+    return token(Token::Kind::Skipped, regular_end(pos + 1));
+  if (is_pdf_regular(ch))
+    return token(Token::Kind::Word, regular_end(pos));
+  return token(Token::Kind::Skipped, pos + 1);  // white space, ')', a lone '>', '{' or '}'
+}
+
 }  // namespace
 
 std::vector<UnreadableElement> unreadable_elements(std::span<const std::byte> content) {
@@ -94,59 +138,36 @@ std::vector<UnreadableElement> unreadable_elements(std::span<const std::byte> co
   std::size_t deepest = 0;  // the most open at once in the outermost one
   std::size_t outermost = 0;
   std::size_t pos = 0;
-  const auto open = [&](std::size_t width) {
-    if (depth++ == 0) {
-      outermost = pos;
-      deepest = 0;
-    }
-    deepest = std::max(deepest, depth);
-    pos += width;
-  };
-  const auto close = [&](std::size_t width) {
-    pos += width;
-    if (depth > 0 && --depth == 0 && deepest > kMaxOperandDepth)
-      found.push_back({UnreadableElement::Kind::DeepOperand, outermost, pos});
-  };
   while (pos < text.size()) {
-    const char ch = text[pos];
-    const bool doubled = pos + 1 < text.size() && text[pos + 1] == ch;
-    if (is_pdf_white(ch) || ch == ')' || ch == '{' || ch == '}') {
-      ++pos;
-    } else if (ch == '%') {
-      while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n')
-        ++pos;
-    } else if (ch == '(') {
-      pos = std::min(literal_string_end(text, pos), text.size());
-    } else if (ch == '<' && doubled) {
-      open(2);
-    } else if (ch == '<') {
-      const std::size_t end = text.find('>', pos);
-      pos = end == std::string_view::npos ? text.size() : end + 1;
-    } else if (ch == '>') {
-      if (doubled)
-        close(2);
-      else
-        ++pos;
-    } else if (ch == '[') {
-      open(1);
-    } else if (ch == ']') {
-      close(1);
-    } else if (ch == '/') {
-      ++pos;
-      while (pos < text.size() && is_pdf_regular(text[pos]))
-        ++pos;
-    } else {
-      const std::size_t start = pos;
-      while (pos < text.size() && is_pdf_regular(text[pos]))
-        ++pos;
-      const std::string_view word = text.substr(start, pos - start);
-      if (is_operand(word))
-        continue;
-      depth = 0;  // an operator ends what is left open, as in the library
-      if (word == "BI")
-        pos = read_inline_image(text, start, pos, found);
-      else if (word == "ID")
-        pos = skip_inline_image(text, pos);
+    const Token token = next_token(text, pos);
+    pos = token.end;
+    switch (token.kind) {
+      case Token::Kind::DictOpen:
+      case Token::Kind::ArrayOpen:
+        if (depth++ == 0) {
+          outermost = token.start;
+          deepest = 0;
+        }
+        deepest = std::max(deepest, depth);
+        break;
+      case Token::Kind::DictClose:
+      case Token::Kind::ArrayClose:
+        if (depth > 0 && --depth == 0 && deepest > kMaxOperandDepth)
+          found.push_back({UnreadableElement::Kind::DeepOperand, outermost, token.end});
+        break;
+      case Token::Kind::Word: {
+        const std::string_view word = text.substr(token.start, token.end - token.start);
+        if (is_operand(word))
+          break;
+        depth = 0;  // an operator ends what is left open, as in the library
+        if (word == "BI")
+          pos = read_inline_image(text, token.start, token.end, found);
+        else if (word == "ID")
+          pos = skip_inline_image(text, token.end);
+        break;
+      }
+      case Token::Kind::Skipped:
+        break;
     }
   }
   return found;
@@ -168,42 +189,21 @@ std::vector<std::size_t> stray_array_openers(std::span<const std::byte> content)
   std::vector<std::size_t> stray;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const char ch = text[pos];
-    if (is_pdf_white(ch) || ch == ')' || ch == '>' || ch == '{' || ch == '}') {
-      ++pos;
-    } else if (ch == '%') {
-      while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n')
-        ++pos;
-    } else if (ch == '(') {
-      pos = std::min(literal_string_end(text, pos), text.size());
-    } else if (ch == '<') {
-      if (pos + 1 < text.size() && text[pos + 1] == '<') {
-        pos += 2;
-      } else {
-        const std::size_t end = text.find('>', pos);
-        pos = end == std::string_view::npos ? text.size() : end + 1;
-      }
-    } else if (ch == '[') {
-      open.push_back(pos++);
-    } else if (ch == ']') {
+    const Token token = next_token(text, pos);
+    pos = token.end;
+    if (token.kind == Token::Kind::ArrayOpen) {
+      open.push_back(token.start);
+    } else if (token.kind == Token::Kind::ArrayClose) {
       if (!open.empty())
         open.pop_back();
-      ++pos;
-    } else if (ch == '/') {
-      ++pos;
-      while (pos < text.size() && is_pdf_regular(text[pos]))
-        ++pos;
-    } else {
-      const std::size_t start = pos;
-      while (pos < text.size() && is_pdf_regular(text[pos]))
-        ++pos;
-      const std::string_view word = text.substr(start, pos - start);
+    } else if (token.kind == Token::Kind::Word) {
+      const std::string_view word = text.substr(token.start, token.end - token.start);
       if (is_operand(word))
         continue;
       stray.insert(stray.end(), open.begin(), open.end());
       open.clear();
       if (word == "ID")
-        pos = skip_inline_image(text, pos);
+        pos = skip_inline_image(text, token.end);
     }
   }
   stray.insert(stray.end(), open.begin(), open.end());

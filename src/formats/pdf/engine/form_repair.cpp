@@ -12,19 +12,6 @@
 namespace kivo::formats::pdf::engine::detail {
 namespace {
 
-// Shim: the decoded content of a form, or nullptr.
-fz_buffer* load_form_content(fz_context* ctx, pdf_obj* form) {
-  fz_buffer* data = nullptr;
-  fz_var(data);
-  fz_try(ctx) {
-    data = pdf_load_stream(ctx, form);
-  }
-  fz_catch(ctx) {
-    data = nullptr;
-  }
-  return data;
-}
-
 // Shim: a new stream object of `doc` holding `content` unfiltered, with the form's other
 // entries; its number, or 0.
 int add_form_copy(fz_context* ctx, pdf_document* doc, pdf_obj* form, const unsigned char* content,
@@ -74,7 +61,7 @@ pdf_obj* reference_to(fz_context* ctx, pdf_document* doc, int num) {
 // has none (or cannot be made). May throw std::bad_alloc.
 RepairedForm repair(fz_context* ctx, pdf_document* doc, pdf_obj* form) {
   RepairedForm repaired;
-  fz_buffer* data = load_form_content(ctx, form);
+  fz_buffer* data = load_stream_bytes(ctx, form);
   if (data == nullptr)
     return repaired;
   std::vector<std::byte> content;

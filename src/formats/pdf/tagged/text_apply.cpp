@@ -6,6 +6,7 @@
 
 #include "formats/pdf/tagged/run_layout.hpp"
 #include "formats/pdf/tagged/semantics.hpp"
+#include "model/list_bullets.hpp"
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 
@@ -35,10 +36,7 @@ constexpr float kFallbackConfidence = 0.9f;
 constexpr std::string_view kFallbackDetector = "tagged-pdf-role-inference";
 // Text set in sizes further apart than this ratio is not one element's.
 constexpr float kSameSizeRatio = 1.1f;
-// The bullets a list item's label may be, and the most digits of an item's number.
-constexpr std::array<char32_t, 13> kBullets = {
-    U'\u2013', U'\u2014', U'\u2022', U'\u2023', U'\u25A0', U'\u25A1', U'\u25AA',
-    U'\u25B8', U'\u25B9', U'\u25BA', U'\u25CB', U'\u25CF', U'\u25E6'};
+// The most digits of a list item's number.
 constexpr std::size_t kMaxLabelDigits = 3;
 
 constexpr GeometryProvenance kObserved{ValueOrigin::Observed, GeometrySpace::PhysicalPage};
@@ -64,15 +62,14 @@ bool has_rtl_char(std::string_view text) {
 // True when the text opens with a list item's label: a bullet, or a number of at most
 // kMaxLabelDigits digits or one letter closed by '.' or ')', followed by a space or nothing.
 bool opens_with_item_label(std::string_view text) {
+  if (kivo::model::opens_with_list_bullet(text))
+    return true;
   const std::string_view t = kivo::model::trim_start(text);
   if (t.empty())
     return false;
   const auto ends_label = [t](std::size_t pos) {
     return pos == t.size() || t[pos] == ' ' || t[pos] == '\t';
   };
-  const kivo::model::DecodedChar first = kivo::model::decode_char(t, 0);
-  if (std::find(kBullets.begin(), kBullets.end(), first.code_point) != kBullets.end())
-    return ends_label(first.length);
   std::size_t label = 0;
   while (label < t.size() && t[label] >= '0' && t[label] <= '9')
     ++label;

@@ -113,6 +113,26 @@ struct Page {
     }
     boxes.push_back(layout::TextBox::from_lines(std::move(text_lines)));
   }
+  // A span of a row, set in `size_pt` type.
+  struct Piece {
+    std::string text;
+    model::BoundingBox bbox;
+    float size_pt = 0.0f;
+  };
+  // One box of one line whose pieces are each a span of its own primitive.
+  void add_row(std::vector<Piece> pieces) {
+    std::vector<layout::TextSpan> spans;
+    for (Piece& piece : pieces) {
+      layout::TextSpan span;
+      span.text = piece.text;
+      span.primitive_index = primitives.size();
+      span.bbox = piece.bbox;
+      span.font_size = piece.size_pt;
+      primitives.push_back(testing::text(std::move(piece.text), piece.bbox));
+      spans.push_back(std::move(span));
+    }
+    boxes.push_back(layout::TextBox::from_lines({layout::TextLine::from_spans(std::move(spans))}));
+  }
   DetectionContext context() const {
     DetectionContext out;
     out.text_boxes = boxes;
@@ -224,19 +244,8 @@ TEST(ListDetector, AFarLargerPieceOnAMarkerLineIsNoPartOfItsItem) {
   Page page;
   page.add_box(0.1f, {"Body text one"});
   page.add_box(0.1f, {"Body text two"});
-  layout::TextSpan name;
-  name.text = "B. Roe (South)";
-  name.primitive_index = page.primitives.size();
-  name.bbox = box(0.1f, 0.3f, 0.1f, 0.01f);
-  name.font_size = 8.0f;
-  page.primitives.push_back(testing::text(name.text, name.bbox));
-  layout::TextSpan head = name;
-  head.text = "CREWS";
-  head.primitive_index = page.primitives.size();
-  head.bbox = box(0.4f, 0.27f, 0.3f, 0.06f);
-  head.font_size = 48.0f;
-  page.primitives.push_back(testing::text(head.text, head.bbox));
-  page.boxes.push_back(layout::TextBox::from_lines({layout::TextLine::from_spans({name, head})}));
+  page.add_row({{"B. Roe (South)", box(0.1f, 0.3f, 0.1f, 0.01f), 8.0f},
+                {"CREWS", box(0.4f, 0.27f, 0.3f, 0.06f), 48.0f}});
   page.add_box(0.1f, {"C. Poe (North)"});
   EXPECT_EQ(items(page.primitives, page.context()),
             (std::vector<std::string>{"-", "-", "d0og0@0.75", "-", "d0og1@0.75"}));
@@ -247,19 +256,8 @@ TEST(ListDetector, LargerWordsRunningOnInAnItemsSentenceArePartOfIt) {
   Page page;
   page.add_box(0.1f, {"Body text one"});
   page.add_box(0.1f, {"Body text two"});
-  layout::TextSpan small;
-  small.text = "\u2022 This text is very small.";
-  small.primitive_index = page.primitives.size();
-  small.bbox = box(0.1f, 0.3f, 0.2f, 0.01f);
-  small.font_size = 8.0f;
-  page.primitives.push_back(testing::text(small.text, small.bbox));
-  layout::TextSpan large = small;
-  large.text = "These words are larger.";
-  large.primitive_index = page.primitives.size();
-  large.bbox = box(0.303f, 0.297f, 0.3f, 0.015f);
-  large.font_size = 12.0f;
-  page.primitives.push_back(testing::text(large.text, large.bbox));
-  page.boxes.push_back(layout::TextBox::from_lines({layout::TextLine::from_spans({small, large})}));
+  page.add_row({{"\u2022 This text is very small.", box(0.1f, 0.3f, 0.2f, 0.01f), 8.0f},
+                {"These words are larger.", box(0.303f, 0.297f, 0.3f, 0.015f), 12.0f}});
   page.add_box(0.1f, {"\u2022 A second item"});
   EXPECT_EQ(items(page.primitives, page.context()),
             (std::vector<std::string>{"-", "-", "d0ug0@0.75", "d0ug0@0.75", "d0ug0@0.75"}));

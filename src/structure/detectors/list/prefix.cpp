@@ -5,15 +5,12 @@
 #include <string>
 
 #include "model/ascii_case.hpp"
+#include "model/list_bullets.hpp"
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 
 namespace kivo::structure::detectors::list {
 namespace {
-
-constexpr std::array<char32_t, 13> kBullets = {0x2013, 0x2014, 0x2022, 0x2023, 0x25A0,
-                                               0x25A1, 0x25AA, 0x25B8, 0x25B9, 0x25BA,
-                                               0x25CB, 0x25CF, 0x25E6};
 
 constexpr std::array<std::string_view, 20> kRomanNumerals = {
     "i",  "ii",  "iii",  "iv",  "v",  "vi",  "vii",  "viii",  "ix",  "x",
@@ -58,11 +55,8 @@ bool starts_with_bullet_glyph(std::string_view text) {
   const std::string_view rest = model::trim_start(text);
   if (rest.empty())
     return false;
-  const model::DecodedChar first = model::decode_char(rest, 0);
-  if (first.code_point == 0x2013 || first.code_point == 0x2014 ||
-      std::find(kBullets.begin(), kBullets.end(), first.code_point) == kBullets.end())
-    return false;
-  return first.length == rest.size() || rest[first.length] == ' ' || rest[first.length] == '\t';
+  const char32_t first = model::decode_char(rest, 0).code_point;
+  return first != 0x2013 && first != 0x2014 && model::opens_with_list_bullet(rest);
 }
 
 bool is_ordered_label(std::string_view label) {
@@ -77,11 +71,8 @@ ListMarker detect_list_prefix(std::string_view text) {
   text = model::trim_start(text);
   if (text.empty())
     return ListMarker::None;
-  const model::DecodedChar first = model::decode_char(text, 0);
-  if (std::find(kBullets.begin(), kBullets.end(), first.code_point) != kBullets.end()) {
-    if (first.length == text.size() || text[first.length] == ' ' || text[first.length] == '\t')
-      return ListMarker::Unordered;
-  }
+  if (model::opens_with_list_bullet(text))
+    return ListMarker::Unordered;
   if ((text.front() == '-' || text.front() == '*') && text.size() > 2 && text[1] == ' ')
     return ListMarker::Unordered;
 
