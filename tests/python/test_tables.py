@@ -614,6 +614,20 @@ def test_tables_side_by_side_with_their_own_headers_stay_apart():
         rows[0] for rows in expected]
 
 
+def test_header_and_total_rows_level_with_a_heading_beside_the_tables_stay_in_them():
+    doc = open_fixture("side_by_side_titles.pdf")
+    sides = [("Country", "Visitors", [("Spain", "268"), ("France", "241"), ("Italy", "190"), ("Greece", "88")]),
+             ("Origin", "Nights", [("Spain", "153"), ("Norway", "120"), ("Poland", "97"), ("Ireland", "64")]),
+             ("Market", "Trips", [("Germany", "91"), ("Austria", "77"), ("Belgium", "52"), ("Denmark", "40")])]
+    expected = [[[head_a, head_b]] + [list(row) for row in rows] +
+                [["Total", str(sum(int(value) for _, value in rows))]]
+                for head_a, head_b, rows in sides]
+    assert [rows_of(table) for table in doc.tables()] == expected
+    elements = element_texts(doc)
+    assert ("heading", "Visitors by country") in elements
+    assert ("heading", "Nights by origin") in elements
+
+
 def test_ruled_grids_of_numbers_and_signs_are_tables():
     doc = open_fixture("ruled_number_grids.pdf")
     tables = doc.tables()

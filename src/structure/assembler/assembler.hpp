@@ -144,7 +144,7 @@ class Assembler {
   struct LineState {
     bool emitted = false;   // turned into a node already
     bool scanned = false;   // the fields below are filled
-    bool has_cell = false;  // some run has a table-cell role
+    std::size_t cell_runs = 0;  // runs with a table-cell role
     bool all_items = true;  // every run has a list-item role
     bool all_furniture = true;  // every run is a page header or footer
     std::vector<const model::Primitive*>
