@@ -628,6 +628,19 @@ def test_header_and_total_rows_level_with_a_heading_beside_the_tables_stay_in_th
     assert ("heading", "Nights by origin") in elements
 
 
+def test_figures_one_text_run_apart_by_a_run_of_spaces_are_cells_of_their_columns():
+    doc = open_fixture("spaced_figure_runs.pdf")
+    table = only_table(doc)
+    assert (table["rows"], table["cols"]) == (7, 4)
+    rows = rows_of(table)
+    assert rows[1] == ["Salaries", "1,314,000", "141,000", "799,750"]
+    assert rows[4] == ["Staff travel", "94,000", "11,100", "62,900"]
+    # A note a double space after its figure stays in the figure's cell.
+    assert rows[5][:2] == ["Bad debts", "10,000  (1)"]
+    # The page text keeps each run as it is set.
+    assert re.search(r"141,000 {6,}799,750", doc.text())
+
+
 def test_ruled_grids_of_numbers_and_signs_are_tables():
     doc = open_fixture("ruled_number_grids.pdf")
     tables = doc.tables()
