@@ -709,6 +709,14 @@ def test_figure_columns_a_space_apart_under_their_heads_are_columns():
     assert not any(" " in text for row in rows[1:] for text in row)
 
 
+def test_figure_columns_a_little_more_than_a_space_apart_under_their_heads_are_columns():
+    table = only_table(open_fixture("headed_figure_pairs.pdf"))
+    rows = rows_of(table)
+    assert table["cols"] == 6
+    assert rows[-5] == ["20-29", "13,340,788", "14,032,118", "2,194,990", "2,776,284", "39,174,269"]
+    assert rows[-1] == ["All", "90,057,499", "94,823,234", "14,392,149", "16,622,916", "251,097,002"]
+
+
 def test_ruled_tables_side_by_side_with_their_own_headers_stay_apart():
     doc = open_fixture("ruled_side_by_side.pdf")
     expected = [[[head_a, head_b]] + [list(row) for row in rows]
