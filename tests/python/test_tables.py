@@ -717,6 +717,17 @@ def test_figure_columns_a_little_more_than_a_space_apart_under_their_heads_are_c
     assert rows[-1] == ["All", "90,057,499", "94,823,234", "14,392,149", "16,622,916", "251,097,002"]
 
 
+def test_small_typed_tables_between_paragraphs_that_run_over_their_columns_are_found():
+    doc = open_fixture("typed_tables_among_prose.pdf")
+    tables = doc.tables()
+    assert [(t["rows"], t["cols"]) for t in tables] == [(7, 2), (5, 2)]
+    first, second = (rows_of(table) for table in tables)
+    assert first[0] == ["20-29", "0.2650"] and first[-1] == ["80 +", "0.0336"]
+    assert second[-1] == ["60-74", "0.1781"]
+    texts = {cell["text"] for table in tables for cell in table["cells"]}
+    assert not any("census" in text or "analyses" in text for text in texts)
+
+
 def test_ruled_tables_side_by_side_with_their_own_headers_stay_apart():
     doc = open_fixture("ruled_side_by_side.pdf")
     expected = [[[head_a, head_b]] + [list(row) for row in rows]

@@ -193,6 +193,19 @@ bool fills_grid(std::span<const DetectedHint> hints, std::size_t rows, std::size
   return static_cast<float>(cells.size()) >= kStrongFill * static_cast<float>(rows * columns);
 }
 
+// True when `columns` (ascending) are at least `min_columns` and, with two or more, some two
+// neighbours stand kMinColumnSpread apart.
+bool has_columns(std::span<const float> columns, std::size_t min_columns) {
+  if (columns.size() < min_columns)
+    return false;
+  if (columns.size() < 2)
+    return true;
+  float widest = 0.0f;
+  for (std::size_t idx = 0; idx + 1 < columns.size(); ++idx)
+    widest = std::max(widest, columns[idx + 1] - columns[idx]);
+  return widest >= kMinColumnSpread;
+}
+
 }  // namespace
 
 float row_group_fill(std::span<const TextAnchor> anchors, std::span<const float> group, float xt,
@@ -392,16 +405,11 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
   if (anchors.size() < settings.min_rows * settings.min_columns)
     return {};
   const float xt = x_tolerance_for(settings, context);
+  // The page's columns. Lines of running text that reach over the columns of a table set between
+  // them merge those columns page-wide: then only a group cut from the running text, by the
+  // columns of its own alignments, can be a table.
   const std::vector<float> columns = cluster_x_positions(anchors, xt);
-  if (columns.size() < settings.min_columns)
-    return {};
-  if (columns.size() >= 2) {
-    float widest = 0.0f;
-    for (std::size_t idx = 0; idx + 1 < columns.size(); ++idx)
-      widest = std::max(widest, columns[idx + 1] - columns[idx]);
-    if (widest < kMinColumnSpread)
-      return {};
-  }
+  const bool page_columns = has_columns(columns, settings.min_columns);
   std::vector<float> tops;
   for (const TextAnchor& anchor : anchors)
     tops.push_back(anchor.y);
@@ -445,17 +453,20 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     // A complete grid of rules: a vertical one left of each column and one right of the widest
     // text, across the group; a horizontal one above each row and one under the last row's text.
     // A group cut from running text takes the columns of its own alignments when they are enough:
-    // the alignments of the running text around it cut no column of a table.
+    // the alignments of the running text around it cut no column of a table. So does any group
+    // when the page's text has no columns; its cells are then counted against its own columns.
     std::vector<float> own_columns;
-    if (cut_group.cut) {
-      std::vector<TextAnchor> own_anchors;
+    std::vector<TextAnchor> own_anchors;
+    if (cut_group.cut || !page_columns) {
       for (const TextAnchor& anchor : anchors) {
         if (group.front() - rt <= anchor.y && anchor.y <= group.back() + rt)
           own_anchors.push_back(anchor);
       }
       own_columns = cluster_x_positions(own_anchors, xt);
     }
-    const bool own = own_columns.size() >= settings.min_columns;
+    const bool own = has_columns(own_columns, settings.min_columns);
+    if (!own && !page_columns)
+      continue;
     std::vector<float> xs;
     for (const float column : own ? own_columns : columns)
       xs.push_back(column - xt / 2.0f);
@@ -498,7 +509,9 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     }
     if (!parts.empty())
       continue;
-    const float fill = row_group_fill(anchors, group, xt, rt);
+    const std::span<const TextAnchor> counted =
+        page_columns ? std::span<const TextAnchor>(anchors) : std::span<const TextAnchor>(own_anchors);
+    const float fill = row_group_fill(counted, group, xt, rt);
     if (fill < kMinFill || prose::mostly_wide_lines(hints, primitives) ||
         prose::reads_as_sentences(hints, primitives))
       continue;
@@ -512,7 +525,7 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     // text that happen to leave a column empty are no wrapped cells.
     const bool by_record = joins && !prose::mostly_word_runs(hints, primitives);
     const std::span<const float> rows = by_record ? std::span<const float>(records) : group;
-    const float full = by_record ? row_group_fill(anchors, rows, xt, rt) : fill;
+    const float full = by_record ? row_group_fill(counted, rows, xt, rt) : fill;
     const bool strong =
         full >= kStrongFill && rows.size() >= kStrongRows && one_text_per_cell(hints);
     if (joins) {
