@@ -35,15 +35,20 @@ constexpr float kWeakTableHintConfidence = 0.7f;
 // Readings of a page with runs parted at their wide gaps, at most.
 constexpr std::size_t kPartingAttempts = 2;
 
-// The column of the table cell a detector made the primitive, if any.
-std::optional<std::uint32_t> cell_column(const model::Primitive& primitive) {
+// The column of the table cell a detector made the primitive, if any, when the detector is sure
+// enough of it to keep it on any page.
+std::optional<std::uint32_t> sure_cell_column(const model::Primitive& primitive) {
   for (auto hint = primitive.hints.rbegin(); hint != primitive.hints.rend(); ++hint) {
-    if (const auto* cell = hint->kind.get_if<model::HintKind::TableCell>())
-      return cell->col;
-    if (const auto* cell = hint->kind.get_if<model::HintKind::TableCellContinuation>())
-      return cell->col;
-    if (const auto* header = hint->kind.get_if<model::HintKind::TableHeader>())
-      return header->col;
+    std::optional<std::uint32_t> col;
+    if (const auto* cell = hint->kind.get_if<model::HintKind::TableCell>()) {
+      col = cell->col;
+    } else if (const auto* cell = hint->kind.get_if<model::HintKind::TableCellContinuation>()) {
+      col = cell->col;
+    } else if (const auto* header = hint->kind.get_if<model::HintKind::TableHeader>()) {
+      col = header->col;
+    }
+    if (col)
+      return hint->confidence > kWeakTableHintConfidence ? col : std::nullopt;
   }
   return std::nullopt;
 }
@@ -54,11 +59,11 @@ bool parts_in_two_columns(std::span<const model::Primitive> primitives,
                           std::span<const detectors::TableOf> tables, std::size_t first,
                           std::size_t count) {
   for (std::size_t idx = first; idx < first + count && idx < tables.size(); ++idx) {
-    const std::optional<std::uint32_t> col = cell_column(primitives[idx]);
+    const std::optional<std::uint32_t> col = sure_cell_column(primitives[idx]);
     if (!tables[idx] || !col)
       continue;
     for (std::size_t other = idx + 1; other < first + count && other < tables.size(); ++other) {
-      const std::optional<std::uint32_t> other_col = cell_column(primitives[other]);
+      const std::optional<std::uint32_t> other_col = sure_cell_column(primitives[other]);
       if (tables[other] == tables[idx] && other_col && *other_col != *col)
         return true;
     }
@@ -250,10 +255,13 @@ class PageSteps {
     context.text_boxes = boxes;
     std::vector<detectors::TableOf> tables =
         detectors::apply_detectors(flush.primitives, detectors_, context);
-    // Only runs the table takes whole are parted; the rest of the page reads as it did.
+    // On a page with a table, only runs the table takes whole are parted; on a page without one,
+    // runs whose parts may stand in columns of a table (rows of figures set as one run each).
+    const bool has_table =
+        std::any_of(tables.begin(), tables.end(), [](const detectors::TableOf& of) { return of.has_value(); });
     std::size_t kept = 0;
     for (std::size_t k = 0; k < gapped.size(); ++k) {
-      if (tables[gapped[k]])
+      if (tables[gapped[k]] || !has_table)
         std::swap(parts[kept], parts[k]), gapped[kept++] = gapped[k];
     }
     gapped.resize(kept);

@@ -12,7 +12,7 @@ namespace kivo::structure::engine {
 namespace {
 
 // A gap of fewer white-space characters is a word gap, however wide the run sets it.
-constexpr std::size_t kMinGapChars = 3;
+constexpr std::size_t kMinGapChars = 4;
 // A gap must leave more than this many median character widths between its neighbours.
 constexpr float kMinGapWidths = 2.0f;
 
