@@ -641,6 +641,16 @@ def test_figures_one_text_run_apart_by_a_run_of_spaces_are_cells_of_their_column
     assert re.search(r"141,000 {6,}799,750", doc.text())
 
 
+def test_typed_rows_each_one_run_under_heads_set_word_by_word_are_rows_of_cells():
+    doc = open_fixture("typed_figure_rows.pdf")
+    table = only_table(doc)
+    rows = rows_of(table)
+    assert rows[0] == ["Category", "Federal", "Other"]
+    assert rows[1] == ["Salaries", "141,000", "799,750"]
+    assert rows[-1] == ["Telephone", "8,200", "46,200"]
+    assert "Fringe benefits             37,772         214,240" in doc.text()
+
+
 def test_ruled_grids_of_numbers_and_signs_are_tables():
     doc = open_fixture("ruled_number_grids.pdf")
     tables = doc.tables()
