@@ -641,16 +641,6 @@ def test_figures_one_text_run_apart_by_a_run_of_spaces_are_cells_of_their_column
     assert re.search(r"141,000 {6,}799,750", doc.text())
 
 
-def test_typed_rows_each_one_run_under_heads_set_word_by_word_are_rows_of_cells():
-    doc = open_fixture("typed_figure_rows.pdf")
-    table = only_table(doc)
-    rows = rows_of(table)
-    assert rows[0] == ["Category", "Federal", "Other"]
-    assert rows[1] == ["Salaries", "141,000", "799,750"]
-    assert rows[-1] == ["Telephone", "8,200", "46,200"]
-    assert "Fringe benefits             37,772         214,240" in doc.text()
-
-
 def test_ruled_grids_of_numbers_and_signs_are_tables():
     doc = open_fixture("ruled_number_grids.pdf")
     tables = doc.tables()
@@ -730,9 +720,11 @@ def test_figure_columns_a_little_more_than_a_space_apart_under_their_heads_are_c
 def test_small_typed_tables_between_paragraphs_that_run_over_their_columns_are_found():
     doc = open_fixture("typed_tables_among_prose.pdf")
     tables = doc.tables()
-    assert [(t["rows"], t["cols"]) for t in tables] == [(7, 2), (5, 2)]
+    assert [(t["rows"], t["cols"]) for t in tables] == [(8, 2), (6, 2)]
     first, second = (rows_of(table) for table in tables)
-    assert first[0] == ["20-29", "0.2650"] and first[-1] == ["80 +", "0.0336"]
+    # Each head row, set off by a blank line, heads its table.
+    assert first[0] == second[0] == ["Age Group", "Proportion"]
+    assert first[1] == ["20-29", "0.2650"] and first[-1] == ["80 +", "0.0336"]
     assert second[-1] == ["60-74", "0.1781"]
     texts = {cell["text"] for table in tables for cell in table["cells"]}
     assert not any("census" in text or "analyses" in text for text in texts)

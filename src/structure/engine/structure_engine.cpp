@@ -255,13 +255,10 @@ class PageSteps {
     context.text_boxes = boxes;
     std::vector<detectors::TableOf> tables =
         detectors::apply_detectors(flush.primitives, detectors_, context);
-    // On a page with a table, only runs the table takes whole are parted; on a page without one,
-    // runs whose parts may stand in columns of a table (rows of figures set as one run each).
-    const bool has_table =
-        std::any_of(tables.begin(), tables.end(), [](const detectors::TableOf& of) { return of.has_value(); });
+    // Only runs a table takes whole are parted; the rest of the page reads as it did.
     std::size_t kept = 0;
     for (std::size_t k = 0; k < gapped.size(); ++k) {
-      if (tables[gapped[k]] || !has_table)
+      if (tables[gapped[k]])
         std::swap(parts[kept], parts[k]), gapped[kept++] = gapped[k];
     }
     gapped.resize(kept);
