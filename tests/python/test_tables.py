@@ -702,17 +702,22 @@ def test_unruled_table_under_underlined_year_heads_between_paragraphs_is_found()
 
 def test_figure_columns_a_space_apart_under_their_heads_are_columns():
     table = only_table(open_fixture("close_figure_columns.pdf"))
-    assert (table["rows"], table["cols"]) == (7, 5)
+    assert (table["rows"], table["cols"]) == (8, 5)
     rows = rows_of(table)
-    assert rows[1] == ["2-11m", "1,087,948", "1,022,490", "292,652", "255,744"]
-    assert rows[4] == ["20-29", "13,340,788", "14,032,118", "2,194,990", "2,776,284"]
-    assert not any(" " in text for row in rows[1:] for text in row)
+    # The group labels, each over its two columns, and the heads under them are two rows.
+    assert rows[0] == ["Age", "Group A", "Group B"]
+    assert rows[1] == ["Male", "Female", "Male", "Female"]
+    assert [cell["colspan"] for cell in table["cells"] if cell["text"].startswith("Group")] == [2, 2]
+    assert rows[2] == ["2-11m", "1,087,948", "1,022,490", "292,652", "255,744"]
+    assert rows[5] == ["20-29", "13,340,788", "14,032,118", "2,194,990", "2,776,284"]
+    assert not any(" " in text for row in rows[2:] for text in row)
 
 
 def test_figure_columns_a_little_more_than_a_space_apart_under_their_heads_are_columns():
     table = only_table(open_fixture("headed_figure_pairs.pdf"))
     rows = rows_of(table)
-    assert table["cols"] == 6
+    assert (table["rows"], table["cols"]) == (8, 6)
+    assert rows[:2] == [["Age (years)", "Group A", "Group B", "Total"], ["Male", "Female", "Male", "Female"]]
     assert rows[-5] == ["20-29", "13,340,788", "14,032,118", "2,194,990", "2,776,284", "39,174,269"]
     assert rows[-1] == ["All", "90,057,499", "94,823,234", "14,392,149", "16,622,916", "251,097,002"]
 
