@@ -258,8 +258,10 @@ class PageSteps {
     // Only runs a table takes whole are parted; the rest of the page reads as it did.
     std::size_t kept = 0;
     for (std::size_t k = 0; k < gapped.size(); ++k) {
-      if (tables[gapped[k]])
-        std::swap(parts[kept], parts[k]), gapped[kept++] = gapped[k];
+      if (tables[gapped[k]]) {
+        std::swap(parts[kept], parts[k]);
+        gapped[kept++] = gapped[k];
+      }
     }
     gapped.resize(kept);
     parts.resize(kept);
@@ -282,9 +284,8 @@ class PageSteps {
       }
       // The reading of the page that is kept leaves its own warnings only.
       const auto erase_warnings = [this](std::size_t from, std::size_t to) {
-        detector_warnings_.erase(
-            detector_warnings_.begin() + static_cast<std::ptrdiff_t>(from),
-            detector_warnings_.begin() + static_cast<std::ptrdiff_t>(to));
+        detector_warnings_.erase(detector_warnings_.begin() + static_cast<std::ptrdiff_t>(from),
+                                 detector_warnings_.begin() + static_cast<std::ptrdiff_t>(to));
       };
       if (kept == gapped.size()) {
         erase_warnings(warnings_before, warnings_whole);

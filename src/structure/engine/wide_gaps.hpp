@@ -35,6 +35,7 @@ PartedPage part_runs(std::span<const model::Primitive> page, std::span<const std
 
 // Text boxes of the old page pointing at the new page: each span at the first part of its run.
 std::optional<std::vector<layout::TextBox>> boxes_on_parted_page(
-    const std::optional<std::vector<layout::TextBox>>& boxes, std::span<const std::size_t> first_of);
+    const std::optional<std::vector<layout::TextBox>>& boxes,
+    std::span<const std::size_t> first_of);
 
 }  // namespace kivo::structure::engine

@@ -171,8 +171,8 @@ std::vector<RowGroup> without_prose_lines(std::vector<std::vector<float>> groups
 }
 
 // The anchors whose top lies within `rt` of the rows from `first` to `last`.
-std::vector<TextAnchor> anchors_between(std::span<const TextAnchor> anchors, float first, float last,
-                                        float rt) {
+std::vector<TextAnchor> anchors_between(std::span<const TextAnchor> anchors, float first,
+                                        float last, float rt) {
   std::vector<TextAnchor> out;
   for (const TextAnchor& anchor : anchors) {
     if (first - rt <= anchor.y && anchor.y <= last + rt)
@@ -192,8 +192,8 @@ std::optional<float> head_row(std::span<const float> page_rows, std::span<const 
                               std::span<const DetectedHint> found, float xt, float rt, float wide) {
   if (group.size() < 2)
     return std::nullopt;
-  const auto above = std::lower_bound(page_rows.begin(), page_rows.end(), group.front(),
-                                      model::FloatTotalLess{});
+  const auto above =
+      std::lower_bound(page_rows.begin(), page_rows.end(), group.front(), model::FloatTotalLess{});
   if (above == page_rows.begin())
     return std::nullopt;
   const float head = *(above - 1);
@@ -575,8 +575,9 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     }
     if (!parts.empty())
       continue;
-    const std::span<const TextAnchor> counted =
-        page_columns ? std::span<const TextAnchor>(anchors) : std::span<const TextAnchor>(own_anchors);
+    const std::span<const TextAnchor> counted = page_columns
+                                                    ? std::span<const TextAnchor>(anchors)
+                                                    : std::span<const TextAnchor>(own_anchors);
     const float fill = row_group_fill(counted, group, xt, rt);
     if (fill < kMinFill || prose::mostly_wide_lines(hints, primitives) ||
         prose::reads_as_sentences(hints, primitives))
@@ -601,10 +602,9 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
         hints = std::move(joined);
     }
     // A head row set off above a table the grid makes sure of by a blank line heads it.
-    if (const std::optional<float> head =
-            strong ? head_row(page_rows, group, anchors, primitives, out, xt, rt,
-                              prose_width(anchors))
-                   : std::nullopt) {
+    if (const std::optional<float> head = strong ? head_row(page_rows, group, anchors, primitives,
+                                                            out, xt, rt, prose_width(anchors))
+                                                 : std::nullopt) {
       std::vector<float> headed{*head};
       headed.insert(headed.end(), rows.begin(), rows.end());
       std::vector<DetectedHint> with_head = lattice::grid_to_hints(

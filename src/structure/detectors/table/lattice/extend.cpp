@@ -282,10 +282,10 @@ bool split_gapped_columns(cells::Table& table, std::span<const cells::TextAssign
           static_cast<float>(figures_before) >= kPairedFigureShare * static_cast<float>(idx) &&
           static_cast<float>(figures_after) >=
               kPairedFigureShare * static_cast<float>(extents.size() - idx);
-      const bool paired = figures && paired_lines >= kMinPairedRows &&
-                          static_cast<float>(paired_lines) >=
-                              kPairedRowShare * static_cast<float>(lines) &&
-                          (narrow || heads_over_both_sides(extents, idx));
+      const bool paired =
+          figures && paired_lines >= kMinPairedRows &&
+          static_cast<float>(paired_lines) >= kPairedRowShare * static_cast<float>(lines) &&
+          (narrow || heads_over_both_sides(extents, idx));
       if (wide || paired)
         added.push_back((gap_left + gap_right) / 2.0f);
     }

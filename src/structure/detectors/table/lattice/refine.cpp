@@ -252,7 +252,8 @@ bool split_group_heads(cells::Table& table, std::span<const cells::TextAssignmen
       std::size_t covered = 0;
       bool all_headed = true;
       for (std::size_t col = 0; col + 1 < cols.size(); ++col) {
-        const float overlap = std::fmin(box.x + box.width, cols[col + 1]) - std::fmax(box.x, cols[col]);
+        const float overlap =
+            std::fmin(box.x + box.width, cols[col + 1]) - std::fmax(box.x, cols[col]);
         if (!(overlap >= kGroupOverlap * (cols[col + 1] - cols[col])))
           continue;
         ++covered;
@@ -263,8 +264,9 @@ bool split_group_heads(cells::Table& table, std::span<const cells::TextAssignmen
     if (!grouped)
       return false;
     // Between the lines, or between their centres where their boxes overlap.
-    const float at = bottom <= top ? (bottom + top) / 2.0f
-                                   : (centre(heads[split - 1].box) + centre(heads[split].box)) / 2.0f;
+    const float at = bottom <= top
+                         ? (bottom + top) / 2.0f
+                         : (centre(heads[split - 1].box) + centre(heads[split].box)) / 2.0f;
     if (!(table.row_positions[0] < at && at < table.row_positions[1]))
       return false;
     table.row_positions.insert(table.row_positions.begin() + 1, at);
