@@ -641,6 +641,14 @@ def test_figures_one_text_run_apart_by_a_run_of_spaces_are_cells_of_their_column
     assert re.search(r"141,000 {6,}799,750", doc.text())
 
 
+def test_figures_padded_with_spaces_from_their_columns_rule_stay_in_their_column():
+    table = only_table(open_fixture("padded_figures.pdf"))
+    cells = {cell["text"]: (cell["row"], cell["col"], cell["colspan"]) for cell in table["cells"]}
+    assert cells["373,250"] == (1, 2, 1)
+    assert cells["99,988"] == (2, 2, 1)
+    assert cells["10,000"] == (3, 1, 1)
+
+
 def test_ruled_grids_of_numbers_and_signs_are_tables():
     doc = open_fixture("ruled_number_grids.pdf")
     tables = doc.tables()
