@@ -614,6 +614,41 @@ def test_tables_side_by_side_with_their_own_headers_stay_apart():
         rows[0] for rows in expected]
 
 
+def test_header_and_total_rows_level_with_a_heading_beside_the_tables_stay_in_them():
+    doc = open_fixture("side_by_side_titles.pdf")
+    sides = [("Country", "Visitors", [("Spain", "268"), ("France", "241"), ("Italy", "190"), ("Greece", "88")]),
+             ("Origin", "Nights", [("Spain", "153"), ("Norway", "120"), ("Poland", "97"), ("Ireland", "64")]),
+             ("Market", "Trips", [("Germany", "91"), ("Austria", "77"), ("Belgium", "52"), ("Denmark", "40")])]
+    expected = [[[head_a, head_b]] + [list(row) for row in rows] +
+                [["Total", str(sum(int(value) for _, value in rows))]]
+                for head_a, head_b, rows in sides]
+    assert [rows_of(table) for table in doc.tables()] == expected
+    elements = element_texts(doc)
+    assert ("heading", "Visitors by country") in elements
+    assert ("heading", "Nights by origin") in elements
+
+
+def test_figures_one_text_run_apart_by_a_run_of_spaces_are_cells_of_their_columns():
+    doc = open_fixture("spaced_figure_runs.pdf")
+    table = only_table(doc)
+    assert (table["rows"], table["cols"]) == (7, 4)
+    rows = rows_of(table)
+    assert rows[1] == ["Salaries", "1,314,000", "141,000", "799,750"]
+    assert rows[4] == ["Staff travel", "94,000", "11,100", "62,900"]
+    # A note a double space after its figure stays in the figure's cell.
+    assert rows[5][:2] == ["Bad debts", "10,000  (1)"]
+    # The page text keeps each run as it is set.
+    assert re.search(r"141,000 {6,}799,750", doc.text())
+
+
+def test_figures_padded_with_spaces_from_their_columns_rule_stay_in_their_column():
+    table = only_table(open_fixture("padded_figures.pdf"))
+    cells = {cell["text"]: (cell["row"], cell["col"], cell["colspan"]) for cell in table["cells"]}
+    assert cells["373,250"] == (1, 2, 1)
+    assert cells["99,988"] == (2, 2, 1)
+    assert cells["10,000"] == (3, 1, 1)
+
+
 def test_ruled_grids_of_numbers_and_signs_are_tables():
     doc = open_fixture("ruled_number_grids.pdf")
     tables = doc.tables()
@@ -675,11 +710,37 @@ def test_unruled_table_under_underlined_year_heads_between_paragraphs_is_found()
 
 def test_figure_columns_a_space_apart_under_their_heads_are_columns():
     table = only_table(open_fixture("close_figure_columns.pdf"))
-    assert (table["rows"], table["cols"]) == (7, 5)
+    assert (table["rows"], table["cols"]) == (8, 5)
     rows = rows_of(table)
-    assert rows[1] == ["2-11m", "1,087,948", "1,022,490", "292,652", "255,744"]
-    assert rows[4] == ["20-29", "13,340,788", "14,032,118", "2,194,990", "2,776,284"]
-    assert not any(" " in text for row in rows[1:] for text in row)
+    # The group labels, each over its two columns, and the heads under them are two rows.
+    assert rows[0] == ["Age", "Group A", "Group B"]
+    assert rows[1] == ["Male", "Female", "Male", "Female"]
+    assert [cell["colspan"] for cell in table["cells"] if cell["text"].startswith("Group")] == [2, 2]
+    assert rows[2] == ["2-11m", "1,087,948", "1,022,490", "292,652", "255,744"]
+    assert rows[5] == ["20-29", "13,340,788", "14,032,118", "2,194,990", "2,776,284"]
+    assert not any(" " in text for row in rows[2:] for text in row)
+
+
+def test_figure_columns_a_little_more_than_a_space_apart_under_their_heads_are_columns():
+    table = only_table(open_fixture("headed_figure_pairs.pdf"))
+    rows = rows_of(table)
+    assert (table["rows"], table["cols"]) == (8, 6)
+    assert rows[:2] == [["Age (years)", "Group A", "Group B", "Total"], ["Male", "Female", "Male", "Female"]]
+    assert rows[-5] == ["20-29", "13,340,788", "14,032,118", "2,194,990", "2,776,284", "39,174,269"]
+    assert rows[-1] == ["All", "90,057,499", "94,823,234", "14,392,149", "16,622,916", "251,097,002"]
+
+
+def test_small_typed_tables_between_paragraphs_that_run_over_their_columns_are_found():
+    doc = open_fixture("typed_tables_among_prose.pdf")
+    tables = doc.tables()
+    assert [(t["rows"], t["cols"]) for t in tables] == [(8, 2), (6, 2)]
+    first, second = (rows_of(table) for table in tables)
+    # Each head row, set off by a blank line, heads its table.
+    assert first[0] == second[0] == ["Age Group", "Proportion"]
+    assert first[1] == ["20-29", "0.2650"] and first[-1] == ["80 +", "0.0336"]
+    assert second[-1] == ["60-74", "0.1781"]
+    texts = {cell["text"] for table in tables for cell in table["cells"]}
+    assert not any("census" in text or "analyses" in text for text in texts)
 
 
 def test_ruled_tables_side_by_side_with_their_own_headers_stay_apart():

@@ -25,6 +25,9 @@ constexpr float kMinFieldGap = 0.025f;
 constexpr double kMinHeadingCharShare = 0.5;
 constexpr std::size_t kMinOtherSpans = 2;
 constexpr float kLineConfidence = 0.9f;
+// Cell runs that make a line a table's row even beside a heading; a lone cell level with a
+// heading (a chart's label by its legend) does not.
+constexpr std::size_t kMinRowCells = 2;
 
 const model::Primitive* span_primitive(const visual_lines::AlignedSpan& span,
                                        std::span<const model::Primitive> primitives) {
@@ -110,9 +113,11 @@ bool Assembler::aligned_line_step(std::size_t line_idx, const visual_lines::Visu
       const AssemblerRole assigned = classify(*primitive);
       if (std::holds_alternative<roles::Heading>(assigned))
         state.heading_runs.push_back(primitive);
-      state.has_cell = state.has_cell || std::holds_alternative<roles::TableCell>(assigned) ||
-                       std::holds_alternative<roles::InTableCell>(assigned) ||
-                       std::holds_alternative<roles::CellContinuation>(assigned);
+      if (std::holds_alternative<roles::TableCell>(assigned) ||
+          std::holds_alternative<roles::InTableCell>(assigned) ||
+          std::holds_alternative<roles::CellContinuation>(assigned)) {
+        ++state.cell_runs;
+      }
       state.all_items = state.all_items && std::holds_alternative<roles::ListItem>(assigned);
       state.all_furniture =
           state.all_furniture && (std::holds_alternative<roles::PageHeader>(assigned) ||
@@ -120,6 +125,11 @@ bool Assembler::aligned_line_step(std::size_t line_idx, const visual_lines::Visu
     }
     state.scanned = true;
   }
+  // Every run of a line that holds a row of a table's cells goes through the ordinary dispatch:
+  // the cells stay in their table, and a heading set level with the row (a chart's title beside
+  // the table) is read on its own.
+  if (state.cell_runs >= kMinRowCells)
+    return false;
   // Demotion reads the running histogram, which grows while the line's runs are dispatched.
   const bool has_heading =
       std::any_of(state.heading_runs.begin(), state.heading_runs.end(),
@@ -131,7 +141,7 @@ bool Assembler::aligned_line_step(std::size_t line_idx, const visual_lines::Visu
   }
   // Every run of a table row, and of a list item's line (its marker set apart from its text, not
   // a row of fields), goes through the ordinary dispatch.
-  if (state.has_cell || (state.all_items && !has_gap_over(line, kMaxHeadingRunGap)))
+  if (state.cell_runs > 0 || (state.all_items && !has_gap_over(line, kMaxHeadingRunGap)))
     return false;
   if (state.all_furniture)
     return false;  // a running head or foot set in pieces is furniture as a whole

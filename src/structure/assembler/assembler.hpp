@@ -143,10 +143,10 @@ class Assembler {
 
   // What the page being read knows about one of its visual lines.
   struct LineState {
-    bool emitted = false;   // turned into a node already
-    bool scanned = false;   // the fields below are filled
-    bool has_cell = false;  // some run has a table-cell role
-    bool all_items = true;  // every run has a list-item role
+    bool emitted = false;       // turned into a node already
+    bool scanned = false;       // the fields below are filled
+    std::size_t cell_runs = 0;  // runs with a table-cell role
+    bool all_items = true;      // every run has a list-item role
     bool all_furniture = true;  // every run is a page header or footer
     std::vector<const model::Primitive*>
         heading_runs;  // runs with a heading role; borrow the flush

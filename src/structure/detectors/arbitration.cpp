@@ -1,11 +1,15 @@
 #include "structure/detectors/arbitration.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "model/number_text.hpp"
 
 namespace kivo::structure::detectors {
 namespace {
@@ -17,28 +21,52 @@ bool is_cell_hint(const model::HintKind& kind) {
          kind.is<model::HintKind::TableCellContinuation>();
 }
 
-// The order that reads each table whole where its first text stands, when the texts of two tables
-// interleave; empty otherwise.
-std::vector<std::size_t> whole_tables_order(std::span<const TableOf> tables) {
-  std::map<TableKey, std::pair<std::size_t, std::size_t>> spans;  // first and last position
+// The order that reads each table whole where the first text of the tables it interleaves with
+// stands, those tables left to right (a table whose head takes two lines starts above its
+// neighbours but stands right of them), when the texts of two tables interleave; empty otherwise.
+std::vector<std::size_t> whole_tables_order(std::span<const TableOf> tables,
+                                            std::span<const model::Primitive> primitives) {
+  struct Span {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    float left = std::numeric_limits<float>::infinity();
+  };
+  std::map<TableKey, Span> spans;
   for (std::size_t idx = 0; idx < tables.size(); ++idx) {
     if (!tables[idx])
       continue;
-    const auto [found, fresh] = spans.emplace(*tables[idx], std::make_pair(idx, idx));
+    const auto [found, fresh] = spans.emplace(*tables[idx], Span{idx, idx});
     if (!fresh)
-      found->second.second = idx;
+      found->second.last = idx;
+    found->second.left = std::fmin(found->second.left, primitives[idx].bbox.x);
   }
   if (spans.size() < 2)
     return {};
-  std::vector<std::pair<std::size_t, std::size_t>> ranges;
-  for (const auto& [key, range] : spans)
-    ranges.push_back(range);
-  std::sort(ranges.begin(), ranges.end());
+  // Tables by first position; runs of tables whose ranges overlap are read together.
+  std::vector<std::pair<TableKey, Span>> ranked(spans.begin(), spans.end());
+  std::sort(ranked.begin(), ranked.end(),
+            [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
+  std::map<std::size_t, std::vector<TableKey>> clusters;  // by first position
+  std::size_t cluster_first = 0;
+  std::size_t reach = 0;
   bool interleaved = false;
-  for (std::size_t idx = 1; idx < ranges.size(); ++idx)
-    interleaved = interleaved || ranges[idx].first < ranges[idx - 1].second;
+  for (std::size_t idx = 0; idx < ranked.size(); ++idx) {
+    const Span& span = ranked[idx].second;
+    if (idx == 0 || span.first >= reach) {
+      cluster_first = span.first;
+    } else {
+      interleaved = true;
+    }
+    reach = idx == 0 ? span.last : std::max(reach, span.last);
+    clusters[cluster_first].push_back(ranked[idx].first);
+  }
   if (!interleaved)
     return {};
+  for (auto& [first, keys] : clusters) {
+    std::stable_sort(keys.begin(), keys.end(), [&](const TableKey& a, const TableKey& b) {
+      return model::float_total_less(spans.at(a).left, spans.at(b).left);
+    });
+  }
   std::map<TableKey, std::vector<std::size_t>> members;
   for (std::size_t idx = 0; idx < tables.size(); ++idx) {
     if (tables[idx])
@@ -49,9 +77,11 @@ std::vector<std::size_t> whole_tables_order(std::span<const TableOf> tables) {
   for (std::size_t idx = 0; idx < tables.size(); ++idx) {
     if (!tables[idx]) {
       order.push_back(idx);
-    } else if (spans.at(*tables[idx]).first == idx) {
-      const std::vector<std::size_t>& table = members.at(*tables[idx]);
-      order.insert(order.end(), table.begin(), table.end());
+    } else if (const auto cluster = clusters.find(idx); cluster != clusters.end()) {
+      for (const TableKey& key : cluster->second) {
+        const std::vector<std::size_t>& table = members.at(key);
+        order.insert(order.end(), table.begin(), table.end());
+      }
     }
   }
   return order;
@@ -127,7 +157,7 @@ std::vector<std::size_t> read_tables_whole(std::vector<model::Primitive>& primit
                                            std::span<const TableOf> tables) {
   if (tables.size() != primitives.size())
     return {};
-  std::vector<std::size_t> order = whole_tables_order(tables);
+  std::vector<std::size_t> order = whole_tables_order(tables, primitives);
   if (order.empty())
     return order;
   std::vector<model::Primitive> reordered;

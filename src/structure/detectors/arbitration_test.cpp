@@ -268,5 +268,24 @@ TEST(DetectorArbitration, TablesWhoseTextsInterleaveAreReadWhole) {
   }
 }
 
+TEST(DetectorArbitration, TablesSideBySideAreReadLeftToRight) {
+  // The right table's head takes two lines, so its first text comes first on the page: r0 (right,
+  // upper head line), then the row l0 (left) r1 (right), then l1 r2.
+  std::vector<model::Primitive> page;
+  const std::vector<std::pair<const char*, float>> texts = {
+      {"t", 0.1f}, {"r0", 0.5f}, {"l0", 0.1f}, {"r1", 0.5f}, {"l1", 0.1f}, {"r2", 0.5f}};
+  for (const auto& [content, x] : texts)
+    page.push_back(text(content, box(x, 0.1f, 0.1f, 0.02f)));
+  Detectors detectors;
+  detectors.push_back(std::make_unique<TableCellDetector>(
+      std::vector<std::pair<std::size_t, std::uint32_t>>{{1, 1}, {2, 0}, {3, 1}, {4, 0}, {5, 1}}));
+  const std::vector<TableOf> tables = apply_detectors(page, detectors, DetectionContext{});
+  read_tables_whole(page, tables);
+  std::vector<std::string> read;
+  for (const model::Primitive& primitive : page)
+    read.push_back(primitive.text()->content);
+  EXPECT_EQ(read, (std::vector<std::string>{"t", "l0", "l1", "r0", "r1", "r2"}));
+}
+
 }  // namespace
 }  // namespace kivo::structure::detectors

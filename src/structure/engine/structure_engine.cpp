@@ -17,6 +17,7 @@
 #include "structure/engine/page_buffer.hpp"
 #include "structure/engine/page_flush.hpp"
 #include "structure/engine/page_helpers.hpp"
+#include "structure/engine/wide_gaps.hpp"
 #include "structure/layout/heuristic_layout_analyzer.hpp"
 #include "structure/layout/page_columns.hpp"
 #include "structure/reading_order.hpp"
@@ -32,6 +33,44 @@ constexpr std::size_t kTableMinLines = 3;
 constexpr float kTableTolerance = 0.02f;
 // Table hints at or below this confidence are dropped from a page that does not look like a table.
 constexpr float kWeakTableHintConfidence = 0.7f;
+// Readings of a page with runs parted at their wide gaps, at most.
+constexpr std::size_t kPartingAttempts = 2;
+
+// The column of the table cell a detector made the primitive, if any, when the detector is sure
+// enough of it to keep it on any page.
+std::optional<std::uint32_t> sure_cell_column(const model::Primitive& primitive) {
+  for (auto hint = primitive.hints.rbegin(); hint != primitive.hints.rend(); ++hint) {
+    std::optional<std::uint32_t> col;
+    if (const auto* cell = hint->kind.get_if<model::HintKind::TableCell>()) {
+      col = cell->col;
+    } else if (const auto* cell = hint->kind.get_if<model::HintKind::TableCellContinuation>()) {
+      col = cell->col;
+    } else if (const auto* header = hint->kind.get_if<model::HintKind::TableHeader>()) {
+      col = header->col;
+    }
+    if (col)
+      return hint->confidence > kWeakTableHintConfidence ? col : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// True when two of the `count` primitives from `first` on are cells of one table in different
+// columns.
+bool parts_in_two_columns(std::span<const model::Primitive> primitives,
+                          std::span<const detectors::TableOf> tables, std::size_t first,
+                          std::size_t count) {
+  for (std::size_t idx = first; idx < first + count && idx < tables.size(); ++idx) {
+    const std::optional<std::uint32_t> col = sure_cell_column(primitives[idx]);
+    if (!tables[idx] || !col)
+      continue;
+    for (std::size_t other = idx + 1; other < first + count && other < tables.size(); ++other) {
+      const std::optional<std::uint32_t> other_col = sure_cell_column(primitives[other]);
+      if (tables[other] == tables[idx] && other_col && *other_col != *col)
+        return true;
+    }
+  }
+  return false;
+}
 
 bool is_table_hint(const model::HintKind& kind) {
   return kind.is<model::HintKind::TableCell>() ||
@@ -224,15 +263,74 @@ class PageSteps {
                                          std::optional<std::vector<layout::TextBox>> boxes,
                                          const FontHistogram& histogram) {
     detectors::DetectionContext context;
-    context.text_boxes = std::move(boxes);
     context.open_table_columns = assembler_.open_table_column_positions();
     context.page_dimensions = flush.page_dimensions;
     context.font_histogram = histogram;
     context.page = flush.page;
     context.warnings = &detector_warnings_;
+    heuristic_pages_.push_back(flush.page);
+    // Runs with wide gaps inside: those a table takes are tried again parted.
+    std::vector<std::size_t> gapped;
+    std::vector<std::vector<model::Primitive>> parts;
+    for (std::size_t idx = 0; idx < flush.primitives.size(); ++idx) {
+      if (flush.primitives[idx].has_format_hints())
+        continue;
+      std::vector<model::Primitive> found = parts_at_wide_gaps(flush.primitives[idx]);
+      if (!found.empty()) {
+        gapped.push_back(idx);
+        parts.push_back(std::move(found));
+      }
+    }
+    if (gapped.empty()) {
+      context.text_boxes = std::move(boxes);
+      return detectors::apply_detectors(flush.primitives, detectors_, context);
+    }
+    const std::vector<model::Primitive> page = flush.primitives;
+    const std::size_t warnings_before = detector_warnings_.size();
+    context.text_boxes = boxes;
     std::vector<detectors::TableOf> tables =
         detectors::apply_detectors(flush.primitives, detectors_, context);
-    heuristic_pages_.push_back(flush.page);
+    // Only runs a table takes whole are parted; the rest of the page reads as it did.
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < gapped.size(); ++k) {
+      if (tables[gapped[k]]) {
+        std::swap(parts[kept], parts[k]);
+        gapped[kept++] = gapped[k];
+      }
+    }
+    gapped.resize(kept);
+    parts.resize(kept);
+    // A second try parts only the runs the first kept apart; if it keeps fewer still, the page
+    // reads whole.
+    for (std::size_t attempt = 0; attempt < kPartingAttempts && !gapped.empty(); ++attempt) {
+      const std::size_t warnings_whole = detector_warnings_.size();
+      PartedPage parted = part_runs(page, gapped, parts);
+      context.text_boxes = boxes_on_parted_page(boxes, parted.first_of);
+      std::vector<detectors::TableOf> parted_tables =
+          detectors::apply_detectors(parted.primitives, detectors_, context);
+      // A run stays parted when its parts stand in two columns of one table.
+      kept = 0;
+      for (std::size_t k = 0; k < gapped.size(); ++k) {
+        if (parts_in_two_columns(parted.primitives, parted_tables, parted.first_of[gapped[k]],
+                                 parts[k].size())) {
+          std::swap(parts[kept], parts[k]);
+          gapped[kept++] = gapped[k];
+        }
+      }
+      // The reading of the page that is kept leaves its own warnings only.
+      const auto erase_warnings = [this](std::size_t from, std::size_t to) {
+        detector_warnings_.erase(detector_warnings_.begin() + static_cast<std::ptrdiff_t>(from),
+                                 detector_warnings_.begin() + static_cast<std::ptrdiff_t>(to));
+      };
+      if (kept == gapped.size()) {
+        erase_warnings(warnings_before, warnings_whole);
+        flush.primitives = std::move(parted.primitives);
+        return parted_tables;
+      }
+      erase_warnings(warnings_whole, detector_warnings_.size());
+      gapped.resize(kept);
+      parts.resize(kept);
+    }
     return tables;
   }
 

@@ -35,6 +35,9 @@ constexpr long kMinSharedAnchors = 2;
 constexpr float kSharedColumnShare = 0.5f;
 // A line holding a text wider than this share of the page's text is running text.
 constexpr float kProseLineShare = 0.6f;
+// A lone row of texts standing over a group's columns, at most this many of the group's row
+// pitches above its first row (a head row set off by a blank line), heads the group.
+constexpr float kHeadRowPitches = 3.0f;
 
 // Middle of the sorted values, or the mean of the two middle ones; the list must not be empty.
 float median(std::vector<float> values) {
@@ -118,18 +121,23 @@ struct RowGroup {
   bool cut = false;
 };
 
-// A row group's rows that are lines of running text (a text wider than kProseLineShare of the
-// page's text width, alone or after a run-in head) part it: the rows above and below are groups of their own, without them. A
-// table set between paragraphs at the paragraphs' line pitch is then a group by itself.
-std::vector<RowGroup> without_prose_lines(std::vector<std::vector<float>> groups,
-                                          std::span<const TextAnchor> anchors, float rt) {
+// Texts wider than this are lines of running text: kProseLineShare of the page's text width.
+float prose_width(std::span<const TextAnchor> anchors) {
   float left = std::numeric_limits<float>::infinity();
   float right = -std::numeric_limits<float>::infinity();
   for (const TextAnchor& anchor : anchors) {
     left = std::fmin(left, anchor.x);
     right = std::fmax(right, anchor.x + anchor.width);
   }
-  const float wide = kProseLineShare * (right - left);
+  return kProseLineShare * (right - left);
+}
+
+// A row group's rows that are lines of running text (a text wider than kProseLineShare of the
+// page's text width, alone or after a run-in head) part it: the rows above and below are groups of their own, without them. A
+// table set between paragraphs at the paragraphs' line pitch is then a group by itself.
+std::vector<RowGroup> without_prose_lines(std::vector<std::vector<float>> groups,
+                                          std::span<const TextAnchor> anchors, float rt) {
+  const float wide = prose_width(anchors);
   std::vector<RowGroup> out;
   for (const std::vector<float>& group : groups) {
     // The widest text of each row.
@@ -162,6 +170,63 @@ std::vector<RowGroup> without_prose_lines(std::vector<std::vector<float>> groups
   return out;
 }
 
+// The anchors whose top lies within `rt` of the rows from `first` to `last`.
+std::vector<TextAnchor> anchors_between(std::span<const TextAnchor> anchors, float first,
+                                        float last, float rt) {
+  std::vector<TextAnchor> out;
+  for (const TextAnchor& anchor : anchors) {
+    if (first - rt <= anchor.y && anchor.y <= last + rt)
+      out.push_back(anchor);
+  }
+  return out;
+}
+
+// The page row just above a table's `group` when it heads the table: two texts at least, every
+// one of them words (no figure: a data row's last line is no head) aligned (left, centre or right,
+// within `xt`) with a column of the group, none of them a line of running text nor a cell of a
+// table found already, at most kHeadRowPitches of the group's row pitches above its first row (a
+// head row set off by a blank line).
+std::optional<float> head_row(std::span<const float> page_rows, std::span<const float> group,
+                              std::span<const TextAnchor> anchors,
+                              std::span<const model::Primitive> primitives,
+                              std::span<const DetectedHint> found, float xt, float rt, float wide) {
+  if (group.size() < 2)
+    return std::nullopt;
+  const auto above =
+      std::lower_bound(page_rows.begin(), page_rows.end(), group.front(), model::FloatTotalLess{});
+  if (above == page_rows.begin())
+    return std::nullopt;
+  const float head = *(above - 1);
+  std::vector<float> pitches;
+  for (std::size_t row = 0; row + 1 < group.size(); ++row)
+    pitches.push_back(group[row + 1] - group[row]);
+  if (!(group.front() - head <= kHeadRowPitches * median(std::move(pitches))))
+    return std::nullopt;
+  const std::vector<TextAnchor> heads = anchors_between(anchors, head, head, rt);
+  const std::vector<float> columns =
+      cluster_x_positions(anchors_between(anchors, group.front(), group.back(), rt), xt);
+  const auto heads_column = [&](const TextAnchor& text) {
+    if (text.width > wide || text.primitive_index >= primitives.size() ||
+        !wrapped::holds_letter(primitives[text.primitive_index]) ||
+        wrapped::holds_digit(primitives[text.primitive_index])) {
+      return false;
+    }
+    if (std::any_of(found.begin(), found.end(), [&](const DetectedHint& hint) {
+          return hint.primitive_index == text.primitive_index;
+        })) {
+      return false;
+    }
+    return std::any_of(columns.begin(), columns.end(), [&](float column) {
+      return std::fabs(text.x - column) <= xt ||
+             std::fabs(text.x + text.width / 2.0f - column) <= xt ||
+             std::fabs(text.x + text.width - column) <= xt;
+    });
+  };
+  if (heads.size() < 2 || !std::all_of(heads.begin(), heads.end(), heads_column))
+    return std::nullopt;
+  return head;
+}
+
 // True when every cell of the candidate holds a single text, as in a grid of values; words of
 // running text that happen to line up fill their cells several at a time.
 bool one_text_per_cell(std::span<const DetectedHint> hints) {
@@ -191,6 +256,19 @@ bool fills_grid(std::span<const DetectedHint> hints, std::size_t rows, std::size
       return false;
   }
   return static_cast<float>(cells.size()) >= kStrongFill * static_cast<float>(rows * columns);
+}
+
+// True when `columns` (ascending) are at least `min_columns` and, with two or more, some two
+// neighbours stand kMinColumnSpread apart.
+bool has_columns(std::span<const float> columns, std::size_t min_columns) {
+  if (columns.size() < min_columns)
+    return false;
+  if (columns.size() < 2)
+    return true;
+  float widest = 0.0f;
+  for (std::size_t idx = 0; idx + 1 < columns.size(); ++idx)
+    widest = std::max(widest, columns[idx + 1] - columns[idx]);
+  return widest >= kMinColumnSpread;
 }
 
 }  // namespace
@@ -392,22 +470,18 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
   if (anchors.size() < settings.min_rows * settings.min_columns)
     return {};
   const float xt = x_tolerance_for(settings, context);
+  // The page's columns. Lines of running text that reach over the columns of a table set between
+  // them merge those columns page-wide: then only a group cut from the running text, by the
+  // columns of its own alignments, can be a table.
   const std::vector<float> columns = cluster_x_positions(anchors, xt);
-  if (columns.size() < settings.min_columns)
-    return {};
-  if (columns.size() >= 2) {
-    float widest = 0.0f;
-    for (std::size_t idx = 0; idx + 1 < columns.size(); ++idx)
-      widest = std::max(widest, columns[idx + 1] - columns[idx]);
-    if (widest < kMinColumnSpread)
-      return {};
-  }
+  const bool page_columns = has_columns(columns, settings.min_columns);
   std::vector<float> tops;
   for (const TextAnchor& anchor : anchors)
     tops.push_back(anchor.y);
   std::stable_sort(tops.begin(), tops.end(), model::FloatTotalLess{});
   const float rt = row_tolerance(anchors, tops, xt);
   const std::vector<float> rows = cluster_sorted_positions_counted(tops, 1, rt);
+  const std::span<const float> page_rows(rows);
   if (rows.size() < settings.min_rows)
     return {};
 
@@ -445,17 +519,20 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     // A complete grid of rules: a vertical one left of each column and one right of the widest
     // text, across the group; a horizontal one above each row and one under the last row's text.
     // A group cut from running text takes the columns of its own alignments when they are enough:
-    // the alignments of the running text around it cut no column of a table.
+    // the alignments of the running text around it cut no column of a table. So does any group
+    // when the page's text has no columns; its cells are then counted against its own columns.
     std::vector<float> own_columns;
-    if (cut_group.cut) {
-      std::vector<TextAnchor> own_anchors;
+    std::vector<TextAnchor> own_anchors;
+    if (cut_group.cut || !page_columns) {
       for (const TextAnchor& anchor : anchors) {
         if (group.front() - rt <= anchor.y && anchor.y <= group.back() + rt)
           own_anchors.push_back(anchor);
       }
       own_columns = cluster_x_positions(own_anchors, xt);
     }
-    const bool own = own_columns.size() >= settings.min_columns;
+    const bool own = has_columns(own_columns, settings.min_columns);
+    if (!own && !page_columns)
+      continue;
     std::vector<float> xs;
     for (const float column : own ? own_columns : columns)
       xs.push_back(column - xt / 2.0f);
@@ -498,7 +575,10 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     }
     if (!parts.empty())
       continue;
-    const float fill = row_group_fill(anchors, group, xt, rt);
+    const std::span<const TextAnchor> counted = page_columns
+                                                    ? std::span<const TextAnchor>(anchors)
+                                                    : std::span<const TextAnchor>(own_anchors);
+    const float fill = row_group_fill(counted, group, xt, rt);
     if (fill < kMinFill || prose::mostly_wide_lines(hints, primitives) ||
         prose::reads_as_sentences(hints, primitives))
       continue;
@@ -512,7 +592,7 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     // text that happen to leave a column empty are no wrapped cells.
     const bool by_record = joins && !prose::mostly_word_runs(hints, primitives);
     const std::span<const float> rows = by_record ? std::span<const float>(records) : group;
-    const float full = by_record ? row_group_fill(anchors, rows, xt, rt) : fill;
+    const float full = by_record ? row_group_fill(counted, rows, xt, rt) : fill;
     const bool strong =
         full >= kStrongFill && rows.size() >= kStrongRows && one_text_per_cell(hints);
     if (joins) {
@@ -520,6 +600,17 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
           settings, xs, grid_rows(records), primitives, settings.stream_confidence);
       if (!joined.empty())
         hints = std::move(joined);
+    }
+    // A head row set off above a table the grid makes sure of by a blank line heads it.
+    if (const std::optional<float> head = strong ? head_row(page_rows, group, anchors, primitives,
+                                                            out, xt, rt, prose_width(anchors))
+                                                 : std::nullopt) {
+      std::vector<float> headed{*head};
+      headed.insert(headed.end(), rows.begin(), rows.end());
+      std::vector<DetectedHint> with_head = lattice::grid_to_hints(
+          settings, xs, grid_rows(headed), primitives, settings.stream_confidence);
+      if (!with_head.empty())
+        hints = std::move(with_head);
     }
     if (strong) {
       for (DetectedHint& hint : hints)

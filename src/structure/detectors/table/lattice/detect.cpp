@@ -131,6 +131,11 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
       refined = true;
       grown = true;
     }
+    if (holds_table && refine::split_group_heads(table, assignments, primitives)) {
+      assignments = cells::assign_text_to_table(table, primitives);
+      refined = true;
+      grown = true;
+    }
     if (refine::split_line_rows(table, assignments, primitives)) {
       assignments = cells::assign_text_to_table(table, primitives);
       refined = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "model/number_text.hpp"
+#include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 #include "structure/detectors/table/lattice/grid_text.hpp"
 #include "structure/detectors/table/wrapped.hpp"
 
@@ -31,6 +34,9 @@ constexpr float kPairedRowShare = 0.8f;
 constexpr std::size_t kMinPairedRows = 3;
 // Share of the texts on each side of such a narrow gap that must be figures.
 constexpr float kPairedFigureShare = 0.8f;
+// A narrower gap still parts two such columns of figures when it is wider than a space (this many
+// of the figures' mean character widths) and a head stands over each of them.
+constexpr float kHeadedGapChars = 0.6f;
 // A column holds figures when more than this share of its body texts are figures.
 constexpr float kFigureColumnShare = 0.5f;
 
@@ -193,6 +199,7 @@ bool split_gapped_columns(cells::Table& table, std::span<const cells::TextAssign
     std::size_t row;
     float centre;  // vertical
     bool figure;
+    float char_width;  // mean, of a figure; 0 for other texts
   };
   std::vector<std::vector<Extent>> by_col(cols);
   for (const cells::TextAssignment& assignment : assignments) {
@@ -202,9 +209,43 @@ bool split_gapped_columns(cells::Table& table, std::span<const cells::TextAssign
     const float centre = box.y + box.height / 2.0f;
     if (alone_on_line(assignment, centre))
       continue;
-    by_col[assignment.col].push_back({box.x, box.x + box.width, assignment.row, centre,
-                                      figure(primitives[assignment.primitive_index])});
+    const model::Primitive& primitive = primitives[assignment.primitive_index];
+    const bool is_figure = figure(primitive);
+    const std::size_t chars = model::utf8_char_count(model::trim(primitive.text()->content));
+    by_col[assignment.col].push_back(
+        {box.x, box.x + box.width, assignment.row, centre, is_figure,
+         is_figure && chars > 0 ? box.width / static_cast<float>(chars) : 0.0f});
   }
+  // The median character width of a column's figures; 0 without figures.
+  const auto median_char_width = [](const std::vector<Extent>& extents) {
+    std::vector<float> widths;
+    for (const Extent& extent : extents) {
+      if (extent.figure && extent.char_width > 0.0f)
+        widths.push_back(extent.char_width);
+    }
+    if (widths.empty())
+      return 0.0f;
+    const auto middle = widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2);
+    std::nth_element(widths.begin(), middle, widths.end(), model::FloatTotalLess{});
+    return *middle;
+  };
+  // True when a text that is no figure stands above the figures on each side of the gap before
+  // extents[idx] (extents ordered by their left edges): the heads of two columns.
+  const auto heads_over_both_sides = [](const std::vector<Extent>& extents, std::size_t idx) {
+    const auto headed = [&](std::size_t begin, std::size_t end) {
+      float top_figure = std::numeric_limits<float>::infinity();
+      for (std::size_t k = begin; k < end; ++k) {
+        if (extents[k].figure)
+          top_figure = std::fmin(top_figure, extents[k].centre);
+      }
+      for (std::size_t k = begin; k < end; ++k) {
+        if (!extents[k].figure && extents[k].centre < top_figure)
+          return true;
+      }
+      return false;
+    };
+    return headed(0, idx) && headed(idx, extents.size());
+  };
   std::vector<float> added;
   for (std::vector<Extent>& extents : by_col) {
     if (extents.size() < 2 * kMinRowsEachSide)
@@ -212,13 +253,15 @@ bool split_gapped_columns(cells::Table& table, std::span<const cells::TextAssign
     std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) {
       return model::float_total_less(a.left, b.left);
     });
+    const float headed_gap = kHeadedGapChars * median_char_width(extents);
     float reach = extents.front().right;
     for (std::size_t idx = 1; idx < extents.size(); ++idx) {
       const float gap_left = reach;
       const float gap_right = extents[idx].left;
       reach = std::fmax(reach, extents[idx].right);
       const float gap = gap_right - gap_left;
-      if (!(gap >= kNarrowGapHeights * *height))
+      const bool narrow = gap >= kNarrowGapHeights * *height;
+      if (!narrow && !(headed_gap > 0.0f && gap >= headed_gap))
         continue;
       std::set<std::size_t> rows_before;
       std::set<std::size_t> rows_after;
@@ -239,9 +282,10 @@ bool split_gapped_columns(cells::Table& table, std::span<const cells::TextAssign
           static_cast<float>(figures_before) >= kPairedFigureShare * static_cast<float>(idx) &&
           static_cast<float>(figures_after) >=
               kPairedFigureShare * static_cast<float>(extents.size() - idx);
-      const bool paired = figures && paired_lines >= kMinPairedRows &&
-                          static_cast<float>(paired_lines) >=
-                              kPairedRowShare * static_cast<float>(lines);
+      const bool paired =
+          figures && paired_lines >= kMinPairedRows &&
+          static_cast<float>(paired_lines) >= kPairedRowShare * static_cast<float>(lines) &&
+          (narrow || heads_over_both_sides(extents, idx));
       if (wide || paired)
         added.push_back((gap_left + gap_right) / 2.0f);
     }

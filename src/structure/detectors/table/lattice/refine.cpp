@@ -8,6 +8,7 @@
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
 #include "structure/detectors/table/lattice/grid_text.hpp"
+#include "structure/detectors/table/wrapped.hpp"
 
 namespace kivo::structure::detectors::table::lattice::refine {
 namespace {
@@ -30,6 +31,8 @@ constexpr float kSameLine = 0.5f;
 // gaps between doubled or inset rules.
 constexpr float kThinRow = 0.75f;
 constexpr float kThinColumn = 1.0f;
+// A group label stands over a column when it reaches over this share of the column's width.
+constexpr float kGroupOverlap = 0.25f;
 
 // Removes the bands flagged in `drop` from a list of boundaries: a band at either end takes its
 // outer boundary with it, an inner band joins the band after it.
@@ -202,6 +205,74 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
   table.row_positions.insert(table.row_positions.end(), added.begin(), added.end());
   std::sort(table.row_positions.begin(), table.row_positions.end(), model::FloatTotalLess{});
   return true;
+}
+
+bool split_group_heads(cells::Table& table, std::span<const cells::TextAssignment> assignments,
+                       std::span<const model::Primitive> primitives) {
+  const std::optional<float> height = median_text_height(assignments, primitives);
+  if (!height || table.row_count() < 2)
+    return false;
+  const std::vector<float>& cols = table.column_positions;
+  struct Head {
+    model::BoundingBox box;
+    std::size_t col;
+    bool words;  // holds a letter
+  };
+  std::vector<Head> heads;
+  for (const cells::TextAssignment& assignment : assignments) {
+    if (assignment.row == 0 && assignment.col < table.column_count()) {
+      const model::Primitive& primitive = primitives[assignment.primitive_index];
+      heads.push_back({primitive.bbox, assignment.col, wrapped::holds_letter(primitive)});
+    }
+  }
+  const auto centre = [](const model::BoundingBox& box) { return box.y + box.height / 2.0f; };
+  std::stable_sort(heads.begin(), heads.end(), [&](const Head& a, const Head& b) {
+    return model::float_total_less(centre(a.box), centre(b.box));
+  });
+  // The first gap between two lines of the row under which a group label's columns each hold a
+  // head.
+  for (std::size_t split = 1; split < heads.size(); ++split) {
+    if (!(centre(heads[split].box) - centre(heads[split - 1].box) > kSameLine * *height))
+      continue;
+    // Heads are words: figures under a label are a row of the body.
+    std::set<std::size_t> below;
+    float top = heads[split].box.y;
+    for (std::size_t idx = split; idx < heads.size(); ++idx) {
+      if (!heads[idx].words)
+        return false;
+      below.insert(heads[idx].col);
+      top = std::fmin(top, heads[idx].box.y);
+    }
+    float bottom = heads[0].box.y + heads[0].box.height;
+    bool grouped = false;
+    for (std::size_t idx = 0; idx < split; ++idx) {
+      const model::BoundingBox& box = heads[idx].box;
+      bottom = std::fmax(bottom, box.y + box.height);
+      // The columns the label reaches over by a quarter of their width at least.
+      std::size_t covered = 0;
+      bool all_headed = true;
+      for (std::size_t col = 0; col + 1 < cols.size(); ++col) {
+        const float overlap =
+            std::fmin(box.x + box.width, cols[col + 1]) - std::fmax(box.x, cols[col]);
+        if (!(overlap >= kGroupOverlap * (cols[col + 1] - cols[col])))
+          continue;
+        ++covered;
+        all_headed = all_headed && below.contains(col);
+      }
+      grouped = grouped || (covered >= 2 && all_headed);
+    }
+    if (!grouped)
+      return false;
+    // Between the lines, or between their centres where their boxes overlap.
+    const float at = bottom <= top
+                         ? (bottom + top) / 2.0f
+                         : (centre(heads[split - 1].box) + centre(heads[split].box)) / 2.0f;
+    if (!(table.row_positions[0] < at && at < table.row_positions[1]))
+      return false;
+    table.row_positions.insert(table.row_positions.begin() + 1, at);
+    return true;
+  }
+  return false;
 }
 
 bool drop_thin_empty_bands(cells::Table& table, std::span<const cells::TextAssignment> assignments,

@@ -29,6 +29,12 @@ bool add_right_column(cells::Table& table, std::span<const cells::TextAssignment
 bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment> assignments,
                      std::span<const model::Primitive> primitives);
 
+// Splits the first row when its texts stand on two levels: a group label on an upper line over two
+// or more columns, each of which holds a head on a line below it. The group labels' line and the
+// heads' line are rows of their own. True when the grid changed.
+bool split_group_heads(cells::Table& table, std::span<const cells::TextAssignment> assignments,
+                       std::span<const model::Primitive> primitives);
+
 // Removes rows and columns that hold no text and are narrower than a line of the table's text
 // (bands between doubled or inset rules). True when the grid changed.
 bool drop_thin_empty_bands(cells::Table& table, std::span<const cells::TextAssignment> assignments,

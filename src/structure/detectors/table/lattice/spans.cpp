@@ -1,6 +1,10 @@
 #include "structure/detectors/table/lattice/spans.hpp"
 
+#include <optional>
 #include <unordered_set>
+
+#include "model/geometry.hpp"
+#include "model/unicode_text.hpp"
 
 #include "model/number_text.hpp"
 
@@ -27,6 +31,24 @@ class Occupied {
   std::unordered_set<std::uint64_t> keys_;
 };
 
+// The box of the text's characters other than white space, when it has character boxes: a run
+// set with spaces before its figure (padding it to the right of its column) reaches no further
+// left than the figure.
+model::BoundingBox inked_box(const model::Primitive& primitive) {
+  const model::PrimitiveKind::Text* text = primitive.text();
+  if (text == nullptr || !text->char_positions)
+    return primitive.bbox;
+  std::optional<model::BoundingBox> inked;
+  for (const model::CharPosition& ch : *text->char_positions) {
+    if (!model::is_white_space(ch.ch))
+      inked = inked ? model::box_union(*inked, ch.bbox) : ch.bbox;
+  }
+  if (!inked)
+    return primitive.bbox;
+  // The rows keep the run's own height.
+  return model::BoundingBox{inked->x, primitive.bbox.y, inked->width, primitive.bbox.height};
+}
+
 }  // namespace
 
 std::vector<SpanEntry> span_entries(const cells::Table& table,
@@ -45,7 +67,7 @@ std::vector<SpanEntry> span_entries(const cells::Table& table,
   std::vector<SpanEntry> out;
   out.reserve(assignments.size());
   for (const cells::TextAssignment& assignment : assignments) {
-    const model::BoundingBox& bbox = primitives[assignment.primitive_index].bbox;
+    const model::BoundingBox bbox = inked_box(primitives[assignment.primitive_index]);
     const std::size_t row = assignment.row;
     std::size_t col0 = assignment.col;
     while (col0 > 0 && !occupied.contains(row, col0 - 1) && bbox.x <= cols[col0])
