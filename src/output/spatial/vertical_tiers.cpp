@@ -29,9 +29,11 @@ bool is_cjk(char32_t ch) {
          (ch >= 0x20000 && ch <= 0x3FFFF);  // CJK extensions
 }
 
-// A character of the page's lines: visible, reading along the turned lines, with a usable box.
+// A character of the page's lines: visible, reading along the turned lines and not laid flat
+// from a run set across them (a header over the columns), with a usable box.
 bool on_lines(const PdfChar& c) {
   return c.ch > 0x20 && !(c.ch >= 0x7F && c.ch <= 0xA0) && (c.quarter_turns & 3u) == 0 &&
+         c.turned_run == 0 &&
          std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.width) &&
          std::isfinite(c.height) && c.width >= 0.0f && c.height >= 0.0f;
 }
@@ -132,6 +134,8 @@ void stack_chars(std::vector<PdfChar>& chars, const std::vector<Tier>& tiers) {
   if (tiers.empty())
     return;
   for (PdfChar& c : chars) {
+    if (c.turned_run != 0)
+      continue;  // laid flat ahead of the lines or where it starts, it stays there
     const std::ptrdiff_t idx = tier_of(tiers, c.x + 0.5f * c.width, false);
     if (idx <= 0)
       continue;

@@ -23,13 +23,13 @@ struct Tier {
 
 // The tiers of a page that was read in vertical writing (`turns` non-zero quarter turns brought
 // it upright and most of its characters that read along the turned lines are CJK), from the
-// characters already turned: gutters at least half an em wide (the median font size) that no
+// characters already turned: gutters close to half an em wide or more (the median font size) that no
 // character of the lines crosses, between tiers of at least kMinTierLines lines each. Fewer than
 // two tiers: empty (most pages).
 std::vector<Tier> find_tiers(const std::vector<PdfChar>& chars, std::uint8_t turns);
 
-// Moves every character to its tier's place (by the centre of its box); characters in a gutter
-// stay where they are.
+// Moves every character to its tier's place (by the centre of its box); characters in a gutter,
+// and those of runs laid flat across the lines (turned_run), stay where they are.
 void stack_chars(std::vector<PdfChar>& chars, const std::vector<Tier>& tiers);
 
 // Moves every ruling lying within one tier with it; a ruling lying within a gutter (the rule set
