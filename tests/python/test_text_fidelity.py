@@ -389,8 +389,8 @@ def test_vertical_writing_reads_column_by_column_from_the_right(fixtures, name, 
 
 
 # A gazette page in vertical writing set in two tiers, one above the other, under a header set horizontally across
-# the top. Turned upright the tiers stood side by side: text() set a column of each tier on one line, and the header,
-# laid where it starts, ran across a column's line in both roads.
+# the top. Turned upright the tiers stood side by side, an em apart: text() set a column of each tier on one line, the
+# tree read the columns of both tiers in turn, and the header, laid where it starts, ran across a column's line.
 TIER_COLUMNS = [["上段の一列目です", "上段の二列目です", "上段の三列目です"],
                 ["下段の一列目です", "下段の二列目です", "下段の三列目です"]]
 
@@ -401,11 +401,9 @@ def test_tiers_of_vertical_writing_read_one_after_the_other_under_their_header(f
     for page, text in doc.text_by_page().items():
         lines = [squeeze(line) for line in text.splitlines() if line.strip()]
         assert lines == ["Fri. No. 4817", *TIER_COLUMNS[0], *TIER_COLUMNS[1]], (page, text)
-        tree_lines = trees[page].splitlines()
-        assert squeeze(tree_lines[0]) == "Fri. No. 4817", (page, trees[page])
-        body = squeeze(" ".join(tree_lines[1:]))
-        for column in TIER_COLUMNS[0] + TIER_COLUMNS[1]:
-            assert column in body, (page, column, trees[page])
+        # In the tree each tier is a block of its own.
+        assert [squeeze(line) for line in trees[page].splitlines()] == [
+            "Fri. No. 4817", " ".join(TIER_COLUMNS[0]), " ".join(TIER_COLUMNS[1])], (page, trees[page])
 
 
 def test_pages_drawn_turned_read_upright_in_the_tree(fixtures):
