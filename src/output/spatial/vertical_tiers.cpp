@@ -133,10 +133,20 @@ std::vector<Tier> find_tiers(const std::vector<PdfChar>& chars, std::uint8_t tur
 void stack_chars(std::vector<PdfChar>& chars, const std::vector<Tier>& tiers) {
   if (tiers.empty())
     return;
+  // The tier of each turned run laid flat, by its first character: a run moves whole.
+  std::vector<std::ptrdiff_t> run_tier;
   for (PdfChar& c : chars) {
-    if (c.turned_run != 0)
-      continue;  // laid flat ahead of the lines or where it starts, it stays there
-    const std::ptrdiff_t idx = tier_of(tiers, c.x + 0.5f * c.width, false);
+    std::ptrdiff_t idx = -1;
+    if (c.turned_run != 0) {
+      if (run_tier.size() <= c.turned_run)
+        run_tier.resize(static_cast<std::size_t>(c.turned_run) + 1, -2);
+      std::ptrdiff_t& tier = run_tier[c.turned_run];
+      if (tier == -2)
+        tier = tier_of(tiers, c.x + 0.5f * c.width, false);
+      idx = tier;
+    } else {
+      idx = tier_of(tiers, c.x + 0.5f * c.width, false);
+    }
     if (idx <= 0)
       continue;
     c.x += tiers[static_cast<std::size_t>(idx)].dx;

@@ -28,8 +28,9 @@ struct Tier {
 // two tiers: empty (most pages).
 std::vector<Tier> find_tiers(const std::vector<PdfChar>& chars, std::uint8_t turns);
 
-// Moves every character to its tier's place (by the centre of its box); characters in a gutter,
-// and those of runs laid flat across the lines (turned_run), stay where they are.
+// Moves every character to its tier's place, by the centre of its box; a run laid flat (turned_run)
+// moves whole, by its first character's (a header laid ahead of the first line stays over the
+// first tier). Characters in a gutter stay where they are.
 void stack_chars(std::vector<PdfChar>& chars, const std::vector<Tier>& tiers);
 
 // Moves every ruling lying within one tier with it; a ruling lying within a gutter (the rule set

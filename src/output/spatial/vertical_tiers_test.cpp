@@ -54,19 +54,31 @@ TEST(VerticalTiers, LaterTiersStackBelowTheFirstWithTheirRulings) {
   PdfChar header{U'H', 60.0f, 520.0f, 5.0f, 10.0f};
   header.turned_run = 1;  // laid flat ahead of the lines: it stays
   chars.push_back(header);
+  // A run laid flat where it starts in the second tier, its end standing in the gutter: it moves
+  // whole with the second tier.
+  PdfChar run_start{U'\u516c', 240.0f, 470.0f, 10.0f, 10.0f};
+  run_start.turned_run = 2;
+  PdfChar run_end{U'\u793a', 150.5f, 470.0f, 10.0f, 10.0f};
+  run_end.turned_run = 2;
+  chars.push_back(run_start);
+  chars.push_back(run_end);
   const std::vector<Tier> tiers = find_tiers(chars, 3);
   ASSERT_EQ(tiers.size(), 2u);
   stack_chars(chars, tiers);
   for (const PdfChar& c : chars) {
-    if (c.ch == U'\u5b57') {
+    if (c.ch == U'\u5b57' && c.turned_run == 0) {
       EXPECT_GE(c.x, 50.0f);
       EXPECT_LE(c.x + c.width, 150.0f);
       // Below the first tier's last line (452), an em apart.
       EXPECT_LE(c.y + c.height, 442.0f + 1e-3f);
     }
   }
-  EXPECT_EQ(chars.back().x, 60.0f);
-  EXPECT_EQ(chars.back().y, 520.0f);
+  const PdfChar& header_after = chars[chars.size() - 3];
+  EXPECT_EQ(header_after.x, 60.0f);
+  EXPECT_EQ(header_after.y, 520.0f);
+  EXPECT_FLOAT_EQ(chars[chars.size() - 2].x, 240.0f + tiers[1].dx);
+  EXPECT_FLOAT_EQ(chars.back().x, 150.5f + tiers[1].dx);
+  EXPECT_FLOAT_EQ(chars.back().y, 470.0f + tiers[1].dy);
   const PdfChar& first_of_second = chars[50];
   EXPECT_FLOAT_EQ(first_of_second.x, 50.0f);
   EXPECT_FLOAT_EQ(first_of_second.y + first_of_second.height, 442.0f);
