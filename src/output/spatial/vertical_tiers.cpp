@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <limits>
 
 namespace kivo::output::spatial::vertical_tiers {
@@ -33,8 +34,7 @@ bool is_cjk(char32_t ch) {
 // from a run set across them (a header over the columns), with a usable box.
 bool on_lines(const PdfChar& c) {
   return c.ch > 0x20 && !(c.ch >= 0x7F && c.ch <= 0xA0) && (c.quarter_turns & 3u) == 0 &&
-         c.turned_run == 0 &&
-         std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.width) &&
+         c.turned_run == 0 && std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.width) &&
          std::isfinite(c.height) && c.width >= 0.0f && c.height >= 0.0f;
 }
 
@@ -53,20 +53,21 @@ float median(std::vector<float> values) {
 
 // The tier whose extent holds x, or -1 for a gutter; with `to_gutter_middle` each tier's extent
 // reaches to the middle of the gutters beside it (and the first and last tier beyond the page).
+// The tiers stand in order along the lines.
 std::ptrdiff_t tier_of(const std::vector<Tier>& tiers, float x, bool to_gutter_middle) {
-  for (std::size_t idx = 0; idx < tiers.size(); ++idx) {
-    float low = tiers[idx].left;
-    float high = tiers[idx].right;
-    if (to_gutter_middle) {
-      low = idx == 0 ? -std::numeric_limits<float>::infinity()
-                     : 0.5f * (tiers[idx - 1].right + tiers[idx].left);
-      high = idx + 1 == tiers.size() ? std::numeric_limits<float>::infinity()
-                                     : 0.5f * (tiers[idx].right + tiers[idx + 1].left);
-    }
-    if (x >= low && x <= high)
-      return static_cast<std::ptrdiff_t>(idx);
-  }
-  return -1;
+  const auto after =
+      std::upper_bound(tiers.begin(), tiers.end(), x,
+                       [](float value, const Tier& tier) { return value < tier.left; });
+  std::ptrdiff_t idx =
+      std::distance(tiers.begin(), after) - 1;  // the last tier starting at x or before
+  if (!to_gutter_middle)
+    return idx >= 0 && x <= tiers[static_cast<std::size_t>(idx)].right ? idx : -1;
+  if (idx < 0)
+    return tiers.empty() ? -1 : 0;
+  const auto next = static_cast<std::size_t>(idx) + 1;
+  if (next < tiers.size() && x > 0.5f * (tiers[next - 1].right + tiers[next].left))
+    ++idx;
+  return idx;
 }
 
 }  // namespace

@@ -15,17 +15,17 @@ namespace kivo::output::spatial::vertical_tiers {
 
 // Where one tier stands in the turned page (the page turned upright, y upward) and where it moves.
 struct Tier {
-  float left = 0.0f;   // the tier's extent along the lines
+  float left = 0.0f;  // the tier's extent along the lines
   float right = 0.0f;
-  float dx = 0.0f;     // the move: back to the first tier's start, down below the tiers before
+  float dx = 0.0f;  // the move: back to the first tier's start, down below the tiers before
   float dy = 0.0f;
 };
 
-// The tiers of a page that was read in vertical writing (`turns` non-zero quarter turns brought
-// it upright and most of its characters that read along the turned lines are CJK), from the
-// characters already turned: gutters close to half an em wide or more (the median font size) that no
-// character of the lines crosses, between tiers of at least kMinTierLines lines each. Fewer than
-// two tiers: empty (most pages).
+// The tiers of a page read in vertical writing (`turns` non-zero quarter turns brought it upright
+// and most of the characters that read along its turned lines are CJK), from the characters
+// already turned: the bands between gutters no character of the lines crosses, at least 0.4 em
+// wide (the median font size), each band at least 3 em long and 3 em across. Fewer than two
+// tiers, or a band too small to be one: empty (most pages).
 std::vector<Tier> find_tiers(const std::vector<PdfChar>& chars, std::uint8_t turns);
 
 // Moves every character to its tier's place, by the centre of its box; a run laid flat (turned_run)

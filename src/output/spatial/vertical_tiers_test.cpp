@@ -13,8 +13,8 @@ namespace {
 void add_tier(std::vector<PdfChar>& chars, char32_t ch, float left, int lines, int cells) {
   for (int line = 0; line < lines; ++line) {
     for (int cell = 0; cell < cells; ++cell) {
-      PdfChar c{ch, left + 10.0f * static_cast<float>(cell), 500.0f - 12.0f * static_cast<float>(line),
-                10.0f, 10.0f};
+      PdfChar c{ch, left + 10.0f * static_cast<float>(cell),
+                500.0f - 12.0f * static_cast<float>(line), 10.0f, 10.0f};
       c.size = 10.0f;
       chars.push_back(c);
     }

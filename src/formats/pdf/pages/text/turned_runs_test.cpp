@@ -141,7 +141,7 @@ TEST(TurnedRuns, RunsOverTheLinesInTheMarginWhereTheyStartAreLaidAheadOfTheFirst
   // them (x 90), laid where they start, would reach into the lines.
   struct Case {
     const char* name;
-    double first_y;   // where the first turned run starts; the second starts 40 higher
+    double first_y;  // where the first turned run starts; the second starts 40 higher
     int body_lines;
     bool ahead;
   };
