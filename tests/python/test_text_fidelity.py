@@ -371,6 +371,24 @@ def test_vertical_writing_reads_column_by_column_from_the_right(fixtures, name, 
             assert -1 not in positions and positions == sorted(positions), (road, page, shown)
 
 
+# A gazette page in vertical writing set in two tiers, one above the other, under a header set horizontally across
+# the top. Turned upright the tiers stood side by side, an em apart: text() set a column of each tier on one line, the
+# tree read the columns of both tiers in turn, and the header, laid where it starts, ran across a column's line.
+TIER_COLUMNS = [["上段の一列目です", "上段の二列目です", "上段の三列目です"],
+                ["下段の一列目です", "下段の二列目です", "下段の三列目です"]]
+
+
+def test_tiers_of_vertical_writing_read_one_after_the_other_under_their_header(fixtures):
+    doc = open_fixture(fixtures, "vertical_tiers.pdf")
+    trees = tree_text_by_page(doc)
+    for page, text in doc.text_by_page().items():
+        lines = [squeeze(line) for line in text.splitlines() if line.strip()]
+        assert lines == ["Fri. No. 4817", *TIER_COLUMNS[0], *TIER_COLUMNS[1]], (page, text)
+        # In the tree each tier is a block of its own.
+        assert [squeeze(line) for line in trees[page].splitlines()] == [
+            "Fri. No. 4817", " ".join(TIER_COLUMNS[0]), " ".join(TIER_COLUMNS[1])], (page, trees[page])
+
+
 def test_pages_drawn_turned_read_upright_in_the_tree(fixtures):
     # Text drawn running upward (shown by /Rotate 90) and upside down (/Rotate 180) once came out of
     # the decode letter by letter backwards, its lines out of order.

@@ -18,6 +18,7 @@
 #include "output/spatial/page_source.hpp"
 #include "output/spatial/page_steps.hpp"
 #include "output/spatial/profile.hpp"
+#include "output/spatial/vertical_tiers.hpp"
 
 namespace kivo::output::spatial::page_pipeline {
 
@@ -46,6 +47,8 @@ std::vector<std::string> render_page(PageSource& source, std::size_t page,
   using profile::add_elapsed;
   const std::uint8_t turns = page_steps::upright_turns(chars);
   page_steps::turn_chars(chars, turns);
+  const std::vector<vertical_tiers::Tier> tiers = vertical_tiers::find_tiers(chars, turns);
+  vertical_tiers::stack_chars(chars, tiers);
 
   auto start = Clock::now();
   auto annotations = source.annotations(page).value_or(std::vector<PageAnnotation>{});
@@ -62,7 +65,8 @@ std::vector<std::string> render_page(PageSource& source, std::size_t page,
   adjust_words(words);
 
   start = Clock::now();
-  const std::vector<rules::RuleSegment> segments = page_steps::page_segments(source, page, turns);
+  std::vector<rules::RuleSegment> segments = page_steps::page_segments(source, page, turns);
+  vertical_tiers::stack_segments(segments, tiers);
   add_elapsed(prof.rules_extract, start);
 
   start = Clock::now();

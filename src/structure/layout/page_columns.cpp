@@ -125,10 +125,14 @@ float gutter_width(std::span<const model::Primitive> primitives, float max_gutte
     if (text == nullptr || !(primitive.bbox.width > 0.0f) || !std::isfinite(primitive.bbox.width))
       continue;
     // Characters are the bytes that do not continue a UTF-8 sequence (a quick count: malformed
-    // text only moves the estimate).
-    const std::size_t chars = static_cast<std::size_t>(
-        std::count_if(text->content.begin(), text->content.end(),
-                      [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+    // text only moves the estimate). An ideograph or kana (U+3000 to U+9FFF, led by 0xE3 to 0xE9)
+    // fills a whole em: it counts as two characters.
+    std::size_t chars = 0;
+    for (const char byte : text->content) {
+      const auto lead = static_cast<unsigned char>(byte);
+      if ((lead & 0xC0) != 0x80)
+        chars += lead >= 0xE3 && lead <= 0xE9 ? 2 : 1;
+    }
     if (chars != 0)
       samples.push_back(primitive.bbox.width / static_cast<float>(chars));
   }

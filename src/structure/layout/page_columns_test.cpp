@@ -192,5 +192,24 @@ TEST(PageColumns, PermutedFollowsTheReorderedList) {
   EXPECT_EQ(blocks(reversed, moved), blocks(page, columns));
 }
 
+TEST(PageColumns, IdeographsFillAnEmSoTiersAnEmApartAreCut) {
+  // Columns of vertical writing read upright: lines of 20 ideographs, 0.02 each (an em), the two
+  // tiers side by side 0.02 apart. Counted as characters of half an em, the white would have to be
+  // 0.032 wide to be a gutter.
+  std::string line;
+  for (int idx = 0; idx < 20; ++idx)
+    line += "\u6587";
+  std::vector<model::Primitive> page;
+  for (int row = 0; row < 4; ++row) {
+    const float top = 0.1f + 0.03f * static_cast<float>(row);
+    page.push_back(text("a" + std::to_string(row) + "x" + line, box(0.05f, top, 0.4f, 0.02f)));
+    page.push_back(text("b" + std::to_string(row) + "x" + line, box(0.47f, top, 0.4f, 0.02f)));
+  }
+  const PageColumns columns = PageColumns::find(page, 0.05f);
+  EXPECT_TRUE(columns.has_columns());
+  EXPECT_EQ(blocks(page, columns), (std::vector<std::vector<std::string>>{
+                                       {"a0", "a1", "a2", "a3"}, {"b0", "b1", "b2", "b3"}}));
+}
+
 }  // namespace
 }  // namespace kivo::structure::layout

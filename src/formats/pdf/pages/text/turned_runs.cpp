@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kivo::formats::pdf::pages::text::turned_runs {
@@ -125,6 +126,7 @@ void lay_run_flat(std::span<const engine::TextChar> chars, std::size_t first, st
 struct TextExtent {
   double along_min = HUGE_VAL;
   double along_max = -HUGE_VAL;
+  double down_min = HUGE_VAL;
   double down_max = -HUGE_VAL;
   bool empty() const { return !(along_min <= along_max); }
 };
@@ -139,6 +141,7 @@ void add_box(TextExtent& extent, const engine::Box& box, const Axes& axes) {
       const double down = x * axes.dir_y - y * axes.dir_x;
       extent.along_min = std::min(extent.along_min, along);
       extent.along_max = std::max(extent.along_max, along);
+      extent.down_min = std::min(extent.down_min, down);
       extent.down_max = std::max(extent.down_max, down);
     }
   }
@@ -152,17 +155,15 @@ constexpr std::size_t kMarginNoteChars = 20;
 // Of the note's font size: how far below the page's lowest text a margin note is laid.
 constexpr double kMarginNoteGapEm = 1.5;
 
-// Moves the flat run chars[first, last) of a margin note below the page's text, starting at its
-// left edge (in reading order), so that it reads as a line of its own after the page's text
-// instead of across its lines and columns.
-void move_below(std::span<const engine::TextChar> chars, std::size_t first, std::size_t last,
-                const Axes& axes, const TextExtent& text, std::vector<FlatChar>& out) {
+// Moves the flat run out[first, last) so that its start stands at `along` and `down` on the
+// reading axes.
+void move_run(std::size_t first, std::size_t last, const Axes& axes, double along, double down,
+              std::vector<FlatChar>& out) {
   const FlatChar start = out[first];
   const double start_along = start.origin_x * axes.dir_x + start.origin_y * axes.dir_y;
   const double start_down = start.origin_x * axes.dir_y - start.origin_y * axes.dir_x;
-  const double em = std::max(static_cast<double>(chars[first].font_size), 1.0);
-  const double shift_along = text.along_min - start_along;
-  const double shift_down = text.down_max + kMarginNoteGapEm * em - start_down;
+  const double shift_along = along - start_along;
+  const double shift_down = down - start_down;
   // Along and down in user space: along is (dir_x, dir_y), down is (dir_y, -dir_x).
   const double dx = shift_along * axes.dir_x + shift_down * axes.dir_y;
   const double dy = shift_along * axes.dir_y - shift_down * axes.dir_x;
@@ -173,6 +174,84 @@ void move_below(std::span<const engine::TextChar> chars, std::size_t first, std:
     flat.box.x += dx;
     flat.box.y += dy;
   }
+}
+
+// Moves the flat run chars[first, last) of a margin note below the page's text, starting at its
+// left edge (in reading order), so that it reads as a line of its own after the page's text
+// instead of across its lines and columns.
+void move_below(std::span<const engine::TextChar> chars, std::size_t first, std::size_t last,
+                const Axes& axes, const TextExtent& text, std::vector<FlatChar>& out) {
+  const double em = std::max(static_cast<double>(chars[first].font_size), 1.0);
+  move_run(first, last, axes, text.along_min, text.down_max + kMarginNoteGapEm * em, out);
+}
+
+// Of the first run's font size: how far above the page's first line the runs set before its
+// lines are laid (their baseline), and the widest gap left between two of them.
+constexpr double kHeadGapEm = 1.0;
+constexpr double kHeadRunGapEm = 1.0;
+
+// A run [first, last) of the characters.
+struct Run {
+  std::size_t first = 0;
+  std::size_t last = 0;
+};
+
+// Lays the runs that stand in the margin where the page's lines start (a header across the top
+// of a page of vertical writing) on one line ahead of the page's first line, from where the
+// page's text starts, in the order they stand in along their own baseline; the gaps between them
+// are kept up to kHeadRunGapEm, so that the line is no longer than their text.
+void move_ahead(std::span<const engine::TextChar> chars, std::vector<Run> runs, const Axes& axes,
+                const TextExtent& text, std::vector<FlatChar>& out) {
+  if (runs.empty())
+    return;
+  const engine::TextChar& lead = chars[runs.front().first];
+  const double angle = static_cast<double>(lead.rotation) * kDegToRad;
+  const double dir_x = std::cos(angle);
+  const double dir_y = std::sin(angle);
+  const auto own_along = [&](const engine::TextChar& ch) {
+    return ch.origin_x * dir_x + ch.origin_y * dir_y;
+  };
+  std::stable_sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) {
+    return own_along(chars[a.first]) < own_along(chars[b.first]);
+  });
+  const double em = std::max(static_cast<double>(lead.font_size), 1.0);
+  const double down = text.down_min - kHeadGapEm * em;
+  double along = text.along_min;
+  for (std::size_t run_idx = 0; run_idx < runs.size(); ++run_idx) {
+    const Run& run = runs[run_idx];
+    move_run(run.first, run.last, axes, along, down, out);
+    TextExtent flat;
+    for (std::size_t pos = run.first; pos < run.last; ++pos)
+      add_box(flat, out[pos].box, axes);
+    if (run_idx + 1 == runs.size())
+      break;
+    const engine::TextChar& end = chars[run.last - 1];
+    const double gap = own_along(chars[runs[run_idx + 1].first]) - own_along(end) -
+                       std::max(static_cast<double>(end.advance), 0.0);
+    along = flat.along_max + std::clamp(gap, 0.0, kHeadRunGapEm * em);
+  }
+}
+
+// Of the extent of the page's lines across them: the least the runs of the margin before the
+// lines must cover together to be laid ahead of them; and, in ems of their font, the most they
+// may reach beyond the lines. A header stands over the columns of the page; the labels turned up
+// the margin of a drawing's frame run far beyond the few lines of its title block.
+constexpr double kHeadMinShare = 0.5;
+constexpr double kHeadOverhangEm = 2.0;
+
+bool stands_over_the_lines(std::span<const engine::TextChar> chars, std::span<const Run> runs,
+                           const Axes& axes, const TextExtent& text) {
+  TextExtent covered;
+  double em = 1.0;
+  for (const Run& run : runs) {
+    for (std::size_t pos = run.first; pos < run.last; ++pos) {
+      add_box(covered, chars[pos].box, axes);
+      em = std::max(em, static_cast<double>(chars[pos].font_size));
+    }
+  }
+  return covered.down_max - covered.down_min >= kHeadMinShare * (text.down_max - text.down_min) &&
+         covered.down_min >= text.down_min - kHeadOverhangEm * em &&
+         covered.down_max <= text.down_max + kHeadOverhangEm * em;
 }
 
 // Lays flat along `quarter` every run of characters for which `off` holds; margin notes go below
@@ -194,6 +273,7 @@ std::vector<FlatChar> lay_runs_flat(std::span<const engine::TextChar> chars, std
     return *page_text;
   };
   std::vector<FlatChar> out(chars.size());
+  std::vector<Run> ahead;  // runs of the margin before the lines, laid ahead of the first line
   std::uint32_t runs = 0;
   std::size_t idx = 0;
   while (idx < chars.size()) {
@@ -207,17 +287,28 @@ std::vector<FlatChar> lay_runs_flat(std::span<const engine::TextChar> chars, std
     lay_run_flat(chars, idx, last, ++runs, quarter, out);
     const float across =
         std::fabs(signed_angle(chars[idx].rotation - 90.0F * static_cast<float>(quarter & 3U)));
-    if (last - idx >= kMarginNoteChars && std::fabs(across - 90.0F) <= kQuarterToleranceDeg &&
-        !text_extent().empty()) {
+    if (std::fabs(across - 90.0F) <= kQuarterToleranceDeg && !text_extent().empty()) {
       const TextExtent& text = text_extent();
       TextExtent run;
       for (std::size_t pos = idx; pos < last; ++pos)
         add_box(run, chars[pos].box, axes);
-      if (run.along_max < text.along_min || run.along_min > text.along_max)
-        move_below(chars, idx, last, axes, text, out);
+      const bool before = run.along_max < text.along_min;
+      if (last - idx >= kMarginNoteChars) {
+        if (before || run.along_min > text.along_max)
+          move_below(chars, idx, last, axes, text, out);
+      } else if (before) {
+        // Laid flat where it starts, a run of the margin before the lines reaches into them.
+        TextExtent flat;
+        for (std::size_t pos = idx; pos < last; ++pos)
+          add_box(flat, out[pos].box, axes);
+        if (flat.along_max > text.along_min)
+          ahead.push_back({idx, last});
+      }
     }
     idx = last;
   }
+  if (!ahead.empty() && stands_over_the_lines(chars, ahead, axes, text_extent()))
+    move_ahead(chars, std::move(ahead), axes, text_extent(), out);
   return out;
 }
 

@@ -136,5 +136,41 @@ TEST(TurnedRuns, RunsOffTheReadingDirectionLieFlatAlongIt) {
   EXPECT_TRUE(lay_flat_along(upright, 0).empty());
 }
 
+TEST(TurnedRuns, RunsOverTheLinesInTheMarginWhereTheyStartAreLaidAheadOfTheFirstLine) {
+  // Ten lines of body text from x 100 to 245, y 700 down to 610; runs turned up the margin before
+  // them (x 90), laid where they start, would reach into the lines.
+  struct Case {
+    const char* name;
+    double first_y;  // where the first turned run starts; the second starts 40 higher
+    int body_lines;
+    bool ahead;
+  };
+  const Case cases[] = {
+      {"a header over the lines", 620.0, 10, true},
+      {"labels up a frame beside a title block", 300.0, 2, false},
+  };
+  for (const Case& test_case : cases) {
+    std::vector<engine::TextChar> chars;
+    for (int line = 0; line < test_case.body_lines; ++line)
+      draw(chars, "upright body text of the page", 100.0, 700.0 - 10.0 * line, 0.0F);
+    const std::size_t first = chars.size();
+    draw(chars, "Fri.", 90.0, test_case.first_y, 90.0F);
+    draw(chars, "No. 4817", 90.0, test_case.first_y + 40.0, 90.0F);
+    const std::vector<FlatChar> flat = lay_flat(chars);
+    ASSERT_EQ(flat.size(), chars.size()) << test_case.name;
+    if (test_case.ahead) {
+      // Above the first line (its box reaches 710), from where the lines start, the gap between
+      // the runs (20 pt) cut to an em.
+      EXPECT_NEAR(flat[first].origin_x, 100.0, 1e-6) << test_case.name;
+      EXPECT_NEAR(flat[first].origin_y, 720.0, 1e-6) << test_case.name;
+      EXPECT_NEAR(flat[first + 4].origin_x, 130.0, 1e-6) << test_case.name;
+      EXPECT_NEAR(flat[first + 4].origin_y, 720.0, 1e-6) << test_case.name;
+    } else {
+      EXPECT_NEAR(flat[first].origin_x, 90.0, 1e-6) << test_case.name;
+      EXPECT_NEAR(flat[first].origin_y, test_case.first_y, 1e-6) << test_case.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivo::formats::pdf::pages::text::turned_runs
