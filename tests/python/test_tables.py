@@ -199,6 +199,18 @@ GRID_CASES = [
                                      "Outer"])],
     ),
     (
+        "long_row_labels.pdf",
+        1,
+        [["2022", "2023", "2022", "2023"],
+         ["Eastern and Central Lowlands", "60,400", "61,200", "42,600", "43,100"],
+         ["Ashby", "50,000", "50,500", "15,000", "15,200"],
+         ["Brill", "70,000", "71,200", "45,500", "46,000"],
+         ["Colne", "40,000", "40,800", "16,000", "16,400"],
+         ["Dunmore", "80,000", "81,000", "36,000", "36,900"],
+         ["Eldon", "25,000", "25,300", "60,000", "61,000"],
+         ["Other southern producers", "80,000", "80,900", "19,000", "19,100"]],
+    ),
+    (
         "shaded_cells.pdf",
         1,
         [["Region name", "Sales 2023", "Sales 2024"], ["Harbour", "310", "344"],
@@ -214,8 +226,10 @@ GRID_CASES = [
 
 
 # The same tables again, each alone on its page without the running text.
+# (sparse_rules.pdf's two pages, alone, are one table: below; long_row_labels.pdf is a case of the
+# running text around a table only.)
 GRID_CASES_ALONE = [(name.replace(".pdf", "_alone.pdf"), page, expected) for name, page, expected in GRID_CASES
-                    if name != "sparse_rules.pdf"]  # its two pages, alone, are one table (below)
+                    if name not in ("sparse_rules.pdf", "long_row_labels.pdf")]
 
 
 @pytest.mark.parametrize(

@@ -398,9 +398,12 @@ std::vector<float> merge_column_alignments(std::span<const float> positions,
     running_shared += shared[idx];
     const long held_next = held_here + holding[idx + 1];
     const long touching = held_here + held_next - running_shared;
+    // A position held only by texts that reach over the one before (the right ends of long
+    // labels in one column) aligns no text of its own: it is no column either.
     const bool one_column =
         running_shared >= kMinSharedAnchors &&
-        static_cast<float>(running_shared) >= kSharedColumnShare * static_cast<float>(touching);
+        (static_cast<float>(running_shared) >= kSharedColumnShare * static_cast<float>(touching) ||
+         running_shared >= held_next);
     if (!one_column)
       out.push_back(positions[idx + 1]);
     held_here = held_next;
