@@ -162,6 +162,17 @@ def body_rows_of(table):
     return [row for row in rows_of(table) if any(text.strip() for text in row)]
 
 
+LONG_LABEL_TABLE = [
+    ["2022", "2023", "2022", "2023"],
+    ["Eastern and Central Lowlands", "60,400", "61,200", "42,600", "43,100"],
+    ["Ashby", "50,000", "50,500", "15,000", "15,200"],
+    ["Brill", "70,000", "71,200", "45,500", "46,000"],
+    ["Colne", "40,000", "40,800", "16,000", "16,400"],
+    ["Dunmore", "80,000", "81,000", "36,000", "36,900"],
+    ["Eldon", "25,000", "25,300", "60,000", "61,000"],
+    ["Other southern producers", "80,000", "80,900", "19,000", "19,100"],
+]
+
 # One PDF per way a table's grid went wrong; each table stands alone on its page between
 # paragraphs of running text, which stay outside it.
 GRID_CASES = [
@@ -198,18 +209,8 @@ GRID_CASES = [
            for k, name in enumerate(["North", "East", "South", "West", "Upper", "Lower", "Inner",
                                      "Outer"])],
     ),
-    (
-        "long_row_labels.pdf",
-        1,
-        [["2022", "2023", "2022", "2023"],
-         ["Eastern and Central Lowlands", "60,400", "61,200", "42,600", "43,100"],
-         ["Ashby", "50,000", "50,500", "15,000", "15,200"],
-         ["Brill", "70,000", "71,200", "45,500", "46,000"],
-         ["Colne", "40,000", "40,800", "16,000", "16,400"],
-         ["Dunmore", "80,000", "81,000", "36,000", "36,900"],
-         ["Eldon", "25,000", "25,300", "60,000", "61,000"],
-         ["Other southern producers", "80,000", "80,900", "19,000", "19,100"]],
-    ),
+    ("long_row_labels.pdf", 1, LONG_LABEL_TABLE),
+    ("long_row_labels.pdf", 2, LONG_LABEL_TABLE),
     (
         "shaded_cells.pdf",
         1,

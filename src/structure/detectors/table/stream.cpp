@@ -170,6 +170,41 @@ std::vector<RowGroup> without_prose_lines(std::vector<std::vector<float>> groups
   return out;
 }
 
+// True when a group's first row holds a lone text that closes a sentence or leads into what
+// follows (a paragraph's last line, a title ending in a colon) and no text of the second row
+// stands under it: it is no row of the table below it.
+bool lone_lead_line(std::span<const float> group, std::span<const TextAnchor> anchors,
+                    std::span<const model::Primitive> primitives, float rt) {
+  if (group.size() < 2)
+    return false;
+  const TextAnchor* lone = nullptr;
+  std::size_t first_row_texts = 0;
+  std::vector<const TextAnchor*> second;
+  const std::span<const float> two = group.first(2);
+  for (const TextAnchor& anchor : anchors) {
+    if (!(two.front() - rt <= anchor.y && anchor.y <= two.back() + rt))
+      continue;
+    if (nearest_index(two, anchor.y) == 0) {
+      lone = &anchor;
+      ++first_row_texts;
+    } else {
+      second.push_back(&anchor);
+    }
+  }
+  if (first_row_texts != 1 || lone->primitive_index >= primitives.size())
+    return false;
+  const model::Primitive& primitive = primitives[lone->primitive_index];
+  const auto* text = primitive.text();
+  if (text == nullptr || !wrapped::holds_letter(primitive))
+    return false;
+  const std::string_view content = model::trim(text->content);
+  if (content.empty() || (content.back() != ':' && content.back() != '.'))
+    return false;
+  return std::none_of(second.begin(), second.end(), [&](const TextAnchor* below) {
+    return below->x < lone->x + lone->width && lone->x < below->x + below->width;
+  });
+}
+
 // The anchors whose top lies within `rt` of the rows from `first` to `last`.
 std::vector<TextAnchor> anchors_between(std::span<const TextAnchor> anchors, float first,
                                         float last, float rt) {
@@ -509,7 +544,10 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
   std::uint32_t table = 0;  // the number of the next table found
   for (const RowGroup& cut_group :
        without_prose_lines(split_rows(rows, settings.y_gap_factor), anchors, rt)) {
-    const std::vector<float>& group = cut_group.rows;
+    std::span<const float> group_rows(cut_group.rows);
+    if (lone_lead_line(group_rows, anchors, primitives, rt))
+      group_rows = group_rows.subspan(1);
+    const std::vector<float> group(group_rows.begin(), group_rows.end());
     if (group.size() < settings.min_rows)
       continue;
     // The last row closes below its tallest text, so its text lies inside the grid even when the
