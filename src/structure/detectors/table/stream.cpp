@@ -373,7 +373,8 @@ std::vector<float> cluster_sorted_positions_counted(std::span<const float> value
   return out;
 }
 
-std::vector<float> cluster_x_positions(std::span<const TextAnchor> anchors, float tolerance) {
+std::vector<float> cluster_x_positions(std::span<const TextAnchor> anchors, float tolerance,
+                                       OverreachingEnds ends) {
   std::vector<float> lefts;
   std::vector<float> centres;
   std::vector<float> rights;
@@ -394,11 +395,12 @@ std::vector<float> cluster_x_positions(std::span<const TextAnchor> anchors, floa
     if (positions.empty() || std::fabs(value - positions.back()) > tolerance)
       positions.push_back(value);
   }
-  return merge_column_alignments(positions, anchors, tolerance);
+  return merge_column_alignments(positions, anchors, tolerance, ends);
 }
 
 std::vector<float> merge_column_alignments(std::span<const float> positions,
-                                           std::span<const TextAnchor> anchors, float tolerance) {
+                                           std::span<const TextAnchor> anchors, float tolerance,
+                                           OverreachingEnds ends) {
   if (positions.size() < 2)
     return {positions.begin(), positions.end()};
   // shared[k]: anchors whose extent (widened by half the tolerance) holds positions k and k + 1;
@@ -433,12 +435,16 @@ std::vector<float> merge_column_alignments(std::span<const float> positions,
     running_shared += shared[idx];
     const long held_next = held_here + holding[idx + 1];
     const long touching = held_here + held_next - running_shared;
-    // A position held only by texts that reach over the one before (the right ends of long
-    // labels in one column) aligns no text of its own: it is no column either.
+    // A position held only by texts that reach over the one before, and by few of the texts
+    // there (the right ends of a column's longest labels), aligns no text of its own: it is no
+    // column either.
+    const bool sticks_out =
+        ends == OverreachingEnds::Merged && running_shared >= held_next &&
+        static_cast<float>(running_shared) <= kSharedColumnShare * static_cast<float>(held_here);
     const bool one_column =
         running_shared >= kMinSharedAnchors &&
         (static_cast<float>(running_shared) >= kSharedColumnShare * static_cast<float>(touching) ||
-         running_shared >= held_next);
+         sticks_out);
     if (!one_column)
       out.push_back(positions[idx + 1]);
     held_here = held_next;
@@ -511,7 +517,7 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
   // The page's columns. Lines of running text that reach over the columns of a table set between
   // them merge those columns page-wide: then only a group cut from the running text, by the
   // columns of its own alignments, can be a table.
-  const std::vector<float> columns = cluster_x_positions(anchors, xt);
+  const std::vector<float> columns = cluster_x_positions(anchors, xt, OverreachingEnds::Merged);
   const bool page_columns = has_columns(columns, settings.min_columns);
   std::vector<float> tops;
   for (const TextAnchor& anchor : anchors)
@@ -569,7 +575,7 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
         if (group.front() - rt <= anchor.y && anchor.y <= group.back() + rt)
           own_anchors.push_back(anchor);
       }
-      own_columns = cluster_x_positions(own_anchors, xt);
+      own_columns = cluster_x_positions(own_anchors, xt, OverreachingEnds::Merged);
     }
     const bool own = has_columns(own_columns, settings.min_columns);
     if (!own && !page_columns)
