@@ -776,3 +776,13 @@ def test_two_line_row_labels_with_figures_level_with_their_middle_are_one_row_ea
         ["Premature mortality (years of potential life lost before age 75 yrs/100,000 population)",
          "6970.7", "6841.5", "6912.9", "6882.0"],
     ]
+
+
+def test_group_label_ruled_over_its_columns_above_a_table_of_two_line_labels_heads_it():
+    # Half of a two-line label's lines lie closer than the rows; the group label over the years
+    # lies further above them than that and still heads the table, spanning the year columns.
+    table = only_table(open_fixture("grouped_years_centred_rows.pdf"))
+    assert (table["rows"], table["cols"]) == (6, 5)
+    assert [c for c in table["cells"] if c["row"] == 0] == [
+        {"row": 0, "col": 1, "rowspan": 1, "colspan": 4, "text": "Year"}]
+    assert rows_of(table)[1] == ["Inequality measure", "2003", "2004", "2005", "2006"]
