@@ -162,6 +162,17 @@ def body_rows_of(table):
     return [row for row in rows_of(table) if any(text.strip() for text in row)]
 
 
+LONG_LABEL_TABLE = [
+    ["2022", "2023", "2022", "2023"],
+    ["Eastern and Central Lowlands", "60,400", "61,200", "42,600", "43,100"],
+    ["Ashby", "50,000", "50,500", "15,000", "15,200"],
+    ["Brill", "70,000", "71,200", "45,500", "46,000"],
+    ["Colne", "40,000", "40,800", "16,000", "16,400"],
+    ["Dunmore", "80,000", "81,000", "36,000", "36,900"],
+    ["Eldon", "25,000", "25,300", "60,000", "61,000"],
+    ["Other southern producers", "80,000", "80,900", "19,000", "19,100"],
+]
+
 # One PDF per way a table's grid went wrong; each table stands alone on its page between
 # paragraphs of running text, which stay outside it.
 GRID_CASES = [
@@ -198,6 +209,8 @@ GRID_CASES = [
            for k, name in enumerate(["North", "East", "South", "West", "Upper", "Lower", "Inner",
                                      "Outer"])],
     ),
+    ("long_row_labels.pdf", 1, LONG_LABEL_TABLE),
+    ("long_row_labels.pdf", 2, LONG_LABEL_TABLE),
     (
         "shaded_cells.pdf",
         1,
@@ -214,8 +227,10 @@ GRID_CASES = [
 
 
 # The same tables again, each alone on its page without the running text.
+# (sparse_rules.pdf's two pages, alone, are one table: below; long_row_labels.pdf is a case of the
+# running text around a table only.)
 GRID_CASES_ALONE = [(name.replace(".pdf", "_alone.pdf"), page, expected) for name, page, expected in GRID_CASES
-                    if name != "sparse_rules.pdf"]  # its two pages, alone, are one table (below)
+                    if name not in ("sparse_rules.pdf", "long_row_labels.pdf")]
 
 
 @pytest.mark.parametrize(
@@ -761,3 +776,13 @@ def test_two_line_row_labels_with_figures_level_with_their_middle_are_one_row_ea
         ["Premature mortality (years of potential life lost before age 75 yrs/100,000 population)",
          "6970.7", "6841.5", "6912.9", "6882.0"],
     ]
+
+
+def test_group_label_ruled_over_its_columns_above_a_table_of_two_line_labels_heads_it():
+    # Half of a two-line label's lines lie closer than the rows; the group label over the years
+    # lies further above them than that and still heads the table, spanning the year columns.
+    table = only_table(open_fixture("grouped_years_centred_rows.pdf"))
+    assert (table["rows"], table["cols"]) == (6, 5)
+    assert [c for c in table["cells"] if c["row"] == 0] == [
+        {"row": 0, "col": 1, "rowspan": 1, "colspan": 4, "text": "Year"}]
+    assert rows_of(table)[1] == ["Inequality measure", "2003", "2004", "2005", "2006"]

@@ -170,6 +170,41 @@ std::vector<RowGroup> without_prose_lines(std::vector<std::vector<float>> groups
   return out;
 }
 
+// True when a group's first row holds a lone text that closes a sentence or leads into what
+// follows (a paragraph's last line, a title ending in a colon) and no text of the second row
+// stands under it: it is no row of the table below it.
+bool lone_lead_line(std::span<const float> group, std::span<const TextAnchor> anchors,
+                    std::span<const model::Primitive> primitives, float rt) {
+  if (group.size() < 2)
+    return false;
+  const TextAnchor* lone = nullptr;
+  std::size_t first_row_texts = 0;
+  std::vector<const TextAnchor*> second;
+  const std::span<const float> two = group.first(2);
+  for (const TextAnchor& anchor : anchors) {
+    if (!(two.front() - rt <= anchor.y && anchor.y <= two.back() + rt))
+      continue;
+    if (nearest_index(two, anchor.y) == 0) {
+      lone = &anchor;
+      ++first_row_texts;
+    } else {
+      second.push_back(&anchor);
+    }
+  }
+  if (first_row_texts != 1 || lone->primitive_index >= primitives.size())
+    return false;
+  const model::Primitive& primitive = primitives[lone->primitive_index];
+  const auto* text = primitive.text();
+  if (text == nullptr || !wrapped::holds_letter(primitive))
+    return false;
+  const std::string_view content = model::trim(text->content);
+  if (content.empty() || (content.back() != ':' && content.back() != '.'))
+    return false;
+  return std::none_of(second.begin(), second.end(), [&](const TextAnchor* below) {
+    return below->x < lone->x + lone->width && lone->x < below->x + below->width;
+  });
+}
+
 // The anchors whose top lies within `rt` of the rows from `first` to `last`.
 std::vector<TextAnchor> anchors_between(std::span<const TextAnchor> anchors, float first,
                                         float last, float rt) {
@@ -338,7 +373,8 @@ std::vector<float> cluster_sorted_positions_counted(std::span<const float> value
   return out;
 }
 
-std::vector<float> cluster_x_positions(std::span<const TextAnchor> anchors, float tolerance) {
+std::vector<float> cluster_x_positions(std::span<const TextAnchor> anchors, float tolerance,
+                                       OverreachingEnds ends) {
   std::vector<float> lefts;
   std::vector<float> centres;
   std::vector<float> rights;
@@ -359,11 +395,12 @@ std::vector<float> cluster_x_positions(std::span<const TextAnchor> anchors, floa
     if (positions.empty() || std::fabs(value - positions.back()) > tolerance)
       positions.push_back(value);
   }
-  return merge_column_alignments(positions, anchors, tolerance);
+  return merge_column_alignments(positions, anchors, tolerance, ends);
 }
 
 std::vector<float> merge_column_alignments(std::span<const float> positions,
-                                           std::span<const TextAnchor> anchors, float tolerance) {
+                                           std::span<const TextAnchor> anchors, float tolerance,
+                                           OverreachingEnds ends) {
   if (positions.size() < 2)
     return {positions.begin(), positions.end()};
   // shared[k]: anchors whose extent (widened by half the tolerance) holds positions k and k + 1;
@@ -398,9 +435,16 @@ std::vector<float> merge_column_alignments(std::span<const float> positions,
     running_shared += shared[idx];
     const long held_next = held_here + holding[idx + 1];
     const long touching = held_here + held_next - running_shared;
+    // A position held only by texts that reach over the one before, and by few of the texts
+    // there (the right ends of a column's longest labels), aligns no text of its own: it is no
+    // column either.
+    const bool sticks_out =
+        ends == OverreachingEnds::Merged && running_shared >= held_next &&
+        static_cast<float>(running_shared) <= kSharedColumnShare * static_cast<float>(held_here);
     const bool one_column =
         running_shared >= kMinSharedAnchors &&
-        static_cast<float>(running_shared) >= kSharedColumnShare * static_cast<float>(touching);
+        (static_cast<float>(running_shared) >= kSharedColumnShare * static_cast<float>(touching) ||
+         sticks_out);
     if (!one_column)
       out.push_back(positions[idx + 1]);
     held_here = held_next;
@@ -473,7 +517,7 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
   // The page's columns. Lines of running text that reach over the columns of a table set between
   // them merge those columns page-wide: then only a group cut from the running text, by the
   // columns of its own alignments, can be a table.
-  const std::vector<float> columns = cluster_x_positions(anchors, xt);
+  const std::vector<float> columns = cluster_x_positions(anchors, xt, OverreachingEnds::Merged);
   const bool page_columns = has_columns(columns, settings.min_columns);
   std::vector<float> tops;
   for (const TextAnchor& anchor : anchors)
@@ -506,7 +550,10 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
   std::uint32_t table = 0;  // the number of the next table found
   for (const RowGroup& cut_group :
        without_prose_lines(split_rows(rows, settings.y_gap_factor), anchors, rt)) {
-    const std::vector<float>& group = cut_group.rows;
+    std::span<const float> group_rows(cut_group.rows);
+    if (lone_lead_line(group_rows, anchors, primitives, rt))
+      group_rows = group_rows.subspan(1);
+    const std::vector<float> group(group_rows.begin(), group_rows.end());
     if (group.size() < settings.min_rows)
       continue;
     // The last row closes below its tallest text, so its text lies inside the grid even when the
@@ -528,7 +575,7 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
         if (group.front() - rt <= anchor.y && anchor.y <= group.back() + rt)
           own_anchors.push_back(anchor);
       }
-      own_columns = cluster_x_positions(own_anchors, xt);
+      own_columns = cluster_x_positions(own_anchors, xt, OverreachingEnds::Merged);
     }
     const bool own = has_columns(own_columns, settings.min_columns);
     if (!own && !page_columns)

@@ -30,17 +30,25 @@ std::vector<TextAnchor> text_anchors(std::span<const model::Primitive> primitive
 std::vector<float> cluster_sorted_positions_counted(std::span<const float> values,
                                                     std::size_t minimum_count, float tolerance);
 
+// Whether an alignment held only by a few texts that reach over the alignment before it (the
+// right ends of a column's longest labels) stays a column position. The stream path, whose columns
+// come from alignments alone, merges it; the virtual-edge path keeps it, as a column whose cells
+// are marks rather than text leans on it.
+enum class OverreachingEnds { Kept, Merged };
+
 // Column positions: left, centre and right alignments shared by at least two anchors, merged
 // ascending with positions within `tolerance` of the last kept one dropped, then one position per
 // text column (see merge_column_alignments).
-std::vector<float> cluster_x_positions(std::span<const TextAnchor> anchors, float tolerance);
+std::vector<float> cluster_x_positions(std::span<const TextAnchor> anchors, float tolerance,
+                                       OverreachingEnds ends = OverreachingEnds::Kept);
 
 // Ascending alignment positions reduced to one per text column: a position joins the column of
 // the position before it when at least two anchors, widened by half of `tolerance` on each side,
 // reach over both (the left, centre and right alignments of the same texts). Each column keeps its
 // leftmost position.
 std::vector<float> merge_column_alignments(std::span<const float> positions,
-                                           std::span<const TextAnchor> anchors, float tolerance);
+                                           std::span<const TextAnchor> anchors, float tolerance,
+                                           OverreachingEnds ends = OverreachingEnds::Kept);
 
 // Share of the (row, column anchor) pairs of a row group that hold text: column anchors are the
 // page's distinct text left edges (more than `xt` apart); each anchor whose top lies within `rt`

@@ -65,6 +65,24 @@ TEST(ClusterPositions, AlignmentsMergeOnlyWhenTextsReachOverBoth) {
     EXPECT_EQ(merge_column_alignments(positions, c.anchors, 0.015f), c.expected) << c.what;
 }
 
+TEST(ClusterPositions, RightEndsOfAColumnsLongestLabelsMakeNoColumnOfTheirOwn) {
+  // Labels at 0.1, two of them long enough to end together at 0.3; figures at 0.5.
+  const std::vector<float> positions = {0.1f, 0.3f, 0.5f};
+  std::vector<TextAnchor> anchors = {{0.1f, 0.1f, 0.2f}, {0.1f, 0.2f, 0.2f}};
+  for (const float top : {0.3f, 0.4f, 0.5f, 0.6f})
+    anchors.push_back({0.1f, top, 0.05f});
+  for (const float top : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f})
+    anchors.push_back({0.5f, top, 0.05f});
+  EXPECT_EQ(merge_column_alignments(positions, anchors, 0.015f, OverreachingEnds::Merged),
+            (std::vector<float>{0.1f, 0.5f}));
+  EXPECT_EQ(merge_column_alignments(positions, anchors, 0.015f), positions);
+  // Texts that start there make it a column's own alignment: it stays.
+  anchors.push_back({0.3f, 0.3f, 0.05f});
+  anchors.push_back({0.3f, 0.4f, 0.05f});
+  EXPECT_EQ(merge_column_alignments(positions, anchors, 0.015f, OverreachingEnds::Merged),
+            positions);
+}
+
 // Two columns of cells, one row every `pitch` starting at `top`, cell texts "r<row>c<col>".
 std::vector<model::Primitive> two_columns(const std::vector<float>& row_tops,
                                           float second_x = 0.5f) {

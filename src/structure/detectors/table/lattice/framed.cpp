@@ -363,7 +363,9 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
   std::vector<float> pitches;
   std::vector<float> sizes;
   for (std::size_t idx = 0; idx < body.size(); ++idx) {
-    if (idx > 0)
+    // Lines closer than a text height are parts of one row (figures set midway beside a label
+    // on two lines), not the pitch of the rows.
+    if (idx > 0 && body[idx].cy - body[idx - 1].cy >= height)
       pitches.push_back(body[idx].cy - body[idx - 1].cy);
     for (const Placed& text : body[idx].texts)
       sizes.push_back(text.size);
