@@ -18,6 +18,16 @@ namespace kivo::model {
          ch == 0x205F || ch == 0x3000;
 }
 
+// True for the characters set on the ideographic em box: CJK symbols and punctuation, kana and
+// its extensions, CJK ideographs (extension A, the unified block, compatibility forms and the
+// supplementary planes) and full-width forms.
+[[nodiscard]] constexpr bool is_cjk(char32_t ch) noexcept {
+  return (ch >= 0x3000 && ch <= 0x30FF) || (ch >= 0x31F0 && ch <= 0x31FF) ||
+         (ch >= 0x3400 && ch <= 0x4DBF) || (ch >= 0x4E00 && ch <= 0x9FFF) ||
+         (ch >= 0xF900 && ch <= 0xFAFF) || (ch >= 0xFF00 && ch <= 0xFFEF) ||
+         (ch >= 0x20000 && ch <= 0x3FFFF);
+}
+
 // The soft hyphen, U+00AD.
 inline constexpr char32_t kSoftHyphen = 0xAD;
 

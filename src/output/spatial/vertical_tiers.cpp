@@ -1,5 +1,6 @@
 // Tiers of vertical writing stacked for the layout renderers (vertical_tiers.hpp).
 #include "output/spatial/vertical_tiers.hpp"
+#include "model/unicode_text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -19,16 +20,6 @@ constexpr float kMinGutterEm = 0.4f;
 constexpr float kMinTierEm = 3.0f;
 // Of the median font size: the blank between one tier's last line and the next tier's first.
 constexpr float kTierGapEm = 1.0f;
-
-bool is_cjk(char32_t ch) {
-  return (ch >= 0x3000 && ch <= 0x30FF) ||  // CJK symbols and punctuation, kana
-         (ch >= 0x31F0 && ch <= 0x31FF) ||  // katakana extensions
-         (ch >= 0x3400 && ch <= 0x4DBF) ||  // CJK extension A
-         (ch >= 0x4E00 && ch <= 0x9FFF) ||  // CJK unified ideographs
-         (ch >= 0xF900 && ch <= 0xFAFF) ||  // compatibility ideographs
-         (ch >= 0xFF00 && ch <= 0xFFEF) ||  // full-width forms
-         (ch >= 0x20000 && ch <= 0x3FFFF);  // CJK extensions
-}
 
 // A character of the page's lines: visible, reading along the turned lines and not laid flat
 // from a run set across them (a header over the columns), with a usable box.
@@ -83,7 +74,7 @@ std::vector<Tier> find_tiers(const std::vector<PdfChar>& chars, std::uint8_t tur
       continue;
     along.push_back({c.x, c.x + c.width});
     sizes.push_back(em_of(c));
-    cjk += is_cjk(c.ch) ? 1 : 0;
+    cjk += model::is_cjk(c.ch) ? 1 : 0;
   }
   if (2 * cjk <= along.size())
     return {};  // a page set sideways, not vertical writing

@@ -1,6 +1,7 @@
 // Columns of upright CJK glyphs read as vertical writing (stacked_columns.hpp). Plain C++; no
 // MuPDF call is made here.
 #include "formats/pdf/engine/stacked_columns.hpp"
+#include "model/unicode_text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -24,16 +25,6 @@ constexpr double kMaxGapEm = 1.1;
 constexpr double kMinSizeShare = 0.8;
 constexpr std::size_t kMinRun = 3;
 
-bool is_cjk(char32_t ch) {
-  return (ch >= 0x3000 && ch <= 0x30FF) ||    // CJK symbols and punctuation, kana
-         (ch >= 0x31F0 && ch <= 0x31FF) ||    // katakana extensions
-         (ch >= 0x3400 && ch <= 0x4DBF) ||    // CJK extension A
-         (ch >= 0x4E00 && ch <= 0x9FFF) ||    // CJK unified ideographs
-         (ch >= 0xF900 && ch <= 0xFAFF) ||    // compatibility ideographs
-         (ch >= 0xFF00 && ch <= 0xFFEF) ||    // full-width forms
-         (ch >= 0x20000 && ch <= 0x3FFFF);    // CJK extensions
-}
-
 bool is_upright(const TextChar& c) {
   return std::fabs(c.rotation) < 1.0F;
 }
@@ -55,7 +46,7 @@ std::optional<Cell> cell_of(const TextChar& c) {
   const double size = c.font_size;
   if (!(size > 0.0) || !std::isfinite(c.origin_x) || !std::isfinite(c.origin_y))
     return std::nullopt;
-  if (is_upright(c) && is_cjk(c.unicode)) {
+  if (is_upright(c) && model::is_cjk(c.unicode)) {
     const double advance = c.advance > 0.0F ? c.advance : size;
     const double bottom = c.origin_y - kEmBoxDepth * size;
     return Cell{c.origin_x, c.origin_x + advance, bottom, bottom + size, size};
