@@ -886,14 +886,29 @@ def test_artifact_scan_stops_at_its_budget_while_reading(name, truncated):
     assert truncated is None or truncated in warnings
 
 
-def test_object_numbers_far_past_the_file_size_are_refused_at_open():
+@pytest.mark.parametrize("name, highest, size", [
     # A 473-byte file naming object 8,000,000 cost every session a table of 8 million entries
     # (1 GB each; under a cap, some queries failed while others answered). It is refused from its
     # bytes, before the library builds the table (660 MB once, 5 GB for eight threads opening it).
-    result = run_alike("huge_object_number.pdf")
-    assert result["open"] == ("Unsupported format: Failed to open PDF: PDF numbers its objects up to 8000000 in a"
-                              " file of only 473 bytes, past the 1048576 it may use; a table of that many objects"
-                              " is not built for it")
+    ("huge_object_number.pdf", 8000000, 473),
+    # A cross-reference stream of 2,000,000 entries in 12 KB: 90 MB a session.
+    ("xref_stream_two_million_entries.pdf", 1999999, 12276),
+])
+def test_object_numbers_far_past_the_file_size_are_refused_at_open(name, highest, size):
+    result = run_alike(name)
+    assert result["open"] == ("Unsupported format: Failed to open PDF: PDF numbers its objects up to %d in a"
+                              " file of only %d bytes, past the 1048576 it may use; a table of that many objects"
+                              " is not built for it" % (highest, size))
+    assert SANITIZED or result["peak_mib"] < 100, result["peak_mib"]
+
+
+@pytest.mark.parametrize("name", ["inflated_size.pdf", "inflated_size_xref_stream.pdf"])
+def test_a_trailer_size_past_the_numbers_used_costs_nothing(name):
+    # Six objects under a trailer saying /Size 2000000 were refused as if they were two million.
+    result = run_alike(name)
+    assert "open" not in result, result["open"]
+    assert result["answers"]["text"] == "Readable"
+    assert result["answers"]["warnings"] == []
     assert SANITIZED or result["peak_mib"] < 100, result["peak_mib"]
 
 
