@@ -102,22 +102,24 @@ def test_format_features_show_what_a_spreadsheet_shows(fixtures):
 
 def test_cells_shown_as_a_spreadsheet_shows_them_or_said(fixtures):
     # Column A holds the cell under test: a date or a time of day before the first day, which no
-    # spreadsheet can show (the General text, and a warning naming the value in column C), a
-    # duration, date codes made of letters only, a number under the text format; column B the
-    # text shown.
+    # spreadsheet can show (the General text, and a warning in column C), a duration, date codes
+    # made of letters only, a number under the text format, literals between fraction digits;
+    # column B the text shown.
     doc = open_xlsx(fixtures, "shown_or_said.xlsx")
     cells = {(cell["row"], cell["col"]): cell["text"] for table in doc.tables() for cell in table["cells"]}
     rows = sorted({row for row, _ in cells})
-    assert len(rows) == 11
+    assert len(rows) == 15
     for row in rows:
         assert (row, cells[(row, 0)]) == (row, cells[(row, 1)])
-    said = {cells[(row, 2)] for row in rows if cells.get((row, 2))}
-    assert said == {"-45000.75", "-0.25"}
+    said = [cells[(row, 2)] for row in rows if cells.get((row, 2))]
+    assert said == ["-45000.75", "-0.25", "-45000.75", "-1.2", "-0.5", "-2"]
+    # One warning per format of a sheet, naming the format and the first cell's value: the date
+    # codes "m/d/yy" and "[$-409]m/d/yy;@" share their date section.
     warnings = [w for w in doc.warnings() if "number format" in w]
     assert warnings == [
         '[p0] MalformedContent: xlsx number format [malformed_format_code]: date serial out of range'
-        f' (format_code="", value="{value}"){tail}'
-        for value, tail in [("-45000.75", " in 2 cells"), ("-0.25", "")]
+        f' (format_code="{code}", value="{value}") in {count} cells (value of the first)'
+        for code, value, count in [("m/d/yy", "-45000.75", 4), ("h:mm AM/PM", "-0.25", 2)]
     ]
 
 

@@ -397,6 +397,7 @@ std::vector<Token> resolve_tokens(const std::vector<RawToken>& raw) {
 
 DateBodyPlan plan_date_body(std::string_view body) {
   DateBodyPlan plan;
+  plan.body = std::string(body);
   auto raw = tokenize(body);
   if (auto* problem = std::get_if<contract::FormatWarning>(&raw)) {
     plan.problem = std::move(*problem);
@@ -421,10 +422,10 @@ BodyResult render_date_body(const DateBodyPlan& plan, bool date1904, double seri
   if (!std::isfinite(serial))
     return malformed({}, non_finite_text(std::fabs(serial)), "non-finite date serial");
   if (serial < 0)
-    return malformed({}, model::double_text(serial), "date serial out of range");
+    return malformed(plan.body, model::double_text(serial), "date serial out of range");
   const std::optional<Clock> clocked = to_clock(serial, plan.frac_digits);
   if (!clocked)
-    return malformed({}, model::double_text(serial), "date serial out of range");
+    return malformed(plan.body, model::double_text(serial), "date serial out of range");
   const Clock& clock = *clocked;
   const std::int64_t second_of_day = clock.seconds % kSecondsPerDay;
   const TimeOfDay time{second_of_day / 3600, second_of_day % 3600 / 60, second_of_day % 60};
@@ -442,7 +443,7 @@ BodyResult render_elapsed_body(const DateBodyPlan& plan, double magnitude) {
     return malformed({}, non_finite_text(magnitude), "non-finite elapsed serial");
   const std::optional<Clock> clocked = to_clock(magnitude, plan.frac_digits);
   if (!clocked)
-    return malformed({}, model::double_text(magnitude), "elapsed serial out of range");
+    return malformed(plan.body, model::double_text(magnitude), "elapsed serial out of range");
   const Clock& clock = *clocked;
   const TimeOfDay time{clock.seconds / 3600 % 24, clock.seconds / 60 % 60, clock.seconds % 60};
   std::string out;

@@ -73,6 +73,7 @@ std::vector<Token> resolve_tokens(const std::vector<RawToken>& raw);
 
 // A date or elapsed body lexed and resolved once. A plain value.
 struct DateBodyPlan {
+  std::string body;  // as written: what a serial it cannot show is said under
   std::vector<Token> tokens;
   std::optional<contract::FormatWarning> problem;  // a lexing problem, returned for every value
   std::size_t frac_digits = 0;                     // digits of the first fraction-of-second token
@@ -85,11 +86,11 @@ DateBodyPlan plan_date_body(std::string_view body);
 // Date/time rendering of a serial (days) with a planned body; a non-finite serial gives
 // malformed_format_code "non-finite date serial", a negative one (no date or time of day lies
 // before the first day; a spreadsheet fills such a cell with '#') or one of 2^63 seconds or more
-// "date serial out of range".
+// "date serial out of range", with the body as its format code.
 contract::BodyResult render_date_body(const DateBodyPlan& plan, bool date1904, double serial);
 
 // Elapsed rendering of magnitude with a planned body; "non-finite elapsed serial" when not finite,
-// "elapsed serial out of range" from 2^63 seconds on.
+// "elapsed serial out of range" (with the body as its format code) from 2^63 seconds on.
 contract::BodyResult render_elapsed_body(const DateBodyPlan& plan, double magnitude);
 
 // Date/time body in the 1900 (day 60 is the fictitious 1900-02-29) or 1904 date system.

@@ -141,6 +141,11 @@ TEST(FormatValue, EscapedLiteralsStandBetweenDigits) {
       {"escaped literal before the last digits", "00000000\\-0", 12345678.0, "01234567-8"},
       {"quoted literal between digits", "0\"x\"0", 12.0, "1x2"},
       {"more digits than placeholders go first", "0\\-0", 1234.0, "123-4"},
+      {"literals between integer and fraction digits", "\"a\"#\"b\"#\"c\"0.0\"d\"0", 12345.6789,
+       "a123b4c5.6d8"},
+      {"escaped literal between fraction digits", "0.0\\-00", 1.2345, "1.2-35"},
+      {"fraction digits past the shown ones write nothing", "0.0\"d\"#", 5.6, "5.6d"},
+      {"question mark padding after a literal", "0.0\"d\"?", 5.6, "5.6d "},
   });
 }
 
@@ -363,13 +368,13 @@ TEST(FormatValue, FillsDigitsSignsEmptySectionsAndDenominators) {
        warned + "feature_fraction]: value too large for a fraction body (format_code=\"# ?/?\", "
                 "value=\"10000000000000000000\")"},
       {"elapsed 1e15 days", "[h]:mm:ss", 1e15, "1E+15",
-       warned + "malformed_format_code]: elapsed serial out of range (format_code=\"\", "
+       warned + "malformed_format_code]: elapsed serial out of range (format_code=\"[h]:mm:ss\", "
                 "value=\"1000000000000000\")"},
       {"elapsed 1e308 days", "[h]:mm:ss", 1e308, "1E+308",
-       warned + "malformed_format_code]: elapsed serial out of range (format_code=\"\", "
+       warned + "malformed_format_code]: elapsed serial out of range (format_code=\"[h]:mm:ss\", "
                 "value=\"1" + std::string(308, '0') + "\")"},
       {"date 1e15 days", "yyyy-mm-dd", 1e15, "1E+15",
-       warned + "malformed_format_code]: date serial out of range (format_code=\"\", "
+       warned + "malformed_format_code]: date serial out of range (format_code=\"yyyy-mm-dd\", "
                 "value=\"1000000000000000\")"},
       {"elapsed hours of 1e12 days", "[h]", 1e12, "24000000000000"},
       {"elapsed hours of a day and a half", "[h]:mm:ss", 1.5, "36:00:00"},
@@ -401,19 +406,22 @@ TEST(FormatValue, LetterOnlyDateCodes) {
 // negative serial under a date or clock format shows the General text and says so; a duration keeps
 // its sign.
 TEST(FormatValue, NegativeSerials) {
-  const auto out_of_range = [](std::string_view value) {
+  // Said under the body of the section chosen, as it is written.
+  const auto out_of_range = [](std::string_view body, std::string_view value) {
     const std::string said = "xlsx number format [malformed_format_code]: date serial out of range";
-    return said + " (format_code=\"\", value=\"" + std::string(value) + "\")";
+    return said + " (format_code=\"" + std::string(body) + "\", value=\"" + std::string(value) +
+           "\")";
   };
   check_cases({
-      {"date", "m/d/yy", -45000.75, "-45000.75", out_of_range("-45000.75")},
-      {"date in the 1904 system", "yyyy-mm-dd", -1.0, "-1", out_of_range("-1"), true},
-      {"date and time", "d-mmm-yy h:mm", -1.5, "-1.5", out_of_range("-1.5")},
-      {"time of day", "h:mm AM/PM", -0.25, "-0.25", out_of_range("-0.25")},
-      {"time of day in 24 hours", "h:mm", -0.75, "-0.75", out_of_range("-0.75")},
-      {"time section writing its own minus", "h:mm;\\-h:mm", -0.75, "-0.75", out_of_range("-0.75")},
+      {"date", "m/d/yy", -45000.75, "-45000.75", out_of_range("m/d/yy", "-45000.75")},
+      {"date in the 1904 system", "yyyy-mm-dd", -1.0, "-1", out_of_range("yyyy-mm-dd", "-1"), true},
+      {"date and time", "d-mmm-yy h:mm", -1.5, "-1.5", out_of_range("d-mmm-yy h:mm", "-1.5")},
+      {"time of day", "h:mm AM/PM", -0.25, "-0.25", out_of_range("h:mm AM/PM", "-0.25")},
+      {"time of day in 24 hours", "h:mm", -0.75, "-0.75", out_of_range("h:mm", "-0.75")},
+      {"time section writing its own minus", "h:mm;\\-h:mm", -0.75, "-0.75",
+       out_of_range("\\\\-h:mm", "-0.75")},
       {"date before a text section", "[$-409]m/d/yy;@", -45000.75, "-45000.75",
-       out_of_range("-45000.75")},
+       out_of_range("m/d/yy", "-45000.75")},
       {"date, negative zero", "m/d/yy", -0.0, "12/31/99"},
       {"duration keeps its sign", "[h]:mm:ss", -1.5, "-36:00:00"},
       {"positive date", "m/d/yy", 45000.75, "3/15/23"},

@@ -608,16 +608,18 @@ void write_fraction_range(std::string& out, const NumberBodyPlan& plan,
         text_follows_point || kind == TokenKind::Literal || kind == TokenKind::Underscore;
   }
   const bool show_point = !fraction.empty() || text_follows_point;
-  bool written = false;
+  // Each placeholder writes its own digit, so literal text between them stays between their
+  // digits ("0.0\"d\"0" shows 5.68 as "5.6d8"); placeholders past the text write nothing.
+  std::size_t place = 0;
   for (std::size_t idx = desc.dot; idx < desc.fraction_end; ++idx) {
     const Token& token = tokens[idx];
     if (token.kind == TokenKind::DecimalPoint) {
       if (show_point)
         out += '.';
     } else if (is_digit_token(token)) {
-      if (!written)
-        out += fraction;
-      written = true;
+      if (place < fraction.size())
+        out += fraction[place];
+      ++place;
     } else if (token.kind == TokenKind::Percent) {
       out += '%';
     } else {

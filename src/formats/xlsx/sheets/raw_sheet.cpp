@@ -148,8 +148,13 @@ std::string numeric_text(std::string value, std::optional<uint32_t> style, RawCe
   if (!formatted.warnings.empty()) {
     std::vector<Warning> said;
     number_format::push_format_warnings_into(formatted, context.page, said);
-    for (Warning& warning : said)
-      context.cell_warnings.add(std::move(warning));
+    // The cells of one format fold into one warning whatever their values.
+    for (std::size_t idx = 0; idx < said.size(); ++idx) {
+      number_format::FormatWarning unvalued = formatted.warnings[idx];
+      unvalued.value.clear();
+      context.cell_warnings.add(std::move(said[idx]),
+                                number_format::format_warning_message(unvalued));
+    }
   }
   return std::move(formatted.text);
 }

@@ -89,7 +89,7 @@ TEST(XlsxRawSheet, CellContent) {
       {"styled date", "<c r=\"A1\" s=\"1\"><v>45000</v></c>", "2023-03-15", ""},
       {"styled date before the first day", "<c r=\"A1\" s=\"1\"><v>-45000.75</v></c>", "-45000.75",
        "[p2] MalformedContent: xlsx number format [malformed_format_code]: date serial out of "
-       "range (format_code=\"\", value=\"-45000.75\")"},
+       "range (format_code=\"yyyy-mm-dd\", value=\"-45000.75\")"},
       {"number under the text format shown as General",
        "<c r=\"A1\" s=\"2\"><v>12345.678900000001</v></c>", "12345.6789", ""},
       {"value under the text format that is no number stays", "<c r=\"A1\" s=\"2\"><v>n/a</v></c>",
@@ -175,6 +175,31 @@ TEST(XlsxRawSheet, RepeatedCellWarningsAreSaidOnce) {
                 "carried non-numeric value 'x" +
                     std::to_string(row) + "'");
   EXPECT_EQ(texts(result.warnings), want);
+}
+
+// Serials a date or clock cannot show fold into one warning per format, whatever their values.
+TEST(XlsxRawSheet, SerialsADateCannotShowAreSaidOncePerFormat) {
+  const auto styles = profile_of({"yyyy-mm-dd", "h:mm"});
+  const std::pair<const char*, const char*> kCells[] = {
+      {"0", "-1.2"}, {"1", "-0.5"}, {"0", "-2"}, {"0", "-1.2"}, {"1", "-0.25"}};
+  std::string cells;
+  int row = 0;
+  for (const auto& [style, value] : kCells) {
+    const std::string r = std::to_string(++row);
+    cells += "<row r=\"" + r + "\"><c r=\"A" + r + "\" s=\"" + style + "\"><v>" + value +
+             "</v></c></row>";
+  }
+  const Streamed result = stream(worksheet(cells), {}, styles);
+  ASSERT_TRUE(result.status.ok());
+  EXPECT_EQ(result.contents(),
+            (std::vector<std::string>{"S", "-1.2", "-0.5", "-2", "-1.2", "-0.25"}));
+  const std::string said =
+      "[p2] MalformedContent: xlsx number format [malformed_format_code]: date serial out of range";
+  EXPECT_EQ(texts(result.warnings),
+            (std::vector<std::string>{
+                said + " (format_code=\"yyyy-mm-dd\", value=\"-1.2\") in 3 cells (value of the "
+                       "first)",
+                said + " (format_code=\"h:mm\", value=\"-0.5\") in 2 cells (value of the first)"}));
 }
 
 TEST(XlsxRawSheet, CellsWithoutReferencesFollowTheCursor) {
