@@ -108,6 +108,34 @@ def test_list_numbering_from_paragraph_styles(structure):
     assert lists == [(False, ["Tent", "Poles and pegs", "Stove"]), (True, ["Pitch the tent"])]
 
 
+def test_headings_numbered_by_their_styles_are_headings_everywhere():
+    # Numbered heading styles (and a heading numbered by its paragraph) made list items in the
+    # tree and left the outline empty, while the Markdown wrote them as headings.
+    doc = zirivar.Document.open(str(FIXTURES / "docx" / "reader_numbered_headings.docx"))
+    headings = [(1, "Scope"), (2, "Terms"), (3, "Acronyms"), (1, "Steps"), (2, "Checks")]
+    assert [(entry["level"], entry["text"]) for entry in doc.outline()] == headings
+    elements = doc.to_json()["elements"]
+    assert [(element["level"], element["text"]) for element in elements if element["type"] == "heading"] == headings
+    assert [[item["text"] for item in element["children"]] for element in elements if element["type"] == "list"] == [
+        ["Pitch the tent", "Light the stove"]]
+    assert [line for line in doc.markdown().splitlines() if line.startswith("#")] == [
+        "#" * level + " " + text for level, text in headings]
+
+
+@pytest.mark.parametrize("name, outline", [
+    ("bug65738.docx", [(1, "Heading Level 1"), (2, "Heading Level 2"), (3, "Heading Level 3")]),
+    ("65099.docx", [(3, "Acronyms")]),
+])
+def test_numbered_heading_styles_of_real_documents_make_their_outline(name, outline):
+    path = CORPUS.parent.parent / "office-poi" / name
+    if not path.is_file():
+        pytest.skip("shared corpus not present")
+    doc = zirivar.Document.open(str(path))
+    assert [(entry["level"], entry["text"]) for entry in doc.outline()] == outline
+    assert [line for line in doc.markdown().splitlines() if line.startswith("#")] == [
+        "#" * level + " " + text for level, text in outline]
+
+
 def cell_texts(table):
     return {(cell["row"], cell["col"]): cell["text"] for cell in table["cells"]}
 

@@ -121,7 +121,10 @@ std::vector<model::HintKind> resolve_docx_paragraph_container_hints(
     const ParagraphContext& paragraph, WalkContext& walk, const WarningScope& scope, bool report) {
   const std::optional<uint8_t> level = heading_level(paragraph, walk, scope, report);
   std::optional<HK::ListItem> list_item;
-  if (paragraph.numbering_id) {
+  // A paragraph its style makes a heading is a heading whether or not it is numbered: a list item
+  // hint beside it would make it an item of a list in the document's tree and leave it out of the
+  // outline.
+  if (paragraph.numbering_id && !level) {
     const uint8_t list_level = paragraph.list_level.value_or(0);
     if (std::optional<bool> ordered =
             numbering::is_ordered(walk.numbering, *paragraph.numbering_id, list_level)) {

@@ -84,9 +84,9 @@ TEST(ParagraphEmission, StylesAndNumberingGiveHeadingsAndListItems) {
        "p0 y0.00 'x' Para",
        {"[p0] UnresolvedStyle: DOCX body flow on page 0 paragraph references unknown style "
         "'Missing'"}},
-      {"heading and list item",
+      {"a numbered heading is a heading",
        "<w:pStyle w:val=\"Outline0\"/><w:numPr><w:numId w:val=\"9\"/></w:numPr>",
-       "p0 y0.00 'x' H1 Li(d=0,ol,g=-)",
+       "p0 y0.00 'x' H1",
        {}},
       {"bullet level 1",
        "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"5\"/></w:numPr>",
