@@ -71,6 +71,32 @@ def test_html_links_images_outline_and_warnings():
     assert doc.search("HERON")
 
 
+def page_of_links_with_role(role):
+    """Links with `role`: one in a sentence, one alone in a list made by a role, one in a list."""
+    return f"""<html><body>
+<p>Read <a href="https://example.com/guide" role="{role}">the guide</a> before you start.</p>
+<h2>Press</h2>
+<div role="list"><a href="https://example.com/press" role="{role}">Press room</a></div>
+<h2>Work</h2>
+<ul><li><a href="https://example.com/jobs" role="{role}">Jobs</a></li></ul>
+</body></html>""".encode()
+
+
+@pytest.mark.parametrize("role", ["menuitem", "link", "tab", "listitem"])
+def test_a_link_keeps_its_address_words_and_place_whatever_its_role(role):
+    # role="listitem" lost the link, and took its words out of their sentence into an item below.
+    doc = zirivar.Document.open_bytes(page_of_links_with_role(role), format="html")
+    assert [(link["text"], link["url"]) for link in doc.links()] == [
+        ("the guide", "https://example.com/guide"), ("Press room", "https://example.com/press"),
+        ("Jobs", "https://example.com/jobs")]
+    blocks = [(element["type"], element.get("text") or [item["text"] for item in element["children"]])
+              for element in doc.to_json()["elements"]]
+    # The role makes a list item of a link in a list made by a role; a list item stays one.
+    press = ("list", ["Press room"]) if role == "listitem" else ("paragraph", "Press room")
+    assert blocks == [("paragraph", "Read the guide before you start."), ("heading", "Press"), press,
+                      ("heading", "Work"), ("list", ["Jobs"])]
+
+
 def test_html_invalid_utf8_is_refused_at_open():
     with pytest.raises(zirivar.KivoError) as raised:
         zirivar.Document.open_bytes(b"<html><p>caf\xe9</p></html>")

@@ -14,7 +14,12 @@
 namespace kivo::formats::html {
 namespace {
 
-// Children that the whole-block collector leaves out (after the skipped and hidden ones).
+bool is_link(const Node& element) {
+  return tag_of(element) == GUMBO_TAG_A && attribute(element, "href").has_value();
+}
+
+// Children that the whole-block collector leaves out (after the skipped and hidden ones). A link
+// marked as a list item stays in the text it stands in, with its words and address.
 bool excluded_from_block(const Node& element) {
   switch (tag_of(element)) {
     case GUMBO_TAG_UL:
@@ -22,7 +27,10 @@ bool excluded_from_block(const Node& element) {
     case GUMBO_TAG_DL:
     case GUMBO_TAG_TABLE:
     case GUMBO_TAG_DETAILS: return true;
-    default: return structural_role(element).role != StructureRole::None;
+    default: {
+      const StructureRole role = structural_role(element).role;
+      return role != StructureRole::None && !(role == StructureRole::ListItem && is_link(element));
+    }
   }
 }
 
@@ -129,7 +137,11 @@ BlockText collect(const Node& element, WhitespaceMode mode, Excluded excluded) {
   };
   BlockTextBuilder builder;
   std::vector<Frame> stack;
-  stack.push_back({children_of(element), mode, false, false});
+  // A link that is a block of its own (a link marked as a list item) links all of its words.
+  const bool whole_link = is_link(element);
+  if (whole_link)
+    builder.open_link(*attribute(element, "href"));
+  stack.push_back({children_of(element), mode, false, whole_link});
   while (!stack.empty()) {
     Frame& frame = stack.back();
     if (frame.children.empty()) {
