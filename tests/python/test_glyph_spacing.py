@@ -12,6 +12,8 @@ CASES = [
     # Composite fonts placed by the widths they declare: not embedded (a Latin and a Japanese font with the
     # Identity-H encoding), and embedded-style with an encoding CMap that sends each code to another CID.
     ("declared_cid_widths.pdf", ["[CID-0 font]: abcd", "あいうえお", "Checkliste Service"]),
+    # A heading alone on its page: a large initial before small capitals belongs to its word.
+    ("large_initial.pdf", ["INTELLECTUAL PROPERTY"]),
 ]
 
 
