@@ -14,6 +14,8 @@ CASES = [
     ("declared_cid_widths.pdf", ["[CID-0 font]: abcd", "あいうえお", "Checkliste Service"]),
     # A heading alone on its page: a large initial before small capitals belongs to its word.
     ("large_initial.pdf", ["INTELLECTUAL PROPERTY"]),
+    # Tick labels along a rising axis, each glyph drawn alone, the point in another font.
+    ("drawn_digits.pdf", ["0.8", "0.7", "0.6", "0.5", "0.4", "0.3", "0.2", "0.1"]),
 ]
 
 
