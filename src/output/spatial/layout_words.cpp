@@ -238,16 +238,19 @@ void join_styled_parts(MergeEntry<Styled>& p, MergeEntry<Styled>& q, std::size_t
 // with the spaces of word_spaces. In Markdown a piece of other emphasis keeps it as a styled part
 // of the joined word ("un" + "bold" + "ed"), which takes the emphasis all its parts share; the
 // renderer sets the markers. An entry joined into another is left with an empty text.
-// Heights are fractions of the frame's width and y positions of its height: `aspect` (the frame's
-// height over its width) turns a distance in y into the heights' measure, so that a line alone on
-// its frame, whose few points of height make up the whole frame, compares as any other.
+// Heights are fractions of the frame's width and y positions of its height (`aspect`: the frame's
+// height over its width). On a frame wider than tall a distance in y counts in the heights' measure,
+// so that a line alone on its frame, whose few points of height make up the whole frame, compares
+// as any other; on a frame taller than wide (the pages the tolerances were set on) it counts as a
+// fraction of the frame's height, as the first pass counts it.
 template <class Style>
 void join_line_pieces(std::vector<MergeEntry<Style>>& entries,
                       std::span<const VerticalRule> verticals, float aspect) {
   std::vector<std::size_t> band;
   std::size_t first = 0;
-  const auto rise = [aspect](const PlacedWord<Style>& a, const PlacedWord<Style>& b) {
-    return std::fabs(a.y - b.y) * aspect;
+  const float y_scale = std::fmin(aspect, 1.0f);
+  const auto rise = [y_scale](const PlacedWord<Style>& a, const PlacedWord<Style>& b) {
+    return std::fabs(a.y - b.y) * y_scale;
   };
   while (first < entries.size()) {
     // A band: entries in y order, each within half a height of the one before.

@@ -178,9 +178,12 @@ void read_interposed_glyphs(std::span<const PdfChar> chars, std::span<const Font
     if (c.ch == U' ' || prev.ch == U' ' || next.ch == U' ' || !(c.width > 0.0f) ||
         c.turned_run != 0 || prev.turned_run != 0 || next.turned_run != 0)
       continue;
+    // Neighbours read on a line other than their own are scripts: the glyphs between them are
+    // left to the script rules.
     const float prev_y = line_y.empty() ? prev.y : line_y[idx - 1];
     const float next_y = line_y.empty() ? next.y : line_y[idx + 1];
-    if (prev_y != next_y || !(std::fabs(c.y - prev.y) < kSameLine * max_of(c.height, prev.height)))
+    if (prev_y != prev.y || next_y != next.y || prev_y != next_y ||
+        !(std::fabs(c.y - prev.y) < kSameLine * max_of(c.height, prev.height)))
       continue;
     const float reach = kInterposedTouchEm * max_of(em_of(prev), em_of(next));
     if (!(std::fabs(c.x - (prev.x + prev.width)) <= reach &&
