@@ -142,7 +142,8 @@ LaidOutWords<Style> lay_out_words(std::vector<layout_words::PlacedWord<Style>> p
   if (placed.empty())
     return out;
   const std::size_t cols = column_count(requested_cols, shapes_of(placed));
-  out.words = layout_words::merge_cross_font_adjacent_placed<Style>(std::move(placed), segments);
+  out.words =
+      layout_words::merge_cross_font_adjacent_placed<Style>(std::move(placed), segments, aspect);
   out.grid = lay_out(shapes_of(out.words), segments, cols, aspect);
   return out;
 }

@@ -238,18 +238,27 @@ void join_styled_parts(MergeEntry<Styled>& p, MergeEntry<Styled>& q, std::size_t
 // with the spaces of word_spaces. In Markdown a piece of other emphasis keeps it as a styled part
 // of the joined word ("un" + "bold" + "ed"), which takes the emphasis all its parts share; the
 // renderer sets the markers. An entry joined into another is left with an empty text.
+// Heights are fractions of the frame's width and y positions of its height (`aspect`: the frame's
+// height over its width). On a frame wider than tall a distance in y counts in the heights' measure,
+// so that a line alone on its frame, whose few points of height make up the whole frame, compares
+// as any other; on a frame taller than wide (the pages the tolerances were set on) it counts as a
+// fraction of the frame's height, as the first pass counts it.
 template <class Style>
 void join_line_pieces(std::vector<MergeEntry<Style>>& entries,
-                      std::span<const VerticalRule> verticals) {
+                      std::span<const VerticalRule> verticals, float aspect) {
   std::vector<std::size_t> band;
   std::size_t first = 0;
+  const float y_scale = std::fmin(aspect, 1.0f);
+  const auto rise = [y_scale](const PlacedWord<Style>& a, const PlacedWord<Style>& b) {
+    return std::fabs(a.y - b.y) * y_scale;
+  };
   while (first < entries.size()) {
     // A band: entries in y order, each within half a height of the one before.
     std::size_t end = first + 1;
     while (end < entries.size()) {
       const PlacedWord<Style>& above = entries[end - 1].record;
       const PlacedWord<Style>& next = entries[end].record;
-      if (!(std::fabs(next.y - above.y) < 0.5f * std::fmax(above.height, next.height)))
+      if (!(rise(next, above) < 0.5f * std::fmax(above.height, next.height)))
         break;
       ++end;
     }
@@ -269,7 +278,7 @@ void join_line_pieces(std::vector<MergeEntry<Style>>& entries,
         for (std::size_t back = open.size(); back > 0 && open.size() - back < kOpenPieces; --back) {
           MergeEntry<Style>& p = entries[open[back - 1]];
           const float size = std::fmax(p.record.height, q.record.height);
-          if (!(std::fabs(p.record.y - q.record.y) < kPieceShift * size))
+          if (!(rise(p.record, q.record) < kPieceShift * size))
             continue;
           if (within_join_gap(p.record, q.record, size) && links_join(p.record, q.record) &&
               !ruled_apart(p.record, q.record, verticals))
@@ -311,7 +320,8 @@ void join_line_pieces(std::vector<MergeEntry<Style>>& entries,
 // it, being a little lower) joins in front of it the same way, unless a vertical ruling parts them.
 template <class Style>
 std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
-    std::vector<PlacedWord<Style>> records, std::span<const rules::RuleSegment> rulings) {
+    std::vector<PlacedWord<Style>> records, std::span<const rules::RuleSegment> rulings,
+    float aspect) {
   using Record = PlacedWord<Style>;
   if (records.size() < 2)
     return records;
@@ -383,7 +393,8 @@ std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
     }
     entries.push_back(std::move(joining));
   }
-  join_line_pieces(entries, std::span<const VerticalRule>(verticals));
+  join_line_pieces(entries, std::span<const VerticalRule>(verticals),
+                   std::isfinite(aspect) && aspect > 0.0f ? aspect : 1.0f);
   std::vector<Record> out;
   out.reserve(entries.size());
   for (Entry& e : entries) {
@@ -398,12 +409,12 @@ template std::vector<RawWord<Plain>> group_chars_into_words<Plain>(
 template std::vector<PlacedWord<Plain>> place_words<Plain>(std::vector<RawWord<Plain>>, float,
                                                            float, float, float);
 template std::vector<PlacedWord<Plain>> merge_cross_font_adjacent_placed<Plain>(
-    std::vector<PlacedWord<Plain>>, std::span<const rules::RuleSegment>);
+    std::vector<PlacedWord<Plain>>, std::span<const rules::RuleSegment>, float);
 template std::vector<RawWord<Styled>> group_chars_into_words<Styled>(
     std::span<const PdfChar>, std::span<const FontInfo>, std::span<const page_steps::LinkRect>);
 template std::vector<PlacedWord<Styled>> place_words<Styled>(std::vector<RawWord<Styled>>, float,
                                                              float, float, float);
 template std::vector<PlacedWord<Styled>> merge_cross_font_adjacent_placed<Styled>(
-    std::vector<PlacedWord<Styled>>, std::span<const rules::RuleSegment>);
+    std::vector<PlacedWord<Styled>>, std::span<const rules::RuleSegment>, float);
 
 }  // namespace kivo::output::spatial::layout_words

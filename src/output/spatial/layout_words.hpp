@@ -110,8 +110,11 @@ std::vector<PlacedWord<Style>> place_words(std::vector<RawWord<Style>> words, fl
 // of one word). A styled record that absorbs others is bold (italic) when at least half of its
 // characters come from bold (italic) records. In the plain text a piece that sorts after its right
 // neighbour joins in front of it, unless one of the unit-frame `rulings` stands between them.
+// Pieces of one line the first pass leaves apart are joined by their places along the line, their
+// y compared with their heights through `aspect`, the frame's height over its width.
 template <class Style>
 std::vector<PlacedWord<Style>> merge_cross_font_adjacent_placed(
-    std::vector<PlacedWord<Style>> placed, std::span<const rules::RuleSegment> rulings = {});
+    std::vector<PlacedWord<Style>> placed, std::span<const rules::RuleSegment> rulings = {},
+    float aspect = 1.0f);
 
 }  // namespace kivo::output::spatial::layout_words

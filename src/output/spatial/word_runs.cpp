@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 #include "formats/pdf/engine/script_rules.hpp"
 #include "formats/pdf/pages/text/word_gaps.hpp"
@@ -150,6 +151,54 @@ std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
     }
   }
   return out;
+}
+
+// Of the larger em: how far a glyph may stand from the glyphs either side of it and still touch them.
+// Word breaks drawn as gaps start near 0.17 em.
+constexpr float kInterposedTouchEm = 0.08f;
+
+// A glyph in another font drawn between two glyphs of one font on their line, touching both (a
+// decimal point taken from a formula font between digits, a symbol inside a word), is read with
+// them: it takes their grouping font and their line, so that the run holds it in its place rather
+// than passing over it. In Markdown only a glyph of their emphasis does, which keeps its own.
+void read_interposed_glyphs(std::span<const PdfChar> chars, std::span<const FontInfo> fonts,
+                            bool styled, std::vector<std::uint32_t>& group,
+                            std::vector<float>& line_y) {
+  const auto style = [&](const PdfChar& c) {
+    const FontInfo* font = c.font < fonts.size() ? &fonts[c.font] : nullptr;
+    return std::pair{is_bold_weight(c.weight) || (font != nullptr && font->bold),
+                     c.italic || (font != nullptr && font->italic)};
+  };
+  for (std::size_t idx = 1; idx + 1 < chars.size(); ++idx) {
+    if (group[idx] == group[idx - 1] || group[idx - 1] != group[idx + 1])
+      continue;
+    const PdfChar& prev = chars[idx - 1];
+    const PdfChar& c = chars[idx];
+    const PdfChar& next = chars[idx + 1];
+    if (c.ch == U' ' || prev.ch == U' ' || next.ch == U' ' || !(c.width > 0.0f) ||
+        c.turned_run != 0 || prev.turned_run != 0 || next.turned_run != 0)
+      continue;
+    // Neighbours read on a line other than their own are scripts: the glyphs between them are
+    // left to the script rules.
+    const float prev_y = line_y.empty() ? prev.y : line_y[idx - 1];
+    const float next_y = line_y.empty() ? next.y : line_y[idx + 1];
+    if (prev_y != prev.y || next_y != next.y || prev_y != next_y ||
+        !(std::fabs(c.y - prev.y) < kSameLine * max_of(c.height, prev.height)))
+      continue;
+    const float reach = kInterposedTouchEm * max_of(em_of(prev), em_of(next));
+    if (!(std::fabs(c.x - (prev.x + prev.width)) <= reach &&
+          std::fabs(next.x - (c.x + c.width)) <= reach))
+      continue;
+    if (styled && style(c) != style(prev))
+      continue;
+    if (line_y.empty()) {
+      line_y.reserve(chars.size());
+      for (const PdfChar& each : chars)
+        line_y.push_back(each.y);
+    }
+    group[idx] = group[idx - 1];
+    line_y[idx] = prev_y;
+  }
 }
 
 // Pages in at most this many stretches already in order are merged rather than sorted.
@@ -326,7 +375,8 @@ std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const Font
     return out;
   out.reserve(chars.size() / 5 + 1);
   std::vector<float> line_y;
-  const std::vector<std::uint32_t> group = grouping_fonts(chars, fonts, line_y);
+  std::vector<std::uint32_t> group = grouping_fonts(chars, fonts, line_y);
+  read_interposed_glyphs(chars, fonts, styled, group, line_y);
   const std::vector<std::uint32_t> order = reading_order(chars, group, line_y);
   const auto font_of = [&](const PdfChar& c) -> const FontInfo* {
     return c.font < fonts.size() ? &fonts[c.font] : nullptr;

@@ -102,6 +102,9 @@ TEST(SpatialWords, GroupCharsIntoWords) {
        "ab"},
       {"after a skipped first control, a char at x 0 joins the zero state",
        concat({{ch(U'\x02', 0, 100)}, {ch(U'a', 0, 2), ch(U'b', 5, 2)}}), "ab"},
+      {"a glyph of another font drawn between two touching glyphs is read in its place",
+       {ch(U'0', 0, 0), ch(U'.', 5, -0.1f, 1, 10, 2.5f), ch(U'8', 7.6f, 0)},
+       "0.8"},
   };
   const std::vector<FontInfo> fonts = two_fonts();
   for (const Case& c : kCases) {
@@ -326,6 +329,24 @@ TEST(SpatialWords, PiecesOfOneWordInOtherFontsJoinWithoutASpace) {
   for (placement::PlacedText& label : labels)
     label.turned = true;
   EXPECT_EQ(show(words::merge_cross_font_adjacent_placed(labels)), "Oct 10|Nov 10");
+}
+
+// A heading alone on its page: the frame is one line high, so its y fractions are large beside the
+// heights (fractions of its width). A large initial (its box lower) joins its small capitals.
+TEST(SpatialWords, LargeInitialsJoinTheirWordsOnAFrameOneLineHigh) {
+  const auto piece = [](std::string text, float x, float width, bool initial, bool trailing) {
+    placement::PlacedText record = placed(std::move(text), x, width, false, trailing);
+    record.y = initial ? 0.55f : 0.5f;
+    record.height = initial ? 0.15f : 0.11f;
+    return record;
+  };
+  const std::vector<placement::PlacedText> heading = {
+      piece("I", 0.0f, 0.04f, true, false), piece("NTELLECTUAL", 0.04f, 0.5f, false, true),
+      piece("P", 0.54f, 0.06f, true, false), piece("ROPERTY", 0.6f, 0.3f, false, false)};
+  const float aspect = 0.2f;  // the frame's height over its width
+  EXPECT_EQ(show(layout_words::merge_cross_font_adjacent_placed<layout_words::Plain>(heading, {},
+                                                                                     aspect)),
+            "INTELLECTUAL PROPERTY");
 }
 
 TEST(SpatialWords, InMarkdownAPieceOfOtherEmphasisKeepsItAsAStyledPart) {

@@ -426,12 +426,34 @@ std::optional<ByCode> advance_by_code(const FontCodeWidths& widths, const ShownC
   return std::nullopt;
 }
 
+// The widths a composite font of the span declares by CID, or nullptr for other fonts.
+const FontCodeWidths* declared_widths_of(CaptureState& state, const fz_text_span* span) noexcept {
+  if (span->wmode != 0)
+    return nullptr;
+  const auto found = state.code_widths.find(span->font);
+  return found != state.code_widths.end() && found->second->declared ? found->second : nullptr;
+}
+
+// A glyph's advance in a composite font by the widths it declares: those of its glyph and first
+// Unicode value, else of its glyph (its text was given otherwise), else the default width.
+float declared_advance(const FontCodeWidths& widths, const fz_text_item& item) noexcept {
+  if (const CodeWidth* by = find_code_width(widths.declared_by_glyph, item.gid, item.ucs))
+    return by->width;
+  const CodeWidth probe{static_cast<std::uint64_t>(item.gid) << 32};
+  const auto found =
+      std::lower_bound(widths.declared_by_glyph.begin(), widths.declared_by_glyph.end(), probe);
+  if (found != widths.declared_by_glyph.end() && (found->key >> 32) == probe.key >> 32)
+    return found->width;
+  return widths.declared_default;
+}
+
 // `shown`: the codes of the span's glyphs (codes_of), advanced past them; nullptr when unknown.
 void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span, fz_matrix ctm,
                   GlyphFrame frame, const ShownCode*& shown) {
   frame.font = font_for(ctx, state, span->font);
   prepare_span(ctx, span, ctm, frame);
   const FontCodeWidths* by_code = code_widths_of(state, span);
+  const FontCodeWidths* declared = declared_widths_of(state, span);
   const std::size_t span_begin = state.out->chars.size();
   for (int idx = 0; idx < span->len && !state.failed; ++idx) {
     const fz_text_item& item = span->items[idx];
@@ -443,7 +465,9 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
     while (idx + extra + 1 < span->len && span->items[idx + extra + 1].gid < 0 &&
            span->items[idx + extra + 1].ucs >= 0)
       ++extra;
-    float advance = glyph_advance(ctx, span->font, item.gid, span->wmode);
+    float advance = declared != nullptr && item.gid >= 0
+                        ? declared_advance(*declared, item)
+                        : glyph_advance(ctx, span->font, item.gid, span->wmode);
     if (const std::optional<ByCode> by =
             by_code != nullptr ? advance_by_code(*by_code, code, item) : std::nullopt) {
       if (by->no_text) {

@@ -308,6 +308,27 @@ TEST(PdfEngineCapture, GlyphsKeepTheirPlaceAndWidth) {
   }
 }
 
+// Composite fonts whose widths only their dictionary gives: each glyph's advance is the width the
+// font declares for its CID (/W, else /DW), so that it ends where the next glyph of its line starts:
+// fonts not embedded, and a font whose encoding sends each code to another CID.
+TEST(PdfEngineCapture, CompositeGlyphsAdvanceByTheirDeclaredWidths) {
+  const Document doc = testing::expect_open("declared_cid_widths.pdf", "glyph_spacing");
+  Outcome<PageContent> content = doc.capture_page(0);
+  ASSERT_TRUE(content.ok());
+  std::vector<std::string> texts;
+  for (const TextSpan& span : content->spans)
+    texts.push_back(span.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"[CID-0 font]: abcd", "あいうえお",
+                                             "Checkliste Service"}));
+  for (const TextSpan& span : content->spans) {
+    const std::span<const TextChar> chars = content->chars_of(span);
+    for (std::size_t idx = 0; idx + 1 < chars.size(); ++idx) {
+      EXPECT_NEAR(chars[idx].origin_x + chars[idx].advance, chars[idx + 1].origin_x, 0.01)
+          << span.text << " glyph " << idx;
+    }
+  }
+}
+
 // Text that annotation appearances draw is page text, after the page content's, placed by the
 // annotation's /Rect; what a viewer does not show (hidden, no-view, pop-up, another check box
 // state) is not, and an appearance's drawings (a field's border) are not page drawings.

@@ -137,10 +137,61 @@ std::vector<CodeAdvance> advances_by_code(fz_context* ctx, pdf_font_desc* font,
   return advances;
 }
 
+// CIDs looked at for one composite font's widths at most: every CID a font can have, once. A /W
+// whose ranges overlap past this keeps the library's widths by glyph.
+constexpr std::size_t kMaxDeclaredCids = std::size_t{1} << 16;
+
+// The widths a composite font of horizontal writing declares for its CIDs (/W, /DW), by the glyph
+// each CID draws and its first Unicode value. The library's own table of widths by glyph reads
+// the /W ranges as character codes, which they are not unless the encoding is an identity, and
+// the font program's advances are not the ones the page was laid out with.
+void declared_widths(fz_context* ctx, pdf_font_desc* font, FontCodeWidths& out) {
+  std::vector<CodeWidth>& widths = out.declared_by_glyph;
+  std::size_t looked = 0;
+  for (int range = 0; range < font->hmtx_len; ++range) {
+    const pdf_hmtx& entry = font->hmtx[range];
+    const int low = entry.lo;
+    const int high = entry.hi;
+    if (high < low)
+      continue;
+    looked += static_cast<std::size_t>(high - low + 1);
+    if (looked > kMaxDeclaredCids) {
+      widths.clear();
+      return;
+    }
+    const float width = static_cast<float>(entry.w) / 1000.0F;
+    for (int cid = low; cid <= high; ++cid) {
+      const int gid = pdf_font_cid_to_gid(ctx, font, cid);
+      if (gid < 0)
+        continue;
+      const auto key = (static_cast<std::uint64_t>(gid) << 32) |
+                       static_cast<std::uint32_t>(first_unicode(font, cid));
+      widths.push_back({key, width, false});
+    }
+  }
+  std::stable_sort(widths.begin(), widths.end());
+  std::size_t kept = 0;
+  for (std::size_t idx = 0; idx < widths.size(); ++idx) {
+    if (kept > 0 && widths[kept - 1].key == widths[idx].key)
+      widths[kept - 1].width = std::max(widths[kept - 1].width, widths[idx].width);
+    else
+      widths[kept++] = widths[idx];
+  }
+  widths.resize(kept);
+  widths.shrink_to_fit();
+  out.declared_default = static_cast<float>(font->dhmtx.w) / 1000.0F;
+  out.declared = true;
+}
+
 // The font's advances by code: empty unless some glyph is shown by codes of different widths, or
-// some code is mapped to an empty text.
+// some code is mapped to an empty text. A composite font's declared widths instead.
 FontCodeWidths widths_by_code(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) {
   FontCodeWidths out;
+  if (pdf_name_eq(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(Subtype)), PDF_NAME(Type0)) != 0) {
+    if (font->wmode == 0)
+      declared_widths(ctx, font, out);
+    return out;
+  }
   // A simple font shows one-byte codes through a 256-entry code-to-glyph table; composite fonts
   // and Type3 fonts (whose glyph is the code) keep one width per glyph already.
   if (font->cid_to_gid == nullptr || font->cid_to_gid_len != kSimpleCodes ||
@@ -234,7 +285,8 @@ const FontCodeWidths* record_code_widths(fz_context* ctx, CaptureState& state, p
         found =
             state.document_code_widths->emplace(number, widths_by_code(ctx, font, font_dict)).first;
       widths = &found->second;
-    } else if (FontCodeWidths own = widths_by_code(ctx, font, font_dict); !own.empty()) {
+    } else if (FontCodeWidths own = widths_by_code(ctx, font, font_dict);
+               !own.empty() || own.declared) {
       state.page_code_widths.push_back(std::move(own));
       widths = &state.page_code_widths.back();
     }

@@ -44,11 +44,18 @@ struct CodeAdvance {
 };
 
 // Advances by code of one simple font; both lists are empty for a font whose glyph widths are
-// unambiguous and that maps no code to an empty text.
+// unambiguous and that maps no code to an empty text. For a composite font (horizontal writing),
+// the widths it declares by CID instead, by glyph and first Unicode value.
 struct FontCodeWidths {
   std::vector<CodeWidth> by_glyph;   // sorted by key: for glyphs whose code is not known
   std::vector<CodeAdvance> by_code;  // one entry per one-byte code: for the codes shown
   bool empty() const { return by_code.empty(); }
+
+  // A composite font's /W entries (sorted by key; a glyph drawn for CIDs of different widths keeps
+  // the widest) and its /DW, text space units; `declared` is false for other fonts.
+  std::vector<CodeWidth> declared_by_glyph;
+  float declared_default = 1.0F;
+  bool declared = false;
 };
 
 // What the library reports through its warning and error callbacks (a damaged stream, a syntax

@@ -1,0 +1,56 @@
+"""Letters stay in their words in the layout text and the document tree, whatever the font program says about the
+glyphs' widths and whatever size or font each letter of a word is set in.
+
+The fixtures come from tests/fixtures/make_glyph_spacing_fixtures.py; each draws its lines on two pages.
+"""
+
+import pytest
+
+import zirivar
+
+CASES = [
+    # Composite fonts placed by the widths they declare: not embedded (a Latin and a Japanese font with the
+    # Identity-H encoding), and embedded-style with an encoding CMap that sends each code to another CID.
+    ("declared_cid_widths.pdf", ["[CID-0 font]: abcd", "あいうえお", "Checkliste Service"]),
+    # A heading alone on its page: a large initial before small capitals belongs to its word.
+    ("large_initial.pdf", ["INTELLECTUAL PROPERTY"]),
+    # Tick labels along a rising axis, each glyph drawn alone, the point in another font.
+    ("drawn_digits.pdf", ["0.8", "0.7", "0.6", "0.5", "0.4", "0.3", "0.2", "0.1"]),
+]
+
+
+def tree_texts(doc, page):
+    out = []
+
+    def walk(node, at):
+        if isinstance(node, dict):
+            at = node.get("page", at)
+            if at == page and isinstance(node.get("text"), str):
+                out.append(node["text"])
+            if at == page and node.get("type") == "table":
+                rows = [node.get("headers") or []] + list(node.get("data") or [])
+                out.extend(cell for row in rows for cell in row if isinstance(cell, str))
+            walk(node.get("children", []), at)
+        elif isinstance(node, list):
+            for value in node:
+                walk(value, at)
+
+    walk(doc.to_json()["elements"], 0)
+    return out
+
+
+@pytest.mark.parametrize("name, lines", CASES)
+def test_layout_text_keeps_letters_in_their_words(fixtures, name, lines):
+    doc = zirivar.Document.open(str(fixtures / "glyph_spacing" / name))
+    pages = doc.text_by_page()
+    assert sorted(pages) == [1, 2]
+    for page in (1, 2):
+        assert [line.strip() for line in pages[page].split("\n")] == lines
+
+
+@pytest.mark.parametrize("name, lines", CASES)
+def test_tree_reads_the_same_words(fixtures, name, lines):
+    doc = zirivar.Document.open(str(fixtures / "glyph_spacing" / name))
+    for page in (0, 1):
+        # The tree may take a group of labels as a table, whose cells it reads in its own order.
+        assert sorted(" ".join(tree_texts(doc, page)).split()) == sorted(" ".join(lines).split())
