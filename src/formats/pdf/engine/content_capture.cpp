@@ -188,6 +188,8 @@ void wrap_tf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_de
   if (!state.failed)
     add_glyph_name_unicode(ctx, font, font_dict);
   if (!state.failed)
+    recover_unicode(ctx, font, font_dict);
+  if (!state.failed)
     record_vertical_shifts(ctx, state, font);
   if (!state.failed) {
     const FontCodeWidths* widths = record_code_widths(ctx, state, font, font_dict);
@@ -718,6 +720,7 @@ bool recapture_from(const Recapture& how, std::span<const std::byte> content, bo
     if (!told)
       return false;
     finish_actual_text(state, again);
+    tell_unread_chars(state, again);
     if (state.failed)
       return false;
     again.library_messages = how.session.messages.reported();
@@ -859,8 +862,10 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
   } catch (...) {
     state.failed = true;
   }
-  if (ok && !state.failed)
+  if (ok && !state.failed) {
     finish_actual_text(state, out);
+    tell_unread_chars(state, out);
+  }
   const Recapture how{session, page, owner_num, visible, options, state.redrawn};
   bool recaptured = false;
   if (!ok && !state.failed && !state.over_budget) {
