@@ -18,6 +18,7 @@
 
 #include "formats/pdf/engine/capture_state.hpp"
 #include "formats/pdf/engine/content_repair.hpp"
+#include "formats/pdf/engine/enclosed_letters.hpp"
 #include "formats/pdf/engine/text_string.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
@@ -649,6 +650,16 @@ void register_font(CaptureState& state, const fz_font* font, const char* name, s
 
 namespace {
 
+// Letters drawn inside an enclosing circle become the sign they make; a failure sets
+// state.failed.
+void compose_letters(CaptureState& state, PageContent& out) noexcept {
+  try {
+    compose_enclosed_letters(out.chars);
+  } catch (...) {
+    state.failed = true;
+  }
+}
+
 // Losses of one run over the page that it read past: Form XObjects nested too deep to run.
 void note_run_losses(const CaptureState& state, PageContent& out) {
   if (state.forms_too_deep > 0) {
@@ -720,6 +731,7 @@ bool recapture_from(const Recapture& how, std::span<const std::byte> content, bo
     if (!told)
       return false;
     finish_actual_text(state, again);
+    compose_letters(state, again);
     tell_unread_chars(state, again);
     if (state.failed)
       return false;
@@ -864,6 +876,7 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
   }
   if (ok && !state.failed) {
     finish_actual_text(state, out);
+    compose_letters(state, out);
     tell_unread_chars(state, out);
   }
   const Recapture how{session, page, owner_num, visible, options, state.redrawn};
