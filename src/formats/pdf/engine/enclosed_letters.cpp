@@ -48,16 +48,8 @@ void compose_enclosed_letters(std::vector<TextChar>& chars) {
       const char32_t sign = sign_of(chars[other].unicode);
       if (other == idx || sign == 0 || !holds_centre_of(chars[idx].box, chars[other].box))
         continue;
-      TextChar& letter = chars[other];
-      const TextChar& circle = chars[idx];
-      letter.unicode = sign;
-      letter.origin_x = circle.origin_x;
-      letter.origin_y = circle.origin_y;
-      letter.box = circle.box;
-      letter.advance = circle.advance;
-      letter.rotation = circle.rotation;
-      letter.font_size = std::max(letter.font_size, circle.font_size);
-      chars[idx].unicode = kTaken;
+      chars[idx].unicode = sign;
+      chars[other].unicode = kTaken;
       composed = true;
       break;
     }
