@@ -373,11 +373,12 @@ inline constexpr char kRecoveredUnicodeName[] = "kivo-unicode-recovered";
 // order of trust: the glyph name its encoding's /Differences gives the code; the embedded font
 // program's Unicode cmap, then its own name of the glyph; for a non-symbolic simple font, the
 // meaning of a code its /Differences leave alone in the standard encoding it names (else the
-// standard one); a blank glyph of an embedded program at code 32, a space. A TrueType composite
-// font that is not embedded, shown by glyph index (/CIDToGIDMap Identity, no /ToUnicode), reads
-// its first 258 glyphs by the standard Macintosh order of TrueType glyphs. Nothing is guessed
-// from a code alone for a symbolic font. Done once per font: afterwards its map is marked
-// kRecoveredUnicodeName. Failures leave the font as it was.
+// standard one); a blank glyph of an embedded program at code 32, a space. A composite font is
+// looked at only when it has no map to Unicode at all; one that is TrueType, not embedded and
+// shown by glyph index (/CIDToGIDMap Identity, no /ToUnicode) reads its first 258 glyphs by the
+// standard Macintosh order of TrueType glyphs. Nothing is guessed from a code alone for a
+// symbolic simple font. Done once per font: afterwards its map is marked kRecoveredUnicodeName.
+// Failures leave the font as it was.
 void recover_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) noexcept;
 
 // Adds a warning for every font of the page some of whose characters read as U+FFFD, with their

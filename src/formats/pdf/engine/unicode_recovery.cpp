@@ -252,13 +252,15 @@ GlyphNameChars read_code(fz_context* ctx, pdf_font_desc* font, const FontFacts& 
 }
 
 // The codes to look at: a simple font's 256; a composite font's CIDs up to its glyph count or its
-// CID-to-glyph map, when embedded, and the standard Macintosh order's when shown by glyph index.
+// CID-to-glyph map, when embedded and without any map to Unicode (a font with one leaves out
+// mostly CIDs it never shows, and walking tens of thousands of them for every such font would cost
+// more than the page), and the standard Macintosh order's when shown by glyph index.
 unsigned key_count(const pdf_font_desc* font, const FontFacts& facts, const Program& program) {
   if (!facts.composite)
     return kSimpleCodes;
   if (facts.glyph_indices_of_absent_font)
     return static_cast<unsigned>(std::size(kMacGlyphOrder));
-  if (font->is_embedded == 0)
+  if (font->is_embedded == 0 || font->to_unicode != nullptr || font->cid_to_ucs != nullptr)
     return 0;
   const std::size_t mapped = std::max<std::size_t>(font->cid_to_gid_len, program.glyph_count());
   return static_cast<unsigned>(std::min<std::size_t>(mapped, kMaxCids));
