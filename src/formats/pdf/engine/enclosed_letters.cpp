@@ -16,16 +16,12 @@ constexpr char32_t kTaken = 0;
 char32_t sign_of(char32_t letter) noexcept {
   switch (letter) {
     case U'c':
-    case U'C':
-      return 0x00A9;
+    case U'C': return 0x00A9;
     case U'r':
-    case U'R':
-      return 0x00AE;
+    case U'R': return 0x00AE;
     case U'p':
-    case U'P':
-      return 0x2117;
-    default:
-      return 0;
+    case U'P': return 0x2117;
+    default: return 0;
   }
 }
 

@@ -23,6 +23,7 @@ constexpr unsigned kMaxCids = 0x10000;
 constexpr int kSpace = 0x20;
 
 // The standard Macintosh order of TrueType glyphs: the names a 'post' table of format 1 gives.
+// clang-format off
 constexpr const char* kMacGlyphOrder[] = {
     ".notdef", ".null", "nonmarkingreturn", "space", "exclam", "quotedbl", "numbersign", "dollar",
     "percent", "ampersand", "quotesingle", "parenleft", "parenright", "asterisk", "plus", "comma",
@@ -53,6 +54,7 @@ constexpr const char* kMacGlyphOrder[] = {
     "minus", "multiply", "onesuperior", "twosuperior", "threesuperior", "onehalf", "onequarter",
     "threequarters", "franc", "Gbreve", "gbreve", "Idotaccent", "Scedilla", "scedilla", "Cacute",
     "cacute", "Ccaron", "ccaron", "dcroat"};
+// clang-format on
 static_assert(std::size(kMacGlyphOrder) == 258);
 
 // What the font dictionary says that the reading needs, read once.
