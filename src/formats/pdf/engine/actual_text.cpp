@@ -31,8 +31,8 @@ bool is_letter_or_digit(char32_t ch) noexcept {
   return u_isalnum(static_cast<UChar32>(ch)) != 0;
 }
 
-// The letters and digits of `text`, each in its compatibility decomposition without marks: a
-// presentation form reads as its letter, a ligature as its letters, "é" as "e".
+// The letters and digits of `text`, each in its compatibility decomposition without marks and
+// case-folded: a presentation form reads as its letter, a ligature as its letters, "É" as "e".
 std::u32string folded_letters(std::u32string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const UNormalizer2* nfkd = unorm2_getNFKDInstance(&status);
@@ -47,14 +47,15 @@ std::u32string folded_letters(std::u32string_view text) {
     if (length < 0 || U_FAILURE(status)) {  // no decomposition: the character itself
       status = U_ZERO_ERROR;
       if (is_letter_or_digit(ch))
-        out.push_back(ch);
+        out.push_back(
+            static_cast<char32_t>(u_foldCase(static_cast<UChar32>(ch), U_FOLD_CASE_DEFAULT)));
       continue;
     }
     for (int32_t at = 0; at < length;) {
       UChar32 part = 0;
       U16_NEXT(parts.data(), at, length, part);
       if (is_letter_or_digit(static_cast<char32_t>(part)))
-        out.push_back(static_cast<char32_t>(part));
+        out.push_back(static_cast<char32_t>(u_foldCase(part, U_FOLD_CASE_DEFAULT)));
     }
   }
   return out;

@@ -74,6 +74,11 @@ TEST(ActualText, TextTakesThePlaceOfTheCharactersItCovers) {
        U"ab;"},
       {"a presentation form read as its letter", U"\uFEE3", {{0, 1, U"\u0645"}}, U"\u0645"},
       {"a letter read with its accent", U"e", {{0, 1, U"\u00E9"}}, U"\u00E9"},
+      // Capitals a browser drew for small letters (text set in capitals by a style sheet).
+      {"capitals read as the small letters they stand for",
+       U"V T",
+       {{0, 1, U"v"}, {1, 1, U""}, {2, 1, U"t"}},
+       U"v t"},
       {"a run covering nothing changes nothing", U"ab", {{1, 0, U"xyz"}}, U"ab"},
       // A space drawn for a no-break space, and one under a list's bullet drawn on its own.
       {"white space keeps its own text",
