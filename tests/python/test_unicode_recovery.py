@@ -1,7 +1,7 @@
 """Characters whose Unicode only the font itself tells (an embedded program's cmap, glyph names over a /ToUnicode that
 maps them to nothing, a blank glyph at code 32, the glyph order of a TrueType font not embedded), read on both roads
-(the layout text and the decoded tree); a character truly unreadable keeps U+FFFD and is told. The fixture comes from tests/fixtures/make_unicode_recovery_fixtures.py; the
-shared files are described in ../shared/corpus/README.md."""
+(the layout text and the decoded tree); a character truly unreadable keeps U+FFFD and is told. The fixture comes from
+tests/fixtures/make_unicode_recovery_fixtures.py; the shared files are described in ../shared/corpus/README.md."""
 
 import unicodedata
 
