@@ -41,7 +41,9 @@ def test_missing_glyph_boxes_read_as_their_actual_text(fixtures):
 CASES = [
     ("a ligature glyph read as three letters", "efficient engines", ["e\ufffdcient"]),
     ("the outer of two nested sequences stands for both", "Result: kept", ["lost", "lostefgh", "abcdefgh"]),
-    ("an empty /ActualText leaves its glyph unread", "Hidden marker", ["X", "HiddenX"]),
+    ("an empty /ActualText over a hyphen leaves it unread", "Hidden marker", ["-", "Hidden-"]),
+    ("letters under empty /ActualText keep their own reading", "Own letters", []),
+    ("letters under texts misplaced by a glyph keep their own reading", "Whole words", ["hole"]),
     ("a named property list of the page", "Named page property", []),
     ("a named property list inside a form XObject", "Form text in a xobject", []),
     ("a word hyphenated over a line break reads whole once", "A hyphenated word", ["hyphen-", "ated"]),
@@ -62,7 +64,7 @@ def test_search_finds_actual_text_and_not_the_glyphs_it_replaces(fixtures):
     doc = open_fixture(fixtures, "actual_text_cases.pdf")
     for query in ("efficient", "kept", "page property", "text in a", "hyphenated"):
         assert sorted(hit["page"] for hit in doc.search(query)) == [1, 2], query
-    for query in ("lost", "abcd", "HiddenX"):
+    for query in ("lost", "abcd", "Hidden-"):
         assert doc.search(query) == [], query
 
 

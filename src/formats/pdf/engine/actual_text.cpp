@@ -2,9 +2,14 @@
 #include "formats/pdf/engine/actual_text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
+
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
 
 #include "model/bidi_text.hpp"
 #include "model/unicode_normalize.hpp"
@@ -22,12 +27,87 @@ bool is_control(char32_t ch) noexcept {
 
 constexpr char32_t kUnread = 0xFFFD;
 
+bool is_letter_or_digit(char32_t ch) noexcept {
+  return u_isalnum(static_cast<UChar32>(ch)) != 0;
+}
+
+// The letters and digits of `text`, each in its compatibility decomposition without marks and
+// case-folded: a presentation form reads as its letter, a ligature as its letters, "É" as "e".
+std::u32string folded_letters(std::u32string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfkd = unorm2_getNFKDInstance(&status);
+  std::u32string out;
+  for (const char32_t ch : text) {
+    std::array<UChar, 32> parts{};
+    int32_t length = -1;
+    if (U_SUCCESS(status)) {
+      length = unorm2_getDecomposition(nfkd, static_cast<UChar32>(ch), parts.data(),
+                                       static_cast<int32_t>(parts.size()), &status);
+    }
+    if (length < 0 || U_FAILURE(status)) {  // no decomposition: the character itself
+      status = U_ZERO_ERROR;
+      if (is_letter_or_digit(ch))
+        out.push_back(
+            static_cast<char32_t>(u_foldCase(static_cast<UChar32>(ch), U_FOLD_CASE_DEFAULT)));
+      continue;
+    }
+    for (int32_t at = 0; at < length;) {
+      UChar32 part = 0;
+      U16_NEXT(parts.data(), at, length, part);
+      if (is_letter_or_digit(static_cast<char32_t>(part)))
+        out.push_back(static_cast<char32_t>(u_foldCase(part, U_FOLD_CASE_DEFAULT)));
+    }
+  }
+  return out;
+}
+
+// Whether the run covers one character that reads a letter or digit and its text, not too long
+// to be read, reads other letters.
+bool misreads_letter(std::span<const TextChar> chars, const ActualTextRun& run) {
+  if (run.char_count != 1 || run.first_char >= chars.size() ||
+      run.text.size() > kActualTextSlack + kActualTextPerChar)
+    return false;
+  const char32_t own = chars[run.first_char].unicode;
+  return is_letter_or_digit(own) &&
+         folded_letters(run.text) != folded_letters(std::u32string_view(&own, 1));
+}
+
+// The runs whose texts are misplaced: texts an editor wrote one a glyph, each shifted by a glyph
+// (the next glyph's letter), where the glyphs' own mapping is right. Such runs follow one another
+// over one character each, and one of them at least reads a letter as another; every run of that
+// chain is then left out.
+std::vector<bool> misplaced_runs(std::span<const TextChar> chars,
+                                 std::span<const ActualTextRun> runs) {
+  std::vector<bool> misplaced(runs.size(), false);
+  std::size_t start = 0;
+  bool misread = false;
+  for (std::size_t idx = 0; idx <= runs.size(); ++idx) {
+    const bool continues = idx < runs.size() && idx > start && runs[idx].char_count == 1 &&
+                           runs[idx - 1].char_count == 1 &&
+                           runs[idx].first_char == runs[idx - 1].first_char + 1;
+    if (!continues) {
+      if (misread)
+        std::fill(misplaced.begin() + static_cast<std::ptrdiff_t>(start),
+                  misplaced.begin() + static_cast<std::ptrdiff_t>(idx), true);
+      start = idx;
+      misread = false;
+    }
+    if (idx < runs.size())
+      misread = misread || misreads_letter(chars, runs[idx]);
+  }
+  return misplaced;
+}
+
 // Whether the run's text reads its characters no better than they read themselves: it holds
-// white space only where they do (see apply_actual_text), or more U+FFFD than they do (a
-// producer that could not read its own glyphs either writes U+FFFD for them).
+// white space only where they do (see apply_actual_text); it is empty where they read a letter
+// or digit; or it holds more U+FFFD than they do (a producer that could not read its own glyphs
+// either writes U+FFFD for them).
 bool reads_no_better(std::span<const TextChar> covered, std::u32string_view text) {
   const auto is_space = [](const TextChar& ch) { return model::is_white_space(ch.unicode); };
   if (std::all_of(covered.begin(), covered.end(), is_space))
+    return true;
+  const auto reads_letter = [](const TextChar& ch) { return is_letter_or_digit(ch.unicode); };
+  if (text.empty() && std::any_of(covered.begin(), covered.end(), reads_letter))
     return true;
   const auto unread = std::count_if(covered.begin(), covered.end(),
                                     [](const TextChar& ch) { return ch.unicode == kUnread; });
@@ -137,6 +217,7 @@ std::u32string actual_text_chars(std::string_view utf8) {
 ActualTextApplied apply_actual_text(std::vector<TextChar>& chars,
                                     std::span<const ActualTextRun> runs) {
   ActualTextApplied applied;
+  const std::vector<bool> misplaced = misplaced_runs(chars, runs);
   std::vector<TextChar> out;
   std::size_t copied = 0;  // characters before this index are in `out` or replaced
   for (const ActualTextRun& run : runs) {
@@ -154,6 +235,8 @@ ActualTextApplied apply_actual_text(std::vector<TextChar>& chars,
       }
       continue;
     }
+    if (misplaced[static_cast<std::size_t>(&run - runs.data())])
+      continue;
     if (applied.replaced == 0)
       out.reserve(chars.size());
     const auto begin = chars.begin() + static_cast<std::ptrdiff_t>(run.first_char);

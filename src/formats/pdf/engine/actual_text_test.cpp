@@ -56,6 +56,29 @@ TEST(ActualText, TextTakesThePlaceOfTheCharactersItCovers) {
       {"a ligature glyph read as two letters", U"o\uFB01x", {{1, 1, U"fi"}}, U"ofix"},
       {"several characters read as one", U"ae\u0301z", {{1, 2, U"\u00E9"}}, U"a\u00E9z"},
       {"empty text removes the characters", U"a\uFFFD\uFFFDb", {{1, 2, U""}}, U"ab"},
+      {"empty text removes a hyphen", U"hyph-", {{4, 1, U""}}, U"hyph"},
+      // Arabic letters each marked with an empty text by an editor: their own mapping stands.
+      {"empty text over letters keeps them",
+       U"\u062D\u0641\u0638",
+       {{0, 1, U""}, {1, 1, U""}, {2, 1, U""}},
+       U"\u062D\u0641\u0638"},
+      {"empty text over a digit beside a dash keeps both", U"a-1", {{1, 2, U""}}, U"a-1"},
+      // An editor's texts of one glyph each, every one the next glyph's letter.
+      {"one letter read as another keeps its own",
+       U"word",
+       {{0, 1, U"o"}, {1, 1, U"r"}, {2, 1, U"d"}, {3, 1, U""}},
+       U"word"},
+      {"texts misplaced along a chain leave its punctuation too",
+       U"ab;",
+       {{0, 1, U"b"}, {1, 1, U";"}, {2, 1, U"c"}},
+       U"ab;"},
+      {"a presentation form read as its letter", U"\uFEE3", {{0, 1, U"\u0645"}}, U"\u0645"},
+      {"a letter read with its accent", U"e", {{0, 1, U"\u00E9"}}, U"\u00E9"},
+      // Capitals a browser drew for small letters (text set in capitals by a style sheet).
+      {"capitals read as the small letters they stand for",
+       U"V T",
+       {{0, 1, U"v"}, {1, 1, U""}, {2, 1, U"t"}},
+       U"v t"},
       {"a run covering nothing changes nothing", U"ab", {{1, 0, U"xyz"}}, U"ab"},
       // A space drawn for a no-break space, and one under a list's bullet drawn on its own.
       {"white space keeps its own text",
@@ -135,7 +158,7 @@ TEST(ActualText, NewCharactersStandInTheCoveredBoxes) {
 }
 
 TEST(ActualText, ReportsTextTooLongForWhatItCovers) {
-  std::vector<TextChar> chars = drawn(U"ab");
+  std::vector<TextChar> chars = drawn(U"a\uFFFD");
   const std::vector<ActualTextRun> runs = {{0, 1, std::u32string(100000, U'x')}, {1, 1, U"y"}};
   const ActualTextApplied applied = apply_actual_text(chars, runs);
   EXPECT_EQ(text_of(chars), U"ay");

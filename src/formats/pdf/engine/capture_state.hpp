@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -349,6 +350,40 @@ void finish_actual_text(CaptureState& state, PageContent& out) noexcept;
 // out as U+FFFD. Rebuilt from the two CMaps; anything unreadable leaves the font as it was.
 void repair_cid_unicode(fz_context* ctx, pdf_document* doc, pdf_font_desc* font,
                         pdf_obj* font_dict) noexcept;
+
+// Characters one glyph name may stand for at most, as the library's maps hold them.
+inline constexpr std::size_t kMaxGlyphNameChars = 8;
+
+// The characters a glyph name stands for: the part before its first period, split at underscores
+// into components, each "uni" and groups of four hexadecimal digits, "u" and four to six, or a
+// name of the standard glyph list ("Adieresis", "afii10017"). Count 0 when a component is none
+// of these (".notdef", "g31").
+struct GlyphNameChars {
+  std::array<int, kMaxGlyphNameChars> chars{};
+  std::size_t count = 0;
+};
+GlyphNameChars glyph_name_chars(std::string_view name) noexcept;
+
+// Marks a font's /ToUnicode map once recover_unicode has looked at the font (the map is then its
+// own, wrapping the one the font had).
+inline constexpr char kRecoveredUnicodeName[] = "kivo-unicode-recovered";
+
+// Gives the codes of a font that the library reads as U+FFFD (no /ToUnicode entry, or one mapping
+// to nothing, and no standard glyph name) the characters the file itself holds for them, in this
+// order of trust: the glyph name its encoding's /Differences gives the code; the embedded font
+// program's Unicode cmap, then its own name of the glyph; for a non-symbolic simple font, the
+// meaning of a code its /Differences leave alone in the standard encoding it names (else the
+// standard one); a blank glyph of an embedded program at code 32, a space. A composite font is
+// looked at only when it has no map to Unicode at all; one that is TrueType, not embedded and
+// shown by glyph index (/CIDToGIDMap Identity, no /ToUnicode) reads its first 258 glyphs by the
+// standard Macintosh order of TrueType glyphs. Nothing is guessed from a code alone for a
+// symbolic simple font. Done once per font: afterwards its map is marked kRecoveredUnicodeName.
+// Failures leave the font as it was.
+void recover_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) noexcept;
+
+// Adds a warning for every font of the page some of whose characters read as U+FFFD, with their
+// count; failures set state.failed.
+void tell_unread_chars(CaptureState& state, PageContent& out) noexcept;
 
 // Gives a simple font without a /ToUnicode map the characters of the glyph names in its encoding
 // that stand for several ("f_i", "f_f_l", "uni00660069"): the library keeps only the first

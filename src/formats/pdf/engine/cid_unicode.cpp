@@ -16,8 +16,10 @@ constexpr char kCheckedName[] = "kivo-checked-to-unicode";
 // a hostile one must not make the walk unbounded.
 constexpr unsigned kMaxCodes = 1U << 18;
 
+// A map recover_unicode has made wraps the font's map once that was looked at.
 bool is_checked(const pdf_cmap* cmap) {
-  return cmap != nullptr && std::strcmp(cmap->cmap_name, kCheckedName) == 0;
+  return cmap != nullptr && (std::strcmp(cmap->cmap_name, kCheckedName) == 0 ||
+                             std::strcmp(cmap->cmap_name, kRecoveredUnicodeName) == 0);
 }
 
 void mark_checked(pdf_cmap* cmap) {

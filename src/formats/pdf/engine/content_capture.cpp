@@ -18,6 +18,7 @@
 
 #include "formats/pdf/engine/capture_state.hpp"
 #include "formats/pdf/engine/content_repair.hpp"
+#include "formats/pdf/engine/enclosed_letters.hpp"
 #include "formats/pdf/engine/text_string.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
@@ -187,6 +188,8 @@ void wrap_tf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_de
     repair_cid_unicode(ctx, state.doc, font, font_dict);
   if (!state.failed)
     add_glyph_name_unicode(ctx, font, font_dict);
+  if (!state.failed)
+    recover_unicode(ctx, font, font_dict);
   if (!state.failed)
     record_vertical_shifts(ctx, state, font);
   if (!state.failed) {
@@ -647,6 +650,16 @@ void register_font(CaptureState& state, const fz_font* font, const char* name, s
 
 namespace {
 
+// Letters drawn inside an enclosing circle become the sign they make; a failure sets
+// state.failed.
+void compose_letters(CaptureState& state, PageContent& out) noexcept {
+  try {
+    compose_enclosed_letters(out.chars);
+  } catch (...) {
+    state.failed = true;
+  }
+}
+
 // Losses of one run over the page that it read past: Form XObjects nested too deep to run.
 void note_run_losses(const CaptureState& state, PageContent& out) {
   if (state.forms_too_deep > 0) {
@@ -718,6 +731,8 @@ bool recapture_from(const Recapture& how, std::span<const std::byte> content, bo
     if (!told)
       return false;
     finish_actual_text(state, again);
+    compose_letters(state, again);
+    tell_unread_chars(state, again);
     if (state.failed)
       return false;
     again.library_messages = how.session.messages.reported();
@@ -859,8 +874,11 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
   } catch (...) {
     state.failed = true;
   }
-  if (ok && !state.failed)
+  if (ok && !state.failed) {
     finish_actual_text(state, out);
+    compose_letters(state, out);
+    tell_unread_chars(state, out);
+  }
   const Recapture how{session, page, owner_num, visible, options, state.redrawn};
   bool recaptured = false;
   if (!ok && !state.failed && !state.over_budget) {

@@ -1,5 +1,6 @@
-// Unicode of glyph names that stand for several characters, for simple fonts without a /ToUnicode
-// map (capture_state.hpp). Only plain locals live across fz_try here.
+// Unicode of glyph names (capture_state.hpp): names that stand for several characters, for simple
+// fonts without a /ToUnicode map, and the characters of one name. Only plain locals live across
+// fz_try here.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -16,13 +17,8 @@ namespace {
 // Marks a font as looked at: the map set on it holds the names' characters, or nothing.
 constexpr char kCheckedName[] = "kivo-glyph-names";
 
-// Characters one glyph name may stand for at most, as the library's maps hold them.
-constexpr std::size_t kMaxChars = 8;
-
-struct NameChars {
-  std::array<int, kMaxChars> chars{};
-  std::size_t count = 0;
-};
+using NameChars = GlyphNameChars;
+constexpr std::size_t kMaxChars = kMaxGlyphNameChars;
 
 // The value of at most eight hexadecimal digits, or -1.
 long hex_value(std::string_view digits) {
@@ -73,9 +69,9 @@ bool add_component(std::string_view component, NameChars& out) {
   return value != 0xFFFD && add_char(out, value);
 }
 
-// The characters of a glyph name that stands for more than one ("f_f_i", "uni00660069"): the
-// part before the first period, split at underscores. Nothing for any other name.
-NameChars name_chars(std::string_view name) {
+}  // namespace
+
+GlyphNameChars glyph_name_chars(std::string_view name) noexcept {
   name = name.substr(0, name.find('.'));
   NameChars out;
   while (!name.empty()) {
@@ -86,10 +82,8 @@ NameChars name_chars(std::string_view name) {
       break;
     name.remove_prefix(cut + 1);
   }
-  return out.count >= 2 ? out : NameChars{};
+  return out;
 }
-
-}  // namespace
 
 void add_glyph_name_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) noexcept {
   if (font == nullptr || font->to_unicode != nullptr || font->cid_to_ucs == nullptr ||
@@ -117,8 +111,9 @@ void add_glyph_name_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_
       const int this_code = code++;
       if (this_code < 0 || this_code > 0xFF)
         continue;
-      NameChars chars = name_chars(pdf_to_name(ctx, item));
-      if (chars.count > 0)
+      // Names of one character keep the library's reading.
+      NameChars chars = glyph_name_chars(pdf_to_name(ctx, item));
+      if (chars.count >= 2)
         pdf_map_one_to_many(ctx, cmap, static_cast<unsigned>(this_code), chars.chars.data(),
                             chars.count);
     }

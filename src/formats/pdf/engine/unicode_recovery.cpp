@@ -1,0 +1,355 @@
+// Characters the library leaves unread (U+FFFD) taken from what the font itself holds, and the
+// warning for those that stay unread (capture_state.hpp). Only plain locals live across fz_try.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/pdf/engine/capture_state.hpp"
+
+namespace kivo::formats::pdf::engine::detail {
+namespace {
+
+constexpr unsigned kSimpleCodes = 256;
+// Codes of a composite font (CIDs) looked at at most.
+constexpr unsigned kMaxCids = 0x10000;
+constexpr int kSpace = 0x20;
+
+// The standard Macintosh order of TrueType glyphs: the names a 'post' table of format 1 gives.
+// clang-format off
+constexpr const char* kMacGlyphOrder[] = {
+    ".notdef", ".null", "nonmarkingreturn", "space", "exclam", "quotedbl", "numbersign", "dollar",
+    "percent", "ampersand", "quotesingle", "parenleft", "parenright", "asterisk", "plus", "comma",
+    "hyphen", "period", "slash", "zero", "one", "two", "three", "four", "five", "six", "seven",
+    "eight", "nine", "colon", "semicolon", "less", "equal", "greater", "question", "at", "A", "B",
+    "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U",
+    "V", "W", "X", "Y", "Z", "bracketleft", "backslash", "bracketright", "asciicircum",
+    "underscore", "grave", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n",
+    "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "braceleft", "bar", "braceright",
+    "asciitilde", "Adieresis", "Aring", "Ccedilla", "Eacute", "Ntilde", "Odieresis", "Udieresis",
+    "aacute", "agrave", "acircumflex", "adieresis", "atilde", "aring", "ccedilla", "eacute",
+    "egrave", "ecircumflex", "edieresis", "iacute", "igrave", "icircumflex", "idieresis", "ntilde",
+    "oacute", "ograve", "ocircumflex", "odieresis", "otilde", "uacute", "ugrave", "ucircumflex",
+    "udieresis", "dagger", "degree", "cent", "sterling", "section", "bullet", "paragraph",
+    "germandbls", "registered", "copyright", "trademark", "acute", "dieresis", "notequal", "AE",
+    "Oslash", "infinity", "plusminus", "lessequal", "greaterequal", "yen", "mu", "partialdiff",
+    "summation", "product", "pi", "integral", "ordfeminine", "ordmasculine", "Omega", "ae",
+    "oslash", "questiondown", "exclamdown", "logicalnot", "radical", "florin", "approxequal",
+    "Delta", "guillemotleft", "guillemotright", "ellipsis", "nonbreakingspace", "Agrave", "Atilde",
+    "Otilde", "OE", "oe", "endash", "emdash", "quotedblleft", "quotedblright", "quoteleft",
+    "quoteright", "divide", "lozenge", "ydieresis", "Ydieresis", "fraction", "currency",
+    "guilsinglleft", "guilsinglright", "fi", "fl", "daggerdbl", "periodcentered", "quotesinglbase",
+    "quotedblbase", "perthousand", "Acircumflex", "Ecircumflex", "Aacute", "Edieresis", "Egrave",
+    "Iacute", "Icircumflex", "Idieresis", "Igrave", "Oacute", "Ocircumflex", "apple", "Ograve",
+    "Uacute", "Ucircumflex", "Ugrave", "dotlessi", "circumflex", "tilde", "macron", "breve",
+    "dotaccent", "ring", "cedilla", "hungarumlaut", "ogonek", "caron", "Lslash", "lslash", "Scaron",
+    "scaron", "Zcaron", "zcaron", "brokenbar", "Eth", "eth", "Yacute", "yacute", "Thorn", "thorn",
+    "minus", "multiply", "onesuperior", "twosuperior", "threesuperior", "onehalf", "onequarter",
+    "threequarters", "franc", "Gbreve", "gbreve", "Idotaccent", "Scedilla", "scedilla", "Cacute",
+    "cacute", "Ccaron", "ccaron", "dcroat"};
+// clang-format on
+static_assert(std::size(kMacGlyphOrder) == 258);
+
+// What the font dictionary says that the reading needs, read once.
+struct FontFacts {
+  bool composite = false;
+  bool type3 = false;
+  // A composite TrueType font that is not embedded, shown by glyph index without any map.
+  bool glyph_indices_of_absent_font = false;
+  std::array<const char*, kSimpleCodes> differences{};  // names of a simple font's /Differences
+  const char* const* standard = nullptr;  // a non-symbolic simple font's standard encoding
+};
+
+// One code (a CID of a composite font) and what it reads as.
+struct Recovered {
+  unsigned key = 0;
+  GlyphNameChars chars;
+};
+
+bool is_marked(const pdf_cmap* cmap) {
+  return cmap != nullptr && std::strcmp(cmap->cmap_name, kRecoveredUnicodeName) == 0;
+}
+
+// May throw (MuPDF).
+void read_facts(fz_context* ctx, const pdf_font_desc* font, pdf_obj* font_dict, FontFacts& facts) {
+  pdf_obj* subtype = pdf_dict_get(ctx, font_dict, PDF_NAME(Subtype));
+  facts.composite = pdf_name_eq(ctx, subtype, PDF_NAME(Type0)) != 0;
+  facts.type3 = pdf_name_eq(ctx, subtype, PDF_NAME(Type3)) != 0;
+  if (facts.composite) {
+    pdf_obj* descendant =
+        pdf_array_get(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(DescendantFonts)), 0);
+    pdf_obj* to_gid = pdf_dict_get(ctx, descendant, PDF_NAME(CIDToGIDMap));
+    facts.glyph_indices_of_absent_font =
+        font->is_embedded == 0 && font->to_unicode == nullptr && font->cid_to_ucs == nullptr &&
+        pdf_name_eq(ctx, pdf_dict_get(ctx, descendant, PDF_NAME(Subtype)),
+                    PDF_NAME(CIDFontType2)) != 0 &&
+        (to_gid == nullptr || pdf_name_eq(ctx, to_gid, PDF_NAME(Identity)) != 0) &&
+        pdf_dict_get(ctx, font_dict, PDF_NAME(ToUnicode)) == nullptr;
+    return;
+  }
+  pdf_obj* encoding = pdf_dict_get(ctx, font_dict, PDF_NAME(Encoding));
+  pdf_obj* base = encoding;
+  if (pdf_is_dict(ctx, encoding)) {
+    base = pdf_dict_get(ctx, encoding, PDF_NAME(BaseEncoding));
+    pdf_obj* differences = pdf_dict_get(ctx, encoding, PDF_NAME(Differences));
+    const int length = pdf_array_len(ctx, differences);
+    int code = 0;
+    for (int idx = 0; idx < length; ++idx) {
+      pdf_obj* item = pdf_array_get(ctx, differences, idx);
+      if (pdf_is_int(ctx, item)) {
+        code = pdf_to_int(ctx, item);
+      } else if (pdf_is_name(ctx, item)) {
+        if (code >= 0 && code < static_cast<int>(kSimpleCodes))
+          facts.differences[static_cast<std::size_t>(code)] = pdf_to_name(ctx, item);
+        ++code;
+      }
+    }
+  }
+  if (facts.type3 || (font->flags & PDF_FD_SYMBOLIC) != 0)
+    return;
+  const std::string_view named = pdf_to_name(ctx, base);
+  if (named == "WinAnsiEncoding")
+    facts.standard = fz_glyph_name_from_win_ansi;
+  else if (named == "MacRomanEncoding")
+    facts.standard = fz_glyph_name_from_mac_roman;
+  else if (named == "MacExpertEncoding")
+    facts.standard = fz_glyph_name_from_mac_expert;
+  else
+    facts.standard = fz_glyph_name_from_adobe_standard;
+}
+
+bool read_facts_safely(fz_context* ctx, const pdf_font_desc* font, pdf_obj* font_dict,
+                       FontFacts& facts) noexcept {
+  bool ok = true;
+  fz_try(ctx) {
+    read_facts(ctx, font, font_dict, facts);
+  }
+  fz_catch(ctx) {
+    ok = false;
+  }
+  return ok;
+}
+
+bool is_readable(unsigned long ch) {
+  const bool private_use = (ch >= 0xE000 && ch <= 0xF8FF) || ch >= 0xF0000;
+  return ch >= 0x20 && ch <= 0x10FFFF && !(ch >= 0x7F && ch <= 0x9F) &&
+         !(ch >= 0xD800 && ch <= 0xDFFF) && !private_use;
+}
+
+GlyphNameChars one_char(int ch) {
+  GlyphNameChars out;
+  out.chars[0] = ch;
+  out.count = 1;
+  return out;
+}
+
+// The embedded font program, looked at under the library's FreeType lock.
+class Program {
+ public:
+  Program(fz_context* ctx, FT_Face face) : ctx_(ctx), face_(face) {}
+
+  bool present() const { return face_ != nullptr; }
+
+  // The character the program's Unicode cmap gives the glyph (the lowest of several), or 0.
+  // May throw (allocation).
+  char32_t unicode_of(unsigned gid) {
+    if (face_ == nullptr || gid == 0)
+      return 0;
+    if (!by_glyph_read_) {
+      by_glyph_read_ = true;
+      read_unicode_cmap();
+    }
+    return gid < by_glyph_.size() ? by_glyph_[gid] : 0;
+  }
+
+  // The characters of the program's own name of the glyph.
+  GlyphNameChars name_chars(unsigned gid) {
+    std::array<char, 64> name{};
+    if (face_ == nullptr || gid == 0 || !FT_HAS_GLYPH_NAMES(face_))
+      return {};
+    fz_lock(ctx_, FZ_LOCK_FREETYPE);
+    const FT_Error error = FT_Get_Glyph_Name(face_, gid, name.data(), name.size() - 1);
+    fz_unlock(ctx_, FZ_LOCK_FREETYPE);
+    return error == 0 ? glyph_name_chars(name.data()) : GlyphNameChars{};
+  }
+
+  // Whether the glyph is an outline that draws nothing.
+  bool is_blank(unsigned gid) {
+    if (face_ == nullptr || gid >= static_cast<unsigned>(face_->num_glyphs))
+      return false;
+    fz_lock(ctx_, FZ_LOCK_FREETYPE);
+    const FT_Error error =
+        FT_Load_Glyph(face_, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_IGNORE_TRANSFORM);
+    const bool blank = error == 0 && face_->glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
+                       face_->glyph->outline.n_contours == 0;
+    fz_unlock(ctx_, FZ_LOCK_FREETYPE);
+    return blank;
+  }
+
+  unsigned glyph_count() const {
+    return face_ == nullptr ? 0 : static_cast<unsigned>(face_->num_glyphs);
+  }
+
+ private:
+  void read_unicode_cmap() {
+    by_glyph_.assign(glyph_count(), 0);
+    fz_lock(ctx_, FZ_LOCK_FREETYPE);
+    FT_CharMap active = face_->charmap;
+    FT_CharMap unicode = nullptr;
+    for (int idx = 0; idx < face_->num_charmaps && unicode == nullptr; ++idx) {
+      if (face_->charmaps[idx]->encoding == FT_ENCODING_UNICODE)
+        unicode = face_->charmaps[idx];
+    }
+    if (unicode != nullptr && FT_Set_Charmap(face_, unicode) == 0) {
+      FT_UInt gid = 0;
+      for (FT_ULong ch = FT_Get_First_Char(face_, &gid); gid != 0;
+           ch = FT_Get_Next_Char(face_, ch, &gid)) {
+        if (gid < by_glyph_.size() && by_glyph_[gid] == 0 && is_readable(ch))
+          by_glyph_[gid] = static_cast<char32_t>(ch);
+      }
+      face_->charmap = active;  // the library looks glyphs up through the cmap it chose
+    }
+    fz_unlock(ctx_, FZ_LOCK_FREETYPE);
+  }
+
+  fz_context* ctx_;
+  FT_Face face_;
+  bool by_glyph_read_ = false;
+  std::vector<char32_t> by_glyph_;
+};
+
+// What the file holds for one code the library reads as U+FFFD, in order of trust; count 0 when
+// nothing. May throw (allocation).
+GlyphNameChars read_code(fz_context* ctx, pdf_font_desc* font, const FontFacts& facts,
+                         Program& program, unsigned key) {
+  if (!facts.composite && facts.differences[key] != nullptr) {
+    if (GlyphNameChars named = glyph_name_chars(facts.differences[key]); named.count > 0)
+      return named;
+  }
+  if (facts.glyph_indices_of_absent_font)
+    return key < std::size(kMacGlyphOrder) ? glyph_name_chars(kMacGlyphOrder[key])
+                                           : GlyphNameChars{};
+  const int gid = program.present() ? pdf_font_cid_to_gid(ctx, font, static_cast<int>(key)) : 0;
+  if (gid > 0) {
+    if (const char32_t ch = program.unicode_of(static_cast<unsigned>(gid)); ch != 0)
+      return one_char(static_cast<int>(ch));
+    if (GlyphNameChars named = program.name_chars(static_cast<unsigned>(gid)); named.count > 0)
+      return named;
+  }
+  if (facts.standard != nullptr && facts.differences[key] == nullptr &&
+      facts.standard[key] != nullptr) {
+    if (GlyphNameChars named = glyph_name_chars(facts.standard[key]); named.count > 0)
+      return named;
+  }
+  if (!facts.composite && key == kSpace && gid >= 0 && program.is_blank(static_cast<unsigned>(gid)))
+    return one_char(kSpace);
+  return {};
+}
+
+// The codes to look at: a simple font's 256; a composite font's CIDs up to its glyph count or its
+// CID-to-glyph map, when embedded and without any map to Unicode (a font with one leaves out
+// mostly CIDs it never shows, and walking tens of thousands of them for every such font would cost
+// more than the page), and the standard Macintosh order's when shown by glyph index.
+unsigned key_count(const pdf_font_desc* font, const FontFacts& facts, const Program& program) {
+  if (!facts.composite)
+    return kSimpleCodes;
+  if (facts.glyph_indices_of_absent_font)
+    return static_cast<unsigned>(std::size(kMacGlyphOrder));
+  if (font->is_embedded == 0 || font->to_unicode != nullptr || font->cid_to_ucs != nullptr)
+    return 0;
+  const std::size_t mapped = std::max<std::size_t>(font->cid_to_gid_len, program.glyph_count());
+  return static_cast<unsigned>(std::min<std::size_t>(mapped, kMaxCids));
+}
+
+// Wraps the font's map in one holding the recovered codes, marked as looked at. Nothing changes
+// when the library fails.
+void wrap_map(fz_context* ctx, pdf_font_desc* font, bool composite, const Recovered* items,
+              std::size_t count) noexcept {
+  pdf_cmap* wrapper = nullptr;
+  fz_var(wrapper);
+  fz_try(ctx) {
+    wrapper = pdf_new_cmap(ctx);
+    static_assert(sizeof(kRecoveredUnicodeName) <= sizeof(wrapper->cmap_name));
+    std::memcpy(wrapper->cmap_name, kRecoveredUnicodeName, sizeof(kRecoveredUnicodeName));
+    if (composite)
+      pdf_add_codespace(ctx, wrapper, 0, 0xFFFF, 2);
+    else
+      pdf_add_codespace(ctx, wrapper, 0, 0xFF, 1);
+    for (std::size_t idx = 0; idx < count; ++idx) {
+      const Recovered& item = items[idx];
+      if (item.chars.count == 1) {
+        pdf_map_range_to_range(ctx, wrapper, item.key, item.key, item.chars.chars[0]);
+      } else {
+        int chars[kMaxGlyphNameChars];
+        std::memcpy(chars, item.chars.chars.data(), sizeof(chars));
+        pdf_map_one_to_many(ctx, wrapper, item.key, chars, item.chars.count);
+      }
+    }
+    pdf_sort_cmap(ctx, wrapper);
+    // Codes not recovered read as the font's own map has them.
+    if (font->to_unicode != nullptr)
+      pdf_set_usecmap(ctx, wrapper, font->to_unicode);
+    pdf_drop_cmap(ctx, font->to_unicode);
+    font->to_unicode = wrapper;
+    wrapper = nullptr;
+  }
+  fz_always(ctx) {
+    pdf_drop_cmap(ctx, wrapper);
+  }
+  fz_catch(ctx) {
+    // Out of memory: the font keeps its own map, looked at again next time.
+  }
+}
+
+}  // namespace
+
+void recover_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) noexcept {
+  if (font == nullptr || font->font == nullptr || is_marked(font->to_unicode))
+    return;
+  FontFacts facts;
+  if (!read_facts_safely(ctx, font, font_dict, facts))
+    return;
+  std::vector<Recovered> recovered;
+  try {
+    Program program(ctx, font->is_embedded != 0
+                             ? static_cast<FT_Face>(fz_font_ft_face(ctx, font->font))
+                             : nullptr);
+    const unsigned keys = key_count(font, facts, program);
+    for (unsigned key = 0; key < keys; ++key) {
+      if (first_unicode(font, static_cast<int>(key)) != 0xFFFD)
+        continue;
+      if (GlyphNameChars chars = read_code(ctx, font, facts, program, key); chars.count > 0)
+        recovered.push_back(Recovered{key, chars});
+    }
+  } catch (...) {
+    return;  // out of memory: the font keeps its own map
+  }
+  wrap_map(ctx, font, facts.composite, recovered.data(), recovered.size());
+}
+
+void tell_unread_chars(CaptureState& state, PageContent& out) noexcept {
+  try {
+    std::map<std::uint32_t, std::size_t> unread;  // by font index, in font order
+    for (const TextChar& ch : out.chars) {
+      if (ch.unicode == 0xFFFD)
+        ++unread[ch.font];
+    }
+    for (const auto& [font, count] : unread) {
+      const std::string name = font < out.fonts.size() ? out.fonts[font].name : std::string();
+      out.warnings.push_back("Page content shows " + std::to_string(count) +
+                             " character(s) in font " + (name.empty() ? "(unnamed)" : name) +
+                             " whose glyphs the file gives no Unicode for; each reads as U+FFFD");
+    }
+  } catch (...) {
+    state.failed = true;
+  }
+}
+
+}  // namespace kivo::formats::pdf::engine::detail

@@ -1,0 +1,72 @@
+"""Characters whose Unicode only the font itself tells (an embedded program's cmap, glyph names over a /ToUnicode that
+maps them to nothing, a blank glyph at code 32, the glyph order of a TrueType font not embedded), read on both roads
+(the layout text and the decoded tree); a character truly unreadable keeps U+FFFD and is told. The fixture comes from
+tests/fixtures/make_unicode_recovery_fixtures.py; the shared files are described in ../shared/corpus/README.md."""
+
+import unicodedata
+
+import pytest
+
+from conftest import SHARED_CORPUS, open_text_fidelity as open_fixture, tree_texts
+
+import zirivar
+
+REALWORLD = SHARED_CORPUS / "pdf-realworld"
+
+# The fixture's lines, as each of its two pages shows them.
+FIXTURE_LINES = ["Allgäu Käferhofen 10", "Käfer © Müller", "Allgäu Käferhofen 10", "Lost \ufffd here", "2017"]
+
+
+def squeeze(text):
+    return " ".join(text.split())
+
+
+def test_fixture_lines_read_what_the_fonts_hold(fixtures):
+    doc = open_fixture(fixtures, "unicode_recovery.pdf")
+    for page in doc.pages():
+        assert [squeeze(line) for line in page.text().split("\n") if line.strip()] == FIXTURE_LINES
+    tree = squeeze(" ".join(tree_texts(doc)))
+    for line in FIXTURE_LINES:
+        assert tree.count(line) == (4 if line.startswith("Allg") else 2), (line, tree)
+
+
+def test_unreadable_glyph_is_told_once_per_page_and_font(fixtures):
+    doc = open_fixture(fixtures, "unicode_recovery.pdf")
+    told = [warning for warning in doc.warnings() if "U+FFFD" in warning]
+    assert told == [
+        f"[p{page}] PartialExtraction: Page content shows 1 character(s) in font Helvetica whose glyphs the file gives"
+        " no Unicode for; each reads as U+FFFD" for page in (0, 1)]
+    assert {"kind": "PartialExtraction", "count": 2} in doc.processability().degradations
+
+
+# (file, words the page shows)
+SHARED = [
+    ("issue5256.pdf", "printed circuit board feasible"),
+    ("issue15910.pdf", "Allgäu Käferhofen 10"),
+    ("issue7014.pdf", "Copyright © 2009 ACM"),
+    ("bug1365930.pdf", "2017"),
+]
+
+
+@pytest.mark.parametrize("name,words", SHARED, ids=[case[0] for case in SHARED])
+def test_shared_files_read_what_their_fonts_hold(name, words):
+    path = REALWORLD / name
+    if not path.exists():
+        pytest.skip(f"corpus file {name} not present")
+    doc = zirivar.Document.open(str(path))
+    text = doc.text()
+    assert "\ufffd" not in text
+    assert words in squeeze(text), (words, text)
+    assert words in squeeze(" ".join(tree_texts(doc)))
+
+
+def test_arabic_letters_under_editor_texts_read_whole():
+    path = REALWORLD / "issue19971.pdf"
+    if not path.exists():
+        pytest.skip("corpus file issue19971.pdf not present")
+    doc = zirivar.Document.open(str(path))
+    page = unicodedata.normalize("NFKC", doc.pages()[5].text())
+    tree = unicodedata.normalize("NFKC", " ".join(tree_texts(doc)))
+    for word in ("حفظ", "مجرد", "أكثر", "دراسة"):
+        assert word in page.split(), (word, page)
+        assert word in tree.split(), (word, tree)
