@@ -284,6 +284,16 @@ fz_device* new_capture_device(fz_context* ctx, CaptureState* state);
 pdf_processor* new_capture_processor(fz_context* ctx, pdf_document* doc, fz_device* dev,
                                      fz_default_colorspaces* colorspaces, CaptureState* state);
 
+// Runs the page through the wrapped run processor into `state` (content_capture.cpp), over
+// `content` (`size` bytes) in place of the page's own content streams when it is not nullptr, with
+// the library's messages going to the session's; false with the library's error in `error` when
+// the run failed. Whatever was captured before a failure stays in state.out.
+bool run_page_capture(Session& session, Ref page, int owner_num, CaptureState& state,
+                      ErrorText& error, const unsigned char* content, std::size_t size);
+
+// Adds the warnings of what one run over the page read past (Form XObjects nested too deep).
+void note_run_losses(const CaptureState& state, PageContent& out);
+
 // Runs the normal appearance of each of the page's annotations that a viewer shows (not hidden,
 // not no-view, not a pop-up, not in hidden optional content) through a processor of its own, after
 // the page content: their text is page text, where it shows. Paths and images of appearances are
