@@ -243,6 +243,19 @@ AnnotsView view_annots(fz_context* ctx, pdf_document* doc, int page_num) noexcep
   return view;
 }
 
+// Shim: object `number` of `doc` (the caller drops it), or nullptr when it cannot be loaded.
+pdf_obj* load_quietly(fz_context* ctx, pdf_document* doc, int number) noexcept {
+  pdf_obj* obj = nullptr;
+  fz_var(obj);
+  fz_try(ctx) {
+    obj = pdf_load_object(ctx, doc, number);
+  }
+  fz_catch(ctx) {
+    obj = nullptr;
+  }
+  return obj;
+}
+
 // Shim: the object number of the page's annotation `idx` (0 for one written directly into
 // /Annots), and whether it is a field to draw afresh.
 int annot_at(fz_context* ctx, pdf_document* doc, int page_num, int idx, bool form_asks,
@@ -265,13 +278,7 @@ int annot_at(fz_context* ctx, pdf_document* doc, int page_num, int idx, bool for
   }
   *wanted = false;
   if (number > 0) {
-    pdf_obj* annot = nullptr;
-    fz_try(ctx) {
-      annot = pdf_load_object(ctx, doc, number);
-    }
-    fz_catch(ctx) {
-      annot = nullptr;
-    }
+    pdf_obj* annot = load_quietly(ctx, doc, number);
     *wanted = annot != nullptr && wants_redraw_quietly(ctx, doc, annot, form_asks);
     pdf_drop_obj(ctx, annot);  // dropping never throws
   }
