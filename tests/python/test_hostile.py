@@ -974,6 +974,30 @@ def test_every_value_of_a_page_of_many_fields_is_read():
     assert answers_whatever_came_first("field_many.pdf")["warnings"] == []
 
 
+def test_a_page_of_fields_of_many_line_breaks_reads_in_bounded_time():
+    # 16 multi-line fields, each value 65,000 line breaks between two words, under the caps of a value and of a
+    # page: the library lays each line out scanning the rest of the value, and the page took minutes. Only the
+    # lines a field's box shows are laid out; the last words stand far below the boxes.
+    started = time.monotonic()
+    result = run_queries(HOSTILE / "field_many_line_breaks.pdf")
+    assert SANITIZED or time.monotonic() - started < 10
+    words = result["text"].split()
+    assert [word for word in words if word.startswith("First")] == [f"First{index}" for index in range(16)]
+    assert "Last" not in words
+    assert result["warnings"] == []
+
+
+def test_fields_whose_font_size_cannot_be_drawn_at_are_drawn_at_the_automatic_size_and_told():
+    # Default appearances setting -5, 1e30 and nan points (one of them on a multi-line field): each value was lost
+    # from the text without a word.
+    answers = run_alike("field_broken_font_sizes.pdf")["answers"]
+    assert answers["text"].split() == ["Readable", "Value0", "Value1", "Value2", "Value3"]
+    told = ("[p0] PartialExtraction: Form field font sizes no text can be drawn at: 4 field(s) drawn afresh at the"
+            " automatic size in place of the size their default appearance sets (the first -5)")
+    assert answers["warnings"] == [told]
+    assert answers_whatever_came_first("field_broken_font_sizes.pdf")["warnings"] == [told]
+
+
 # ---- one element the library cannot read costs that element, not its page ----
 
 @pytest.mark.parametrize("name, text, lost", [

@@ -97,13 +97,16 @@ struct ShownCode {
 // Form fields one page draws afresh at most (the library takes some 30 us a field); a page listing
 // more shows the rest as they stand, with a warning.
 inline constexpr std::size_t kMaxRedrawnFields = 4096;
-// Bytes of a field's value drawn afresh at most: the library lays a multi-line value out in time
-// quadratic in its length (1.6 MB of short lines took 18 s), and a field's box shows far less than
-// this (a page-sized box holds about 50,000 characters of 6 pt text). The rest is not drawn.
+// Bytes of a field's value drawn afresh at most: a field's box shows far less than this (a
+// page-sized box holds about 50,000 characters of 6 pt text). The rest is not drawn.
 inline constexpr std::size_t kMaxDrawnValueBytes = std::size_t{64} << 10;
 // The same for all the fields of one page together, so that a page of thousands of long values
 // costs no more than a few of them.
 inline constexpr std::size_t kMaxDrawnPageValueBytes = std::size_t{1} << 20;
+// The library's work laying out the lines of one multi-line value (lines times bytes; see
+// field_values.hpp), and of all the fields of a page, at most: some 30 ms and 0.3 s.
+inline constexpr std::size_t kMaxFieldLayoutWork = std::size_t{1} << 22;
+inline constexpr std::size_t kMaxPageLayoutWork = std::size_t{1} << 25;
 
 // What drawing a page's form fields afresh did (redraw_page_fields).
 struct FieldRedraw {
@@ -111,6 +114,10 @@ struct FieldRedraw {
   std::size_t left_out = 0;           // fields to draw afresh past kMaxRedrawnFields
   std::size_t values_cut = 0;         // fields drawn with only a part of their values
   std::size_t longest_cut_value = 0;  // the longest of those values, in bytes
+  // Fields whose default appearance sets a font size no text can be drawn at, drawn at the
+  // automatic size instead, and the first such size.
+  std::size_t sizes_replaced = 0;
+  float first_size_replaced = 0.0F;
 };
 
 struct CaptureState {
@@ -316,8 +323,10 @@ pdf_obj* normal_appearance(fz_context* ctx, pdf_obj* annot);
 // or shows no text. The library's own appearance synthesis writes the new appearances into the
 // session's document (its objects in memory; the file's bytes are never written), and the session
 // remembers them: a field drawn afresh by an earlier capture in the session is taken as it was
-// drawn then. A value longer than kMaxDrawnValueBytes is drawn up to there; a comb field whose
-// cells are too narrow for its letters is drawn as plain text. Check boxes, radio buttons, push
+// drawn then. A value longer than kMaxDrawnValueBytes is drawn up to there, a multi-line one
+// only to the last line its box shows (field_values.hpp); a comb field whose cells are too narrow
+// for its letters is drawn as plain text; a field whose font size no text can be drawn at is drawn
+// at the automatic size. Check boxes, radio buttons, push
 // buttons, signatures, password fields, fields a viewer does not show and widgets written directly
 // into /Annots keep what they have. Anything the library cannot do leaves the fields as they were.
 // May throw std::bad_alloc (outside any library frame).

@@ -13,6 +13,7 @@
 #include "formats/pdf/engine/content_capture.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -646,6 +647,15 @@ void note_field_losses(const FieldRedraw& fields, PageContent& out) {
                            std::to_string(kMaxDrawnValueBytes) + " bytes a value and " +
                            std::to_string(kMaxDrawnPageValueBytes) + " a page; the longest value " +
                            std::to_string(fields.longest_cut_value) + " bytes)");
+  }
+  if (fields.sizes_replaced > 0) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%g", static_cast<double>(fields.first_size_replaced));
+    out.warnings.push_back("Form field font sizes no text can be drawn at: " +
+                           std::to_string(fields.sizes_replaced) +
+                           " field(s) drawn afresh at the automatic size in place of the size their "
+                           "default appearance sets (the first " +
+                           std::string(size) + ")");
   }
 }
 
