@@ -1025,3 +1025,28 @@ def test_an_element_the_library_cannot_read_leaves_the_rest_of_its_page(name, te
     after = answers_whatever_came_first(name)
     assert after["text"] == text and after["warnings"] == answers["warnings"]
     assert "blockers=0" in after["report"] and "pages_with_content=1/1" in after["report"], after["report"]
+
+
+@pytest.mark.parametrize("name, text, library_said", [
+    # The wide inline image inside a tiling pattern filling a rectangle.
+    ("wide_image_in_pattern.pdf", "Readable\nAfter image", "image is too wide"),
+    # The same inside the group of a soft mask, which the library runs at every drawing under the mask.
+    ("wide_image_in_soft_mask.pdf", "Readable\nAfter image", "image is too wide"),
+    # The same inside a Form XObject whose content decodes to more than 100 MB, too large to copy: the form keeps
+    # what it drew before the image.
+    ("wide_image_in_big_form.pdf", "Readable\nIn big form\nAfter image",
+     "compression bomb detected; image is too wide"),
+])
+def test_an_image_the_library_cannot_read_where_content_is_not_copied_costs_only_its_operator(
+        name, text, library_said):
+    # Each ended its page (its text lost) where the page is read from copies of its content without such images:
+    # the library runs these places itself, so the operator drawing them is skipped instead.
+    answers = run_alike(name)["answers"]
+    assert answers["text"] == text
+    assert answers["warnings"] == [
+        "[p0] MalformedContent: Page 0: errors in the page's content: " + library_said,
+        "[p0] PartialExtraction: Page content read without what the library cannot read: 1 inline image(s) wider or"
+        " higher than 65536 pixels skipped; the rest of the page is read"]
+    after = answers_whatever_came_first(name)
+    assert after["text"] == text and after["warnings"] == answers["warnings"]
+    assert "blockers=0" in after["report"] and "pages_with_content=1/1" in after["report"], after["report"]

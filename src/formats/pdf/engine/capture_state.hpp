@@ -194,6 +194,8 @@ struct CaptureState {
   std::size_t saved_followed_floor = 0;  // a form's Q cannot restore what was saved before it
   // Soft masks open: what is drawn into a mask shapes what follows but is never seen itself.
   int mask_depth = 0;
+  // The capture device of the run (owned by the run).
+  fz_device* device = nullptr;
 
   // The last text object captured, so fill+stroke (Tr 2) does not capture twice. A reference is held
   // (released by forget_text / the device's drop) so that no later text object can take its address:
@@ -251,6 +253,11 @@ struct CaptureState {
   std::unordered_set<int> forms_repaired;
   std::size_t inline_images_taken_out = 0;
   std::size_t operands_taken_out = 0;
+  // Operators of that capture skipped for an image the library cannot read (inside a pattern, a
+  // soft mask or a form too large to copy; content_capture.cpp), and whether an operator that may
+  // be skipped is running.
+  std::size_t images_skipped = 0;
+  bool skipping = false;
 
   // The page's visible box: characters whose box centre lies outside it are not captured.
   std::optional<Box> visible;

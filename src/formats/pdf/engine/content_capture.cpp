@@ -235,10 +235,16 @@ void wrap_do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_ob
   const FollowedState followed = state->followed;
   const std::size_t saved = state->saved_followed.size();
   const std::size_t floor = std::exchange(state->saved_followed_floor, saved);
+  // Graphics states the form's content saved and left saved when it failed: the library does not
+  // restore them, and they are restored here, so that the page's content after the form (read on
+  // when a failed page is read again) is drawn in its own state.
+  std::size_t left_saved = 0;
+  fz_var(left_saved);
   fz_try(ctx) {
     state->orig_do_form(ctx, proc, name, copy != nullptr ? copy : form, page_resources);
   }
   fz_always(ctx) {
+    left_saved = state->saved_followed.size() - saved;
     pdf_drop_obj(ctx, copy);
     state->resource_stack.pop_back();
     state->followed = followed;
@@ -252,6 +258,10 @@ void wrap_do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_ob
     state->marked_past_depth = marked_past_depth;
   }
   fz_catch(ctx) {
+    if (state->repair_forms) {
+      for (; left_saved > 0; --left_saved)
+        state->orig_big_q(ctx, proc);
+    }
     fz_rethrow(ctx);
   }
 }
@@ -350,17 +360,75 @@ void wrap_tj_array(fz_context* ctx, pdf_processor* proc, pdf_obj* array) {
     fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
 }
 
+// Whether the library's error is about an image it cannot read (wider or higher than it decodes).
+bool unreadable_image(const char* message) noexcept {
+  return message != nullptr && (std::strstr(message, "image is too wide") != nullptr ||
+                                std::strstr(message, "image is too high") != nullptr);
+}
+
+// Where an operator that may be skipped starts: how deep the device's clips and masks and the
+// saved graphics states stand. Plain.
+struct SkipPoint {
+  int device_depth = 0;
+  int mask_depth = 0;
+  std::size_t saved_states = 0;
+};
+
+SkipPoint skip_point(const CaptureState& state) noexcept {
+  return SkipPoint{state.device != nullptr ? state.device->container_len : 0, state.mask_depth,
+                   state.saved_followed.size()};
+}
+
+// After a skipped operator: closes what it left open (the clip of a pattern's fill, a mask being
+// drawn, the graphics states its content saved) and drops the current soft mask, whose group
+// would otherwise fail again at every later drawing. What is drawn under a mask is captured all
+// the same, so dropping it loses nothing. May throw (MuPDF).
+void return_to(fz_context* ctx, pdf_processor* proc, CaptureState& state, SkipPoint point) {
+  if (state.device != nullptr && state.device->container_len > point.device_depth)
+    state.device->container_len = point.device_depth;
+  state.mask_depth = std::min(state.mask_depth, point.mask_depth);
+  for (std::size_t left = state.saved_followed.size(); left > point.saved_states; --left)
+    state.counted.op_Q(ctx, proc);
+  if (state.counted.op_gs_SMask != nullptr)
+    state.counted.op_gs_SMask(ctx, proc, nullptr, nullptr, nullptr, 0);
+}
+
 // Operator counting: every handler of the processor is put behind one that counts the operator
 // against the page's budget and stops the run once it is spent (operators that draw nothing reach
 // no other check).
 template <auto Field, typename... Args>
 void counted_op(fz_context* ctx, pdf_processor* proc, Args... args) {
-  CaptureState& state = *tls_capture;
-  if (++state.operators > kMaxPageOperators || state.over_budget) {
-    state.over_budget = true;
+  CaptureState* state = tls_capture;
+  if (++state->operators > kMaxPageOperators || state->over_budget) {
+    state->over_budget = true;
     fz_throw(ctx, FZ_ERROR_ABORT, "page content budget exceeded");
   }
-  (state.counted.*Field)(ctx, proc, args...);
+  if (!state->repair_forms || state->skipping) {
+    (state->counted.*Field)(ctx, proc, args...);
+    return;
+  }
+  // While a failed page is read again, an operator that fails on an image the library cannot read
+  // is skipped and the page goes on: a fill with a tiling pattern, a soft mask or a form whose
+  // content holds one (a pattern's or a mask's content, or a form's too large to copy, is run by
+  // the library itself, not from a copy without it). Any other failure still ends the page. Only
+  // the outermost operator is guarded (one of the page's own content), so that nesting costs the
+  // library no more of its error frames than one.
+  const SkipPoint point = skip_point(*state);
+  state->skipping = true;
+  fz_try(ctx) {
+    (state->counted.*Field)(ctx, proc, args...);
+  }
+  fz_always(ctx) {
+    state->skipping = false;
+  }
+  fz_catch(ctx) {
+    if (state->failed || state->over_budget || fz_caught(ctx) == FZ_ERROR_ABORT ||
+        !unreadable_image(fz_caught_message(ctx))) {
+      fz_rethrow(ctx);
+    }
+    ++state->images_skipped;
+    return_to(ctx, proc, *state, point);
+  }
 }
 
 template <auto Field, typename... Args>
@@ -513,6 +581,7 @@ bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_n
     state->page_resources = resources;
     state->doc = doc;
     dev = new_capture_device(ctx, state);
+    state->device = dev;
     base_colorspaces = fz_new_default_colorspaces(ctx);
     colorspaces = pdf_update_default_colorspaces(ctx, base_colorspaces, resources);
     fz_set_default_colorspaces(ctx, dev, colorspaces);
@@ -541,6 +610,7 @@ bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_n
     fz_drop_buffer(ctx, replacement);
     pdf_drop_obj(ctx, first_streams);
     pdf_drop_processor(ctx, proc);
+    state->device = nullptr;
     fz_drop_device(ctx, dev);
     fz_drop_default_colorspaces(ctx, colorspaces);
     fz_drop_default_colorspaces(ctx, base_colorspaces);

@@ -163,8 +163,9 @@ bool recapture_without_unreadable_elements(const Recapture& how, PageContent& ou
     return recapture_from(
         how, content, true,
         [images, operands](const CaptureState& state) {
-          return unreadable_elements_warning(images + state.inline_images_taken_out,
-                                             operands + state.operands_taken_out);
+          return unreadable_elements_warning(
+              images + state.inline_images_taken_out + state.images_skipped,
+              operands + state.operands_taken_out);
         },
         out);
   } catch (...) {
