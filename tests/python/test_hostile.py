@@ -574,6 +574,33 @@ def test_links_to_distinct_urls_over_the_whole_sheet_that_no_cell_shows_are_told
             " the link of the smallest range holding it") in answers["warnings"]
 
 
+DOCX_UNRESOLVED = ("[p0] UnresolvedRelationship: DOCX body flow on page 0 references hyperlink relationship"
+                   " 'rIdNone{}' which was not found in document relationships")
+XLSX_UNRESOLVED = ("[p0] UnresolvedRelationship: Hyperlink relationship 'rIdNone{}' could not be resolved for sheet"
+                   " 'Links'")
+ALIKE_LEFT = "; 199980 more warnings like it but for their numbers not listed"
+
+
+@pytest.mark.parametrize("suffix, generator, distinct, told", [
+    (".docx", hostile_docx, False, [DOCX_UNRESOLVED.format("") + " in 200000 places"]),
+    (".docx", hostile_docx, True, [DOCX_UNRESOLVED.format(0) + ALIKE_LEFT, DOCX_UNRESOLVED.format(19)]),
+    (".xlsx", hostile_xlsx, False, [XLSX_UNRESOLVED.format("") + " in 200000 places"]),
+    (".xlsx", hostile_xlsx, True, [XLSX_UNRESOLVED.format(0) + ALIKE_LEFT, XLSX_UNRESOLVED.format(19)]),
+])
+def test_warnings_of_many_links_without_relationships_stay_few(tmp_path, suffix, generator, distinct, told):
+    # 200,000 links whose relationship the package does not hold gave a warning each (279 MB of warnings): one
+    # warning said by many links is told once with their count, and of those alike but for their numbers the
+    # first 20 are listed.
+    path = tmp_path / f"links_without_relationships{suffix}"
+    path.write_bytes(generator.links_without_relationships(200_000, distinct))
+    warnings = run_damaged(path)["answers"]["warnings"]
+    assert all(warning in warnings for warning in told), warnings[:30]
+    assert len(warnings) < 30, len(warnings)
+    if suffix == ".docx":
+        assert ("[p0] UnresolvedRelationship: DOCX body flow on page 0 contains 200000 unresolved relationships; some"
+                " hyperlink or drawing targets could not be resolved") in warnings
+
+
 def test_a_worksheet_part_named_by_many_sheets_is_read_once():
     # One worksheet part named by 3,000 sheets: 31 s for the text when it was read for each. It is
     # read for the first; the others keep their page and name.

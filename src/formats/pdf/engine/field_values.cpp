@@ -13,7 +13,9 @@ namespace {
 constexpr float kNarrowestLetterEm = 0.18F;
 constexpr float kClosestLinesEm = 0.9F;
 
-bool is_line_break(char ch) noexcept { return ch == '\n' || ch == '\r'; }
+bool is_line_break(char ch) noexcept {
+  return ch == '\n' || ch == '\r';
+}
 
 // The advance of the character starting with byte `ch`, in points, reckoned as narrow as a letter
 // can be: a control character draws nothing, a UTF-8 continuation byte belongs to the character
@@ -64,15 +66,15 @@ std::optional<float> number_of(std::string_view token) noexcept {
 
 ShownPart shown_part(std::string_view value, const FieldBox& box, std::size_t work_allowed) {
   ShownPart part;
-  const float size = box.font_size > 0.0F && std::isfinite(box.font_size)
-                         ? box.font_size
-                         : kAutomaticMultiLineSize;
+  const float size = box.font_size > 0.0F && std::isfinite(box.font_size) ? box.font_size
+                                                                          : kAutomaticMultiLineSize;
   const float height = std::isfinite(box.height) ? std::max(box.height, 0.0F) : 0.0F;
   const float width = std::isfinite(box.width) ? std::max(box.width, 0.0F) : 0.0F;
   // Two lines more than fit whole: one cut by the box's bottom, one whose top just shows.
   const double fit = std::floor(static_cast<double>(height) / (size * kClosestLinesEm)) + 2.0;
-  const std::size_t lines_shown =
-      fit < static_cast<double>(value.size()) + 1.0 ? static_cast<std::size_t>(fit) : value.size() + 1;
+  const std::size_t lines_shown = fit < static_cast<double>(value.size()) + 1.0
+                                      ? static_cast<std::size_t>(fit)
+                                      : value.size() + 1;
   const float letter = size * kNarrowestLetterEm;
   std::size_t lines = 0;
   while (part.bytes < value.size() && lines < lines_shown) {
@@ -98,7 +100,8 @@ std::optional<FontSizeToken> broken_font_size(std::string_view appearance,
     const std::size_t start = appearance.find_first_not_of(kWhiteSpace, at);
     if (start == std::string_view::npos)
       break;
-    const std::size_t end = std::min(appearance.find_first_of(kWhiteSpace, start), appearance.size());
+    const std::size_t end =
+        std::min(appearance.find_first_of(kWhiteSpace, start), appearance.size());
     at = end;
     const std::string_view token = appearance.substr(start, end - start);
     if (token.front() == '/')

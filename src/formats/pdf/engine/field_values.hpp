@@ -26,7 +26,7 @@ struct FieldBox {
 
 // The start of a multi-line value to hand to the library.
 struct ShownPart {
-  std::size_t bytes = 0;  // the length of that start, at a line's start or the value's end
+  std::size_t bytes = 0;   // the length of that start, at a line's start or the value's end
   bool cut_short = false;  // the work bound ended it before the lines the box shows
   std::size_t work = 0;    // the library's layout work for it: lines times bytes
 };
