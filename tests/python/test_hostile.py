@@ -574,6 +574,33 @@ def test_links_to_distinct_urls_over_the_whole_sheet_that_no_cell_shows_are_told
             " the link of the smallest range holding it") in answers["warnings"]
 
 
+DOCX_UNRESOLVED = ("[p0] UnresolvedRelationship: DOCX body flow on page 0 references hyperlink relationship"
+                   " 'rIdNone{}' which was not found in document relationships")
+XLSX_UNRESOLVED = ("[p0] UnresolvedRelationship: Hyperlink relationship 'rIdNone{}' could not be resolved for sheet"
+                   " 'Links'")
+ALIKE_LEFT = "; 199980 more warnings like it but for their numbers not listed"
+
+
+@pytest.mark.parametrize("suffix, generator, distinct, told", [
+    (".docx", hostile_docx, False, [DOCX_UNRESOLVED.format("") + " in 200000 places"]),
+    (".docx", hostile_docx, True, [DOCX_UNRESOLVED.format(0) + ALIKE_LEFT, DOCX_UNRESOLVED.format(19)]),
+    (".xlsx", hostile_xlsx, False, [XLSX_UNRESOLVED.format("") + " in 200000 places"]),
+    (".xlsx", hostile_xlsx, True, [XLSX_UNRESOLVED.format(0) + ALIKE_LEFT, XLSX_UNRESOLVED.format(19)]),
+])
+def test_warnings_of_many_links_without_relationships_stay_few(tmp_path, suffix, generator, distinct, told):
+    # 200,000 links whose relationship the package does not hold gave a warning each (279 MB of warnings): one
+    # warning said by many links is told once with their count, and of those alike but for their numbers the
+    # first 20 are listed.
+    path = tmp_path / f"links_without_relationships{suffix}"
+    path.write_bytes(generator.links_without_relationships(200_000, distinct))
+    warnings = run_damaged(path)["answers"]["warnings"]
+    assert all(warning in warnings for warning in told), warnings[:30]
+    assert len(warnings) < 30, len(warnings)
+    if suffix == ".docx":
+        assert ("[p0] UnresolvedRelationship: DOCX body flow on page 0 contains 200000 unresolved relationships; some"
+                " hyperlink or drawing targets could not be resolved") in warnings
+
+
 def test_a_worksheet_part_named_by_many_sheets_is_read_once():
     # One worksheet part named by 3,000 sheets: 31 s for the text when it was read for each. It is
     # read for the first; the others keep their page and name.
@@ -989,6 +1016,30 @@ def test_every_value_of_a_page_of_many_fields_is_read():
     assert answers_whatever_came_first("field_many.pdf")["warnings"] == []
 
 
+def test_a_page_of_fields_of_many_line_breaks_reads_in_bounded_time():
+    # 16 multi-line fields, each value 65,000 line breaks between two words, under the caps of a value and of a
+    # page: the library lays each line out scanning the rest of the value, and the page took minutes. Only the
+    # lines a field's box shows are laid out; the last words stand far below the boxes.
+    started = time.monotonic()
+    result = run_queries(HOSTILE / "field_many_line_breaks.pdf")
+    assert SANITIZED or time.monotonic() - started < 10
+    words = result["text"].split()
+    assert [word for word in words if word.startswith("First")] == [f"First{index}" for index in range(16)]
+    assert "Last" not in words
+    assert result["warnings"] == []
+
+
+def test_fields_whose_font_size_cannot_be_drawn_at_are_drawn_at_the_automatic_size_and_told():
+    # Default appearances setting -5, 1e30 and nan points (one of them on a multi-line field): each value was lost
+    # from the text without a word.
+    answers = run_alike("field_broken_font_sizes.pdf")["answers"]
+    assert answers["text"].split() == ["Readable", "Value0", "Value1", "Value2", "Value3"]
+    told = ("[p0] PartialExtraction: Form field font sizes no text can be drawn at: 4 field(s) drawn afresh at the"
+            " automatic size in place of the size their default appearance sets (the first -5)")
+    assert answers["warnings"] == [told]
+    assert answers_whatever_came_first("field_broken_font_sizes.pdf")["warnings"] == [told]
+
+
 # ---- one element the library cannot read costs that element, not its page ----
 
 @pytest.mark.parametrize("name, text, lost", [
@@ -1013,6 +1064,31 @@ def test_an_element_the_library_cannot_read_leaves_the_rest_of_its_page(name, te
     answers = run_alike(name)["answers"]
     assert answers["text"] == text
     assert answers["warnings"] == ["[p0] PartialExtraction: " + lost]
+    after = answers_whatever_came_first(name)
+    assert after["text"] == text and after["warnings"] == answers["warnings"]
+    assert "blockers=0" in after["report"] and "pages_with_content=1/1" in after["report"], after["report"]
+
+
+@pytest.mark.parametrize("name, text, library_said", [
+    # The wide inline image inside a tiling pattern filling a rectangle.
+    ("wide_image_in_pattern.pdf", "Readable\nAfter image", "image is too wide"),
+    # The same inside the group of a soft mask, which the library runs at every drawing under the mask.
+    ("wide_image_in_soft_mask.pdf", "Readable\nAfter image", "image is too wide"),
+    # The same inside a Form XObject whose content decodes to more than 100 MB, too large to copy: the form keeps
+    # what it drew before the image.
+    ("wide_image_in_big_form.pdf", "Readable\nIn big form\nAfter image",
+     "compression bomb detected; image is too wide"),
+])
+def test_an_image_the_library_cannot_read_where_content_is_not_copied_costs_only_its_operator(
+        name, text, library_said):
+    # Each ended its page (its text lost) where the page is read from copies of its content without such images:
+    # the library runs these places itself, so the operator drawing them is skipped instead.
+    answers = run_alike(name)["answers"]
+    assert answers["text"] == text
+    assert answers["warnings"] == [
+        "[p0] MalformedContent: Page 0: errors in the page's content: " + library_said,
+        "[p0] PartialExtraction: Page content read without what the library cannot read: 1 inline image(s) wider or"
+        " higher than 65536 pixels skipped; the rest of the page is read"]
     after = answers_whatever_came_first(name)
     assert after["text"] == text and after["warnings"] == answers["warnings"]
     assert "blockers=0" in after["report"] and "pages_with_content=1/1" in after["report"], after["report"]

@@ -207,6 +207,15 @@ def story_named_many_times(kind="header", relationships=1_000, paragraphs=1_000)
     })
 
 
+def links_without_relationships(count=200_000, distinct=False):
+    """`count` one-word paragraphs, each a hyperlink whose relationship the package does not hold (it has no
+    relationship part): all naming one id, or each an id of its own when `distinct`."""
+    rels = 'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+    body = "".join(f'<w:p><w:hyperlink r:id="rIdNone{index if distinct else ""}"><w:r><w:t>link{index}</w:t></w:r>'
+                   "</w:hyperlink></w:p>" for index in range(count))
+    return package({"word/document.xml": f"<w:document {W} {rels}><w:body>{body}</w:body></w:document>"})
+
+
 def document(body):
     return f'<w:document {W}><w:body>{body}</w:body></w:document>'.encode()
 

@@ -114,6 +114,17 @@ def distinct_whole_sheet_links(count=200_000):
                                                for index in range(count)])
 
 
+def links_without_relationships(count=200_000, distinct=False):
+    """`count` links over the cells of a 10 x 10 sheet whose relationships the sheet does not hold: all naming one
+    id, or each an id of its own when `distinct`."""
+    elements = "".join(f'<hyperlink ref="A{index % 10 + 1}" r:id="rIdNone{index if distinct else ""}"/>'
+                       for index in range(count))
+    parts = workbook([("Links", grid_cells(10, 10))], after_data=f"<hyperlinks>{elements}</hyperlinks>")
+    parts["xl/worksheets/sheet1.xml"] = parts["xl/worksheets/sheet1.xml"].replace(f"<worksheet {MAIN}>",
+                                                                                  f"<worksheet {MAIN} {REL}>")
+    return package(parts)
+
+
 def grid_cells(rows, cols):
     """`rows` x `cols` numeric cells from A1 (placed by their order, without references), each
     holding its column number."""

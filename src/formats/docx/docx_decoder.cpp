@@ -10,6 +10,7 @@
 #include "formats/docx/rels.hpp"
 #include "formats/docx/styles.hpp"
 #include "model/number_text.hpp"
+#include "model/repeated_warnings.hpp"
 #include "model/str_cat.hpp"
 
 namespace kivo::formats::docx {
@@ -241,6 +242,7 @@ Result<model::DecodeResult> DocxDecoder::decode_package(std::span<const std::byt
     warnings.push_back(
         Warning{std::move(*warning), std::nullopt, WarningKind::ApproximatePagination});
 
+  model::fold_repeated_warnings(warnings, model::kRepeatedWarningElements);
   result.metadata = make_metadata(bytes.size(), decision);
   return result;
 }

@@ -10,6 +10,7 @@
 #include "formats/html/dom.hpp"
 #include "formats/html/walker.hpp"
 #include "model/str_cat.hpp"
+#include "model/repeated_warnings.hpp"
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 
@@ -187,6 +188,7 @@ Result<model::DecodeResult> HtmlDecoder::decode(std::vector<std::byte> bytes) co
         0u, model::WarningKind::TruncatedContent});
   }
   walk_dom(tree, result.primitives, result.warnings);
+  model::fold_repeated_warnings(result.warnings, model::kRepeatedWarningElements);
   result.metadata = metadata_of(tree, bytes.size());
   result.images = images_of(result.primitives);
   return result;

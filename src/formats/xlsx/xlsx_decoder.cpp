@@ -6,6 +6,7 @@
 
 #include "formats/xlsx/sheets/package.hpp"
 #include "formats/xlsx/sheets/sheet_loop.hpp"
+#include "model/repeated_warnings.hpp"
 
 namespace kivo::formats::xlsx {
 
@@ -73,6 +74,7 @@ Result<model::DecodeResult> XlsxDecoder::decode_passing_on(
   Result<uint32_t> processed = sheets::process_sheets(bytes, receiver, result.warnings);
   if (!processed)
     return std::move(processed).error();
+  model::fold_repeated_warnings(result.warnings, model::kRepeatedWarningElements);
   result.metadata = workbook_metadata(bytes.size(), *processed);
   return result;
 }
@@ -82,6 +84,7 @@ Result<model::DecodeResult> XlsxDecoder::decode_borrowed(std::span<const std::by
   Result<uint32_t> processed = sheets::process_sheets(bytes, result.primitives, result.warnings);
   if (!processed)
     return std::move(processed).error();
+  model::fold_repeated_warnings(result.warnings, model::kRepeatedWarningElements);
   result.metadata = workbook_metadata(bytes.size(), *processed);
   return result;
 }

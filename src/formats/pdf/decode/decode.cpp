@@ -25,6 +25,7 @@
 #include "formats/pdf/pages/text_slant.hpp"
 #include "formats/pdf/pages/text/language.hpp"
 #include "formats/pdf/resources.hpp"
+#include "model/repeated_warnings.hpp"
 #include "model/str_cat.hpp"
 #include "model/unicode_text.hpp"
 #include "formats/pdf/tagged/load.hpp"
@@ -401,6 +402,7 @@ Result<model::DecodeResult> PdfDecoder::decode_pages(std::span<const std::byte> 
       apply_inferred_language(primitives, *tag);
     }
   }
+  model::fold_repeated_warnings(warnings, model::kRepeatedWarningElements);
   result.metadata = metadata::document_metadata(document, file_size, std::move(dimensions));
   if (finished != nullptr && handed_on < primitives.size())
     (*finished)(std::span<model::Primitive>(primitives).subspan(handed_on));

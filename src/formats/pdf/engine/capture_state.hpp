@@ -98,13 +98,16 @@ struct ShownCode {
 // Form fields one page draws afresh at most (the library takes some 30 us a field); a page listing
 // more shows the rest as they stand, with a warning.
 inline constexpr std::size_t kMaxRedrawnFields = 4096;
-// Bytes of a field's value drawn afresh at most: the library lays a multi-line value out in time
-// quadratic in its length (1.6 MB of short lines took 18 s), and a field's box shows far less than
-// this (a page-sized box holds about 50,000 characters of 6 pt text). The rest is not drawn.
+// Bytes of a field's value drawn afresh at most: a field's box shows far less than this (a
+// page-sized box holds about 50,000 characters of 6 pt text). The rest is not drawn.
 inline constexpr std::size_t kMaxDrawnValueBytes = std::size_t{64} << 10;
 // The same for all the fields of one page together, so that a page of thousands of long values
 // costs no more than a few of them.
 inline constexpr std::size_t kMaxDrawnPageValueBytes = std::size_t{1} << 20;
+// The library's work laying out the lines of one multi-line value (lines times bytes; see
+// field_values.hpp), and of all the fields of a page, at most: some 30 ms and 0.3 s.
+inline constexpr std::size_t kMaxFieldLayoutWork = std::size_t{1} << 22;
+inline constexpr std::size_t kMaxPageLayoutWork = std::size_t{1} << 25;
 
 // What drawing a page's form fields afresh did (redraw_page_fields).
 struct FieldRedraw {
@@ -112,6 +115,10 @@ struct FieldRedraw {
   std::size_t left_out = 0;           // fields to draw afresh past kMaxRedrawnFields
   std::size_t values_cut = 0;         // fields drawn with only a part of their values
   std::size_t longest_cut_value = 0;  // the longest of those values, in bytes
+  // Fields whose default appearance sets a font size no text can be drawn at, drawn at the
+  // automatic size instead, and the first such size.
+  std::size_t sizes_replaced = 0;
+  float first_size_replaced = 0.0F;
 };
 
 struct CaptureState {
@@ -188,6 +195,8 @@ struct CaptureState {
   std::size_t saved_followed_floor = 0;  // a form's Q cannot restore what was saved before it
   // Soft masks open: what is drawn into a mask shapes what follows but is never seen itself.
   int mask_depth = 0;
+  // The capture device of the run (owned by the run).
+  fz_device* device = nullptr;
 
   // The last text object captured, so fill+stroke (Tr 2) does not capture twice. A reference is held
   // (released by forget_text / the device's drop) so that no later text object can take its address:
@@ -245,6 +254,11 @@ struct CaptureState {
   std::unordered_set<int> forms_repaired;
   std::size_t inline_images_taken_out = 0;
   std::size_t operands_taken_out = 0;
+  // Operators of that capture skipped for an image the library cannot read (inside a pattern, a
+  // soft mask or a form too large to copy; content_capture.cpp), and whether an operator that may
+  // be skipped is running.
+  std::size_t images_skipped = 0;
+  bool skipping = false;
 
   // The page's visible box: characters whose box centre lies outside it are not captured.
   std::optional<Box> visible;
@@ -285,6 +299,19 @@ fz_device* new_capture_device(fz_context* ctx, CaptureState* state);
 pdf_processor* new_capture_processor(fz_context* ctx, pdf_document* doc, fz_device* dev,
                                      fz_default_colorspaces* colorspaces, CaptureState* state);
 
+// Runs the page through the wrapped run processor into `state` (content_capture.cpp), over
+// `content` (`size` bytes) in place of the page's own content streams when it is not nullptr, with
+// the library's messages going to the session's; false with the library's error in `error` when
+// the run failed. Whatever was captured before a failure stays in state.out.
+bool run_page_capture(Session& session, Ref page, int owner_num, CaptureState& state,
+                      ErrorText& error, const unsigned char* content, std::size_t size);
+
+// Adds the warnings of what one run over the page read past (Form XObjects nested too deep).
+void note_run_losses(const CaptureState& state, PageContent& out);
+// After a run over the page: lays /ActualText over its characters, composes letters drawn inside
+// an enclosing circle and tells the characters no Unicode reads; a failure sets state.failed.
+void finish_page_chars(CaptureState& state, PageContent& out) noexcept;
+
 // Runs the normal appearance of each of the page's annotations that a viewer shows (not hidden,
 // not no-view, not a pop-up, not in hidden optional content) through a processor of its own, after
 // the page content: their text is page text, where it shows. Paths and images of appearances are
@@ -307,8 +334,10 @@ pdf_obj* normal_appearance(fz_context* ctx, pdf_obj* annot);
 // or shows no text. The library's own appearance synthesis writes the new appearances into the
 // session's document (its objects in memory; the file's bytes are never written), and the session
 // remembers them: a field drawn afresh by an earlier capture in the session is taken as it was
-// drawn then. A value longer than kMaxDrawnValueBytes is drawn up to there; a comb field whose
-// cells are too narrow for its letters is drawn as plain text. Check boxes, radio buttons, push
+// drawn then. A value longer than kMaxDrawnValueBytes is drawn up to there, a multi-line one
+// only to the last line its box shows (field_values.hpp); a comb field whose cells are too narrow
+// for its letters is drawn as plain text; a field whose font size no text can be drawn at is drawn
+// at the automatic size. Check boxes, radio buttons, push
 // buttons, signatures, password fields, fields a viewer does not show and widgets written directly
 // into /Annots keep what they have. Anything the library cannot do leaves the fields as they were.
 // May throw std::bad_alloc (outside any library frame).

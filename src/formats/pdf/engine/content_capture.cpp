@@ -8,17 +8,18 @@
 // - Do (form) keeps the resources in scope for Tf and closes marked content left open inside.
 // The processor runs with the identity matrix, so the device receives user-space coordinates.
 // The annotations' appearances follow, each through a processor of its own
-// (annotation_appearances.cpp).
+// (annotation_appearances.cpp). A page whose run fails on an element the library cannot read, or
+// whose content holds stray array openers, is read again without them (page_reread.cpp).
 #include "formats/pdf/engine/content_capture.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <functional>
 #include <utility>
 
 #include "formats/pdf/engine/capture_state.hpp"
-#include "formats/pdf/engine/content_repair.hpp"
 #include "formats/pdf/engine/enclosed_letters.hpp"
+#include "formats/pdf/engine/page_reread.hpp"
 #include "formats/pdf/engine/text_string.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
@@ -237,10 +238,16 @@ void wrap_do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_ob
   const FollowedState followed = state->followed;
   const std::size_t saved = state->saved_followed.size();
   const std::size_t floor = std::exchange(state->saved_followed_floor, saved);
+  // Graphics states the form's content saved and left saved when it failed: the library does not
+  // restore them, and they are restored here, so that the page's content after the form (read on
+  // when a failed page is read again) is drawn in its own state.
+  std::size_t left_saved = 0;
+  fz_var(left_saved);
   fz_try(ctx) {
     state->orig_do_form(ctx, proc, name, copy != nullptr ? copy : form, page_resources);
   }
   fz_always(ctx) {
+    left_saved = state->saved_followed.size() - saved;
     pdf_drop_obj(ctx, copy);
     state->resource_stack.pop_back();
     state->followed = followed;
@@ -254,6 +261,10 @@ void wrap_do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_ob
     state->marked_past_depth = marked_past_depth;
   }
   fz_catch(ctx) {
+    if (state->repair_forms) {
+      for (; left_saved > 0; --left_saved)
+        state->orig_big_q(ctx, proc);
+    }
     fz_rethrow(ctx);
   }
 }
@@ -352,17 +363,75 @@ void wrap_tj_array(fz_context* ctx, pdf_processor* proc, pdf_obj* array) {
     fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
 }
 
+// Whether the library's error is about an image it cannot read (wider or higher than it decodes).
+bool unreadable_image(const char* message) noexcept {
+  return message != nullptr && (std::strstr(message, "image is too wide") != nullptr ||
+                                std::strstr(message, "image is too high") != nullptr);
+}
+
+// Where an operator that may be skipped starts: how deep the device's clips and masks and the
+// saved graphics states stand. Plain.
+struct SkipPoint {
+  int device_depth = 0;
+  int mask_depth = 0;
+  std::size_t saved_states = 0;
+};
+
+SkipPoint skip_point(const CaptureState& state) noexcept {
+  return SkipPoint{state.device != nullptr ? state.device->container_len : 0, state.mask_depth,
+                   state.saved_followed.size()};
+}
+
+// After a skipped operator: closes what it left open (the clip of a pattern's fill, a mask being
+// drawn, the graphics states its content saved) and drops the current soft mask, whose group
+// would otherwise fail again at every later drawing. What is drawn under a mask is captured all
+// the same, so dropping it loses nothing. May throw (MuPDF).
+void return_to(fz_context* ctx, pdf_processor* proc, CaptureState& state, SkipPoint point) {
+  if (state.device != nullptr && state.device->container_len > point.device_depth)
+    state.device->container_len = point.device_depth;
+  state.mask_depth = std::min(state.mask_depth, point.mask_depth);
+  for (std::size_t left = state.saved_followed.size(); left > point.saved_states; --left)
+    state.counted.op_Q(ctx, proc);
+  if (state.counted.op_gs_SMask != nullptr)
+    state.counted.op_gs_SMask(ctx, proc, nullptr, nullptr, nullptr, 0);
+}
+
 // Operator counting: every handler of the processor is put behind one that counts the operator
 // against the page's budget and stops the run once it is spent (operators that draw nothing reach
 // no other check).
 template <auto Field, typename... Args>
 void counted_op(fz_context* ctx, pdf_processor* proc, Args... args) {
-  CaptureState& state = *tls_capture;
-  if (++state.operators > kMaxPageOperators || state.over_budget) {
-    state.over_budget = true;
+  CaptureState* state = tls_capture;
+  if (++state->operators > kMaxPageOperators || state->over_budget) {
+    state->over_budget = true;
     fz_throw(ctx, FZ_ERROR_ABORT, "page content budget exceeded");
   }
-  (state.counted.*Field)(ctx, proc, args...);
+  if (!state->repair_forms || state->skipping) {
+    (state->counted.*Field)(ctx, proc, args...);
+    return;
+  }
+  // While a failed page is read again, an operator that fails on an image the library cannot read
+  // is skipped and the page goes on: a fill with a tiling pattern, a soft mask or a form whose
+  // content holds one (a pattern's or a mask's content, or a form's too large to copy, is run by
+  // the library itself, not from a copy without it). Any other failure still ends the page. Only
+  // the outermost operator is guarded (one of the page's own content), so that nesting costs the
+  // library no more of its error frames than one.
+  const SkipPoint point = skip_point(*state);
+  state->skipping = true;
+  fz_try(ctx) {
+    (state->counted.*Field)(ctx, proc, args...);
+  }
+  fz_always(ctx) {
+    state->skipping = false;
+  }
+  fz_catch(ctx) {
+    if (state->failed || state->over_budget || fz_caught(ctx) == FZ_ERROR_ABORT ||
+        !unreadable_image(fz_caught_message(ctx))) {
+      fz_rethrow(ctx);
+    }
+    ++state->images_skipped;
+    return_to(ctx, proc, *state, point);
+  }
 }
 
 template <auto Field, typename... Args>
@@ -455,13 +524,6 @@ void process_contents(fz_context* ctx, pdf_processor* proc, pdf_document* doc, p
 #endif
 }
 
-// The library's report of a content stream that ends inside an array.
-bool reports_unclosed_array(const LibraryMessages& messages) {
-  return std::any_of(messages.texts.begin(), messages.texts.end(), [](const std::string& text) {
-    return text.find("array not closed") != std::string::npos;
-  });
-}
-
 // Notes a content stream of the page that cannot be loaded. Only plain values.
 void note_lost_stream(fz_context* ctx, pdf_obj* stream, CaptureState* state) {
   if (pdf_is_stream(ctx, stream) || (!pdf_is_indirect(ctx, stream) && pdf_is_null(ctx, stream)))
@@ -488,31 +550,6 @@ void note_lost_streams(fz_context* ctx, pdf_obj* contents, CaptureState* state) 
   const int len = pdf_array_len(ctx, contents);
   for (int idx = 0; idx < len; ++idx)
     note_lost_stream(ctx, pdf_array_get(ctx, contents, idx), state);
-}
-
-// Shim: the page's decoded content streams, joined as the library joins them (caller drops the
-// buffer), or nullptr.
-fz_buffer* read_contents_shim(fz_context* ctx, pdf_document* doc, int page_num) {
-  pdf_obj* page = nullptr;
-  fz_stream* stream = nullptr;
-  fz_buffer* data = nullptr;
-  fz_var(page);
-  fz_var(stream);
-  fz_var(data);
-  fz_try(ctx) {
-    page = pdf_load_object(ctx, doc, page_num);
-    stream = pdf_open_contents_stream(ctx, doc, pdf_dict_get(ctx, page, PDF_NAME(Contents)));
-    data = fz_read_all(ctx, stream, 0);
-  }
-  fz_always(ctx) {
-    fz_drop_stream(ctx, stream);
-    pdf_drop_obj(ctx, page);
-  }
-  fz_catch(ctx) {
-    fz_drop_buffer(ctx, data);
-    data = nullptr;
-  }
-  return data;
 }
 
 // Shim: runs the page through the wrapped run processor, over `repaired` in place of the page's
@@ -547,6 +584,7 @@ bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_n
     state->page_resources = resources;
     state->doc = doc;
     dev = new_capture_device(ctx, state);
+    state->device = dev;
     base_colorspaces = fz_new_default_colorspaces(ctx);
     colorspaces = pdf_update_default_colorspaces(ctx, base_colorspaces, resources);
     fz_set_default_colorspaces(ctx, dev, colorspaces);
@@ -575,6 +613,7 @@ bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_n
     fz_drop_buffer(ctx, replacement);
     pdf_drop_obj(ctx, first_streams);
     pdf_drop_processor(ctx, proc);
+    state->device = nullptr;
     fz_drop_device(ctx, dev);
     fz_drop_default_colorspaces(ctx, colorspaces);
     fz_drop_default_colorspaces(ctx, base_colorspaces);
@@ -648,19 +687,6 @@ void register_font(CaptureState& state, const fz_font* font, const char* name, s
   }
 }
 
-namespace {
-
-// Letters drawn inside an enclosing circle become the sign they make; a failure sets
-// state.failed.
-void compose_letters(CaptureState& state, PageContent& out) noexcept {
-  try {
-    compose_enclosed_letters(out.chars);
-  } catch (...) {
-    state.failed = true;
-  }
-}
-
-// Losses of one run over the page that it read past: Form XObjects nested too deep to run.
 void note_run_losses(const CaptureState& state, PageContent& out) {
   if (state.forms_too_deep > 0) {
     out.warnings.push_back("Form XObjects nested more than " + std::to_string(kMaxFormDepth) +
@@ -669,147 +695,25 @@ void note_run_losses(const CaptureState& state, PageContent& out) {
   }
 }
 
-// The page's content streams joined as the library joins them; empty when they cannot be read.
-std::vector<std::byte> joined_contents(Session& session, Ref page) noexcept {
-  fz_buffer* data = read_contents_shim(session.ctx, session.doc, static_cast<int>(page.num));
-  if (data == nullptr)
-    return {};
-  std::vector<std::byte> content;
+void finish_page_chars(CaptureState& state, PageContent& out) noexcept {
+  finish_actual_text(state, out);
   try {
-    unsigned char* bytes = nullptr;
-    const std::size_t size = fz_buffer_storage(session.ctx, data, &bytes);
-    content.assign(reinterpret_cast<const std::byte*>(bytes),
-                   reinterpret_cast<const std::byte*>(bytes) + size);
+    compose_enclosed_letters(out.chars);
   } catch (...) {
-    content.clear();
+    state.failed = true;
   }
-  fz_drop_buffer(session.ctx, data);
-  return content;
+  tell_unread_chars(state, out);
 }
 
-// How the page is captured again, from its content with the library's trouble taken out.
-struct Recapture {
-  Session& session;
-  Ref page;
-  int owner_num = 0;
-  std::optional<Box> visible;
-  const CaptureOptions& options;
-  const std::vector<int>& redrawn;
-};
-
-// The warning a capture again is kept with, from what that capture did; nothing to keep the
-// first capture.
-using RecaptureWarning = std::function<std::optional<std::string>(const CaptureState&)>;
-
-// Captures the page again from `content` (with its forms run from copies without the elements the
-// library cannot read when `repair_forms`) and keeps that capture in `out`, with the warning, when
-// it succeeds within the page's budget; returns whether it did. Any failure leaves `out` as it was.
-bool recapture_from(const Recapture& how, std::span<const std::byte> content, bool repair_forms,
-                    const RecaptureWarning& warning, PageContent& out) noexcept {
-  try {
-    PageContent again;
-    CaptureState state;
-    state.options = how.options;
-    state.out = &again;
-    state.document_code_widths = &how.session.code_widths;
-    state.visible = how.visible;
-    state.redrawn = how.redrawn;
-    state.repair_forms = repair_forms;
-    state.repaired_forms = &how.session.repaired_forms;
-    ErrorText text;
-    bool ok = false;
-    {
-      CaptureScope scope(&state);
-      const MessageScope messages(how.session);
-      ok = run_page_shim(how.session.ctx, how.session.doc, static_cast<int>(how.page.num),
-                         how.owner_num, &state, text,
-                         reinterpret_cast<const unsigned char*>(content.data()), content.size());
-    }
-    if (!ok || state.failed || state.over_budget)
-      return false;
-    std::optional<std::string> told = warning(state);
-    if (!told)
-      return false;
-    finish_actual_text(state, again);
-    compose_letters(state, again);
-    tell_unread_chars(state, again);
-    if (state.failed)
-      return false;
-    again.library_messages = how.session.messages.reported();
-    again.library_messages_left_out = how.session.messages.left_out;
-    again.warnings.push_back(std::move(*told));
-    note_run_losses(state, again);
-    again.lost_streams = std::move(out.lost_streams);
-    again.lost_stream_count = out.lost_stream_count;
-    out = std::move(again);
-    return true;
-  } catch (...) {
-    return false;
-  }
+bool run_page_capture(Session& session, Ref page, int owner_num, CaptureState& state,
+                      ErrorText& error, const unsigned char* content, std::size_t size) {
+  CaptureScope scope(&state);
+  const MessageScope messages(session);
+  return run_page_shim(session.ctx, session.doc, static_cast<int>(page.num), owner_num, &state,
+                       error, content, size);
 }
 
-// Captures the page again with the stray array openers of its content taken out (see
-// content_repair.hpp), when it has any; returns whether that capture is kept.
-bool recapture_without_stray_arrays(const Recapture& how, PageContent& out) noexcept {
-  try {
-    std::vector<std::byte> content = joined_contents(how.session, how.page);
-    const std::vector<std::size_t> stray = stray_array_openers(content);
-    if (stray.empty())
-      return false;
-    for (const std::size_t at : stray)
-      content[at] = std::byte{' '};
-    const std::string told = "Page content has " + std::to_string(stray.size()) +
-                             " array opener(s) never closed; read as if they were not there";
-    return recapture_from(
-        how, content, false,
-        [&told](const CaptureState&) -> std::optional<std::string> { return told; }, out);
-  } catch (...) {
-    return false;
-  }
-}
-
-// What taking the unreadable elements out of a page's content and forms left out; nothing when
-// nothing was taken out.
-std::optional<std::string> unreadable_elements_warning(std::size_t images, std::size_t operands) {
-  if (images == 0 && operands == 0)
-    return std::nullopt;
-  std::string text = "Page content read without what the library cannot read:";
-  if (images > 0) {
-    text += " " + std::to_string(images) + " inline image(s) wider or higher than " +
-            std::to_string(kMaxInlineImageSide) + " pixels skipped";
-  }
-  if (operands > 0) {
-    text += std::string(images > 0 ? ";" : "") + " " + std::to_string(operands) +
-            " operand(s) nested more than " + std::to_string(kMaxOperandDepth) +
-            " deep read as empty";
-  }
-  return text + "; the rest of the page is read";
-}
-
-// Captures a page whose capture failed again with the elements that the library cannot read
-// taken out of its content and of the forms it runs (see content_repair.hpp); returns whether that
-// capture is kept.
-bool recapture_without_unreadable_elements(const Recapture& how, PageContent& out) noexcept {
-  try {
-    std::vector<std::byte> content = joined_contents(how.session, how.page);
-    const std::vector<UnreadableElement> elements = unreadable_elements(content);
-    take_out(content, elements);
-    const auto images = static_cast<std::size_t>(
-        std::count_if(elements.begin(), elements.end(), [](const UnreadableElement& element) {
-          return element.kind == UnreadableElement::Kind::InlineImage;
-        }));
-    const std::size_t operands = elements.size() - images;
-    return recapture_from(
-        how, content, true,
-        [images, operands](const CaptureState& state) {
-          return unreadable_elements_warning(images + state.inline_images_taken_out,
-                                             operands + state.operands_taken_out);
-        },
-        out);
-  } catch (...) {
-    return false;
-  }
-}
+namespace {
 
 // Form field values the page did not read whole: fields past the page's limit, values cut.
 void note_field_losses(const FieldRedraw& fields, PageContent& out) {
@@ -826,6 +730,15 @@ void note_field_losses(const FieldRedraw& fields, PageContent& out) {
                            std::to_string(kMaxDrawnValueBytes) + " bytes a value and " +
                            std::to_string(kMaxDrawnPageValueBytes) + " a page; the longest value " +
                            std::to_string(fields.longest_cut_value) + " bytes)");
+  }
+  if (fields.sizes_replaced > 0) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%g", static_cast<double>(fields.first_size_replaced));
+    out.warnings.push_back("Form field font sizes no text can be drawn at: " +
+                           std::to_string(fields.sizes_replaced) +
+                           " field(s) drawn afresh at the automatic size in place of the size their "
+                           "default appearance sets (the first " +
+                           std::string(size) + ")");
   }
 }
 
@@ -874,11 +787,8 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
   } catch (...) {
     state.failed = true;
   }
-  if (ok && !state.failed) {
-    finish_actual_text(state, out);
-    compose_letters(state, out);
-    tell_unread_chars(state, out);
-  }
+  if (ok && !state.failed)
+    finish_page_chars(state, out);
   const Recapture how{session, page, owner_num, visible, options, state.redrawn};
   bool recaptured = false;
   if (!ok && !state.failed && !state.over_budget) {

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
 #include "formats/pdf/engine/capture_state.hpp"
+#include "formats/pdf/engine/field_values.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
 namespace {
@@ -113,14 +117,9 @@ std::size_t utf8_cut(const char* text, std::size_t limit) noexcept {
   return end;
 }
 
-// A value longer than `limit` bytes is given to the library cut there (the field's own entry, in
-// the session's document). Returns the value's length in bytes. May throw.
-std::size_t cut_long_value(fz_context* ctx, pdf_obj* field, std::size_t limit) {
-  const char* value = pdf_field_value(ctx, field);
-  const std::size_t length = value != nullptr ? std::strlen(value) : 0;
-  if (length <= limit)
-    return length;
-  const std::size_t kept = utf8_cut(value, limit);
+// Gives the field the first `kept` bytes of its value `value` (its own entry, in the session's
+// document). May throw.
+void keep_value_start(fz_context* ctx, pdf_obj* field, const char* value, std::size_t kept) {
   char* cut = static_cast<char*>(fz_malloc(ctx, kept + 1));
   std::memcpy(cut, value, kept);
   cut[kept] = '\0';
@@ -133,7 +132,101 @@ std::size_t cut_long_value(fz_context* ctx, pdf_obj* field, std::size_t limit) {
   fz_catch(ctx) {
     fz_rethrow(ctx);
   }
+}
+
+// A value longer than `limit` bytes is given to the library cut there. Returns the value's length
+// in bytes. May throw.
+std::size_t cut_long_value(fz_context* ctx, pdf_obj* field, std::size_t limit) {
+  const char* value = pdf_field_value(ctx, field);
+  const std::size_t length = value != nullptr ? std::strlen(value) : 0;
+  if (length > limit)
+    keep_value_start(ctx, field, value, utf8_cut(value, limit));
   return length;
+}
+
+// The field's box, in points, as its value is laid out in it (a box turned a quarter lays its
+// lines along its height). May throw.
+FieldBox field_box(fz_context* ctx, pdf_obj* field) {
+  const fz_rect rect = pdf_dict_get_rect(ctx, field, PDF_NAME(Rect));
+  FieldBox box;
+  box.width = std::fabs(rect.x1 - rect.x0);
+  box.height = std::fabs(rect.y1 - rect.y0);
+  const int turn = pdf_to_int(ctx, pdf_dict_getl(ctx, field, PDF_NAME(MK), PDF_NAME(R), nullptr));
+  if (turn % 180 != 0)
+    std::swap(box.width, box.height);
+  return box;
+}
+
+// A default appearance whose font size no text can be drawn at gets the automatic size (0) in
+// its place (the field's own entry). Returns the size replaced, or nothing. May throw.
+std::optional<float> repair_font_size(fz_context* ctx, pdf_obj* field, const FieldBox& box) {
+  pdf_obj* appearance = pdf_dict_get_inheritable(ctx, field, PDF_NAME(DA));
+  if (!pdf_is_string(ctx, appearance))
+    return std::nullopt;
+  const char* text = pdf_to_str_buf(ctx, appearance);
+  const std::size_t length = pdf_to_str_len(ctx, appearance);
+  const std::optional<FontSizeToken> broken =
+      broken_font_size(std::string_view(text, length), std::max(box.width, box.height));
+  if (!broken)
+    return std::nullopt;
+  const std::size_t rest = length - broken->offset - broken->length;
+  char* repaired = static_cast<char*>(fz_malloc(ctx, broken->offset + 1 + rest));
+  std::memcpy(repaired, text, broken->offset);
+  repaired[broken->offset] = '0';
+  std::memcpy(repaired + broken->offset + 1, text + broken->offset + broken->length, rest);
+  fz_try(ctx) {
+    pdf_dict_put_string(ctx, field, PDF_NAME(DA), repaired, broken->offset + 1 + rest);
+  }
+  fz_always(ctx) {
+    fz_free(ctx, repaired);
+  }
+  fz_catch(ctx) {
+    fz_rethrow(ctx);
+  }
+  return broken->size;
+}
+
+// The size a multi-line field's value is drawn at: its default appearance's, else the
+// automatic one. May throw.
+float drawn_size(fz_context* ctx, pdf_obj* field) {
+  const char* font = nullptr;
+  float size = 0.0F;
+  int components = 0;
+  float color[4] = {};
+  pdf_parse_default_appearance(
+      ctx, pdf_to_str_buf(ctx, pdf_dict_get_inheritable(ctx, field, PDF_NAME(DA))), &font, &size,
+      &components, color);
+  return size > 0.0F && std::isfinite(size) ? size : kAutomaticMultiLineSize;
+}
+
+// What preparing a field for its redraw found. Plain: it crosses the library's error jumps.
+struct PreparedValue {
+  std::size_t length = 0;  // the value's length in bytes (0 when the field cannot be read)
+  std::size_t work = 0;    // the library's layout work for the part given
+  bool cut_short = false;  // the layout bound left out lines the box shows
+  bool size_replaced = false;
+  float size_written = 0.0F;
+};
+
+// A multi-line text field is given only the lines of its value that its box shows, within
+// `work_allowed` (field_values.hpp). May throw.
+void keep_shown_lines(fz_context* ctx, pdf_obj* field, const FieldBox& box,
+                      std::size_t work_allowed, PreparedValue& prepared) {
+  if (!pdf_name_eq(ctx, pdf_dict_get_inheritable(ctx, field, PDF_NAME(FT)), PDF_NAME(Tx)) ||
+      (pdf_field_flags(ctx, field) & PDF_TX_FIELD_IS_MULTILINE) == 0) {
+    return;
+  }
+  const char* value = pdf_field_value(ctx, field);
+  if (value == nullptr)
+    return;
+  const std::string_view text(value);
+  FieldBox sized = box;
+  sized.font_size = drawn_size(ctx, field);
+  const ShownPart part = shown_part(text, sized, work_allowed);
+  prepared.work = part.work;
+  prepared.cut_short = part.cut_short;
+  if (part.bytes < text.size())
+    keep_value_start(ctx, field, value, part.bytes);
 }
 
 // Of the font size: comb cells narrower than this overlap most letters (a digit is about 0.55 em
@@ -178,26 +271,31 @@ bool wants_redraw_quietly(fz_context* ctx, pdf_document* doc, pdf_obj* annot,
 }
 
 // Shim: gives a field to draw afresh what it is to show (see show_chosen_option, cut_long_value,
-// uncomb_narrow_cells), before the library loads its page: loading a page draws afresh there and
-// then the fields the library finds to need it. Returns the value's length in bytes (0 when the
-// field cannot be read).
-std::size_t prepare_field(fz_context* ctx, pdf_document* doc, int number,
-                          std::size_t limit) noexcept {
+// uncomb_narrow_cells, repair_font_size, keep_shown_lines), before the library loads its page:
+// loading a page draws afresh there and then the fields the library finds to need it.
+PreparedValue prepare_field(fz_context* ctx, pdf_document* doc, int number, std::size_t limit,
+                            std::size_t work_allowed) noexcept {
   pdf_obj* field = nullptr;
-  std::size_t length = 0;
+  PreparedValue prepared;
   fz_var(field);
-  fz_var(length);
+  fz_var(prepared);
   fz_try(ctx) {
     field = pdf_load_object(ctx, doc, number);
     show_chosen_option(ctx, field);
-    length = cut_long_value(ctx, field, limit);
+    prepared.length = cut_long_value(ctx, field, limit);
+    const FieldBox box = field_box(ctx, field);
+    if (const std::optional<float> replaced = repair_font_size(ctx, field, box)) {
+      prepared.size_replaced = true;
+      prepared.size_written = *replaced;
+    }
     uncomb_narrow_cells(ctx, field);
+    keep_shown_lines(ctx, field, box, work_allowed, prepared);
   }
   fz_always(ctx) {
     pdf_drop_obj(ctx, field);
   }
   fz_catch(ctx) {}
-  return length;
+  return prepared;
 }
 
 // Shim: asks the library to draw a wanted field afresh; false when that fails.
@@ -243,6 +341,19 @@ AnnotsView view_annots(fz_context* ctx, pdf_document* doc, int page_num) noexcep
   return view;
 }
 
+// Shim: object `number` of `doc` (the caller drops it), or nullptr when it cannot be loaded.
+pdf_obj* load_quietly(fz_context* ctx, pdf_document* doc, int number) noexcept {
+  pdf_obj* obj = nullptr;
+  fz_var(obj);
+  fz_try(ctx) {
+    obj = pdf_load_object(ctx, doc, number);
+  }
+  fz_catch(ctx) {
+    obj = nullptr;
+  }
+  return obj;
+}
+
 // Shim: the object number of the page's annotation `idx` (0 for one written directly into
 // /Annots), and whether it is a field to draw afresh.
 int annot_at(fz_context* ctx, pdf_document* doc, int page_num, int idx, bool form_asks,
@@ -265,13 +376,7 @@ int annot_at(fz_context* ctx, pdf_document* doc, int page_num, int idx, bool for
   }
   *wanted = false;
   if (number > 0) {
-    pdf_obj* annot = nullptr;
-    fz_try(ctx) {
-      annot = pdf_load_object(ctx, doc, number);
-    }
-    fz_catch(ctx) {
-      annot = nullptr;
-    }
+    pdf_obj* annot = load_quietly(ctx, doc, number);
     *wanted = annot != nullptr && wants_redraw_quietly(ctx, doc, annot, form_asks);
     pdf_drop_obj(ctx, annot);  // dropping never throws
   }
@@ -353,6 +458,11 @@ void note_redrawn(const RedrawnField& field, FieldRedraw& out) {
     ++out.values_cut;
     out.longest_cut_value = std::max(out.longest_cut_value, field.value_bytes);
   }
+  if (field.size_replaced) {
+    if (out.sizes_replaced == 0)
+      out.first_size_replaced = field.size_written;
+    ++out.sizes_replaced;
+  }
 }
 
 // Gives each field to draw afresh, in page order, what it is to show: at most kMaxDrawnValueBytes
@@ -363,11 +473,16 @@ std::vector<RedrawnField> prepare_fields(Session& session, const std::vector<int
                                          std::size_t room) {
   std::vector<RedrawnField> prepared(fields.size());
   std::size_t page_left = kMaxDrawnPageValueBytes;
+  std::size_t work_left = kMaxPageLayoutWork;
   for (std::size_t idx = 0; idx < fields.size(); ++idx) {
     const std::size_t limit = std::min(kMaxDrawnValueBytes, page_left);
-    const std::size_t length = prepare_field(session.ctx, session.doc, fields[idx], limit);
-    page_left -= std::min(length, limit);
-    prepared[idx].value_bytes = length > limit ? length : 0;
+    const PreparedValue value = prepare_field(session.ctx, session.doc, fields[idx], limit,
+                                              std::min(kMaxFieldLayoutWork, work_left));
+    page_left -= std::min(value.length, limit);
+    work_left -= std::min(value.work, work_left);
+    prepared[idx].value_bytes = value.length > limit || value.cut_short ? value.length : 0;
+    prepared[idx].size_replaced = value.size_replaced;
+    prepared[idx].size_written = value.size_written;
     prepared[idx].drawn = idx < room;
   }
   return prepared;
@@ -417,8 +532,10 @@ FieldRedraw redraw_page_fields(Session& session, int page_num) {
             std::lower_bound(asked_fields.begin(), asked_fields.end(), fields[idx]) -
             asked_fields.begin());
         field.appearance = appearances[at];
-        if (asked[at] == 0)
+        if (asked[at] == 0) {
           field.value_bytes = 0;  // never asked for: what it shows is what it had
+          field.size_replaced = false;
+        }
       }
       session.redrawn_fields.emplace(fields[idx], field);
       note_redrawn(field, out);

@@ -84,6 +84,10 @@ struct RedrawnField {
   int appearance = 0;           // object number of its new normal appearance; 0 when it got none
   std::size_t value_bytes = 0;  // the length of its value when only a part was drawn; 0 otherwise
   bool drawn = true;            // false: past the page's limit of fields, left as it stood
+  // Its default appearance set a font size no text can be drawn at (this one): drawn at the
+  // automatic size instead.
+  bool size_replaced = false;
+  float size_written = 0.0F;
 };
 
 // A Form XObject of the session's document copied without the elements of its content that the

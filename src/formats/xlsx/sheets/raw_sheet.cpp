@@ -530,7 +530,7 @@ Result<void> read_sheet(zip::ZipArchive& archive, const SheetProcessingEntry& en
   emitted.keep_positions = !entry.metadata.tables.empty();
   auto streamed =
       stream_cells(sheet_xml, entry, unit_grid, context, sink, receiver, extent, emitted);
-  context.cell_warnings.settle(context.warnings);
+  context.cell_warnings.settle(context.warnings, "cells");
   if (!streamed) {
     take_back();
     return streamed;

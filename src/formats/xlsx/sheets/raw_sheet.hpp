@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/result.hpp"
-#include "formats/xlsx/sheets/cell_warnings.hpp"
+#include "model/repeated_warnings.hpp"
 #include "formats/xlsx/sheets/plan.hpp"
 #include "formats/xlsx/types.hpp"
 #include "formats/xlsx/workbook_support.hpp"
@@ -35,7 +35,7 @@ struct RawCellContext {
   uint32_t page = 0;                      // the sheet's position in the workbook
   // The warnings of single cells while the sheet is read; they go to `warnings`, each once with
   // the number of cells that gave it, when its cells have been read.
-  CellWarnings cell_warnings{};
+  model::RepeatedWarnings cell_warnings{};
 };
 
 // What the streaming reader learns of a sheet's extent: the grid (cells and notes inside the sheet
