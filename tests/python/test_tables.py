@@ -497,6 +497,25 @@ ONE_TABLE_CASES = [
     ("grouped_years_centred_rows.pdf", dict(
         shape=(6, 5), at={(0, 1): ("Year", 1, 4)},
         row=[(0, ["Year"]), (1, ["Inequality measure", "2003", "2004", "2005", "2006"])])),
+    # A table whose header has a rule under it and none above ends at its header: the block of
+    # labels a blank line above it, though its columns line up, is no row of it and reads whole.
+    ("ruled_under_labels.pdf", dict(
+        shape=(7, 6), outside=["north", "east", "south", "west"],
+        rows=[["Station", "Mon", "Tue", "Wed", "Thu", "Fri"]]
+        + [["st%02d" % (r + 1)] + ["%d.%d" % (10 + r + k, (3 * r + k) % 10) for k in range(5)]
+           for r in range(6)],
+        elements=[("heading", "Stations and readings"),
+                  ("paragraph", " ".join(
+                      "north%d east%d south%d west%d" % (k, k, k, k) for k in range(1, 5))
+                   + " north5 south5"),
+                  ("table", ""), ("paragraph", "Readings in degrees at noon.")])),
+    # The labels of a plot's slanted axes, evenly stepping numbers along each, under the table
+    # are no table: they stay text after it.
+    ("slanted_axes_beside_table.pdf", dict(
+        rows=[["Sample", "Height", "Width"], ["A", "0.82", "0.31"], ["B", "0.64", "0.27"],
+              ["C", "0.47", "0.22"]],
+        after_table=["Figure 1. The surface over the unit square", "0.1", "0.3",
+                     "The peak stands over the middle of the square."])),
 ]
 
 
@@ -689,6 +708,19 @@ NO_TABLE_CASES = [
         "Willow by the pond, where it is wet.", "Paths repaired",
         "Gravel covers the stretch by the gate.", "Next year", "3 plans",
         "The meadow will be mown twice."]),
+    # A diagram of labelled boxes in a panel, joined by arrows: the boxes' sides line up like a
+    # grid's rules, the labels read as text.
+    ("box_diagram.pdf", "tree", [
+        "Each request passes the stages below", "Receive raw bytes Parse request Route",
+        "stage 1 stage 2 stage 3", "Answer page Render records Fetch", "stage 4 stage 5 stage 6",
+        "A failed stage sends the request back"]),
+    # Code lines with their comments in a column of their own, a caption framed by rules between
+    # two listings: the lines of the second listing read one after another.
+    ("code_listing.pdf", "tree", [
+        "The loop below adds up the items", "Figure 2. Summing a list.",
+        "load r1, count // the number of items cmp r1, 0 // nothing to do? jeq done // then leave"
+        " at once loop: add r2, r1 // sum the counter in",
+        "done: store r2, total // keep the sum", "Both listings run on the same machine."]),
 ]
 
 

@@ -8,6 +8,7 @@
 #include "structure/detectors/table/cells/assignment.hpp"
 #include "structure/detectors/table/cells/construct.hpp"
 #include "structure/detectors/table/cells/grouping.hpp"
+#include "structure/detectors/table/figures.hpp"
 #include "structure/detectors/table/intersections.hpp"
 #include "structure/detectors/table/lattice/extend.hpp"
 #include "structure/detectors/table/lattice/headers.hpp"
@@ -153,6 +154,12 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
     return;
   if (drawn_through(table, assignments, primitives, settings.intersection_tolerance))
     return;
+  // A drawn figure's labels and the lines of a code listing line up like cells whatever rules
+  // close them.
+  if (figures::inside_drawn_figure(table, assignments, primitives) ||
+      figures::code_listing(assignments, primitives)) {
+    return;
+  }
   // Running text, formulas and a plot's labels may line up like cells; they are no table. A grid
   // whose every cell its rules close is one, whatever its cells hold (a calendar, a times table,
   // a table of signs).

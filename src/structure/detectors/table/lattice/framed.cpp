@@ -38,6 +38,10 @@ constexpr std::size_t kMaxHeaderLines = 4;
 constexpr float kHeaderReach = 2.2f;
 constexpr float kTitleWidth = 0.35f;
 constexpr float kTitleSize = 1.15f;
+// The header's own lines are set close, one under another: a white gap wider than this many text
+// heights (a blank line) above a header line parts it from the lines over it, which are no part
+// of the table however they line up with its columns.
+constexpr float kHeaderLineGap = 0.5f;
 // How far below its text a group label's rule may lie, in text heights.
 constexpr float kCoverReach = 1.2f;
 // Share of the rows that must hold texts in two columns or more.
@@ -323,6 +327,8 @@ std::vector<TextLine> header_above(std::span<const Placed> texts, const Frame& f
   for (auto it = near.rbegin(); it != near.rend() && out.size() < kMaxHeaderLines; ++it) {
     if (below - it->cy > reach)
       break;
+    if (!out.empty() && out.back().y0 - it->y1 > kHeaderLineGap * height)
+      break;
     const bool plain = std::all_of(it->texts.begin(), it->texts.end(), [&](const Placed& text) {
       return text.x1 - text.x0 <= kTitleWidth * width && !(text.size > kTitleSize * body_size);
     });
@@ -333,6 +339,22 @@ std::vector<TextLine> header_above(std::span<const Placed> texts, const Frame& f
   }
   std::reverse(out.begin(), out.end());
   return out;
+}
+
+// True when the frame's only two rules are the top and bottom sides of one drawn rectangle: a box
+// drawn round a block (a sidebar, a figure's panel, a page's background), not rules that frame
+// a table.
+bool one_box(const Frame& frame, std::span<const model::Primitive> primitives, float tolerance) {
+  if (frame.rules.size() != 2)
+    return false;
+  return std::any_of(primitives.begin(), primitives.end(), [&](const model::Primitive& primitive) {
+    const model::BoundingBox& box = primitive.bbox;
+    return primitive.kind.get_if<model::PrimitiveKind::Rectangle>() != nullptr &&
+           std::fabs(box.y - frame.rules.front()) <= tolerance &&
+           std::fabs(box.y + box.height - frame.rules.back()) <= tolerance &&
+           std::fabs(box.x - frame.start) <= tolerance &&
+           std::fabs(box.x + box.width - frame.end) <= tolerance;
+  });
 }
 
 // The table of one frame segment (rules ascending, at least two), as hints.
@@ -512,7 +534,9 @@ std::vector<DetectedHint> detect_framed_tables(const TableSettings& settings,
     // Segments of the frame between bands that hold no table text.
     Frame segment{frame.start, frame.end, {}};
     const auto flush = [&] {
-      if (segment.rules.size() >= 2 && searched++ < kMaxSegments) {
+      if (segment.rules.size() >= 2 &&
+          !one_box(segment, primitives, settings.intersection_tolerance) &&
+          searched++ < kMaxSegments) {
         std::vector<DetectedHint> hints =
             segment_hints(settings, texts, horizontal, segment, primitives, height);
         if (!hints.empty()) {
