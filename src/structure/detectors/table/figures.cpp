@@ -18,13 +18,15 @@ namespace {
 
 // Drawing marks, in text heights: a box whose sides are both below kMarkHeights and one below
 // kMarkThin, the longer at least kMarkLeast (an arrowhead, a dot; a check box is as tall as its
-// text, and the square a rule's width wide that joins two rules is none), an upright stroke
-// shorter than kTickHeights (a tick mark), a stroke running at least kSlant both across and down.
+// text, and the square a rule's width wide that joins two rules is none), a stroke running at
+// least kSlant both across and down.
 constexpr float kMarkHeights = 1.0f;
 constexpr float kMarkLeast = 0.25f;
 constexpr float kMarkThin = 0.75f;
-constexpr float kTickHeights = 0.5f;
 constexpr float kSlant = 0.2f;
+// A slanted stroke rises at least this much for its run (or runs for its rise): a path whose
+// box is long and thin is drawn as the line across its box, nearly level or upright.
+constexpr float kSlope = 0.25f;
 constexpr std::size_t kMinMarks = 4;
 constexpr std::size_t kTextsPerMark = 5;
 // Glyph advances of a monospaced text agree within this share of their median; a text needs this
@@ -66,10 +68,8 @@ bool drawing_mark(const model::Primitive& primitive, float height) {
   if (const auto* line = primitive.kind.get_if<model::PrimitiveKind::Line>()) {
     const float dx = std::fabs(line->end.x - line->start.x);
     const float dy = std::fabs(line->end.y - line->start.y);
-    const bool slanted = dx > kSlant * height && dy > kSlant * height;
-    // A short upright stroke: a tick mark. A short level one may be a dash set in a cell.
-    const bool tick = dy > kSlant * height && std::hypot(dx, dy) < kTickHeights * height;
-    return slanted || tick;
+    return dx > kSlant * height && dy > kSlant * height &&
+           std::fmin(dx, dy) >= kSlope * std::fmax(dx, dy);
   }
   if (primitive.kind.get_if<model::PrimitiveKind::Rectangle>() != nullptr) {
     const float low = std::fmin(primitive.bbox.width, primitive.bbox.height);

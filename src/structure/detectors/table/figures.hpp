@@ -11,8 +11,7 @@ namespace kivo::structure::detectors::table::figures {
 
 // True when a candidate's texts are labels scattered inside a drawn figure: its area holds
 // drawing marks no table's rules make (arrowheads and dots smaller than a text height, slanted
-// strokes, upright tick marks shorter than half a text height), on its outline or inside it, at
-// least four of them and one for every five texts. A table's rules run level or upright, go round
+// strokes), on its outline or inside it, at least four of them and one for every five texts. A table's rules run level or upright, go round
 // its cells and run on from cell to cell.
 bool inside_drawn_figure(const cells::Table& table,
                          std::span<const cells::TextAssignment> assignments,

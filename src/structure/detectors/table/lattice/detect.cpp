@@ -162,13 +162,12 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
   }
   // Running text, formulas and a plot's labels may line up like cells; they are no table. A grid
   // whose every cell its rules close is one, whatever its cells hold (a calendar, a times table,
-  // a table of signs).
+  // a table of signs), unless its texts are a plot's tick labels (a plot's box closes them too).
   const bool every_cell_ruled = ruled && !grown;
   if (prose::rows_are_sentences(assignments, primitives) ||
+      marks::mostly_tick_labels(assignments, primitives, marks::tick_runs(primitives)) ||
       (!every_cell_ruled && (marks::mostly_formula_pieces(assignments, primitives) ||
-                             marks::mostly_symbols(assignments, primitives) ||
-                             marks::mostly_tick_labels(assignments, primitives,
-                                                        marks::tick_runs(primitives))))) {
+                             marks::mostly_symbols(assignments, primitives)))) {
     return;
   }
   // Texts in a merged cell of a grid the rules give as it stands belong to that cell: its top-left

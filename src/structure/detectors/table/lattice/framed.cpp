@@ -341,15 +341,17 @@ std::vector<TextLine> header_above(std::span<const Placed> texts, const Frame& f
   return out;
 }
 
-// True when the frame's only two rules are the top and bottom sides of one drawn rectangle: a box
-// drawn round a block (a sidebar, a figure's panel, a page's background), not rules that frame
-// a table.
-bool one_box(const Frame& frame, std::span<const model::Primitive> primitives, float tolerance) {
+// True when the frame's only two rules are the top and bottom sides of one filled rectangle: a
+// panel or a background behind a block (a figure, a page of text), not rules that frame a table.
+// A frame drawn round a table is stroked, not filled.
+bool one_panel(const Frame& frame, std::span<const model::Primitive> primitives,
+               float tolerance) {
   if (frame.rules.size() != 2)
     return false;
   return std::any_of(primitives.begin(), primitives.end(), [&](const model::Primitive& primitive) {
     const model::BoundingBox& box = primitive.bbox;
-    return primitive.kind.get_if<model::PrimitiveKind::Rectangle>() != nullptr &&
+    const auto* rectangle = primitive.kind.get_if<model::PrimitiveKind::Rectangle>();
+    return rectangle != nullptr && rectangle->fill.has_value() &&
            std::fabs(box.y - frame.rules.front()) <= tolerance &&
            std::fabs(box.y + box.height - frame.rules.back()) <= tolerance &&
            std::fabs(box.x - frame.start) <= tolerance &&
@@ -535,7 +537,7 @@ std::vector<DetectedHint> detect_framed_tables(const TableSettings& settings,
     Frame segment{frame.start, frame.end, {}};
     const auto flush = [&] {
       if (segment.rules.size() >= 2 &&
-          !one_box(segment, primitives, settings.intersection_tolerance) &&
+          !one_panel(segment, primitives, settings.intersection_tolerance) &&
           searched++ < kMaxSegments) {
         std::vector<DetectedHint> hints =
             segment_hints(settings, texts, horizontal, segment, primitives, height);
