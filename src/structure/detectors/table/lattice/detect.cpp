@@ -76,6 +76,18 @@ bool drawn_through(const cells::Table& table, std::span<const cells::TextAssignm
          assignments.size();
 }
 
+// True when a grid's texts crowd into few of its cells: at least two texts for each cell that
+// holds any. A table's values stand one a cell.
+bool crowded(std::span<const cells::TextAssignment> assignments) {
+  std::vector<std::pair<std::size_t, std::size_t>> filled;
+  filled.reserve(assignments.size());
+  for (const cells::TextAssignment& assignment : assignments)
+    filled.emplace_back(assignment.row, assignment.col);
+  std::sort(filled.begin(), filled.end());
+  filled.erase(std::unique(filled.begin(), filled.end()), filled.end());
+  return 2 * filled.size() <= assignments.size();
+}
+
 // Share of a grid's cells that hold text, below which a grid is not reached past its rules.
 constexpr float kExtendFill = 0.4f;
 
@@ -162,10 +174,12 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
   }
   // Running text, formulas and a plot's labels may line up like cells; they are no table. A grid
   // whose every cell its rules close is one, whatever its cells hold (a calendar, a times table,
-  // a table of signs), unless its texts are a plot's tick labels (a plot's box closes them too).
+  // a table of signs), unless its texts crowd into few of its cells as a plot's tick labels do
+  // round the box the plot is drawn in.
   const bool every_cell_ruled = ruled && !grown;
   if (prose::rows_are_sentences(assignments, primitives) ||
-      marks::mostly_tick_labels(assignments, primitives, marks::tick_runs(primitives)) ||
+      ((!every_cell_ruled || crowded(assignments)) &&
+       marks::mostly_tick_labels(assignments, primitives, marks::tick_runs(primitives))) ||
       (!every_cell_ruled && (marks::mostly_formula_pieces(assignments, primitives) ||
                              marks::mostly_symbols(assignments, primitives)))) {
     return;
