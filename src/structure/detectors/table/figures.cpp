@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <map>
@@ -99,10 +100,17 @@ bool monospaced(const model::PrimitiveKind::Text& text) {
          });
 }
 
+// A comment marker followed by a space or a letter: "// load", "# note"; a run of dashes is a
+// rule, "#3" a number.
 bool comment_start(std::string_view content) {
   constexpr std::array<std::string_view, 5> kMarkers{"//", "#", ";", "--", "/*"};
-  return std::any_of(kMarkers.begin(), kMarkers.end(),
-                     [&](std::string_view marker) { return content.starts_with(marker); });
+  return std::any_of(kMarkers.begin(), kMarkers.end(), [&](std::string_view marker) {
+    if (!content.starts_with(marker))
+      return false;
+    const std::string_view rest = content.substr(marker.size());
+    return rest.empty() || rest.front() == ' ' ||
+           std::isalpha(static_cast<unsigned char>(rest.front())) != 0;
+  });
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ bool inside_drawn_figure(const cells::Table& table,
 
 // True when a candidate's rows are lines of a code listing: most of its characters set in a
 // monospaced font (glyphs one advance apart), and the texts after the first in a third of its
-// rows of two texts or more are comments of the line ("//", "#", ";", "--", "/*").
+// rows of two texts or more are comments of the line ("//", "#", ";", "--", "/*" before a space
+// or a letter).
 bool code_listing(std::span<const cells::TextAssignment> assignments,
                   std::span<const model::Primitive> primitives);
 
