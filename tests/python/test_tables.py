@@ -497,6 +497,11 @@ ONE_TABLE_CASES = [
     ("grouped_years_centred_rows.pdf", dict(
         shape=(6, 5), at={(0, 1): ("Year", 1, 4)},
         row=[(0, ["Year"]), (1, ["Inequality measure", "2003", "2004", "2005", "2006"])])),
+    # The same group label a line's height above the years: the rule under it, across the gap,
+    # joins it to the heads below.
+    ("grouped_years_gap.pdf", dict(
+        shape=(6, 5), at={(0, 1): ("Year", 1, 4)},
+        row=[(0, ["Year"]), (1, ["Inequality measure", "2003", "2004", "2005", "2006"])])),
     # A table whose header has a rule under it and none above ends at its header: the block of
     # labels a blank line above it, though its columns line up, is no row of it and reads whole.
     ("ruled_under_labels.pdf", dict(
