@@ -12,7 +12,6 @@
 
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
-#include "model/utf8.hpp"
 
 namespace kivo::structure::detectors::table::figures {
 namespace {
