@@ -29,112 +29,6 @@ def rows_of(table):
     return [[text for _, text in sorted(rows[r])] for r in sorted(rows)]
 
 
-def test_ruled_grid_with_bold_header():
-    table = only_table(open_fixture("ruled_4x4.pdf"))
-    assert (table["rows"], table["cols"]) == (4, 4)
-    assert (table["first_page"], table["last_page"], table["is_cross_page"]) == (1, 1, False)
-    expected = [
-        ["Item", "North", "South", "Total"],
-        ["Bolts", "120", "80", "200"],
-        ["Nuts", "300", "150", "450"],
-        ["Washers", "75", "25", "100"],
-    ]
-    cells = {(c["row"], c["col"]): c for c in table["cells"]}
-    for r, row in enumerate(expected):
-        for col, text in enumerate(row):
-            cell = cells[(r, col)]
-            assert cell["text"] == text
-            assert (cell["rowspan"], cell["colspan"]) == (1, 1)
-    # The heading and the sentence above the grid stay outside it.
-    texts = {c["text"] for c in table["cells"]}
-    assert "Inventory summary" not in texts
-    assert 0.0 < table["bbox"]["y"] < 0.2
-
-
-def test_title_cell_spans_the_columns():
-    table = only_table(open_fixture("spanned_title.pdf"))
-    assert (table["rows"], table["cols"]) == (4, 3)
-    title = table["cells"][0]
-    assert title["text"] == "Regional sales in thousands of euros, 2024"
-    assert (title["row"], title["col"], title["rowspan"], title["colspan"]) == (0, 0, 1, 3)
-    assert rows_of(table)[1:] == [
-        ["Region", "First half", "Second half"],
-        ["Alpine", "410", "455"],
-        ["Coastal", "388", "402"],
-    ]
-
-
-def test_table_ruled_between_rows_only():
-    table = only_table(open_fixture("horizontal_rules.pdf"))
-    assert table["rows"] == 4
-    assert rows_of(table) == [
-        ["Country", "Capital", "Population"],
-        ["Norway", "Oslo", "5.5 million"],
-        ["Chile", "Santiago", "19.6 million"],
-        ["Kenya", "Nairobi", "54.0 million"],
-    ]
-    # Each text column keeps one grid column from row to row.
-    by_text = {c["text"]: c["col"] for c in table["cells"]}
-    assert by_text["Country"] == by_text["Norway"] == by_text["Kenya"]
-    assert by_text["Capital"] == by_text["Oslo"] == by_text["Nairobi"]
-    assert by_text["Population"] == by_text["5.5 million"] < table["cols"]
-    # One grid column per text column, and no cell spans the alignments of its own column.
-    assert table["cols"] == 3
-    assert {(c["rowspan"], c["colspan"]) for c in table["cells"]} == {(1, 1)}
-
-
-def test_ruleless_columns():
-    table = only_table(open_fixture("ruleless.pdf"))
-    assert rows_of(table) == [
-        ["Month", "Rain (mm)", "Days"],
-        ["January", "48", "9"],
-        ["February", "41", "8"],
-        ["March", "52", "10"],
-        ["April", "60", "11"],
-    ]
-    assert "Monthly rainfall" not in {c["text"] for c in table["cells"]}
-
-
-def test_table_continued_on_the_next_page():
-    doc = open_fixture("continued.pdf")
-    table = only_table(doc)
-    assert (table["first_page"], table["last_page"], table["is_cross_page"]) == (1, 2, True)
-    assert (table["rows"], table["cols"]) == (13, 3)
-    rows = rows_of(table)
-    assert rows[0] == ["Part", "Supplier", "Price"]
-    assert rows[1] == ["P-001", "Acme", "3.00"]
-    assert rows[8] == ["P-008", "Acme", "24.00"]
-    assert rows[9] == ["P-009", "Acme", "27.00"], "first row of the second page"
-    assert rows[12] == ["P-012", "Acme", "36.00"]
-    # The note under the table on page 2 is not part of it.
-    assert all("Prices are" not in c["text"] for c in table["cells"])
-    assert doc.page(1).table_count() == 1 and doc.page(2).table_count() == 1
-
-
-@pytest.mark.parametrize("name", ["prose.pdf", "two_column_prose.pdf"])
-def test_prose_is_not_a_table(name):
-    doc = open_fixture(name)
-    assert "committee met on three occasions" in doc.text()
-    assert doc.tables() == []
-    assert doc.table_count() == 0
-
-
-def test_next_page_table_in_other_columns_is_a_new_table():
-    tables = open_fixture("next_page_table.pdf").tables()
-    assert [(t["first_page"], t["last_page"], t["rows"], t["cols"]) for t in tables] == [
-        (1, 1, 5, 3),
-        (2, 2, 5, 3),
-    ]
-    assert rows_of(tables[0])[-1] == ["P-004", "Acme", "4.00"]
-    assert rows_of(tables[1])[0] == ["Town", "Depot", "Staff"]
-
-
-def test_backgrounds_and_off_page_marks_make_no_table():
-    doc = open_fixture("backgrounds.pdf")
-    assert "committee met on three occasions" in doc.text()
-    assert doc.tables() == []
-
-
 def json_tables(doc, page):
     elements = doc.to_json()["elements"]
     return [e for e in elements if e["type"] == "table" and e["page"] == page - 1]
@@ -266,40 +160,6 @@ def test_table_repeating_its_header_on_the_next_page_continues_there():
     assert_grid_covers_cells(doc, table)
 
 
-def test_text_beside_a_table_does_not_split_it():
-    doc = open_fixture("row_labels.pdf")
-    table = only_table(doc)
-    assert "revised" not in {c["text"] for c in table["cells"]}
-    elements = [e["type"] if e["type"] == "table" else e.get("text") for e in doc.to_json()["elements"]]
-    assert elements.index("table") < elements.index("revised")
-
-
-def test_blank_row_keeps_its_place_inside_the_grid():
-    table = only_table(open_fixture("empty_row.pdf"))
-    assert table["rows"] == 5
-    by_text = {c["text"]: c["row"] for c in table["cells"]}
-    assert (by_text["Arden"], by_text["Bexley"], by_text["Corran"]) == (1, 3, 4)
-
-
-def test_rules_across_the_white_between_column_groups_keep_one_table():
-    # Two groups of a long label and a rate, a white band about two ems wide between them, the
-    # rules between the rows drawn across it: one table, each row with its own four cells.
-    doc = open_fixture("rates_groups.pdf")
-    table = only_table(doc)
-    assert table["cols"] == 4
-    assert rows_of(table) == [
-        ["Principal and interest", "Rate p.a.", "Interest only", "Rate p.a."],
-        ["Standard variable rate", "5.37% (5.51%)", "Variable interest only", "5.92% (5.73%)"],
-        ["One year fixed rate", "4.04% (5.38%)", "One year interest only", "4.69% (5.45%)"],
-        ["Two year fixed rate", "3.94% (5.25%)", "Two year interest only", "4.44% (5.34%)"],
-        ["Three year fixed rate", "3.94% (5.13%)", "Three year interest only", "4.49% (5.27%)"],
-        ["Four year fixed rate", "4.24% (5.12%)", "Four year interest only", "4.79% (5.31%)"],
-        ["Five year fixed rate", "4.24% (5.04%)", "Five year interest only", "5.04% (5.37%)"],
-    ]
-    elements = doc.to_json()["elements"]
-    assert [element["type"] for element in elements] == ["heading", "table"]
-
-
 def element_texts(doc):
     """The tree's top elements in reading order: ("table", "") for a table, else (type, text)."""
     out = []
@@ -332,33 +192,6 @@ def test_boxed_word_and_chart_beside_a_table_stay_text():
         assert word in before, (word, before)
     assert before.index("Harvest report") < before.index("Wheat Barley Oats Rye")
     assert "Yields rose for every crop" in " ".join(text for _, text in elements[at_table + 1:])
-
-
-def test_table_with_a_two_level_header_and_group_rows_is_one_table():
-    doc = open_fixture("grouped_header.pdf")
-    table = only_table(doc)
-    # Two header rows, three region rows and fourteen district rows; the row labels and ten years.
-    assert (table["rows"], table["cols"]) == (19, 11)
-    assert_grid_covers_cells(doc, table)
-    cells = {(c["row"], c["col"]): c for c in table["cells"]}
-    # Each group label spans the five years its rule covers.
-    assert {(c["text"], c["col"], c["colspan"]) for c in table["cells"] if c["row"] == 0} == {
-        ("Actual", 1, 5),
-        ("Projected", 6, 5),
-    }
-    rows = rows_of(table)
-    assert rows[1] == ["District"] + [str(year) for year in range(2019, 2029)]
-    # A region row holds its label alone; the district rows under it their own figures.
-    assert rows[2] == ["Northern region"] and cells[(2, 0)]["colspan"] == 1
-    assert rows[3] == ["Ashby"] + ["%.1f" % (10 + 0.4 * k) for k in range(10)]
-    assert rows[8] == ["Central region"]
-    assert rows[9][0] == "Fenwick" and rows[9][1] == "11.3"
-    assert rows[18][0] == "Norley" and rows[18][-1] == "31.0"
-    # The title above and the note below are text around the table.
-    elements = element_texts(doc)
-    at_table = elements.index(("table", ""))
-    assert "Households by district" in elements[at_table - 1][1]
-    assert elements[at_table + 1][1].startswith("Source: district returns.")
 
 
 def test_figure_table_under_a_lone_header_rule_is_found():
@@ -439,39 +272,6 @@ def test_framed_questions_with_answers_under_them_are_no_table():
     assert -1 not in positions and positions == sorted(positions), (positions, text)
 
 
-def test_a_patterned_background_of_rules_under_text_is_no_table():
-    # The bands cross every panel and run through its texts; the grid they make is nearly all
-    # empty. The panels read as text, top to bottom, each title before its figure and lines.
-    doc = open_fixture("poster_grid.pdf")
-    assert doc.tables() == []
-    elements = element_texts(doc)
-    assert ("table", "") not in elements
-    text = "\n".join(text for _, text in elements)
-    order = ["Friends of the Park", "Volunteers by season", "412", "Spring brought the most helpers yet.",
-             "Most came back for the autumn work.", "Trees planted", "1,250",
-             "Willow by the pond, where it is wet.", "Paths repaired", "Gravel covers the stretch by the gate.",
-             "Next year", "3 plans", "The meadow will be mown twice."]
-    positions = [text.find(piece) for piece in order]
-    assert -1 not in positions and positions == sorted(positions), (positions, text)
-
-
-def test_texts_of_merged_ruled_cells_stand_at_the_cells_top_left_with_their_spans():
-    doc = open_fixture("merged_cells.pdf")
-    table = only_table(doc)
-    assert (table["rows"], table["cols"]) == (7, 3)
-    assert_grid_covers_cells(doc, table)
-    placed = {c["text"]: (c["row"], c["col"], c["rowspan"], c["colspan"]) for c in table["cells"]}
-    # Header cells over two rows and over two columns keep their spans.
-    assert placed["Region"] == (0, 0, 2, 1)
-    assert placed["Sales"] == (0, 1, 1, 2)
-    assert placed["Q1"] == (1, 1, 1, 1) and placed["Q2"] == (1, 2, 1, 1)
-    # A region's name centred beside its rows belongs to its first row and spans them all.
-    assert placed["North"] == (2, 0, 3, 1)
-    assert placed["South"] == (5, 0, 2, 1)
-    assert rows_of(table)[2:5] == [["North", "10", "12"], ["11", "13"], ["14", "15"]]
-    assert rows_of(table)[5:] == [["South", "20", "21"], ["22", "23"]]
-
-
 SHORT_SENTENCES = [
     "The river rose in the night.", "Boats were tied to the posts.", "Nobody slept in the village.",
     "The mayor rang the old bell.", "Families carried food uphill.", "By noon the water fell again.",
@@ -535,254 +335,413 @@ def test_justified_blind_text_of_a_typeset_file_is_no_table():
 def cells_by_position(table):
     return {(c["row"], c["col"]): (c["text"], c["rowspan"], c["colspan"]) for c in table["cells"]}
 
+# Each case: a fixture with one table, and what the page shows of it. Keys, each optional:
+#   shape: (rows, cols), either None when not checked;  pages: (first, last, is_cross_page)
+#   grid: the whole table, each text at its own row and column;  rows: rows_of(table) whole
+#   row: [(index or slice, rows_of(table)[index])];  row_starts / row_ends: [(index, first or last
+#   texts of that row)];  has_rows: rows found somewhere in the table
+#   at: {(row, col): (text, rowspan, colspan)};  placed: {text: (row, col, rowspan, colspan)}
+#   row_of: {text: row};  single_cells: every cell spans one row and one column
+#   words_from_row: no text of the rows from there on holds a space
+#   outside: pieces in no cell's text;  page_text: pieces of the page text;  page_pattern: regex
+#   elements: element_texts(doc) whole;  element_types: the tree's element types whole
+#   after_table: element texts read after the table;  tree_grid: assert_grid_covers_cells
+#   first_cell: the text of the table's first cell;  around: (a piece of the element just before
+#   the table, the start of the element just after it)
+#   top_between: the table's top lies between these fractions of the page's height
+#   table_counts: {page: table_count()}
+ONE_TABLE_CASES = [
+    ("ruled_4x4.pdf", dict(
+        shape=(4, 4), pages=(1, 1, False), single_cells=True,
+        grid=[["Item", "North", "South", "Total"], ["Bolts", "120", "80", "200"],
+              ["Nuts", "300", "150", "450"], ["Washers", "75", "25", "100"]],
+        # The heading and the sentence above the grid stay outside it.
+        outside=["Inventory summary"], top_between=(0.0, 0.2))),
+    ("spanned_title.pdf", dict(
+        shape=(4, 3), at={(0, 0): ("Regional sales in thousands of euros, 2024", 1, 3)},
+        first_cell="Regional sales in thousands of euros, 2024",
+        row=[(slice(1, None), [["Region", "First half", "Second half"], ["Alpine", "410", "455"],
+                               ["Coastal", "388", "402"]])])),
+    # Each text column keeps one grid column from row to row; no cell spans the alignments of its
+    # own column.
+    ("horizontal_rules.pdf", dict(
+        shape=(4, 3), single_cells=True,
+        grid=[["Country", "Capital", "Population"], ["Norway", "Oslo", "5.5 million"],
+              ["Chile", "Santiago", "19.6 million"], ["Kenya", "Nairobi", "54.0 million"]])),
+    ("ruleless.pdf", dict(
+        rows=[["Month", "Rain (mm)", "Days"], ["January", "48", "9"], ["February", "41", "8"],
+              ["March", "52", "10"], ["April", "60", "11"]],
+        outside=["Monthly rainfall"])),
+    # Page 2 starts with the table's next row; the note under it there is not part of it.
+    ("continued.pdf", dict(
+        shape=(13, 3), pages=(1, 2, True), table_counts={1: 1, 2: 1},
+        row=[(0, ["Part", "Supplier", "Price"]), (1, ["P-001", "Acme", "3.00"]),
+             (8, ["P-008", "Acme", "24.00"]), (9, ["P-009", "Acme", "27.00"]),
+             (12, ["P-012", "Acme", "36.00"])],
+        outside=["Prices are"])),
+    # Text beside a table does not split it and reads after it.
+    ("row_labels.pdf", dict(outside=["revised"], after_table=["revised"])),
+    ("empty_row.pdf", dict(shape=(5, None), row_of={"Arden": 1, "Bexley": 3, "Corran": 4})),
+    # Two groups of a long label and a rate, a white band about two ems wide between them, the
+    # rules between the rows drawn across it: one table, each row with its own four cells.
+    ("rates_groups.pdf", dict(
+        shape=(None, 4), element_types=["heading", "table"],
+        rows=[["Principal and interest", "Rate p.a.", "Interest only", "Rate p.a."],
+              ["Standard variable rate", "5.37% (5.51%)", "Variable interest only", "5.92% (5.73%)"],
+              ["One year fixed rate", "4.04% (5.38%)", "One year interest only", "4.69% (5.45%)"],
+              ["Two year fixed rate", "3.94% (5.25%)", "Two year interest only", "4.44% (5.34%)"],
+              ["Three year fixed rate", "3.94% (5.13%)", "Three year interest only",
+               "4.49% (5.27%)"],
+              ["Four year fixed rate", "4.24% (5.12%)", "Four year interest only", "4.79% (5.31%)"],
+              ["Five year fixed rate", "4.24% (5.04%)", "Five year interest only",
+               "5.04% (5.37%)"]])),
+    # Two header rows, three region rows and fourteen district rows; the row labels and ten years.
+    # Each group label spans the five years its rule covers; a region row holds its label alone.
+    ("grouped_header.pdf", dict(
+        shape=(19, 11), tree_grid=True,
+        at={(0, 1): ("Actual", 1, 5), (0, 6): ("Projected", 1, 5),
+            (2, 0): ("Northern region", 1, 1)},
+        row=[(0, ["Actual", "Projected"]),
+             (1, ["District"] + [str(year) for year in range(2019, 2029)]),
+             (2, ["Northern region"]), (3, ["Ashby"] + ["%.1f" % (10 + 0.4 * k) for k in range(10)]),
+             (8, ["Central region"])],
+        row_starts=[(9, ["Fenwick", "11.3"]), (18, ["Norley"])], row_ends=[(18, ["31.0"])],
+        # The title above and the note below are text around the table.
+        around=("Households by district", "Source: district returns."))),
+    # Header cells over two rows and over two columns keep their spans; a region's name centred
+    # beside its rows belongs to its first row and spans them all.
+    ("merged_cells.pdf", dict(
+        shape=(7, 3), tree_grid=True,
+        placed={"Region": (0, 0, 2, 1), "Sales": (0, 1, 1, 2), "Q1": (1, 1, 1, 1),
+                "Q2": (1, 2, 1, 1), "North": (2, 0, 3, 1), "South": (5, 0, 2, 1)},
+        row=[(slice(2, 5), [["North", "10", "12"], ["11", "13"], ["14", "15"]]),
+             (slice(5, None), [["South", "20", "21"], ["22", "23"]])])),
+    # A column beyond the last rule and a total row under the bottom rule are in the table; the
+    # note under it stays text after it.
+    ("beyond_rules.pdf", dict(
+        shape=(6, 4),
+        rows=[["Region", "2002", "2003", "2004"], ["North", "112", "120", "128"],
+              ["South", "97", "104", "109"], ["East", "131", "140", "146"],
+              ["West", "118", "125", "131"], ["Total", "458", "489", "514"]],
+        elements=[("heading", "Visitors by region (thousands)"), ("table", ""),
+                  ("paragraph", "Figures for 2004 are provisional.")])),
+    # Columns parted by white without a rule are two columns: the group head spans them, the heads
+    # under it stand one a column.
+    ("unruled_pair.pdf", dict(
+        shape=(7, 4),
+        at={(0, 1): ("Population", 1, 2), (1, 1): ("Male", 1, 1), (1, 2): ("Female", 1, 1)},
+        row=[(0, ["Province", "Population", "Share"]),
+             (slice(2, 4), [["Arlen", "1,087,948", "1,022,490", "21.4"],
+                            ["Bresk", "842,117", "860,305", "17.3"]])])),
+    # Group labels underlined over their columns head a table without other rules; the title
+    # above and the note under it stay text around it.
+    ("underlined_groups.pdf", dict(
+        shape=(8, 5),
+        at={(0, 1): ("Fused aluminum oxide", 1, 2), (0, 3): ("Silicon carbide", 1, 2)},
+        row=[(slice(1, 4), [["2003", "2004", "2003", "2004"],
+                            ["United States", "10,000", "10,000", "35,000", "35,000"],
+                            ["Canada", "40,000", "40,000", "18,000", "18,000"]]),
+             (-1, ["Japan", "25,000", "25,000", "60,000", "60,000"])],
+        elements=[("paragraph", "Table 2. Abrasives produced, by kind (metric tons)"),
+                  ("table", ""), ("paragraph", "Figures are rounded to two significant digits.")])),
+    # Figures one text run apart by a run of spaces are cells of their columns; a note a double
+    # space after its figure stays in the figure's cell; the page text keeps each run as set.
+    ("spaced_figure_runs.pdf", dict(
+        shape=(7, 4),
+        row=[(1, ["Salaries", "1,314,000", "141,000", "799,750"]),
+             (4, ["Staff travel", "94,000", "11,100", "62,900"])],
+        row_starts=[(5, ["Bad debts", "10,000  (1)"])], page_pattern=r"141,000 {6,}799,750")),
+    # Figures padded with spaces from their column's rule stay in their column.
+    ("padded_figures.pdf", dict(
+        placed={"373,250": (1, 2, 1, 1), "99,988": (2, 2, 1, 1), "10,000": (3, 1, 1, 1)})),
+    # The note and the panel labels under the bottom rule stay out of the table.
+    ("note_under_rules.pdf", dict(
+        shape=(4, 4), row=[(-1, ["Coastal", "58", "47", "15"])], page_text=["p < 0.0005"])),
+    # The chart's ticks and legend beside the table are no table.
+    ("chart_beside_table.pdf", dict(
+        row=[(0, ["Measure", "2001", "2002", "2003", "2004", "2005"]),
+             (-1, ["Gini index", "0.462", "0.466", "0.458", "0.471", "0.469"])],
+        page_text=["38,000", "0.40"])),
+    # An unruled table under underlined year heads between paragraphs.
+    ("underlined_heads.pdf", dict(
+        has_rows=[["Fused aluminum oxide", "Silicon carbide"], ["2009", "2010", "2009", "2010"],
+                  ["China", "700,000", "700,000", "455,000", "455,000"]],
+        row=[(-1, ["Norway", "\u2014", "\u2014", "80,000", "80,000"])],
+        outside=["Imports", "Although"])),
+    # Figure columns a space apart under their heads are columns: the group labels, each over its
+    # two columns, and the heads under them are two rows.
+    ("close_figure_columns.pdf", dict(
+        shape=(8, 5), words_from_row=2,
+        at={(0, 1): ("Group A", 1, 2), (0, 3): ("Group B", 1, 2)},
+        row=[(0, ["Age", "Group A", "Group B"]), (1, ["Male", "Female", "Male", "Female"]),
+             (2, ["2-11m", "1,087,948", "1,022,490", "292,652", "255,744"]),
+             (5, ["20-29", "13,340,788", "14,032,118", "2,194,990", "2,776,284"])])),
+    # Figure columns a little more than a space apart under their heads are columns too.
+    ("headed_figure_pairs.pdf", dict(
+        shape=(8, 6),
+        row=[(slice(None, 2), [["Age (years)", "Group A", "Group B", "Total"],
+                               ["Male", "Female", "Male", "Female"]]),
+             (-5, ["20-29", "13,340,788", "14,032,118", "2,194,990", "2,776,284", "39,174,269"]),
+             (-1, ["All", "90,057,499", "94,823,234", "14,392,149", "16,622,916",
+                   "251,097,002"])])),
+    # Two-line row labels with figures level with their middle are one row each.
+    ("centred_row_labels.pdf", dict(
+        shape=(5, 5),
+        row=[(slice(2, 4), [
+            ["Between-state income inequality (Gini index)", "0.0624", "0.0701", "0.0677",
+             "0.0713"],
+            ["Premature mortality (years of potential life lost before age 75 yrs/100,000 "
+             "population)", "6970.7", "6841.5", "6912.9", "6882.0"]])])),
+    # Half of a two-line label's lines lie closer than the rows; the group label over the years
+    # lies further above them than that and still heads the table, spanning the year columns.
+    ("grouped_years_centred_rows.pdf", dict(
+        shape=(6, 5), at={(0, 1): ("Year", 1, 4)},
+        row=[(0, ["Year"]), (1, ["Inequality measure", "2003", "2004", "2005", "2006"])])),
+    # The same group label a line's height above the years: the rule under it, across the gap,
+    # joins it to the heads below.
+    ("grouped_years_gap.pdf", dict(
+        shape=(6, 5), at={(0, 1): ("Year", 1, 4)},
+        row=[(0, ["Year"]), (1, ["Inequality measure", "2003", "2004", "2005", "2006"])])),
+    # A table whose header has a rule under it and none above ends at its header: the block of
+    # labels a blank line above it, though its columns line up, is no row of it and reads whole.
+    ("ruled_under_labels.pdf", dict(
+        shape=(7, 6), outside=["north", "east", "south", "west"],
+        rows=[["Station", "Mon", "Tue", "Wed", "Thu", "Fri"]]
+        + [["st%02d" % (r + 1)] + ["%d.%d" % (10 + r + k, (3 * r + k) % 10) for k in range(5)]
+           for r in range(6)],
+        elements=[("heading", "Stations and readings"),
+                  ("paragraph", " ".join(
+                      "north%d east%d south%d west%d" % (k, k, k, k) for k in range(1, 5))
+                   + " north5 south5"),
+                  ("table", ""), ("paragraph", "Readings in degrees at noon.")])),
+    # The labels of a plot's slanted axes, evenly stepping numbers along each, under the table
+    # are no table: they stay text after it.
+    ("slanted_axes_beside_table.pdf", dict(
+        rows=[["Sample", "Height", "Width"], ["A", "0.82", "0.31"], ["B", "0.64", "0.27"],
+              ["C", "0.47", "0.22"]],
+        after_table=["Figure 1. The surface over the unit square", "0.1", "0.3",
+                     "The peak stands over the middle of the square."])),
+]
 
-def test_column_beyond_the_last_rule_and_total_row_under_the_bottom_rule_are_in_the_table():
-    doc = open_fixture("beyond_rules.pdf")
+
+@pytest.mark.parametrize("name,want", ONE_TABLE_CASES, ids=[name for name, _ in ONE_TABLE_CASES])
+def test_one_table_reads_as_the_page_shows_it(name, want):
+    doc = open_fixture(name)
     table = only_table(doc)
-    assert (table["rows"], table["cols"]) == (6, 4)
-    assert rows_of(table) == [
-        ["Region", "2002", "2003", "2004"],
-        ["North", "112", "120", "128"],
-        ["South", "97", "104", "109"],
-        ["East", "131", "140", "146"],
-        ["West", "118", "125", "131"],
-        ["Total", "458", "489", "514"],
-    ]
-    # The note under the table stays text after it.
+    rows = rows_of(table)
+    cells = table["cells"]
+    if "shape" in want:
+        for got, expected in zip((table["rows"], table["cols"]), want["shape"]):
+            assert expected is None or got == expected, (table["rows"], table["cols"])
+    if "pages" in want:
+        assert (table["first_page"], table["last_page"], table["is_cross_page"]) == want["pages"]
+    if "grid" in want:
+        assert {(c["row"], c["col"]): c["text"] for c in cells} == {
+            (r, col): text for r, row in enumerate(want["grid"]) for col, text in enumerate(row)}
+    if "rows" in want:
+        assert rows == want["rows"]
+    for index, expected in want.get("row", []):
+        assert rows[index] == expected, (index, rows)
+    for index, expected in want.get("row_starts", []):
+        assert rows[index][: len(expected)] == expected, (index, rows[index])
+    for index, expected in want.get("row_ends", []):
+        assert rows[index][-len(expected):] == expected, (index, rows[index])
+    for expected in want.get("has_rows", []):
+        assert expected in rows, (expected, rows)
+    by_position = {(c["row"], c["col"]): (c["text"], c["rowspan"], c["colspan"]) for c in cells}
+    for position, expected in want.get("at", {}).items():
+        assert by_position[position] == expected, position
+    by_text = {c["text"]: (c["row"], c["col"], c["rowspan"], c["colspan"]) for c in cells}
+    for text, expected in want.get("placed", {}).items():
+        assert by_text[text] == expected, text
+    for text, row in want.get("row_of", {}).items():
+        assert by_text[text][0] == row, text
+    if want.get("single_cells"):
+        assert {(c["rowspan"], c["colspan"]) for c in cells} == {(1, 1)}
+    if "words_from_row" in want:
+        assert not any(" " in text for row in rows[want["words_from_row"]:] for text in row)
+    for piece in want.get("outside", []):
+        assert all(piece not in c["text"] for c in cells), piece
+    for piece in want.get("page_text", []):
+        assert piece in doc.text(), piece
+    if "page_pattern" in want:
+        assert re.search(want["page_pattern"], doc.text())
+    if "elements" in want:
+        assert element_texts(doc) == want["elements"]
+    if "element_types" in want:
+        assert [element["type"] for element in doc.to_json()["elements"]] == want["element_types"]
+    for text in want.get("after_table", []):
+        elements = [e["type"] if e["type"] == "table" else e.get("text")
+                    for e in doc.to_json()["elements"]]
+        assert elements.index("table") < elements.index(text)
+    if "first_cell" in want:
+        assert cells[0]["text"] == want["first_cell"]
+    if "around" in want:
+        elements = element_texts(doc)
+        at_table = elements.index(("table", ""))
+        assert want["around"][0] in elements[at_table - 1][1]
+        assert elements[at_table + 1][1].startswith(want["around"][1])
+    if want.get("tree_grid"):
+        assert_grid_covers_cells(doc, table)
+    if "top_between" in want:
+        low, high = want["top_between"]
+        assert low < table["bbox"]["y"] < high
+    for page, count in want.get("table_counts", {}).items():
+        assert doc.page(page).table_count() == count, page
+
+
+# The three small tables of arrivals that stand side by side on a page, each with its own header.
+ARRIVALS = [
+    [["Country", "Visitors"], ["Spain", "268"], ["France", "241"], ["Italy", "190"],
+     ["Greece", "88"]],
+    [["Origin", "Nights"], ["Spain", "153"], ["Norway", "120"], ["Poland", "97"],
+     ["Ireland", "64"]],
+    [["Market", "Trips"], ["Germany", "91"], ["Austria", "77"], ["Belgium", "52"],
+     ["Denmark", "40"]],
+]
+
+
+def with_totals(tables):
+    return [table + [["Total", str(sum(int(value) for _, value in table[1:]))]] for table in tables]
+
+
+# Each case: a fixture with several tables, each table's (first page, last page, rows, cols)
+# when given, and each table's rows (whole, or the rows given by index). Optional keys:
+#   headings: element texts of the tree;  elements_from: element_texts(doc)[index:] whole
+#   first_element: the tree's first element text;  tree_headers: each table's headers in the tree
+#   outside_prefixes: no cell text starts with one of these;  outside: pieces in no cell's text
+MANY_TABLE_CASES = [
+    # Tables side by side with their own headers stay apart; the tree reads the title, then each
+    # table whole, left to right.
+    ("side_by_side.pdf", dict(
+        shapes=[(1, 1, 5, 2)] * 3, rows=ARRIVALS, first_element="Arrivals in the first quarter",
+        elements_from=(1, [("table", "")] * 3), tree_headers=[rows[0] for rows in ARRIVALS])),
+    ("ruled_side_by_side.pdf", dict(rows=ARRIVALS)),
+    # Header and total rows level with a heading beside the tables stay in them.
+    ("side_by_side_titles.pdf", dict(
+        rows=with_totals(ARRIVALS),
+        headings=[("heading", "Visitors by country"), ("heading", "Nights by origin")])),
+    # A table on the next page in other columns is a new table.
+    ("next_page_table.pdf", dict(
+        shapes=[(1, 1, 5, 3), (2, 2, 5, 3)],
+        row=[(0, -1, ["P-004", "Acme", "4.00"]), (1, 0, ["Town", "Depot", "Staff"])])),
+    # Ruled grids of numbers and signs are tables.
+    ("ruled_number_grids.pdf", dict(
+        shapes=[(1, 1, 5, 7), (2, 2, 6, 6), (3, 3, 2, 4)],
+        row=[(0, 0, [str(day) for day in range(1, 8)]), (0, -1, ["29", "30", "31"])],
+        whole={1: [[str(row * col) for col in range(1, 7)] for row in range(1, 7)],
+               2: [["+", "\u2212", "\u00d7", "\u00f7"],
+                   ["plus", "minus", "times", "divided by"]]})),
+    # Prose and titles under a running head's rule stay out of framed tables.
+    ("tables_among_prose.pdf", dict(
+        shapes=[(1, 1, 8, 5), (2, 2, 30, 5)],
+        row=[(0, 0, ["Characteristic", "Percent", "Average", "Less", "More"]),
+             (1, 0, ["Percent who borrowed"])],
+        row_starts=[(0, -1, "Humanities"), (1, -1, "Humanities, part 3")],
+        outside_prefixes=("Table 4.", "Table 5.", "The figures below", "NOTE"))),
+    # Small typed tables between paragraphs that run over their columns: each head row, set off
+    # by a blank line, heads its table.
+    ("typed_tables_among_prose.pdf", dict(
+        shapes=[(None, None, 8, 2), (None, None, 6, 2)],
+        row=[(0, 0, ["Age Group", "Proportion"]), (1, 0, ["Age Group", "Proportion"]),
+             (0, 1, ["20-29", "0.2650"]), (0, -1, ["80 +", "0.0336"]),
+             (1, -1, ["60-74", "0.1781"])],
+        outside=["census", "analyses"])),
+]
+
+
+@pytest.mark.parametrize("name,want", MANY_TABLE_CASES, ids=[name for name, _ in MANY_TABLE_CASES])
+def test_tables_of_a_page_read_as_the_page_shows_them(name, want):
+    doc = open_fixture(name)
+    tables = doc.tables()
+    all_rows = [rows_of(table) for table in tables]
+    if "shapes" in want:
+        got = [(t["first_page"], t["last_page"], t["rows"], t["cols"]) for t in tables]
+        assert len(got) == len(want["shapes"]), got
+        for shape, expected in zip(got, want["shapes"]):
+            assert all(e is None or g == e for g, e in zip(shape, expected)), got
+    if "rows" in want:
+        assert all_rows == want["rows"]
+    for which, index, expected in want.get("row", []):
+        assert all_rows[which][index] == expected, (which, index)
+    for which, index, first in want.get("row_starts", []):
+        assert all_rows[which][index][0] == first, (which, index)
+    for which, expected in want.get("whole", {}).items():
+        assert all_rows[which] == expected, which
+    texts = [cell["text"] for table in tables for cell in table["cells"]]
+    if "outside_prefixes" in want:
+        assert not any(text.startswith(want["outside_prefixes"]) for text in texts)
+    for piece in want.get("outside", []):
+        assert all(piece not in text for text in texts), piece
     elements = element_texts(doc)
-    assert elements == [("heading", "Visitors by region (thousands)"), ("table", ""),
-                        ("paragraph", "Figures for 2004 are provisional.")]
+    for heading in want.get("headings", []):
+        assert heading in elements
+    if "first_element" in want:
+        assert elements[0][1] == want["first_element"]
+    if "elements_from" in want:
+        start, expected = want["elements_from"]
+        assert elements[start:] == expected
+    if "tree_headers" in want:
+        assert [t["headers"] for t in doc.to_json()["elements"] if t["type"] == "table"] == (
+            want["tree_headers"])
 
 
-def test_columns_parted_by_white_without_a_rule_are_two_columns():
-    table = only_table(open_fixture("unruled_pair.pdf"))
-    assert (table["rows"], table["cols"]) == (7, 4)
-    cells = cells_by_position(table)
-    # The group head spans its two columns; the heads under it stand one a column.
-    assert cells[(0, 1)] == ("Population", 1, 2)
-    assert cells[(1, 1)][0] == "Male" and cells[(1, 2)][0] == "Female"
-    assert rows_of(table)[2:4] == [
-        ["Arlen", "1,087,948", "1,022,490", "21.4"],
-        ["Bresk", "842,117", "860,305", "17.3"],
-    ]
-    assert rows_of(table)[0] == ["Province", "Population", "Share"]
-
-
-def test_group_labels_underlined_over_their_columns_head_a_table_without_other_rules():
-    doc = open_fixture("underlined_groups.pdf")
-    table = only_table(doc)
-    assert (table["rows"], table["cols"]) == (8, 5)
-    cells = cells_by_position(table)
-    # Each group label spans the two year columns its rule covers.
-    assert cells[(0, 1)] == ("Fused aluminum oxide", 1, 2)
-    assert cells[(0, 3)] == ("Silicon carbide", 1, 2)
-    assert rows_of(table)[1:4] == [
-        ["2003", "2004", "2003", "2004"],
-        ["United States", "10,000", "10,000", "35,000", "35,000"],
-        ["Canada", "40,000", "40,000", "18,000", "18,000"],
-    ]
-    assert rows_of(table)[-1] == ["Japan", "25,000", "25,000", "60,000", "60,000"]
-    # The title above and the note under the table stay text around it.
-    assert element_texts(doc) == [
-        ("paragraph", "Table 2. Abrasives produced, by kind (metric tons)"),
-        ("table", ""),
-        ("paragraph", "Figures are rounded to two significant digits."),
-    ]
-
-
-def test_formulas_and_plot_labels_are_no_table_and_read_in_order():
-    doc = open_fixture("formulas_and_plot.pdf")
-    assert doc.tables() == []
-    words = tree_words(doc)
-    expected = [
+# Pages without a table: each case the fixture and the pieces its text reads in this order, in
+# the tree's words ("tree") or in the page text ("text").
+NO_TABLE_CASES = [
+    ("prose.pdf", "text", ["committee met on three occasions"]),
+    ("two_column_prose.pdf", "text", ["committee met on three occasions"]),
+    # Backgrounds and marks off the page make no table.
+    ("backgrounds.pdf", "text", ["committee met on three occasions"]),
+    ("formulas_and_plot.pdf", "tree", [
         "Let the sets below be given",
         "U = R \\ N V = S \\ N W = T \\ N",
         "The sequence of the weights is then bounded",
         "The plot below shows the first values",
         "1.0 2 4 6 8 10 12 2.0 2 4 6 8 10 12 3.0 2 4 6 8 10 12",
         "The values rise quickly",
-    ]
-    at = [words.find(part) for part in expected]
-    assert all(position >= 0 for position in at), (at, words)
-    assert at == sorted(at)
+    ]),
+    # Formulas, a diagram's letters and stars.
+    ("lecture_formulas.pdf", "tree", ["The maps below commute", "grows like the square"]),
+    # A patterned background of rules under text: the bands cross every panel and run through its
+    # texts; the grid they make is nearly all empty. The panels read as text, top to bottom, each
+    # title before its figure and lines.
+    ("poster_grid.pdf", "elements", [
+        "Friends of the Park", "Volunteers by season", "412",
+        "Spring brought the most helpers yet.",
+        "Most came back for the autumn work.", "Trees planted", "1,250",
+        "Willow by the pond, where it is wet.", "Paths repaired",
+        "Gravel covers the stretch by the gate.", "Next year", "3 plans",
+        "The meadow will be mown twice."]),
+    # A diagram of labelled boxes in a panel, joined by arrows: the boxes' sides line up like a
+    # grid's rules, the labels read as text.
+    ("box_diagram.pdf", "tree", [
+        "Each request passes the stages below", "Receive raw bytes Parse request Route",
+        "stage 1 stage 2 stage 3", "Answer page Render records Fetch", "stage 4 stage 5 stage 6",
+        "A failed stage sends the request back"]),
+    # Code lines with their comments in a column of their own, a caption framed by rules between
+    # two listings: the lines of the second listing read one after another.
+    ("code_listing.pdf", "tree", [
+        "The loop below adds up the items", "Figure 2. Summing a list.",
+        "load r1, count // the number of items cmp r1, 0 // nothing to do? jeq done // then leave"
+        " at once loop: add r2, r1 // sum the counter in",
+        "done: store r2, total // keep the sum", "Both listings run on the same machine."]),
+]
 
 
-def test_tables_side_by_side_with_their_own_headers_stay_apart():
-    doc = open_fixture("side_by_side.pdf")
-    expected = [
-        [["Country", "Visitors"], ["Spain", "268"], ["France", "241"], ["Italy", "190"],
-         ["Greece", "88"]],
-        [["Origin", "Nights"], ["Spain", "153"], ["Norway", "120"], ["Poland", "97"],
-         ["Ireland", "64"]],
-        [["Market", "Trips"], ["Germany", "91"], ["Austria", "77"], ["Belgium", "52"],
-         ["Denmark", "40"]],
-    ]
-    tables = doc.tables()
-    assert [rows_of(table) for table in tables] == expected
-    for table in tables:
-        assert (table["rows"], table["cols"]) == (5, 2)
-    # The tree reads the title, then each table whole, left to right.
-    elements = element_texts(doc)
-    assert elements[0][1] == "Arrivals in the first quarter"
-    assert elements[1:] == [("table", "")] * 3
-    assert [t["headers"] for t in doc.to_json()["elements"] if t["type"] == "table"] == [
-        rows[0] for rows in expected]
-
-
-def test_header_and_total_rows_level_with_a_heading_beside_the_tables_stay_in_them():
-    doc = open_fixture("side_by_side_titles.pdf")
-    sides = [("Country", "Visitors", [("Spain", "268"), ("France", "241"), ("Italy", "190"), ("Greece", "88")]),
-             ("Origin", "Nights", [("Spain", "153"), ("Norway", "120"), ("Poland", "97"), ("Ireland", "64")]),
-             ("Market", "Trips", [("Germany", "91"), ("Austria", "77"), ("Belgium", "52"), ("Denmark", "40")])]
-    expected = [[[head_a, head_b]] + [list(row) for row in rows] +
-                [["Total", str(sum(int(value) for _, value in rows))]]
-                for head_a, head_b, rows in sides]
-    assert [rows_of(table) for table in doc.tables()] == expected
-    elements = element_texts(doc)
-    assert ("heading", "Visitors by country") in elements
-    assert ("heading", "Nights by origin") in elements
-
-
-def test_figures_one_text_run_apart_by_a_run_of_spaces_are_cells_of_their_columns():
-    doc = open_fixture("spaced_figure_runs.pdf")
-    table = only_table(doc)
-    assert (table["rows"], table["cols"]) == (7, 4)
-    rows = rows_of(table)
-    assert rows[1] == ["Salaries", "1,314,000", "141,000", "799,750"]
-    assert rows[4] == ["Staff travel", "94,000", "11,100", "62,900"]
-    # A note a double space after its figure stays in the figure's cell.
-    assert rows[5][:2] == ["Bad debts", "10,000  (1)"]
-    # The page text keeps each run as it is set.
-    assert re.search(r"141,000 {6,}799,750", doc.text())
-
-
-def test_figures_padded_with_spaces_from_their_columns_rule_stay_in_their_column():
-    table = only_table(open_fixture("padded_figures.pdf"))
-    cells = {cell["text"]: (cell["row"], cell["col"], cell["colspan"]) for cell in table["cells"]}
-    assert cells["373,250"] == (1, 2, 1)
-    assert cells["99,988"] == (2, 2, 1)
-    assert cells["10,000"] == (3, 1, 1)
-
-
-def test_ruled_grids_of_numbers_and_signs_are_tables():
-    doc = open_fixture("ruled_number_grids.pdf")
-    tables = doc.tables()
-    assert [(t["first_page"], t["rows"], t["cols"]) for t in tables] == [(1, 5, 7), (2, 6, 6), (3, 2, 4)]
-    calendar, times, signs = (rows_of(table) for table in tables)
-    assert calendar[0] == [str(day) for day in range(1, 8)]
-    assert calendar[-1] == ["29", "30", "31"]
-    assert times == [[str(row * col) for col in range(1, 7)] for row in range(1, 7)]
-    assert signs == [["+", "\u2212", "\u00d7", "\u00f7"], ["plus", "minus", "times", "divided by"]]
-
-
-def test_note_and_panel_labels_under_the_bottom_rule_stay_out_of_the_table():
-    doc = open_fixture("note_under_rules.pdf")
-    table = only_table(doc)
-    assert (table["rows"], table["cols"]) == (4, 4)
-    assert rows_of(table)[-1] == ["Coastal", "58", "47", "15"]
-    assert "p < 0.0005" in doc.text()
-
-
-def test_chart_ticks_and_legend_beside_a_table_are_no_table():
-    doc = open_fixture("chart_beside_table.pdf")
-    table = only_table(doc)
-    assert rows_of(table)[0] == ["Measure", "2001", "2002", "2003", "2004", "2005"]
-    assert rows_of(table)[-1] == ["Gini index", "0.462", "0.466", "0.458", "0.471", "0.469"]
-    assert "38,000" in doc.text() and "0.40" in doc.text()
-
-
-def test_formulas_diagram_letters_and_stars_are_no_table():
-    doc = open_fixture("lecture_formulas.pdf")
+@pytest.mark.parametrize("name,where,order", NO_TABLE_CASES,
+                         ids=[name for name, _, _ in NO_TABLE_CASES])
+def test_page_without_a_table_reads_its_text_in_order(name, where, order):
+    doc = open_fixture(name)
     assert doc.tables() == []
-    words = tree_words(doc)
-    assert "The maps below commute" in words and "grows like the square" in words
-
-
-def test_prose_and_titles_under_a_running_head_rule_stay_out_of_framed_tables():
-    doc = open_fixture("tables_among_prose.pdf")
-    tables = doc.tables()
-    assert [(t["first_page"], t["rows"], t["cols"]) for t in tables] == [(1, 8, 5), (2, 30, 5)]
-    first, second = (rows_of(table) for table in tables)
-    assert first[0] == ["Characteristic", "Percent", "Average", "Less", "More"]
-    assert first[-1][0] == "Humanities"
-    assert second[0] == ["Percent who borrowed"]
-    assert second[-1][0] == "Humanities, part 3"
-    texts = {cell["text"] for table in tables for cell in table["cells"]}
-    assert not any(text.startswith(("Table 4.", "Table 5.", "The figures below", "NOTE")) for text in texts)
-
-
-def test_unruled_table_under_underlined_year_heads_between_paragraphs_is_found():
-    doc = open_fixture("underlined_heads.pdf")
-    table = only_table(doc)
-    rows = rows_of(table)
-    assert ["Fused aluminum oxide", "Silicon carbide"] in rows
-    assert ["2009", "2010", "2009", "2010"] in rows
-    assert rows[-1] == ["Norway", "\u2014", "\u2014", "80,000", "80,000"]
-    assert ["China", "700,000", "700,000", "455,000", "455,000"] in rows
-    texts = " ".join(cell["text"] for cell in table["cells"])
-    assert "Imports" not in texts and "Although" not in texts
-
-
-def test_figure_columns_a_space_apart_under_their_heads_are_columns():
-    table = only_table(open_fixture("close_figure_columns.pdf"))
-    assert (table["rows"], table["cols"]) == (8, 5)
-    rows = rows_of(table)
-    # The group labels, each over its two columns, and the heads under them are two rows.
-    assert rows[0] == ["Age", "Group A", "Group B"]
-    assert rows[1] == ["Male", "Female", "Male", "Female"]
-    assert [cell["colspan"] for cell in table["cells"] if cell["text"].startswith("Group")] == [2, 2]
-    assert rows[2] == ["2-11m", "1,087,948", "1,022,490", "292,652", "255,744"]
-    assert rows[5] == ["20-29", "13,340,788", "14,032,118", "2,194,990", "2,776,284"]
-    assert not any(" " in text for row in rows[2:] for text in row)
-
-
-def test_figure_columns_a_little_more_than_a_space_apart_under_their_heads_are_columns():
-    table = only_table(open_fixture("headed_figure_pairs.pdf"))
-    rows = rows_of(table)
-    assert (table["rows"], table["cols"]) == (8, 6)
-    assert rows[:2] == [["Age (years)", "Group A", "Group B", "Total"], ["Male", "Female", "Male", "Female"]]
-    assert rows[-5] == ["20-29", "13,340,788", "14,032,118", "2,194,990", "2,776,284", "39,174,269"]
-    assert rows[-1] == ["All", "90,057,499", "94,823,234", "14,392,149", "16,622,916", "251,097,002"]
-
-
-def test_small_typed_tables_between_paragraphs_that_run_over_their_columns_are_found():
-    doc = open_fixture("typed_tables_among_prose.pdf")
-    tables = doc.tables()
-    assert [(t["rows"], t["cols"]) for t in tables] == [(8, 2), (6, 2)]
-    first, second = (rows_of(table) for table in tables)
-    # Each head row, set off by a blank line, heads its table.
-    assert first[0] == second[0] == ["Age Group", "Proportion"]
-    assert first[1] == ["20-29", "0.2650"] and first[-1] == ["80 +", "0.0336"]
-    assert second[-1] == ["60-74", "0.1781"]
-    texts = {cell["text"] for table in tables for cell in table["cells"]}
-    assert not any("census" in text or "analyses" in text for text in texts)
-
-
-def test_ruled_tables_side_by_side_with_their_own_headers_stay_apart():
-    doc = open_fixture("ruled_side_by_side.pdf")
-    expected = [[[head_a, head_b]] + [list(row) for row in rows]
-                for head_a, head_b, rows in [
-                    ("Country", "Visitors", [("Spain", "268"), ("France", "241"), ("Italy", "190"), ("Greece", "88")]),
-                    ("Origin", "Nights", [("Spain", "153"), ("Norway", "120"), ("Poland", "97"), ("Ireland", "64")]),
-                    ("Market", "Trips", [("Germany", "91"), ("Austria", "77"), ("Belgium", "52"), ("Denmark", "40")])]]
-    assert [rows_of(table) for table in doc.tables()] == expected
-
-
-def test_two_line_row_labels_with_figures_level_with_their_middle_are_one_row_each():
-    table = only_table(open_fixture("centred_row_labels.pdf"))
-    assert (table["rows"], table["cols"]) == (5, 5)
-    assert rows_of(table)[2:4] == [
-        ["Between-state income inequality (Gini index)", "0.0624", "0.0701", "0.0677", "0.0713"],
-        ["Premature mortality (years of potential life lost before age 75 yrs/100,000 population)",
-         "6970.7", "6841.5", "6912.9", "6882.0"],
-    ]
-
-
-def test_group_label_ruled_over_its_columns_above_a_table_of_two_line_labels_heads_it():
-    # Half of a two-line label's lines lie closer than the rows; the group label over the years
-    # lies further above them than that and still heads the table, spanning the year columns.
-    table = only_table(open_fixture("grouped_years_centred_rows.pdf"))
-    assert (table["rows"], table["cols"]) == (6, 5)
-    assert [c for c in table["cells"] if c["row"] == 0] == [
-        {"row": 0, "col": 1, "rowspan": 1, "colspan": 4, "text": "Year"}]
-    assert rows_of(table)[1] == ["Inequality measure", "2003", "2004", "2005", "2006"]
+    assert doc.table_count() == 0
+    elements = element_texts(doc)
+    assert ("table", "") not in elements
+    if where == "tree":
+        text = tree_words(doc)
+    elif where == "elements":
+        text = "\n".join(text for _, text in elements)
+    else:
+        text = doc.text()
+    positions = [text.find(piece) for piece in order]
+    assert -1 not in positions and positions == sorted(positions), (positions, text)

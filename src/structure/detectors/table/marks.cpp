@@ -237,6 +237,68 @@ void mark_aligned_runs(std::vector<Tick> ticks, float tolerance, std::vector<std
   }
 }
 
+// A tick label placed by its centre.
+struct Placed {
+  double value = 0.0;
+  float x = 0.0f;
+  float y = 0.0f;
+  std::size_t primitive_index = 0;
+};
+
+// Marks the runs of labels along slanted axes (a plot drawn in perspective): at least kMinTicks
+// numbers, each the same step (within `slack` each way, and within kStepAgreement of the value
+// step) across and down the page from the one before, the step rising at least kMinSlope of its
+// run or running that much of its rise. Each label looks for the next among the kSlantNeighbours
+// after it across the page, so a page of figures costs a bounded search per label.
+void mark_slanted_runs(std::vector<Placed> labels, float slack, std::vector<std::size_t>& run_of,
+                       std::vector<float>& steps) {
+  constexpr std::size_t kSlantNeighbours = 8;
+  constexpr float kMinSlope = 0.1f;
+  std::sort(labels.begin(), labels.end(),
+            [](const Placed& a, const Placed& b) { return model::float_total_less(a.x, b.x); });
+  const auto slanted = [&](float dx, float dy) {
+    const float run = std::fabs(dx);
+    const float rise = std::fabs(dy);
+    return run > slack && rise > slack && std::fmin(run, rise) >= kMinSlope * std::fmax(run, rise);
+  };
+  for (std::size_t first = 0; first < labels.size(); ++first) {
+    if (run_of[labels[first].primitive_index] != 0)
+      continue;
+    const std::size_t end = std::min(labels.size(), first + 1 + kSlantNeighbours);
+    for (std::size_t second = first + 1; second < end; ++second) {
+      const float dx = labels[second].x - labels[first].x;
+      const float dy = labels[second].y - labels[first].y;
+      const double value_step = labels[second].value - labels[first].value;
+      if (!slanted(dx, dy) || value_step == 0.0)
+        continue;
+      std::vector<std::size_t> run{first, second};
+      bool grew = true;
+      while (grew) {
+        grew = false;
+        const Placed& last = labels[run.back()];
+        const std::size_t stop = std::min(labels.size(), run.back() + 1 + kSlantNeighbours);
+        for (std::size_t next = run.back() + 1; next < stop; ++next) {
+          const Placed& candidate = labels[next];
+          if (std::fabs(candidate.x - last.x - dx) <= slack &&
+              std::fabs(candidate.y - last.y - dy) <= slack &&
+              std::fabs(candidate.value - last.value - value_step) <=
+                  kStepAgreement * std::fabs(value_step)) {
+            run.push_back(next);
+            grew = true;
+            break;
+          }
+        }
+      }
+      if (run.size() < kMinTicks)
+        continue;
+      steps.push_back(std::hypot(dx, dy));
+      for (const std::size_t idx : run)
+        run_of[labels[idx].primitive_index] = steps.size();
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 bool mostly_formula_pieces(std::span<const cells::TextAssignment> assignments,
@@ -307,6 +369,7 @@ TickRuns tick_runs(std::span<const model::Primitive> primitives) {
   std::vector<Tick> centres;
   std::vector<Tick> rights;
   std::vector<Tick> rows;
+  std::vector<Placed> placed;
   for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
     const auto* text = primitives[idx].text();
     if (text == nullptr)
@@ -322,6 +385,7 @@ TickRuns tick_runs(std::span<const model::Primitive> primitives) {
     centres.push_back({*value, cy, cx, idx});
     rights.push_back({*value, cy, box.x + box.width, idx});
     rows.push_back({*value, cx, cy, idx});
+    placed.push_back({*value, cx, cy, idx});
   }
   if (heights.size() < kMinTicks) {
     out.run_of = std::move(run_of);
@@ -340,6 +404,8 @@ TickRuns tick_runs(std::span<const model::Primitive> primitives) {
     mark_aligned_runs(std::move(*ticks), tolerance, run_of, steps);
   out.first_across = steps.size() + 1;
   mark_aligned_runs(std::move(rows), tolerance, across, steps);
+  // Runs along a slanted axis count with the runs across the page.
+  mark_slanted_runs(std::move(placed), tolerance, across, steps);
   for (std::size_t idx = 0; idx < run_of.size(); ++idx) {
     if (run_of[idx] == 0) {
       run_of[idx] = across[idx];

@@ -8,6 +8,7 @@
 #include "structure/detectors/table/cells/assignment.hpp"
 #include "structure/detectors/table/cells/construct.hpp"
 #include "structure/detectors/table/cells/grouping.hpp"
+#include "structure/detectors/table/figures.hpp"
 #include "structure/detectors/table/intersections.hpp"
 #include "structure/detectors/table/lattice/extend.hpp"
 #include "structure/detectors/table/lattice/headers.hpp"
@@ -73,6 +74,18 @@ bool drawn_through(const cells::Table& table, std::span<const cells::TextAssignm
     return false;
   return merged::texts_cut_by_rules(table, assignments, primitives, tolerance) * kTextsPerCut >=
          assignments.size();
+}
+
+// True when a grid's texts crowd into few of its cells: at least two texts for each cell that
+// holds any. A table's values stand one a cell.
+bool crowded(std::span<const cells::TextAssignment> assignments) {
+  std::vector<std::pair<std::size_t, std::size_t>> filled;
+  filled.reserve(assignments.size());
+  for (const cells::TextAssignment& assignment : assignments)
+    filled.emplace_back(assignment.row, assignment.col);
+  std::sort(filled.begin(), filled.end());
+  filled.erase(std::unique(filled.begin(), filled.end()), filled.end());
+  return 2 * filled.size() <= assignments.size();
 }
 
 // Share of a grid's cells that hold text, below which a grid is not reached past its rules.
@@ -153,15 +166,22 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
     return;
   if (drawn_through(table, assignments, primitives, settings.intersection_tolerance))
     return;
+  // A drawn figure's labels and the lines of a code listing line up like cells whatever rules
+  // close them.
+  if (figures::inside_drawn_figure(table, assignments, primitives) ||
+      figures::code_listing(assignments, primitives)) {
+    return;
+  }
   // Running text, formulas and a plot's labels may line up like cells; they are no table. A grid
   // whose every cell its rules close is one, whatever its cells hold (a calendar, a times table,
-  // a table of signs).
+  // a table of signs), unless its texts crowd into few of its cells as a plot's tick labels do
+  // round the box the plot is drawn in.
   const bool every_cell_ruled = ruled && !grown;
   if (prose::rows_are_sentences(assignments, primitives) ||
+      ((!every_cell_ruled || crowded(assignments)) &&
+       marks::mostly_tick_labels(assignments, primitives, marks::tick_runs(primitives))) ||
       (!every_cell_ruled && (marks::mostly_formula_pieces(assignments, primitives) ||
-                             marks::mostly_symbols(assignments, primitives) ||
-                             marks::mostly_tick_labels(assignments, primitives,
-                                                        marks::tick_runs(primitives))))) {
+                             marks::mostly_symbols(assignments, primitives)))) {
     return;
   }
   // Texts in a merged cell of a grid the rules give as it stands belong to that cell: its top-left

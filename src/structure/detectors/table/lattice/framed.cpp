@@ -38,6 +38,10 @@ constexpr std::size_t kMaxHeaderLines = 4;
 constexpr float kHeaderReach = 2.2f;
 constexpr float kTitleWidth = 0.35f;
 constexpr float kTitleSize = 1.15f;
+// The header's own lines are set close, one under another: a white gap wider than this many text
+// heights (a blank line) with no rule in it above a header line parts it from the lines over it,
+// which are no part of the table however they line up with its columns.
+constexpr float kHeaderLineGap = 0.5f;
 // How far below its text a group label's rule may lie, in text heights.
 constexpr float kCoverReach = 1.2f;
 // Share of the rows that must hold texts in two columns or more.
@@ -311,7 +315,8 @@ std::vector<TextLine> rows_of(std::span<const TextLine> body, std::span<const fl
 }
 
 // Header lines just above a frame's first rule, top to bottom.
-std::vector<TextLine> header_above(std::span<const Placed> texts, const Frame& frame,
+std::vector<TextLine> header_above(std::span<const Placed> texts,
+                                   std::span<const edges::Edge> horizontal, const Frame& frame,
                                    float body_pitch, float body_size, float height) {
   const float rule = frame.rules.front();
   const float reach = kHeaderReach * body_pitch;
@@ -323,6 +328,14 @@ std::vector<TextLine> header_above(std::span<const Placed> texts, const Frame& f
   for (auto it = near.rbegin(); it != near.rend() && out.size() < kMaxHeaderLines; ++it) {
     if (below - it->cy > reach)
       break;
+    // A rule under a group label, across the heads below it, joins them over a wider gap.
+    const float top = it->y1;
+    const float bottom = out.empty() ? top : out.back().y0;
+    const bool ruled_gap = std::any_of(horizontal.begin(), horizontal.end(), [&](const auto& edge) {
+      return top <= edge.position && edge.position <= bottom;
+    });
+    if (!out.empty() && bottom - top > kHeaderLineGap * height && !ruled_gap)
+      break;
     const bool plain = std::all_of(it->texts.begin(), it->texts.end(), [&](const Placed& text) {
       return text.x1 - text.x0 <= kTitleWidth * width && !(text.size > kTitleSize * body_size);
     });
@@ -333,6 +346,24 @@ std::vector<TextLine> header_above(std::span<const Placed> texts, const Frame& f
   }
   std::reverse(out.begin(), out.end());
   return out;
+}
+
+// True when the frame's only two rules are the top and bottom sides of one filled rectangle: a
+// panel or a background behind a block (a figure, a page of text), not rules that frame a table.
+// A frame drawn round a table is stroked, not filled.
+bool one_panel(const Frame& frame, std::span<const model::Primitive> primitives,
+               float tolerance) {
+  if (frame.rules.size() != 2)
+    return false;
+  return std::any_of(primitives.begin(), primitives.end(), [&](const model::Primitive& primitive) {
+    const model::BoundingBox& box = primitive.bbox;
+    const auto* rectangle = primitive.kind.get_if<model::PrimitiveKind::Rectangle>();
+    return rectangle != nullptr && rectangle->fill.has_value() &&
+           std::fabs(box.y - frame.rules.front()) <= tolerance &&
+           std::fabs(box.y + box.height - frame.rules.back()) <= tolerance &&
+           std::fabs(box.x - frame.start) <= tolerance &&
+           std::fabs(box.x + box.width - frame.end) <= tolerance;
+  });
 }
 
 // The table of one frame segment (rules ascending, at least two), as hints.
@@ -372,7 +403,7 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
   }
   if (header.empty() && rules.size() == 2) {
     const float pitch = pitches.empty() ? 1.5f * height : median(pitches);
-    header = header_above(texts, frame, pitch, median(sizes), height);
+    header = header_above(texts, horizontal, frame, pitch, median(sizes), height);
   }
 
   float left = body.front().texts.front().x0;
@@ -512,7 +543,9 @@ std::vector<DetectedHint> detect_framed_tables(const TableSettings& settings,
     // Segments of the frame between bands that hold no table text.
     Frame segment{frame.start, frame.end, {}};
     const auto flush = [&] {
-      if (segment.rules.size() >= 2 && searched++ < kMaxSegments) {
+      if (segment.rules.size() >= 2 &&
+          !one_panel(segment, primitives, settings.intersection_tolerance) &&
+          searched++ < kMaxSegments) {
         std::vector<DetectedHint> hints =
             segment_hints(settings, texts, horizontal, segment, primitives, height);
         if (!hints.empty()) {

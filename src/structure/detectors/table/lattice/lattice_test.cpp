@@ -138,6 +138,22 @@ TEST(EdgesToHints, MergedCellHoldsACentredLabelAtItsTopLeft) {
   EXPECT_EQ(shown(hints_for(grid, filled)), own_rows);
 }
 
+// The box a plot is drawn in closes every cell of its grid; the plot's tick labels crowd into a
+// few of those cells, a run of evenly stepping numbers down its side and one along a slanted axis
+// at its foot. They are no table. (A table's values stand one a cell: see above.)
+TEST(EdgesToHints, TickLabelsCrowdedInAPlotsBoxAreNoTable) {
+  const std::vector<Edge> grid = rules({0.1f, 0.3f, 0.5f}, {0.1f, 0.3f, 0.5f});
+  const std::vector<std::string> down = {"1.0", "0.8", "0.6", "0.4"};
+  const std::vector<std::string> slanted = {"0.1", "0.2", "0.3", "0.4"};
+  std::vector<model::Primitive> ticks;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const auto step = static_cast<float>(k);
+    ticks.push_back(cell_text(down[k], 0.12f, 0.12f + 0.06f * step, 0.03f));
+    ticks.push_back(cell_text(slanted[k], 0.32f + 0.04f * step, 0.32f + 0.03f * step, 0.03f));
+  }
+  EXPECT_EQ(shown(hints_for(grid, ticks)), std::vector<std::string>{});
+}
+
 // A ruled grid is a table only when its texts fill two rows across two columns: one row or one
 // column of text, or texts scattered one per row and column (a chart's labels between its grid
 // lines), give no hints.
