@@ -478,6 +478,17 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
     // Left edge of the lines under a hanging first line, when the paragraph has one.
     bool hanging = false;
     float hanging_left = 0.0f;
+    // True when the paragraph started the run or after a line ending a sentence.
+    bool clean_start = true;
+    const Line* para_head = &run.front();  // the paragraph's first line
+    // True when the head line opens with an item's label ("[12]", "3.") and the line starts under
+    // the text after the label: the entry's wrapped lines hang under its text.
+    auto hangs_under_label = [&](const Line& head, const Line& line, float em) {
+      if (head.last <= head.first ||
+          list::detect_list_prefix(text_at(head.first)) == list::ListMarker::None)
+        return false;
+      return std::abs(primitives[head.first + 1].bbox.x - line.left) <= kAlignedEms * em;
+    };
     // True when the line at `idx` ends short of the measure: the next line's first word would have
     // fit after it (beside a picture, the measure ends at the picture).
     auto ends_short = [&](std::size_t idx) {
@@ -524,9 +535,17 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
       if (!split && alignment == Alignment::Left) {
         if (hanging) {
           split = std::abs(line.left - hanging_left) > indent;
+        } else if (para_lines == 1 && clean_start && sentence_end &&
+                   para_left - measure_left > indent &&
+                   std::abs(line.left - para_left) <= kAlignedEms * em &&
+                   line_idx + 1 < run.size() && run[line_idx + 1].left < para_left - indent) {
+          // A one-line paragraph indented from the margin, after a sentence's end: a line at the
+          // same indent under it, whose next line goes back to the margin, starts a paragraph.
+          split = true;
         } else if (line.left - para_left > indent && !pictures.left_of(line)) {
           // A first line whose sentence runs on into lines indented a little hangs over them.
-          if (para_lines == 1 && lower && line.left - para_left <= kMaxHangingEms * em) {
+          if (para_lines == 1 && (lower || hangs_under_label(*para_head, line, em)) &&
+              line.left - para_left <= kMaxHangingEms * em) {
             hanging = true;
             hanging_left = line.left;
           } else {
@@ -536,9 +555,11 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
       }
       if (split) {
         start_at(line);
+        para_head = &line;
         para_left = line.left;
         para_lines = 1;
         hanging = false;
+        clean_start = sentence_end;
         continue;
       }
       ++para_lines;
