@@ -75,6 +75,25 @@ std::vector<std::pair<std::size_t, std::size_t>> part_ranges(const Chars& chars)
   return ranges;
 }
 
+// True when a run of at least kMinGapChars white-space characters stands between two other
+// characters: the least a wide gap needs. Most runs have none, and are left at one look at their
+// characters.
+bool has_space_run(const Chars& chars) {
+  bool seen_text = false;
+  std::size_t spaces = 0;
+  for (const model::CharPosition& ch : chars) {
+    if (model::is_white_space(ch.ch)) {
+      ++spaces;
+      continue;
+    }
+    if (seen_text && spaces >= kMinGapChars)
+      return true;
+    seen_text = true;
+    spaces = 0;
+  }
+  return false;
+}
+
 model::Primitive part_of(const model::Primitive& run, const Chars& chars,
                          std::pair<std::size_t, std::size_t> range) {
   model::Primitive part = run;
@@ -100,7 +119,7 @@ std::vector<model::Primitive> parts_at_wide_gaps(const model::Primitive& primiti
   if (text == nullptr || !text->char_positions || text->char_positions->size() < 2 * kMinGapChars)
     return {};
   const Chars& chars = *text->char_positions;
-  if (trimmed_text(chars) != model::trim(text->content))
+  if (!has_space_run(chars) || trimmed_text(chars) != model::trim(text->content))
     return {};
   const std::vector<std::pair<std::size_t, std::size_t>> ranges = part_ranges(chars);
   if (ranges.size() < 2)
