@@ -351,7 +351,8 @@ Alignment alignment_of(std::span<const Line> run, float em) {
 // ends no paragraph. The page sets paragraphs apart when it has blank-line gaps inside a column and
 // no more than kMaxSentenceEndsPerGap sentence ends before a new line inside its runs for each gap
 // (text whose paragraphs mostly run on with no gap is no such page); its lines end ragged when
-// fewer than half of the lines inside its runs reach the run's left edge, or its right one.
+// no more than half of the lines inside its runs reach both edges of their run (in a ragged run
+// only its longest lines do).
 template <class EmOf>
 bool sets_paragraphs_apart(std::span<const model::Primitive> primitives,
                            std::span<const Line> lines, std::span<const std::size_t> run_ends,
@@ -360,7 +361,7 @@ bool sets_paragraphs_apart(std::span<const model::Primitive> primitives,
     return false;
   std::size_t inner = 0;
   std::size_t full_left = 0;
-  std::size_t full_right = 0;
+  std::size_t full = 0;  // lines reaching both edges of their run
   std::size_t sentence_ends = 0;
   std::size_t indented_starts = 0;  // lines after a sentence end, starting in from the left edge
   std::size_t fronts = 0;           // first lines of runs of two lines or more
@@ -383,8 +384,9 @@ bool sets_paragraphs_apart(std::span<const model::Primitive> primitives,
       const Line& line = run[line_idx];
       const float tolerance = kAlignedEms * em_of(line);
       ++inner;
-      full_left += line.left - left <= tolerance ? 1 : 0;
-      full_right += right - line.right <= tolerance ? 1 : 0;
+      const bool reaches_left = line.left - left <= tolerance;
+      full_left += reaches_left ? 1 : 0;
+      full += reaches_left && right - line.right <= tolerance ? 1 : 0;
       const std::string_view next = content_of(primitives[run[line_idx + 1].lead]);
       const bool new_sentence = model::ends_sentence(content_of(primitives[line.last])) &&
                                 !model::starts_lower_case(next);
@@ -392,13 +394,13 @@ bool sets_paragraphs_apart(std::span<const model::Primitive> primitives,
       indented_starts += new_sentence && run[line_idx + 1].left - left > tolerance ? 1 : 0;
     }
   }
-  // Text set flush left whose runs and new sentences mostly start indented marks its paragraphs
-  // by indents.
+  // Text set flush left (three in four lines at the left edge) whose runs and new sentences
+  // mostly start indented marks its paragraphs by indents.
   const std::size_t indented = indented_starts + indented_fronts;
   const bool indents =
-      2 * full_left >= inner && indented > 0 && 2 * indented >= sentence_ends + fronts;
+      4 * full_left >= 3 * inner && indented > 0 && 2 * indented >= sentence_ends + fronts;
   return sentence_ends <= kMaxSentenceEndsPerGap * blank_gaps && !indents &&
-         2 * std::min(full_left, full_right) < inner;
+         2 * full <= inner;
 }
 
 }  // namespace
