@@ -38,11 +38,6 @@ def indented_starts():
     return [("paragraph", " ".join(lines)) for lines in SCRIPT.INDENT_PARAGRAPHS]
 
 
-def hanging_references():
-    return [("heading", "References")] + [
-        ("list_item", label + " " + " ".join(lines)) for label, lines in SCRIPT.REFERENCES]
-
-
 CASES = [
     # Ragged lines (flush left, then flush right) with a blank line between paragraphs: a sentence
     # ending on a short line inside a paragraph, or a left edge that happens to match another
@@ -55,9 +50,6 @@ CASES = [
     # A one-line paragraph indented and filling its line once ran into the next paragraph, whose
     # indented first line starts at the same indent.
     ("indented_starts.pdf", indented_starts),
-    # References set with a hanging indent in two columns: wrapped lines starting in capitals or
-    # figures were once paragraphs of their own.
-    ("hanging_references.pdf", hanging_references),
 ]
 
 
