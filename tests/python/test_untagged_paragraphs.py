@@ -24,9 +24,10 @@ SCRIPT = fixture_script()
 
 
 def blank_line_paragraphs():
-    # The third paragraph runs on over the page break into the first of the next page.
+    # The last paragraph of the first page runs on over the page break into the first of the next.
     paragraphs = [" ".join(lines) for _, page in SCRIPT.BLANK_LINE_PAGES for lines in page]
-    paragraphs[2:4] = [paragraphs[2] + " " + paragraphs[3]]
+    last = len(SCRIPT.BLANK_LINE_PAGES[0][1]) - 1
+    paragraphs[last:last + 2] = [paragraphs[last] + " " + paragraphs[last + 1]]
     return [("paragraph", text) for text in paragraphs]
 
 

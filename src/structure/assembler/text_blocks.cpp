@@ -113,6 +113,22 @@ bool ends_in_word(std::string_view text) {
   return last == U',' || last == U';' || u_isalpha(static_cast<UChar32>(last));
 }
 
+// A block's last line runs on to its end when it reaches at least this share of the block's width.
+constexpr float kRunOnShare = 0.6f;
+
+// True when the block's last piece reaches about its right edge: its line was cut by the measure,
+// not by the paragraph's end.
+bool runs_to_its_end(const TextAccumulator& acc) {
+  const model::BoundingBox& last = acc.last_bbox;
+  return last.x + last.width - acc.bbox.x >= kRunOnShare * acc.bbox.width;
+}
+
+// True when the block leaves its page in the lower half and the primitive takes it up in the upper
+// half of the next: text running over the page break, not a block ending high on its page.
+bool crosses_the_break(const TextAccumulator& acc, const model::Primitive& first) {
+  return acc.last_bbox.y + acc.last_bbox.height >= 0.5f && first.bbox.y <= 0.5f;
+}
+
 // True when the first line of the next page reads as the rest of the open paragraph.
 bool continues_paragraph(const TextAccumulator& acc, const model::Primitive& first) {
   const std::string text = primitive_text(first);
@@ -238,11 +254,13 @@ void Assembler::continue_or_flush_paragraph(std::span<const model::Primitive> pr
     // A paragraph start guessed for the page's first line (every page's first line gets one) is
     // overruled by a first line that reads as the rest of the open sentence: it runs on in lower
     // case after text ending in a word or a comma (not after a sentence, nor after a lone page
-    // number).
+    // number) on a line that runs on to about the block's right edge, leaving its page in the
+    // lower half for the upper half of the next.
     const bool guessed_start =
         std::holds_alternative<roles::Paragraph>(assigned) && !primitive.has_format_hints();
     const bool runs_on =
-        guessed_start ? ends_in_word(text_acc_->text) &&
+        guessed_start ? ends_in_word(text_acc_->text) && runs_to_its_end(*text_acc_) &&
+                            crosses_the_break(*text_acc_, primitive) &&
                             model::starts_lower_case(primitive_text(primitive))
                       : std::holds_alternative<roles::PlainText>(assigned) &&
                             continues_paragraph(*text_acc_, primitive);

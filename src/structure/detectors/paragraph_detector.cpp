@@ -521,12 +521,13 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
       // its text.
       // Where blank lines set the paragraphs apart and line ends are ragged, a sentence ending on
       // a line that falls short of the measure by no more than the ragged edge does ends no
-      // paragraph, unless the line is a bold head over plain text, or a blank line or an item
-      // follows it.
+      // paragraph, unless the line is a bold head over plain text, or a blank line, an item or a
+      // labelled entry ("Note: ...") follows it.
       auto apart = [&] {
         return stands_apart(above) || (above.all_bold && !line.any_bold) ||
                line.top - above.top > line_pitch * kPitchTolerance ||
-               list::detect_list_prefix(text_at(line.lead)) != list::ListMarker::None;
+               list::detect_list_prefix(text_at(line.lead)) != list::ListMarker::None ||
+               list::detect_definition_prefix(text_at(line.lead)).has_value();
       };
       bool split = (above.all_bold && !line.any_bold && short_end && !sentence_end) ||
                    (short_end && sentence_end && (head || (!lower && (!loose || apart())))) ||
