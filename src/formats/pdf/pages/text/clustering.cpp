@@ -327,7 +327,8 @@ bool rows_interleave(std::span<const Placed> line, const Row& a, const Row& b) {
 template <class ByX>
 void emit_line(std::span<Placed> line, const ByX& by_x, std::vector<const types::RawChar*>& out) {
   const auto emit = [&](std::span<Placed> part) {
-    std::stable_sort(part.begin(), part.end(), by_x);
+    if (!std::is_sorted(part.begin(), part.end(), by_x))
+      std::stable_sort(part.begin(), part.end(), by_x);
     for (const Placed& placed : part)
       out.push_back(placed.ch);
   };
