@@ -154,15 +154,15 @@ def tree_word_is_read(token, read, halves, read_pieces):
 
 
 def tree_nodes(doc):
-    """The document tree's texts in reading order, as (1-based first page, texts, whether a table): every
-    node's text, and a table's cell texts together."""
+    """The document tree's texts in reading order, as (1-based first page, texts, whether it may run over
+    pages: a table or a paragraph): every node's text, and a table's cell texts together."""
     out = []
 
     def walk(node, page):
         if isinstance(node, dict):
             page = node.get("page", page)
             if isinstance(node.get("text"), str):
-                out.append((page + 1, [node["text"]], False))
+                out.append((page + 1, [node["text"]], node.get("type") == "paragraph"))
             if node.get("type") == "table":
                 rows = [node.get("headers") or []] + list(node.get("data") or [])
                 out.append((page + 1, [cell for row in rows for cell in row if isinstance(cell, str)], True))
@@ -176,15 +176,15 @@ def tree_nodes(doc):
 
 
 def unread_tree_words(page_texts, nodes):
-    """{page: [tree words the layout text of that page does not read]}. A table that runs over pages is
-    written under its first page: its cells are compared with the text of the pages up to where the next
-    node starts."""
+    """{page: [tree words the layout text of that page does not read]}. A table or a paragraph that runs
+    over pages is written under its first page: its texts are compared with the text of the pages up to
+    where the next node starts."""
     layout = {page: layout_words(text) for page, text in page_texts.items()}
     last_page = max(page_texts, default=1)
     unread = {}
-    for at, (page, texts, is_table) in enumerate(nodes):
+    for at, (page, texts, runs_on) in enumerate(nodes):
         pages = [page]
-        if is_table:
+        if runs_on:
             following = nodes[at + 1][0] if at + 1 < len(nodes) else last_page
             pages = range(page, max(page, following) + 1)
         read, halves, read_pieces = set(), set(), set()

@@ -75,6 +75,17 @@ bool overlaps_vertically(const PdfChar& a, const PdfChar& b) {
   return a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
+// Glyphs of one size whose boxes overlap by at least this share of the lower box stand on one
+// baseline, whatever their fonts' boxes reach below it.
+constexpr float kSharedHeight = 0.8f;
+
+// True when the boxes of a and b overlap by most of the lower one's height: glyphs of two fonts on
+// one baseline ("∗" and "+" raised after a name), whose boxes' bottoms differ by the fonts' descent.
+bool shares_height(const PdfChar& a, const PdfChar& b) {
+  const float overlap = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+  return overlap >= kSharedHeight * std::min(a.height, b.height);
+}
+
 // The baseline of c less that of p, from their boxes: a box reaches about kDescent of its size
 // below the baseline.
 float baseline_shift(const PdfChar& p, const PdfChar& c) {
@@ -84,7 +95,7 @@ float baseline_shift(const PdfChar& p, const PdfChar& c) {
 
 // True when c, drawn right after p, is a sub- or superscript on p's line: smaller than p, its
 // baseline moved (a smaller glyph on the same baseline, such as Latin set beside larger CJK, is
-// not one), or continuing a script p at p's size (last_script: p is one).
+// not one), or continuing a script p at p's size on its baseline (last_script: p is one).
 bool is_script_of(const PdfChar& p, const PdfChar& c, bool last_script) {
   if (c.size < kScriptSize * p.size) {  // sizes unknown (0) never compare smaller
     return c.size >= kMinScriptSize * p.size && c.turned_run == 0 && p.turned_run == 0 &&
@@ -92,7 +103,8 @@ bool is_script_of(const PdfChar& p, const PdfChar& c, bool last_script) {
            starts_at_end_of(p, c, p.size);
   }
   return last_script && std::fabs(c.size - p.size) <= 0.05f * p.size &&
-         std::fabs(c.y - p.y) <= 0.1f * p.size && starts_at_end_of(p, c, p.size);
+         (std::fabs(c.y - p.y) <= 0.1f * p.size || shares_height(p, c)) &&
+         starts_at_end_of(p, c, p.size);
 }
 
 // Per character, the grouping font rank (its own, or for a space on the line of the last non-space

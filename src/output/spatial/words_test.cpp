@@ -508,7 +508,16 @@ TEST(SpatialWords, ScriptsMarksAndTurnedRuns) {
   initial_x = 24;
   for (const char32_t* c = U"andmore"; *c != 0; ++c, initial_x += 6)
     initial.push_back(sized(*c, initial_x, 678, 12));
+  // A name's letter, then two raised marks in 8 pt from two fonts whose boxes reach below the
+  // baseline by different depths (an asterisk of a symbol font, a plus sign of the text font).
+  PdfChar name_end = ch('l', 172.36f, 641.80f, 0, 10.96f, 3.05f);
+  name_end.size = 10.96f;
+  PdfChar star = ch(U'\u2217', 175.40f, 645.93f, 1, 9.12f, 4.23f);
+  star.size = 7.97f;
+  PdfChar plus = ch('+', 180.13f, 646.85f, 0, 7.97f, 6.58f);
+  plus.size = 7.97f;
   const Case cases[] = {
+      {"raised marks of two fonts after a name", {name_end, star, plus}, "l|+|\u2217"},
       {"drop cap beside two lines", drop_cap, "nce upon a time there|a library of old|O"},
       {"long text beside a large initial", initial, "hetextthatfollows|andmore|T"},
       {"subscript by a lowered baseline",

@@ -76,6 +76,27 @@ bool on_open_line(const std::optional<TextAccumulator>& acc, const model::Primit
   return acc && primitive.bbox.y + 0.5f * primitive.bbox.height < acc->bbox.y + acc->bbox.height;
 }
 
+// An underline is at most this share of its text's height thick; it lies in the lower half of
+// the text's box, reaching below it by no more than this share of the height, and reaches out at
+// the sides by no more than half the height.
+constexpr float kUnderlineShare = 0.25f;
+constexpr float kUnderlineDrop = 0.05f;
+
+// True when the drawing underlines the open block's last piece: a thin rule drawn across the
+// piece's foot (a link's underline), not a rule below it.
+bool underlines_last_piece(const std::optional<TextAccumulator>& acc,
+                           const model::Primitive& primitive) {
+  if (!acc)
+    return false;
+  const model::BoundingBox& text = acc->last_bbox;
+  const model::BoundingBox& rule = primitive.bbox;
+  const float side = 0.5f * text.height;
+  return rule.height <= kUnderlineShare * text.height && rule.x >= text.x - side &&
+         rule.x + rule.width <= text.x + text.width + side &&
+         rule.y >= text.y + 0.5f * text.height &&
+         rule.y + rule.height <= text.y + text.height + kUnderlineDrop * text.height;
+}
+
 // Pieces of one line of text stand at most this many line heights apart; further apart they are
 // fields of a row (table cells, form labels).
 constexpr float kMaxWordGapHeights = 3.0f;
@@ -243,6 +264,7 @@ void Assembler::dispatch_with_sections(const model::Primitive& primitive) {
 }
 
 void Assembler::on_page_change(std::span<const model::Primitive> primitives) {
+  paragraph_runs_on_ = false;
   const std::optional<AssemblerRole> first_role = first_content_role(primitives);
   if (open_table_)
     table_page_boundary(primitives, first_role);
@@ -303,8 +325,21 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
     if (!continues_previous(primitive))
       flush_text_acc();
   }
+  if (underline_break_ && !std::holds_alternative<roles::Decoration>(assigned)) {
+    underline_break_ = false;
+    if (!model::starts_lower_case(primitive_text(primitive)))
+      flush_text_acc();
+  }
   if (continue_element(primitive, assigned))
     return;
+  if (paragraph_runs_on_ && !is_page_furniture(assigned)) {
+    paragraph_runs_on_ = false;
+    if (std::holds_alternative<roles::Paragraph>(assigned)) {
+      close_open(false, true, true);
+      text_step(primitive, TextMode::Paragraph, 0, 1.0f);
+      return;
+    }
+  }
   std::visit(model::Overloaded{
                  [&](const roles::SectionStart& r) {
                    close_open(true, true, true);
@@ -397,7 +432,9 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                    // box as tall as a line of text (a highlight or backdrop laid under a line)
                    // does not.
                    if (by_position_) {
-                     if (!is_backdrop(primitive))
+                     if (underlines_last_piece(text_acc_, primitive))
+                       underline_break_ = true;
+                     else if (!is_backdrop(primitive))
                        flush_text_acc();
                    } else {
                      decoration_break_ = text_acc_.has_value();

@@ -178,6 +178,12 @@ class Assembler {
   // A drawing (a rule, an underline) came after the open text block on a page read in the
   // reader's order: the block ends unless the next content continues its element.
   bool decoration_break_ = false;
+  // The open paragraph runs on into the new page's first text, whose paragraph start was only
+  // guessed from the page's look (the page's first line always starts a guessed paragraph).
+  bool paragraph_runs_on_ = false;
+  // An underline came after the open text block on a page read by position: the block ends unless
+  // the next text runs on in lower case (a link's text wrapped onto the next line).
+  bool underline_break_ = false;
   engine::StructureConfig config_;
   FontSizeHistogram font_sizes_;
   // Per heading node emitted, in emission order (the tree's pre-order): its font size when its

@@ -242,6 +242,21 @@ TEST(AssemblerText, OnAPageReadByPositionARuleEndsABlockAndABackdropDoesNot) {
             "Para(first) p0\nPara(second) p0\n");
 }
 
+TEST(AssemblerText, AnUnderlineEndsABlockOnlyBeforeTextStartingAnew) {
+  // A link's underline drawn across the foot of its line, on a page read by position: the wrapped
+  // rest of the link in lower case runs on; a new line in capitals starts a new paragraph.
+  auto read_by_position = [](std::string next) {
+    engine::PageFlush flush =
+        page(0, {text("See the site", {0.1f, 0.1f, 0.5f, 0.012f}),
+                 rect({0.1f, 0.1105f, 0.5f, 0.001f}),
+                 text(std::move(next), {0.1f, 0.114f, 0.5f, 0.012f})});
+    flush.by_position = true;
+    return dump(assemble({flush}));
+  };
+  EXPECT_EQ(read_by_position("of the club"), "Para(See the site of the club) p0\n");
+  EXPECT_EQ(read_by_position("News Home"), "Para(See the site) p0\nPara(News Home) p0\n");
+}
+
 TEST(AssemblerText, ContinuationJoinsTheElementItContinues) {
   const auto cont = [](Primitive primitive) {
     return hinted(std::move(primitive), HintKind::ContinuesPrevious{});

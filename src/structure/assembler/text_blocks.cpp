@@ -1,11 +1,15 @@
 // Text accumulation: paragraphs, headings, code blocks and block quotes, and their continuation
 // across a page break.
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
 
+#include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 #include "structure/assembler/assembler.hpp"
 #include "structure/assembler/inline_format.hpp"
 #include "structure/assembler/markers.hpp"
@@ -96,6 +100,33 @@ model::NodeKind block_kind(TextAccumulator& acc) {
     case TextMode::Paragraph: break;
   }
   return model::NodeKind::Paragraph{std::move(acc.text)};
+}
+
+// True when the text, trailing white space ignored, ends in a letter, a comma or a semicolon: in
+// the middle of a sentence.
+bool ends_in_word(std::string_view text) {
+  const std::string_view trimmed = model::trim_end(text);
+  if (trimmed.empty())
+    return false;
+  const char32_t last =
+      model::decode_char(trimmed, model::previous_char_start(trimmed, trimmed.size())).code_point;
+  return last == U',' || last == U';' || u_isalpha(static_cast<UChar32>(last));
+}
+
+// A block's last line runs on to its end when it reaches at least this share of the block's width.
+constexpr float kRunOnShare = 0.6f;
+
+// True when the block's last piece reaches about its right edge: its line was cut by the measure,
+// not by the paragraph's end.
+bool runs_to_its_end(const TextAccumulator& acc) {
+  const model::BoundingBox& last = acc.last_bbox;
+  return last.x + last.width - acc.bbox.x >= kRunOnShare * acc.bbox.width;
+}
+
+// True when the block leaves its page in the lower half and the primitive takes it up in the upper
+// half of the next: text running over the page break, not a block ending high on its page.
+bool crosses_the_break(const TextAccumulator& acc, const model::Primitive& first) {
+  return acc.last_bbox.y + acc.last_bbox.height >= 0.5f && first.bbox.y <= 0.5f;
 }
 
 // True when the first line of the next page reads as the rest of the open paragraph.
@@ -190,6 +221,7 @@ void Assembler::continue_text(const model::Primitive& primitive) {
 
 void Assembler::flush_text_acc() {
   decoration_break_ = false;
+  underline_break_ = false;
   if (!text_acc_)
     return;
   TextAccumulator acc = std::move(*text_acc_);
@@ -219,10 +251,24 @@ void Assembler::continue_or_flush_paragraph(std::span<const model::Primitive> pr
     const AssemblerRole assigned = classify(primitive);
     if (is_page_furniture(assigned))
       continue;
-    if (!std::holds_alternative<roles::PlainText>(assigned) ||
-        !continues_paragraph(*text_acc_, primitive)) {
+    // A paragraph start guessed for the page's first line (every page's first line gets one) is
+    // overruled by a first line that reads as the rest of the open sentence: it runs on in lower
+    // case after text ending in a word or a comma (not after a sentence, nor after a lone page
+    // number) on a line that runs on to about the block's right edge, leaving its page in the
+    // lower half for the upper half of the next.
+    const bool guessed_start =
+        std::holds_alternative<roles::Paragraph>(assigned) && !primitive.has_format_hints();
+    const bool runs_on =
+        guessed_start ? ends_in_word(text_acc_->text) && runs_to_its_end(*text_acc_) &&
+                            crosses_the_break(*text_acc_, primitive) &&
+                            model::starts_lower_case(primitive_text(primitive))
+                      : std::holds_alternative<roles::PlainText>(assigned) &&
+                            continues_paragraph(*text_acc_, primitive);
+    if (!runs_on) {
       flush_text_acc();
+      return;
     }
+    paragraph_runs_on_ = guessed_start;
     return;
   }
   flush_text_acc();

@@ -7,6 +7,7 @@
 
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
+#include "structure/detectors/list/prefix.hpp"
 #include "structure/detectors/settings_check.hpp"
 #include "structure/detectors/word_room.hpp"
 #include "structure/layout/backdrop.hpp"
@@ -50,6 +51,13 @@ constexpr float kBesideShare = 0.25f;
 
 // A head or label standing alone on its line fills less than this share of the measure.
 constexpr float kMaxHeadShare = 0.67f;
+
+// A gap of up to this many usual line pitches between two lines of one column and size is a
+// blank line set between paragraphs.
+constexpr float kMaxBlankLinePitches = 2.6f;
+// A page sets its paragraphs apart by blank lines when it has no more than this many sentence ends
+// inside its runs of lines for each blank line.
+constexpr std::size_t kMaxSentenceEndsPerGap = 2;
 
 // One line of unhinted text: consecutive members sitting side by side.
 struct Line {
@@ -284,8 +292,10 @@ std::optional<float> usual_pitch(const PageLines& page) {
   return *quartile;
 }
 
-// True when more than a third of the run's lines start exactly (within kSetIndentEms) where another
-// of its lines starts.
+// True when the run's lines start at a few set indents: more than a third of them start exactly
+// (within kSetIndentEms) where another of its lines starts, and they start at no more distinct
+// places than half their count. (Ragged left edges meet now and then by chance, most lines still
+// starting at a place of their own.)
 bool shares_set_indents(std::span<const Line> run, float em) {
   std::vector<float> lefts;
   lefts.reserve(run.size());
@@ -293,12 +303,14 @@ bool shares_set_indents(std::span<const Line> run, float em) {
     lefts.push_back(line.left);
   std::sort(lefts.begin(), lefts.end());
   std::size_t matched = 0;
+  std::size_t places = 0;
   for (std::size_t idx = 0; idx < lefts.size(); ++idx) {
     const bool below = idx > 0 && lefts[idx] - lefts[idx - 1] <= kSetIndentEms * em;
     const bool above = idx + 1 < lefts.size() && lefts[idx + 1] - lefts[idx] <= kSetIndentEms * em;
     matched += below || above ? 1 : 0;
+    places += below ? 0 : 1;
   }
-  return 3 * matched > run.size();
+  return 3 * matched > run.size() && 2 * places <= run.size();
 }
 
 // The edge a run of lines is set to: left unless its right edges (or centres) agree for most
@@ -332,6 +344,63 @@ Alignment alignment_of(std::span<const Line> run, float em) {
   if (share(centres) >= kOtherEdgeShare && centres > lefts && centres > rights)
     return Alignment::Centre;
   return Alignment::Left;
+}
+
+// True when the page sets its paragraphs apart by blank lines and ends its lines ragged (flush
+// left or right, or centred): there a line ending short of the measure, even after a sentence,
+// ends no paragraph. The page sets paragraphs apart when it has blank-line gaps inside a column and
+// no more than kMaxSentenceEndsPerGap sentence ends before a new line inside its runs for each gap
+// (text whose paragraphs mostly run on with no gap is no such page); its lines end ragged when
+// no more than half of the lines inside its runs reach both edges of their run (in a ragged run
+// only its longest lines do).
+template <class EmOf>
+bool sets_paragraphs_apart(std::span<const model::Primitive> primitives,
+                           std::span<const Line> lines, std::span<const std::size_t> run_ends,
+                           std::size_t blank_gaps, EmOf em_of) {
+  if (blank_gaps == 0)
+    return false;
+  std::size_t inner = 0;
+  std::size_t full_left = 0;
+  std::size_t full = 0;  // lines reaching both edges of their run
+  std::size_t sentence_ends = 0;
+  std::size_t indented_starts = 0;  // lines after a sentence end, starting in from the left edge
+  std::size_t fronts = 0;           // first lines of runs of two lines or more
+  std::size_t indented_fronts = 0;  // ... starting in from the run's left edge
+  std::size_t begin = 0;
+  for (const std::size_t end : run_ends) {
+    const std::span<const Line> run = lines.subspan(begin, end - begin);
+    begin = end;
+    float left = run.front().left;
+    float right = run.front().right;
+    for (const Line& line : run) {
+      left = std::min(left, line.left);
+      right = std::max(right, line.right);
+    }
+    if (run.size() >= 2) {
+      ++fronts;
+      indented_fronts += run.front().left - left > kAlignedEms * em_of(run.front()) ? 1 : 0;
+    }
+    for (std::size_t line_idx = 0; line_idx + 1 < run.size(); ++line_idx) {
+      const Line& line = run[line_idx];
+      const float tolerance = kAlignedEms * em_of(line);
+      ++inner;
+      const bool reaches_left = line.left - left <= tolerance;
+      full_left += reaches_left ? 1 : 0;
+      full += reaches_left && right - line.right <= tolerance ? 1 : 0;
+      const std::string_view next = content_of(primitives[run[line_idx + 1].lead]);
+      const bool new_sentence = model::ends_sentence(content_of(primitives[line.last])) &&
+                                !model::starts_lower_case(next);
+      sentence_ends += new_sentence ? 1 : 0;
+      indented_starts += new_sentence && run[line_idx + 1].left - left > tolerance ? 1 : 0;
+    }
+  }
+  // Text set flush left (three in four lines at the left edge) whose runs and new sentences
+  // mostly start indented marks its paragraphs by indents.
+  const std::size_t indented = indented_starts + indented_fronts;
+  const bool indents =
+      4 * full_left >= 3 * inner && indented > 0 && 2 * indented >= sentence_ends + fronts;
+  return sentence_ends <= kMaxSentenceEndsPerGap * blank_gaps && !indents &&
+         2 * full <= inner;
 }
 
 }  // namespace
@@ -377,6 +446,8 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
   // too few to tell by itself.
   const Alignment page_alignment = alignment_of(lines, edge_em(lines));
 
+  // True when blank lines set the page's paragraphs apart and its line ends are ragged.
+  bool loose = false;
   // Splits one run of lines (one column, one size, a steady pitch) into paragraphs: at a line
   // ending short of the measure before a new sentence, and, in text set flush left, at an indent
   // (or, under a hanging first line, where the lines come back out).
@@ -390,9 +461,17 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
       alignment = Alignment::Right;
     float measure_left = run.front().left;
     float measure_right = run.front().right;
-    for (const Line& line : run) {
+    // The run's line pitch: its narrowest (a run whose first pitch is a blank line takes wider
+    // pitches as steady).
+    float line_pitch = 0.0f;
+    for (std::size_t line_idx = 0; line_idx < run.size(); ++line_idx) {
+      const Line& line = run[line_idx];
       measure_left = std::min(measure_left, line.left);
       measure_right = std::max(measure_right, line.right);
+      if (line_idx > 0) {
+        const float pitch = line.top - run[line_idx - 1].top;
+        line_pitch = line_idx == 1 ? pitch : std::min(line_pitch, pitch);
+      }
     }
     const float indent = kIndentEms * em;
     start_at(run.front());
@@ -401,6 +480,17 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
     // Left edge of the lines under a hanging first line, when the paragraph has one.
     bool hanging = false;
     float hanging_left = 0.0f;
+    // True when the paragraph started the run or after a line ending a sentence.
+    bool clean_start = true;
+    const Line* para_head = &run.front();  // the paragraph's first line
+    // True when the head line opens with an item's label ("[12]", "3.") and the line starts under
+    // the text after the label: the entry's wrapped lines hang under its text.
+    auto hangs_under_label = [&](const Line& head, const Line& line, float em) {
+      if (head.last <= head.first ||
+          list::detect_list_prefix(text_at(head.first)) == list::ListMarker::None)
+        return false;
+      return std::abs(primitives[head.first + 1].bbox.x - line.left) <= kAlignedEms * em;
+    };
     // True when the line at `idx` ends short of the measure: the next line's first word would have
     // fit after it (beside a picture, the measure ends at the picture).
     auto ends_short = [&](std::size_t idx) {
@@ -429,8 +519,18 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
                         !model::ends_sentence(text_at(line.last));
       // A short line all in bold, ending no sentence, over one without any bold is a head over
       // its text.
+      // Where blank lines set the paragraphs apart and line ends are ragged, a sentence ending on
+      // a line that falls short of the measure by no more than the ragged edge does ends no
+      // paragraph, unless the line is a bold head over plain text, or a blank line, an item or a
+      // labelled entry ("Note: ...") follows it.
+      auto apart = [&] {
+        return stands_apart(above) || (above.all_bold && !line.any_bold) ||
+               line.top - above.top > line_pitch * kPitchTolerance ||
+               list::detect_list_prefix(text_at(line.lead)) != list::ListMarker::None ||
+               list::detect_definition_prefix(text_at(line.lead)).has_value();
+      };
       bool split = (above.all_bold && !line.any_bold && short_end && !sentence_end) ||
-                   (short_end && sentence_end && (!lower || head)) ||
+                   (short_end && sentence_end && (head || (!lower && (!loose || apart())))) ||
                    (short_end && !sentence_end && !lower && para_lines == 1 && stands_apart(above));
       // A line led by a glyph of its own in another font (a symbol font's bullet) starts an entry
       // of its own; its wrapped lines may hang under its text.
@@ -438,9 +538,17 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
       if (!split && alignment == Alignment::Left) {
         if (hanging) {
           split = std::abs(line.left - hanging_left) > indent;
+        } else if (para_lines == 1 && clean_start && sentence_end &&
+                   para_left - measure_left > indent &&
+                   std::abs(line.left - para_left) <= kAlignedEms * em &&
+                   line_idx + 1 < run.size() && run[line_idx + 1].left < para_left - indent) {
+          // A one-line paragraph indented from the margin, after a sentence's end: a line at the
+          // same indent under it, whose next line goes back to the margin, starts a paragraph.
+          split = true;
         } else if (line.left - para_left > indent && !pictures.left_of(line)) {
           // A first line whose sentence runs on into lines indented a little hangs over them.
-          if (para_lines == 1 && lower && line.left - para_left <= kMaxHangingEms * em) {
+          if (para_lines == 1 && (lower || hangs_under_label(*para_head, line, em)) &&
+              line.left - para_left <= kMaxHangingEms * em) {
             hanging = true;
             hanging_left = line.left;
           } else {
@@ -450,9 +558,11 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
       }
       if (split) {
         start_at(line);
+        para_head = &line;
         para_left = line.left;
         para_lines = 1;
         hanging = false;
+        clean_start = sentence_end;
         continue;
       }
       ++para_lines;
@@ -463,6 +573,8 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
   // Runs end where the lines stop being one column, one size and one steady pitch: a pitch wider
   // than gap_factor ems is steady when it is the page's usual one (double spacing).
   const std::optional<float> usual = usual_pitch(page);
+  std::vector<std::size_t> run_ends;
+  std::size_t blank_gaps = 0;
   std::size_t run_begin = 0;
   float run_pitch = 0.0f;  // the run's first pitch; 0 before it has one
   for (std::size_t line_idx = 1; line_idx <= lines.size(); ++line_idx) {
@@ -477,15 +589,24 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
                                             : pitch <= settings_.gap_factor * em ||
                                                   (usual && pitch <= *usual * kPitchTolerance &&
                                                    pitch <= kMaxLinePitchEms * em));
-      cut = page.broken(above, line) || beside(above, line) || new_size(above, line) || !steady;
+      const bool apart = page.broken(above, line) || beside(above, line) || new_size(above, line);
+      cut = apart || !steady;
+      if (!apart && !steady && usual && pitch > 0.0f && pitch <= *usual * kMaxBlankLinePitches)
+        ++blank_gaps;
       if (!cut && run_pitch == 0.0f)
         run_pitch = pitch;
     }
     if (cut) {
-      split_run(std::span<const Line>(lines).subspan(run_begin, line_idx - run_begin));
+      run_ends.push_back(line_idx);
       run_begin = line_idx;
       run_pitch = 0.0f;
     }
+  }
+  loose = sets_paragraphs_apart(primitives, lines, run_ends, blank_gaps, em_of);
+  run_begin = 0;
+  for (const std::size_t run_end : run_ends) {
+    split_run(std::span<const Line>(lines).subspan(run_begin, run_end - run_begin));
+    run_begin = run_end;
   }
   return hints;
 }

@@ -165,6 +165,22 @@ TEST(ParagraphDetector, LinesOfOneSteadyPitchAndEitherEdgeFormOneParagraph) {
         entry(24, 90, "Rules of the route 17"), entry(36, 72, "Methods used in the field 20"),
         entry(48, 90, "Weights of the samples 22")},
        {0, 1, 4}},
+      // References set with a hanging indent: a label, then the text, whose wrapped lines start
+      // under its first word in capitals or figures.
+      {"labelled entries with hanging lines",
+       {prose_at(0, 72, "[1]"), prose_at(0, 88, "C. Chambers and D. Ungar. Customization: the"),
+        prose_at(12, 88, "Technology for SELF, a Dynamically-Typed Language."),
+        prose_at(24, 72, "[2]"), prose_at(24, 88, "LuaJIT roadmap 2008 - http://lua-users.org/2008-"),
+        prose_at(36, 88, "02/msg00051.html.")},
+       {0, 3}},
+      // A one-line paragraph indented and filling the line: the line at its indent under it,
+      // whose next line goes back to the margin, starts the next paragraph.
+      {"an indented one-line paragraph before an indented start",
+       {prose_at(0, 84, "Closing the loop. Trace recording ends in several ways."),
+        prose_at(12, 84, "Ideally, the trace reaches the loop header it started"),
+        prose_at(24, 72, "from with the same type map as it had on its entry there"),
+        prose_at(36, 72, "and the trace jumps back.")},
+       {0, 1}},
       // A line ending short of the measure with a full stop before a new sentence.
       {"short line before a sentence",
        {prose_at(0, 72, "The ferry left at dawn and crossed the bay before the"),

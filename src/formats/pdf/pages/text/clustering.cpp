@@ -45,6 +45,8 @@ float size_of(const types::RawChar& ch) {
 
 // Rotation reduced into [0, 360); NaN stays NaN.
 float normalized_angle(float rotation) {
+  if (rotation >= 0.0f && rotation < 360.0f)
+    return rotation;  // what the remainder gives, without taking it
   float angle = std::fmod(rotation, 360.0f);
   if (angle < 0.0f)
     angle += 360.0f;
@@ -201,8 +203,10 @@ SkewGroups skew_of_groups(std::span<const types::RawChar* const> chars) {
     if (std::fabs(angle) <= kSkewSampleBandDeg)
       samples.emplace_back(angle, idx);
   }
-  std::stable_sort(samples.begin(), samples.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Level text gives samples of one angle, already in order: the sort is skipped.
+  const auto by_angle = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(samples.begin(), samples.end(), by_angle))
+    std::stable_sort(samples.begin(), samples.end(), by_angle);
   // Group 0 is the characters of no group, until the largest group is known.
   skews.groups_.emplace_back();
   std::size_t largest = 0;
@@ -211,7 +215,10 @@ SkewGroups skew_of_groups(std::span<const types::RawChar* const> chars) {
     while (end < samples.size() && samples[end].first - samples[end - 1].first <= kAngleGroupGapDeg)
       ++end;
     SkewGroups::Group group;
-    if (end - begin >= kMinSkewSamples) {
+    if (end - begin >= kMinSkewSamples && samples[begin].first == samples[end - 1].first) {
+      // A group of one angle (level text): that angle, with no spread.
+      group.theta = samples[begin].first * kDegToRad;
+    } else if (end - begin >= kMinSkewSamples) {
       std::vector<float> angles;
       angles.reserve(end - begin);
       for (std::size_t at = begin; at < end; ++at)
@@ -320,7 +327,8 @@ bool rows_interleave(std::span<const Placed> line, const Row& a, const Row& b) {
 template <class ByX>
 void emit_line(std::span<Placed> line, const ByX& by_x, std::vector<const types::RawChar*>& out) {
   const auto emit = [&](std::span<Placed> part) {
-    std::stable_sort(part.begin(), part.end(), by_x);
+    if (!std::is_sorted(part.begin(), part.end(), by_x))
+      std::stable_sort(part.begin(), part.end(), by_x);
     for (const Placed& placed : part)
       out.push_back(placed.ch);
   };
@@ -516,13 +524,16 @@ std::vector<const types::RawChar*> order_horizontal_chars_by_line(
       placed.back().line_x -= kMarkBackEm * size_of(*ch);  // see kMarkBackEm
   }
   read_scripts_on_base_lines(placed, bases);
-  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+  const auto top_first = [](const Placed& a, const Placed& b) {
     if (less_nan_last(b.y, a.y))
       return true;  // y descending: top first
     if (less_nan_last(a.y, b.y))
       return false;
     return less_nan_last(a.x, b.x);
-  });
+  };
+  // A page drawn in reading order is in this order already: the sort is skipped.
+  if (!std::is_sorted(placed.begin(), placed.end(), top_first))
+    std::stable_sort(placed.begin(), placed.end(), top_first);
 
   std::vector<const types::RawChar*> out;
   out.reserve(placed.size());

@@ -33,8 +33,25 @@ bool continues_word(const types::TextSpan& before, const types::TextSpan& after,
          std::fabs(shift) <= kMaxBaselineShiftEm * em_y;
 }
 
+// True when the piece is an index set smaller than the piece beside it: digits, with the commas,
+// periods and signs between them ("16", "23,1", "+"), set in a smaller size.
+bool is_index_of(const types::TextSpan& piece, const types::TextSpan& other) {
+  if (!(piece.font_size < other.font_size) || piece.char_positions.empty())
+    return false;
+  return std::all_of(piece.char_positions.begin(), piece.char_positions.end(), [](const auto& pos) {
+    const char32_t ch = pos.ch;
+    return (ch >= U'0' && ch <= U'9') || ch == U',' || ch == U'.' || ch == U'+' || ch == U'-' ||
+           ch == U'\u2212' || ch == U'\u2032';
+  });
+}
+
 void join(types::TextSpan& before, types::TextSpan&& after) {
-  if (after.char_positions.size() > before.char_positions.size()) {
+  // A word takes its font from the piece with more characters, unless that piece is an index
+  // lowered or raised beside the word's letters ("T" and "16").
+  const bool takes_after = after.char_positions.size() > before.char_positions.size()
+                               ? !is_index_of(after, before)
+                               : is_index_of(before, after);
+  if (takes_after) {
     before.font_name = std::move(after.font_name);
     before.font_size = after.font_size;
     before.bold = after.bold;

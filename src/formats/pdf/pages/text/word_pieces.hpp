@@ -22,7 +22,8 @@ inline constexpr float kMaxBaselineShiftEm = 0.2f;
 // word: left-to-right text of the same marked content, its first character starting where the
 // other's last ends on the same baseline. The joined span takes the text and positions of both,
 // the union of their boxes, and the font, size, style and colour of the piece with more characters
-// (the first on a tie).
+// (the first on a tie), unless that piece is an index set smaller (digits, with commas, periods and
+// signs between them): then of the other.
 std::vector<types::TextSpan> join_word_pieces(std::vector<types::TextSpan> spans,
                                               const model::PageDimensions& dims);
 

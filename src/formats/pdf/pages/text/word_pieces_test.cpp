@@ -67,5 +67,31 @@ TEST(WordPieces, PiecesThatTouchOnOneBaselineJoin) {
   }
 }
 
+TEST(WordPieces, AnIndexSetSmallerLeavesTheWordItsLettersSize) {
+  // "T" in 10 pt and its index in 7 pt, touching on about one baseline: the word keeps 10 pt
+  // whichever piece has more characters, unless the longer piece is letters (small capitals).
+  const auto small = [](const std::string& text, float x) {
+    types::TextSpan out = span(text, x);
+    out.font_size = 7.0f;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::vector<types::TextSpan> pieces;
+    float size;
+  };
+  const Case cases[] = {
+      {"an index of figures after a letter", {span("T", 0.0f), small("16", 5.0f)}, 10.0f},
+      {"figures, comma and figure", {span("T", 0.0f), small("23,1", 5.0f)}, 10.0f},
+      {"an index before the word", {small("12", 0.0f), span("C", 10.0f)}, 10.0f},
+      {"small capitals after a capital", {span("E", 0.0f), small("STIMATED", 5.0f)}, 7.0f},
+  };
+  for (const Case& c : cases) {
+    const std::vector<types::TextSpan> joined = join_word_pieces(c.pieces, page());
+    ASSERT_EQ(joined.size(), 1u) << c.name;
+    EXPECT_FLOAT_EQ(joined[0].font_size, c.size) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kivo::formats::pdf::pages::text::word_pieces

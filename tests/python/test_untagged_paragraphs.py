@@ -1,0 +1,67 @@
+"""Paragraphs found whole on untagged PDF pages. The fixtures are drawn by
+tests/fixtures/make_paragraph_fixtures.py, whose lists of lines give the texts expected here."""
+
+import importlib.util
+from pathlib import Path
+
+import pytest
+
+import zirivar
+
+FIXTURES = Path(__file__).resolve().parents[1] / "fixtures"
+
+
+def fixture_script():
+    """The fixture script as a module, for the lines it draws."""
+    path = FIXTURES / "make_paragraph_fixtures.py"
+    spec = importlib.util.spec_from_file_location("make_paragraph_fixtures", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+SCRIPT = fixture_script()
+
+
+def blank_line_paragraphs():
+    # The last paragraph of the first page runs on over the page break into the first of the next.
+    paragraphs = [" ".join(lines) for _, page in SCRIPT.BLANK_LINE_PAGES for lines in page]
+    last = len(SCRIPT.BLANK_LINE_PAGES[0][1]) - 1
+    paragraphs[last:last + 2] = [paragraphs[last] + " " + paragraphs[last + 1]]
+    return [("paragraph", text) for text in paragraphs]
+
+
+def index_lines():
+    return [("paragraph", " ".join("".join(text for text, _ in line) for line in SCRIPT.INDEX_LINES))]
+
+
+def indented_starts():
+    return [("paragraph", " ".join(lines)) for lines in SCRIPT.INDENT_PARAGRAPHS]
+
+
+CASES = [
+    # Ragged lines (flush left, then flush right) with a blank line between paragraphs: a sentence
+    # ending on a short line inside a paragraph, or a left edge that happens to match another
+    # line's, once cut the paragraph; the page's first line, guessed a paragraph start, once cut the
+    # sentence running on from the page before.
+    ("blank_line_paragraphs.pdf", blank_line_paragraphs),
+    # Names with lowered indices ("T" and "16" in 7 pt) at a line's end and a line's start once
+    # took the index's size and cut the paragraph there.
+    ("index_lines.pdf", index_lines),
+    # A one-line paragraph indented and filling its line once ran into the next paragraph, whose
+    # indented first line starts at the same indent.
+    ("indented_starts.pdf", indented_starts),
+]
+
+
+def nodes_of(elements):
+    for element in elements:
+        if isinstance(element.get("text"), str):
+            yield element["type"], " ".join(element["text"].split())
+        yield from nodes_of(element.get("children", []))
+
+
+@pytest.mark.parametrize("name, expected", CASES, ids=[name for name, _ in CASES])
+def test_paragraphs_stay_whole(name, expected):
+    elements = zirivar.Document.open(str(FIXTURES / "structure" / name)).to_json()["elements"]
+    assert list(nodes_of(elements)) == expected()
