@@ -7,6 +7,8 @@
 
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
+#include "structure/assembler/visual.hpp"
+#include "structure/detectors/heading/helpers.hpp"
 #include "structure/layout/backdrop.hpp"
 
 namespace kivo::structure::assembler {
@@ -129,7 +131,32 @@ bool Assembler::should_demote_heading(const model::Primitive& primitive) const {
   const AssemblerRole assigned = classify(primitive);
   if (const auto* heading = std::get_if<roles::Heading>(&assigned); heading && heading->declared)
     return false;
+  if (is_numbered_subhead(primitive))
+    return false;
   return assembler::should_demote_heading(font_sizes_, primitive);
+}
+
+bool Assembler::is_numbered_subhead(const model::Primitive& primitive) const {
+  // A bold head led by a subsection number ("3.1 Traces") is set apart by its weight and its
+  // number, not its size: at the body's size it is still a heading. Its number, or its first
+  // words with the number, may be a run of their own read just before it on its line.
+  const model::PrimitiveKind::Text* text = primitive.text();
+  if (text == nullptr || !text->bold)
+    return false;
+  const std::string_view own = model::trim(text->content);
+  // A run-in head ends in a full stop or a colon before its paragraph's text.
+  const bool run_in = !own.empty() && (own.back() == '.' || own.back() == ':');
+  if (!heading_text_looks_valid(run_in ? own.substr(0, own.size() - 1) : own))
+    return false;
+  if (detectors::heading::subsection_number_length(own) > 0)
+    return true;
+  if (!text_acc_ || text_acc_->last_page != page() || !text_acc_->last_bold ||
+      !follows_on_line(text_acc_, primitive))
+    return false;
+  // The number alone, or the head's words so far (a head line read in several runs).
+  const std::string_view label = model::trim(text_acc_->text);
+  const std::size_t number = detectors::heading::subsection_number_length(label);
+  return number > 0 && (number == label.size() || text_acc_->mode == TextMode::Heading);
 }
 
 void Assembler::warn(model::WarningKind kind, std::string message,
@@ -271,6 +298,12 @@ bool Assembler::join_open_heading(const model::Primitive& primitive) {
   if (!text_acc_ || text_acc_->mode != TextMode::Heading || text_acc_->last_page != page())
     return false;
   if (!follows_on_line(text_acc_, primitive) || !set_alike(*text_acc_, primitive))
+    return false;
+  // The regular weight after a bold numbered head run in at a paragraph's start is the
+  // paragraph's text.
+  const model::PrimitiveKind::Text* text = primitive.text();
+  if (text_acc_->last_bold && text != nullptr && !text->bold &&
+      detectors::heading::subsection_number_length(model::trim(text_acc_->text)) > 0)
     return false;
   text_step(primitive, TextMode::Heading, text_acc_->level, text_acc_->confidence);
   return true;

@@ -46,6 +46,7 @@ struct TextAccumulator {
   // A paragraph of one run taken from a heading for its text alone (a section label such as "C."):
   // the heading that follows on its line takes it back.
   bool heading_label = false;
+  bool last_bold = false;  // the last text primitive added is set in bold
 };
 
 // One list item; continuation lines are appended to its text.
