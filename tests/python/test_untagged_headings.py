@@ -1,6 +1,7 @@
-"""Headings and titles found on untagged PDF pages: bold numbered subsection heads at the body's size,
-on a line of their own or run in at a paragraph's start; a title set on several lines; a title whose
-logo has a raised letter. The fixtures are drawn by tests/fixtures/make_heading_fixtures.py; the
+"""Headings, titles and list items found on untagged PDF pages: bold numbered subsection heads at
+the body's size, on a line of their own or run in at a paragraph's start; a title set on several
+lines; a title whose logo has a raised letter; slide sub-items, exam questions and a list item
+wrapped at a number. The fixtures are drawn by tests/fixtures/make_heading_fixtures.py; the
 real-world files are in ../shared/corpus/pdf-realworld (their README says what each shows)."""
 
 import re
@@ -55,6 +56,53 @@ CASES = [
       ("paragraph", "the northern shore. The"), ("paragraph", "into the lee of")],
      [(1, "LATEX support for Open Sans Version 1.1")]),
 ]
+
+
+# (fixture, the nodes in order as (type, whole text))
+ITEM_CASES = [
+    # Sub-items led by a hyphen drawn apart from their text are items each, under larger points.
+    ("slide_items.pdf",
+     [("heading", "Field Survey Plan"), ("item", "\u2022 Three seasons of visits"),
+      ("item", "- Spring walks on every route"), ("item", "- Summer counts of hedges"),
+      ("item", "- Autumn notes on the ditches"), ("item", "\u2022 One crew for each valley"),
+      ("item", "- Two walkers and one driver"), ("item", "- A fixed order of stops"),
+      ("heading", "What We Found"), ("item", "\u2022 Hedges held steady"),
+      ("item", "- Fewer gaps than the year before"), ("item", "- New planting in the north"),
+      ("item", "\u2022 Ditches ran full"), ("item", "- Wet third season"),
+      ("item", "- Two fields under water")]),
+    # Bold numbered questions are items, over lettered parts and over a line of instructions.
+    ("exam_questions.pdf",
+     [("heading", "Final Examination in Field Surveys"),
+      ("paragraph", "Answer every question in the space below it. Each question carries the same "
+                    "weight, and partial answers earn partial marks."),
+      ("item", "1. Name the three seasons of the survey and say which was the wettest."),
+      ("item", "2. Explain why the notes of one season can be laid beside those of the next, and "
+               "what the fixed order of stops adds to the counts."),
+      ("item", "3. Give two reasons for counting hedges and ditches on the same route."),
+      ("item", "(a) in the spring;"), ("item", "(b) in the autumn."),
+      ("item", "4. What did the crew cover the crates with?"),
+      ("paragraph", "Write one word, and say what it kept from the crates."),
+      ("item", "5. Describe the route along the river in a few sentences, naming at least two of "
+               "the stops where the counts were taken."),
+      ("item", "6. Why were the counts of the third season lower?")]),
+    # A wrapped line starting with a number out of the items' order runs on in its item.
+    ("wrapped_number.pdf",
+     [("paragraph", None),
+      ("item", "1. The share of fields under water was counted on every route."),
+      ("item", "2. The share rose steadily from year to year in the wet season, reaching a level "
+               "of 1. Since the counts of that season were taken late, the crew checked each "
+               "twice."),
+      ("item", "3. The notes of each season were laid beside those of the year before."),
+      ("paragraph", None)]),
+]
+
+
+@pytest.mark.parametrize("name,expected", ITEM_CASES, ids=[case[0] for case in ITEM_CASES])
+def test_items_in_order(name, expected):
+    found = nodes(zirivar.Document.open(str(FIXTURES / name)))
+    assert [(kind, text if want is not None else None)
+            for (kind, text), (_, want) in zip(found, expected)] == expected
+    assert len(found) == len(expected)
 
 
 @pytest.mark.parametrize("name,expected,outline", CASES, ids=[case[0] for case in CASES])

@@ -10,6 +10,7 @@
 #include "structure/assembler/assembler.hpp"
 #include "structure/assembler/markers.hpp"
 #include "structure/assembler/text_utils.hpp"
+#include "structure/detectors/list/prefix.hpp"
 #include "structure/detectors/word_room.hpp"
 
 namespace kivo::structure::assembler {
@@ -67,14 +68,26 @@ bool later_on_line(const model::BoundingBox& last, const model::BoundingBox& box
          box.x >= last.x + last.width / 2.0f && gap <= std::max(last.height, box.height);
 }
 
+// True when the text is a hyphen or an asterisk alone: drawn apart from the words it leads (a
+// slide's sub-item set a tab before its text), the marker of an item.
+bool is_dash_alone(std::string_view text) {
+  const std::string_view t = model::trim(text);
+  return t == "-" || t == "*";
+}
+
 // True when the grouped primitive continues the last item: same depth, and no marker of its own
-// unless it sits further along the item's last line (a dash there is a sign, not a marker).
+// (a bullet's hyphen drawn alone is one) unless it sits further along the item's last line (a
+// dash there is a sign, not a marker).
 bool continues_item(const OpenList& list, const model::Primitive& primitive,
                     const roles::ListItem& item) {
   if (list.items.empty())
     return false;
   const ListItemAcc& last = list.items.back();
-  if (has_item_marker(primitive_text(primitive)) && !later_on_line(last.last_bbox, primitive.bbox))
+  const std::string text = primitive_text(primitive);
+  const bool runs_on = detectors::list::number_runs_on(
+      last.text, detectors::list::leading_item_number(last.text), text);
+  if (((has_item_marker(text) && !runs_on) || is_dash_alone(text)) &&
+      !later_on_line(last.last_bbox, primitive.bbox))
     return false;
   return item.depth == last.depth;
 }
@@ -130,8 +143,20 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
     list.items.push_back(new_item(primitive, item, page()));
     return;
   }
-  ListItemAcc& last = list.items.back();
   const std::string text = primitive_text(primitive);
+  // A hyphen or asterisk drawn alone before words that run on in the item above (a comment's
+  // wrapped sentence, each line led by "*") opened no item: it goes back into that item.
+  if (list.items.size() >= 2 && is_dash_alone(list.items.back().text) &&
+      starts_with_continuation(model::trim_start(text)) &&
+      !ends_sentence(list.items[list.items.size() - 2].text)) {
+    ListItemAcc dash = std::move(list.items.back());
+    list.items.pop_back();
+    ListItemAcc& above = list.items.back();
+    join_line(above.text, dash.text, true);
+    above.bbox = box_union(above.bbox, dash.bbox);
+    above.last_bbox = dash.last_bbox;
+  }
+  ListItemAcc& last = list.items.back();
   if (is_marker_only(last.text) && !model::trim(text).empty())
     last.text_left = primitive.bbox.x;
   const bool new_line = last.last_bbox.height > 0.0f && primitive.bbox.height > 0.0f &&
