@@ -94,6 +94,15 @@ ITEM_CASES = [
                "twice."),
       ("item", "3. The notes of each season were laid beside those of the year before."),
       ("paragraph", None)]),
+    # A displayed formula under an item's text, and one under a marker standing alone, are the
+    # item's: no piece of them is a node of its own, and no item is its marker alone.
+    ("formula_items.pdf",
+     [("paragraph", None),
+      ("item", "1. Show that the counts of every route follow the density 1 (x \u2212 \u00b5) "
+               "f(x) = \u221a exp . \u03c3 2 \u03c0 2\u03c3 where \u00b5 is the mean count and "
+               "\u03c3 its spread over the seasons."),
+      ("item", "2. 1 (x \u2212 \u00b5) f(x) = \u221a exp . \u03c3 2 \u03c0 2\u03c3"),
+      ("paragraph", None)]),
 ]
 
 

@@ -2,6 +2,7 @@
 // are merged into it. A list stays open across a page that begins with a list item.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -75,6 +76,13 @@ bool is_dash_alone(std::string_view text) {
   return t == "-" || t == "*";
 }
 
+// True when the text breaks off inside a sentence: it ends in a letter or a digit (no sentence's
+// nor clause's punctuation).
+bool breaks_off(std::string_view text) {
+  const std::string_view t = model::trim_end(text);
+  return !t.empty() && std::isalnum(static_cast<unsigned char>(t.back())) != 0;
+}
+
 // True when the grouped primitive continues the last item: same depth, and no marker of its own
 // (a bullet's hyphen drawn alone is one) unless it sits further along the item's last line (a
 // dash there is a sign, not a marker).
@@ -145,10 +153,11 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
   }
   const std::string text = primitive_text(primitive);
   // A hyphen or asterisk drawn alone before words that run on in the item above (a comment's
-  // wrapped sentence, each line led by "*") opened no item: it goes back into that item.
+  // wrapped sentence, each line led by "*") opened no item: it goes back into that item. Items
+  // closed by a comma or a semicolon ("- to the first,", "- to the second") stay apart.
   if (list.items.size() >= 2 && is_dash_alone(list.items.back().text) &&
       starts_with_continuation(model::trim_start(text)) &&
-      !ends_sentence(list.items[list.items.size() - 2].text)) {
+      breaks_off(list.items[list.items.size() - 2].text)) {
     ListItemAcc dash = std::move(list.items.back());
     list.items.pop_back();
     ListItemAcc& above = list.items.back();
@@ -201,14 +210,23 @@ bool Assembler::take_into_open_item(const model::Primitive& primitive) {
   const model::BoundingBox& line = last.last_bbox;
   if (model::trim(text).empty() || has_item_marker(text) || !(box.height > 0.0f))
     return false;
-  if (is_marker_only(last.text)) {
-    if (!model::share_a_line(line, box) || box.x < line.x + line.width)
+  const float step = box.y - line.y;
+  const bool close_under = !model::share_a_line(line, box) && step > 0.0f &&
+                           step < kMaxLineStep * std::max(line.height, box.height) &&
+                           box.x > last.bbox.x + kTextEdgeTolerance;
+  if (is_marker_only(last.text) || last.under_marker) {
+    // Beside the marker on its line, or (for a marker alone) in the lines close under it, right
+    // of it: a display set as the item's content.
+    const bool beside = model::share_a_line(line, box) && box.x >= line.x + line.width;
+    if (!beside && !close_under)
       return false;
-    last.text_left = box.x;
+    if (is_marker_only(last.text)) {
+      last.under_marker = !beside;
+      last.text_left = box.x;
+    }
   } else {
     // The next line of the item's text, right below its last line, starting where its text
     // starts after the marker and set in its size.
-    const float step = box.y - line.y;
     if (!last.text_left || std::fabs(box.x - *last.text_left) > kTextEdgeTolerance ||
         !set_in_size(text_size_of(primitive), last.text_size) ||
         !(step > 0.5f * line.height && step < kMaxLineStep * std::max(line.height, box.height))) {

@@ -64,6 +64,9 @@ struct ListItemAcc {
   std::optional<float> text_left;
   // Largest font size of the item's text pieces (a marker glyph set smaller does not count down).
   float text_size = 0.0f;
+  // The item's text is set under its marker, which stands alone on its line (a displayed formula
+  // as the item's content): lines right of the marker and close below take part in it.
+  bool under_marker = false;
 };
 
 // The list being built; lists are flat, an item's nesting lives in its depth.
