@@ -59,7 +59,7 @@ CASES = [
 
 
 # (fixture, the nodes in order as (type, whole text))
-ITEM_CASES = [
+ORDER_CASES = [
     # Sub-items led by a hyphen drawn apart from their text are items each, under larger points.
     ("slide_items.pdf",
      [("heading", "Field Survey Plan"), ("item", "\u2022 Three seasons of visits"),
@@ -103,11 +103,17 @@ ITEM_CASES = [
                "\u03c3 its spread over the seasons."),
       ("item", "2. 1 (x \u2212 \u00b5) f(x) = \u221a exp . \u03c3 2 \u03c0 2\u03c3"),
       ("paragraph", None)]),
+    # A large radical sign drawn across its formula's line is no node of its own.
+    ("displayed_radicals.pdf",
+     [("paragraph", None), ("paragraph", "\u221a s = (x \u2212 \u00b5) + (y \u2212 \u03bd)"),
+      ("paragraph", None), ("paragraph", "\u221a s = (x \u2212 \u00b5) + (y \u2212 \u03bd)"),
+      ("paragraph", None), ("paragraph", "\u221a s = (x \u2212 \u00b5) + (y \u2212 \u03bd)"),
+      ("paragraph", None)]),
 ]
 
 
-@pytest.mark.parametrize("name,expected", ITEM_CASES, ids=[case[0] for case in ITEM_CASES])
-def test_items_in_order(name, expected):
+@pytest.mark.parametrize("name,expected", ORDER_CASES, ids=[case[0] for case in ORDER_CASES])
+def test_items_and_formulas_in_order(name, expected):
     found = nodes(zirivar.Document.open(str(FIXTURES / name)))
     assert [(kind, text if want is not None else None)
             for (kind, text), (_, want) in zip(found, expected)] == expected

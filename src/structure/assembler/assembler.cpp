@@ -1,5 +1,7 @@
 #include "structure/assembler/assembler.hpp"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -107,6 +109,9 @@ bool set_alike(const TextAccumulator& acc, const model::Primitive& primitive) {
   const float smaller = std::min(text->font_size, *acc.font_size);
   return smaller > 0.0f && larger / smaller <= kSameSizeRatio;
 }
+
+// A sign standing alone is at most this many characters ("\u221a", "\u222b").
+constexpr std::size_t kMaxLoneSign = 2;
 
 // A label is at most this many characters ("1", "2.3", "A.", "Part IV").
 constexpr std::size_t kMaxLabelChars = 8;
@@ -309,6 +314,33 @@ bool Assembler::join_open_heading(const model::Primitive& primitive) {
   return true;
 }
 
+bool Assembler::join_lone_sign(const model::Primitive& primitive, float confidence) {
+  // A sign drawn large across a formula's line (a radical, an integral) and read before the line
+  // it stands on (its rule between them) opens no paragraph of its own: the line joins it.
+  if (text_acc_)
+    return false;
+  std::vector<model::DocumentNode>& placed = sections_.empty() ? nodes_ : sections_.back().children;
+  if (placed.empty() || placed.back().page != page() ||
+      !model::share_a_line(placed.back().bbox, primitive.bbox))
+    return false;
+  const auto* paragraph = placed.back().kind.get_if<model::NodeKind::Paragraph>();
+  if (paragraph == nullptr)
+    return false;
+  const std::string sign_text(model::trim(paragraph->text));
+  const std::vector<char32_t> sign = model::decode_utf8(sign_text);
+  if (sign.empty() || sign.size() > kMaxLoneSign ||
+      std::any_of(sign.begin(), sign.end(), [](char32_t ch) {
+        return u_isalnum(static_cast<UChar32>(ch)) != 0 || model::is_white_space(ch);
+      }))
+    return false;
+  const model::BoundingBox sign_box = placed.back().bbox;
+  placed.pop_back();
+  text_step(primitive, TextMode::Paragraph, 0, confidence);
+  text_acc_->text = sign_text + " " + text_acc_->text;
+  text_acc_->bbox = box_union(text_acc_->bbox, sign_box);
+  return true;
+}
+
 bool Assembler::continue_element(const model::Primitive& primitive, const AssemblerRole& assigned) {
   if (!continues_previous(primitive))
     return false;
@@ -374,7 +406,8 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                    }
                  },
                  [&](const roles::Paragraph& r) {
-                   if (take_into_open_item(primitive) || join_open_heading(primitive))
+                   if (take_into_open_item(primitive) || join_open_heading(primitive) ||
+                       join_lone_sign(primitive, r.confidence))
                      return;
                    close_open(true, true, true);
                    text_step(primitive, TextMode::Paragraph, 0, r.confidence);
@@ -437,7 +470,8 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                    }
                  },
                  [&](const roles::PlainText&) {
-                   if (take_into_open_item(primitive) || join_open_heading(primitive))
+                   if (take_into_open_item(primitive) || join_open_heading(primitive) ||
+                       join_lone_sign(primitive, 1.0f))
                      return;
                    close_open(false, true, true);
                    text_step(primitive, TextMode::Paragraph, 0, 1.0f);

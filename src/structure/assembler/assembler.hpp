@@ -111,6 +111,9 @@ class Assembler {
   // Joins text set like the open heading, further along its line, to it (a title drawn in
   // pieces, some of which the page's look did not mark). True when it did.
   bool join_open_heading(const model::Primitive& primitive);
+  // Joins a paragraph's first piece to the open block when that block is a sign alone drawn
+  // across the piece's line; true when it did.
+  bool join_lone_sign(const model::Primitive& primitive, float confidence);
   void list_page_boundary(const std::optional<AssemblerRole>& first_role);
   void close_list();
 
