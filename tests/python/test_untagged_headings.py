@@ -137,6 +137,16 @@ def test_run_in_head_parts_from_its_paragraph():
     assert found[head + 1][1].startswith("the harbour at dawn and crossed the bay")
 
 
+def test_display_pieces_stay_in_their_item():
+    # A formula displayed under an item's sentence, its parts set wide apart around a large
+    # radical sign, is the item's: no part of it is an item of its own without a marker.
+    found = nodes(zirivar.Document.open(str(FIXTURES / "display_in_item.pdf")))
+    items = [text for kind, text in found if kind == "item"]
+    assert items[0] == ("(a) Find the value of the density at the mean, where "
+                        "1 | x \u2212 \u00b5 | p = \u221a exp , \u03c3 2\u03c0 2\u03c3")
+    assert all(re.match(r"\(\w\) ", text) for text in items)
+
+
 def corpus_file(name):
     path = CORPUS / name
     if not path.exists():

@@ -76,6 +76,21 @@ bool is_dash_alone(std::string_view text) {
   return t == "-" || t == "*";
 }
 
+// True when the box is a piece of a formula displayed inside the item's sentence: the item holds
+// a display line already, its text so far ends no sentence (it leads into the display: "...,
+// where"), and the box stands on the item's last line further right, or close under it and
+// indented past the item's text.
+bool in_display(const ListItemAcc& last, const model::BoundingBox& box) {
+  if (!last.display || !last.text_left || ends_sentence(last.text) || !(box.height > 0.0f))
+    return false;
+  const model::BoundingBox& line = last.last_bbox;
+  if (model::share_a_line(line, box))
+    return box.x >= line.x + line.width / 2.0f;
+  const float step = box.y - line.y;
+  return step > 0.0f && step < kMaxLineStep * std::max(line.height, box.height) &&
+         box.x > *last.text_left + kTextEdgeTolerance;
+}
+
 // True when the text breaks off inside a sentence: it ends in a letter or a digit (no sentence's
 // nor clause's punctuation).
 bool breaks_off(std::string_view text) {
@@ -126,6 +141,21 @@ model::DocumentNode item_node(ListItemAcc& item) {
 }  // namespace
 
 void Assembler::list_item_step(const model::Primitive& primitive, const roles::ListItem& item) {
+  // A piece of a formula displayed inside the open item's sentence stays in it, whatever group
+  // the detector gave it (a sign read apart between its pieces parts the groups).
+  if (open_list_ && !open_list_->items.empty() && open_list_->last_page == page() &&
+      !has_item_marker(primitive_text(primitive)) && !is_dash_alone(primitive_text(primitive)) &&
+      in_display(open_list_->items.back(), primitive.bbox)) {
+    ListItemAcc& last = open_list_->items.back();
+    join_line(last.text, primitive_text(primitive), !model::share_a_line(last.last_bbox,
+                                                                         primitive.bbox));
+    last.bbox = box_union(last.bbox, primitive.bbox);
+    last.last_bbox = primitive.bbox;
+    last.last_edges = piece_edges(primitive);
+    open_list_->bbox =
+        open_list_->bbox ? box_union(*open_list_->bbox, primitive.bbox) : primitive.bbox;
+    return;
+  }
   if (open_list_ && (open_list_->ordered != item.ordered ||
                      (open_list_->group && item.group && *open_list_->group != *item.group))) {
     close_list();
@@ -170,6 +200,8 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
     last.text_left = primitive.bbox.x;
   const bool new_line = last.last_bbox.height > 0.0f && primitive.bbox.height > 0.0f &&
                         !model::share_a_line(last.last_bbox, primitive.bbox);
+  last.display = last.display || (new_line && last.text_left &&
+                                  primitive.bbox.x > *last.text_left + kTextEdgeTolerance);
   join_line(last.text, text, new_line);
   last.text_size = std::max(last.text_size, text_size_of(primitive));
   last.bbox = box_union(last.bbox, primitive.bbox);
@@ -224,6 +256,8 @@ bool Assembler::take_into_open_item(const model::Primitive& primitive) {
       last.under_marker = !beside;
       last.text_left = box.x;
     }
+  } else if (in_display(last, box)) {
+    // A piece of a formula displayed inside the item's sentence.
   } else {
     // The next line of the item's text, right below its last line, starting where its text
     // starts after the marker and set in its size.

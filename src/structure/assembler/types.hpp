@@ -67,6 +67,9 @@ struct ListItemAcc {
   // The item's text is set under its marker, which stands alone on its line (a displayed formula
   // as the item's content): lines right of the marker and close below take part in it.
   bool under_marker = false;
+  // The item holds a line of its own indented past its text (a displayed formula the detector
+  // gave to the item): pieces of that display read apart from it join the item too.
+  bool display = false;
 };
 
 // The list being built; lists are flat, an item's nesting lives in its depth.
