@@ -26,6 +26,8 @@ KNOWN_DIFFERENCES = {
                              ' the paragraph), text() "ðt ð162Þ"',
     "bug1997343.pdf": 'raised and lowered letters: tree "LaTeX", "bibTeX", text() "LT X ... A E"; maths commas: tree'
                       ' "𝑎, 𝑏, 𝑐", text() "𝑎𝑏𝑐 such that , ,"',
+    "issue10640.pdf": 'a logo\'s raised and lowered letters: tree "LATEX" in the title, "L AT E X" in the text, text()'
+                      ' "LT X ... E" with the raised "A" on a line of its own',
     "habibi-rotated.pdf": 'a right-to-left word beside a left-to-right one: tree "حَبيبيabibi", text() "abibiحَبيبي"',
     "issue-192-example.pdf": 'two overlapping lines interleaved apart: tree "7728 -AA-2076", text() "77-2A 8A-2076"',
     "issue-987-test.pdf": 'a tagged word in two marked-content sections: tree "Te xt", text() "Text"',

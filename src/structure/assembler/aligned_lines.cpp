@@ -12,6 +12,7 @@
 #include "model/utf8.hpp"
 #include "structure/assembler/assembler.hpp"
 #include "structure/assembler/inline_format.hpp"
+#include "structure/detectors/heading/helpers.hpp"
 
 namespace kivo::structure::assembler {
 namespace {
@@ -106,11 +107,21 @@ bool Assembler::aligned_line_step(std::size_t line_idx, const visual_lines::Visu
     return true;
   if (!state.scanned) {
     // Roles do not change while the page is read, so the line's runs are classified once.
+    bool numbered_lead = false;  // the line opens with a bold heading run led by a number
     for (const visual_lines::AlignedSpan& span : line.spans) {
       const model::Primitive* primitive = span_primitive(span, primitives);
       if (primitive == nullptr)
         continue;
       const AssemblerRole assigned = classify(*primitive);
+      const model::PrimitiveKind::Text* text = primitive->text();
+      const bool bold = text != nullptr && text->bold;
+      if (&span == &line.spans.front()) {
+        numbered_lead =
+            bold && std::holds_alternative<roles::Heading>(assigned) &&
+            detectors::heading::subsection_number_length(model::trim(text->content)) > 0;
+      } else if (numbered_lead && !bold && !std::holds_alternative<roles::Heading>(assigned)) {
+        state.run_in_head = true;
+      }
       if (std::holds_alternative<roles::Heading>(assigned))
         state.heading_runs.push_back(primitive);
       if (std::holds_alternative<roles::TableCell>(assigned) ||
@@ -128,7 +139,7 @@ bool Assembler::aligned_line_step(std::size_t line_idx, const visual_lines::Visu
   // Every run of a line that holds a row of a table's cells goes through the ordinary dispatch:
   // the cells stay in their table, and a heading set level with the row (a chart's title beside
   // the table) is read on its own.
-  if (state.cell_runs >= kMinRowCells)
+  if (state.cell_runs >= kMinRowCells || state.run_in_head)
     return false;
   // Demotion reads the running histogram, which grows while the line's runs are dispatched.
   const bool has_heading =

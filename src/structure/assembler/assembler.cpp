@@ -1,5 +1,7 @@
 #include "structure/assembler/assembler.hpp"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -7,6 +9,8 @@
 
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
+#include "structure/assembler/visual.hpp"
+#include "structure/detectors/heading/helpers.hpp"
 #include "structure/layout/backdrop.hpp"
 
 namespace kivo::structure::assembler {
@@ -127,6 +131,9 @@ bool set_alike(const TextAccumulator& acc, const model::Primitive& primitive) {
   return smaller > 0.0f && larger / smaller <= kSameSizeRatio;
 }
 
+// A sign standing alone is at most this many characters ("\u221a", "\u222b").
+constexpr std::size_t kMaxLoneSign = 2;
+
 // A label is at most this many characters ("1", "2.3", "A.", "Part IV").
 constexpr std::size_t kMaxLabelChars = 8;
 
@@ -150,7 +157,32 @@ bool Assembler::should_demote_heading(const model::Primitive& primitive) const {
   const AssemblerRole assigned = classify(primitive);
   if (const auto* heading = std::get_if<roles::Heading>(&assigned); heading && heading->declared)
     return false;
+  if (is_numbered_subhead(primitive))
+    return false;
   return assembler::should_demote_heading(font_sizes_, primitive);
+}
+
+bool Assembler::is_numbered_subhead(const model::Primitive& primitive) const {
+  // A bold head led by a subsection number ("3.1 Traces") is set apart by its weight and its
+  // number, not its size: at the body's size it is still a heading. Its number, or its first
+  // words with the number, may be a run of their own read just before it on its line.
+  const model::PrimitiveKind::Text* text = primitive.text();
+  if (text == nullptr || !text->bold)
+    return false;
+  const std::string_view own = model::trim(text->content);
+  // A run-in head ends in a full stop or a colon before its paragraph's text.
+  const bool run_in = !own.empty() && (own.back() == '.' || own.back() == ':');
+  if (!heading_text_looks_valid(run_in ? own.substr(0, own.size() - 1) : own))
+    return false;
+  if (detectors::heading::subsection_number_length(own) > 0)
+    return true;
+  if (!text_acc_ || text_acc_->last_page != page() || !text_acc_->last_bold ||
+      !follows_on_line(text_acc_, primitive))
+    return false;
+  // The number alone, or the head's words so far (a head line read in several runs).
+  const std::string_view label = model::trim(text_acc_->text);
+  const std::size_t number = detectors::heading::subsection_number_length(label);
+  return number > 0 && (number == label.size() || text_acc_->mode == TextMode::Heading);
 }
 
 void Assembler::warn(model::WarningKind kind, std::string message,
@@ -294,7 +326,40 @@ bool Assembler::join_open_heading(const model::Primitive& primitive) {
     return false;
   if (!follows_on_line(text_acc_, primitive) || !set_alike(*text_acc_, primitive))
     return false;
+  // The regular weight after a bold numbered head run in at a paragraph's start is the
+  // paragraph's text.
+  const model::PrimitiveKind::Text* text = primitive.text();
+  if (text_acc_->last_bold && text != nullptr && !text->bold &&
+      detectors::heading::subsection_number_length(model::trim(text_acc_->text)) > 0)
+    return false;
   text_step(primitive, TextMode::Heading, text_acc_->level, text_acc_->confidence);
+  return true;
+}
+
+bool Assembler::join_lone_sign(const model::Primitive& primitive, float confidence) {
+  // A sign drawn large across a formula's line (a radical, an integral) and read before the line
+  // it stands on (its rule between them) opens no paragraph of its own: the line joins it.
+  if (text_acc_)
+    return false;
+  std::vector<model::DocumentNode>& placed = sections_.empty() ? nodes_ : sections_.back().children;
+  if (placed.empty() || placed.back().page != page() ||
+      !model::share_a_line(placed.back().bbox, primitive.bbox))
+    return false;
+  const auto* paragraph = placed.back().kind.get_if<model::NodeKind::Paragraph>();
+  if (paragraph == nullptr)
+    return false;
+  const std::string sign_text(model::trim(paragraph->text));
+  const std::vector<char32_t> sign = model::decode_utf8(sign_text);
+  if (sign.empty() || sign.size() > kMaxLoneSign ||
+      std::any_of(sign.begin(), sign.end(), [](char32_t ch) {
+        return u_isalnum(static_cast<UChar32>(ch)) != 0 || model::is_white_space(ch);
+      }))
+    return false;
+  const model::BoundingBox sign_box = placed.back().bbox;
+  placed.pop_back();
+  text_step(primitive, TextMode::Paragraph, 0, confidence);
+  text_acc_->text = sign_text + " " + text_acc_->text;
+  text_acc_->bbox = box_union(text_acc_->bbox, sign_box);
   return true;
 }
 
@@ -376,7 +441,8 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                    }
                  },
                  [&](const roles::Paragraph& r) {
-                   if (take_into_open_item(primitive) || join_open_heading(primitive))
+                   if (take_into_open_item(primitive) || join_open_heading(primitive) ||
+                       join_lone_sign(primitive, r.confidence))
                      return;
                    close_open(true, true, true);
                    text_step(primitive, TextMode::Paragraph, 0, r.confidence);
@@ -441,7 +507,8 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
                    }
                  },
                  [&](const roles::PlainText&) {
-                   if (take_into_open_item(primitive) || join_open_heading(primitive))
+                   if (take_into_open_item(primitive) || join_open_heading(primitive) ||
+                       join_lone_sign(primitive, 1.0f))
                      return;
                    close_open(false, true, true);
                    text_step(primitive, TextMode::Paragraph, 0, 1.0f);

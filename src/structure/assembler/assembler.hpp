@@ -60,6 +60,9 @@ class Assembler {
   // helpers.hpp), judged against the running font-size histogram. A heading the format declares
   // (a format-derived hint governs) is never demoted.
   bool should_demote_heading(const model::Primitive& primitive) const;
+  // True for a bold heading piece led by a subsection number, its own or the open block's label
+  // run just before it on its line: a heading whatever its size.
+  bool is_numbered_subhead(const model::Primitive& primitive) const;
 
   // The running font-size histogram: every text primitive is counted once before the page is
   // read and once more when it is dispatched on its own.
@@ -108,6 +111,9 @@ class Assembler {
   // Joins text set like the open heading, further along its line, to it (a title drawn in
   // pieces, some of which the page's look did not mark). True when it did.
   bool join_open_heading(const model::Primitive& primitive);
+  // Joins a paragraph's first piece to the open block when that block is a sign alone drawn
+  // across the piece's line; true when it did.
+  bool join_lone_sign(const model::Primitive& primitive, float confidence);
   void list_page_boundary(const std::optional<AssemblerRole>& first_role);
   void close_list();
 
@@ -148,6 +154,9 @@ class Assembler {
     std::size_t cell_runs = 0;  // runs with a table-cell role
     bool all_items = true;      // every run has a list-item role
     bool all_furniture = true;  // every run is a page header or footer
+    // A bold numbered head run in before the regular weight of its paragraph's text: the runs go
+    // through the text step, which parts them.
+    bool run_in_head = false;
     std::vector<const model::Primitive*>
         heading_runs;  // runs with a heading role; borrow the flush
   };

@@ -2,6 +2,7 @@
 // are merged into it. A list stays open across a page that begins with a list item.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "structure/assembler/assembler.hpp"
 #include "structure/assembler/markers.hpp"
 #include "structure/assembler/text_utils.hpp"
+#include "structure/detectors/list/prefix.hpp"
 #include "structure/detectors/word_room.hpp"
 
 namespace kivo::structure::assembler {
@@ -67,14 +69,48 @@ bool later_on_line(const model::BoundingBox& last, const model::BoundingBox& box
          box.x >= last.x + last.width / 2.0f && gap <= std::max(last.height, box.height);
 }
 
+// True when the text is a hyphen or an asterisk alone: drawn apart from the words it leads (a
+// slide's sub-item set a tab before its text), the marker of an item.
+bool is_dash_alone(std::string_view text) {
+  const std::string_view t = model::trim(text);
+  return t == "-" || t == "*";
+}
+
+// True when the box is a piece of a formula displayed inside the item's sentence: the item holds
+// a display line already, its text so far ends no sentence (it leads into the display: "...,
+// where"), and the box stands on the item's last line further right, or close under it and
+// indented past the item's text.
+bool in_display(const ListItemAcc& last, const model::BoundingBox& box) {
+  if (!last.display || !last.text_left || ends_sentence(last.text) || !(box.height > 0.0f))
+    return false;
+  const model::BoundingBox& line = last.last_bbox;
+  if (model::share_a_line(line, box))
+    return box.x >= line.x + line.width / 2.0f;
+  const float step = box.y - line.y;
+  return step > 0.0f && step < kMaxLineStep * std::max(line.height, box.height) &&
+         box.x > *last.text_left + kTextEdgeTolerance;
+}
+
+// True when the text breaks off inside a sentence: it ends in a letter or a digit (no sentence's
+// nor clause's punctuation).
+bool breaks_off(std::string_view text) {
+  const std::string_view t = model::trim_end(text);
+  return !t.empty() && std::isalnum(static_cast<unsigned char>(t.back())) != 0;
+}
+
 // True when the grouped primitive continues the last item: same depth, and no marker of its own
-// unless it sits further along the item's last line (a dash there is a sign, not a marker).
+// (a bullet's hyphen drawn alone is one) unless it sits further along the item's last line (a
+// dash there is a sign, not a marker).
 bool continues_item(const OpenList& list, const model::Primitive& primitive,
                     const roles::ListItem& item) {
   if (list.items.empty())
     return false;
   const ListItemAcc& last = list.items.back();
-  if (has_item_marker(primitive_text(primitive)) && !later_on_line(last.last_bbox, primitive.bbox))
+  const std::string text = primitive_text(primitive);
+  const bool runs_on = detectors::list::number_runs_on(
+      last.text, detectors::list::leading_item_number(last.text), text);
+  if (((has_item_marker(text) && !runs_on) || is_dash_alone(text)) &&
+      !later_on_line(last.last_bbox, primitive.bbox))
     return false;
   return item.depth == last.depth;
 }
@@ -105,6 +141,21 @@ model::DocumentNode item_node(ListItemAcc& item) {
 }  // namespace
 
 void Assembler::list_item_step(const model::Primitive& primitive, const roles::ListItem& item) {
+  // A piece of a formula displayed inside the open item's sentence stays in it, whatever group
+  // the detector gave it (a sign read apart between its pieces parts the groups).
+  if (open_list_ && !open_list_->items.empty() && open_list_->last_page == page() &&
+      !has_item_marker(primitive_text(primitive)) && !is_dash_alone(primitive_text(primitive)) &&
+      in_display(open_list_->items.back(), primitive.bbox)) {
+    ListItemAcc& last = open_list_->items.back();
+    join_line(last.text, primitive_text(primitive), !model::share_a_line(last.last_bbox,
+                                                                         primitive.bbox));
+    last.bbox = box_union(last.bbox, primitive.bbox);
+    last.last_bbox = primitive.bbox;
+    last.last_edges = piece_edges(primitive);
+    open_list_->bbox =
+        open_list_->bbox ? box_union(*open_list_->bbox, primitive.bbox) : primitive.bbox;
+    return;
+  }
   if (open_list_ && (open_list_->ordered != item.ordered ||
                      (open_list_->group && item.group && *open_list_->group != *item.group))) {
     close_list();
@@ -130,12 +181,27 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
     list.items.push_back(new_item(primitive, item, page()));
     return;
   }
-  ListItemAcc& last = list.items.back();
   const std::string text = primitive_text(primitive);
+  // A hyphen or asterisk drawn alone before words that run on in the item above (a comment's
+  // wrapped sentence, each line led by "*") opened no item: it goes back into that item. Items
+  // closed by a comma or a semicolon ("- to the first,", "- to the second") stay apart.
+  if (list.items.size() >= 2 && is_dash_alone(list.items.back().text) &&
+      starts_with_continuation(model::trim_start(text)) &&
+      breaks_off(list.items[list.items.size() - 2].text)) {
+    ListItemAcc dash = std::move(list.items.back());
+    list.items.pop_back();
+    ListItemAcc& above = list.items.back();
+    join_line(above.text, dash.text, true);
+    above.bbox = box_union(above.bbox, dash.bbox);
+    above.last_bbox = dash.last_bbox;
+  }
+  ListItemAcc& last = list.items.back();
   if (is_marker_only(last.text) && !model::trim(text).empty())
     last.text_left = primitive.bbox.x;
   const bool new_line = last.last_bbox.height > 0.0f && primitive.bbox.height > 0.0f &&
                         !model::share_a_line(last.last_bbox, primitive.bbox);
+  last.display = last.display || (new_line && last.text_left &&
+                                  primitive.bbox.x > *last.text_left + kTextEdgeTolerance);
   join_line(last.text, text, new_line);
   last.text_size = std::max(last.text_size, text_size_of(primitive));
   last.bbox = box_union(last.bbox, primitive.bbox);
@@ -176,14 +242,25 @@ bool Assembler::take_into_open_item(const model::Primitive& primitive) {
   const model::BoundingBox& line = last.last_bbox;
   if (model::trim(text).empty() || has_item_marker(text) || !(box.height > 0.0f))
     return false;
-  if (is_marker_only(last.text)) {
-    if (!model::share_a_line(line, box) || box.x < line.x + line.width)
+  const float step = box.y - line.y;
+  const bool close_under = !model::share_a_line(line, box) && step > 0.0f &&
+                           step < kMaxLineStep * std::max(line.height, box.height) &&
+                           box.x > last.bbox.x + kTextEdgeTolerance;
+  if (is_marker_only(last.text) || last.under_marker) {
+    // Beside the marker on its line, or (for a marker alone) in the lines close under it, right
+    // of it: a display set as the item's content.
+    const bool beside = model::share_a_line(line, box) && box.x >= line.x + line.width;
+    if (!beside && !close_under)
       return false;
-    last.text_left = box.x;
+    if (is_marker_only(last.text)) {
+      last.under_marker = !beside;
+      last.text_left = box.x;
+    }
+  } else if (in_display(last, box)) {
+    // A piece of a formula displayed inside the item's sentence.
   } else {
     // The next line of the item's text, right below its last line, starting where its text
     // starts after the marker and set in its size.
-    const float step = box.y - line.y;
     if (!last.text_left || std::fabs(box.x - *last.text_left) > kTextEdgeTolerance ||
         !set_in_size(text_size_of(primitive), last.text_size) ||
         !(step > 0.5f * line.height && step < kMaxLineStep * std::max(line.height, box.height))) {

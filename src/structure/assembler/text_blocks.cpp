@@ -92,6 +92,28 @@ std::optional<float> text_size(const model::Primitive& primitive) {
   return std::nullopt;
 }
 
+// The text up to its first white space.
+std::string_view first_word(std::string_view text) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const model::DecodedChar decoded = model::decode_char(text, end);
+    if (model::is_white_space(decoded.code_point))
+      break;
+    end += decoded.length;
+  }
+  return text.substr(0, end);
+}
+
+// Pieces of one word differ in size by less than this many points.
+constexpr float kSameWordSizePt = 0.5f;
+// A logo's letters drawn apart come in pieces of at most this many characters.
+constexpr std::size_t kMaxLogoPiece = 2;
+
+bool is_bold(const model::Primitive& primitive) {
+  const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>();
+  return text != nullptr && text->bold;
+}
+
 model::NodeKind block_kind(TextAccumulator& acc) {
   switch (acc.mode) {
     case TextMode::Heading: return model::NodeKind::Heading{acc.level, std::move(acc.text)};
@@ -172,6 +194,7 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
     acc.bbox = primitive.bbox;
     acc.last_bbox = primitive.bbox;
     acc.last_edges = piece_edges(primitive);
+    acc.last_bold = is_bold(primitive);
     acc.first_page = acc.last_page = page();
     acc.confidence = confidence;
     acc.mode = mode;
@@ -181,16 +204,28 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
   }
   TextAccumulator& acc = *text_acc_;
   acc.heading_label = false;
+  const PieceEdges edges = piece_edges(primitive);
   if (mode == TextMode::CodeBlock) {
     if (!acc.text.empty() && !text.empty())
       acc.text += '\n';
+    acc.text += text;
+  } else if (mode == TextMode::Heading && acc.last_page == page() && acc.font_size &&
+             text_size(primitive) &&
+             std::fabs(*acc.font_size - *text_size(primitive)) < kSameWordSizePt &&
+             (model::utf8_char_count(last_word(acc.text)) <= kMaxLogoPiece ||
+              model::utf8_char_count(first_word(text)) <= kMaxLogoPiece) &&
+             pieces_abut(acc.last_edges, edges)) {
+    // Letters of one word of a title drawn apart in one size (a logo's letters, raised, lowered
+    // and kerned under each other) stay one word; whole words set touching in other fonts or
+    // colours stay apart.
     acc.text += text;
   } else {
     join_line(acc.text, text, on_next_line(acc.last_bbox, acc.last_page, primitive, page()));
   }
   acc.bbox = box_union(acc.bbox, primitive.bbox);
   acc.last_bbox = primitive.bbox;
-  acc.last_edges = piece_edges(primitive);
+  acc.last_edges = edges;
+  acc.last_bold = is_bold(primitive);
   acc.last_page = page();
   acc.confidence = std::fmin(acc.confidence, confidence);
   std::move(attributes.begin(), attributes.end(), std::back_inserter(acc.attributes));
@@ -212,6 +247,7 @@ void Assembler::continue_text(const model::Primitive& primitive) {
   acc.bbox = box_union(acc.bbox, primitive.bbox);
   acc.last_bbox = primitive.bbox;
   acc.last_edges = edges;
+  acc.last_bold = is_bold(primitive);
   acc.last_page = page();
   auto attributes = inline_attribute_pairs(primitive.hints);
   std::move(attributes.begin(), attributes.end(), std::back_inserter(acc.attributes));

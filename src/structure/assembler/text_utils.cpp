@@ -145,6 +145,14 @@ bool pieces_touch(const PieceEdges& last, const PieceEdges& next) {
          gap <= kTouchingGap * char_width && gap > -0.5f * char_width && on_same_line(last, next);
 }
 
+bool pieces_abut(const PieceEdges& last, const PieceEdges& next) {
+  const float char_width = std::min(last.char_width, next.char_width);
+  return !last.white_after && !next.white_before && char_width > 0.0f &&
+         next.ink_left > last.ink_left &&
+         next.ink_left - last.ink_right <= kTouchingGap * char_width &&
+         next.ink_right > last.ink_right + 0.5f * char_width && on_same_line(last, next);
+}
+
 void append_element_piece(std::string& text, std::string_view more, const PieceEdges& last,
                           const PieceEdges& next, bool line_breaks) {
   const bool same_line = on_same_line(last, next);

@@ -51,6 +51,11 @@ PieceEdges piece_edges(const model::Primitive& primitive);
 // of a character between them (nor drawn over it by half a character): pieces of one word, a link
 // and its punctuation.
 bool pieces_touch(const PieceEdges& last, const PieceEdges& next);
+// Whether `next` continues the word `last` ends on its line: no white space between, and it starts
+// inside `last`'s ink or at most a fraction of a character after it while reaching further right
+// by half a character (a letter kerned under its neighbour, as a logo's raised letter is), not
+// drawn over it.
+bool pieces_abut(const PieceEdges& last, const PieceEdges& next);
 // Appends a part of one element that follows the part before it (`last`) on the same page: with no
 // space when the two touch on one line (pieces of one word, a link and its punctuation), else as
 // append_element_text. `line_breaks` (code) keeps the pieces of one line on it, a space apart

@@ -46,6 +46,7 @@ struct TextAccumulator {
   // A paragraph of one run taken from a heading for its text alone (a section label such as "C."):
   // the heading that follows on its line takes it back.
   bool heading_label = false;
+  bool last_bold = false;  // the last text primitive added is set in bold
 };
 
 // One list item; continuation lines are appended to its text.
@@ -63,6 +64,12 @@ struct ListItemAcc {
   std::optional<float> text_left;
   // Largest font size of the item's text pieces (a marker glyph set smaller does not count down).
   float text_size = 0.0f;
+  // The item's text is set under its marker, which stands alone on its line (a displayed formula
+  // as the item's content): lines right of the marker and close below take part in it.
+  bool under_marker = false;
+  // The item holds a line of its own indented past its text (a displayed formula the detector
+  // gave to the item): pieces of that display read apart from it join the item too.
+  bool display = false;
 };
 
 // The list being built; lists are flat, an item's nesting lives in its depth.

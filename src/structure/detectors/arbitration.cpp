@@ -118,6 +118,11 @@ std::vector<TableOf> apply_detectors(std::span<model::Primitive> primitives,
     std::uint32_t table = 0;
   };
   std::vector<Slot> slots(primitives.size());
+  // Per primitive a heading proposal at the top level (the largest heading size the document
+  // uses: a title, never a table's cell): a table proposal that wins is written with it behind,
+  // so that when the page's lines show no table and the table proposal is dropped, the title
+  // (its words spaced like cells) is still a heading. A table that stays governs by its rank.
+  std::vector<std::optional<model::SemanticHint>> besides(primitives.size());
   const std::span<const model::Primitive> view(primitives.data(), primitives.size());
   for (std::size_t detector_idx = 0; detector_idx < detectors.size(); ++detector_idx) {
     const std::unique_ptr<StructureDetector>& detector = detectors[detector_idx];
@@ -137,6 +142,11 @@ std::vector<TableOf> apply_detectors(std::span<model::Primitive> primitives,
         slot.header = std::move(proposal.hint);
         continue;
       }
+      std::optional<model::SemanticHint>& beside = besides[idx];
+      const auto* heading = proposal.hint.kind.get_if<model::HintKind::Heading>();
+      if (heading != nullptr && heading->level == 1 &&
+          (!beside || proposal.hint.confidence > beside->confidence))
+        beside = proposal.hint;
       if (!slot.hint || proposal.hint.confidence > slot.hint->confidence)
         slot = Slot{std::move(proposal.hint), std::nullopt, detector_idx, proposal.table};
     }
@@ -149,6 +159,8 @@ std::vector<TableOf> apply_detectors(std::span<model::Primitive> primitives,
       primitives[idx].hints.push_back(std::move(*slots[idx].hint));
     if (slots[idx].header)
       primitives[idx].hints.push_back(std::move(*slots[idx].header));
+    if (tables[idx] && besides[idx])
+      primitives[idx].hints.push_back(std::move(*besides[idx]));
   }
   return tables;
 }

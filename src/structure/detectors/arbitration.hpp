@@ -19,7 +19,9 @@ using TableOf = std::optional<std::pair<std::size_t, std::uint32_t>>;
 
 // Runs each detector once, in list order, and appends at most one heuristic hint per primitive: proposals
 // for primitives holding a format-derived hint, or with an index out of range, are dropped; a higher
-// confidence replaces the held proposal; on a tie the earlier proposal (earlier detector) stays.
+// confidence replaces the held proposal; on a tie the earlier proposal (earlier detector) stays. A
+// winning table-cell proposal takes a top-level heading proposal for the same primitive behind it
+// (its header hint between), which stands if the table proposal is dropped later.
 // Returns, by primitive, the table of its winning table-cell proposal (see TableOf).
 std::vector<TableOf> apply_detectors(std::span<model::Primitive> primitives,
                                      std::span<const std::unique_ptr<StructureDetector>> detectors,

@@ -155,6 +155,36 @@ TEST(DetectorArbitration, HeaderBesideItsCellHint) {
   EXPECT_EQ(page[3].hints[0].kind, cell);
 }
 
+// A table proposal that wins over a top-level heading proposal keeps the heading behind it (after
+// its header hint), so that the title stands when the table proposal is dropped; a heading of a
+// lower level, or another kind of proposal, is not kept.
+TEST(DetectorArbitration, TitleStaysBehindATableProposal) {
+  const model::HintKind cell = model::hint_kind::TableCell{0, 1, 1, 1};
+  const model::HintKind header = model::hint_kind::TableHeader{1};
+  const model::HintKind title = model::hint_kind::Heading{1};
+  const auto proposal = [](std::size_t index, float confidence, const model::HintKind& kind,
+                           const char* detector) {
+    return DetectedHint{heuristic_hint(confidence, detector, kind), index};
+  };
+  Detectors detectors;
+  detectors.push_back(std::make_unique<HintsDetector>(std::vector<DetectedHint>{
+      proposal(0, 0.5f, title, "heading"),
+      proposal(1, 0.5f, model::hint_kind::Heading{2}, "heading"),
+      proposal(2, 0.6f, model::hint_kind::Paragraph{}, "paragraph"),
+      proposal(3, 0.5f, title, "heading")}));
+  detectors.push_back(std::make_unique<HintsDetector>(std::vector<DetectedHint>{
+      proposal(0, 0.65f, cell, "table"), proposal(1, 0.65f, cell, "table"),
+      proposal(2, 0.65f, cell, "table"), proposal(3, 0.65f, cell, "table"),
+      proposal(3, 0.65f, header, "table")}));
+  std::vector<model::Primitive> page = page_of(4);
+  apply_detectors(page, detectors, DetectionContext{});
+  EXPECT_EQ(hint_sources(page), (std::vector<std::string>{"table,heading", "table", "table",
+                                                          "table,table,heading"}));
+  EXPECT_EQ(page[0].hints[1].kind, title);
+  EXPECT_EQ(page[3].hints[1].kind, header);
+  EXPECT_EQ(page[3].hints[2].kind, title);
+}
+
 TEST(DetectorArbitration, FormatHintsBlockHeuristicOnesDoNot) {
   std::vector<model::Primitive> page = page_of(3);
   page[0] = std::move(page[0])

@@ -76,6 +76,7 @@ struct Piece {
   std::uint8_t level = kBoldRuleLevel;
   float confidence = 0.0f;  // 0: no candidate
   bool minor = false;       // no letter: does not decide the line
+  bool short_word = false;  // letters, but too few characters to be a candidate ("to", "of")
   float size = 0.0f;
   bool bold = false;
 };
@@ -90,6 +91,13 @@ bool set_like(const Piece& piece, const Piece& lead) {
 // height of white between them, far wider than a space between words.
 bool stands_apart(const model::BoundingBox& last, const model::BoundingBox& box) {
   return box.x - (last.x + last.width) > std::max(last.height, box.height);
+}
+
+// True when the line `below` stands right under the line `above`: less than half its height of
+// white between them (the lines of one block).
+bool stacked_under(const model::BoundingBox& above, const model::BoundingBox& below) {
+  return below.y - (above.y + above.height) < 0.5f * below.height &&
+         below.y + 0.5f * below.height > above.y + above.height;
 }
 
 // The text after a leading section number ("2", "3.1", "4.") and the space after it; the whole
@@ -310,6 +318,7 @@ std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primiti
     piece.bold = text.bold;
     const heading::TextCensus census = heading::census_of(text.content);
     piece.minor = is_minor(census);
+    piece.short_word = !piece.minor && census.chars < settings_.min_chars;
     if (census.chars < settings_.min_chars || census.chars > settings_.max_chars)
       return piece;
     if (census.chars > 0 && 5 * census.letters < 2 * census.chars)  // under 40 % letters
@@ -339,29 +348,98 @@ std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primiti
   std::string names_text;  // the line's text with a semicolon between pieces standing apart
   const model::BoundingBox* line_box = nullptr;
   const model::BoundingBox* last_box = nullptr;
+  std::optional<model::BoundingBox> line_span;  // the whole line's box
+  // A heading set on several lines of one style may hold a line of short words only ("to" in
+  // "From Harbour / to / Harvest"): held while the heading line above stands, it belongs to the
+  // heading when a heading line set alike follows right under it.
+  std::optional<Piece> above_lead;  // the lead of the heading line just closed
+  model::BoundingBox above_box;
+  std::vector<Piece> held;
+  model::BoundingBox held_box;
+  auto push_hints = [&](const std::vector<Piece>& pieces, const Piece& lead) {
+    for (const Piece& piece : pieces) {
+      const Piece& hint = piece.confidence > 0.0f ? piece : lead;
+      hints.push_back(
+          DetectedHint{model::SemanticHint::from_heuristic(model::HintKind::Heading{hint.level},
+                                                           hint.confidence, kHintDetector),
+                       piece.prim_idx});
+    }
+  };
+  // A run-in head: bold pieces in one size opening the line, led by a subsection number and
+  // shaped like a title ("4.1 Nesting Algorithm." then the paragraph's text in the regular
+  // weight), is a heading of the level under its section; the text after it is not.
+  auto push_run_in_head = [&] {
+    const model::PrimitiveKind::Text* first = primitives[line.front().prim_idx].text();
+    if (line.size() < 2 || !first->bold || first->font_size < *body_size * kMinBoldRuleSize ||
+        heading::subsection_number_length(model::trim(first->content)) == 0)
+      return;
+    std::size_t end = 0;
+    std::string head;
+    while (end < line.size() && line[end].bold &&
+           std::fabs(line[end].size - first->font_size) < 0.5f) {
+      if (!head.empty())
+        head += ' ';
+      head += primitives[line[end].prim_idx].text()->content;
+      ++end;
+    }
+    if (end == line.size())
+      return;
+    std::string_view words = model::trim(head);
+    words = model::trim(words.substr(heading::subsection_number_length(words)));
+    if (!words.empty() && (words.back() == '.' || words.back() == ':'))
+      words.remove_suffix(1);
+    const heading::TextCensus census = heading::census_of(words);
+    if (!is_title_like(census) && !is_capitals_line(census))
+      return;
+    for (std::size_t idx = 0; idx < end; ++idx) {
+      hints.push_back(DetectedHint{
+          model::SemanticHint::from_heuristic(model::HintKind::Heading{kBoldRuleLevel},
+                                              kTitleConfidence, kHintDetector),
+          line[idx].prim_idx});
+    }
+  };
   auto close_line = [&] {
+    if (line.empty())
+      return;
     const auto lead = std::find_if(line.begin(), line.end(),
                                    [](const Piece& piece) { return piece.confidence > 0.0f; });
     const bool all_heading =
         lead != line.end() && std::all_of(line.begin(), line.end(), [&](const Piece& piece) {
           return piece.minor || piece.confidence > 0.0f || set_like(piece, *lead);
         });
-    if (all_heading && !is_name_list(names_text) && !is_date_line(line_text) &&
-        !is_notice_line(line_text) && !is_ornament_row(line_text)) {
+    const bool heading = all_heading && !is_name_list(names_text) && !is_date_line(line_text) &&
+                         !is_notice_line(line_text) && !is_ornament_row(line_text);
+    const auto alike = [&](const std::vector<Piece>& pieces, const Piece& like) {
+      return !pieces.empty() && std::all_of(pieces.begin(), pieces.end(), [&](const Piece& piece) {
+        return set_like(piece, like);
+      });
+    };
+    if (!heading)
+      push_run_in_head();
+    if (heading) {
+      if (!held.empty() && alike(held, *lead) && stacked_under(held_box, *line_span))
+        push_hints(held, *lead);
+      held.clear();
       // A section number, a marker or a short word on the heading's line belongs to the heading.
-      for (const Piece& piece : line) {
-        const Piece& hint = piece.confidence > 0.0f ? piece : *lead;
-        hints.push_back(
-            DetectedHint{model::SemanticHint::from_heuristic(model::HintKind::Heading{hint.level},
-                                                             hint.confidence, kHintDetector),
-                         piece.prim_idx});
-      }
+      push_hints(line, *lead);
+      above_lead = *lead;
+      above_box = *line_span;
+    } else if (above_lead && held.empty() && line_span && alike(line, *above_lead) &&
+               std::all_of(line.begin(), line.end(),
+                           [](const Piece& piece) { return piece.short_word; }) &&
+               stacked_under(above_box, *line_span)) {
+      held = line;
+      held_box = *line_span;
+    } else {
+      above_lead.reset();
+      held.clear();
     }
     line.clear();
     line_text.clear();
     names_text.clear();
     line_box = nullptr;
     last_box = nullptr;
+    line_span.reset();
   };
 
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
@@ -382,6 +460,7 @@ std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primiti
     line_text += text->content;
     names_text += text->content;
     last_box = &primitive.bbox;
+    line_span = line_span ? model::box_union(*line_span, primitive.bbox) : primitive.bbox;
     line.push_back(decide(prim_idx, *text));
   }
   close_line();

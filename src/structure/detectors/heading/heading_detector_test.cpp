@@ -179,6 +179,19 @@ TEST(HeadingDetector, DecidesLineByLine) {
        {piece("3.1", 0.1f, 0.1f, 10.0f, true), piece("Traces", 0.14f, 0.1f, 10.0f, true)},
        {"H2@0.71", "H2@0.71"}},
       {"a numbered head in one piece", {piece("2 Methods", 0.1f, 0.1f, 10.0f, true)}, {"H2@0.71"}},
+      {"a numbered bold head run in before its paragraph's text",
+       {piece("4.1", 0.1f, 0.1f, 10.0f, true),
+        piece("Nesting Algorithm.", 0.14f, 0.1f, 10.0f, true),
+        piece("The key insight is that each loop", 0.33f, 0.1f, 10.0f)},
+       {"H2@0.71", "H2@0.71", "-"}},
+      {"an unnumbered bold lead run in before its paragraph's text",
+       {piece("Type specialization.", 0.1f, 0.1f, 10.0f, true),
+        piece("All primitives apply to operands", 0.31f, 0.1f, 10.0f)},
+       {"-", "-"}},
+      {"a numbered bold run-in lead too long for a title",
+       {piece("2.1 Counts of the crates on every ferry of the bay.", 0.1f, 0.1f, 10.0f, true),
+        piece("All primitives apply to operands", 0.65f, 0.1f, 10.0f)},
+       {"-", "-"}},
       {"bold print smaller than the body", {piece("Axis label", 0.1f, 0.1f, 8.0f, true)}, {"-"}},
       {"a title over three pieces, one a short word",
        {piece("Annual", 0.1f, 0.1f, 24.0f), piece("of", 0.17f, 0.1f, 24.0f),
@@ -187,6 +200,32 @@ TEST(HeadingDetector, DecidesLineByLine) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(outcome(c.line, body_ten()), c.want) << c.name;
+}
+
+// A line of short words only between two heading lines set alike is a line of the heading; under
+// one heading line only, or set otherwise, it is not.
+TEST(HeadingDetector, ShortWordLineInsideAStackedTitle) {
+  const auto title = [](const char* middle, float middle_size, float last_y) {
+    return std::vector<model::Primitive>{
+        piece("From Harbour", 0.1f, 0.10f, 20.0f, true),
+        piece(middle, 0.1f, 0.13f, middle_size, true), piece("Harvest", 0.1f, last_y, 20.0f, true)};
+  };
+  const DetectionContext context = body_ten();
+  EXPECT_EQ(outcome(title("to", 20.0f, 0.16f), context),
+            (std::vector<std::string>{"H2@0.8", "H2@0.8", "H2@0.8"}));
+  EXPECT_EQ(outcome(title("to", 14.0f, 0.16f), context),
+            (std::vector<std::string>{"H2@0.8", "-", "H2@0.8"}));
+  EXPECT_EQ(outcome(title("to", 20.0f, 0.30f), context),
+            (std::vector<std::string>{"H2@0.8", "-", "H2@0.8"}));
+}
+
+TEST(HeadingDetector, SubsectionNumbers) {
+  const std::pair<const char*, std::size_t> cases[] = {
+      {"3.1 Traces", 3}, {"4.2.1 Scope", 5}, {"3.1. Traces", 4}, {"3.1", 3}, {"12.10 Notes", 5},
+      {"3 Results", 0},  {"3. Scope", 0},    {"2019.1 Notes", 0}, {"3.1x", 0}, {".1 Scope", 0},
+      {"", 0},           {"A.1 Scope", 0}};
+  for (const auto& [text, length] : cases)
+    EXPECT_EQ(heading::subsection_number_length(text), length) << text;
 }
 
 TEST(HeadingDetector, LevelsComeFromTheSizesTheDocumentUsedSoFar) {

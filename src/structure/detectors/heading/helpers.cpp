@@ -15,6 +15,9 @@ namespace {
 
 constexpr float kSameSize = 0.5f;  // sizes closer than this share a level
 constexpr std::uint8_t kDeepestLevel = 6;
+// A part of a subsection number has at most this many digits ("12.5" kg is a fraction, and
+// "2019.1" no section).
+constexpr std::size_t kMaxNumberDigits = 3;
 
 }  // namespace
 
@@ -82,6 +85,31 @@ bool is_upper_start(char32_t ch) {
   if (ch < 0x80)
     return ch >= U'A' && ch <= U'Z';
   return u_hasBinaryProperty(static_cast<UChar32>(ch), UCHAR_UPPERCASE);
+}
+
+std::size_t subsection_number_length(std::string_view text) {
+  std::size_t pos = 0;
+  std::size_t parts = 0;
+  while (true) {
+    const std::size_t start = pos;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
+      ++pos;
+    const std::size_t digits = pos - start;
+    if (digits == 0 || digits > kMaxNumberDigits)
+      return 0;
+    ++parts;
+    if (pos < text.size() && text[pos] == '.' && pos + 1 < text.size() && text[pos + 1] >= '0' &&
+        text[pos + 1] <= '9') {
+      ++pos;
+      continue;
+    }
+    break;
+  }
+  if (pos < text.size() && text[pos] == '.')
+    ++pos;
+  if (parts < 2 || (pos < text.size() && text[pos] != ' '))
+    return 0;
+  return pos;
 }
 
 }  // namespace kivo::structure::detectors::heading

@@ -47,4 +47,9 @@ TextCensus census_of(std::string_view text);
 // True for A to Z and for non-ASCII characters with the Uppercase property.
 bool is_upper_start(char32_t ch);
 
+// The length of a subsection number opening `text` ("3.1", "4.2.1", "3.1." before a space or the
+// text's end): two or more numbers of at most three digits joined by full stops. 0 when the text
+// opens otherwise ("3 Results", "3. Scope", "2019.1").
+std::size_t subsection_number_length(std::string_view text);
+
 }  // namespace kivo::structure::detectors::heading

@@ -239,6 +239,7 @@ class ItemFinder {
       const layout::TextLine* lead = nullptr;
       bool ordered = false;
       std::size_t item_lines = 0;  // rows of the item's text
+      std::optional<unsigned> item_number;  // the open item's number, when it has one
       auto close_item = [&] {
         if (!members.empty()) {
           propose(members, depth_for(lead->bbox.x, margin, settings_), ordered,
@@ -258,14 +259,24 @@ class ItemFinder {
         const bool bullet_row = line_idx > 0 && !marked_paragraphs &&
                                 below(lines[line_idx - 1], line) &&
                                 list::starts_with_bullet_glyph(line.spans.front().text);
-        const list::ListMarker marker = may_open || after_colon || bullet_row || !members.empty()
-                                            ? list::detect_list_prefix(model::trim(line.text()))
-                                            : list::ListMarker::None;
+        list::ListMarker marker = may_open || after_colon || bullet_row || !members.empty()
+                                      ? list::detect_list_prefix(model::trim(line.text()))
+                                      : list::ListMarker::None;
+        // A wrapped line of the item's sentence may start with a number out of the items' order.
+        if (marker == list::ListMarker::Ordered && !members.empty() &&
+            below(lines[line_idx - 1], line) &&
+            list::number_runs_on(lines[line_idx - 1].text(), item_number, line.text()))
+          marker = list::ListMarker::None;
         may_open = false;
         after_colon = introduces(line);
         if (marker != list::ListMarker::None) {
           close_item();
-          if (line_idx + 1 < lines.size() && heads_text(line, lines[line_idx + 1])) {
+          // Larger points over smaller items of their own (a slide's sub-items) are items too,
+          // and so is a question over its answer's instructions.
+          if (line_idx + 1 < lines.size() && heads_text(line, lines[line_idx + 1]) &&
+              !introduces(line) &&
+              list::detect_list_prefix(model::trim(lines[line_idx + 1].text())) ==
+                  list::ListMarker::None) {
             may_open = true;
             continue;
           }
@@ -278,6 +289,7 @@ class ItemFinder {
             continue;
           lead = &line;
           ordered = marker == list::ListMarker::Ordered;
+          item_number = list::leading_item_number(line.text());
           members = item_pieces(line);
           item_lines = 1;
           continue;

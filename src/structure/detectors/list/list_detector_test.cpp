@@ -80,6 +80,32 @@ TEST(ListPrefix, DefinitionTerms) {
   EXPECT_FALSE(list::detect_definition_prefix("no colon here"));
 }
 
+TEST(ListPrefix, NumbersRunningOnInAnItemsSentence) {
+  struct Case {
+    const char* before;
+    std::optional<unsigned> previous;
+    const char* line;
+    bool runs_on;
+  };
+  const Case cases[] = {
+      {"reaching a level of", 2, "1. Since then", true},
+      {"reaching a level of", 2, "3. The next item", false},  // the next number
+      {"ends its sentence.", 2, "1. Since then", false},
+      {"introduces them:", 2, "1. First", false},
+      {"reaching a level of", std::nullopt, "1. Since then", false},  // no numbered item open
+      {"reaching a level of", 2, "Since then", false},
+      {"reaching a level of", 2, "1.5 kg were", false},
+      {"the first, the second,", 2, "1. Since then", true},
+      {"\ub9d0\ud568", 2, "1) \ud55c\uad6d", false},  // no letter case: a restarted count
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(list::number_runs_on(c.before, c.previous, c.line), c.runs_on) << c.line;
+  EXPECT_EQ(list::leading_item_number("  12. Apples"), std::optional<unsigned>(12));
+  EXPECT_EQ(list::leading_item_number("3)"), std::optional<unsigned>(3));
+  EXPECT_FALSE(list::leading_item_number("(3) Apples"));
+  EXPECT_FALSE(list::leading_item_number("2.1 Scope"));
+}
+
 TEST(ListHelpers, DominantLeftMargin) {
   const model::BoundingBox edges[] = {box(0.3f, 0, 0, 0), box(0.1f, 0, 0, 0), box(0.104f, 0, 0, 0),
                                       box(0.3f, 0, 0, 0), box(0.0996f, 0, 0, 0)};
@@ -218,6 +244,30 @@ TEST(ListDetector, ANumberedHeadOverItsTextIsNoItemAndAColonOpensAList) {
   EXPECT_EQ(items(page.primitives, page.context()),
             (std::vector<std::string>{"-", "-", "-", "-", "-", "-", "-", "-", "d0ug0@0.75",
                                       "d0ug0@0.75"}));
+}
+
+// A larger marker line over smaller marker lines of its own, and a bold question over its
+// answer's instructions (running on to the box's edge), are items; a numbered line wrapped out
+// of the items' order runs on in its item.
+TEST(ListDetector, PointsOverSubItemsQuestionsAndWrappedNumbers) {
+  Page page;
+  page.add_box(0.1f, {"Body text one"});
+  page.add_box(0.1f, {"Body text two"});
+  page.add_lines({{0.1f, "\u2022 Three seasons"}, {0.15f, "- Spring walks"}, {0.15f, "- Summer"}});
+  page.add_lines({{0.1f, "4. What did the crew cover?"}, {0.12f, "Write one word."}});
+  page.add_lines({{0.1f, "2. The share rose to a level of"},
+                  {0.12f, "1. Since the counts were late,"},
+                  {0.12f, "the crew checked them."}});
+  for (layout::TextBox& box : page.boxes) {
+    for (layout::TextLine& line : box.lines)
+      line.spans.front().font_size = 10.0f;
+  }
+  page.boxes[2].lines[0].spans.front().font_size = 12.0f;
+  page.boxes[3].lines[0].spans.front().bold = true;
+  EXPECT_EQ(items(page.primitives, page.context()),
+            (std::vector<std::string>{"-", "-", "d0ug0@0.75", "d1ug1@0.75", "d1ug1@0.75",
+                                      "d0og2@0.75", "d0og2@0.75", "d0og2@0.75", "d0og2@0.75",
+                                      "d0og2@0.75"}));
 }
 
 TEST(ListDetector, MarkerLinesRunningOnBackLeftAndNumberedHeadsInCapitalsAreNoItems) {

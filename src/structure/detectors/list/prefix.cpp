@@ -12,6 +12,9 @@
 namespace kivo::structure::detectors::list {
 namespace {
 
+// An item's number has at most this many digits.
+constexpr std::size_t kMaxItemNumberDigits = 3;
+
 constexpr std::array<std::string_view, 20> kRomanNumerals = {
     "i",  "ii",  "iii",  "iv",  "v",  "vi",  "vii",  "viii",  "ix",  "x",
     "xi", "xii", "xiii", "xiv", "xv", "xvi", "xvii", "xviii", "xix", "xx"};
@@ -105,6 +108,33 @@ ListMarker detect_list_prefix(std::string_view text) {
   }
   return is_ordered_label(label) && ends_marker(text, delimiter) ? ListMarker::Ordered
                                                                  : ListMarker::None;
+}
+
+std::optional<unsigned> leading_item_number(std::string_view text) {
+  text = model::trim_start(text);
+  std::size_t digits = 0;
+  unsigned number = 0;
+  while (digits < text.size() && digits < kMaxItemNumberDigits && text[digits] >= '0' &&
+         text[digits] <= '9') {
+    number = number * 10 + static_cast<unsigned>(text[digits] - '0');
+    ++digits;
+  }
+  if (digits == 0 || digits >= text.size() || (text[digits] != '.' && text[digits] != ')') ||
+      !(digits + 1 == text.size() || text[digits + 1] == ' '))
+    return std::nullopt;
+  return number;
+}
+
+bool number_runs_on(std::string_view before, std::optional<unsigned> previous,
+                    std::string_view line) {
+  const std::optional<unsigned> number = leading_item_number(line);
+  if (!number || !previous || *number == *previous + 1)
+    return false;
+  // The line before breaks off inside its sentence: it ends in a lower-case Latin word or a comma
+  // ("... reaching a level of"). Scripts without letter case, or without full stops, give no such
+  // sign.
+  const std::string_view last = model::trim_end(before);
+  return !last.empty() && ((last.back() >= 'a' && last.back() <= 'z') || last.back() == ',');
 }
 
 std::optional<std::size_t> detect_definition_prefix(std::string_view text) {
