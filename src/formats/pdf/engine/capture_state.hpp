@@ -393,6 +393,12 @@ struct GlyphNameChars {
 };
 GlyphNameChars glyph_name_chars(std::string_view name) noexcept;
 
+// Codes of a simple font.
+inline constexpr std::size_t kSimpleFontCodes = 256;
+// The glyph name an encoding's /Differences array gives each code of a simple font, nullptr where
+// it gives none (codes out of range are passed over). May throw (MuPDF).
+std::array<const char*, kSimpleFontCodes> difference_names(fz_context* ctx, pdf_obj* differences);
+
 // Marks a font's /ToUnicode map once recover_unicode has looked at the font (the map is then its
 // own, wrapping the one the font had).
 inline constexpr char kRecoveredUnicodeName[] = "kivo-unicode-recovered";

@@ -186,9 +186,8 @@ std::optional<float> repair_font_size(fz_context* ctx, pdf_obj* field, const Fie
   return broken->size;
 }
 
-// The size a multi-line field's value is drawn at: its default appearance's, else the
-// automatic one. May throw.
-float drawn_size(fz_context* ctx, pdf_obj* field) {
+// The font size a field's default appearance sets (0 for the automatic size). May throw.
+float default_appearance_size(fz_context* ctx, pdf_obj* field) {
   const char* font = nullptr;
   float size = 0.0F;
   int components = 0;
@@ -196,6 +195,13 @@ float drawn_size(fz_context* ctx, pdf_obj* field) {
   pdf_parse_default_appearance(
       ctx, pdf_to_str_buf(ctx, pdf_dict_get_inheritable(ctx, field, PDF_NAME(DA))), &font, &size,
       &components, color);
+  return size;
+}
+
+// The size a multi-line field's value is drawn at: its default appearance's, else the
+// automatic one. May throw.
+float drawn_size(fz_context* ctx, pdf_obj* field) {
+  const float size = default_appearance_size(ctx, field);
   return size > 0.0F && std::isfinite(size) ? size : kAutomaticMultiLineSize;
 }
 
@@ -243,13 +249,7 @@ void uncomb_narrow_cells(fz_context* ctx, pdf_obj* field) {
   if (cells <= 0)
     return;
   const fz_rect rect = pdf_dict_get_rect(ctx, field, PDF_NAME(Rect));
-  const char* font = nullptr;
-  float size = 0.0F;
-  int components = 0;
-  float color[4] = {};
-  pdf_parse_default_appearance(
-      ctx, pdf_to_str_buf(ctx, pdf_dict_get_inheritable(ctx, field, PDF_NAME(DA))), &font, &size,
-      &components, color);
+  float size = default_appearance_size(ctx, field);
   if (!(size > 0.0F))
     size = std::fabs(rect.y1 - rect.y0);  // an automatic size fills the box's height at most
   if (std::fabs(rect.x1 - rect.x0) / static_cast<float>(cells) < kMinCombCellEm * size)

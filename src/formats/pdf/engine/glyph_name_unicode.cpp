@@ -85,6 +85,23 @@ GlyphNameChars glyph_name_chars(std::string_view name) noexcept {
   return out;
 }
 
+std::array<const char*, kSimpleFontCodes> difference_names(fz_context* ctx, pdf_obj* differences) {
+  std::array<const char*, kSimpleFontCodes> names{};
+  const int length = pdf_array_len(ctx, differences);
+  int code = 0;
+  for (int idx = 0; idx < length; ++idx) {
+    pdf_obj* item = pdf_array_get(ctx, differences, idx);
+    if (pdf_is_int(ctx, item)) {
+      code = pdf_to_int(ctx, item);
+    } else if (pdf_is_name(ctx, item)) {
+      if (code >= 0 && code < static_cast<int>(kSimpleFontCodes))
+        names[static_cast<std::size_t>(code)] = pdf_to_name(ctx, item);
+      ++code;
+    }
+  }
+  return names;
+}
+
 void add_glyph_name_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) noexcept {
   if (font == nullptr || font->to_unicode != nullptr || font->cid_to_ucs == nullptr ||
       pdf_dict_get(ctx, font_dict, PDF_NAME(ToUnicode)) != nullptr)
@@ -98,23 +115,14 @@ void add_glyph_name_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_
     static_assert(sizeof(kCheckedName) <= sizeof(cmap->cmap_name));
     std::memcpy(cmap->cmap_name, kCheckedName, sizeof(kCheckedName));
     pdf_add_codespace(ctx, cmap, 0, 0xFF, 1);
-    const int length = pdf_array_len(ctx, differences);
-    int code = 0;
-    for (int idx = 0; idx < length; ++idx) {
-      pdf_obj* item = pdf_array_get(ctx, differences, idx);
-      if (pdf_is_int(ctx, item)) {
-        code = pdf_to_int(ctx, item);
-        continue;
-      }
-      if (!pdf_is_name(ctx, item))
-        continue;
-      const int this_code = code++;
-      if (this_code < 0 || this_code > 0xFF)
+    const std::array<const char*, kSimpleFontCodes> names = difference_names(ctx, differences);
+    for (std::size_t code = 0; code < names.size(); ++code) {
+      if (names[code] == nullptr)
         continue;
       // Names of one character keep the library's reading.
-      NameChars chars = glyph_name_chars(pdf_to_name(ctx, item));
+      NameChars chars = glyph_name_chars(names[code]);
       if (chars.count >= 2)
-        pdf_map_one_to_many(ctx, cmap, static_cast<unsigned>(this_code), chars.chars.data(),
+        pdf_map_one_to_many(ctx, cmap, static_cast<unsigned>(code), chars.chars.data(),
                             chars.count);
     }
     pdf_sort_cmap(ctx, cmap);

@@ -17,7 +17,7 @@
 namespace kivo::formats::pdf::engine::detail {
 namespace {
 
-constexpr unsigned kSimpleCodes = 256;
+constexpr unsigned kSimpleCodes = kSimpleFontCodes;
 // Codes of a composite font (CIDs) looked at at most.
 constexpr unsigned kMaxCids = 0x10000;
 constexpr int kSpace = 0x20;
@@ -98,19 +98,7 @@ void read_facts(fz_context* ctx, const pdf_font_desc* font, pdf_obj* font_dict, 
   pdf_obj* base = encoding;
   if (pdf_is_dict(ctx, encoding)) {
     base = pdf_dict_get(ctx, encoding, PDF_NAME(BaseEncoding));
-    pdf_obj* differences = pdf_dict_get(ctx, encoding, PDF_NAME(Differences));
-    const int length = pdf_array_len(ctx, differences);
-    int code = 0;
-    for (int idx = 0; idx < length; ++idx) {
-      pdf_obj* item = pdf_array_get(ctx, differences, idx);
-      if (pdf_is_int(ctx, item)) {
-        code = pdf_to_int(ctx, item);
-      } else if (pdf_is_name(ctx, item)) {
-        if (code >= 0 && code < static_cast<int>(kSimpleCodes))
-          facts.differences[static_cast<std::size_t>(code)] = pdf_to_name(ctx, item);
-        ++code;
-      }
-    }
+    facts.differences = difference_names(ctx, pdf_dict_get(ctx, encoding, PDF_NAME(Differences)));
   }
   if (facts.type3 || (font->flags & PDF_FD_SYMBOLIC) != 0)
     return;

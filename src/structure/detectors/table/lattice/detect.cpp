@@ -54,6 +54,16 @@ bool fills_two_ways(std::span<const cells::TextAssignment> assignments, std::siz
          fullest(in_row) >= min_columns && fullest(in_col) >= min_rows;
 }
 
+// How many cells of a grid hold at least one text.
+std::size_t filled_cells(std::span<const cells::TextAssignment> assignments) {
+  std::vector<std::pair<std::size_t, std::size_t>> filled;
+  filled.reserve(assignments.size());
+  for (const cells::TextAssignment& assignment : assignments)
+    filled.emplace_back(assignment.row, assignment.col);
+  std::sort(filled.begin(), filled.end());
+  return static_cast<std::size_t>(std::unique(filled.begin(), filled.end()) - filled.begin());
+}
+
 // True when the grid is a drawing's, not a table's: its cells are nearly all empty and its rules
 // run through many of its texts (a chart's gridlines, a patterned background under captions and
 // letter-spaced lines). A table's rules go round its texts, and even a sparse form's empty grid
@@ -64,13 +74,7 @@ bool drawn_through(const cells::Table& table, std::span<const cells::TextAssignm
   constexpr std::size_t kTextsPerCut = 4;    // at least one text in this many is cut
   if (table.cells.empty() || assignments.empty())
     return false;
-  std::vector<std::pair<std::size_t, std::size_t>> filled;
-  filled.reserve(assignments.size());
-  for (const cells::TextAssignment& assignment : assignments)
-    filled.emplace_back(assignment.row, assignment.col);
-  std::sort(filled.begin(), filled.end());
-  filled.erase(std::unique(filled.begin(), filled.end()), filled.end());
-  if (filled.size() * kCellsPerText >= table.row_count() * table.column_count())
+  if (filled_cells(assignments) * kCellsPerText >= table.row_count() * table.column_count())
     return false;
   return merged::texts_cut_by_rules(table, assignments, primitives, tolerance) * kTextsPerCut >=
          assignments.size();
@@ -79,13 +83,7 @@ bool drawn_through(const cells::Table& table, std::span<const cells::TextAssignm
 // True when a grid's texts crowd into few of its cells: at least two texts for each cell that
 // holds any. A table's values stand one a cell.
 bool crowded(std::span<const cells::TextAssignment> assignments) {
-  std::vector<std::pair<std::size_t, std::size_t>> filled;
-  filled.reserve(assignments.size());
-  for (const cells::TextAssignment& assignment : assignments)
-    filled.emplace_back(assignment.row, assignment.col);
-  std::sort(filled.begin(), filled.end());
-  filled.erase(std::unique(filled.begin(), filled.end()), filled.end());
-  return 2 * filled.size() <= assignments.size();
+  return 2 * filled_cells(assignments) <= assignments.size();
 }
 
 // Share of a grid's cells that hold text, below which a grid is not reached past its rules.
