@@ -50,12 +50,15 @@ std::vector<std::pair<std::size_t, std::size_t>> part_ranges(const Chars& chars)
   const float widest_word_gap = kMinGapWidths * median_width(chars);
   if (!(widest_word_gap > 0.0f))
     return ranges;
-  std::optional<std::size_t> begin;  // first character of the open part
-  std::size_t last = 0;              // last non-space character of the open part
+  bool open = false;      // a part is open
+  std::size_t first = 0;  // first character of the open part
+  std::size_t last = 0;   // last non-space character of the open part
   for (std::size_t idx = 0; idx < chars.size();) {
     if (!model::is_white_space(chars[idx].ch)) {
-      if (!begin)
-        begin = idx;
+      if (!open) {
+        open = true;
+        first = idx;
+      }
       last = idx;
       ++idx;
       continue;
@@ -63,15 +66,15 @@ std::vector<std::pair<std::size_t, std::size_t>> part_ranges(const Chars& chars)
     std::size_t next = idx;
     while (next < chars.size() && model::is_white_space(chars[next].ch))
       ++next;
-    if (begin && next < chars.size() && next - idx >= kMinGapChars &&
+    if (open && next < chars.size() && next - idx >= kMinGapChars &&
         chars[next].bbox.x - right_of(chars[last].bbox) > widest_word_gap) {
-      ranges.emplace_back(*begin, last + 1);
-      begin.reset();
+      ranges.emplace_back(first, last + 1);
+      open = false;
     }
     idx = next;
   }
-  if (begin)
-    ranges.emplace_back(*begin, last + 1);
+  if (open)
+    ranges.emplace_back(first, last + 1);
   return ranges;
 }
 
