@@ -10,9 +10,12 @@ CMAKE   := .venv/bin/cmake
 CTEST   := .venv/bin/ctest
 BUILD   := build/py
 JOBS    ?= $(shell nproc)
+# WERROR=ON fails the build on any compiler warning in our code (CI sets it; the quiet pip build
+# shows a compiler's output only when the build fails).
+WERROR  ?= OFF
 PIP_BUILD = $(PY) -m pip install -q --no-build-isolation --no-deps \
 	-C build-dir=$(BUILD) -C cmake.define.KIVO_BUILD_TESTS=ON -C cmake.define.KIVO_BUILD_BENCH=ON \
-	-C build.verbose=false .
+	-C cmake.define.KIVO_WERROR=$(WERROR) -C build.verbose=false .
 
 .PHONY: setup build cpp test test-cpp test-python test-sweep test-sanitize fuzz demo bench clean wheel \
 	test-wheel

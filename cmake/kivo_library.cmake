@@ -27,7 +27,7 @@ function(kivo_library target)
 
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${KIVO_SOURCE_ROOT})
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE ${KIVO_WARNING_FLAGS})
   foreach(scope PUBLIC PRIVATE)
     foreach(dependency IN LISTS arg_${scope})
       if(TARGET ${dependency} OR NOT dependency MATCHES "^kivo_")

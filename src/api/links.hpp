@@ -23,11 +23,12 @@ struct Link {
 // or else the primitive's whole content (a picture's alternative text). A hint without anchor text
 // on a text primitive may continue the link of the previous primitive: consecutive text
 // primitives (by emission counter, on one page, with the same url) join one link, unless the later
-// one opens a list item or table cell of its own (without ContinuesPrevious) or says again, as
-// words of its own, the words the link has so far. Text without links between two pieces (another column's line) leaves them
-// joined when it lies wholly beside the horizontal band the two pieces span; anything else in
-// between starts a new one. Joined pieces are separated by one space where the later one starts a
-// new word (on a later line, or after a gap).
+// one opens a list item of its own (without ContinuesPrevious) or says again, as words of its
+// own, the words the link has so far. A table cell does not part them: one link laid over several
+// cells of a sheet is one link. Text without links between two pieces (another column's line)
+// leaves them joined when it lies wholly beside the horizontal band the two pieces span; anything
+// else in between starts a new one. Joined pieces are separated by one space where the later one
+// starts a new word (on a later line, or after a gap).
 std::vector<Link> collect_links(std::span<const model::Primitive> primitives);
 
 }  // namespace kivo::api::links

@@ -108,16 +108,23 @@ def test_other_threads_run_while_a_document_renders():
     assert longest_pause[0] < call * 0.75, (longest_pause[0], call)
 
 
-@pytest.mark.parametrize("path, runs", [
-    (FIXTURES / "tables" / "straddling_text.pdf", 150),
-    # The form where it showed: its table lost a column (about 2 runs in 300 before the mend).
-    (SHARED_CORPUS / "pdf-samples" / "libreoffice-form.pdf", 500),
+# The runs of each document. With the decode stored before the structure built from it (the fault
+# below), on a shared eight-core machine four threads keeping it busy made about one run in 50
+# differ on the form and one in 70 on the fixture (two threads: one in 170 and one in 250), and
+# 300 runs failed in 10 of 10 trials on each; without the fault they take about 2 s a document.
+RUNS_ASKING_FIRST = 300
+
+
+@pytest.mark.parametrize("path", [
+    FIXTURES / "tables" / "straddling_text.pdf",
+    # The form where it showed first: its table lost a column.
+    SHARED_CORPUS / "pdf-samples" / "libreoffice-form.pdf",
 ])
-def test_eight_threads_asking_first_agree_with_one_on_every_run(path, runs):
+def test_eight_threads_asking_first_agree_with_one_on_every_run(path):
     # Threads that found the decode stored a moment before its structure structured text whose
     # character boxes the engine had already taken, and could store that structure: a table lost a
-    # cell about one run in 25 while the machine was busy. Other documents are read beside the runs
-    # to keep it busy; half the threads ask for the tables first, half for the JSON tree.
+    # cell now and then while the machine was busy. Other documents are read beside the runs to
+    # keep it busy; half the threads ask for the tables first, half for the JSON tree.
     if not path.is_file():
         pytest.skip("shared corpus not present")
     path = str(path)
@@ -136,13 +143,13 @@ def test_eight_threads_asking_first_agree_with_one_on_every_run(path, runs):
             return doc.to_json(), tables
         return doc.to_json(), doc.tables()
 
-    busy = [threading.Thread(target=keep_busy) for _ in range(2)]
+    busy = [threading.Thread(target=keep_busy) for _ in range(4)]
     for thread in busy:
         thread.start()
     try:
         differing = []
         with ThreadPoolExecutor(max_workers=8) as pool:
-            for run in range(runs):
+            for run in range(RUNS_ASKING_FIRST):
                 doc = zirivar.Document.open(path)
                 together = list(pool.map(lambda index: ask(doc, index % 2 == 1), range(8)))
                 if any(answer != alone for answer in together):

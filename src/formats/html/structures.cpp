@@ -188,7 +188,8 @@ void walk_table_cell(const Node& element, const RenderContext& context, WalkStat
       parse_table_span(attribute(element, "rowspan"), "rowspan", row, col, warnings);
   if (!collected.text.empty()) {
     BlockStyle style;
-    SemanticHint place = SemanticHint::from_format(HintKind::TableCell{row, col, rowspan, colspan, table});
+    SemanticHint place =
+        SemanticHint::from_format(HintKind::TableCell{row, col, rowspan, colspan, table});
     if (header || (in_table && state.table_stack.back().in_header)) {
       // The header hint marks the cell; its own cell hint keeps its row and spans (a row header,
       // a header row below the first).

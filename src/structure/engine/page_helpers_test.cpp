@@ -202,8 +202,8 @@ TEST(RunningLines, ALineIsFurnitureAsAWholeAndOnlyWhenItRuns) {
 }
 
 TEST(RunningLines, TheBandLinesANodeHoldsRunWhenEachOfThemRuns) {
-  // A header block: a title over two lines, each repeated on every page, and a line beside them that
-  // changes from page to page.
+  // A header block: a title over two lines, each repeated on every page, and a line beside them
+  // that changes from page to page.
   static constexpr const char* kWeeks[] = {"one", "two", "three", "four"};
   auto page_of = [](std::uint32_t number) {
     return std::vector<model::Primitive>{

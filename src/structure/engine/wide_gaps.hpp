@@ -14,7 +14,7 @@
 
 namespace kivo::structure::engine {
 
-// The parts of a text run between its wide gaps: runs of at least three white-space characters
+// The parts of a text run between its wide gaps: runs of at least four white-space characters
 // that leave more than twice the median width of the run's other characters between the
 // characters either side. Each part keeps the run's font, style, hints and order and takes its own
 // text (trimmed), characters and box. Empty when the run has no wide gap, no character boxes, or

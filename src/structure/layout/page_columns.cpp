@@ -12,6 +12,7 @@
 
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 #include "structure/layout/sentence_line.hpp"
 
 namespace kivo::structure::layout {
@@ -124,14 +125,14 @@ float gutter_width(std::span<const model::Primitive> primitives, float max_gutte
     const model::PrimitiveKind::Text* text = primitive.text();
     if (text == nullptr || !(primitive.bbox.width > 0.0f) || !std::isfinite(primitive.bbox.width))
       continue;
-    // Characters are the bytes that do not continue a UTF-8 sequence (a quick count: malformed
-    // text only moves the estimate). An ideograph or kana (U+3000 to U+9FFF, led by 0xE3 to 0xE9)
-    // fills a whole em: it counts as two characters.
+    // A character set on the ideographic em box (an ideograph, kana, a full-width form) fills a
+    // whole em: it counts as two characters.
     std::size_t chars = 0;
-    for (const char byte : text->content) {
-      const auto lead = static_cast<unsigned char>(byte);
-      if ((lead & 0xC0) != 0x80)
-        chars += lead >= 0xE3 && lead <= 0xE9 ? 2 : 1;
+    const std::string_view content = text->content;
+    for (std::size_t pos = 0; pos < content.size();) {
+      const model::DecodedChar decoded = model::decode_char(content, pos);
+      chars += model::is_cjk(decoded.code_point) ? 2 : 1;
+      pos += decoded.length;
     }
     if (chars != 0)
       samples.push_back(primitive.bbox.width / static_cast<float>(chars));

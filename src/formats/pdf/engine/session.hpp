@@ -77,9 +77,9 @@ struct LibraryMessages {
   void absorb(const LibraryMessages& other);
 };
 
-// A form field of the session's document to draw afresh (capture_state.hpp): the library wrote its new
-// appearance into the document in memory, where every later capture in this session finds it, so
-// later captures read the field as the first one did instead of drawing it again.
+// A form field of the session's document to draw afresh (capture_state.hpp): the library wrote its
+// new appearance into the document in memory, where every later capture in this session finds it,
+// so later captures read the field as the first one did instead of drawing it again.
 struct RedrawnField {
   int appearance = 0;           // object number of its new normal appearance; 0 when it got none
   std::size_t value_bytes = 0;  // the length of its value when only a part was drawn; 0 otherwise

@@ -30,7 +30,8 @@ std::vector<TextChar> glyphs(std::u32string_view text, double x, double y, doubl
 
 TEST(StackedColumns, UprightIdeographsOneBelowTheOtherReadDownTheirColumn) {
   std::vector<TextChar> chars = glyphs(U"第二条", 100.0, 700.0, 0.0, -10.0);
-  // After one blank cell, a glyph of vertical writing (its box is its cell), then one more ideograph.
+  // After one blank cell, a glyph of vertical writing (its box is its cell), then one more
+  // ideograph.
   TextChar comma;
   comma.unicode = U'、';
   comma.origin_x = 105.0;
@@ -45,7 +46,8 @@ TEST(StackedColumns, UprightIdeographsOneBelowTheOtherReadDownTheirColumn) {
   read_stacked_glyphs_as_columns(chars);
   for (const TextChar& c : chars)
     EXPECT_FLOAT_EQ(c.rotation, -90.0F);
-  // Each cell runs from 0.12 em below the baseline to 0.88 em above it; the origin is its top middle.
+  // Each cell runs from 0.12 em below the baseline to 0.88 em above it; the origin is its top
+  // middle.
   EXPECT_DOUBLE_EQ(chars[0].origin_x, 105.0);
   EXPECT_DOUBLE_EQ(chars[0].origin_y, 708.8);
   EXPECT_DOUBLE_EQ(chars[0].box.y, 698.8);

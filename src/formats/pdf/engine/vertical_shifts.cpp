@@ -15,6 +15,7 @@ constexpr std::size_t kMaxPageCids = 4 * 65536;
 // The glyph a CID draws, or -1.
 int glyph_of(fz_context* ctx, pdf_font_desc* font, int cid) noexcept {
   int gid = -1;
+  fz_var(gid);
   fz_try(ctx) {
     gid = pdf_font_cid_to_gid(ctx, font, cid);
   }

@@ -40,8 +40,9 @@ engine::PageContent words_on_lines(double slope, double jitter) {
 }
 
 // Twelve rows of three columns 180 pt apart, drawn row by row across the columns; each column's
-// line holds five words with a space drawn between them (ending 15 pt short of the next column), on one baseline, 2.5 pt below the line
-// of the column before it (a tax form's columns, each set a little lower than the one before).
+// line holds five words with a space drawn between them (ending 15 pt short of the next column), on
+// one baseline, 2.5 pt below the line of the column before it (a tax form's columns, each set a
+// little lower than the one before).
 engine::PageContent stepped_columns() {
   engine::PageContent content;
   for (int row = 0; row < 12; ++row) {

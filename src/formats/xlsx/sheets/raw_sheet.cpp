@@ -30,8 +30,6 @@ using model::WarningKind;
 using xml::EventKind;
 using xml_utils::local_name;
 
-constexpr uint32_t kU32Max = std::numeric_limits<uint32_t>::max();
-
 std::string_view trim_xml_space(std::string_view text) {
   constexpr std::string_view kSpace = " \t\r\n";
   const size_t first = text.find_first_not_of(kSpace);

@@ -227,11 +227,12 @@ class ItemFinder {
   // short of the box's right edge), and a line with a marker right after an item opens the
   // next item (items set without space between them share a box), as does a line with a marker
   // under a line ending in a colon or a question mark, and a row led by a bullet glyph wherever it
-  // stands unless the box sets its paragraphs with a marker in their indent (below). The box's other lines are no part of any item. A marker line
-  // set as a head over the line under it (a numbered heading over its paragraph) is no item: the
-  // line after it may open one. Nor is a marker line whose one row of text runs on in lines back
-  // left of it (a paragraph whose indented first line starts with a marker), nor a numbered line
-  // in capitals alone in its box between boxes opening with no marker (a section's head).
+  // stands unless the box sets its paragraphs with a marker in their indent (below). The box's
+  // other lines are no part of any item. A marker line set as a head over the line under it (a
+  // numbered heading over its paragraph) is no item: the line after it may open one. Nor is a
+  // marker line whose one row of text runs on in lines back left of it (a paragraph whose indented
+  // first line starts with a marker), nor a numbered line in capitals alone in its box between
+  // boxes opening with no marker (a section's head).
   void box_marker_pass(std::vector<Candidate>& candidates, std::span<const layout::TextBox> boxes,
                        float margin) {
     for (Candidate& candidate : candidates) {

@@ -391,8 +391,9 @@ TickRuns tick_runs(std::span<const model::Primitive> primitives) {
     out.run_of = std::move(run_of);
     return out;
   }
-  std::nth_element(heights.begin(), heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2),
-                   heights.end(), model::FloatTotalLess{});
+  std::nth_element(heights.begin(),
+                   heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2), heights.end(),
+                   model::FloatTotalLess{});
   const float height = heights[heights.size() / 2];
   const float tolerance = kAlignHeights * height;
   // A number in a run down the page and in one across it is a value of a grid of figures

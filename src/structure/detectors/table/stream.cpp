@@ -133,8 +133,9 @@ float prose_width(std::span<const TextAnchor> anchors) {
 }
 
 // A row group's rows that are lines of running text (a text wider than kProseLineShare of the
-// page's text width, alone or after a run-in head) part it: the rows above and below are groups of their own, without them. A
-// table set between paragraphs at the paragraphs' line pitch is then a group by itself.
+// page's text width, alone or after a run-in head) part it: the rows above and below are groups of
+// their own, without them. A table set between paragraphs at the paragraphs' line pitch is then a
+// group by itself.
 std::vector<RowGroup> without_prose_lines(std::vector<std::vector<float>> groups,
                                           std::span<const TextAnchor> anchors, float rt) {
   const float wide = prose_width(anchors);
