@@ -50,15 +50,14 @@ std::vector<std::pair<std::size_t, std::size_t>> part_ranges(const Chars& chars)
   const float widest_word_gap = kMinGapWidths * median_width(chars);
   if (!(widest_word_gap > 0.0f))
     return ranges;
-  bool open = false;      // a part is open
-  std::size_t first = 0;  // first character of the open part
+  bool open = false;     // a part is open
+  std::size_t begin = 0;  // first character of the open part
   std::size_t last = 0;   // last non-space character of the open part
   for (std::size_t idx = 0; idx < chars.size();) {
     if (!model::is_white_space(chars[idx].ch)) {
-      if (!open) {
-        open = true;
-        first = idx;
-      }
+      if (!open)
+        begin = idx;
+      open = true;
       last = idx;
       ++idx;
       continue;
@@ -68,14 +67,33 @@ std::vector<std::pair<std::size_t, std::size_t>> part_ranges(const Chars& chars)
       ++next;
     if (open && next < chars.size() && next - idx >= kMinGapChars &&
         chars[next].bbox.x - right_of(chars[last].bbox) > widest_word_gap) {
-      ranges.emplace_back(first, last + 1);
+      ranges.emplace_back(begin, last + 1);
       open = false;
     }
     idx = next;
   }
   if (open)
-    ranges.emplace_back(first, last + 1);
+    ranges.emplace_back(begin, last + 1);
   return ranges;
+}
+
+// True when a run of at least kMinGapChars white-space characters stands between two other
+// characters: the least a wide gap needs. Most runs have none, and are left at one look at their
+// characters.
+bool has_space_run(const Chars& chars) {
+  bool seen_text = false;
+  std::size_t spaces = 0;
+  for (const model::CharPosition& ch : chars) {
+    if (model::is_white_space(ch.ch)) {
+      ++spaces;
+      continue;
+    }
+    if (seen_text && spaces >= kMinGapChars)
+      return true;
+    seen_text = true;
+    spaces = 0;
+  }
+  return false;
 }
 
 model::Primitive part_of(const model::Primitive& run, const Chars& chars,
@@ -103,7 +121,7 @@ std::vector<model::Primitive> parts_at_wide_gaps(const model::Primitive& primiti
   if (text == nullptr || !text->char_positions || text->char_positions->size() < 2 * kMinGapChars)
     return {};
   const Chars& chars = *text->char_positions;
-  if (trimmed_text(chars) != model::trim(text->content))
+  if (!has_space_run(chars) || trimmed_text(chars) != model::trim(text->content))
     return {};
   const std::vector<std::pair<std::size_t, std::size_t>> ranges = part_ranges(chars);
   if (ranges.size() < 2)
