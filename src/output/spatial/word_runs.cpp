@@ -271,6 +271,26 @@ struct OverlaidWords {
   std::vector<bool> starts;
 };
 
+// Where the word of glyph `last` starts: the x of the first of the glyphs drawn up to it on its
+// line and in its grouping font, each following the one before without a break (no space before
+// it, a gap at most a word break's, not back more than kOverlaidBackEm).
+float word_start(std::span<const PdfChar> chars, std::span<const std::uint32_t> group,
+                 std::span<const float> line_y, std::size_t last) {
+  std::size_t first = last;
+  while (first > 0) {
+    const PdfChar& p = chars[first - 1];
+    const PdfChar& c = chars[first];
+    const float gap = c.x - (p.x + p.width);
+    const bool same_line = group[first - 1] == group[first] && p.turned_run == 0 &&
+                           (line_y.empty() ? p.y == c.y : line_y[first - 1] == line_y[first]);
+    if (!same_line || model::is_white_space(p.ch) || gap < -kOverlaidBackEm * em_of(p) ||
+        gap > word_gaps::kWordGapEm * em_of(p))
+      break;
+    --first;
+  }
+  return chars[first].x;
+}
+
 // A glyph starts an overlaid word when it is drawn right after another on that glyph's line and
 // in its grouping font, more than kOverlaidBackEm back from where that glyph ends but not before
 // the start of its word; neither glyph is an accent (one set over its letter starts no word) and
@@ -281,37 +301,33 @@ struct OverlaidWords {
 OverlaidWords overlaid_words(std::span<const PdfChar> chars, std::span<const std::uint32_t> group,
                              std::span<const float> line_y) {
   OverlaidWords out;
-  const auto y_of = [&](std::size_t idx) { return line_y.empty() ? chars[idx].y : line_y[idx]; };
-  float word_x0 = chars.empty() ? 0.0f : chars[0].x;  // where the word of the glyph before starts
+  const auto same_line = [&](std::size_t idx) {
+    return group[idx] == group[idx - 1] && chars[idx].turned_run == 0 &&
+           chars[idx - 1].turned_run == 0 &&
+           (line_y.empty() ? chars[idx].y == chars[idx - 1].y : line_y[idx] == line_y[idx - 1]);
+  };
   bool overlaid = false;  // the glyph before belongs to an overlaid word
   for (std::size_t idx = 1; idx < chars.size(); ++idx) {
     const PdfChar& p = chars[idx - 1];
     const PdfChar& c = chars[idx];
-    const bool same_line = c.turned_run == 0 && p.turned_run == 0 &&
-                           group[idx] == group[idx - 1] && y_of(idx) == y_of(idx - 1);
-    if (!same_line) {
-      word_x0 = c.x;
-      overlaid = false;
-      continue;
-    }
     const float gap = c.x - (p.x + p.width);
-    const float back = kOverlaidBackEm * em_of(p);
-    const bool starts = gap < -back && c.x >= word_x0 && !model::is_white_space(p.ch) &&
-                        !is_accent(p.ch) && !is_accent(c.ch);
-    const bool held = !(gap < -back) && !(gap > kMaxGap * max_of(p.height, c.height));
-    overlaid = starts || (overlaid && held);
+    const bool back = gap < -kOverlaidBackEm * em_of(p);
     if (overlaid) {
-      if (out.sort_as.empty()) {
-        out.sort_as.resize(chars.size());
-        std::iota(out.sort_as.begin(), out.sort_as.end(), 0u);
-        out.starts.assign(chars.size(), false);
-      }
-      out.sort_as[idx] = out.sort_as[idx - 1];
-      out.starts[idx] = starts;
+      overlaid = !back && !(gap > kMaxGap * max_of(p.height, c.height)) && same_line(idx);
+      if (overlaid)
+        out.sort_as[idx] = out.sort_as[idx - 1];
     }
-    if (starts || c.x < word_x0 || model::is_white_space(p.ch) ||
-        gap > word_gaps::kWordGapEm * em_of(p))
-      word_x0 = c.x;
+    if (!back || !same_line(idx) || model::is_white_space(p.ch) || is_accent(p.ch) ||
+        is_accent(c.ch) || c.x < word_start(chars, group, line_y, idx - 1))
+      continue;
+    if (out.sort_as.empty()) {
+      out.sort_as.resize(chars.size());
+      std::iota(out.sort_as.begin(), out.sort_as.end(), 0u);
+      out.starts.assign(chars.size(), false);
+    }
+    out.sort_as[idx] = out.sort_as[idx - 1];
+    out.starts[idx] = true;
+    overlaid = true;
   }
   return out;
 }
