@@ -29,12 +29,9 @@ KNOWN_DIFFERENCES = {
     "issue10640.pdf": 'a logo\'s raised and lowered letters: tree "LATEX" in the title, "L AT E X" in the text, text()'
                       ' "LT X ... E" with the raised "A" on a line of its own',
     "habibi-rotated.pdf": 'a right-to-left word beside a left-to-right one: tree "حَبيبيabibi", text() "abibiحَبيبي"',
-    "issue-192-example.pdf": 'two overlapping lines interleaved apart: tree "7728 -AA-2076", text() "77-2A 8A-2076"',
+    "issue-192-example.pdf": 'the roads set a space at different places: tree "baaaabbgabaa", "Aaaabmaaba", "Amaga",'
+                             ' text() "b aaaabbgabaa", "Aaaab maaba", "Am aga"',
     "issue-987-test.pdf": 'a tagged word in two marked-content sections: tree "Te xt", text() "Text"',
-    # One string draws two words whose glyphs overlap (the second starts back inside the
-    # first): the tree reads them in the order drawn, the layout text in the glyphs' order.
-    "issue14821.pdf": 'two overlapping words of a table cell: tree "text75 text76",'
-                      ' "text90 text91", text() "text7 5 text76", "text9t0 ext91"',
     # A letter set in another font after a number: the tree parts "11b-hydroxylase" where the layout
     # text reads it whole; and the layout text splits words the tree reads whole.
     "issue-71-duplicate-chars-2.pdf": 'tree "17 a", "11 b -hydroxylase", text() "17a", "11b-hydroxylase";'

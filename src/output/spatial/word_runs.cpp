@@ -7,6 +7,8 @@
 #include <numeric>
 #include <utility>
 
+#include <unicode/uchar.h>
+
 #include "formats/pdf/engine/script_rules.hpp"
 #include "formats/pdf/pages/text/word_gaps.hpp"
 #include "model/unicode_text.hpp"
@@ -257,9 +259,95 @@ float sort_x(const PdfChar& c) {
   return c.x;
 }
 
+// Of the em of the glyph drawn before: how far back from where that glyph ends a glyph must start
+// to begin a word of its own over it. The document tree's spans are cut at the same distance.
+constexpr float kOverlaidBackEm = 0.5f;
+
+// True for an accent drawn as a glyph of its own: a combining mark, or a spacing accent or
+// modifier letter set over the letter beside it.
+bool is_accent(char32_t c) {
+  if (c < 0x5E)  // nothing below the circumflex is an accent
+    return false;
+  const std::int8_t type = u_charType(static_cast<UChar32>(c));
+  return type == U_MODIFIER_SYMBOL || type == U_MODIFIER_LETTER || model::is_combining_mark(c);
+}
+
+// Words drawn over the end of the word before them: where one string sets a word back inside the
+// one it drew just before (a cell's text running into its neighbour's), sorting the glyphs by x
+// would read the two words' letters among each other.
+struct OverlaidWords {
+  // Per character, the character whose place in the line it sorts at: itself, or for the glyphs
+  // of an overlaid word, the last glyph of the word it is drawn over. Empty when the page has none.
+  std::vector<std::uint32_t> sort_as;
+  // Per character (when sort_as is not empty), whether it starts an overlaid word.
+  std::vector<bool> starts;
+};
+
+// Where the word of glyph `last` starts: the x of the first of the glyphs drawn up to it on its
+// line and in its grouping font, each following the one before without a break (no space before
+// it, a gap at most a word break's, not back more than kOverlaidBackEm).
+float word_start(std::span<const PdfChar> chars, std::span<const std::uint32_t> group,
+                 std::span<const float> line_y, std::size_t last) {
+  std::size_t first = last;
+  while (first > 0) {
+    const PdfChar& p = chars[first - 1];
+    const PdfChar& c = chars[first];
+    const float gap = c.x - (p.x + p.width);
+    const bool same_line = group[first - 1] == group[first] && p.turned_run == 0 &&
+                           (line_y.empty() ? p.y == c.y : line_y[first - 1] == line_y[first]);
+    if (!same_line || model::is_white_space(p.ch) || gap < -kOverlaidBackEm * em_of(p) ||
+        gap > word_gaps::kWordGapEm * em_of(p))
+      break;
+    --first;
+  }
+  return chars[first].x;
+}
+
+// A glyph starts an overlaid word when it is drawn right after another on that glyph's line and
+// in its grouping font, more than kOverlaidBackEm back from where that glyph ends but not before
+// the start of its word; neither glyph is an accent (one set over its letter starts no word) and
+// the earlier one is no space. The glyphs drawn after it continue the overlaid word as long as a
+// run would hold them (neither back that far again nor past a run's gap) and sort in the order
+// drawn, all at the place of the glyph the word starts after: the overlaid word reads whole after
+// the word it is drawn over.
+OverlaidWords overlaid_words(std::span<const PdfChar> chars, std::span<const std::uint32_t> group,
+                             std::span<const float> line_y) {
+  OverlaidWords out;
+  const auto same_line = [&](std::size_t idx) {
+    return group[idx] == group[idx - 1] && chars[idx].turned_run == 0 &&
+           chars[idx - 1].turned_run == 0 &&
+           (line_y.empty() ? chars[idx].y == chars[idx - 1].y : line_y[idx] == line_y[idx - 1]);
+  };
+  bool overlaid = false;  // the glyph before belongs to an overlaid word
+  for (std::size_t idx = 1; idx < chars.size(); ++idx) {
+    const PdfChar& p = chars[idx - 1];
+    const PdfChar& c = chars[idx];
+    const float gap = c.x - (p.x + p.width);
+    const bool back = gap < -kOverlaidBackEm * em_of(p);
+    if (overlaid) {
+      overlaid = !back && !(gap > kMaxGap * max_of(p.height, c.height)) && same_line(idx);
+      if (overlaid)
+        out.sort_as[idx] = out.sort_as[idx - 1];
+    }
+    if (!back || !same_line(idx) || model::is_white_space(p.ch) || is_accent(p.ch) ||
+        is_accent(c.ch) || c.x < word_start(chars, group, line_y, idx - 1))
+      continue;
+    if (out.sort_as.empty()) {
+      out.sort_as.resize(chars.size());
+      std::iota(out.sort_as.begin(), out.sort_as.end(), 0u);
+      out.starts.assign(chars.size(), false);
+    }
+    out.sort_as[idx] = out.sort_as[idx - 1];
+    out.starts[idx] = true;
+    overlaid = true;
+  }
+  return out;
+}
+
 std::vector<std::uint32_t> reading_order(std::span<const PdfChar> chars,
                                          std::span<const std::uint32_t> group,
-                                         std::span<const float> line_y) {
+                                         std::span<const float> line_y,
+                                         std::span<const std::uint32_t> sort_as) {
   // Top to bottom, then by grouping font, then left to right; ties keep extraction order. The keys
   // are computed once, and a page already in that order (most are) is not sorted at all.
   struct Key {
@@ -271,7 +359,8 @@ std::vector<std::uint32_t> reading_order(std::span<const PdfChar> chars,
   std::vector<Key> keys(chars.size());
   for (std::uint32_t idx = 0; idx < keys.size(); ++idx) {
     const float y = line_y.empty() ? chars[idx].y : line_y[idx];
-    const float x = chars[idx].width > 0.0f ? chars[idx].x : sort_x(chars[idx]);
+    const PdfChar& placed = chars[sort_as.empty() ? idx : sort_as[idx]];
+    const float x = placed.width > 0.0f ? placed.x : sort_x(placed);
     keys[idx] = {lm::total_order_key(y), group[idx], lm::total_order_key(x), idx};
   }
   const auto before = [](const Key& a, const Key& b) {
@@ -389,7 +478,8 @@ std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const Font
   std::vector<float> line_y;
   std::vector<std::uint32_t> group = grouping_fonts(chars, fonts, line_y);
   read_interposed_glyphs(chars, fonts, styled, group, line_y);
-  const std::vector<std::uint32_t> order = reading_order(chars, group, line_y);
+  const OverlaidWords overlaid = overlaid_words(chars, group, line_y);
+  const std::vector<std::uint32_t> order = reading_order(chars, group, line_y, overlaid.sort_as);
   const auto font_of = [&](const PdfChar& c) -> const FontInfo* {
     return c.font < fonts.size() ? &fonts[c.font] : nullptr;
   };
@@ -407,7 +497,8 @@ std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const Font
     }
     const std::int32_t c_link = order[pos] < char_link.size() ? char_link[order[pos]] : -1;
     const float c_y = line_y.empty() ? c.y : line_y[order[pos]];
-    if (pos > 0 && run.accepts(c, c_y, c_link)) {
+    const bool starts_overlaid = !overlaid.starts.empty() && overlaid.starts[order[pos]];
+    if (pos > 0 && !starts_overlaid && run.accepts(c, c_y, c_link)) {
       run.add(c, is_bold, is_italic);
       continue;
     }

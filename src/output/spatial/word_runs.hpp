@@ -26,7 +26,8 @@ struct Run {
 };
 
 // The page's runs: characters sorted by y descending (a sub- or superscript on its base glyph's
-// line), grouping font, x ascending (stable), cut where a character
+// line), grouping font, x ascending (stable; a word one string sets back inside the word before
+// it sorts whole after that word, and starts a run of its own), cut where a character
 // leaves the run's line or its gap exceeds 0.3 of the run's height (a combining mark always stays with its run);
 // control characters are skipped. Inside a run, a gap that marks a word break (word_gaps.hpp) becomes a space in the
 // text even where the page drew none. styled computes

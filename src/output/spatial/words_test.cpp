@@ -438,6 +438,52 @@ TEST(SpatialPlacement, PlaceWordsMapsIntoTheUnitFrame) {
   EXPECT_TRUE(out[0].leading_space);
 }
 
+// A glyph 20 high in a 10-point font: half an em is 5 points, a run's gap 6.
+PdfChar glyph(char32_t c, float x, float width = 5.0f) {
+  PdfChar out = ch(c, x, 0, 0, 20.0f, width);
+  out.size = 10.0f;
+  return out;
+}
+
+// Glyphs of text from x, each 5 wide, drawn one after the other.
+std::vector<PdfChar> glyphs(std::u32string_view text, float x) {
+  std::vector<PdfChar> out;
+  for (char32_t c : text) {
+    out.push_back(glyph(c, x));
+    x += 5.0f;
+  }
+  return out;
+}
+
+TEST(SpatialWords, WordsDrawnOverTheEndOfTheOneBefore) {
+  struct Case {
+    const char* name;
+    std::vector<PdfChar> chars;  // content order
+    std::string want;
+  };
+  const Case kCases[] = {
+      {"a word set back inside the one before reads after it, whole",
+       concat({glyphs(U"ab12", 0), glyphs(U"cd34", 12)}), "ab12|cd34"},
+      {"the same with a space drawn at its start",
+       concat({glyphs(U"ab12", 0), glyphs(U" cd34", 12)}), "ab12|<cd34"},
+      {"back only half an em is no new word",
+       concat({glyphs(U"ab12", 0), glyphs(U"cd34", 15)}), "ab12cd34"},
+      {"a word set back inside an overlaid word reads after both",
+       concat({glyphs(U"ab12", 0), glyphs(U"cd34", 12), glyphs(U"ef56", 23)}),
+       "ab12|cd34|ef56"},
+      {"a word set back before the start of the word before sorts by place",
+       concat({glyphs(U"ab12", 20), glyphs(U"cd", 0)}), "cd|ab12"},
+      {"a word set back into the gap before the word before sorts by place",
+       concat({glyphs(U"ab", 0), glyphs(U"ef", 40), glyphs(U"cd", 20)}), "ab|cd|ef"},
+      {"a spacing accent drawn before its letter stays in the word",
+       concat({glyphs(U"caf", 0), {glyph(U'\u00B4', 16, 3), glyph(U'e', 13)}}), "cafe\u00B4"},
+  };
+  const std::vector<FontInfo> fonts = two_fonts();
+  for (const Case& c : kCases) {
+    EXPECT_EQ(show(words::group_chars_into_words(c.chars, fonts)), c.want) << c.name;
+  }
+}
+
 // Reading order is the same whether a page lists its lines in order, in a few stretches each in
 // order (five, merged), or in many (sorted).
 TEST(SpatialWords, ReadingOrderWhateverTheExtractionOrder) {
