@@ -42,14 +42,21 @@ def tree_texts(doc, page):
     return out
 
 
+# Fixtures set as a table, whose lines are compared word by word.
+SET_AS_TABLE = {"overlaid_words.pdf"}
+
+
 @pytest.mark.parametrize("name, lines", CASES)
 def test_layout_text_keeps_letters_in_their_words(fixtures, name, lines):
     doc = zirivar.Document.open(str(fixtures / "glyph_spacing" / name))
     pages = doc.text_by_page()
     assert sorted(pages) == [1, 2]
     for page in (1, 2):
-        # Words are compared: the columns between a table's cells are the layout's own.
-        assert [" ".join(line.split()) for line in pages[page].split("\n")] == lines
+        got = [line.strip() for line in pages[page].split("\n")]
+        if name in SET_AS_TABLE:
+            # Words are compared: the columns between a table's cells are the layout's own.
+            got = [" ".join(line.split()) for line in got]
+        assert got == lines
 
 
 # Fixtures whose later pages the tree still reads otherwise, with what differs: only their first page is compared.
