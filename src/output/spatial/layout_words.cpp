@@ -232,17 +232,17 @@ void join_styled_parts(MergeEntry<Styled>& p, MergeEntry<Styled>& q, std::size_t
 }
 
 // Neighbours on one line that the merge in y order could not join, because a piece sorts after a
-// neighbour it does not follow (its box a little lower or higher, as a larger or another font
-// sets it: a bold or italic word in running text), or, in Markdown, because their emphasis
-// differs: entries of one line that touch or stand a word gap apart are joined left to right,
-// with the spaces of word_spaces. In Markdown a piece of other emphasis keeps it as a styled part
-// of the joined word ("un" + "bold" + "ed"), which takes the emphasis all its parts share; the
-// renderer sets the markers. An entry joined into another is left with an empty text.
-// Heights are fractions of the frame's width and y positions of its height (`aspect`: the frame's
-// height over its width). On a frame wider than tall a distance in y counts in the heights' measure,
-// so that a line alone on its frame, whose few points of height make up the whole frame, compares
-// as any other; on a frame taller than wide (the pages the tolerances were set on) it counts as a
-// fraction of the frame's height, as the first pass counts it.
+// neighbour it does not follow (its box a little lower or higher, as a larger or another font sets
+// it: a bold or italic word in running text), or, in Markdown, because their emphasis differs:
+// entries of one line that touch or stand a word gap apart are joined left to right, with the
+// spaces of word_spaces. In Markdown a piece of other emphasis keeps it as a styled part of the
+// joined word ("un" + "bold" + "ed"), which takes the emphasis all its parts share; the renderer
+// sets the markers. An entry joined into another is left with an empty text. Heights are fractions
+// of the frame's width and y positions of its height (`aspect`: the frame's height over its width).
+// On a frame wider than tall a distance in y counts in the heights' measure, so that a line alone
+// on its frame, whose few points of height make up the whole frame, compares as any other; on a
+// frame taller than wide (the pages the tolerances were set on) it counts as a fraction of the
+// frame's height, as the first pass counts it.
 template <class Style>
 void join_line_pieces(std::vector<MergeEntry<Style>>& entries,
                       std::span<const VerticalRule> verticals, float aspect) {

@@ -40,8 +40,8 @@ bool is_bold_weight(std::uint16_t weight) {
   return weight == 600 || weight == 700 || weight == 800 || weight == 900;
 }
 
-// Rank of each font's cleaned name among the fonts the characters use (equal names share a rank), so the sort
-// compares integers instead of texts.
+// Rank of each font's cleaned name among the fonts the characters use (equal names share a rank),
+// so the sort compares integers instead of texts.
 std::vector<std::uint32_t> cleaned_name_ranks(std::span<const FontInfo> fonts) {
   std::vector<std::uint32_t> order(fonts.size());
   std::iota(order.begin(), order.end(), 0u);
@@ -82,7 +82,8 @@ bool overlaps_vertically(const PdfChar& a, const PdfChar& b) {
 constexpr float kSharedHeight = 0.8f;
 
 // True when the boxes of a and b overlap by most of the lower one's height: glyphs of two fonts on
-// one baseline ("∗" and "+" raised after a name), whose boxes' bottoms differ by the fonts' descent.
+// one baseline ("∗" and "+" raised after a name), whose boxes' bottoms differ by the fonts'
+// descent.
 bool shares_height(const PdfChar& a, const PdfChar& b) {
   const float overlap = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
   return overlap >= kSharedHeight * std::min(a.height, b.height);
@@ -167,8 +168,8 @@ std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
   return out;
 }
 
-// Of the larger em: how far a glyph may stand from the glyphs either side of it and still touch them.
-// Word breaks drawn as gaps start near 0.17 em.
+// Of the larger em: how far a glyph may stand from the glyphs either side of it and still touch
+// them. Word breaks drawn as gaps start near 0.17 em.
 constexpr float kInterposedTouchEm = 0.08f;
 
 // A glyph in another font drawn between two glyphs of one font on their line, touching both (a

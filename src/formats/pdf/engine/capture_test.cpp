@@ -309,8 +309,8 @@ TEST(PdfEngineCapture, GlyphsKeepTheirPlaceAndWidth) {
 }
 
 // Composite fonts whose widths only their dictionary gives: each glyph's advance is the width the
-// font declares for its CID (/W, else /DW), so that it ends where the next glyph of its line starts:
-// fonts not embedded, and a font whose encoding sends each code to another CID.
+// font declares for its CID (/W, else /DW), so that it ends where the next glyph of its line
+// starts: fonts not embedded, and a font whose encoding sends each code to another CID.
 TEST(PdfEngineCapture, CompositeGlyphsAdvanceByTheirDeclaredWidths) {
   const Document doc = testing::expect_open("declared_cid_widths.pdf", "glyph_spacing");
   Outcome<PageContent> content = doc.capture_page(0);

@@ -599,7 +599,8 @@ bool run_page_shim(fz_context* ctx, pdf_document* doc, int page_num, int owner_n
         first_streams = pdf_new_array(ctx, doc, kMaxPageContentStreams);
         for (int idx = 0; idx < kMaxPageContentStreams; ++idx)
           pdf_array_push(ctx, first_streams, pdf_array_get(ctx, contents, idx));
-        state->content_streams_left_out = static_cast<std::size_t>(streams - kMaxPageContentStreams);
+        state->content_streams_left_out =
+            static_cast<std::size_t>(streams - kMaxPageContentStreams);
         contents = first_streams;
       }
       process_contents(ctx, proc, doc, resources, contents);
@@ -734,11 +735,11 @@ void note_field_losses(const FieldRedraw& fields, PageContent& out) {
   if (fields.sizes_replaced > 0) {
     char size[32];
     std::snprintf(size, sizeof size, "%g", static_cast<double>(fields.first_size_replaced));
-    out.warnings.push_back("Form field font sizes no text can be drawn at: " +
-                           std::to_string(fields.sizes_replaced) +
-                           " field(s) drawn afresh at the automatic size in place of the size their "
-                           "default appearance sets (the first " +
-                           std::string(size) + ")");
+    out.warnings.push_back(
+        "Form field font sizes no text can be drawn at: " + std::to_string(fields.sizes_replaced) +
+        " field(s) drawn afresh at the automatic size in place of the size their "
+        "default appearance sets (the first " +
+        std::string(size) + ")");
   }
 }
 
