@@ -242,9 +242,9 @@ std::unique_ptr<ReadingOrderResolver> select_resolver(std::span<const model::Pri
     if (const auto* text = primitive.kind.get_if<model::primitive_kind::Text>()) {
       if (text->direction == model::TextDirection::Ltr)
         ++ltr;
-      // Vertical writing sets its columns from the right, as right-to-left text sets its words.
-      if (text->direction == model::TextDirection::Rtl ||
-          text->direction == model::TextDirection::Ttb)
+      // Vertical writing takes no side: a page of it is read turned, its columns lying as level
+      // lines from the top, and a column set down a page read upright says nothing of its lines.
+      if (text->direction == model::TextDirection::Rtl)
         ++rtl;
     }
   }

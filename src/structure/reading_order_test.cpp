@@ -138,12 +138,17 @@ TEST(ReadingOrder, ColumnsAndDirection) {
   };
   std::vector<model::Primitive> mixed = two_columns(true);
   mixed.push_back(text("ltr", box(0.0625f, 0.35f, 0.375f, 0.02f)));  // 6 RTL against 1 LTR
+  // Vertical writing on a page read turned: its columns lie as level lines, read from the left.
+  std::vector<model::Primitive> written_down = two_columns(false);
+  for (model::Primitive& primitive : written_down)
+    primitive.text()->direction = model::TextDirection::Ttb;
   Case cases[] = {
       {"left column first", two_columns(false), {"L1", "L2", "L3", "R1", "R2", "R3"}},
       {"right column first when mostly RTL",
        two_columns(true),
        {"R1", "R2", "R3", "L1", "L2", "L3"}},
       {"majority decides the direction", mixed, {"R1", "R2", "R3", "L1", "L2", "L3", "ltr"}},
+      {"vertical writing takes no side", written_down, {"L1", "L2", "L3", "R1", "R2", "R3"}},
   };
   for (Case& c : cases) {
     select_resolver(c.primitives, 0.8f, 0.03f)->reorder(c.primitives);

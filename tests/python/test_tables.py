@@ -745,3 +745,25 @@ def test_page_without_a_table_reads_its_text_in_order(name, where, order):
         text = doc.text()
     positions = [text.find(piece) for piece in order]
     assert -1 not in positions and positions == sorted(positions), (positions, text)
+
+
+# Verse in vertical writing, three tiers of four columns (the third tier set glyph by glyph in a
+# font of horizontal writing), each tier's columns from the right.
+VERTICAL_VERSE = (["春の野に出でて", "若菜を摘めば", "雪は消えつつ", "風ぞやさしき"],
+                  ["夏の川辺に", "蛍の光", "夜もすがら", "水面を照らす"],
+                  ["秋の山路に", "紅葉散りしく", "冬の朝には", "白き霜降る"])
+
+
+def test_columns_of_vertical_writing_are_no_table():
+    # The tiers' columns line up like a grid's cells; read as a table, each column became a cell.
+    doc = open_fixture("vertical_verse.pdf")
+    assert doc.tables() == []
+    assert ("table", "") not in element_texts(doc)
+    words = tree_words(doc).split()
+    # Every column stays whole in the tree, each tier's columns in their order, and the tree holds
+    # the page's text, nothing more.
+    for tier in VERTICAL_VERSE:
+        positions = [words.index(column) for column in tier]
+        assert positions == sorted(positions), (tier, words)
+    assert sorted(words) == sorted(doc.text().split())
+    assert sorted(words) == sorted(sum(VERTICAL_VERSE, []) * len(doc.pages()))

@@ -33,6 +33,8 @@ struct RawChar {
   // then the flat ones; rotation stays as drawn); 0 for other characters. Line clustering reads
   // such a run along one line and keeps it whole.
   std::uint32_t turned_run = 0;
+  // A glyph of vertical writing (upright in its column), on a page read as it stands or turned.
+  bool vertical_writing = false;
 };
 
 // A run of text in one font, size, style, colour and direction, in page fractions.

@@ -164,6 +164,7 @@ struct GlyphFrame {
   bool has_fill;
   Rgb fill;
   bool invisible;
+  bool vertical_writing;
   // The clip in force when the text is shown (a table cell's rectangle, a form's box): glyphs
   // whose box centre lies outside it are not painted, so they are not captured.
   std::optional<Box> clip;
@@ -239,6 +240,7 @@ void push_char(CaptureState& state, const GlyphFrame& frame, int ucs, fz_point g
     ch.fill = frame.fill;
   ch.marked_content = frame.marked;
   ch.invisible = frame.invisible;
+  ch.vertical_writing = frame.vertical_writing;
   try {
     if (!state.repeated.is_repeat(state.out->chars, ch, end.x, end.y))
       state.out->chars.push_back(ch);
@@ -293,6 +295,7 @@ void prepare_span(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, Glyp
   // writing (-90 degrees on an upright page), so vertical writing reads as text turned downward.
   frame.rotation = static_cast<float>(std::atan2(frame.dir.y, frame.dir.x) * kRadToDeg);
   frame.advance_scale = std::hypot(frame.dir.x, frame.dir.y);
+  frame.vertical_writing = span->wmode != 0;
 }
 
 // A glyph's advance in text space units: the font dictionary's width where the library keeps one

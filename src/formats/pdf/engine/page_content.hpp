@@ -97,6 +97,9 @@ struct TextChar {
       fill;  // painted colour (stroke colour for stroke-only text); none if invisible
   std::uint32_t marked_content = kNoMarkedContent;  // index into PageContent::marked_contents
   bool invisible = false;  // render mode 3 (e.g. an OCR layer) or clip-only text
+  // A glyph of vertical writing: it stands upright while its column runs down, where turned text
+  // lies along its line. It stays so when the page is read turned.
+  bool vertical_writing = false;
 };
 
 // A run of characters of one font, size, colour and marked-content context on one baseline, with

@@ -68,6 +68,7 @@ bool continues_column(const Cell& prev, const Cell& next) {
 
 void stand_in_column(TextChar& c, const Cell& cell) {
   c.rotation = -90.0F;
+  c.vertical_writing = true;
   c.origin_x = 0.5 * (cell.left + cell.right);
   c.origin_y = cell.top;
   c.box = Box{cell.left, cell.bottom, cell.right - cell.left, cell.top - cell.bottom};

@@ -1,10 +1,12 @@
 #include "structure/detectors/table/table_detector.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -69,6 +71,37 @@ std::vector<DetectedHint> ruled_hints(const TableSettings& settings,
   if (hints.empty())
     hints = lattice::detect_framed_tables(settings, horizontal, primitives);
   return hints;
+}
+
+// Drops every candidate table most of whose texts are vertical writing: columns of it, set side
+// by side or in tiers one above another, line up like cells (the more so on a page read turned,
+// where they lie as level lines), but are no table.
+void drop_vertical_writing(std::vector<DetectedHint>& hints,
+                           std::span<const model::Primitive> primitives) {
+  const auto written_down = [primitives](const DetectedHint& detected) {
+    if (detected.primitive_index >= primitives.size())
+      return false;
+    const model::PrimitiveKind::Text* text = primitives[detected.primitive_index].text();
+    return text != nullptr && text->direction == model::TextDirection::Ttb;
+  };
+  if (std::none_of(hints.begin(), hints.end(), written_down))
+    return;
+  // Per table, its distinct texts and those of them written down.
+  std::map<std::uint32_t, std::pair<std::size_t, std::size_t>> counts;
+  std::set<std::size_t> seen;
+  for (const DetectedHint& detected : hints) {
+    if (detected.primitive_index >= primitives.size() ||
+        primitives[detected.primitive_index].text() == nullptr ||
+        !seen.insert(detected.primitive_index).second)
+      continue;
+    auto& [texts, down] = counts[detected.table];
+    ++texts;
+    down += written_down(detected) ? 1 : 0;
+  }
+  std::erase_if(hints, [&counts](const DetectedHint& detected) {
+    const auto found = counts.find(detected.table);
+    return found != counts.end() && 2 * found->second.second > found->second.first;
+  });
 }
 
 // Rewrites the page's hints as continuation cells when their distinct columns match the open
@@ -138,8 +171,11 @@ void reset(std::vector<std::string>& messages, Value& value, Value fallback, boo
 std::vector<DetectedHint> TableDetector::detect(std::span<const model::Primitive> primitives,
                                                 const DetectionContext& context) const {
   std::vector<DetectedHint> hints = ruled_hints(settings, primitives, context);
-  if (hints.empty())
+  drop_vertical_writing(hints, primitives);
+  if (hints.empty()) {
     hints = stream::detect_stream_tables(settings, primitives, context);
+    drop_vertical_writing(hints, primitives);
+  }
   continue_open_table(hints, primitives, context, settings.x_tolerance);
   return hints;
 }

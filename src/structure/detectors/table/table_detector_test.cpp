@@ -112,6 +112,33 @@ TEST(TableDetector, RuledTableMeansNoStreamSearchElsewhere) {
     EXPECT_LT(page[hint.primitive_index].bbox.y, 0.3f);
 }
 
+// Columns of vertical writing line up like cells, ruled or not; a table whose texts are mostly
+// level keeps a few written down (a turned head).
+TEST(TableDetector, GridMostlyOfVerticalWritingIsNoTable) {
+  struct Case {
+    bool ruled;
+    std::size_t written_down;  // of the grid's nine texts, the first ones
+    bool table;
+  };
+  for (const Case& c : {Case{true, 9, false}, Case{true, 5, false}, Case{true, 4, true},
+                        Case{false, 9, false}, Case{false, 5, false}, Case{false, 0, true}}) {
+    std::vector<model::Primitive> page;
+    if (c.ruled)
+      add_grid(page, kRows, kThreeCols);
+    add_cell_texts(page, kRows, kThreeCols);
+    std::size_t marked = 0;
+    for (model::Primitive& primitive : page) {
+      if (primitive.text() != nullptr && marked < c.written_down) {
+        primitive.text()->direction = model::TextDirection::Ttb;
+        ++marked;
+      }
+    }
+    const std::vector<DetectedHint> hints = TableDetector().detect(page, {});
+    EXPECT_EQ(count_kind<model::HintKind::TableCell>(hints), c.table ? 9u : 0u)
+        << c.ruled << " " << c.written_down;
+  }
+}
+
 TEST(TableDetector, ContinuationWhenColumnsLineUp) {
   std::vector<model::Primitive> page = ruled_page(kThreeCols);
   for (model::Primitive& primitive : page) {

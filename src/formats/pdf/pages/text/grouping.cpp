@@ -64,6 +64,7 @@ RawChar make_raw_char(const engine::PageContent& page, const engine::TextChar& c
   raw.origin_y = static_cast<float>(ch.origin_y);
   raw.advance = ch.advance;
   raw.rotation = ch.rotation;
+  raw.vertical_writing = ch.vertical_writing;
   return raw;
 }
 
@@ -208,11 +209,15 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
     return std::nullopt;
   const std::size_t n = group.size();
   std::size_t vertical = 0;
-  for (const RawChar* ch : group)
+  std::size_t written_down = 0;
+  for (const RawChar* ch : group) {
     vertical += clustering::is_vertical_rotation(ch->rotation) ? 1 : 0;
+    written_down += ch->vertical_writing ? 1 : 0;
+  }
 
+  // Vertical writing on a page read turned lies along a level line, yet is written down.
   types::TextSpan span;
-  if (2 * vertical >= n) {
+  if (2 * vertical >= n || 2 * written_down >= n) {
     span.direction = model::TextDirection::Ttb;
     span.direction_origin = model::ValueOrigin::Observed;
   } else {
@@ -228,7 +233,7 @@ std::optional<types::TextSpan> flush_span(std::span<const RawChar* const> group,
   // Horizontal text is taken left to right as the page shows it (visual order); right-to-left
   // text is turned into logical order once its spaces are in place.
   // A turned run laid flat reads along its line whatever its direction.
-  const bool down = span.direction == model::TextDirection::Ttb && group.front()->turned_run == 0;
+  const bool down = 2 * vertical >= n && group.front()->turned_run == 0;
   std::vector<const RawChar*> order(group.begin(), group.end());
   if (span.direction == model::TextDirection::Rtl || span.direction == model::TextDirection::BiDi) {
     std::stable_sort(order.begin(), order.end(), [](const RawChar* a, const RawChar* b) {

@@ -185,6 +185,26 @@ TEST(PdfCharGrouping, VerticalGroupIsTopToBottom) {
   EXPECT_EQ(spans[0].direction_origin, model::ValueOrigin::Observed);
 }
 
+// Vertical writing on a page read turned lies along a level line: it reads along it, as drawn,
+// and stays written down; level text of the same glyphs is left to right.
+TEST(PdfCharGrouping, VerticalWritingReadTurnedReadsAlongItsLine) {
+  for (const bool written_down : {true, false}) {
+    std::vector<types::RawChar> chars;
+    const char32_t glyphs[] = {U'\u6625', U'\u306E', U'\u91CE'};
+    for (int idx = 0; idx < 3; ++idx) {
+      types::RawChar ch =
+          glyph(glyphs[idx], 300.0f + 10.0f * static_cast<float>(idx), 700.0f, 10.0f);
+      ch.vertical_writing = written_down;
+      chars.push_back(ch);
+    }
+    const std::vector<types::TextSpan> spans = group_chars_into_spans(chars, kLetter);
+    ASSERT_EQ(spans.size(), 1U);
+    EXPECT_EQ(spans[0].text, "\u6625\u306E\u91CE");
+    EXPECT_EQ(spans[0].direction,
+              written_down ? model::TextDirection::Ttb : model::TextDirection::Ltr);
+  }
+}
+
 TEST(PdfCharGrouping, TrimKeepsBoxAndDropsBlankGroups) {
   // "ab" and a trailing space 5 wide: the space is trimmed from text and positions, not from the box.
   const std::vector<types::RawChar> chars = {glyph('a', 100), glyph('b', 105), glyph(' ', 110)};

@@ -267,8 +267,12 @@ std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageConten
       out_span.color = model::Color{channel_byte(span.fill->r), channel_byte(span.fill->g),
                                     channel_byte(span.fill->b), 255};
     }
-    if (clustering::is_vertical_rotation(span.rotation)) {
-      // Written down a column (vertical writing, or text turned upright), as the glyphs show.
+    const auto written_down = static_cast<std::size_t>(
+        std::count_if(chars.begin(), chars.end(),
+                      [](const engine::TextChar& ch) { return ch.vertical_writing; }));
+    if (clustering::is_vertical_rotation(span.rotation) || 2 * written_down >= chars.size()) {
+      // Written down a column (vertical writing, or text turned upright), as the glyphs show; on
+      // a page read turned, vertical writing lies along a level line yet stays written down.
       out_span.direction = model::TextDirection::Ttb;
       out_span.direction_origin = model::ValueOrigin::Observed;
     } else {

@@ -11,9 +11,12 @@ namespace {
 
 bool continues_word(const types::TextSpan& before, const types::TextSpan& after,
                     const model::PageDimensions& dims) {
+  // Vertical writing on a page read turned lies level like left-to-right text (the pieces of a
+  // column standing on an upright page stand one under another, so never meet below).
+  const bool level = before.direction == model::TextDirection::Ltr ||
+                     before.direction == model::TextDirection::Ttb;
   if (before.char_positions.empty() || after.char_positions.empty() || before.mcid != after.mcid ||
-      before.direction != model::TextDirection::Ltr ||
-      after.direction != model::TextDirection::Ltr || !(dims.effective_width > 0.0f) ||
+      !level || after.direction != before.direction || !(dims.effective_width > 0.0f) ||
       !(dims.effective_height > 0.0f))
     return false;
   const float size = std::max(before.font_size, after.font_size);

@@ -93,5 +93,27 @@ TEST(WordPieces, AnIndexSetSmallerLeavesTheWordItsLettersSize) {
   }
 }
 
+// Vertical writing on a page read turned lies level: its pieces join as level text's do, but not
+// to a piece of another direction.
+TEST(WordPieces, PiecesJoinOnlyWithinOneDirection) {
+  using model::TextDirection;
+  struct Case {
+    TextDirection first;
+    TextDirection second;
+    std::size_t spans;
+  };
+  for (const Case& c : {Case{TextDirection::Ttb, TextDirection::Ttb, 1},
+                        Case{TextDirection::Ltr, TextDirection::Ttb, 2},
+                        Case{TextDirection::Ttb, TextDirection::Ltr, 2},
+                        Case{TextDirection::Rtl, TextDirection::Rtl, 2}}) {
+    types::TextSpan first = span("a", 0.0f);
+    types::TextSpan second = span("b", 5.0f);
+    first.direction = c.first;
+    second.direction = c.second;
+    EXPECT_EQ(join_word_pieces({first, second}, page()).size(), c.spans)
+        << static_cast<int>(c.first) << " " << static_cast<int>(c.second);
+  }
+}
+
 }  // namespace
 }  // namespace kivo::formats::pdf::pages::text::word_pieces
