@@ -197,19 +197,20 @@ def test_boxed_word_and_chart_beside_a_table_stay_text():
 def test_figure_table_under_a_lone_header_rule_is_found():
     doc = open_fixture("figures_45.pdf")
     table = only_table(doc)
-    # Three header lines and 45 rows of figures; the row labels and six columns of figures.
-    assert (table["rows"], table["cols"]) == (48, 7)
+    # Heads set on three lines make one header row over 45 rows of figures; the row labels and six
+    # columns of figures.
+    assert (table["rows"], table["cols"]) == (46, 7)
     assert_grid_covers_cells(doc, table)
     rows = rows_of(table)
-    assert rows[0] == ["Coal", "Oil", "Gas", "Power", "Heat", "All"]
-    assert rows[1] == ["Sector", "and", "and", "and", "from", "from", "fuels"]
-    assert rows[2] == ["coke", "tar", "LPG", "grid", "plant", "used"]
-    for number, row in enumerate(rows[3:], start=1):
+    heads = ["Sector", "Coal and coke", "Oil and tar", "Gas and LPG", "Power from grid",
+             "Heat from plant", "All fuels used"]
+    assert rows[0] == heads
+    for number, row in enumerate(rows[1:], start=1):
         assert row[0] == "Sector %d" % number and len(row) == 7, row
-    assert rows[3] == ["Sector 1", "4.9", "..", "0.7", "..", "1.2", "7.4"]
-    assert rows[47] == ["Sector 45", "13,809.9", "55,978.2", "3,337.2", "51,353.5", "41,070.6", "6.7"]
+    assert rows[1] == ["Sector 1", "4.9", "..", "0.7", "..", "1.2", "7.4"]
+    assert rows[45] == ["Sector 45", "13,809.9", "55,978.2", "3,337.2", "51,353.5", "41,070.6", "6.7"]
     (tree,) = json_tables(doc, 1)
-    assert tree["headers"] == ["", "Coal", "Oil", "Gas", "Power", "Heat", "All"]
+    assert tree["headers"] == heads
     assert element_texts(doc)[0] == ("heading", "Annex table: consumption of fuels by sector")
 
 
@@ -396,13 +397,14 @@ ONE_TABLE_CASES = [
               ["Five year fixed rate", "4.24% (5.04%)", "Five year interest only",
                "5.04% (5.37%)"]])),
     # Two header rows, three region rows and fourteen district rows; the row labels and ten years.
-    # Each group label spans the five years its rule covers; a region row holds its label alone.
+    # Each group label spans the five years its rule covers; the head of the row labels, beside
+    # them, spans both header rows; a region row holds its label alone.
     ("grouped_header.pdf", dict(
         shape=(19, 11), tree_grid=True,
-        at={(0, 1): ("Actual", 1, 5), (0, 6): ("Projected", 1, 5),
+        at={(0, 0): ("District", 2, 1), (0, 1): ("Actual", 1, 5), (0, 6): ("Projected", 1, 5),
             (2, 0): ("Northern region", 1, 1)},
-        row=[(0, ["Actual", "Projected"]),
-             (1, ["District"] + [str(year) for year in range(2019, 2029)]),
+        row=[(0, ["District", "Actual", "Projected"]),
+             (1, [str(year) for year in range(2019, 2029)]),
              (2, ["Northern region"]), (3, ["Ashby"] + ["%.1f" % (10 + 0.4 * k) for k in range(10)]),
              (8, ["Central region"])],
         row_starts=[(9, ["Fenwick", "11.3"]), (18, ["Norley"])], row_ends=[(18, ["31.0"])],
@@ -495,13 +497,13 @@ ONE_TABLE_CASES = [
     # Half of a two-line label's lines lie closer than the rows; the group label over the years
     # lies further above them than that and still heads the table, spanning the year columns.
     ("grouped_years_centred_rows.pdf", dict(
-        shape=(6, 5), at={(0, 1): ("Year", 1, 4)},
-        row=[(0, ["Year"]), (1, ["Inequality measure", "2003", "2004", "2005", "2006"])])),
+        shape=(6, 5), at={(0, 0): ("Inequality measure", 2, 1), (0, 1): ("Year", 1, 4)},
+        row=[(0, ["Inequality measure", "Year"]), (1, ["2003", "2004", "2005", "2006"])])),
     # The same group label a line's height above the years: the rule under it, across the gap,
     # joins it to the heads below.
     ("grouped_years_gap.pdf", dict(
-        shape=(6, 5), at={(0, 1): ("Year", 1, 4)},
-        row=[(0, ["Year"]), (1, ["Inequality measure", "2003", "2004", "2005", "2006"])])),
+        shape=(6, 5), at={(0, 0): ("Inequality measure", 2, 1), (0, 1): ("Year", 1, 4)},
+        row=[(0, ["Inequality measure", "Year"]), (1, ["2003", "2004", "2005", "2006"])])),
     # A table whose header has a rule under it and none above ends at its header: the block of
     # labels a blank line above it, though its columns line up, is no row of it and reads whole.
     ("ruled_under_labels.pdf", dict(
@@ -514,6 +516,19 @@ ONE_TABLE_CASES = [
                       "north%d east%d south%d west%d" % (k, k, k, k) for k in range(1, 5))
                    + " north5 south5"),
                   ("table", ""), ("paragraph", "Readings in degrees at noon.")])),
+    # Heads set on up to three lines beside and under group labels, each over its rule: each head
+    # is one cell, the header two rows, a head beside the labels spanning both; two figure columns
+    # a few spaces apart under the second label are two columns; a group label wrapped onto a
+    # second line is one row.
+    ("stacked_heads.pdf", dict(
+        shape=(10, 7), tree_grid=True,
+        at={(0, 0): ("Characteristic", 2, 1), (0, 1): ("Percent who borrowed", 2, 1),
+            (0, 2): ("Share by level", 1, 2),
+            (0, 4): ("Average amount borrowed (by borrowers)", 1, 3)},
+        row=[(1, ["Neither", "Both", "Under- graduate only", "Graduate only", "Both"]),
+             (2, ["Total", "44.8", "31.4", "27.2", "$9,600", "$36,900", "$41,700"]),
+             (7, ["Highest level of study reached after graduation by 2003"]),
+             (8, ["Master's degree", "37.9", "34.3", "24.3", "9,500", "22,600", "29,000"])])),
     # The labels of a plot's slanted axes, evenly stepping numbers along each, under the table
     # are no table: they stay text after it.
     ("slanted_axes_beside_table.pdf", dict(
@@ -636,7 +651,8 @@ MANY_TABLE_CASES = [
     ("tables_among_prose.pdf", dict(
         shapes=[(1, 1, 8, 5), (2, 2, 30, 5)],
         row=[(0, 0, ["Characteristic", "Percent", "Average", "Less", "More"]),
-             (1, 0, ["Percent who borrowed"])],
+             (1, 0, ["Characteristic", "Percent who borrowed", "Under", "Graduate"]),
+             (1, 1, ["Under", "Graduate"])],
         row_starts=[(0, -1, "Humanities"), (1, -1, "Humanities, part 3")],
         outside_prefixes=("Table 4.", "Table 5.", "The figures below", "NOTE"))),
     # Small typed tables between paragraphs that run over their columns: each head row, set off

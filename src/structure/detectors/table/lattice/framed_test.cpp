@@ -51,7 +51,7 @@ void add_body(std::vector<model::Primitive>& page, float top, std::size_t rows,
 
 // A rule under the header and one at the bottom frame the body; the header lines standing just
 // above the first rule are header rows, a group label over a shorter rule spans the columns it
-// covers, and the title above them stays out.
+// covers, the head beside it spans both header rows, and the title above them stays out.
 TEST(FramedTables, HeaderAboveALoneRule) {
   std::vector<model::Primitive> page;
   page.push_back(text("Table 1. Figures by area and year, both sexes",
@@ -70,7 +70,7 @@ TEST(FramedTables, HeaderAboveALoneRule) {
   EXPECT_FALSE(by_text.contains("Table 1. Figures by area and year, both sexes"));
   EXPECT_EQ(by_text["Year"], (std::vector<model::HintKind>{model::hint_kind::TableCell{0, 1, 1, 2},
                                                            model::hint_kind::TableHeader{1}}));
-  EXPECT_EQ(by_text["Area"], (std::vector<model::HintKind>{model::hint_kind::TableCell{1, 0, 1, 1},
+  EXPECT_EQ(by_text["Area"], (std::vector<model::HintKind>{model::hint_kind::TableCell{0, 0, 2, 1},
                                                            model::hint_kind::TableHeader{0}}));
   EXPECT_EQ(by_text["area 3"], (std::vector<model::HintKind>{model::hint_kind::TableCell{5, 0, 1, 1}}));
   EXPECT_FLOAT_EQ(hints.front().hint.confidence, TableSettings{}.lattice_confidence);
