@@ -201,17 +201,23 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
   }
   // The cells of the header rows a head covers hold its text: no neighbour's span reaches into
   // them. They take part in the spans as texts of their own; only the assignments' spans are used.
-  std::vector<cells::TextAssignment> occupying(assignments.begin(), assignments.end());
-  for (const cells::TextAssignment& assignment : assignments) {
-    const auto cover = covers.find(assignment.primitive_index);
-    if (cover == covers.end())
-      continue;
-    for (std::size_t row = cover->second.first_row;
-         row < cover->second.first_row + cover->second.rowspan; ++row) {
-      occupying.push_back({assignment.primitive_index, row, assignment.col});
+  std::vector<cells::TextAssignment> occupying;
+  if (std::any_of(covers.begin(), covers.end(),
+                  [](const auto& cover) { return cover.second.rowspan > 0; })) {
+    occupying.assign(assignments.begin(), assignments.end());
+    for (const cells::TextAssignment& assignment : assignments) {
+      const auto cover = covers.find(assignment.primitive_index);
+      if (cover == covers.end())
+        continue;
+      for (std::size_t row = cover->second.first_row;
+           row < cover->second.first_row + cover->second.rowspan; ++row) {
+        occupying.push_back({assignment.primitive_index, row, assignment.col});
+      }
     }
   }
-  std::vector<spans::SpanEntry> entries = spans::span_entries(table, occupying, primitives);
+  std::vector<spans::SpanEntry> entries = spans::span_entries(
+      table, occupying.empty() ? std::span<const cells::TextAssignment>(assignments) : occupying,
+      primitives);
   entries.resize(assignments.size());
   merged::apply(entries, placed);
   for (std::size_t entry_idx = 0; entry_idx < entries.size(); ++entry_idx) {

@@ -464,10 +464,17 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
   if (rules.size() >= 3) {
     header = lines_between(texts, frame, rules[0], rules[1], height);
     body = lines_between(texts, frame, rules[1], rules.back(), height);
-    // Rules under group labels part a tall header into rows of a few lines each.
+    // Rules under group labels may part a taller header of heads into rows of a few lines each;
+    // a title or running text over the table is none.
     const std::vector<std::size_t> counts = header_tiers(header, horizontal, height).lines;
-    if (std::any_of(counts.begin(), counts.end(),
-                    [](std::size_t count) { return count > kMaxHeaderLines; })) {
+    const bool heads = std::all_of(header.begin(), header.end(), [&](const TextLine& line) {
+      return std::all_of(line.texts.begin(), line.texts.end(), [&](const Placed& text) {
+        return text.x1 - text.x0 <= kTitleWidth * (frame.end - frame.start);
+      });
+    });
+    if (header.size() > kMaxHeaderLines &&
+        (!heads || std::any_of(counts.begin(), counts.end(),
+                               [](std::size_t count) { return count > kMaxHeaderLines; }))) {
       body = lines_between(texts, frame, rules[0], rules.back(), height);
       header.clear();
     }

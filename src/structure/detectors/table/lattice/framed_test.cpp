@@ -76,6 +76,30 @@ TEST(FramedTables, HeaderAboveALoneRule) {
   EXPECT_FLOAT_EQ(hints.front().hint.confidence, TableSettings{}.lattice_confidence);
 }
 
+// A band over the header rule of more lines than a header takes, a title among them, is no header
+// however a group label's rule parts it: its title heads no column.
+TEST(FramedTables, TallBandWithATitleIsNoHeader) {
+  std::vector<model::Primitive> page;
+  page.push_back(segment(0.08f, 0.1f, 0.7f, 0.1f));
+  page.push_back(text("Worksheet for the year: read the notes before you begin",
+                      box(0.1f, 0.105f, 0.5f, kHeight)));
+  add_line(page, 0.125f, {{0.1f, "Note"}});
+  add_line(page, 0.145f, {{0.45f, "Year"}});
+  page.push_back(segment(0.38f, 0.162f, 0.68f, 0.162f));
+  add_line(page, 0.165f, {{0.4f, "first"}, {0.6f, "first"}});
+  add_line(page, 0.185f, {{0.1f, "Area"}, {0.4f, "2020"}, {0.6f, "2021"}});
+  page.push_back(segment(0.08f, 0.202f, 0.7f, 0.202f));
+  add_body(page, 0.207f, 4, "area ");
+  page.push_back(segment(0.08f, 0.29f, 0.7f, 0.29f));
+  const std::vector<DetectedHint> hints = framed_hints(page);
+  ASSERT_FALSE(hints.empty());
+  for (const DetectedHint& hint : hints) {
+    EXPECT_FALSE(hint.hint.kind.is<model::HintKind::TableHeader>() &&
+                 page[hint.primitive_index].text()->content ==
+                     "Worksheet for the year: read the notes before you begin");
+  }
+}
+
 // Two tables of one width, one above the other, each between a top and a bottom rule: the title
 // line between them parts the frame, so each table is numbered from its own first row.
 TEST(FramedTables, TitleBetweenTablesOfOneWidthPartsThem) {
