@@ -409,14 +409,17 @@ bool one_panel(const Frame& frame, std::span<const model::Primitive> primitives,
   });
 }
 
-// A header's lines gathered into rows: a rule drawn between two lines under a group label (a
-// text of the line above standing over it) parts them, lines with no such rule between them are
-// one row (heads set on several lines). `splits` holds, for each pair of neighbouring rows, the
-// extents of the rules between them; `lines` the number of lines in each row.
+// A header's lines gathered into rows. In a header whose group labels stand over rules drawn
+// under them, a rule between two lines under a label of the line above parts them, and lines with
+// no such rule between them are one row (heads set on several lines). A header without such
+// rules keeps a row per line: a group label set over its columns without a rule reads as a row of
+// its own. `splits` holds, for each pair of neighbouring rows, the extents of the rules between
+// them; `lines` the number of lines in each row.
 struct HeaderTiers {
   std::vector<TextLine> rows;
   std::vector<std::vector<std::pair<float, float>>> splits;
   std::vector<std::size_t> lines;
+  bool ruled = false;
 };
 
 HeaderTiers header_tiers(std::span<const TextLine> header, std::span<const edges::Edge> horizontal,
@@ -448,6 +451,12 @@ HeaderTiers header_tiers(std::span<const TextLine> header, std::span<const edges
     join_line(out.rows.back(), line);
     ++out.lines.back();
   }
+  out.ruled = !out.splits.empty();
+  if (!out.ruled) {
+    out.rows.assign(header.begin(), header.end());
+    out.lines.assign(header.size(), 1);
+    out.splits.assign(header.empty() ? 0 : header.size() - 1, {});
+  }
   return out;
 }
 
@@ -466,15 +475,16 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
     body = lines_between(texts, frame, rules[1], rules.back(), height);
     // Rules under group labels may part a taller header of heads into rows of a few lines each;
     // a title or running text over the table is none.
-    const std::vector<std::size_t> counts = header_tiers(header, horizontal, height).lines;
+    const HeaderTiers parted = header_tiers(header, horizontal, height);
     const bool heads = std::all_of(header.begin(), header.end(), [&](const TextLine& line) {
       return std::all_of(line.texts.begin(), line.texts.end(), [&](const Placed& text) {
         return text.x1 - text.x0 <= kTitleWidth * (frame.end - frame.start);
       });
     });
     if (header.size() > kMaxHeaderLines &&
-        (!heads || std::any_of(counts.begin(), counts.end(),
-                               [](std::size_t count) { return count > kMaxHeaderLines; }))) {
+        (!parted.ruled || !heads ||
+         std::any_of(parted.lines.begin(), parted.lines.end(),
+                     [](std::size_t count) { return count > kMaxHeaderLines; }))) {
       body = lines_between(texts, frame, rules[0], rules.back(), height);
       header.clear();
     }
@@ -595,7 +605,7 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
     }
     return false;
   };
-  for (std::size_t tier = 0; tiers.rows.size() > 1 && tier < tiers.rows.size(); ++tier) {
+  for (std::size_t tier = 0; tiers.ruled && tier < tiers.rows.size(); ++tier) {
     for (const Placed& text : tiers.rows[tier].texts) {
       auto cover = std::find_if(known.covers.begin(), known.covers.end(), [&](const auto& other) {
         return other.primitive_index == text.primitive_index;
