@@ -396,13 +396,14 @@ ONE_TABLE_CASES = [
               ["Five year fixed rate", "4.24% (5.04%)", "Five year interest only",
                "5.04% (5.37%)"]])),
     # Two header rows, three region rows and fourteen district rows; the row labels and ten years.
-    # Each group label spans the five years its rule covers; a region row holds its label alone.
+    # Each group label spans the five years its rule covers; the head of the row labels, beside
+    # them, spans both header rows; a region row holds its label alone.
     ("grouped_header.pdf", dict(
         shape=(19, 11), tree_grid=True,
-        at={(0, 1): ("Actual", 1, 5), (0, 6): ("Projected", 1, 5),
+        at={(0, 0): ("District", 2, 1), (0, 1): ("Actual", 1, 5), (0, 6): ("Projected", 1, 5),
             (2, 0): ("Northern region", 1, 1)},
-        row=[(0, ["Actual", "Projected"]),
-             (1, ["District"] + [str(year) for year in range(2019, 2029)]),
+        row=[(0, ["District", "Actual", "Projected"]),
+             (1, [str(year) for year in range(2019, 2029)]),
              (2, ["Northern region"]), (3, ["Ashby"] + ["%.1f" % (10 + 0.4 * k) for k in range(10)]),
              (8, ["Central region"])],
         row_starts=[(9, ["Fenwick", "11.3"]), (18, ["Norley"])], row_ends=[(18, ["31.0"])],
@@ -495,13 +496,13 @@ ONE_TABLE_CASES = [
     # Half of a two-line label's lines lie closer than the rows; the group label over the years
     # lies further above them than that and still heads the table, spanning the year columns.
     ("grouped_years_centred_rows.pdf", dict(
-        shape=(6, 5), at={(0, 1): ("Year", 1, 4)},
-        row=[(0, ["Year"]), (1, ["Inequality measure", "2003", "2004", "2005", "2006"])])),
+        shape=(6, 5), at={(0, 0): ("Inequality measure", 2, 1), (0, 1): ("Year", 1, 4)},
+        row=[(0, ["Inequality measure", "Year"]), (1, ["2003", "2004", "2005", "2006"])])),
     # The same group label a line's height above the years: the rule under it, across the gap,
     # joins it to the heads below.
     ("grouped_years_gap.pdf", dict(
-        shape=(6, 5), at={(0, 1): ("Year", 1, 4)},
-        row=[(0, ["Year"]), (1, ["Inequality measure", "2003", "2004", "2005", "2006"])])),
+        shape=(6, 5), at={(0, 0): ("Inequality measure", 2, 1), (0, 1): ("Year", 1, 4)},
+        row=[(0, ["Inequality measure", "Year"]), (1, ["2003", "2004", "2005", "2006"])])),
     # A table whose header has a rule under it and none above ends at its header: the block of
     # labels a blank line above it, though its columns line up, is no row of it and reads whole.
     ("ruled_under_labels.pdf", dict(
@@ -514,6 +515,19 @@ ONE_TABLE_CASES = [
                       "north%d east%d south%d west%d" % (k, k, k, k) for k in range(1, 5))
                    + " north5 south5"),
                   ("table", ""), ("paragraph", "Readings in degrees at noon.")])),
+    # Heads set on up to three lines beside and under group labels, each over its rule: each head
+    # is one cell, the header two rows, a head beside the labels spanning both; two figure columns
+    # a few spaces apart under the second label are two columns; a group label wrapped onto a
+    # second line is one row.
+    ("stacked_heads.pdf", dict(
+        shape=(10, 7), tree_grid=True,
+        at={(0, 0): ("Characteristic", 2, 1), (0, 1): ("Percent who borrowed", 2, 1),
+            (0, 2): ("Share by level", 1, 2),
+            (0, 4): ("Average amount borrowed (by borrowers)", 1, 3)},
+        row=[(1, ["Neither", "Both", "Under- graduate only", "Graduate only", "Both"]),
+             (2, ["Total", "44.8", "31.4", "27.2", "$9,600", "$36,900", "$41,700"]),
+             (7, ["Highest level of study reached after graduation by 2003"]),
+             (8, ["Master's degree", "37.9", "34.3", "24.3", "9,500", "22,600", "29,000"])])),
     # The labels of a plot's slanted axes, evenly stepping numbers along each, under the table
     # are no table: they stay text after it.
     ("slanted_axes_beside_table.pdf", dict(
@@ -636,7 +650,8 @@ MANY_TABLE_CASES = [
     ("tables_among_prose.pdf", dict(
         shapes=[(1, 1, 8, 5), (2, 2, 30, 5)],
         row=[(0, 0, ["Characteristic", "Percent", "Average", "Less", "More"]),
-             (1, 0, ["Percent who borrowed"])],
+             (1, 0, ["Characteristic", "Percent who borrowed", "Under", "Graduate"]),
+             (1, 1, ["Under", "Graduate"])],
         row_starts=[(0, -1, "Humanities"), (1, -1, "Humanities, part 3")],
         outside_prefixes=("Table 4.", "Table 5.", "The figures below", "NOTE"))),
     # Small typed tables between paragraphs that run over their columns: each head row, set off

@@ -197,7 +197,26 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
     for (const GridHeader::Cover& cover : known->covers)
       covers.emplace(cover.primitive_index, cover);
   }
-  std::vector<spans::SpanEntry> entries = spans::span_entries(table, assignments, primitives);
+  // The cells of the header rows a head covers hold its text: no neighbour's span reaches into
+  // them. They take part in the spans as texts of their own; only the assignments' spans are used.
+  std::vector<cells::TextAssignment> occupying;
+  if (std::any_of(covers.begin(), covers.end(),
+                  [](const auto& cover) { return cover.second.rowspan > 0; })) {
+    occupying.assign(assignments.begin(), assignments.end());
+    for (const cells::TextAssignment& assignment : assignments) {
+      const auto cover = covers.find(assignment.primitive_index);
+      if (cover == covers.end())
+        continue;
+      for (std::size_t row = cover->second.first_row;
+           row < cover->second.first_row + cover->second.rowspan; ++row) {
+        occupying.push_back({assignment.primitive_index, row, assignment.col});
+      }
+    }
+  }
+  std::vector<spans::SpanEntry> entries = spans::span_entries(
+      table, occupying.empty() ? std::span<const cells::TextAssignment>(assignments) : occupying,
+      primitives);
+  entries.resize(assignments.size());
   merged::apply(entries, placed);
   for (std::size_t entry_idx = 0; entry_idx < entries.size(); ++entry_idx) {
     spans::SpanEntry& entry = entries[entry_idx];
@@ -210,8 +229,14 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
       entry.rowspan = 1;
     }
     if (const auto cover = covers.find(entry.primitive_index); cover != covers.end()) {
-      entry.col = cover->second.first_col;
-      entry.colspan = model::saturating_narrow<std::uint32_t>(cover->second.colspan);
+      if (cover->second.colspan > 0) {
+        entry.col = cover->second.first_col;
+        entry.colspan = model::saturating_narrow<std::uint32_t>(cover->second.colspan);
+      }
+      if (cover->second.rowspan > 0) {
+        entry.row = cover->second.first_row;
+        entry.rowspan = model::saturating_narrow<std::uint32_t>(cover->second.rowspan);
+      }
     }
     const auto col = model::saturating_narrow<std::uint32_t>(entry.col);
     // A first-row header text keeps only its column, unless it spans cells (a merged header

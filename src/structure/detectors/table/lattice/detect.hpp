@@ -37,13 +37,16 @@ std::vector<DetectedHint> grid_to_hints(const TableSettings& settings, std::span
                                         float confidence);
 
 // What a caller that found a table's header from its rules knows about it: how many leading grid
-// rows are header rows, and the columns a header text covers (a group label over the rule drawn
-// under it).
+// rows are header rows, the columns a header text covers (a group label over the rule drawn
+// under it) and the header rows it covers (a head set on lines of several header rows).
 struct GridHeader {
+  // A colspan of 0 keeps the column the text stands in; a rowspan of 0 keeps its row.
   struct Cover {
     std::size_t primitive_index = 0;
     std::size_t first_col = 0;
     std::size_t colspan = 1;
+    std::size_t first_row = 0;
+    std::size_t rowspan = 0;
   };
   std::size_t rows = 0;
   std::vector<Cover> covers;

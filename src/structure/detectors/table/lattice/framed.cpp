@@ -1,14 +1,17 @@
 #include "structure/detectors/table/lattice/framed.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 #include "structure/detectors/table/lattice/detect.hpp"
 #include "structure/detectors/table/prose.hpp"
 #include "structure/detectors/table/wrapped.hpp"
@@ -289,21 +292,61 @@ std::vector<TextLine> centred_labels_joined(std::span<const TextLine> body,
   return out;
 }
 
+// True when `line` holds the rest of the label `label` (a row of one text of several words) ran
+// out of room for: one text that starts with a lower-case letter, whose first word would not have
+// fitted after the label within the widest other text of the label's column.
+bool label_rest(const Placed& label, const TextLine& line, std::span<const TextLine> body,
+                std::span<const float> xs, std::span<const model::Primitive> primitives) {
+  if (line.texts.size() != 1)
+    return false;
+  const std::string_view label_text =
+      model::trim(primitives[label.primitive_index].text()->content);
+  if (label_text.find(' ') == std::string_view::npos)
+    return false;
+  const Placed& rest = line.texts.front();
+  const std::string_view content = primitives[rest.primitive_index].text()->content;
+  const std::string_view words = model::trim(content);
+  if (words.empty() || std::islower(static_cast<unsigned char>(words.front())) == 0)
+    return false;
+  const auto column_of = [&](const Placed& text) {
+    return std::upper_bound(xs.begin(), xs.end(), text.cx(), model::FloatTotalLess{}) - xs.begin();
+  };
+  const auto column = column_of(label);
+  float reach = label.x1;
+  for (const TextLine& other : body) {
+    for (const Placed& text : other.texts) {
+      if (text.primitive_index != label.primitive_index && column_of(text) == column)
+        reach = std::fmax(reach, text.x1);
+    }
+  }
+  // The first word and the space before it, at the rest's mean character width.
+  const std::size_t first_word =
+      model::utf8_char_count(words.substr(0, std::min(words.find(' '), words.size()))) + 1;
+  const float char_width = (rest.x1 - rest.x0) / static_cast<float>(std::max<std::size_t>(
+                                                     1, model::utf8_char_count(content)));
+  return label.x1 + char_width * static_cast<float>(first_word) > reach;
+}
+
 // The body lines gathered into rows: a line that goes on the cells of the row above (a wrapped
-// description under its record) joins that row.
+// description under its record) joins that row, and so does the rest of a group label (a row
+// holding one label of words and nothing else) wrapped onto the next line in its column.
 std::vector<TextLine> rows_of(std::span<const TextLine> body, std::span<const float> xs,
                               std::span<const model::Primitive> primitives, float height) {
   std::vector<TextLine> rows;
   std::vector<std::size_t> lead;  // the columns of the current row's first line
+  const Placed* label = nullptr;  // the current row's text when it is one line of one label
   for (const TextLine& line : body) {
     std::vector<std::size_t> columns = columns_of(line, xs);
     const bool words_only =
         std::all_of(line.texts.begin(), line.texts.end(), [&](const Placed& text) {
           return wrapped::holds_letter(primitives[text.primitive_index]);
         });
+    const float gap = rows.empty() ? 0.0f : line.y0 - rows.back().y1;
+    const bool rest = label != nullptr && words_only && columns == lead && gap <= height &&
+                      label_rest(*label, line, body, xs, primitives);
     const bool continues =
-        !rows.empty() &&
-        wrapped::continues_row(lead, {columns, words_only, line.y0 - rows.back().y1}, height);
+        !rows.empty() && (rest || wrapped::continues_row(lead, {columns, words_only, gap}, height));
+    label = !continues && words_only && line.texts.size() == 1 ? &line.texts.front() : nullptr;
     if (!continues) {
       rows.push_back(line);
       lead = std::move(columns);
@@ -366,6 +409,57 @@ bool one_panel(const Frame& frame, std::span<const model::Primitive> primitives,
   });
 }
 
+// A header's lines gathered into rows. In a header whose group labels stand over rules drawn
+// under them, a rule between two lines under a label of the line above parts them, and lines with
+// no such rule between them are one row (heads set on several lines). A header without such
+// rules keeps a row per line: a group label set over its columns without a rule reads as a row of
+// its own. `splits` holds, for each pair of neighbouring rows, the extents of the rules between
+// them; `lines` the number of lines in each row.
+struct HeaderTiers {
+  std::vector<TextLine> rows;
+  std::vector<std::vector<std::pair<float, float>>> splits;
+  std::vector<std::size_t> lines;
+  bool ruled = false;
+};
+
+HeaderTiers header_tiers(std::span<const TextLine> header, std::span<const edges::Edge> horizontal,
+                         float height) {
+  HeaderTiers out;
+  const TextLine* above = nullptr;
+  for (const TextLine& line : header) {
+    std::vector<std::pair<float, float>> between;
+    for (const edges::Edge& rule : horizontal) {
+      if (above == nullptr || !(above->cy < rule.position && rule.position < line.cy))
+        continue;
+      const bool labelled =
+          std::any_of(above->texts.begin(), above->texts.end(), [&](const auto& text) {
+            return text.y1 <= rule.position + kMargin &&
+                   rule.position - text.y1 <= kCoverReach * height && rule.start <= text.cx() &&
+                   text.cx() <= rule.end;
+          });
+      if (labelled)
+        between.emplace_back(rule.start, rule.end);
+    }
+    above = &line;
+    if (out.rows.empty() || !between.empty()) {
+      if (!out.rows.empty())
+        out.splits.push_back(std::move(between));
+      out.rows.push_back(line);
+      out.lines.push_back(1);
+      continue;
+    }
+    join_line(out.rows.back(), line);
+    ++out.lines.back();
+  }
+  out.ruled = !out.splits.empty();
+  if (!out.ruled) {
+    out.rows.assign(header.begin(), header.end());
+    out.lines.assign(header.size(), 1);
+    out.splits.assign(header.empty() ? 0 : header.size() - 1, {});
+  }
+  return out;
+}
+
 // The table of one frame segment (rules ascending, at least two), as hints.
 std::vector<DetectedHint> segment_hints(const TableSettings& settings,
                                         std::span<const Placed> texts,
@@ -379,7 +473,18 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
   if (rules.size() >= 3) {
     header = lines_between(texts, frame, rules[0], rules[1], height);
     body = lines_between(texts, frame, rules[1], rules.back(), height);
-    if (header.size() > kMaxHeaderLines) {
+    // Rules under group labels may part a taller header of heads into rows of a few lines each;
+    // a title or running text over the table is none.
+    const HeaderTiers parted = header_tiers(header, horizontal, height);
+    const bool heads = std::all_of(header.begin(), header.end(), [&](const TextLine& line) {
+      return std::all_of(line.texts.begin(), line.texts.end(), [&](const Placed& text) {
+        return text.x1 - text.x0 <= kTitleWidth * (frame.end - frame.start);
+      });
+    });
+    if (header.size() > kMaxHeaderLines &&
+        (!parted.ruled || !heads ||
+         std::any_of(parted.lines.begin(), parted.lines.end(),
+                     [](std::size_t count) { return count > kMaxHeaderLines; }))) {
       body = lines_between(texts, frame, rules[0], rules.back(), height);
       header.clear();
     }
@@ -423,7 +528,8 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
   }
   xs.push_back(right + kMargin);
 
-  std::vector<TextLine> lines = header;
+  const HeaderTiers tiers = header_tiers(header, horizontal, height);
+  std::vector<TextLine> lines = tiers.rows;
   const std::vector<TextLine> rows =
       rows_of(centred_labels_joined(body, xs, primitives, height), xs, primitives, height);
   lines.insert(lines.end(), rows.begin(), rows.end());
@@ -457,7 +563,7 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
                                               : (xs[col] + xs[col + 1]) / 2.0f);
   }
   GridHeader known;
-  known.rows = header.size();
+  known.rows = tiers.rows.size();
   // A header text standing over a shorter rule spans the columns whose middles the rule covers.
   const float header_bottom = rules.size() >= 3 ? rules[1] : rules[0];
   for (const edges::Edge& rule : horizontal) {
@@ -485,6 +591,50 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
           known.covers.push_back({text.primitive_index, first_col, last_col - first_col + 1});
         }
       }
+    }
+  }
+  // A head set on lines of several header rows, in columns no rule between those rows reaches,
+  // is one cell over them all (a head beside group labels, its lines stacked down to the heads
+  // under the labels).
+  const auto parted = [&](std::size_t split, std::size_t first_col, std::size_t last_col) {
+    for (const auto& [start, end] : tiers.splits[split]) {
+      for (std::size_t col = first_col; col <= last_col && col < middles.size(); ++col) {
+        if (start - kSameLine * height <= middles[col] && middles[col] <= end + kSameLine * height)
+          return true;
+      }
+    }
+    return false;
+  };
+  for (std::size_t tier = 0; tiers.ruled && tier < tiers.rows.size(); ++tier) {
+    for (const Placed& text : tiers.rows[tier].texts) {
+      auto cover = std::find_if(known.covers.begin(), known.covers.end(), [&](const auto& other) {
+        return other.primitive_index == text.primitive_index;
+      });
+      std::size_t first_col = 0;
+      std::size_t last_col = 0;
+      if (cover != known.covers.end()) {
+        first_col = cover->first_col;
+        last_col = cover->first_col + cover->colspan - 1;
+      } else {
+        const auto after =
+            std::upper_bound(xs.begin(), xs.end(), text.cx(), model::FloatTotalLess{});
+        if (after == xs.begin() || after == xs.end())
+          continue;
+        first_col = static_cast<std::size_t>(after - xs.begin()) - 1;
+        last_col = first_col;
+      }
+      std::size_t top = tier;
+      while (top > 0 && !parted(top - 1, first_col, last_col))
+        --top;
+      std::size_t bottom = tier;
+      while (bottom + 1 < tiers.rows.size() && !parted(bottom, first_col, last_col))
+        ++bottom;
+      if (top == bottom)
+        continue;
+      if (cover == known.covers.end())
+        cover = known.covers.insert(known.covers.end(), {text.primitive_index, 0, 0});
+      cover->first_row = top;
+      cover->rowspan = bottom - top + 1;
     }
   }
   // Rows of a table hold texts in several columns; a block of lines that mostly fills one column

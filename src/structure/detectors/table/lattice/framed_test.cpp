@@ -51,7 +51,7 @@ void add_body(std::vector<model::Primitive>& page, float top, std::size_t rows,
 
 // A rule under the header and one at the bottom frame the body; the header lines standing just
 // above the first rule are header rows, a group label over a shorter rule spans the columns it
-// covers, and the title above them stays out.
+// covers, the head beside it spans both header rows, and the title above them stays out.
 TEST(FramedTables, HeaderAboveALoneRule) {
   std::vector<model::Primitive> page;
   page.push_back(text("Table 1. Figures by area and year, both sexes",
@@ -70,10 +70,34 @@ TEST(FramedTables, HeaderAboveALoneRule) {
   EXPECT_FALSE(by_text.contains("Table 1. Figures by area and year, both sexes"));
   EXPECT_EQ(by_text["Year"], (std::vector<model::HintKind>{model::hint_kind::TableCell{0, 1, 1, 2},
                                                            model::hint_kind::TableHeader{1}}));
-  EXPECT_EQ(by_text["Area"], (std::vector<model::HintKind>{model::hint_kind::TableCell{1, 0, 1, 1},
+  EXPECT_EQ(by_text["Area"], (std::vector<model::HintKind>{model::hint_kind::TableCell{0, 0, 2, 1},
                                                            model::hint_kind::TableHeader{0}}));
   EXPECT_EQ(by_text["area 3"], (std::vector<model::HintKind>{model::hint_kind::TableCell{5, 0, 1, 1}}));
   EXPECT_FLOAT_EQ(hints.front().hint.confidence, TableSettings{}.lattice_confidence);
+}
+
+// A band over the header rule of more lines than a header takes, a title among them, is no header
+// however a group label's rule parts it: its title heads no column.
+TEST(FramedTables, TallBandWithATitleIsNoHeader) {
+  std::vector<model::Primitive> page;
+  page.push_back(segment(0.08f, 0.1f, 0.7f, 0.1f));
+  page.push_back(text("Worksheet for the year: read the notes before you begin",
+                      box(0.1f, 0.105f, 0.5f, kHeight)));
+  add_line(page, 0.125f, {{0.1f, "Note"}});
+  add_line(page, 0.145f, {{0.45f, "Year"}});
+  page.push_back(segment(0.38f, 0.162f, 0.68f, 0.162f));
+  add_line(page, 0.165f, {{0.4f, "first"}, {0.6f, "first"}});
+  add_line(page, 0.185f, {{0.1f, "Area"}, {0.4f, "2020"}, {0.6f, "2021"}});
+  page.push_back(segment(0.08f, 0.202f, 0.7f, 0.202f));
+  add_body(page, 0.207f, 4, "area ");
+  page.push_back(segment(0.08f, 0.29f, 0.7f, 0.29f));
+  const std::vector<DetectedHint> hints = framed_hints(page);
+  ASSERT_FALSE(hints.empty());
+  for (const DetectedHint& hint : hints) {
+    EXPECT_FALSE(hint.hint.kind.is<model::HintKind::TableHeader>() &&
+                 page[hint.primitive_index].text()->content ==
+                     "Worksheet for the year: read the notes before you begin");
+  }
 }
 
 // Two tables of one width, one above the other, each between a top and a bottom rule: the title
