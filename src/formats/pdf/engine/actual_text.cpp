@@ -31,21 +31,33 @@ bool is_letter_or_digit(char32_t ch) noexcept {
   return u_isalnum(static_cast<UChar32>(ch)) != 0;
 }
 
+// The decomposition letters are compared in: the compatibility one, else (where the Unicode
+// library carries no data for it, as in the wheel, which keeps only what the library compiles in)
+// the canonical one; nullptr when neither can be had.
+const UNormalizer2* letter_decomposition() noexcept {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfkd = unorm2_getNFKDInstance(&status);
+  if (U_SUCCESS(status) && nfkd != nullptr)
+    return nfkd;
+  status = U_ZERO_ERROR;
+  const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
+  return U_SUCCESS(status) ? nfd : nullptr;
+}
+
 // The letters and digits of `text`, each in its compatibility decomposition without marks and
 // case-folded: a presentation form reads as its letter, a ligature as its letters, "É" as "e".
 std::u32string folded_letters(std::u32string_view text) {
-  UErrorCode status = U_ZERO_ERROR;
-  const UNormalizer2* nfkd = unorm2_getNFKDInstance(&status);
+  const UNormalizer2* decomposition = letter_decomposition();
   std::u32string out;
   for (const char32_t ch : text) {
     std::array<UChar, 32> parts{};
     int32_t length = -1;
-    if (U_SUCCESS(status)) {
-      length = unorm2_getDecomposition(nfkd, static_cast<UChar32>(ch), parts.data(),
+    UErrorCode status = U_ZERO_ERROR;
+    if (decomposition != nullptr) {
+      length = unorm2_getDecomposition(decomposition, static_cast<UChar32>(ch), parts.data(),
                                        static_cast<int32_t>(parts.size()), &status);
     }
     if (length < 0 || U_FAILURE(status)) {  // no decomposition: the character itself
-      status = U_ZERO_ERROR;
       if (is_letter_or_digit(ch))
         out.push_back(
             static_cast<char32_t>(u_foldCase(static_cast<UChar32>(ch), U_FOLD_CASE_DEFAULT)));
