@@ -39,6 +39,13 @@ def indented_starts():
     return [("paragraph", " ".join(lines)) for lines in SCRIPT.INDENT_PARAGRAPHS]
 
 
+def reference_columns():
+    entries = [f"[{number}] " + " ".join(lines)
+               for number, lines in enumerate(SCRIPT.REFERENCES, start=1)]
+    return [("paragraph", " ".join(SCRIPT.REFERENCE_LEAD)), ("heading", "References")] + [
+        ("list_item", text) for text in entries]
+
+
 CASES = [
     # Ragged lines (flush left, then flush right) with a blank line between paragraphs: a sentence
     # ending on a short line inside a paragraph, or a left edge that happens to match another
@@ -51,6 +58,10 @@ CASES = [
     # A one-line paragraph indented and filling its line once ran into the next paragraph, whose
     # indented first line starts at the same indent.
     ("indented_starts.pdf", indented_starts),
+    # References over two columns: the head "References" set in the box of the entries once left
+    # the first column's entries paragraphs, and a wrapped line starting "300." after "pages 291–"
+    # was once read as an item of its own.
+    ("reference_columns.pdf", reference_columns),
 ]
 
 

@@ -232,7 +232,8 @@ class ItemFinder {
   // numbered heading over its paragraph) is no item: the line after it may open one. Nor is a
   // marker line whose one row of text runs on in lines back left of it (a paragraph whose indented
   // first line starts with a marker), nor a numbered line in capitals alone in its box between
-  // boxes opening with no marker (a section's head).
+  // boxes opening with no marker (a section's head). A line set as a head over a marker line (a
+  // list's title, larger or in bold, in the box of the text before it) opens the box for it.
   void box_marker_pass(std::vector<Candidate>& candidates, std::span<const layout::TextBox> boxes,
                        float margin) {
     for (Candidate& candidate : candidates) {
@@ -268,7 +269,9 @@ class ItemFinder {
             below(lines[line_idx - 1], line) &&
             list::number_runs_on(lines[line_idx - 1].text(), item_number, line.text()))
           marker = list::ListMarker::None;
-        may_open = false;
+        // A head over a marker line ("References" over "[1] ...") leaves the box open for it.
+        may_open = marker == list::ListMarker::None && line_idx + 1 < lines.size() &&
+                   heads_text(line, lines[line_idx + 1]);
         after_colon = introduces(line);
         if (marker != list::ListMarker::None) {
           close_item();

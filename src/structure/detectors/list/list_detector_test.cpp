@@ -96,13 +96,20 @@ TEST(ListPrefix, NumbersRunningOnInAnItemsSentence) {
       {"reaching a level of", 2, "Since then", false},
       {"reaching a level of", 2, "1.5 kg were", false},
       {"the first, the second,", 2, "1. Since then", true},
+      {"in Proceedings, pages 291\u2013", 15, "300. ACM New York", true},  // a range broken
+      {"a line broken in a hyphen-", 4, "2. ated word", true},
+      {"in Proceedings, pages 291\u2013", 15, "16. Next entry", false},  // the next number
+      {"and mark the wettest", 3, "[1] Count the hedges", false},  // a list of its own kind
       {"\ub9d0\ud568", 2, "1) \ud55c\uad6d", false},  // no letter case: a restarted count
   };
   for (const Case& c : cases)
     EXPECT_EQ(list::number_runs_on(c.before, c.previous, c.line), c.runs_on) << c.line;
   EXPECT_EQ(list::leading_item_number("  12. Apples"), std::optional<unsigned>(12));
   EXPECT_EQ(list::leading_item_number("3)"), std::optional<unsigned>(3));
+  EXPECT_EQ(list::leading_item_number("[15] I. Piumarta"), std::optional<unsigned>(15));
   EXPECT_FALSE(list::leading_item_number("(3) Apples"));
+  EXPECT_FALSE(list::leading_item_number("[3.1] Scope"));
+  EXPECT_FALSE(list::leading_item_number("[3]x"));
   EXPECT_FALSE(list::leading_item_number("2.1 Scope"));
 }
 
@@ -244,6 +251,34 @@ TEST(ListDetector, ANumberedHeadOverItsTextIsNoItemAndAColonOpensAList) {
   EXPECT_EQ(items(page.primitives, page.context()),
             (std::vector<std::string>{"-", "-", "-", "-", "-", "-", "-", "-", "d0ug0@0.75",
                                       "d0ug0@0.75"}));
+}
+
+// A head set larger or in bold over marker lines, in the box of the text before it, opens the box
+// for them; a line of the body's size and weight does not.
+TEST(ListDetector, AHeadInsideABoxOpensItForTheMarkerLinesUnderIt) {
+  struct Case {
+    float head_size;
+    bool head_bold;
+    bool items;
+  };
+  const Case cases[] = {{12.0f, false, true}, {10.0f, true, true}, {10.0f, false, false}};
+  for (const Case& c : cases) {
+    Page page;
+    page.add_box(0.1f, {"Body text one"});
+    page.add_box(0.1f, {"Body text two"});
+    page.add_lines({{0.1f, "for their comments."},
+                    {0.1f, "References"},
+                    {0.1f, "[1] A. Abel. Notes,"},
+                    {0.1f, "[2] B. Brand. Loops."}});
+    for (layout::TextLine& line : page.boxes[2].lines)
+      line.spans.front().font_size = 10.0f;
+    page.boxes[2].lines[1].spans.front().font_size = c.head_size;
+    page.boxes[2].lines[1].spans.front().bold = c.head_bold;
+    const std::string item = c.items ? "d0og0@0.75" : "-";
+    EXPECT_EQ(items(page.primitives, page.context()),
+              (std::vector<std::string>{"-", "-", "-", "-", item, item}))
+        << c.head_size << (c.head_bold ? " bold" : "");
+  }
 }
 
 // A larger marker line over smaller marker lines of its own, and a bold question over its

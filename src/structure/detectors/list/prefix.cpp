@@ -110,8 +110,15 @@ ListMarker detect_list_prefix(std::string_view text) {
                                                                  : ListMarker::None;
 }
 
-std::optional<unsigned> leading_item_number(std::string_view text) {
+namespace {
+
+// The number of a decimal label opening `text`, closed by "." or ")" or, when `brackets` is set,
+// also one set in square brackets, before a space or the text's end.
+std::optional<unsigned> label_number(std::string_view text, bool brackets) {
   text = model::trim_start(text);
+  const bool bracketed = brackets && !text.empty() && text.front() == '[';
+  if (bracketed)
+    text.remove_prefix(1);
   std::size_t digits = 0;
   unsigned number = 0;
   while (digits < text.size() && digits < kMaxItemNumberDigits && text[digits] >= '0' &&
@@ -119,22 +126,34 @@ std::optional<unsigned> leading_item_number(std::string_view text) {
     number = number * 10 + static_cast<unsigned>(text[digits] - '0');
     ++digits;
   }
-  if (digits == 0 || digits >= text.size() || (text[digits] != '.' && text[digits] != ')') ||
-      !(digits + 1 == text.size() || text[digits + 1] == ' '))
+  const bool closed =
+      digits < text.size() &&
+      (bracketed ? text[digits] == ']' : text[digits] == '.' || text[digits] == ')');
+  if (digits == 0 || !closed || !(digits + 1 == text.size() || text[digits + 1] == ' '))
     return std::nullopt;
   return number;
 }
 
+}  // namespace
+
+std::optional<unsigned> leading_item_number(std::string_view text) {
+  return label_number(text, true);
+}
+
 bool number_runs_on(std::string_view before, std::optional<unsigned> previous,
                     std::string_view line) {
-  const std::optional<unsigned> number = leading_item_number(line);
+  // A label in brackets opens an entry of a list of its own kind ("[1]" after "3. ..."), never a
+  // wrapped line.
+  const std::optional<unsigned> number = label_number(line, false);
   if (!number || !previous || *number == *previous + 1)
     return false;
-  // The line before breaks off inside its sentence: it ends in a lower-case Latin word or a comma
-  // ("... reaching a level of"). Scripts without letter case, or without full stops, give no such
-  // sign.
+  // The line before breaks off inside its sentence: it ends in a lower-case Latin word, a comma,
+  // or a hyphen or dash joining it to the next line ("... reaching a level of", "pages 291–").
+  // Scripts without letter case, or without full stops, give no such sign.
   const std::string_view last = model::trim_end(before);
-  return !last.empty() && ((last.back() >= 'a' && last.back() <= 'z') || last.back() == ',');
+  return !last.empty() && ((last.back() >= 'a' && last.back() <= 'z') || last.back() == ',' ||
+                           last.back() == '-' || last.ends_with("\u2010") ||
+                           last.ends_with("\u2013"));
 }
 
 std::optional<std::size_t> detect_definition_prefix(std::string_view text) {

@@ -22,14 +22,16 @@ bool starts_with_bullet_glyph(std::string_view text);
 // longer label), a single ASCII letter, or a Roman numeral 1..20 in any letter case.
 bool is_ordered_label(std::string_view label);
 
-// The number of a decimal label opening `text` (leading white space ignored) and closed by "." or
-// ")" before a space or the text's end ("12. Apples" gives 12); nothing for any other opening.
+// The number of a decimal label opening `text` (leading white space ignored), closed by "." or
+// ")" or set in square brackets, before a space or the text's end ("12. Apples" and "[12] Apples"
+// give 12); nothing for any other opening.
 std::optional<unsigned> leading_item_number(std::string_view text);
 
-// True when a line opening with a numbered label runs on in an item's sentence rather than opening
-// the next item: the line before it (`before`) breaks off inside its sentence (it ends in a
-// lower-case ASCII letter or a comma), and the label's number is not the one after `previous`,
-// the number of the open item ("... reaching a level of" / "1. Since ...").
+// True when a line opening with a label "N." or "N)" runs on in an item's sentence rather than
+// opening the next item: the line before it (`before`) breaks off inside its sentence (it ends in
+// a lower-case ASCII letter, a comma, a hyphen or an en dash), and the label's number is not the
+// one after `previous`, the number of the open item ("... reaching a level of" / "1. Since ...",
+// "pages 291–" / "300. ACM"). A line opening with a label in brackets never runs on.
 bool number_runs_on(std::string_view before, std::optional<unsigned> previous,
                     std::string_view line);
 
