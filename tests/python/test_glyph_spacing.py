@@ -19,6 +19,10 @@ CASES = [
     # One string of a table row draws two words, the second set back inside the first, with and without a
     # space between them: each word stays whole, and the cells stay apart.
     ("overlaid_words.pdf", ["North Left12 Right34 Total", "South Amber56 Umber78 Sum"]),
+    # A logo whose letters are raised and lowered and kerned into their neighbours (the raised one in their font
+    # or in another) reads as one word in its place, while a footnote mark and an index after a letter stay
+    # scripts of their line.
+    ("raised_logo.pdf", ["LATEX support", "The LATEX Team", "Note1 on x0 here."]),
 ]
 
 
@@ -65,8 +69,16 @@ TREE_FIRST_PAGE_ONLY = {
 }
 
 
+# Fixtures whose words the tree still reads otherwise, with what differs: expected to fail until it reads them whole.
+TREE_DIFFERS = {
+    "raised_logo.pdf": 'the tree parts a logo of raised and lowered letters: "L AT E X"',
+}
+
+
 @pytest.mark.parametrize("name, lines", CASES)
-def test_tree_reads_the_same_words(fixtures, name, lines):
+def test_tree_reads_the_same_words(request, fixtures, name, lines):
+    if name in TREE_DIFFERS:
+        request.applymarker(pytest.mark.xfail(strict=True, reason=TREE_DIFFERS[name]))
     doc = zirivar.Document.open(str(fixtures / "glyph_spacing" / name))
     for page in (0,) if name in TREE_FIRST_PAGE_ONLY else (0, 1):
         # The tree may take a group of labels as a table, whose cells it reads in its own order.

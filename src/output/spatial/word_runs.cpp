@@ -168,14 +168,40 @@ std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
   return out;
 }
 
+// True for an accent drawn as a glyph of its own: a combining mark, or a spacing accent or
+// modifier letter set over the letter beside it.
+bool is_accent(char32_t c) {
+  if (c < 0x5E)  // nothing below the circumflex is an accent
+    return false;
+  const std::int8_t type = u_charType(static_cast<UChar32>(c));
+  return type == U_MODIFIER_SYMBOL || type == U_MODIFIER_LETTER || model::is_combining_mark(c);
+}
+
 // Of the larger em: how far a glyph may stand from the glyphs either side of it and still touch
 // them. Word breaks drawn as gaps start near 0.17 em.
 constexpr float kInterposedTouchEm = 0.08f;
 
-// A glyph in another font drawn between two glyphs of one font on their line, touching both (a
-// decimal point taken from a formula font between digits, a symbol inside a word), is read with
-// them: it takes their grouping font and their line, so that the run holds it in its place rather
-// than passing over it. In Markdown only a glyph of their emphasis does, which keeps its own.
+// True when c stands between prev and next touching both: neither gap wider than
+// kInterposedTouchEm. A glyph raised or lowered off their baseline (by at least a script's shift;
+// the caller keeps it within half the line's height) may be kerned into either neighbour, as long
+// as it starts after prev starts and ends before next ends: the letters of a logo set up and down
+// within its word. One on their baseline must be in another font (own_font: in theirs). Accents
+// drawn as glyphs of their own are left where they are.
+bool touches_between(const PdfChar& prev, const PdfChar& c, const PdfChar& next, bool own_font) {
+  const float reach = kInterposedTouchEm * max_of(em_of(prev), em_of(next));
+  const float before = c.x - (prev.x + prev.width);
+  const float after = next.x - (c.x + c.width);
+  if (!is_accent(c.ch) && std::fabs(baseline_shift(prev, c)) >= kScriptShift * prev.size)
+    return before <= reach && after <= reach && c.x > prev.x && c.x + c.width < next.x + next.width;
+  return !own_font && std::fabs(before) <= reach && std::fabs(after) <= reach;
+}
+
+// A glyph drawn between two glyphs of one font on their line, touching both, is read with them: it
+// takes their grouping font and their line, so that the run holds it in its place rather than
+// passing over it. It may be in another font (a decimal point taken from a formula font between
+// digits, a symbol inside a word), or raised or lowered by a fraction of the line's height and
+// kerned into its neighbours (the letters of a logo set up and down within its word). In Markdown
+// only a glyph of their emphasis does, which keeps its own.
 void read_interposed_glyphs(std::span<const PdfChar> chars, std::span<const FontInfo> fonts,
                             bool styled, std::vector<std::uint32_t>& group,
                             std::vector<float>& line_y) {
@@ -185,7 +211,7 @@ void read_interposed_glyphs(std::span<const PdfChar> chars, std::span<const Font
                      c.italic || (font != nullptr && font->italic)};
   };
   for (std::size_t idx = 1; idx + 1 < chars.size(); ++idx) {
-    if (group[idx] == group[idx - 1] || group[idx - 1] != group[idx + 1])
+    if (group[idx - 1] != group[idx + 1])
       continue;
     const PdfChar& prev = chars[idx - 1];
     const PdfChar& c = chars[idx];
@@ -197,12 +223,12 @@ void read_interposed_glyphs(std::span<const PdfChar> chars, std::span<const Font
     // left to the script rules.
     const float prev_y = line_y.empty() ? prev.y : line_y[idx - 1];
     const float next_y = line_y.empty() ? next.y : line_y[idx + 1];
+    const float c_y = line_y.empty() ? c.y : line_y[idx];
     if (prev_y != prev.y || next_y != next.y || prev_y != next_y ||
+        (group[idx] == group[idx - 1] && c_y == prev_y) ||
         !(std::fabs(c.y - prev.y) < kSameLine * max_of(c.height, prev.height)))
       continue;
-    const float reach = kInterposedTouchEm * max_of(em_of(prev), em_of(next));
-    if (!(std::fabs(c.x - (prev.x + prev.width)) <= reach &&
-          std::fabs(next.x - (c.x + c.width)) <= reach))
+    if (!touches_between(prev, c, next, group[idx] == group[idx - 1]))
       continue;
     if (styled && style(c) != style(prev))
       continue;
@@ -263,15 +289,6 @@ float sort_x(const PdfChar& c) {
 // Of the em of the glyph drawn before: how far back from where that glyph ends a glyph must start
 // to begin a word of its own over it. The document tree's spans are cut at the same distance.
 constexpr float kOverlaidBackEm = 0.5f;
-
-// True for an accent drawn as a glyph of its own: a combining mark, or a spacing accent or
-// modifier letter set over the letter beside it.
-bool is_accent(char32_t c) {
-  if (c < 0x5E)  // nothing below the circumflex is an accent
-    return false;
-  const std::int8_t type = u_charType(static_cast<UChar32>(c));
-  return type == U_MODIFIER_SYMBOL || type == U_MODIFIER_LETTER || model::is_combining_mark(c);
-}
 
 // Words drawn over the end of the word before them: where one string sets a word back inside the
 // one it drew just before (a cell's text running into its neighbour's), sorting the glyphs by x
