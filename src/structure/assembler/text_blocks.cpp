@@ -111,9 +111,9 @@ constexpr std::size_t kMaxLogoPiece = 2;
 
 // True when the primitive's text goes on the word the block ends with: letters of one word drawn
 // apart (a logo's letters, raised, lowered and kerned under each other) in pieces of a few
-// characters, in one size abutting, or in another size kerned back into their neighbour. Whole
-// words set touching in other fonts or colours, scripts set after a word and a word set against
-// the number before it (labels of a chart's axis) stay apart.
+// characters, in one size abutting, or letters in another size kerned back into their neighbour.
+// Whole words set touching in other fonts or colours, scripts set after a word and a word set
+// against the number before it (labels of a chart's axis) stay apart.
 bool logo_pieces(const TextAccumulator& acc, const model::Primitive& primitive,
                  std::string_view text, const PieceEdges& edges) {
   const std::optional<float> size = text_size(primitive);
@@ -131,9 +131,16 @@ bool logo_pieces(const TextAccumulator& acc, const model::Primitive& primitive,
       model::decode_char(before, model::previous_char_start(before, before.size())).code_point;
   if (u_isdigit(static_cast<UChar32>(last)) != 0 && u_isalpha(static_cast<UChar32>(*first)) != 0)
     return false;
+  // In running text a symbol set against a letter is a formula's, not a logo's.
+  if (acc.mode != TextMode::Heading && (u_isalnum(static_cast<UChar32>(last)) == 0 ||
+                                        u_isalnum(static_cast<UChar32>(*first)) == 0)) {
+    return false;
+  }
   if (std::fabs(*acc.font_size - *size) < kSameWordSizePt)
     return pieces_abut(acc.last_edges, edges);
-  return pieces_kern_in(acc.last_edges, edges);
+  // Letters of another size: a logo's, not a symbol set against a script.
+  return u_isalpha(static_cast<UChar32>(last)) != 0 &&
+         u_isalpha(static_cast<UChar32>(*first)) != 0 && pieces_kern_in(acc.last_edges, edges);
 }
 
 bool is_bold(const model::Primitive& primitive) {
