@@ -71,7 +71,6 @@ TREE_FIRST_PAGE_ONLY = {
 
 # Fixtures whose words the tree still reads otherwise, with what differs: expected to fail until it reads them whole.
 TREE_DIFFERS = {
-    "raised_logo.pdf": 'the tree parts a logo of raised and lowered letters: "L AT E X"',
 }
 
 

@@ -627,10 +627,7 @@ def spread_words(page_text, tree_text):
 
 
 # Words the tree still spreads, by file and page, with why: a word found spread otherwise still fails.
-TREE_SPREADS = {
-    # A logo's raised and lowered letters in running text: the tree reads "L AT E X", text() "LATEX".
-    ("issue10640.pdf", 1): ["LATEX."],
-}
+TREE_SPREADS = {}
 
 
 def test_tree_never_spreads_a_word_of_the_layout_text_into_letters():

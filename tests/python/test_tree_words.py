@@ -20,13 +20,11 @@ KNOWN_DIFFERENCES = {
     "issue20232.pdf": 'tree "Ç56", text() "Ç 56"',
     "issue6127.pdf": 'text() "sécuritésoc iale", "L\'ORGANISM E", "renouvellera i" where the tree reads the words whole;'
                      ' tree "foy. er" where text() reads "foyer ."',
-    "issue-982-example.pdf": 'a subscript beside its letter: tree "x i", "w i", text() "xi", "wi"; tree "L AT E X",'
-                             ' text() "LATEX"',
+    "issue-982-example.pdf": 'a subscript beside its letter: tree "x i", "w i", text() "xi", "wi"',
     "issue-316-example.pdf": 'a subscript in a formula: tree "ð t ð Þ ... consistent 162" (the subscript at the end of'
                              ' the paragraph), text() "ðt ð162Þ"',
     "bug1997343.pdf": 'raised and lowered letters: tree "LaTeX", "bibTeX", text() "LATEX", "bibTEX"; maths commas: tree'
                       ' "𝑎, 𝑏, 𝑐", text() "𝑎𝑏𝑐 such that , ,"',
-    "issue10640.pdf": 'a logo\'s raised and lowered letters in the text: tree "L AT E X", text() "LATEX"',
     "habibi-rotated.pdf": 'a right-to-left word beside a left-to-right one: tree "حَبيبيabibi", text() "abibiحَبيبي"',
     "issue-192-example.pdf": 'the roads set a space at different places: tree "baaaabbgabaa", "Aaaabmaaba", "Amaga",'
                              ' text() "b aaaabbgabaa", "Aaaab maaba", "Am aga"',

@@ -109,6 +109,40 @@ constexpr float kSameWordSizePt = 0.5f;
 // A logo's letters drawn apart come in pieces of at most this many characters.
 constexpr std::size_t kMaxLogoPiece = 2;
 
+// True when the primitive's text goes on the word the block ends with: letters of one word drawn
+// apart (a logo's letters, raised, lowered and kerned under each other) in pieces of a few
+// characters, in one size abutting, or letters in another size kerned back into their neighbour.
+// Whole words set touching in other fonts or colours, scripts set after a word and a word set
+// against the number before it (labels of a chart's axis) stay apart.
+bool logo_pieces(const TextAccumulator& acc, const model::Primitive& primitive,
+                 std::string_view text, const PieceEdges& edges) {
+  const std::optional<float> size = text_size(primitive);
+  if (!acc.font_size || !size)
+    return false;
+  const std::string_view before = last_word(acc.text);
+  if (model::utf8_char_count(before) > kMaxLogoPiece &&
+      model::utf8_char_count(first_word(text)) > kMaxLogoPiece) {
+    return false;
+  }
+  const std::optional<char32_t> first = first_char(text);
+  if (before.empty() || !first)
+    return false;
+  const char32_t last =
+      model::decode_char(before, model::previous_char_start(before, before.size())).code_point;
+  if (u_isdigit(static_cast<UChar32>(last)) != 0 && u_isalpha(static_cast<UChar32>(*first)) != 0)
+    return false;
+  // In running text a symbol set against a letter is a formula's, not a logo's.
+  if (acc.mode != TextMode::Heading && (u_isalnum(static_cast<UChar32>(last)) == 0 ||
+                                        u_isalnum(static_cast<UChar32>(*first)) == 0)) {
+    return false;
+  }
+  if (std::fabs(*acc.font_size - *size) < kSameWordSizePt)
+    return pieces_abut(acc.last_edges, edges);
+  // Letters of another size: a logo's, not a symbol set against a script.
+  return u_isalpha(static_cast<UChar32>(last)) != 0 &&
+         u_isalpha(static_cast<UChar32>(*first)) != 0 && pieces_kern_in(acc.last_edges, edges);
+}
+
 bool is_bold(const model::Primitive& primitive) {
   const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>();
   return text != nullptr && text->bold;
@@ -209,15 +243,8 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
     if (!acc.text.empty() && !text.empty())
       acc.text += '\n';
     acc.text += text;
-  } else if (mode == TextMode::Heading && acc.last_page == page() && acc.font_size &&
-             text_size(primitive) &&
-             std::fabs(*acc.font_size - *text_size(primitive)) < kSameWordSizePt &&
-             (model::utf8_char_count(last_word(acc.text)) <= kMaxLogoPiece ||
-              model::utf8_char_count(first_word(text)) <= kMaxLogoPiece) &&
-             pieces_abut(acc.last_edges, edges)) {
-    // Letters of one word of a title drawn apart in one size (a logo's letters, raised, lowered
-    // and kerned under each other) stay one word; whole words set touching in other fonts or
-    // colours stay apart.
+  } else if ((mode == TextMode::Heading || mode == TextMode::Paragraph) &&
+             acc.last_page == page() && logo_pieces(acc, primitive, text, edges)) {
     acc.text += text;
   } else {
     join_line(acc.text, text, on_next_line(acc.last_bbox, acc.last_page, primitive, page()));

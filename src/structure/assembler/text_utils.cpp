@@ -86,6 +86,9 @@ namespace {
 // character width (about 0.05 em) touch: the glyphs of one word, a word and its punctuation. A word
 // space is about half a mean character width.
 constexpr float kTouchingGap = 0.1f;
+// A letter kerned under its neighbour starts at least this share of a character past the
+// neighbour's left edge; a copy drawn over a letter to embolden it starts about at it.
+constexpr float kKernedStart = 0.2f;
 
 }  // namespace
 
@@ -98,6 +101,7 @@ PieceEdges piece_edges(const model::Primitive& primitive) {
   if (text == nullptr)
     return edges;
   std::size_t visible = 0;  // characters from the first visible one to the last
+  bool has_positions = false;
   if (text->char_positions && !text->char_positions->empty()) {
     const std::vector<model::CharPosition>& positions = *text->char_positions;
     std::size_t first = 0;
@@ -109,6 +113,8 @@ PieceEdges piece_edges(const model::Primitive& primitive) {
     if (first < end) {
       edges.ink_left = positions[first].bbox.x;
       edges.ink_right = positions[end - 1].bbox.x + positions[end - 1].bbox.width;
+      edges.last_char_left = positions[end - 1].bbox.x;
+      has_positions = true;
       edges.white_before = first > 0;
       edges.white_after = end < positions.size();
       visible = end - first;
@@ -125,6 +131,8 @@ PieceEdges piece_edges(const model::Primitive& primitive) {
   if (visible > 0)
     edges.char_width =
         std::max(edges.ink_right - edges.ink_left, 0.0f) / static_cast<float>(visible);
+  if (!has_positions)
+    edges.last_char_left = edges.ink_right - edges.char_width;
   return edges;
 }
 
@@ -150,7 +158,15 @@ bool pieces_abut(const PieceEdges& last, const PieceEdges& next) {
   return !last.white_after && !next.white_before && char_width > 0.0f &&
          next.ink_left > last.ink_left &&
          next.ink_left - last.ink_right <= kTouchingGap * char_width &&
+         next.ink_left - last.last_char_left >= kKernedStart * last.char_width &&
          next.ink_right > last.ink_right + 0.5f * char_width && on_same_line(last, next);
+}
+
+bool pieces_kern_in(const PieceEdges& last, const PieceEdges& next) {
+  return !last.white_after && !next.white_before && next.ink_left > last.ink_left &&
+         next.ink_left < last.ink_right && next.ink_right > last.ink_right &&
+         next.ink_left - last.last_char_left >= kKernedStart * last.char_width &&
+         on_same_line(last, next);
 }
 
 void append_element_piece(std::string& text, std::string_view more, const PieceEdges& last,

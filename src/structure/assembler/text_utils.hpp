@@ -34,12 +34,13 @@ void join_line(std::string& text, std::string_view more, bool new_line);
 // soft hyphen is dropped later).
 void append_element_text(std::string& text, std::string_view more);
 // Where a piece of text starts and ends on its line (page fractions): the box, the left and right
-// edges of its first and last visible characters, their mean width, and whether white space was
-// drawn before or after them.
+// edges of its first and last visible characters, the left edge of the last one, their mean width,
+// and whether white space was drawn before or after them.
 struct PieceEdges {
   model::BoundingBox box{};
   float ink_left = 0.0f;
   float ink_right = 0.0f;
+  float last_char_left = 0.0f;
   float char_width = 0.0f;
   bool white_before = false;
   bool white_after = false;
@@ -54,8 +55,12 @@ bool pieces_touch(const PieceEdges& last, const PieceEdges& next);
 // Whether `next` continues the word `last` ends on its line: no white space between, and it starts
 // inside `last`'s ink or at most a fraction of a character after it while reaching further right
 // by half a character (a letter kerned under its neighbour, as a logo's raised letter is), not
-// drawn over it.
+// drawn over it nor over its last letter.
 bool pieces_abut(const PieceEdges& last, const PieceEdges& next);
+// Whether `next` is kerned back into the ink `last` ends with and reaches past it on its line, no
+// white space between: a letter of another size set into its neighbour, as a script set after a
+// word never is.
+bool pieces_kern_in(const PieceEdges& last, const PieceEdges& next);
 // Appends a part of one element that follows the part before it (`last`) on the same page: with no
 // space when the two touch on one line (pieces of one word, a link and its punctuation), else as
 // append_element_text. `line_breaks` (code) keeps the pieces of one line on it, a space apart

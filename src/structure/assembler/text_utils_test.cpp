@@ -75,5 +75,31 @@ TEST(AssemblerTextUtils, AppendElementPiece) {
   }
 }
 
+TEST(AssemblerTextUtils, PiecesOfOneWordSetUnderEachOther) {
+  struct Case {
+    const char* name;
+    model::Primitive last;
+    model::Primitive next;
+    bool abut;
+    bool kern_in;
+  };
+  const Case kCases[] = {
+      {"a logo's letter kerned back under its neighbour", piece("L", 0.1f),
+       piece("AT", 0.107f, 0.5f, true), true, true},
+      {"a copy drawn over a letter to embolden it", piece("T", 0.1f, 0.5f, true),
+       piece("TE", 0.1005f, 0.5f, true), false, false},
+      {"a script set after its word", piece("Note", 0.1f), piece("1", 0.14f), true, false},
+      {"a piece drawn inside its neighbour", piece("Word", 0.1f), piece("o", 0.11f), false, false},
+      {"white space drawn between", piece("L ", 0.1f, 0.5f, true), piece("AT", 0.107f), false,
+       false},
+      {"a piece on the next line", piece("L", 0.1f), piece("AT", 0.107f, 0.53f), false, false},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(pieces_abut(piece_edges(c.last), piece_edges(c.next)), c.abut) << "for " << c.name;
+    EXPECT_EQ(pieces_kern_in(piece_edges(c.last), piece_edges(c.next)), c.kern_in)
+        << "for " << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kivo::structure::assembler
