@@ -7,7 +7,7 @@ from pathlib import Path
 import pytest
 
 import zirivar
-from conftest import open_text_fidelity as open_fixture, tree_texts
+from conftest import open_text_fidelity as open_fixture, tree_texts, walk_tree
 
 CORPUS = Path(__file__).resolve().parents[2] / ".." / "shared" / "corpus" / "pdf-realworld"
 
@@ -232,20 +232,9 @@ def test_contents_and_letter_spaced_titles_read_as_words(name, phrases):
 def tree_text_by_page(doc):
     """The decoded document tree's texts per 1-based page, one per line."""
     out = {}
-
-    def walk(node, page):
-        if isinstance(node, dict):
-            page = node.get("page", page)
-            for key, value in node.items():
-                if key == "text" and isinstance(value, str):
-                    out.setdefault(page + 1, []).append(value)
-                else:
-                    walk(value, page)
-        elif isinstance(node, list):
-            for value in node:
-                walk(value, page)
-
-    walk(doc.to_json()["elements"], 0)
+    for node, page in walk_tree(doc):
+        if isinstance(node.get("text"), str):
+            out.setdefault(page + 1, []).append(node["text"])
     return {page: "\n".join(texts) for page, texts in out.items()}
 
 
@@ -653,20 +642,9 @@ def test_tree_never_spreads_a_word_of_the_layout_text_into_letters():
 def tree_nodes_by_page(doc):
     """The decoded document tree's (type, text) per 1-based page, in order."""
     out = {}
-
-    def walk(node, page):
-        if isinstance(node, dict):
-            page = node.get("page", page)
-            if isinstance(node.get("text"), str):
-                out.setdefault(page + 1, []).append((node.get("type"), " ".join(node["text"].split())))
-            for key, value in node.items():
-                if key != "text":
-                    walk(value, page)
-        elif isinstance(node, list):
-            for value in node:
-                walk(value, page)
-
-    walk(doc.to_json()["elements"], 0)
+    for node, page in walk_tree(doc):
+        if isinstance(node.get("text"), str):
+            out.setdefault(page + 1, []).append((node.get("type"), " ".join(node["text"].split())))
     return out
 
 

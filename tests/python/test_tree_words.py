@@ -8,6 +8,7 @@ from pathlib import Path
 import pytest
 
 import zirivar
+from conftest import node_texts, walk_tree
 
 SHARED_CORPUS = Path(__file__).resolve().parents[2].parent / "shared" / "corpus"
 
@@ -162,21 +163,11 @@ def tree_nodes(doc):
     """The document tree's texts in reading order, as (1-based first page, texts, whether it may run over
     pages: a table or a paragraph): every node's text, and a table's cell texts together."""
     out = []
-
-    def walk(node, page):
-        if isinstance(node, dict):
-            page = node.get("page", page)
-            if isinstance(node.get("text"), str):
-                out.append((page + 1, [node["text"]], node.get("type") == "paragraph"))
-            if node.get("type") == "table":
-                rows = [node.get("headers") or []] + list(node.get("data") or [])
-                out.append((page + 1, [cell for row in rows for cell in row if isinstance(cell, str)], True))
-            walk(node.get("children", []), page)
-        elif isinstance(node, list):
-            for value in node:
-                walk(value, page)
-
-    walk(doc.to_json()["elements"], 0)
+    for node, page in walk_tree(doc):
+        if isinstance(node.get("text"), str):
+            out.append((page + 1, [node["text"]], node.get("type") == "paragraph"))
+        if node.get("type") == "table":
+            out.append((page + 1, node_texts(node), True))
     return out
 
 
