@@ -6,6 +6,7 @@
 
 #include "formats/html/blocks.hpp"
 #include "formats/html/render.hpp"
+#include "formats/html/runs.hpp"
 #include "formats/html/text_collect.hpp"
 #include "formats/html/walker.hpp"
 #include "formats/xml_utils.hpp"
@@ -26,7 +27,9 @@ void walk_list_frame(const Node& element, const RenderContext& context, WalkStat
                      std::vector<model::Primitive>& primitives,
                      std::vector<model::Warning>& warnings, bool ordered) {
   state.list_stack.push_back(ListFrame{ordered, next_list_depth(state)});
-  walk_children(element, context, state, primitives, warnings);
+  // Text set straight into the list, outside its items (invalid but common markup), is shown by
+  // browsers: it is kept as blocks of its own between the items.
+  walk_text_runs(element, context, state, primitives, warnings, true);
   state.list_stack.pop_back();
 }
 

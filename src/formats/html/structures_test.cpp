@@ -300,7 +300,9 @@ TEST(HtmlStructures, Forms) {
        {para("Contact"), para("Email"), {"x", {item(0, false)}}}},
       {"option outside a select", "<option>loose</option>", {{"loose", {item(0, false)}}}},
       {"textarea trimmed", "<textarea>\n\n  text  \n\n</textarea>", {para("text")}},
-      {"legend emits nothing of its own", "<fieldset><legend>L</legend></fieldset>", {}},
+      {"legend is a line of the form's text",
+       "<fieldset><legend>Leg</legend>Alpha</fieldset>",
+       {para("Leg Alpha")}},
       {"label wrapping an input", "<label>Name <input value='v'></label>", {para("Name")}},
   };
   for (const Case& c : cases) {
