@@ -29,7 +29,7 @@ TEST(HtmlRender, HidingAttributesAndDeclarations) {
       {"style='visibility:collapse'", true},
       {"style='content-visibility:hidden'", true},
       {"style='display:none; display:block'", true},  // a later display never un-hides
-      {"style='display:none !important'", true},  // a declaration marked important applies
+      {"style='display:none !important'", true},      // a declaration marked important applies
       {"style='display: none ! IMPORTANT'", true},
       {"style='visibility:hidden!important'", true},
       {"style='display:block !important'", false},
@@ -55,9 +55,11 @@ TEST(HtmlRender, ElementsNeverShown) {
       {"closed dialog", "<dialog><p>Sign in</p></dialog>", {"before"}},
       {"open dialog", "<dialog open><p>Sign in</p></dialog>", {"before", "Sign in"}},
       {"closed dialog in a div's text", "<div>x<dialog>Sign in</dialog>y</div>", {"before", "xy"}},
-      {"datalist options", "<input list=l><datalist id=l><option>Red<option>Blue</datalist>",
+      {"datalist options",
+       "<input list=l><datalist id=l><option>Red<option>Blue</datalist>",
        {"before"}},
-      {"datalist in a paragraph", "<p>pick<datalist><option>Red</datalist></p>",
+      {"datalist in a paragraph",
+       "<p>pick<datalist><option>Red</datalist></p>",
        {"before", "pick"}},
   };
   for (const Case& c : cases) {

@@ -206,9 +206,13 @@ TEST(HtmlStructures, RowSpansPushingCellsFarRightAreCut) {
     const char* text;
     SemanticHint place;
   } cases[] = {
-      {"r0c0", cell(0, 0, 10)},  {"r1c0", cell(1, 10, 10)}, {"r6c9", cell(6, 69, 10)},
+      {"r0c0", cell(0, 0, 10)},
+      {"r1c0", cell(1, 10, 10)},
+      {"r6c9", cell(6, 69, 10)},
       // Row 7 is covered up to column 70 > 64: the spans above end before it.
-      {"r7c0", cell(7, 0, 10)},  {"r8c0", cell(8, 10, 10)}, {"r9c9", cell(9, 29, 10)},
+      {"r7c0", cell(7, 0, 10)},
+      {"r8c0", cell(8, 10, 10)},
+      {"r9c9", cell(9, 29, 10)},
       // Narrow tables keep their spans: z stands beside x's span.
       {"z", cell(1, 1, 1, 1, 2)},
   };

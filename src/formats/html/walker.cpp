@@ -68,7 +68,9 @@ bool dispatch_by_tag(const Node& element, const RenderContext& context, WalkStat
       return true;
     case GUMBO_TAG_LI: walk_list_item(element, context, state, primitives, warnings); return true;
     case GUMBO_TAG_DL:
-    case GUMBO_TAG_DETAILS: walk_children(element, context, state, primitives, warnings); return true;
+    case GUMBO_TAG_DETAILS:
+      walk_children(element, context, state, primitives, warnings);
+      return true;
     case GUMBO_TAG_DT: emit_definition_term(element, context, state, primitives); break;
     case GUMBO_TAG_DD: emit_definition_detail(element, context, state, primitives); break;
     case GUMBO_TAG_TABLE:

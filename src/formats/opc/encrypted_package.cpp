@@ -41,7 +41,9 @@ bool is_encrypted_package(std::span<const std::byte> bytes) noexcept {
   if (bytes.size() < kHeaderSize + kEntrySize)
     return false;
   if (!std::equal(kCompoundFileSignature.begin(), kCompoundFileSignature.end(), bytes.begin(),
-                  [](unsigned char want, std::byte got) { return std::to_integer<unsigned char>(got) == want; }))
+                  [](unsigned char want, std::byte got) {
+                    return std::to_integer<unsigned char>(got) == want;
+                  }))
     return false;
   for (std::size_t at = kHeaderSize; at + kEntrySize <= bytes.size(); at += kEntrySize) {
     if (names_encrypted_package(bytes.subspan(at, kEntrySize)))

@@ -347,8 +347,8 @@ Desc describe(const Tokens& tokens) {
 struct Digits {
   std::string integer;
   std::string fraction;
-  std::string exponent;       // zero-padded exponent digits
-  std::string exponent_sign;  // "", "+" or "-"
+  std::string exponent;            // zero-padded exponent digits
+  std::string_view exponent_sign;  // "", "+" or "-"
 };
 
 void split_fixed(Digits& digits, double value, std::size_t decimals) {

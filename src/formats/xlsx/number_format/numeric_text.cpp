@@ -97,7 +97,7 @@ void round_shown(ShownDecimal& decimal, std::int64_t decimals) {
       --at;
     decimal.digits.resize(at);
     if (at == 0) {
-      decimal.digits = "1";
+      decimal.digits.assign(1, '1');  // not = "1": g++ 12 reports a false -Wrestrict there
       ++decimal.point;
     } else {
       ++decimal.digits[at - 1];
