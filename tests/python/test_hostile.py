@@ -171,6 +171,22 @@ def test_one_wide_cell_does_not_pad_every_row(tmp_path, name, source_chars):
     assert SANITIZED or result["peak_mib"] < 400
 
 
+def test_html_row_spans_pushing_cells_right_are_cut(tmp_path):
+    # 1,500 rows of 100 cells each spanning 256 rows push every row's cells right past the spans
+    # of the rows above: a grid 25,600 columns wide, 230 MB of padded text and 2 GB. The spans are
+    # cut where they push a row past twice the columns a row holds; every cell is kept.
+    started = time.monotonic()
+    result = run_queries(html_attack(tmp_path, "shifted_spans"))
+    assert SANITIZED or time.monotonic() - started < 20
+    for rendered in (result["text"], result["markdown"]):
+        assert rendered.count("x") == 150_000
+        assert len(rendered) < 5_000_000
+    assert ("[p0] TruncatedContent: HTML table row spans were cut at row 3: the rows above covered its"
+            " columns up to column 300, far past the columns any row holds; its cells and those below"
+            " are kept, placed as if the spans ended there") in result["warnings"]
+    assert SANITIZED or result["peak_mib"] < 600
+
+
 @pytest.mark.parametrize("name, last_cell", [
     # A format of 10,000 placeholders on 10,000 cells: each cell shows its General text.
     ("attack_long_number_format.xlsx", "10000"),
