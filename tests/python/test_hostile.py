@@ -1097,7 +1097,7 @@ def test_an_image_the_library_cannot_read_where_content_is_not_copied_costs_only
     assert "blockers=0" in after["report"] and "pages_with_content=1/1" in after["report"], after["report"]
 
 
-ORDER_CHILD = r"""
+WARNINGS_AFTER_CHILD = r"""
 import json, sys, zirivar
 out = {}
 for first in sys.argv[2:]:
@@ -1112,9 +1112,9 @@ def test_warnings_are_folded_alike_whatever_query_came_first():
     # 50 fonts of one name whose glyphs have no Unicode on each of 40 pages: warnings() alone told one
     # folded warning a page, but after text(), markdown() or text_by_page() all 2,000 of them.
     firsts = ["warnings", "text", "markdown", "text_by_page", "processability"]
-    done = subprocess.run([sys.executable, "-c", ORDER_CHILD, str(HOSTILE / "fonts_of_one_name_without_unicode.pdf"),
-                           *firsts], capture_output=True, text=True, timeout=600 if SANITIZED else 120,
-                          preexec_fn=limit_memory)
+    path = HOSTILE / "fonts_of_one_name_without_unicode.pdf"
+    done = subprocess.run([sys.executable, "-c", WARNINGS_AFTER_CHILD, str(path), *firsts], capture_output=True,
+                          text=True, timeout=600 if SANITIZED else 120, preexec_fn=limit_memory)
     assert done.returncode == 0, done.stderr[-2000:]
     after = json.loads(done.stdout)
     alone = after["warnings"]["warnings"]
@@ -1141,10 +1141,11 @@ def test_a_field_value_running_past_its_box_tells_the_cut():
 
 BLANK_CHILD = r"""
 import json, resource, sys, zirivar
+before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024
 doc = zirivar.Document.open(sys.argv[1])
 text = doc.text()
 print(json.dumps({"text": text, "warnings": doc.warnings(),
-                  "peak_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024}))
+                  "growth_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024 - before}))
 """
 
 
@@ -1167,7 +1168,7 @@ def test_forms_of_blank_content_read_again_are_not_kept(tmp_path):
     assert result["warnings"] == [
         "[p0] PartialExtraction: Page content read without what the library cannot read: %d inline image(s)"
         " wider or higher than 65536 pixels skipped; the rest of the page is read" % forms]
-    assert SANITIZED or result["peak_mib"] < 220, result["peak_mib"]
+    assert SANITIZED or result["growth_mib"] < 200, result["growth_mib"]
 
 
 def test_field_values_are_decoded_whole_and_characters_no_font_draws_are_told():

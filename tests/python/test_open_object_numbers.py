@@ -21,6 +21,7 @@ SANITIZED = bool(os.environ.get("KIVO_SANITIZED"))
 OPEN_CHILD = r"""
 import json, resource, sys, time, zirivar
 from concurrent.futures import ThreadPoolExecutor
+before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024
 data = open(sys.argv[1], "rb").read()
 threads = int(sys.argv[2])
 def open_and_read(_):
@@ -33,7 +34,8 @@ def open_and_read(_):
     return {"text": doc.text(), "warnings": doc.warnings(), "open_seconds": opened}
 with ThreadPoolExecutor(max_workers=threads) as pool:
     results = list(pool.map(open_and_read, range(threads)))
-print(json.dumps({"results": results, "peak_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024}))
+growth = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024 - before
+print(json.dumps({"results": results, "growth_mib": growth}))
 """
 
 
@@ -74,7 +76,7 @@ def test_an_object_header_split_by_a_comment_is_refused_before_the_table_is_buil
             "Unsupported format: Failed to open PDF: PDF numbers its objects up to 8388607 in a file of only"
             " %d bytes, past the 1048576 it may use; a table of that many objects is not built for it"
             % path.stat().st_size)
-    assert SANITIZED or result["peak_mib"] < 150, result["peak_mib"]
+    assert SANITIZED or result["growth_mib"] < 100, result["growth_mib"]
 
 
 def test_xref_keywords_packed_in_a_string_are_read_once(tmp_path):
@@ -96,4 +98,4 @@ def test_cross_reference_streams_nothing_points_to_are_not_inflated(tmp_path):
     [answer] = result["results"]
     assert answer["text"].strip() == "Readable"
     assert SANITIZED or answer["open_seconds"] < 1.0, answer["open_seconds"]
-    assert SANITIZED or result["peak_mib"] < 200, result["peak_mib"]
+    assert SANITIZED or result["growth_mib"] < 150, result["growth_mib"]
