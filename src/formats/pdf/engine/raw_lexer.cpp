@@ -1,20 +1,44 @@
 #include "formats/pdf/engine/raw_lexer.hpp"
 
+#include <array>
+
 namespace kivo::formats::pdf::engine {
 
+namespace {
+
+// The class of every byte: white space, a delimiter, or neither (a regular character).
+constexpr std::uint8_t kSpace = 1;
+constexpr std::uint8_t kDelimiter = 2;
+
+constexpr std::array<std::uint8_t, 256> byte_classes() {
+  std::array<std::uint8_t, 256> classes{};
+  for (const char ch : std::string_view(" \n\r\t\f\0", 6))
+    classes[static_cast<unsigned char>(ch)] = kSpace;
+  for (const char ch : std::string_view("()<>[]{}/%"))
+    classes[static_cast<unsigned char>(ch)] = kDelimiter;
+  return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = byte_classes();
+
+std::uint8_t class_of(char ch) {
+  return kByteClasses[static_cast<unsigned char>(ch)];
+}
+
+}  // namespace
+
 bool is_raw_space(char ch) {
-  return ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t' || ch == '\f' || ch == '\0';
+  return class_of(ch) == kSpace;
 }
 
 bool is_raw_delimiter(char ch) {
-  constexpr std::string_view kDelimiters = "()<>[]{}/%";
-  return kDelimiters.find(ch) != std::string_view::npos;
+  return class_of(ch) == kDelimiter;
 }
 
 namespace {
 
 bool ends_token(char ch) {
-  return is_raw_space(ch) || is_raw_delimiter(ch);
+  return class_of(ch) != 0;
 }
 
 RawKind keyword_kind(std::string_view word) {
@@ -170,7 +194,8 @@ bool RawLexer::parse_dictionary(std::vector<RawEntry>* entries) {
   // row so far (up to 2, the start of a reference).
   constexpr std::uint8_t kDict = 3;
   constexpr std::size_t kMaxDepth = std::size_t{1} << 16;
-  std::vector<std::uint8_t> open = {kDict};
+  std::vector<std::uint8_t>& open = open_;
+  open.assign(1, kDict);
   RawToken token;
   bool have_token = false;
   while (!open.empty()) {

@@ -75,6 +75,8 @@ class RawLexer {
 
   std::string_view text_;
   std::size_t at_;
+  // The containers open in parse_dictionary, kept for the next call.
+  std::vector<std::uint8_t> open_;
 };
 
 bool is_raw_space(char ch);
