@@ -119,6 +119,9 @@ struct FieldRedraw {
   // automatic size instead, and the first such size.
   std::size_t sizes_replaced = 0;
   float first_size_replaced = 0.0F;
+  // Characters of the values no font draws (RedrawnField::undrawn_chars), and their fields.
+  std::size_t undrawn_chars = 0;
+  std::size_t fields_with_undrawn_chars = 0;
 };
 
 struct CaptureState {

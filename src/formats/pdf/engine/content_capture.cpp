@@ -732,6 +732,14 @@ void note_field_losses(const FieldRedraw& fields, PageContent& out) {
                            std::to_string(kMaxDrawnPageValueBytes) + " a page; the longest value " +
                            std::to_string(fields.longest_cut_value) + " bytes)");
   }
+  if (fields.undrawn_chars > 0) {
+    out.warnings.push_back(
+        "Form field values with characters no field font draws: " +
+        std::to_string(fields.undrawn_chars) + " character(s) in " +
+        std::to_string(fields.fields_with_undrawn_chars) +
+        " field(s) drawn afresh (codes their encoding leaves undefined, read as U+FFFD, and "
+        "characters past U+FFFF), each drawn as a placeholder");
+  }
   if (fields.sizes_replaced > 0) {
     char size[32];
     std::snprintf(size, sizeof size, "%g", static_cast<double>(fields.first_size_replaced));
@@ -818,13 +826,11 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
   }
   try {
     if (state.content_streams_left_out > 0) {
-      out.warnings.push_back("Page content truncated: its /Contents lists " +
-                             std::to_string(kMaxPageContentStreams +
-                                            state.content_streams_left_out) +
-                             " content streams; the " +
-                             std::to_string(state.content_streams_left_out) +
-                             " past the first " + std::to_string(kMaxPageContentStreams) +
-                             " were not read");
+      out.warnings.push_back(
+          "Page content truncated: its /Contents lists " +
+          std::to_string(kMaxPageContentStreams + state.content_streams_left_out) +
+          " content streams; the " + std::to_string(state.content_streams_left_out) +
+          " past the first " + std::to_string(kMaxPageContentStreams) + " were not read");
     }
     note_field_losses(fields, out);
     if (!recaptured)

@@ -88,6 +88,9 @@ struct RedrawnField {
   // automatic size instead.
   bool size_replaced = false;
   float size_written = 0.0F;
+  // Characters of its value no font of a field draws: codes its encoding leaves undefined (read
+  // as U+FFFD) and characters past U+FFFF.
+  std::size_t undrawn_chars = 0;
 };
 
 // A Form XObject of the session's document copied without the elements of its content that the
