@@ -73,53 +73,76 @@ std::u32string folded_letters(std::u32string_view text) {
   return out;
 }
 
-// Whether the run covers one character that reads a letter or digit and its text, not too long
-// to be read, reads other letters.
-bool misreads_letter(std::span<const TextChar> chars, const ActualTextRun& run) {
-  if (run.char_count != 1 || run.first_char >= chars.size() ||
-      run.text.size() > kActualTextSlack + kActualTextPerChar)
-    return false;
+// How a run over one character reads against the glyphs beside it: its text (letters compared as
+// folded_letters gives them) names the glyph's own letter, the next glyph's, both or neither.
+struct ChainReading {
+  bool own = false;
+  bool next = false;
+};
+
+ChainReading read_in_chain(std::span<const TextChar> chars, const ActualTextRun& run) {
+  const std::u32string text = folded_letters(run.text);
   const char32_t own = chars[run.first_char].unicode;
-  return is_letter_or_digit(own) &&
-         folded_letters(run.text) != folded_letters(std::u32string_view(&own, 1));
+  ChainReading reading;
+  reading.own = text == folded_letters(std::u32string_view(&own, 1));
+  if (run.first_char + 1 < chars.size()) {
+    const char32_t next = chars[run.first_char + 1].unicode;
+    reading.next = text == folded_letters(std::u32string_view(&next, 1));
+  }
+  return reading;
 }
 
-// The runs whose texts are misplaced: texts an editor wrote one a glyph, each shifted by a glyph
-// (the next glyph's letter), where the glyphs' own mapping is right. Such runs follow one another
-// over one character each, and one of them at least reads a letter as another; every run of that
-// chain is then left out.
-std::vector<bool> misplaced_runs(std::span<const TextChar> chars,
-                                 std::span<const ActualTextRun> runs) {
-  std::vector<bool> misplaced(runs.size(), false);
-  std::size_t start = 0;
-  bool misread = false;
-  for (std::size_t idx = 0; idx <= runs.size(); ++idx) {
-    const bool continues = idx < runs.size() && idx > start && runs[idx].char_count == 1 &&
-                           runs[idx - 1].char_count == 1 &&
-                           runs[idx].first_char == runs[idx - 1].first_char + 1;
-    if (!continues) {
-      if (misread)
-        std::fill(misplaced.begin() + static_cast<std::ptrdiff_t>(start),
-                  misplaced.begin() + static_cast<std::ptrdiff_t>(idx), true);
-      start = idx;
-      misread = false;
-    }
-    if (idx < runs.size())
-      misread = misread || misreads_letter(chars, runs[idx]);
+// Whether the runs of a chain (one character each, one after another) carry texts shifted by a
+// glyph: every text that is not empty, over a glyph that is not white space, names the letter of
+// the glyph after it, and one of them at least is not the glyph's own letter. An editor that
+// wrote them so gives the last glyph of each word an empty text (the next glyph is a space) and
+// may leave whole words under empty texts; the glyphs' own mapping is right.
+bool is_shifted_chain(std::span<const TextChar> chars, std::span<const ActualTextRun> chain) {
+  std::size_t shifted = 0;
+  for (const ActualTextRun& run : chain) {
+    if (run.text.empty() || model::is_white_space(chars[run.first_char].unicode))
+      continue;
+    if (run.text.size() > kActualTextSlack + kActualTextPerChar)
+      return false;
+    const ChainReading reading = read_in_chain(chars, run);
+    if (!reading.next)
+      return false;
+    if (!reading.own)
+      ++shifted;
   }
-  return misplaced;
+  return shifted > 0;
+}
+
+// The runs that stand in a chain whose texts are shifted by a glyph (is_shifted_chain): those
+// glyphs read as their own mapping, the chain's empty texts included.
+std::vector<bool> shifted_runs(std::span<const TextChar> chars,
+                               std::span<const ActualTextRun> runs) {
+  std::vector<bool> shifted(runs.size(), false);
+  const auto one_char = [&](const ActualTextRun& run) {
+    return run.char_count == 1 && run.first_char < chars.size();
+  };
+  std::size_t start = 0;
+  for (std::size_t idx = 0; idx <= runs.size(); ++idx) {
+    const bool continues = idx < runs.size() && idx > start && one_char(runs[idx]) &&
+                           one_char(runs[idx - 1]) &&
+                           runs[idx].first_char == runs[idx - 1].first_char + 1;
+    if (continues)
+      continue;
+    const auto chain = std::span<const ActualTextRun>(runs).subspan(start, idx - start);
+    if (chain.size() >= 2 && one_char(chain.front()) && is_shifted_chain(chars, chain))
+      std::fill(shifted.begin() + static_cast<std::ptrdiff_t>(start),
+                shifted.begin() + static_cast<std::ptrdiff_t>(idx), true);
+    start = idx;
+  }
+  return shifted;
 }
 
 // Whether the run's text reads its characters no better than they read themselves: it holds
-// white space only where they do (see apply_actual_text); it is empty where they read a letter
-// or digit; or it holds more U+FFFD than they do (a producer that could not read its own glyphs
-// either writes U+FFFD for them).
+// white space only where they do (see apply_actual_text), or it holds more U+FFFD than they do
+// (a producer that could not read its own glyphs either writes U+FFFD for them).
 bool reads_no_better(std::span<const TextChar> covered, std::u32string_view text) {
   const auto is_space = [](const TextChar& ch) { return model::is_white_space(ch.unicode); };
   if (std::all_of(covered.begin(), covered.end(), is_space))
-    return true;
-  const auto reads_letter = [](const TextChar& ch) { return is_letter_or_digit(ch.unicode); };
-  if (text.empty() && std::any_of(covered.begin(), covered.end(), reads_letter))
     return true;
   const auto unread = std::count_if(covered.begin(), covered.end(),
                                     [](const TextChar& ch) { return ch.unicode == kUnread; });
@@ -229,7 +252,7 @@ std::u32string actual_text_chars(std::string_view utf8) {
 ActualTextApplied apply_actual_text(std::vector<TextChar>& chars,
                                     std::span<const ActualTextRun> runs) {
   ActualTextApplied applied;
-  const std::vector<bool> misplaced = misplaced_runs(chars, runs);
+  const std::vector<bool> shifted = shifted_runs(chars, runs);
   std::vector<TextChar> out;
   std::size_t copied = 0;  // characters before this index are in `out` or replaced
   for (const ActualTextRun& run : runs) {
@@ -247,7 +270,7 @@ ActualTextApplied apply_actual_text(std::vector<TextChar>& chars,
       }
       continue;
     }
-    if (misplaced[static_cast<std::size_t>(&run - runs.data())])
+    if (shifted[static_cast<std::size_t>(&run - runs.data())])
       continue;
     if (applied.replaced == 0)
       out.reserve(chars.size());
