@@ -44,6 +44,23 @@ const UNormalizer2* letter_decomposition() noexcept {
   return U_SUCCESS(status) ? nfd : nullptr;
 }
 
+// Letters that fonts draw alike and map apart: the Persian and Urdu forms of Arabic letters
+// (Farsi yeh, alef maksura, heh doachashmee, heh goal, keheh) read as the Arabic letter.
+char32_t alike_letter(char32_t ch) noexcept {
+  switch (ch) {
+    case 0x06CC:
+    case 0x0649:
+      return 0x064A;
+    case 0x06BE:
+    case 0x06C1:
+      return 0x0647;
+    case 0x06A9:
+      return 0x0643;
+    default:
+      return ch;
+  }
+}
+
 // The letters and digits of `text`, each in its compatibility decomposition without marks and
 // case-folded: a presentation form reads as its letter, a ligature as its letters, "É" as "e".
 std::u32string folded_letters(std::u32string_view text) {
@@ -59,58 +76,72 @@ std::u32string folded_letters(std::u32string_view text) {
     }
     if (length < 0 || U_FAILURE(status)) {  // no decomposition: the character itself
       if (is_letter_or_digit(ch))
-        out.push_back(
-            static_cast<char32_t>(u_foldCase(static_cast<UChar32>(ch), U_FOLD_CASE_DEFAULT)));
+        out.push_back(alike_letter(
+            static_cast<char32_t>(u_foldCase(static_cast<UChar32>(ch), U_FOLD_CASE_DEFAULT))));
       continue;
     }
     for (int32_t at = 0; at < length;) {
       UChar32 part = 0;
       U16_NEXT(parts.data(), at, length, part);
       if (is_letter_or_digit(static_cast<char32_t>(part)))
-        out.push_back(static_cast<char32_t>(u_foldCase(part, U_FOLD_CASE_DEFAULT)));
+        out.push_back(alike_letter(static_cast<char32_t>(u_foldCase(part, U_FOLD_CASE_DEFAULT))));
     }
   }
   return out;
 }
 
-// How a run over one character reads against the glyphs beside it: its text (letters compared as
-// folded_letters gives them) names the glyph's own letter, the next glyph's, both or neither.
-struct ChainReading {
-  bool own = false;
-  bool next = false;
-};
+// Glyphs ahead of its own whose letters a misplaced text may name: the producer's texts drift by
+// a glyph more on each line.
+constexpr std::size_t kMaxShift = 3;
 
-ChainReading read_in_chain(std::span<const TextChar> chars, const ActualTextRun& run) {
-  const std::u32string text = folded_letters(run.text);
-  const char32_t own = chars[run.first_char].unicode;
-  ChainReading reading;
-  reading.own = text == folded_letters(std::u32string_view(&own, 1));
-  if (run.first_char + 1 < chars.size()) {
-    const char32_t next = chars[run.first_char + 1].unicode;
-    reading.next = text == folded_letters(std::u32string_view(&next, 1));
-  }
-  return reading;
+// Whether `text` (letters as folded_letters gives them) names the letters of a drawn character:
+// the one holds the other, as a text of one letter stands over a ligature of two.
+bool names_letters(const std::u32string& text, char32_t drawn) {
+  const std::u32string letters = folded_letters(std::u32string_view(&drawn, 1));
+  if (letters.empty())
+    return false;
+  return text.find(letters) != std::u32string::npos || letters.find(text) != std::u32string::npos;
 }
 
-// Whether the runs of a chain (one character each, one after another) carry texts shifted by a
-// glyph: every text that is not empty, over a glyph that is not white space, names the letter of
-// the glyph after it, and one of them at least is not the glyph's own letter. An editor that
-// wrote them so gives the last glyph of each word an empty text (the next glyph is a space) and
-// may leave whole words under empty texts; the glyphs' own mapping is right.
+// How the runs of a chain read against their glyphs: texts naming the glyph's own letters only,
+// the letters of a glyph a little ahead only, or neither.
+struct ChainTally {
+  std::size_t own = 0;
+  std::size_t ahead = 0;
+  std::size_t neither = 0;
+};
+
+void tally_run(std::span<const TextChar> chars, const ActualTextRun& run, ChainTally& tally) {
+  const std::u32string text = folded_letters(run.text);
+  if (text.empty() || model::is_white_space(chars[run.first_char].unicode))
+    return;  // an empty text, or one of punctuation only, names no letter
+  const bool own = names_letters(text, chars[run.first_char].unicode);
+  bool ahead = false;
+  for (std::size_t step = 1; step <= kMaxShift && run.first_char + step < chars.size() && !ahead;
+       ++step)
+    ahead = names_letters(text, chars[run.first_char + step].unicode);
+  if (own && !ahead)
+    ++tally.own;
+  else if (ahead && !own)
+    ++tally.ahead;
+  else if (!own && !ahead)
+    ++tally.neither;
+}
+
+// Whether the runs of a chain (one character each, one after another) carry texts shifted along
+// it: texts that name the letters of a glyph a little ahead of their own (the next one, or a few
+// more where the producer's count drifts line by line) are more than twice those that name their
+// own glyph's, and no fewer than those that name neither. An editor that wrote them so gives the
+// last glyphs of each word an empty text and may leave whole words under empty texts; the glyphs'
+// own mapping is right.
 bool is_shifted_chain(std::span<const TextChar> chars, std::span<const ActualTextRun> chain) {
-  std::size_t shifted = 0;
+  ChainTally tally;
   for (const ActualTextRun& run : chain) {
-    if (run.text.empty() || model::is_white_space(chars[run.first_char].unicode))
-      continue;
     if (run.text.size() > kActualTextSlack + kActualTextPerChar)
       return false;
-    const ChainReading reading = read_in_chain(chars, run);
-    if (!reading.next)
-      return false;
-    if (!reading.own)
-      ++shifted;
+    tally_run(chars, run, tally);
   }
-  return shifted > 0;
+  return tally.ahead >= 2 && tally.ahead > 2 * tally.own && tally.ahead >= tally.neither;
 }
 
 // The runs that stand in a chain whose texts are shifted by a glyph (is_shifted_chain): those
