@@ -67,6 +67,24 @@ def test_arabic_letters_under_editor_texts_read_whole():
     doc = zirivar.Document.open(str(path))
     page = unicodedata.normalize("NFKC", doc.pages()[5].text())
     tree = unicodedata.normalize("NFKC", " ".join(tree_texts(doc)))
-    for word in ("حفظ", "مجرد", "أكثر", "دراسة"):
+    # Words with shifted texts on the first line and later ones (the shift drifts line by line), and words whose every
+    # glyph is under an empty text inside those chains.
+    for word in ("حفظ", "مجرد", "أكثر", "دراسة", "القسم", "والتفاعلات", "وإدارة", "لترابط", "أعمق"):
         assert word in page.split(), (word, page)
         assert word in tree.split(), (word, tree)
+
+
+def test_zapf_dingbats_chart_reads_its_symbols():
+    path = REALWORLD / "standard_fonts.pdf"
+    if not path.exists():
+        pytest.skip("corpus file standard_fonts.pdf not present")
+    doc = zirivar.Document.open(str(path))
+    page = doc.pages()[13].text()
+    assert "FONT: zapfdingbats" in page
+    words = page.split()
+    for symbol in "✁✂✃✄☎✆✓✔★●■▲▼◆❨❵♣♠①⑩❶➔→↔➾":
+        assert symbol in words, (symbol, page)
+    # The chart's last line, "The quick brown fox..." set in the font.
+    assert "✴❈❅ ❑◆❉❃❋ ❂❒❏◗■" in " ".join(words), page
+    for letter in ("!", "#", "A", "a", "Ê"):
+        assert letter not in words, (letter, page)
