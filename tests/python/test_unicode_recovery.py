@@ -88,3 +88,14 @@ def test_zapf_dingbats_chart_reads_its_symbols():
     assert "✴❈❅ ❑◆❉❃❋ ❂❒❏◗■" in " ".join(words), page
     for letter in ("!", "#", "A", "a", "Ê"):
         assert letter not in words, (letter, page)
+
+
+def test_embedded_dingbats_marks_read_as_drawn():
+    # A subset of the Dingbats font, embedded with its own glyph names, marks a table's column with crosses and
+    # check marks.
+    path = SHARED_CORPUS / "pdf-regress" / "unstructured" / "multi-column.pdf"
+    if not path.exists():
+        pytest.skip("corpus file multi-column.pdf not present")
+    page = squeeze(zirivar.Document.open(str(path)).pages()[5].text())
+    for row in ("Random 7 \u2717 47.0 64.3 77.8", "Gold 7 \u2713 51.1 69.1 80.8", "31+64 \u2713 64.5 76.4 84.0"):
+        assert row in page, (row, page)

@@ -167,37 +167,31 @@ bool is_code_point_name(std::string_view name) {
 struct SimpleFontNames {
   std::array<const char*, kSimpleFontCodes> differences{};
   bool dingbats = false;
-  FT_Face face = nullptr;  // the embedded program, when it names its glyphs
+  FT_Face face = nullptr;  // an embedded ZapfDingbats program, when it names its glyphs
 };
 
-GlyphNameChars program_name_chars(fz_context* ctx, const pdf_font_desc* font,
-                                  const SimpleFontNames& names, std::size_t code,
-                                  std::array<char, 64>& name) {
+// The embedded program's name of the glyph a code shows, into `name`; false when it has none.
+bool program_name_of(fz_context* ctx, const pdf_font_desc* font, const SimpleFontNames& names,
+                     std::size_t code, std::array<char, 64>& name) {
   if (names.face == nullptr || font->cid_to_gid == nullptr || code >= font->cid_to_gid_len)
-    return {};
+    return false;
   const unsigned gid = font->cid_to_gid[code];
   if (gid == 0)
-    return {};
+    return false;
   fz_lock(ctx, FZ_LOCK_FREETYPE);
   const FT_Error error = FT_Get_Glyph_Name(names.face, gid, name.data(), name.size() - 1);
   fz_unlock(ctx, FZ_LOCK_FREETYPE);
-  return error == 0 ? glyph_name_chars(name.data()) : GlyphNameChars{};
+  return error == 0 && name[0] != '\0';
 }
 
 GlyphNameChars code_chars(fz_context* ctx, const pdf_font_desc* font,
                           const SimpleFontNames& names, std::size_t code) {
   std::array<char, 64> program_name{};
   const char* name = names.differences[code];
-  if (name == nullptr && names.face != nullptr) {
-    // A name from the program's own encoding: the library reads it, but for a character past
-    // the first plane.
-    GlyphNameChars chars = program_name_chars(ctx, font, names, code, program_name);
-    if (program_name[0] != '\0')
-      name = program_name.data();
-    if (name != nullptr && !names.dingbats)
-      return chars.count == 1 && chars.chars[0] > 0xFFFF ? chars : GlyphNameChars{};
-  }
   if (names.dingbats) {
+    // An embedded program's own encoding names its glyphs; else the font's built-in one.
+    if (name == nullptr && program_name_of(ctx, font, names, code, program_name))
+      name = program_name.data();
     const char32_t ch = name != nullptr ? dingbats_name_unicode(name)
                                         : dingbats_code_unicode(static_cast<unsigned>(code));
     if (ch != 0) {
@@ -222,7 +216,7 @@ SimpleFontNames read_simple_font_names(fz_context* ctx, const pdf_font_desc* fon
   names.differences = difference_names(ctx, pdf_dict_get(ctx, encoding, PDF_NAME(Differences)));
   names.dingbats =
       is_dingbats_font(pdf_to_name(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(BaseFont))));
-  if (font->is_embedded != 0) {
+  if (names.dingbats && font->is_embedded != 0) {
     auto* face = static_cast<FT_Face>(fz_font_ft_face(ctx, font->font));
     if (face != nullptr && FT_HAS_GLYPH_NAMES(face))
       names.face = face;
