@@ -154,16 +154,15 @@ bool maps_control(const pdf_cmap* cmap) {
 bool is_code_point_name(std::string_view name) {
   name = name.substr(0, name.find('.'));
   const auto all_hex = [](std::string_view digits) {
-    return std::all_of(digits.begin(), digits.end(), [](char c) { return model::hex_digit(c) >= 0; });
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return model::hex_digit(c) >= 0; });
   };
   if (name.size() == 7 && name.substr(0, 3) == "uni")
     return all_hex(name.substr(3));
   return name.size() >= 5 && name.size() <= 7 && name[0] == 'u' && all_hex(name.substr(1));
 }
 
-// What a simple font without /ToUnicode shows for a code, where the library's own reading falls
-// short: a name of several characters ("f_i", "uni00660069"), of the "uXXXX" form, or of the
-// ZapfDingbats font (its glyph names and built-in encoding); count 0 to keep the library's.
+// What a simple font's encoding names, read once.
 struct SimpleFontNames {
   std::array<const char*, kSimpleFontCodes> differences{};
   bool dingbats = false;
@@ -184,6 +183,9 @@ bool program_name_of(fz_context* ctx, const pdf_font_desc* font, const SimpleFon
   return error == 0 && name[0] != '\0';
 }
 
+// What a simple font without /ToUnicode shows for a code, where the library's own reading falls
+// short: a name of several characters ("f_i", "uni00660069"), of the "uXXXX" form, or of the
+// ZapfDingbats font (its glyph names and built-in encoding); count 0 to keep the library's.
 GlyphNameChars code_chars(fz_context* ctx, const pdf_font_desc* font,
                           const SimpleFontNames& names, std::size_t code) {
   std::array<char, 64> program_name{};
