@@ -274,6 +274,16 @@ DRAWN_TEXT_CASES = [
      ["Gradient filled title", "Outlined with a pattern", "Hatched and clipping", "Gradient after a clip"]),
     ("glyph_names.pdf", ["financial baffle", "The first line", "Plain closing line"], ["\ufffd"],
      ["financial baffle", "The first line"]),
+    # ZapfDingbats codes and glyph names read as the symbols drawn, never as the letters of the same codes.
+    ("dingbat_symbols.pdf", ["Chart \u2701\u2702\u2703 \u25cf \u2713 \u2460 \u2192 end", "Bullet item",
+                             "Named \u2714\u25cf\u261e marks"], ["!", "#", "ABC", "\ufffd"],
+     ["\u2701\u2702\u2703", "\u2714\u25cf\u261e"]),
+    # A /ToUnicode map that gives capitals control characters: they read as the font's encoding has them.
+    ("control_unicode_map.pdf", ["Visible lower words UPPER CASE WORDS end"], ["lower words end", "\ufffd"],
+     ["UPPER CASE WORDS"]),
+    # Glyph names of code points past the first plane read whole, not cut to their last four digits.
+    ("code_point_glyph_names.pdf", ["Smile \U0001f600 \U0001d400 snow \u2603\u2603"], ["\uf600", "\ud400"],
+     ["\U0001f600", "\U0001d400 snow"]),
     ("word_pieces.pdf", ["ESTIMATED COSTS", "The boldface and unbolded parts", "See draft_docs/report.pdf here",
                          "Total (net) of the year"], ["E STIMATED", "un bold", "draft _"],
      ["ESTIMATED COSTS", "unbolded", "draft_docs"]),

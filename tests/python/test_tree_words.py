@@ -38,7 +38,6 @@ KNOWN_DIFFERENCES = {
     "TAMReview.pdf": 'CFF fonts with "gNNN" glyph names and no ToUnicode: most characters read "�" in both roads',
     "issue3323.pdf": 'kerned glyph boxes that overlap: tree "THAN N", text() "T HAN N" for the one word "THANN"',
     "issue9655_reduced.pdf": 'a Type 3 font at size 0.2: text() "P o r p e rty", the tree reads other pieces',
-    "standard_fonts.pdf": 'ZapfDingbats glyphs read as ASCII in both roads, placed apart differently',
     "electoral_roll.pdf": 'drawn space glyphs that overlap their neighbours: text() "JaneDoe", tree "Jane Doe"',
     "us-020.pdf": 'a page header draws two words at one place: text() interleaves their letters, the tree reads other pieces',
     "us-021.pdf": 'a page header draws two words at one place: text() interleaves their letters, the tree reads other pieces',

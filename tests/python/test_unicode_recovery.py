@@ -67,6 +67,35 @@ def test_arabic_letters_under_editor_texts_read_whole():
     doc = zirivar.Document.open(str(path))
     page = unicodedata.normalize("NFKC", doc.pages()[5].text())
     tree = unicodedata.normalize("NFKC", " ".join(tree_texts(doc)))
-    for word in ("حفظ", "مجرد", "أكثر", "دراسة"):
+    # Words with shifted texts on the first line and later ones (the shift drifts line by line), and words whose every
+    # glyph is under an empty text inside those chains.
+    for word in ("حفظ", "مجرد", "أكثر", "دراسة", "القسم", "والتفاعلات", "وإدارة", "لترابط", "أعمق"):
         assert word in page.split(), (word, page)
         assert word in tree.split(), (word, tree)
+
+
+def test_zapf_dingbats_chart_reads_its_symbols():
+    path = REALWORLD / "standard_fonts.pdf"
+    if not path.exists():
+        pytest.skip("corpus file standard_fonts.pdf not present")
+    doc = zirivar.Document.open(str(path))
+    page = doc.pages()[13].text()
+    assert "FONT: zapfdingbats" in page
+    words = page.split()
+    for symbol in "✁✂✃✄☎✆✓✔★●■▲▼◆❨❵♣♠①⑩❶➔→↔➾":
+        assert symbol in words, (symbol, page)
+    # The chart's last line, "The quick brown fox..." set in the font.
+    assert "✴❈❅ ❑◆❉❃❋ ❂❒❏◗■" in " ".join(words), page
+    for letter in ("!", "#", "A", "a", "Ê"):
+        assert letter not in words, (letter, page)
+
+
+def test_embedded_dingbats_marks_read_as_drawn():
+    # A subset of the Dingbats font, embedded with its own glyph names, marks a table's column with crosses and
+    # check marks.
+    path = SHARED_CORPUS / "pdf-regress" / "unstructured" / "multi-column.pdf"
+    if not path.exists():
+        pytest.skip("corpus file multi-column.pdf not present")
+    page = squeeze(zirivar.Document.open(str(path)).pages()[5].text())
+    for row in ("Random 7 \u2717 47.0 64.3 77.8", "Gold 7 \u2713 51.1 69.1 80.8", "31+64 \u2713 64.5 76.4 84.0"):
+        assert row in page, (row, page)

@@ -360,13 +360,16 @@ DINGBATS = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "din
 
 
 def test_entries_led_by_a_symbol_font_bullet_keep_their_hanging_lines():
-    # Each entry starts at its bullet (a smaller glyph of a dingbat font) and holds its wrapped
-    # lines, which hang under its text: no node starts with a wrapped line's words.
+    # Each entry starts at its bullet (a smaller glyph of a dingbat font, read as the square it
+    # draws) and holds its wrapped lines, which hang under its text: no node starts with a wrapped
+    # line's words. The entries are the items of a list.
     elements = zirivar.Document.open(str(DINGBATS)).to_json()["elements"]
-    texts = [element.get("text", "") for element in elements]
-    assert texts[0] == "Taking the samples"
-    entries = texts[1:]
-    assert [text.split()[1] for text in entries] == ["Each", "The", "the", "The"]
+    assert elements[0].get("text") == "Taking the samples"
+    items = [item for element in elements[1:] for item in element.get("children", [element])]
+    assert [item["type"] for item in items] == ["list_item"] * 4
+    entries = [item["text"] for item in items]
+    assert [text.split()[:2] for text in entries] == [["\u25a0", "Each"], ["\u25a0", "The"], ["\u25a0", "the"],
+                                                      ["\u25a0", "The"]]
     assert entries[0].endswith("on the boards (by hand)")
     assert entries[1].endswith("in the wind of the crossing")
     assert entries[2].endswith("in the first book")

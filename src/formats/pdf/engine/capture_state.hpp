@@ -424,9 +424,13 @@ void recover_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) n
 void tell_unread_chars(CaptureState& state, PageContent& out) noexcept;
 
 // Gives a simple font without a /ToUnicode map the characters of the glyph names in its encoding
-// that stand for several ("f_i", "f_f_l", "uni00660069"): the library keeps only the first
-// component's. Once done, the font holds a map (empty when no such name is used), so the
-// encoding is read once per font.
+// that stand for several ("f_i", "f_f_l", "uni00660069"), of which the library keeps only the
+// first component's, and of names of the "uXXXX[XX]" form, of which it keeps only 16 bits; and a
+// ZapfDingbats font the symbols of its own encoding and glyph names (a1 … a206), which the
+// library reads as other characters. Once done, the font holds a map (empty when no such name is
+// used), so the encoding is read once per font. A simple font whose /ToUnicode map gives some
+// codes a control character other than a tab or a line break reads those codes as its encoding's
+// glyph names give them, else as U+FFFD (a control character is no character the page shows).
 void add_glyph_name_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) noexcept;
 
 // Fills state.code_widths for a font set by Tf, whose dictionary is font_dict (empty when its
