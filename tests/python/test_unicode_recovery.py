@@ -85,11 +85,12 @@ def test_guessed_glyph_order_is_told(fixtures):
 
 
 # The fixture of tests/fixtures/make_font_program_fixtures.py: a damaged /ToUnicode over CIDs that are Unicode values
-# (line 1; line 3 adds a CID the program's cmap does not map), and a font shown with a zero byte before each letter.
-FONT_PROGRAM_LINES = ["Allgäu Käferhofen 10", "DEFG", "Allg\ufffdufer"]
+# (line 1; line 3 adds a CID the program's cmap does not map), a font shown with a zero byte before each letter, and
+# an OpenType program of CFF outlines named "gNNN" whose own cmap tells its letters and whose blank glyph is a space.
+FONT_PROGRAM_LINES = ["Allgäu Käferhofen 10", "DEFG", "Allg\ufffdufer", "Overview of"]
 
 
-def test_characters_of_an_unreadable_map_come_from_the_program(fixtures):
+def test_characters_come_from_what_the_font_program_holds(fixtures):
     doc = open_fixture(fixtures, "font_program_maps.pdf")
     for page in doc.pages():
         assert [squeeze(line) for line in page.text().split("\n") if line.strip()] == FONT_PROGRAM_LINES

@@ -417,9 +417,10 @@ inline constexpr char kRecoveredUnicodeName[] = "kivo-unicode-recovered";
 // order of trust: the glyph name its encoding's /Differences gives the code; the embedded font
 // program's Unicode cmap, then its own name of the glyph; for a non-symbolic simple font, the
 // meaning of a code its /Differences leave alone in the standard encoding it names (else the
-// standard one); a blank glyph of an embedded program at code 32, a space. A composite font is
-// looked at only when it has no map to Unicode at all; one that is TrueType, not embedded and
-// shown by glyph index (/CIDToGIDMap Identity, no /ToUnicode) reads its first 258 glyphs by the
+// standard one); a blank glyph of an embedded program at code 32, or one of its own glyphs that
+// draws nothing at a code of some width, a space. A composite font is looked at only when it has
+// no map to Unicode at all, or one that maps nothing (unreadable); one that is TrueType, not
+// embedded and shown by glyph index (/CIDToGIDMap Identity, no /ToUnicode) reads its first 258 glyphs by the
 // standard Macintosh order of TrueType glyphs. Nothing is guessed from a code alone for a
 // symbolic simple font. Done once per font: afterwards its map is marked kRecoveredUnicodeName.
 // A program's cmap is read once for all the fonts that share it (state.program_unicode), up to a

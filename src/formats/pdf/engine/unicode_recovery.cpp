@@ -9,12 +9,14 @@
 #include <iterator>
 #include <map>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "formats/pdf/engine/capture_state.hpp"
+#include "formats/pdf/engine/sfnt_cmap.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
 namespace {
@@ -92,6 +94,29 @@ bool maps_nothing(const pdf_cmap* cmap) {
          (cmap->rlen == 0 && cmap->xlen == 0 && cmap->mlen == 0 && cmap->usecmap == nullptr);
 }
 
+// Whether the font's /ToUnicode stream reads to its end (an empty map then is one the file gave as
+// empty, not one that could not be read).
+bool holds_whole_map(fz_context* ctx, pdf_obj* font_dict) noexcept {
+  pdf_obj* stream = nullptr;
+  fz_var(stream);
+  fz_try(ctx) {
+    stream = pdf_dict_get(ctx, font_dict, PDF_NAME(ToUnicode));
+  }
+  fz_catch(ctx) {
+    return false;
+  }
+  fz_buffer* buffer = load_stream_bytes(ctx, stream);
+  if (buffer == nullptr)
+    return false;
+  unsigned char* data = nullptr;
+  const std::size_t size = fz_buffer_storage(ctx, buffer, &data);
+  const bool whole =
+      std::string_view(reinterpret_cast<const char*>(data), size).find("endcmap") !=
+      std::string_view::npos;
+  fz_drop_buffer(ctx, buffer);
+  return whole;
+}
+
 // May throw (MuPDF).
 void read_facts(fz_context* ctx, const pdf_font_desc* font, pdf_obj* font_dict, FontFacts& facts) {
   pdf_obj* subtype = pdf_dict_get(ctx, font_dict, PDF_NAME(Subtype));
@@ -159,9 +184,39 @@ GlyphNameChars one_char(int ch) {
 // mapping more (one range of the whole code space onto one glyph) is read that far.
 constexpr std::size_t kMaxCmapChars = std::size_t{1} << 18;
 
-// The glyphs an embedded program's Unicode cmap maps, each to the lowest of its characters. Only
-// plain locals live across the lock; may throw (allocation) outside it.
-ProgramUnicode read_unicode_cmap(fz_context* ctx, FT_Face face) {
+bool is_readable_char(char32_t ch) {
+  return is_readable(ch);
+}
+
+// The glyphs the Unicode cmap of an OpenType program maps whose engine face lacks it (the library
+// hands the engine only the CFF outlines of such a program), read from the program's bytes.
+std::vector<ProgramUnicode::Entry> cmap_of_bytes(fz_context* ctx, pdf_obj* stream,
+                                                 std::size_t glyphs) {
+  fz_buffer* buffer = stream != nullptr ? load_stream_bytes(ctx, stream) : nullptr;
+  if (buffer == nullptr)
+    return {};
+  unsigned char* data = nullptr;
+  const std::size_t size = fz_buffer_storage(ctx, buffer, &data);
+  std::vector<SfntGlyphChar> read;
+  try {
+    read = sfnt_unicode_glyphs(std::span<const unsigned char>(data, size), glyphs, kMaxCmapChars,
+                               is_readable_char);
+  } catch (...) {
+    fz_drop_buffer(ctx, buffer);
+    throw;
+  }
+  fz_drop_buffer(ctx, buffer);
+  std::vector<ProgramUnicode::Entry> out;
+  out.reserve(read.size());
+  for (const SfntGlyphChar& entry : read)
+    out.push_back({entry.gid, entry.ch});
+  return out;
+}
+
+// The glyphs an embedded program's Unicode cmap maps, each to the lowest of its characters; the
+// program's stream is read when the engine's face has no Unicode cmap. Only plain locals live
+// across the lock; may throw (allocation) outside it.
+ProgramUnicode read_unicode_cmap(fz_context* ctx, FT_Face face, pdf_obj* stream) {
   ProgramUnicode out;
   const auto glyphs = static_cast<std::size_t>(std::max<FT_Long>(face->num_glyphs, 0));
   std::vector<bool> seen(glyphs, false);
@@ -198,6 +253,8 @@ ProgramUnicode read_unicode_cmap(fz_context* ctx, FT_Face face) {
   fz_unlock(ctx, FZ_LOCK_FREETYPE);
   if (failed)
     throw std::bad_alloc();
+  if (unicode == nullptr)
+    found = cmap_of_bytes(ctx, stream, glyphs);
   std::sort(found.begin(), found.end(),
             [](const ProgramUnicode::Entry& a, const ProgramUnicode::Entry& b) {
               return a.gid < b.gid;
@@ -207,8 +264,8 @@ ProgramUnicode read_unicode_cmap(fz_context* ctx, FT_Face face) {
   return out;
 }
 
-// The object number of the embedded program's stream (0 when not known). May throw (MuPDF).
-int program_number(fz_context* ctx, pdf_obj* font_dict) {
+// The embedded program's stream (nullptr when there is none). May throw (MuPDF).
+pdf_obj* program_stream(fz_context* ctx, pdf_obj* font_dict) {
   pdf_obj* descriptor = pdf_dict_get(ctx, font_dict, PDF_NAME(FontDescriptor));
   if (descriptor == nullptr) {
     pdf_obj* descendant =
@@ -216,33 +273,36 @@ int program_number(fz_context* ctx, pdf_obj* font_dict) {
     descriptor = pdf_dict_get(ctx, descendant, PDF_NAME(FontDescriptor));
   }
   for (pdf_obj* key : {PDF_NAME(FontFile2), PDF_NAME(FontFile3), PDF_NAME(FontFile)}) {
-    pdf_obj* file = pdf_dict_get(ctx, descriptor, key);
-    if (file != nullptr)
-      return pdf_is_indirect(ctx, file) ? pdf_to_num(ctx, file) : 0;
+    if (pdf_obj* file = pdf_dict_get(ctx, descriptor, key); file != nullptr)
+      return file;
   }
-  return 0;
+  return nullptr;
 }
 
-int program_number_safely(fz_context* ctx, pdf_obj* font_dict) noexcept {
-  int number = 0;
-  fz_var(number);
+pdf_obj* program_stream_safely(fz_context* ctx, pdf_obj* font_dict) noexcept {
+  pdf_obj* stream = nullptr;
+  fz_var(stream);
   fz_try(ctx) {
-    number = program_number(ctx, font_dict);
+    stream = program_stream(ctx, font_dict);
   }
   fz_catch(ctx) {
-    number = 0;
+    stream = nullptr;
   }
-  return number;
+  return stream;
 }
 
 // The embedded font program, looked at under the library's FreeType lock.
 class Program {
  public:
-  // `programs`: the cmaps read so far, by the object number of their program (`number`, 0 when
-  // not known); nullptr to keep this one's here.
-  Program(fz_context* ctx, FT_Face face, std::unordered_map<int, ProgramUnicode>* programs,
-          int number)
-      : ctx_(ctx), face_(face), programs_(number > 0 ? programs : nullptr), number_(number) {}
+  // `stream`: the program's stream; `programs`: the cmaps read so far, by the object number of
+  // their program's stream; nullptr to keep this one's here.
+  Program(fz_context* ctx, FT_Face face, pdf_obj* stream,
+          std::unordered_map<int, ProgramUnicode>* programs)
+      : ctx_(ctx),
+        face_(face),
+        stream_(stream),
+        number_(pdf_is_indirect(ctx, stream) ? pdf_to_num(ctx, stream) : 0),
+        programs_(number_ > 0 ? programs : nullptr) {}
 
   bool present() const { return face_ != nullptr; }
 
@@ -299,10 +359,10 @@ class Program {
     if (programs_ != nullptr) {
       auto found = programs_->find(number_);
       if (found == programs_->end())
-        found = programs_->emplace(number_, read_unicode_cmap(ctx_, face_)).first;
+        found = programs_->emplace(number_, read_unicode_cmap(ctx_, face_, stream_)).first;
       held_ = &found->second;
     } else {
-      own_ = read_unicode_cmap(ctx_, face_);
+      own_ = read_unicode_cmap(ctx_, face_, stream_);
       held_ = &own_;
     }
     return *held_;
@@ -310,8 +370,9 @@ class Program {
 
   fz_context* ctx_;
   FT_Face face_;
-  std::unordered_map<int, ProgramUnicode>* programs_;
+  pdf_obj* stream_;
   int number_;
+  std::unordered_map<int, ProgramUnicode>* programs_;
   ProgramUnicode own_;
   const ProgramUnicode* held_ = nullptr;
 };
@@ -339,7 +400,11 @@ GlyphNameChars read_code(fz_context* ctx, pdf_font_desc* font, const FontFacts& 
     if (GlyphNameChars named = glyph_name_chars(facts.standard[key]); named.count > 0)
       return named;
   }
-  if (!facts.composite && key == kSpace && gid >= 0 && program.is_blank(static_cast<unsigned>(gid)))
+  // A glyph that draws nothing where the page advances is a space: at code 32 whatever the glyph,
+  // else one of the program's own glyphs (not the .notdef glyph of codes it lacks) with a width.
+  const bool spacing =
+      key == kSpace || (gid > 0 && pdf_lookup_hmtx(ctx, font, static_cast<int>(key)).w > 0);
+  if (!facts.composite && spacing && gid >= 0 && program.is_blank(static_cast<unsigned>(gid)))
     return one_char(kSpace);
   return {};
 }
@@ -420,8 +485,10 @@ void recover_unicode(fz_context* ctx, CaptureState& state, pdf_font_desc* font,
     return;
   try {
     state.font_readings.emplace(
-        font->font, CaptureState::FontReading{facts.glyph_indices_of_absent_font,
-                                              facts.has_to_unicode && maps_nothing(own_map(font))});
+        font->font,
+        CaptureState::FontReading{facts.glyph_indices_of_absent_font,
+                                  facts.has_to_unicode && maps_nothing(own_map(font)) &&
+                                      !holds_whole_map(ctx, font_dict)});
   } catch (...) {
     state.failed = true;
     return;
@@ -432,7 +499,8 @@ void recover_unicode(fz_context* ctx, CaptureState& state, pdf_font_desc* font,
   try {
     const bool embedded = font->is_embedded != 0;
     Program program(ctx, embedded ? static_cast<FT_Face>(fz_font_ft_face(ctx, font->font)) : nullptr,
-                    state.program_unicode, embedded ? program_number_safely(ctx, font_dict) : 0);
+                    embedded ? program_stream_safely(ctx, font_dict) : nullptr,
+                    state.program_unicode);
     const unsigned keys = key_count(font, facts, program);
     const auto look_at = [&](unsigned key) {
       if (first_unicode(font, static_cast<int>(key)) != 0xFFFD)
