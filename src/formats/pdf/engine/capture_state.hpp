@@ -176,7 +176,9 @@ struct CaptureState {
   std::unordered_map<int, FontCodeWidths>* document_code_widths = nullptr;
   std::deque<FontCodeWidths> page_code_widths;  // those of fonts without an object number
   // The session's Unicode cmaps of font programs (see Session::program_unicode).
-  std::unordered_map<int, ProgramUnicode>* program_unicode = nullptr;
+  ProgramCmaps* program_unicode = nullptr;
+  // The session's count of declared widths listed one CID at a time (see Session).
+  std::size_t* declared_cids_listed = nullptr;
   // What the fonts set so far tell of their characters where the file gives no Unicode
   // (recover_unicode), by font.
   struct FontReading {

@@ -140,8 +140,10 @@ std::vector<CodeAdvance> advances_by_code(fz_context* ctx, pdf_font_desc* font,
 }
 
 // CIDs looked at one by one for one composite font's widths at most: every CID a font can have,
-// once. A /W whose ranges overlap past this keeps the library's widths by glyph.
+// once; and for all the fonts of a document, kept for its life. A /W whose ranges overlap past
+// this, or a font past the document's total, keeps the library's widths by glyph.
 constexpr std::size_t kMaxDeclaredCids = std::size_t{1} << 16;
+constexpr std::size_t kMaxDocumentDeclaredCids = std::size_t{1} << 22;
 
 // The widths a composite font of horizontal writing declares for its CIDs (/W, /DW). The library's
 // own table of widths by glyph reads the /W ranges as character codes, which they are not unless
@@ -149,7 +151,9 @@ constexpr std::size_t kMaxDeclaredCids = std::size_t{1} << 16;
 // out with. CIDs drawn as the glyph of their own number keep the file's ranges, looked up by the
 // glyph; those drawn through a CID-to-glyph table are listed by the glyph each draws and its first
 // Unicode value.
-void declared_widths(fz_context* ctx, pdf_font_desc* font, FontCodeWidths& out) {
+// `listed`: the CIDs listed so far for the document (nullptr: not counted).
+void declared_widths(fz_context* ctx, pdf_font_desc* font, FontCodeWidths& out,
+                     std::size_t* listed) {
   // CIDs from this one on draw the glyph of their own number.
   int from = 0;
   if (font->to_ttf_cmap != nullptr)
@@ -165,7 +169,8 @@ void declared_widths(fz_context* ctx, pdf_font_desc* font, FontCodeWidths& out) 
     if (high < low)
       continue;
     looked += static_cast<std::size_t>(high - low + 1);
-    if (looked > kMaxDeclaredCids) {
+    if (looked > kMaxDeclaredCids ||
+        (listed != nullptr && *listed + looked > kMaxDocumentDeclaredCids)) {
       widths.clear();
       return;
     }
@@ -189,6 +194,8 @@ void declared_widths(fz_context* ctx, pdf_font_desc* font, FontCodeWidths& out) 
   }
   widths.resize(kept);
   widths.shrink_to_fit();
+  if (listed != nullptr)
+    *listed += looked;
   out.declared_ranges = apart_ranges(
       std::span<const pdf_hmtx>(font->hmtx, static_cast<std::size_t>(std::max(font->hmtx_len, 0))),
       from);
@@ -199,11 +206,12 @@ void declared_widths(fz_context* ctx, pdf_font_desc* font, FontCodeWidths& out) 
 
 // The font's advances by code: empty unless some glyph is shown by codes of different widths, or
 // some code is mapped to an empty text. A composite font's declared widths instead.
-FontCodeWidths widths_by_code(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) {
+FontCodeWidths widths_by_code(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict,
+                              std::size_t* listed) {
   FontCodeWidths out;
   if (pdf_name_eq(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(Subtype)), PDF_NAME(Type0)) != 0) {
     if (font->wmode == 0)
-      declared_widths(ctx, font, out);
+      declared_widths(ctx, font, out, listed);
     return out;
   }
   // A simple font shows one-byte codes through a 256-entry code-to-glyph table; composite fonts
@@ -300,9 +308,11 @@ const FontCodeWidths* record_code_widths(fz_context* ctx, CaptureState& state, p
       auto found = state.document_code_widths->find(number);
       if (found == state.document_code_widths->end())
         found =
-            state.document_code_widths->emplace(number, widths_by_code(ctx, font, font_dict)).first;
+            state.document_code_widths
+                ->emplace(number, widths_by_code(ctx, font, font_dict, state.declared_cids_listed))
+                .first;
       widths = &found->second;
-    } else if (FontCodeWidths own = widths_by_code(ctx, font, font_dict);
+    } else if (FontCodeWidths own = widths_by_code(ctx, font, font_dict, nullptr);
                !own.empty() || own.declared) {
       state.page_code_widths.push_back(std::move(own));
       widths = &state.page_code_widths.back();
@@ -356,8 +366,7 @@ std::vector<CidRangeWidth> apart_ranges(std::span<const pdf_hmtx> ranges, int fr
     edges.push_back({low, true, width});
     edges.push_back({high + 1, false, width});
   }
-  std::sort(edges.begin(), edges.end(),
-            [](const Edge& a, const Edge& b) { return a.at < b.at; });
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
   std::multiset<float> open;
   std::vector<CidRangeWidth> out;
   for (std::size_t idx = 0; idx < edges.size();) {

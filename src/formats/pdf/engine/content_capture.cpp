@@ -757,6 +757,7 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
   state.out = &out;
   state.document_code_widths = &session.code_widths;
   state.program_unicode = &session.program_unicode;
+  state.declared_cids_listed = &session.declared_cids_listed;
   state.visible = visible;
   const int owner_num = resources_owner && resources_owner->num <= 0x7FFFFFFFU
                             ? static_cast<int>(resources_owner->num)

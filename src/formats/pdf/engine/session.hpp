@@ -81,6 +81,15 @@ struct ProgramUnicode {
   bool cut = false;  // the cmap maps more characters than are looked at; the first ones are read
 };
 
+// The Unicode cmaps of the embedded font programs read so far, by the object number of the
+// program's stream, and their entries all told: past kMaxEntries, a program's cmap is read for
+// the font showing it and not kept.
+struct ProgramCmaps {
+  static constexpr std::size_t kMaxEntries = std::size_t{1} << 22;
+  std::unordered_map<int, ProgramUnicode> by_program;
+  std::size_t entries = 0;
+};
+
 // The advance a composite font's declared widths give a glyph shown with a first Unicode value:
 // that of its glyph and Unicode value, else of its glyph, else the default width
 // (code_widths.cpp).
@@ -136,9 +145,11 @@ struct Session {
   // to empty texts (the library gives those U+FFFD), by font object number; empty for a font that
   // needs none. Filled by page captures, kept for the document.
   std::unordered_map<int, FontCodeWidths> code_widths;
-  // The Unicode cmaps of the embedded font programs read so far, by the object number of the
-  // program's stream.
-  std::unordered_map<int, ProgramUnicode> program_unicode;
+  // Declared widths of composite fonts listed one CID at a time (those drawn through a CID-to-glyph
+  // table) in code_widths, all fonts told.
+  std::size_t declared_cids_listed = 0;
+  // The Unicode cmaps of the embedded font programs read so far.
+  ProgramCmaps program_unicode;
   // The form fields drawn afresh so far, by the object number of their widget.
   std::unordered_map<int, RedrawnField> redrawn_fields;
   // The forms looked at for elements the library cannot read, by object number.

@@ -164,14 +164,16 @@ std::vector<SfntGlyphChar> sfnt_unicode_glyphs(std::span<const unsigned char> pr
     const auto offset = bytes.u32(record + 4);
     if (!platform || !encoding || !offset)
       break;
-    const bool unicode =
-        *platform == 0 || (*platform == 3 && (*encoding == 1 || *encoding == 10));
+    const bool unicode = *platform == 0 || (*platform == 3 && (*encoding == 1 || *encoding == 10));
     const std::size_t at = static_cast<std::size_t>(*cmap) + *offset;
     const auto format = bytes.u16(at);
     if (!unicode || !format)
       continue;
-    const int rank = *format == 12 ? 0 : *format == 4 ? 1 : *format == 13 ? 2 : *format == 6 ? 3
-                                                                                             : kNone;
+    const int rank = *format == 12   ? 0
+                     : *format == 4  ? 1
+                     : *format == 13 ? 2
+                     : *format == 6  ? 3
+                                     : kNone;
     if (rank < best_rank) {
       best_rank = rank;
       best_at = at;

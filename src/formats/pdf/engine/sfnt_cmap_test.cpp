@@ -123,8 +123,8 @@ TEST(PdfEngineSfntCmap, GlyphsReadTheLowestCharacterOfTheBestSubtable) {
       {"format 4 segments, two characters on one glyph",
        program({{3, 1, format4({{'A', 'C', 5}, {'a', 'a', 5}})}}), 10, "5=65 6=66 7=67 "},
       {"format 12 over format 4",
-       program({{3, 1, format4({{'A', 'A', 1}})}, {3, 10, groups(12, {{0x1D400, 0x1D401, 2}})}}), 10,
-       "2=119808 3=119809 "},
+       program({{3, 1, format4({{'A', 'A', 1}})}, {3, 10, groups(12, {{0x1D400, 0x1D401, 2}})}}),
+       10, "2=119808 3=119809 "},
       {"format 13: one glyph for the whole code space, by its first character",
        program({{3, 10, groups(13, {{0x20, 0x10FFFF, 1}})}}), 4, "1=32 "},
       {"glyphs past the program's count left out", program({{0, 3, format4({{'A', 'Z', 8}})}}), 10,
@@ -142,9 +142,10 @@ TEST(PdfEngineSfntCmap, TheWalkStopsAtTheBudgetAndTheBytesEnd) {
   // Cut anywhere, the program reads at most what its whole bytes give.
   const Bytes whole = program({{3, 1, format4({{'A', 'C', 5}})}});
   for (std::size_t size = 0; size < whole.size(); ++size) {
-    const std::string cut = read(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)), 10);
-    EXPECT_TRUE(cut.empty() || std::string("5=65 6=66 7=67 ").starts_with(cut)) << size << ": "
-                                                                                   << cut;
+    const std::string cut =
+        read(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)), 10);
+    EXPECT_TRUE(cut.empty() || std::string("5=65 6=66 7=67 ").starts_with(cut))
+        << size << ": " << cut;
   }
 }
 

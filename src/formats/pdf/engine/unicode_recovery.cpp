@@ -110,9 +110,8 @@ bool holds_whole_map(fz_context* ctx, pdf_obj* font_dict) noexcept {
     return false;
   unsigned char* data = nullptr;
   const std::size_t size = fz_buffer_storage(ctx, buffer, &data);
-  const bool whole =
-      std::string_view(reinterpret_cast<const char*>(data), size).find("endcmap") !=
-      std::string_view::npos;
+  const bool whole = std::string_view(reinterpret_cast<const char*>(data), size).find("endcmap") !=
+                     std::string_view::npos;
   fz_drop_buffer(ctx, buffer);
   return whole;
 }
@@ -255,10 +254,9 @@ ProgramUnicode read_unicode_cmap(fz_context* ctx, FT_Face face, pdf_obj* stream)
     throw std::bad_alloc();
   if (unicode == nullptr)
     found = cmap_of_bytes(ctx, stream, glyphs);
-  std::sort(found.begin(), found.end(),
-            [](const ProgramUnicode::Entry& a, const ProgramUnicode::Entry& b) {
-              return a.gid < b.gid;
-            });
+  std::sort(
+      found.begin(), found.end(),
+      [](const ProgramUnicode::Entry& a, const ProgramUnicode::Entry& b) { return a.gid < b.gid; });
   found.shrink_to_fit();
   out.by_glyph = std::move(found);
   return out;
@@ -294,10 +292,9 @@ pdf_obj* program_stream_safely(fz_context* ctx, pdf_obj* font_dict) noexcept {
 // The embedded font program, looked at under the library's FreeType lock.
 class Program {
  public:
-  // `stream`: the program's stream; `programs`: the cmaps read so far, by the object number of
-  // their program's stream; nullptr to keep this one's here.
-  Program(fz_context* ctx, FT_Face face, pdf_obj* stream,
-          std::unordered_map<int, ProgramUnicode>* programs)
+  // `stream`: the program's stream; `programs`: the cmaps read so far, where this one is kept
+  // (nullptr: kept here).
+  Program(fz_context* ctx, FT_Face face, pdf_obj* stream, ProgramCmaps* programs)
       : ctx_(ctx),
         face_(face),
         stream_(stream),
@@ -357,13 +354,18 @@ class Program {
     if (held_ != nullptr)
       return *held_;
     if (programs_ != nullptr) {
-      auto found = programs_->find(number_);
-      if (found == programs_->end())
-        found = programs_->emplace(number_, read_unicode_cmap(ctx_, face_, stream_)).first;
-      held_ = &found->second;
-    } else {
-      own_ = read_unicode_cmap(ctx_, face_, stream_);
-      held_ = &own_;
+      if (const auto found = programs_->by_program.find(number_);
+          found != programs_->by_program.end()) {
+        held_ = &found->second;
+        return *held_;
+      }
+    }
+    own_ = read_unicode_cmap(ctx_, face_, stream_);
+    held_ = &own_;
+    if (programs_ != nullptr &&
+        programs_->entries + own_.by_glyph.size() <= ProgramCmaps::kMaxEntries) {
+      programs_->entries += own_.by_glyph.size();
+      held_ = &programs_->by_program.emplace(number_, std::move(own_)).first->second;
     }
     return *held_;
   }
@@ -372,7 +374,7 @@ class Program {
   FT_Face face_;
   pdf_obj* stream_;
   int number_;
-  std::unordered_map<int, ProgramUnicode>* programs_;
+  ProgramCmaps* programs_;
   ProgramUnicode own_;
   const ProgramUnicode* held_ = nullptr;
 };
@@ -410,9 +412,10 @@ GlyphNameChars read_code(fz_context* ctx, pdf_font_desc* font, const FontFacts& 
 }
 
 // The codes to look at: a simple font's 256; a composite font's CIDs up to its glyph count or its
-// CID-to-glyph map, when embedded and without any map to Unicode, or with one that maps nothing (a font with one leaves out
-// mostly CIDs it never shows, and walking tens of thousands of them for every such font would cost
-// more than the page), and the standard Macintosh order's when shown by glyph index.
+// CID-to-glyph map, when embedded and without any map to Unicode or with one that maps nothing (a
+// font with a map leaves out mostly CIDs it never shows, and walking tens of thousands of them for
+// every such font would cost more than the page), and the standard Macintosh order's when shown by
+// glyph index.
 unsigned key_count(const pdf_font_desc* font, const FontFacts& facts, const Program& program) {
   if (!facts.composite)
     return kSimpleCodes;
@@ -485,10 +488,9 @@ void recover_unicode(fz_context* ctx, CaptureState& state, pdf_font_desc* font,
     return;
   try {
     state.font_readings.emplace(
-        font->font,
-        CaptureState::FontReading{facts.glyph_indices_of_absent_font,
-                                  facts.has_to_unicode && maps_nothing(own_map(font)) &&
-                                      !holds_whole_map(ctx, font_dict)});
+        font->font, CaptureState::FontReading{facts.glyph_indices_of_absent_font,
+                                              facts.has_to_unicode && maps_nothing(own_map(font)) &&
+                                                  !holds_whole_map(ctx, font_dict)});
   } catch (...) {
     state.failed = true;
     return;
@@ -498,9 +500,9 @@ void recover_unicode(fz_context* ctx, CaptureState& state, pdf_font_desc* font,
   std::vector<Recovered> recovered;
   try {
     const bool embedded = font->is_embedded != 0;
-    Program program(ctx, embedded ? static_cast<FT_Face>(fz_font_ft_face(ctx, font->font)) : nullptr,
-                    embedded ? program_stream_safely(ctx, font_dict) : nullptr,
-                    state.program_unicode);
+    Program program(
+        ctx, embedded ? static_cast<FT_Face>(fz_font_ft_face(ctx, font->font)) : nullptr,
+        embedded ? program_stream_safely(ctx, font_dict) : nullptr, state.program_unicode);
     const unsigned keys = key_count(font, facts, program);
     const auto look_at = [&](unsigned key) {
       if (first_unicode(font, static_cast<int>(key)) != 0xFFFD)
