@@ -252,7 +252,8 @@ ProgramUnicode read_unicode_cmap(fz_context* ctx, FT_Face face, pdf_obj* stream)
   fz_unlock(ctx, FZ_LOCK_FREETYPE);
   if (failed)
     throw std::bad_alloc();
-  if (unicode == nullptr)
+  // A CID-keyed program's glyphs are its CIDs to the engine, not the glyphs the bytes' cmap names.
+  if (unicode == nullptr && !FT_IS_CID_KEYED(face))
     found = cmap_of_bytes(ctx, stream, glyphs);
   std::sort(
       found.begin(), found.end(),
