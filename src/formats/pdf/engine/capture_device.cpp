@@ -437,19 +437,6 @@ const FontCodeWidths* declared_widths_of(CaptureState& state, const fz_text_span
   return found != state.code_widths.end() && found->second->declared ? found->second : nullptr;
 }
 
-// A glyph's advance in a composite font by the widths it declares: those of its glyph and first
-// Unicode value, else of its glyph (its text was given otherwise), else the default width.
-float declared_advance(const FontCodeWidths& widths, const fz_text_item& item) noexcept {
-  if (const CodeWidth* by = find_code_width(widths.declared_by_glyph, item.gid, item.ucs))
-    return by->width;
-  const CodeWidth probe{static_cast<std::uint64_t>(item.gid) << 32};
-  const auto found =
-      std::lower_bound(widths.declared_by_glyph.begin(), widths.declared_by_glyph.end(), probe);
-  if (found != widths.declared_by_glyph.end() && (found->key >> 32) == probe.key >> 32)
-    return found->width;
-  return widths.declared_default;
-}
-
 // `shown`: the codes of the span's glyphs (codes_of), advanced past them; nullptr when unknown.
 void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span, fz_matrix ctm,
                   GlyphFrame frame, const ShownCode*& shown) {
@@ -469,7 +456,7 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
            span->items[idx + extra + 1].ucs >= 0)
       ++extra;
     float advance = declared != nullptr && item.gid >= 0
-                        ? declared_advance(*declared, item)
+                        ? declared_width(*declared, item.gid, item.ucs)
                         : glyph_advance(ctx, span->font, item.gid, span->wmode);
     if (const std::optional<ByCode> by =
             by_code != nullptr ? advance_by_code(*by_code, code, item) : std::nullopt) {

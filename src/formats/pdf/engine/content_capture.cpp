@@ -190,7 +190,7 @@ void wrap_tf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_de
   if (!state.failed)
     add_glyph_name_unicode(ctx, font, font_dict);
   if (!state.failed)
-    recover_unicode(ctx, font, font_dict);
+    recover_unicode(ctx, state, font, font_dict);
   if (!state.failed)
     record_vertical_shifts(ctx, state, font);
   if (!state.failed) {
@@ -764,6 +764,8 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
   state.options = options;
   state.out = &out;
   state.document_code_widths = &session.code_widths;
+  state.program_unicode = &session.program_unicode;
+  state.declared_cids_listed = &session.declared_cids_listed;
   state.visible = visible;
   const int owner_num = resources_owner && resources_owner->num <= 0x7FFFFFFFU
                             ? static_cast<int>(resources_owner->num)

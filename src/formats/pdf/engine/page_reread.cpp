@@ -78,6 +78,8 @@ bool recapture_from(const Recapture& how, std::span<const std::byte> content, bo
     state.options = how.options;
     state.out = &again;
     state.document_code_widths = &how.session.code_widths;
+    state.program_unicode = &how.session.program_unicode;
+    state.declared_cids_listed = &how.session.declared_cids_listed;
     state.visible = how.visible;
     state.redrawn = how.redrawn;
     state.repair_forms = repair_forms;
