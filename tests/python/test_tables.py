@@ -782,3 +782,17 @@ def test_columns_of_vertical_writing_are_no_table():
         assert positions == sorted(positions), (tier, words)
     assert sorted(words) == sorted(doc.text().split())
     assert sorted(words) == sorted(sum(VERTICAL_VERSE, []) * len(doc.pages()))
+
+
+# Vertical writing in boxes a grid of rules closes: heads over their entries, each box one column
+# of writing, the boxes read from the right.
+RULED_VERTICAL = (["第一項", "第二項", "第三項"],
+                  ["歩行者は進行できる", "道路の横断を始めない", "横断をやめて引き返す"])
+
+
+def test_vertical_writing_in_ruled_boxes_is_a_table_read_in_its_direction():
+    doc = open_fixture("ruled_vertical_boxes.pdf")
+    tables = doc.tables()
+    assert tables, doc.page(1).text()
+    # Read in its writing direction, each head starts the row of its entry.
+    assert rows_of(tables[0])[:3] == [list(pair) for pair in zip(*RULED_VERTICAL)]
