@@ -350,6 +350,15 @@ def cells_by_position(table):
 #   the table, the start of the element just after it)
 #   top_between: the table's top lies between these fractions of the page's height
 #   table_counts: {page: table_count()}
+# A ruled table whose empty cells (None) each hold a small shaded square.
+MARKED_ROWS = [["Measure", "Age 4", "Kindergarten", "Grade 1"],
+               ["Letter Naming", "0.25", None, None],
+               ["Spelling", "0.15", None, "0.09"],
+               ["Vocabulary", None, "0.12", None],
+               ["Counting", "0.31", None, None],
+               ["Reading", None, "0.08", "0.11"],
+               ["Math Skills", "0.22", None, None]]
+
 ONE_TABLE_CASES = [
     ("ruled_4x4.pdf", dict(
         shape=(4, 4), pages=(1, 1, False), single_cells=True,
@@ -528,6 +537,12 @@ ONE_TABLE_CASES = [
              (2, ["Total", "44.8", "31.4", "27.2", "$9,600", "$36,900", "$41,700"]),
              (7, ["Highest level of study reached after graduation by 2003"]),
              (8, ["Master's degree", "37.9", "34.3", "24.3", "9,500", "22,600", "29,000"])])),
+    # Marks standing in the cells of a fully ruled grid are what those cells hold, not a drawn
+    # figure's: every row stays in the table.
+    ("ruled_marks_table.pdf", dict(
+        shape=(7, 4), outside=["A shaded square"],
+        placed={text: (r, col, 1, 1) for r, row in enumerate(MARKED_ROWS)
+                for col, text in enumerate(row) if text})),
     # The labels of a plot's slanted axes, evenly stepping numbers along each, under the table
     # are no table: they stay text after it.
     ("slanted_axes_beside_table.pdf", dict(

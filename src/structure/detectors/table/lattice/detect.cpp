@@ -164,7 +164,7 @@ bool rejected(const cells::Table& table, std::span<const cells::TextAssignment> 
     return true;
   // A drawn figure's labels and the lines of a code listing line up like cells whatever rules
   // close them.
-  if (figures::inside_drawn_figure(table, assignments, primitives) ||
+  if (figures::inside_drawn_figure(table, assignments, primitives, every_cell_ruled) ||
       figures::code_listing(assignments, primitives)) {
     return true;
   }
