@@ -460,42 +460,46 @@ HeaderTiers header_tiers(std::span<const TextLine> header, std::span<const edges
   return out;
 }
 
-// The table of one frame segment (rules ascending, at least two), as hints.
-std::vector<DetectedHint> segment_hints(const TableSettings& settings,
-                                        std::span<const Placed> texts,
-                                        std::span<const edges::Edge> horizontal, const Frame& frame,
-                                        std::span<const model::Primitive> primitives,
-                                        float height) {
-  const std::vector<float>& rules = frame.rules;
-  const float width = frame.end - frame.start;
+// A segment's lines: the header between its first two rules (when it has three or more) and the
+// body below. Rules under group labels may part a taller header of heads into rows of a few lines
+// each; a title or running text over the table is none, and its lines join the body.
+struct SegmentLines {
   std::vector<TextLine> header;
   std::vector<TextLine> body;
-  if (rules.size() >= 3) {
-    header = lines_between(texts, frame, rules[0], rules[1], height);
-    body = lines_between(texts, frame, rules[1], rules.back(), height);
-    // Rules under group labels may part a taller header of heads into rows of a few lines each;
-    // a title or running text over the table is none.
-    const HeaderTiers parted = header_tiers(header, horizontal, height);
-    const bool heads = std::all_of(header.begin(), header.end(), [&](const TextLine& line) {
-      return std::all_of(line.texts.begin(), line.texts.end(), [&](const Placed& text) {
-        return text.x1 - text.x0 <= kTitleWidth * (frame.end - frame.start);
-      });
-    });
-    if (header.size() > kMaxHeaderLines &&
-        (!parted.ruled || !heads ||
-         std::any_of(parted.lines.begin(), parted.lines.end(),
-                     [](std::size_t count) { return count > kMaxHeaderLines; }))) {
-      body = lines_between(texts, frame, rules[0], rules.back(), height);
-      header.clear();
-    }
-  } else {
-    body = lines_between(texts, frame, rules[0], rules.back(), height);
+};
+
+SegmentLines segment_lines(std::span<const Placed> texts, std::span<const edges::Edge> horizontal,
+                           const Frame& frame, float height) {
+  const std::vector<float>& rules = frame.rules;
+  SegmentLines out;
+  if (rules.size() < 3) {
+    out.body = lines_between(texts, frame, rules[0], rules.back(), height);
+    return out;
   }
-  if (body.size() < settings.min_rows)
-    return {};
-  const std::vector<float> separators = column_separators(body, width, height);
-  if (separators.size() + 1 < settings.min_columns)
-    return {};
+  out.header = lines_between(texts, frame, rules[0], rules[1], height);
+  out.body = lines_between(texts, frame, rules[1], rules.back(), height);
+  const HeaderTiers parted = header_tiers(out.header, horizontal, height);
+  const bool heads = std::all_of(out.header.begin(), out.header.end(), [&](const TextLine& line) {
+    return std::all_of(line.texts.begin(), line.texts.end(), [&](const Placed& text) {
+      return text.x1 - text.x0 <= kTitleWidth * (frame.end - frame.start);
+    });
+  });
+  if (out.header.size() > kMaxHeaderLines &&
+      (!parted.ruled || !heads ||
+       std::any_of(parted.lines.begin(), parted.lines.end(),
+                   [](std::size_t count) { return count > kMaxHeaderLines; }))) {
+    out.body = lines_between(texts, frame, rules[0], rules.back(), height);
+    out.header.clear();
+  }
+  return out;
+}
+
+// The header over a frame of two rules only: the lines above its top rule that belong to it, set
+// at the body's pitch and size.
+std::vector<TextLine> header_over_two_rules(std::span<const Placed> texts,
+                                            std::span<const edges::Edge> horizontal,
+                                            const Frame& frame, std::span<const TextLine> body,
+                                            float height) {
   std::vector<float> pitches;
   std::vector<float> sizes;
   for (std::size_t idx = 0; idx < body.size(); ++idx) {
@@ -506,14 +510,15 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
     for (const Placed& text : body[idx].texts)
       sizes.push_back(text.size);
   }
-  if (header.empty() && rules.size() == 2) {
-    const float pitch = pitches.empty() ? 1.5f * height : median(pitches);
-    header = header_above(texts, horizontal, frame, pitch, median(sizes), height);
-  }
+  const float pitch = pitches.empty() ? 1.5f * height : median(pitches);
+  return header_above(texts, horizontal, frame, pitch, median(sizes), height);
+}
 
-  float left = body.front().texts.front().x0;
-  float right = body.front().texts.front().x1;
-  for (const std::vector<TextLine>* part : {&header, &body}) {
+// The column bounds: the separators inside the span of the table's texts, with its outer edges.
+std::vector<float> column_bounds(const SegmentLines& lines, std::span<const float> separators) {
+  float left = lines.body.front().texts.front().x0;
+  float right = lines.body.front().texts.front().x1;
+  for (const std::vector<TextLine>* part : {&lines.header, &lines.body}) {
     for (const TextLine& line : *part) {
       for (const Placed& text : line.texts) {
         left = std::fmin(left, text.x0);
@@ -527,15 +532,16 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
       xs.push_back(separator);
   }
   xs.push_back(right + kMargin);
+  return xs;
+}
 
-  const HeaderTiers tiers = header_tiers(header, horizontal, height);
-  std::vector<TextLine> lines = tiers.rows;
-  const std::vector<TextLine> rows =
-      rows_of(centred_labels_joined(body, xs, primitives, height), xs, primitives, height);
-  lines.insert(lines.end(), rows.begin(), rows.end());
+// The row bounds: midway between neighbouring rows, the outer ones at the frame's rules or just
+// past the texts. `header_inside`: the header stands inside the frame (or there is none).
+std::vector<float> row_bounds(std::span<const TextLine> lines, std::span<const float> rules,
+                              bool header_inside) {
   std::vector<float> ys;
-  ys.push_back(header.empty() || rules.size() >= 3 ? std::fmin(rules[0], lines.front().y0 - kMargin)
-                                                   : lines.front().y0 - kMargin);
+  ys.push_back(header_inside ? std::fmin(rules[0], lines.front().y0 - kMargin)
+                             : lines.front().y0 - kMargin);
   for (std::size_t idx = 0; idx + 1 < lines.size(); ++idx) {
     const TextLine& above = lines[idx];
     const TextLine& below = lines[idx + 1];
@@ -543,18 +549,28 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
                                       : (above.last_cy + below.cy) / 2.0f);
   }
   ys.push_back(std::fmax(rules.back(), lines.back().y1 + kMargin));
+  return ys;
+}
 
-  // The middle of each column's body texts (of its grid band when it holds none).
+// The column a text's centre falls in, or none when it lies outside the bounds.
+std::optional<std::size_t> column_of(std::span<const float> xs, float x) {
+  const auto after = std::upper_bound(xs.begin(), xs.end(), x, model::FloatTotalLess{});
+  if (after == xs.begin() || after == xs.end())
+    return std::nullopt;
+  return static_cast<std::size_t>(after - xs.begin()) - 1;
+}
+
+// The middle of each column's body texts (of its grid band when it holds none).
+std::vector<float> column_middles(std::span<const TextLine> body, std::span<const float> xs) {
   std::vector<float> lows(xs.begin() + 1, xs.end());
   std::vector<float> highs(xs.begin(), xs.end() - 1);
   for (const TextLine& line : body) {
     for (const Placed& text : line.texts) {
-      const auto after = std::upper_bound(xs.begin(), xs.end(), text.cx(), model::FloatTotalLess{});
-      if (after == xs.begin() || after == xs.end())
+      const std::optional<std::size_t> col = column_of(xs, text.cx());
+      if (!col)
         continue;
-      const auto col = static_cast<std::size_t>(after - xs.begin()) - 1;
-      lows[col] = std::fmin(lows[col], text.x0);
-      highs[col] = std::fmax(highs[col], text.x1);
+      lows[*col] = std::fmin(lows[*col], text.x0);
+      highs[*col] = std::fmax(highs[*col], text.x1);
     }
   }
   std::vector<float> middles;
@@ -562,18 +578,23 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
     middles.push_back(lows[col] <= highs[col] ? (lows[col] + highs[col]) / 2.0f
                                               : (xs[col] + xs[col + 1]) / 2.0f);
   }
-  GridHeader known;
-  known.rows = tiers.rows.size();
-  // A header text standing over a shorter rule spans the columns whose middles the rule covers.
+  return middles;
+}
+
+// A header text standing over a shorter rule spans the columns whose middles the rule covers.
+void add_rule_covers(std::span<const edges::Edge> horizontal, const Frame& frame,
+                     std::span<const TextLine> header, std::span<const float> middles,
+                     float height, GridHeader& known) {
+  if (header.empty())
+    return;
+  const std::vector<float>& rules = frame.rules;
   const float header_bottom = rules.size() >= 3 ? rules[1] : rules[0];
   for (const edges::Edge& rule : horizontal) {
     const bool frame_rule = std::fabs(rule.start - frame.start) <= kSameExtent &&
                             std::fabs(rule.end - frame.end) <= kSameExtent;
-    if (frame_rule || header.empty() ||
-        !(header.front().y0 < rule.position && rule.position < header_bottom)) {
+    if (frame_rule || !(header.front().y0 < rule.position && rule.position < header_bottom))
       continue;
-    }
-    std::size_t first_col = xs.size();
+    std::size_t first_col = middles.size() + 1;
     std::size_t last_col = 0;
     for (std::size_t col = 0; col < middles.size(); ++col) {
       const float middle = middles[col];
@@ -593,9 +614,15 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
       }
     }
   }
-  // A head set on lines of several header rows, in columns no rule between those rows reaches,
-  // is one cell over them all (a head beside group labels, its lines stacked down to the heads
-  // under the labels).
+}
+
+// A head set on lines of several header rows, in columns no rule between those rows reaches, is
+// one cell over them all (a head beside group labels, its lines stacked down to the heads under
+// the labels).
+void add_stacked_heads(const HeaderTiers& tiers, std::span<const float> xs,
+                       std::span<const float> middles, float height, GridHeader& known) {
+  if (!tiers.ruled)
+    return;
   const auto parted = [&](std::size_t split, std::size_t first_col, std::size_t last_col) {
     for (const auto& [start, end] : tiers.splits[split]) {
       for (std::size_t col = first_col; col <= last_col && col < middles.size(); ++col) {
@@ -605,7 +632,7 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
     }
     return false;
   };
-  for (std::size_t tier = 0; tiers.ruled && tier < tiers.rows.size(); ++tier) {
+  for (std::size_t tier = 0; tier < tiers.rows.size(); ++tier) {
     for (const Placed& text : tiers.rows[tier].texts) {
       auto cover = std::find_if(known.covers.begin(), known.covers.end(), [&](const auto& other) {
         return other.primitive_index == text.primitive_index;
@@ -616,11 +643,10 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
         first_col = cover->first_col;
         last_col = cover->first_col + cover->colspan - 1;
       } else {
-        const auto after =
-            std::upper_bound(xs.begin(), xs.end(), text.cx(), model::FloatTotalLess{});
-        if (after == xs.begin() || after == xs.end())
+        const std::optional<std::size_t> col = column_of(xs, text.cx());
+        if (!col)
           continue;
-        first_col = static_cast<std::size_t>(after - xs.begin()) - 1;
+        first_col = *col;
         last_col = first_col;
       }
       std::size_t top = tier;
@@ -637,11 +663,15 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
       cover->rowspan = bottom - top + 1;
     }
   }
-  // Rows of a table hold texts in several columns; a block of lines that mostly fills one column
-  // at a time (a running title, notes beside a figure, questions over their answers) is none.
-  // Judged line by line, before wrapped lines join their rows.
+}
+
+// Rows of a table hold texts in several columns; a block of lines that mostly fills one column at
+// a time (a running title, notes beside a figure, questions over their answers) is none. Judged
+// line by line, before wrapped lines join their rows.
+bool lines_spread(const TableSettings& settings, const SegmentLines& lines,
+                  std::span<const float> xs) {
   std::size_t spread_lines = 0;
-  for (const std::vector<TextLine>* part : {&header, &body}) {
+  for (const std::vector<TextLine>* part : {&lines.header, &lines.body}) {
     for (const TextLine& line : *part) {
       std::optional<std::size_t> first_col;
       bool spread = false;
@@ -655,11 +685,44 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
       spread_lines += spread ? 1 : 0;
     }
   }
-  if (spread_lines < settings.min_rows ||
-      static_cast<float>(spread_lines) <
-          kSpreadRowShare * static_cast<float>(header.size() + body.size())) {
+  return spread_lines >= settings.min_rows &&
+         static_cast<float>(spread_lines) >=
+             kSpreadRowShare * static_cast<float>(lines.header.size() + lines.body.size());
+}
+
+// The table of one frame segment (rules ascending, at least two), as hints.
+std::vector<DetectedHint> segment_hints(const TableSettings& settings,
+                                        std::span<const Placed> texts,
+                                        std::span<const edges::Edge> horizontal, const Frame& frame,
+                                        std::span<const model::Primitive> primitives,
+                                        float height) {
+  const std::vector<float>& rules = frame.rules;
+  SegmentLines lines = segment_lines(texts, horizontal, frame, height);
+  if (lines.body.size() < settings.min_rows)
     return {};
-  }
+  const std::vector<float> separators =
+      column_separators(lines.body, frame.end - frame.start, height);
+  if (separators.size() + 1 < settings.min_columns)
+    return {};
+  if (lines.header.empty() && rules.size() == 2)
+    lines.header = header_over_two_rules(texts, horizontal, frame, lines.body, height);
+  const std::vector<float> xs = column_bounds(lines, separators);
+
+  const HeaderTiers tiers = header_tiers(lines.header, horizontal, height);
+  std::vector<TextLine> rows = tiers.rows;
+  const std::vector<TextLine> body_rows =
+      rows_of(centred_labels_joined(lines.body, xs, primitives, height), xs, primitives, height);
+  rows.insert(rows.end(), body_rows.begin(), body_rows.end());
+  const std::vector<float> ys =
+      row_bounds(rows, rules, lines.header.empty() || rules.size() >= 3);
+
+  const std::vector<float> middles = column_middles(lines.body, xs);
+  GridHeader known;
+  known.rows = tiers.rows.size();
+  add_rule_covers(horizontal, frame, lines.header, middles, height, known);
+  add_stacked_heads(tiers, xs, middles, height, known);
+  if (!lines_spread(settings, lines, xs))
+    return {};
   std::vector<DetectedHint> hints =
       grid_to_hints(settings, xs, ys, primitives, settings.lattice_confidence, known);
   if (prose::mostly_wide_lines(hints, primitives) || prose::mostly_word_runs(hints, primitives) ||
