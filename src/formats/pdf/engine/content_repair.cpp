@@ -105,6 +105,12 @@ Token next_token(std::string_view text, std::size_t pos) {
   };
   const char ch = text[pos];
   const bool doubled = pos + 1 < text.size() && text[pos + 1] == ch;
+  if (is_pdf_white(ch)) {  // a run of white space at once: blank content may be megabytes of it
+    std::size_t end = pos + 1;
+    while (end < text.size() && is_pdf_white(text[end]))
+      ++end;
+    return token(Token::Kind::Skipped, end);
+  }
   if (ch == '%') {
     const std::size_t end = text.find_first_of("\r\n", pos);
     return token(Token::Kind::Skipped, end == std::string_view::npos ? text.size() : end);
@@ -127,7 +133,7 @@ Token next_token(std::string_view text, std::size_t pos) {
     return token(Token::Kind::Skipped, regular_end(pos + 1));
   if (is_pdf_regular(ch))
     return token(Token::Kind::Word, regular_end(pos));
-  return token(Token::Kind::Skipped, pos + 1);  // white space, ')', a lone '>', '{' or '}'
+  return token(Token::Kind::Skipped, pos + 1);  // ')', a lone '>', '{' or '}'
 }
 
 }  // namespace
