@@ -65,6 +65,8 @@ TEST(NumberBody, PlaceholdersAndDecimals) {
       {"a decimal half of two integer digits", "0.00", 40.175, "40.18"},
       {"a decimal half of one integer digit", "0.00", 9.075, "9.08"},
       {"below a decimal half rounds down", "0.00", 1.0049999, "1.00"},
+      {"a decimal half of a grouped body", "#,##0.00", 1234.675, "1,234.68"},
+      {"a decimal half of a percentage", "0.0%", 0.0105, "1.1%"},
       {"past 15 digits zeros, not binary digits", "0", 4.89290024005183e+17,
        "489290024005183000"},
       {"15 digits then zero decimals", "0.00", 123456789012345.67, "123456789012346.00"},
