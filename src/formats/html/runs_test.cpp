@@ -83,6 +83,9 @@ TEST(HtmlRuns, TextStraightInsideContainers) {
       {"section bold and italic",
        "<section><b>Bold</b> and <i>it</i></section>",
        {"", "Bold and it", ""}},
+      {"bare text ending a form stays in it",
+       "<div>A<form>Notice</form>B</div>",
+       {"A", "Notice", "B"}},
       {"form notice around a button",
        "<form>We use cookies.<button>OK</button><span>Learn more</span></form>",
        {"We use cookies.", "OK", "Learn more"}},
@@ -96,10 +99,8 @@ TEST(HtmlRuns, TextStraightInsideContainers) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(flow(decode(std::string("<body>") + c.body + "</body>")), c.want) << c.name;
-  // A form's text is reported as guessed, as a div's is; a section's and a list's are not. (The
-  // parser puts bare text that ends a form after it, so the form's text here is in a span.)
-  const auto form =
-      decode("<form><span>Notice</span></form><section>Dated</section><ul>Loose</ul>");
+  // A form's text is reported as guessed, as a div's is; a section's and a list's are not.
+  const auto form = decode("<form>Notice</form><section>Dated</section><ul>Loose</ul>");
   ASSERT_EQ(form.warnings.size(), 1u);
   EXPECT_EQ(form.warnings[0].kind, model::WarningKind::HeuristicInference);
   EXPECT_NE(form.warnings[0].message.find("HTML <form> was emitted as a paragraph"),

@@ -36,6 +36,10 @@ constexpr std::size_t kMaxDenominatorDigits = 18;
 constexpr std::size_t kNone = NumberBodyPlan::kNone;
 // A fraction body writes the integer part in 64 bits; larger magnitudes (and infinities) it cannot.
 constexpr double kFractionLimit = 9223372036854775808.0;  // 2^63
+// Values scaled to their shown decimals below 10^15 show no digit past the fifteenth; with at most
+// 22 decimals the powers of ten are exact (see rounds_as_shown).
+constexpr double kFastScaledLimit = 1e15;
+constexpr std::size_t kMaxFastDecimals = 22;
 
 bool is_digit_token(const Token& token) {
   return token.kind == TokenKind::Digit;
@@ -360,6 +364,35 @@ void split_fixed(Digits& digits, double value, std::size_t decimals) {
     digits.fraction = text.substr(point + 1);
 }
 
+// The digits of round(value * 10^decimals) / 10^decimals, for a whole number `rounded` below
+// 10^15 and at most 22 decimals (powers of ten exact): its own digits, the last `decimals` of them
+// after the point.
+void split_rounded(Digits& digits, double rounded, std::size_t decimals) {
+  char buffer[24];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(rounded));
+  const auto length = static_cast<std::size_t>(result.ptr - buffer);
+  if (length > decimals) {
+    digits.integer.assign(buffer, length - decimals);
+    digits.fraction.assign(buffer + length - decimals, decimals);
+  } else {
+    digits.integer.assign(1, '0');  // not = "0": g++ 12 reports a false -Wrestrict there
+    digits.fraction.assign(decimals - length, '0');
+    digits.fraction.append(buffer, length);
+  }
+}
+
+// True when rounding value * 10^decimals (`scaled`) directly gives the digits of the value's shown
+// decimal, as it does for most cells: below 10^15 no digit past the fifteenth is shown, and away
+// from a half by more than the fifteen-digit precision (5e-15 of the value, plus the error of the
+// scaling) the shown decimal rounds the same way. Near a half only the decimal tells.
+bool rounds_as_shown(double scaled, std::size_t decimals) {
+  if (!(scaled >= 0.0 && scaled < kFastScaledLimit) || decimals > kMaxFastDecimals)
+    return false;
+  const double from_half = std::fabs(scaled - std::floor(scaled) - 0.5);
+  return from_half > scaled * 1e-13 + 1e-13;
+}
+
 // The integer and `decimals` fraction digits of a shown decimal, the point at `point`.
 void split_shown(Digits& digits, const numeric_text::ShownDecimal& decimal, std::int64_t point,
                  std::size_t decimals) {
@@ -391,6 +424,11 @@ Digits plain_digits(double value, const Desc& desc) {
     value = 0.0;  // NaN and a negative zero show as zero
   if (!std::isfinite(value)) {
     split_fixed(digits, value, decimals);
+    return digits;
+  }
+  const double scaled = numeric_text::scale_pow10(value, static_cast<std::int64_t>(decimals));
+  if (rounds_as_shown(scaled, decimals)) {
+    split_rounded(digits, std::round(scaled), decimals);
     return digits;
   }
   numeric_text::ShownDecimal decimal = numeric_text::shown_decimal(value);
