@@ -204,23 +204,37 @@ SimpleFontNames read_simple_font_names(fz_context* ctx, const pdf_font_desc* fon
 // Codes of a simple font whose /ToUnicode map gives a control character (other than a tab or a
 // line break): that is no character the page shows, so the code reads as its encoding's glyph
 // name gives it, else U+FFFD, which the recovery of unread characters then looks at. The font's
-// map is wrapped in one holding those codes (empty when there are none), marked as looked at, so
-// that the codes are looked at once per font.
+// map is wrapped in one holding those codes, marked as looked at (a map without such codes is
+// marked itself), so that the codes are looked at once per font.
+// Whether the map gives `code` control characters only.
+bool maps_to_control(pdf_cmap* cmap, unsigned code) {
+  std::array<int, kMaxGlyphNameChars> ucs{};
+  const int count = pdf_lookup_cmap_full(cmap, code, ucs.data());
+  return count > 0 && std::all_of(ucs.begin(), ucs.begin() + count, is_read_control);
+}
+
 void mend_control_unicode(fz_context* ctx, pdf_font_desc* font) noexcept {
   if (font->to_unicode == nullptr || font->cid_to_ucs == nullptr ||
       font->cid_to_ucs_len < kSimpleFontCodes || holds_mark(font->to_unicode, kCheckedControls))
     return;
+  bool any = false;
+  for (unsigned code = 0; code < kSimpleFontCodes && !any; ++code)
+    any = maps_to_control(font->to_unicode, code);
+  if (!any) {
+    // Nothing to mend: the map itself is marked (it holds no control character whichever font
+    // shares it), and the characters are read through it alone.
+    static_assert(sizeof(kCheckedControls) <= sizeof(font->to_unicode->cmap_name));
+    std::memcpy(font->to_unicode->cmap_name, kCheckedControls, sizeof(kCheckedControls));
+    return;
+  }
   pdf_cmap* wrapper = nullptr;
   fz_var(wrapper);
   fz_try(ctx) {
     wrapper = pdf_new_cmap(ctx);
-    static_assert(sizeof(kCheckedControls) <= sizeof(wrapper->cmap_name));
     std::memcpy(wrapper->cmap_name, kCheckedControls, sizeof(kCheckedControls));
     pdf_add_codespace(ctx, wrapper, 0, 0xFF, 1);
     for (unsigned code = 0; code < kSimpleFontCodes; ++code) {
-      std::array<int, kMaxGlyphNameChars> ucs{};
-      const int count = pdf_lookup_cmap_full(font->to_unicode, code, ucs.data());
-      if (count <= 0 || !std::all_of(ucs.begin(), ucs.begin() + count, is_read_control))
+      if (!maps_to_control(font->to_unicode, code))
         continue;
       const int own = font->cid_to_ucs[code];
       const bool readable = own >= 0x20 && own != 0xFFFD && !is_read_control(own);
