@@ -125,31 +125,6 @@ bool holds_mark(const pdf_cmap* cmap, const char* mark) {
   return false;
 }
 
-// Whether characters first..last hold a control character is_read_control takes.
-bool spans_control(unsigned first, unsigned last) {
-  const auto overlaps = [&](unsigned low, unsigned high) { return first <= high && last >= low; };
-  return overlaps(0x01, 0x08) || overlaps(0x0B, 0x0C) || overlaps(0x0E, 0x1F) ||
-         overlaps(0x7F, 0x9F);
-}
-
-// Whether a map (or one it uses) maps a code range to control characters: a quick look at its
-// ranges, so that a font whose map has none costs nothing more.
-bool maps_control(const pdf_cmap* cmap) {
-  for (int depth = 0; cmap != nullptr && depth < 8; ++depth, cmap = cmap->usecmap) {
-    for (int idx = 0; idx < cmap->rlen; ++idx) {
-      const pdf_range& range = cmap->ranges[idx];
-      if (spans_control(range.out, range.out + (range.high - range.low)))
-        return true;
-    }
-    for (int idx = 0; idx < cmap->xlen; ++idx) {
-      const pdf_xrange& range = cmap->xranges[idx];
-      if (spans_control(range.out, range.out + (range.high - range.low)))
-        return true;
-    }
-  }
-  return false;
-}
-
 // Whether a name is of the "uniXXXX" or "uXXXX[XX]" form (the part before a period).
 bool is_code_point_name(std::string_view name) {
   name = name.substr(0, name.find('.'));
@@ -228,23 +203,38 @@ SimpleFontNames read_simple_font_names(fz_context* ctx, const pdf_font_desc* fon
 
 // Codes of a simple font whose /ToUnicode map gives a control character (other than a tab or a
 // line break): that is no character the page shows, so the code reads as its encoding's glyph
-// name gives it, else U+FFFD, which the recovery of unread characters then looks at.
+// name gives it, else U+FFFD, which the recovery of unread characters then looks at. The font's
+// map is wrapped in one holding those codes, marked as looked at (a map without such codes is
+// marked itself), so that the codes are looked at once per font.
+// Whether the map gives `code` control characters only.
+bool maps_to_control(pdf_cmap* cmap, unsigned code) {
+  std::array<int, kMaxGlyphNameChars> ucs{};
+  const int count = pdf_lookup_cmap_full(cmap, code, ucs.data());
+  return count > 0 && std::all_of(ucs.begin(), ucs.begin() + count, is_read_control);
+}
+
 void mend_control_unicode(fz_context* ctx, pdf_font_desc* font) noexcept {
   if (font->to_unicode == nullptr || font->cid_to_ucs == nullptr ||
-      font->cid_to_ucs_len < kSimpleFontCodes || holds_mark(font->to_unicode, kCheckedControls) ||
-      !maps_control(font->to_unicode))
+      font->cid_to_ucs_len < kSimpleFontCodes || holds_mark(font->to_unicode, kCheckedControls))
     return;
+  bool any = false;
+  for (unsigned code = 0; code < kSimpleFontCodes && !any; ++code)
+    any = maps_to_control(font->to_unicode, code);
+  if (!any) {
+    // Nothing to mend: the map itself is marked (it holds no control character whichever font
+    // shares it), and the characters are read through it alone.
+    static_assert(sizeof(kCheckedControls) <= sizeof(font->to_unicode->cmap_name));
+    std::memcpy(font->to_unicode->cmap_name, kCheckedControls, sizeof(kCheckedControls));
+    return;
+  }
   pdf_cmap* wrapper = nullptr;
   fz_var(wrapper);
   fz_try(ctx) {
     wrapper = pdf_new_cmap(ctx);
-    static_assert(sizeof(kCheckedControls) <= sizeof(wrapper->cmap_name));
     std::memcpy(wrapper->cmap_name, kCheckedControls, sizeof(kCheckedControls));
     pdf_add_codespace(ctx, wrapper, 0, 0xFF, 1);
     for (unsigned code = 0; code < kSimpleFontCodes; ++code) {
-      std::array<int, kMaxGlyphNameChars> ucs{};
-      const int count = pdf_lookup_cmap_full(font->to_unicode, code, ucs.data());
-      if (count <= 0 || !std::all_of(ucs.begin(), ucs.begin() + count, is_read_control))
+      if (!maps_to_control(font->to_unicode, code))
         continue;
       const int own = font->cid_to_ucs[code];
       const bool readable = own >= 0x20 && own != 0xFFFD && !is_read_control(own);
