@@ -58,6 +58,13 @@ constexpr float kMidwaySlack = 0.3f;
 constexpr float kLabelPitch = 1.5f;
 // Margin of the synthesised grid around its texts.
 constexpr float kMargin = 0.001f;
+// A frame of rules across most of the page (at least kPageRule of its width) whose first two rules
+// lie within kRunningMargin of the page's top, with no text above them and at most kRunningLines
+// lines between them, and whose last rule lies within kRunningMargin of the page's foot, is the
+// page's own: its top band holds the running head, which is no row of the table the frame holds.
+constexpr float kPageRule = 0.6f;
+constexpr float kRunningMargin = 0.1f;
+constexpr std::size_t kRunningLines = 2;
 
 struct Placed {
   std::size_t primitive_index = 0;
@@ -165,6 +172,39 @@ std::vector<Frame> frames_of(std::span<const edges::Edge> horizontal, float tole
     }
   }
   return frames;
+}
+
+// True when the frame is the page's own, its first two rules round the running head and its last
+// over the page's foot (see kPageRule).
+bool page_frame(const Frame& frame, std::span<const Placed> texts, float height) {
+  const Frame page{0.0f, 1.0f, {}};
+  if (frame.end - frame.start < kPageRule || frame.rules.size() < 3 ||
+      !(frame.rules[1] < kRunningMargin) || !(frame.rules.back() > 1.0f - kRunningMargin) ||
+      !lines_between(texts, page, 0.0f, frame.rules[0], height).empty()) {
+    return false;
+  }
+  const std::size_t head_lines =
+      lines_between(texts, page, frame.rules[0], frame.rules[1], height).size();
+  return head_lines > 0 && head_lines <= kRunningLines;
+}
+
+// Takes the leading `rows` rows out of a table's hints: their texts leave the table and the rows
+// under them move up.
+void drop_leading_rows(std::vector<DetectedHint>& hints, std::uint32_t rows) {
+  std::vector<std::size_t> dropped;
+  for (const DetectedHint& detected : hints) {
+    const auto* cell = detected.hint.kind.get_if<model::HintKind::TableCell>();
+    if (cell != nullptr && cell->row < rows)
+      dropped.push_back(detected.primitive_index);
+  }
+  std::sort(dropped.begin(), dropped.end());
+  std::erase_if(hints, [&](const DetectedHint& detected) {
+    return std::binary_search(dropped.begin(), dropped.end(), detected.primitive_index);
+  });
+  for (DetectedHint& detected : hints) {
+    if (auto* cell = detected.hint.kind.get_if<model::HintKind::TableCell>())
+      cell->row -= rows;
+  }
 }
 
 // True when a band between two rules of a frame holds no table text: nothing at all, or only
@@ -729,6 +769,9 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
       prose::reads_as_sentences(hints, primitives)) {
     return {};
   }
+  // The page's running head, set between the page frame's first rules, is no row of the table.
+  if (!lines.header.empty() && rules.size() >= 3 && page_frame(frame, texts, height))
+    drop_leading_rows(hints, model::saturating_narrow<std::uint32_t>(tiers.rows.size()));
   return hints;
 }
 
