@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -205,6 +206,39 @@ void drop_leading_rows(std::vector<DetectedHint>& hints, std::uint32_t rows) {
     if (auto* cell = detected.hint.kind.get_if<model::HintKind::TableCell>())
       cell->row -= rows;
   }
+}
+
+// The number of the table's rows from `first` on that are lines of a caption, not rows: texts
+// in neighbouring columns set a word space apart (a title read on across the column gaps), each
+// such row one line. At least `keep` rows stay.
+std::uint32_t caption_rows(std::span<const DetectedHint> hints,
+                           std::span<const model::Primitive> primitives, std::uint32_t first,
+                           std::size_t keep, float height) {
+  std::map<std::uint32_t, std::vector<std::pair<float, std::pair<float, std::uint32_t>>>> rows;
+  for (const DetectedHint& detected : hints) {
+    const auto* cell = detected.hint.kind.get_if<model::HintKind::TableCell>();
+    if (cell == nullptr || cell->row < first)
+      continue;
+    const model::BoundingBox& box = primitives[detected.primitive_index].bbox;
+    rows[cell->row].push_back({box.x, {box.x + box.width, cell->col}});
+  }
+  std::uint32_t captions = 0;
+  for (auto& [row, texts] : rows) {
+    if (row != first + captions || rows.size() - captions <= keep)
+      break;
+    std::sort(texts.begin(), texts.end());
+    bool runs_on = false;
+    for (std::size_t idx = 1; idx < texts.size(); ++idx) {
+      const auto& [x0, rest] = texts[idx];
+      const auto& [prev_x0, prev_rest] = texts[idx - 1];
+      runs_on = runs_on ||
+                (rest.second != prev_rest.second && x0 - prev_rest.first < kMinColumnGap * height);
+    }
+    if (!runs_on)
+      break;
+    ++captions;
+  }
+  return captions;
 }
 
 // True when a band between two rules of a frame holds no table text: nothing at all, or only
@@ -770,8 +804,11 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
     return {};
   }
   // The page's running head, set between the page frame's first rules, is no row of the table.
-  if (!lines.header.empty() && rules.size() >= 3 && page_frame(frame, texts, height))
-    drop_leading_rows(hints, model::saturating_narrow<std::uint32_t>(tiers.rows.size()));
+  if (!lines.header.empty() && rules.size() >= 3 && page_frame(frame, texts, height)) {
+    const auto head_rows = model::saturating_narrow<std::uint32_t>(tiers.rows.size());
+    drop_leading_rows(hints, head_rows + caption_rows(hints, primitives, head_rows,
+                                                      settings.min_rows, height));
+  }
   return hints;
 }
 
