@@ -537,6 +537,12 @@ ONE_TABLE_CASES = [
              (2, ["Total", "44.8", "31.4", "27.2", "$9,600", "$36,900", "$41,700"]),
              (7, ["Highest level of study reached after graduation by 2003"]),
              (8, ["Master's degree", "37.9", "34.3", "24.3", "9,500", "22,600", "29,000"])])),
+    # The running head between the page frame's top rules is no row of the table the frame
+    # holds, nor is the caption over the table; both stay the page's text.
+    ("running_head_over_table.pdf", dict(
+        shape=(9, 3), outside=["page 46", "Chapter 2", "Exhibit", "Display"],
+        page_text=["page 46", "Exhibit"],
+        row=[(0, ["LINE", "POSITION", "DESCRIPTION"]), (8, ["9", "65", "Reference Kind"])])),
     # Marks standing in the cells of a fully ruled grid are what those cells hold, not a drawn
     # figure's: every row stays in the table.
     ("ruled_marks_table.pdf", dict(

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -58,6 +59,13 @@ constexpr float kMidwaySlack = 0.3f;
 constexpr float kLabelPitch = 1.5f;
 // Margin of the synthesised grid around its texts.
 constexpr float kMargin = 0.001f;
+// A frame of rules across most of the page (at least kPageRule of its width) whose first two rules
+// lie within kRunningMargin of the page's top, with no text above them and at most kRunningLines
+// lines between them, and whose last rule lies within kRunningMargin of the page's foot, is the
+// page's own: its top band holds the running head, which is no row of the table the frame holds.
+constexpr float kPageRule = 0.6f;
+constexpr float kRunningMargin = 0.1f;
+constexpr std::size_t kRunningLines = 2;
 
 struct Placed {
   std::size_t primitive_index = 0;
@@ -165,6 +173,72 @@ std::vector<Frame> frames_of(std::span<const edges::Edge> horizontal, float tole
     }
   }
   return frames;
+}
+
+// True when the frame is the page's own, its first two rules round the running head and its last
+// over the page's foot (see kPageRule).
+bool page_frame(const Frame& frame, std::span<const Placed> texts, float height) {
+  const Frame page{0.0f, 1.0f, {}};
+  if (frame.end - frame.start < kPageRule || frame.rules.size() < 3 ||
+      !(frame.rules[1] < kRunningMargin) || !(frame.rules.back() > 1.0f - kRunningMargin) ||
+      !lines_between(texts, page, 0.0f, frame.rules[0], height).empty()) {
+    return false;
+  }
+  const std::size_t head_lines =
+      lines_between(texts, page, frame.rules[0], frame.rules[1], height).size();
+  return head_lines > 0 && head_lines <= kRunningLines;
+}
+
+// Takes the leading `rows` rows out of a table's hints: their texts leave the table and the rows
+// under them move up.
+void drop_leading_rows(std::vector<DetectedHint>& hints, std::uint32_t rows) {
+  std::vector<std::size_t> dropped;
+  for (const DetectedHint& detected : hints) {
+    const auto* cell = detected.hint.kind.get_if<model::HintKind::TableCell>();
+    if (cell != nullptr && cell->row < rows)
+      dropped.push_back(detected.primitive_index);
+  }
+  std::sort(dropped.begin(), dropped.end());
+  std::erase_if(hints, [&](const DetectedHint& detected) {
+    return std::binary_search(dropped.begin(), dropped.end(), detected.primitive_index);
+  });
+  for (DetectedHint& detected : hints) {
+    if (auto* cell = detected.hint.kind.get_if<model::HintKind::TableCell>())
+      cell->row -= rows;
+  }
+}
+
+// The number of the table's rows from `first` on that are lines of a caption, not rows: texts
+// in neighbouring columns set a word space apart (a title read on across the column gaps), each
+// such row one line. At least `keep` rows stay.
+std::uint32_t caption_rows(std::span<const DetectedHint> hints,
+                           std::span<const model::Primitive> primitives, std::uint32_t first,
+                           std::size_t keep, float height) {
+  std::map<std::uint32_t, std::vector<std::pair<float, std::pair<float, std::uint32_t>>>> rows;
+  for (const DetectedHint& detected : hints) {
+    const auto* cell = detected.hint.kind.get_if<model::HintKind::TableCell>();
+    if (cell == nullptr || cell->row < first)
+      continue;
+    const model::BoundingBox& box = primitives[detected.primitive_index].bbox;
+    rows[cell->row].push_back({box.x, {box.x + box.width, cell->col}});
+  }
+  std::uint32_t captions = 0;
+  for (auto& [row, texts] : rows) {
+    if (row != first + captions || rows.size() - captions <= keep)
+      break;
+    std::sort(texts.begin(), texts.end());
+    bool runs_on = false;
+    for (std::size_t idx = 1; idx < texts.size(); ++idx) {
+      const auto& [x0, rest] = texts[idx];
+      const auto& [prev_x0, prev_rest] = texts[idx - 1];
+      runs_on = runs_on ||
+                (rest.second != prev_rest.second && x0 - prev_rest.first < kMinColumnGap * height);
+    }
+    if (!runs_on)
+      break;
+    ++captions;
+  }
+  return captions;
 }
 
 // True when a band between two rules of a frame holds no table text: nothing at all, or only
@@ -728,6 +802,12 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
   if (prose::mostly_wide_lines(hints, primitives) || prose::mostly_word_runs(hints, primitives) ||
       prose::reads_as_sentences(hints, primitives)) {
     return {};
+  }
+  // The page's running head, set between the page frame's first rules, is no row of the table.
+  if (!lines.header.empty() && rules.size() >= 3 && page_frame(frame, texts, height)) {
+    const auto head_rows = model::saturating_narrow<std::uint32_t>(tiers.rows.size());
+    drop_leading_rows(hints, head_rows + caption_rows(hints, primitives, head_rows,
+                                                      settings.min_rows, height));
   }
   return hints;
 }
