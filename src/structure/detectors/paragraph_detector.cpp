@@ -49,6 +49,11 @@ constexpr float kMinPictureWidth = 0.04f;
 // width right of the line's start (or ends that far left of the line's end).
 constexpr float kBesideShare = 0.25f;
 
+// A note's label is a number of at most this many digits set at most this share of the size of
+// the note's text.
+constexpr std::size_t kMaxNoteLabelDigits = 3;
+constexpr float kNoteLabelRatio = 0.85f;
+
 // A head or label standing alone on its line fills less than this share of the measure.
 constexpr float kMaxHeadShare = 0.67f;
 
@@ -125,6 +130,54 @@ bool opens_with_glyph(std::span<const model::Primitive> primitives, const Line& 
     return false;
   const model::BoundingBox& mark_box = primitives[line.first].bbox;
   return primitives[line.first + 1].bbox.x > mark_box.x + mark_box.width;
+}
+
+bool is_ascii_digit(char32_t ch) {
+  return ch >= U'0' && ch <= U'9';
+}
+
+// True when the text opens with a note's label drawn into it: one to kMaxNoteLabelDigits digits
+// whose boxes are less than kNoteLabelRatio as tall as the character after them.
+bool opens_with_small_digits(const model::PrimitiveKind::Text& text) {
+  if (!text.char_positions)
+    return false;
+  const std::vector<model::CharPosition>& chars = *text.char_positions;
+  std::size_t digits = 0;
+  float tallest = 0.0f;
+  while (digits < chars.size() && is_ascii_digit(chars[digits].ch)) {
+    tallest = std::max(tallest, chars[digits].bbox.height);
+    ++digits;
+  }
+  if (digits == 0 || digits > kMaxNoteLabelDigits)
+    return false;
+  std::size_t next = digits;
+  while (next < chars.size() && model::is_white_space(chars[next].ch))
+    ++next;
+  return next < chars.size() && !is_ascii_digit(chars[next].ch) && tallest > 0.0f &&
+         tallest < kNoteLabelRatio * chars[next].bbox.height;
+}
+
+// True when the line opens with a note's label: a number of one to kMaxNoteLabelDigits digits set
+// smaller than the text after it, as a piece of its own or drawn into the text ("8 Title IV
+// institutions are ..." at the foot of a page, the "8" raised and small).
+bool opens_with_note_label(std::span<const model::Primitive> primitives, const Line& line) {
+  if (line.lead != line.first)
+    return false;
+  const model::PrimitiveKind::Text* label = primitives[line.first].text();
+  if (label == nullptr)
+    return false;
+  if (opens_with_small_digits(*label))
+    return true;
+  if (line.last <= line.first)
+    return false;
+  const model::PrimitiveKind::Text* next = primitives[line.first + 1].text();
+  if (next == nullptr || model::is_blank(next->content))
+    return false;
+  const std::string_view digits = model::trim(label->content);
+  if (digits.empty() || digits.size() > kMaxNoteLabelDigits ||
+      !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+    return false;
+  return label->font_size > 0.0f && label->font_size < kNoteLabelRatio * next->font_size;
 }
 
 using layout::is_backdrop;
@@ -612,8 +665,10 @@ class RunSplitter {
         (short_end && sentence_end && (head || (!lower && (!page_.loose() || apart())))) ||
         (short_end && !sentence_end && !lower && para_lines_ == 1 && fills_little(above));
     // A line led by a glyph of its own in another font (a symbol font's bullet) starts an entry
-    // of its own; its wrapped lines may hang under its text.
-    if (split || opens_with_glyph(page_.primitives(), line))
+    // of its own; its wrapped lines may hang under its text. A note's label opening a line after
+    // a sentence's end starts the next note.
+    if (split || opens_with_glyph(page_.primitives(), line) ||
+        (sentence_end && opens_with_note_label(page_.primitives(), line)))
       return true;
     return alignment_ == Alignment::Left && splits_at_indent(line_idx, sentence_end, lower);
   }
