@@ -56,6 +56,10 @@ def footnotes():
         ("paragraph", label + " " + " ".join(lines)) for label, lines in SCRIPT.NOTES]
 
 
+def column_break():
+    return [("paragraph", " ".join(lines)) for lines in SCRIPT.COLUMN_BREAK]
+
+
 CASES = [
     # Ragged lines (flush left, then flush right) with a blank line between paragraphs: a sentence
     # ending on a short line inside a paragraph, or a left edge that happens to match another
@@ -79,6 +83,9 @@ CASES = [
     # Notes whose small raised label opens a line right under the previous note's last sentence
     # once ran into that note ("... \u201cThe Digest.\u201d 8 Title IV institutions ...").
     ("footnotes.pdf", footnotes),
+    # A paragraph breaking off inside its sentence at the foot of a column once ended there, and
+    # its sentence's end at the top of the next column started a paragraph of its own.
+    ("column_break.pdf", column_break),
 ]
 
 

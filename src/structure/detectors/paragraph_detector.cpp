@@ -54,6 +54,10 @@ constexpr float kBesideShare = 0.25f;
 constexpr std::size_t kMaxNoteLabelDigits = 3;
 constexpr float kNoteLabelRatio = 0.85f;
 
+// A line of running text in a column of a page set in two or three is at least this wide (page
+// fractions).
+constexpr float kMinColumnLineWidth = 0.25f;
+
 // A head or label standing alone on its line fills less than this share of the measure.
 constexpr float kMaxHeadShare = 0.67f;
 
@@ -588,8 +592,11 @@ class RunSplitter {
     }
   }
 
-  void split() {
-    page_.start_at(run_.front());
+  // Splits the run; its first line starts no paragraph when `runs_on` (its sentence runs on from
+  // the run before it).
+  void split(bool runs_on) {
+    if (!runs_on)
+      page_.start_at(run_.front());
     para_left_ = run_.front().left;
     para_head_ = &run_.front();
     for (std::size_t line_idx = 1; line_idx < run_.size(); ++line_idx) {
@@ -717,6 +724,26 @@ class RunSplitter {
   const Line* para_head_ = nullptr;  // the paragraph's first line
 };
 
+// True when the run starting with `first` takes up the sentence the run `before` breaks off at the
+// foot of its column: `before`, of two lines or more, ends in a line of a column's width
+// (kMinColumnLineWidth, not a fragment beside a formula) reaching its right edge that ends no
+// sentence, and `first`, set in its size, stands higher up the page (the top of the next
+// column) and starts in lower case.
+bool runs_on_into_column(const PageParagraphs& page, std::span<const Line> before,
+                         const Line& first) {
+  if (before.size() < 2)
+    return false;
+  const Line& last = before.back();
+  float right = last.right;
+  for (const Line& line : before)
+    right = std::max(right, line.right);
+  return first.top < last.top && !new_size(last, first) &&
+         last.right - last.left >= kMinColumnLineWidth &&
+         right - last.right <= kAlignedEms * page.edge_em(before) &&
+         !model::ends_sentence(page.text_at(last.last)) &&
+         model::starts_lower_case(page.text_at(first.lead));
+}
+
 }  // namespace
 
 std::string_view ParagraphDetector::name() const {
@@ -729,11 +756,17 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
   if (page.lines.empty())
     return {};
   PageParagraphs paragraphs(primitives, page, context, settings_);
+  const std::span<const Line> lines(page.lines);
   std::size_t run_begin = 0;
+  std::size_t before_begin = 0;
   for (const std::size_t run_end : paragraphs.cut_runs()) {
-    RunSplitter(paragraphs,
-                std::span<const Line>(page.lines).subspan(run_begin, run_end - run_begin))
-        .split();
+    const std::span<const Line> run = lines.subspan(run_begin, run_end - run_begin);
+    const bool runs_on =
+        run_begin > 0 &&
+        runs_on_into_column(paragraphs, lines.subspan(before_begin, run_begin - before_begin),
+                            run.front());
+    RunSplitter(paragraphs, run).split(runs_on);
+    before_begin = run_begin;
     run_begin = run_end;
   }
   return paragraphs.take_hints();
