@@ -51,6 +51,15 @@ def folios():
     return [("paragraph", text) for text in paragraphs + [" ".join(SCRIPT.FOOT_LINE)]]
 
 
+def footnotes():
+    return [("paragraph", " ".join(lines)) for lines in SCRIPT.NOTE_BODY] + [
+        ("paragraph", label + " " + " ".join(lines)) for label, lines in SCRIPT.NOTES]
+
+
+def column_break():
+    return [("paragraph", " ".join(lines)) for lines in SCRIPT.COLUMN_BREAK]
+
+
 CASES = [
     # Ragged lines (flush left, then flush right) with a blank line between paragraphs: a sentence
     # ending on a short line inside a paragraph, or a left edge that happens to match another
@@ -71,6 +80,12 @@ CASES = [
     # ("xiv In contrast ..."), and numbers alone on the foot line of the text, taken for page
     # numbers, were lost from the tree.
     ("folios.pdf", folios),
+    # Notes whose small raised label opens a line right under the previous note's last sentence
+    # once ran into that note ("... \u201cThe Digest.\u201d 8 Title IV institutions ...").
+    ("footnotes.pdf", footnotes),
+    # A paragraph breaking off inside its sentence at the foot of a column once ended there, and
+    # its sentence's end at the top of the next column started a paragraph of its own.
+    ("column_break.pdf", column_break),
 ]
 
 

@@ -170,11 +170,17 @@ bool Assembler::is_numbered_subhead(const model::Primitive& primitive) const {
   if (text == nullptr || !text->bold)
     return false;
   const std::string_view own = model::trim(text->content);
+  // The head's words are judged without its number ("3.4.2. Measurement of blood pressure": the
+  // number's full stop starts no sentence).
+  const std::size_t own_number = detectors::heading::subsection_number_length(own);
+  std::string_view words = model::trim(own.substr(own_number));
+  if (words.empty())
+    words = own;
   // A run-in head ends in a full stop or a colon before its paragraph's text.
-  const bool run_in = !own.empty() && (own.back() == '.' || own.back() == ':');
-  if (!heading_text_looks_valid(run_in ? own.substr(0, own.size() - 1) : own))
+  const bool run_in = !words.empty() && (words.back() == '.' || words.back() == ':');
+  if (!heading_text_looks_valid(run_in ? words.substr(0, words.size() - 1) : words))
     return false;
-  if (detectors::heading::subsection_number_length(own) > 0)
+  if (own_number > 0)
     return true;
   if (!text_acc_ || text_acc_->last_page != page() || !text_acc_->last_bold ||
       !follows_on_line(text_acc_, primitive))

@@ -49,6 +49,15 @@ constexpr float kMinPictureWidth = 0.04f;
 // width right of the line's start (or ends that far left of the line's end).
 constexpr float kBesideShare = 0.25f;
 
+// A note's label is a number of at most this many digits set at most this share of the size of
+// the note's text.
+constexpr std::size_t kMaxNoteLabelDigits = 3;
+constexpr float kNoteLabelRatio = 0.85f;
+
+// A line of running text in a column of a page set in two or three is at least this wide (page
+// fractions).
+constexpr float kMinColumnLineWidth = 0.25f;
+
 // A head or label standing alone on its line fills less than this share of the measure.
 constexpr float kMaxHeadShare = 0.67f;
 
@@ -125,6 +134,54 @@ bool opens_with_glyph(std::span<const model::Primitive> primitives, const Line& 
     return false;
   const model::BoundingBox& mark_box = primitives[line.first].bbox;
   return primitives[line.first + 1].bbox.x > mark_box.x + mark_box.width;
+}
+
+bool is_ascii_digit(char32_t ch) {
+  return ch >= U'0' && ch <= U'9';
+}
+
+// True when the text opens with a note's label drawn into it: one to kMaxNoteLabelDigits digits
+// whose boxes are less than kNoteLabelRatio as tall as the character after them.
+bool opens_with_small_digits(const model::PrimitiveKind::Text& text) {
+  if (!text.char_positions)
+    return false;
+  const std::vector<model::CharPosition>& chars = *text.char_positions;
+  std::size_t digits = 0;
+  float tallest = 0.0f;
+  while (digits < chars.size() && is_ascii_digit(chars[digits].ch)) {
+    tallest = std::max(tallest, chars[digits].bbox.height);
+    ++digits;
+  }
+  if (digits == 0 || digits > kMaxNoteLabelDigits)
+    return false;
+  std::size_t next = digits;
+  while (next < chars.size() && model::is_white_space(chars[next].ch))
+    ++next;
+  return next < chars.size() && !is_ascii_digit(chars[next].ch) && tallest > 0.0f &&
+         tallest < kNoteLabelRatio * chars[next].bbox.height;
+}
+
+// True when the line opens with a note's label: a number of one to kMaxNoteLabelDigits digits set
+// smaller than the text after it, as a piece of its own or drawn into the text ("8 Title IV
+// institutions are ..." at the foot of a page, the "8" raised and small).
+bool opens_with_note_label(std::span<const model::Primitive> primitives, const Line& line) {
+  if (line.lead != line.first)
+    return false;
+  const model::PrimitiveKind::Text* label = primitives[line.first].text();
+  if (label == nullptr)
+    return false;
+  if (opens_with_small_digits(*label))
+    return true;
+  if (line.last <= line.first)
+    return false;
+  const model::PrimitiveKind::Text* next = primitives[line.first + 1].text();
+  if (next == nullptr || model::is_blank(next->content))
+    return false;
+  const std::string_view digits = model::trim(label->content);
+  if (digits.empty() || digits.size() > kMaxNoteLabelDigits ||
+      !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+    return false;
+  return label->font_size > 0.0f && label->font_size < kNoteLabelRatio * next->font_size;
 }
 
 using layout::is_backdrop;
@@ -535,8 +592,11 @@ class RunSplitter {
     }
   }
 
-  void split() {
-    page_.start_at(run_.front());
+  // Splits the run; its first line starts no paragraph when `runs_on` (its sentence runs on from
+  // the run before it).
+  void split(bool runs_on) {
+    if (!runs_on)
+      page_.start_at(run_.front());
     para_left_ = run_.front().left;
     para_head_ = &run_.front();
     for (std::size_t line_idx = 1; line_idx < run_.size(); ++line_idx) {
@@ -612,8 +672,10 @@ class RunSplitter {
         (short_end && sentence_end && (head || (!lower && (!page_.loose() || apart())))) ||
         (short_end && !sentence_end && !lower && para_lines_ == 1 && fills_little(above));
     // A line led by a glyph of its own in another font (a symbol font's bullet) starts an entry
-    // of its own; its wrapped lines may hang under its text.
-    if (split || opens_with_glyph(page_.primitives(), line))
+    // of its own; its wrapped lines may hang under its text. A note's label opening a line after
+    // a sentence's end starts the next note.
+    if (split || opens_with_glyph(page_.primitives(), line) ||
+        (sentence_end && opens_with_note_label(page_.primitives(), line)))
       return true;
     return alignment_ == Alignment::Left && splits_at_indent(line_idx, sentence_end, lower);
   }
@@ -662,6 +724,26 @@ class RunSplitter {
   const Line* para_head_ = nullptr;  // the paragraph's first line
 };
 
+// True when the run starting with `first` takes up the sentence the run `before` breaks off at the
+// foot of its column: `before`, of two lines or more, ends in a line of a column's width
+// (kMinColumnLineWidth, not a fragment beside a formula) reaching its right edge that ends no
+// sentence, and `first`, set in its size, stands higher up the page (the top of the next
+// column) and starts in lower case.
+bool runs_on_into_column(const PageParagraphs& page, std::span<const Line> before,
+                         const Line& first) {
+  if (before.size() < 2)
+    return false;
+  const Line& last = before.back();
+  float right = last.right;
+  for (const Line& line : before)
+    right = std::max(right, line.right);
+  return first.top < last.top && !new_size(last, first) &&
+         last.right - last.left >= kMinColumnLineWidth &&
+         right - last.right <= kAlignedEms * page.edge_em(before) &&
+         !model::ends_sentence(page.text_at(last.last)) &&
+         model::starts_lower_case(page.text_at(first.lead));
+}
+
 }  // namespace
 
 std::string_view ParagraphDetector::name() const {
@@ -674,11 +756,17 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
   if (page.lines.empty())
     return {};
   PageParagraphs paragraphs(primitives, page, context, settings_);
+  const std::span<const Line> lines(page.lines);
   std::size_t run_begin = 0;
+  std::size_t before_begin = 0;
   for (const std::size_t run_end : paragraphs.cut_runs()) {
-    RunSplitter(paragraphs,
-                std::span<const Line>(page.lines).subspan(run_begin, run_end - run_begin))
-        .split();
+    const std::span<const Line> run = lines.subspan(run_begin, run_end - run_begin);
+    const bool runs_on =
+        run_begin > 0 &&
+        runs_on_into_column(paragraphs, lines.subspan(before_begin, run_begin - before_begin),
+                            run.front());
+    RunSplitter(paragraphs, run).split(runs_on);
+    before_begin = run_begin;
     run_begin = run_end;
   }
   return paragraphs.take_hints();
