@@ -54,6 +54,8 @@ constexpr float kBesideShare = 0.25f;
 constexpr std::size_t kMaxNoteLabelDigits = 3;
 constexpr float kNoteLabelRatio = 0.85f;
 
+// A line stands right over another within this many of the lower line's heights.
+constexpr float kOverLinePitches = 2.0f;
 // A line of running text in a column of a page set in two or three is at least this wide (page
 // fractions).
 constexpr float kMinColumnLineWidth = 0.25f;
@@ -510,6 +512,28 @@ class PageParagraphs {
     }
   }
 
+  // True when a line of the page stands right over `line`, overlapping it across: within
+  // kOverLinePitches of its height above its top.
+  bool has_line_over(const Line& line) const {
+    if (by_top_.empty()) {
+      by_top_.resize(page_.lines.size());
+      for (std::size_t idx = 0; idx < by_top_.size(); ++idx)
+        by_top_[idx] = idx;
+      std::sort(by_top_.begin(), by_top_.end(), [&](std::size_t a, std::size_t b) {
+        return page_.lines[a].top < page_.lines[b].top;
+      });
+    }
+    const float from = line.top - kOverLinePitches * line.first_box.height;
+    auto at = std::lower_bound(by_top_.begin(), by_top_.end(), from,
+                               [&](std::size_t idx, float y) { return page_.lines[idx].top < y; });
+    for (; at != by_top_.end() && page_.lines[*at].top < line.top; ++at) {
+      const Line& over = page_.lines[*at];
+      if (std::min(over.right, line.right) > std::max(over.left, line.left))
+        return true;
+    }
+    return false;
+  }
+
   // The ends of the page's runs of lines (one column, one size, one steady pitch), as indices
   // one past each run's last line; decides whether the page sets its paragraphs apart.
   std::vector<std::size_t> cut_runs();
@@ -526,6 +550,7 @@ class PageParagraphs {
   Alignment page_alignment_ = Alignment::Left;
   bool loose_ = false;
   std::vector<DetectedHint> hints_;
+  mutable std::vector<std::size_t> by_top_;  // line indices by top, sorted when first needed
 };
 
 std::vector<std::size_t> PageParagraphs::cut_runs() {
@@ -727,7 +752,7 @@ class RunSplitter {
 // True when the run starting with `first` takes up the sentence the run `before` breaks off at the
 // foot of its column: `before`, of two lines or more, ends in a line of a column's width
 // (kMinColumnLineWidth, not a fragment beside a formula) reaching its right edge that ends no
-// sentence, and `first`, set in its size, stands higher up the page (the top of the next
+// sentence, and `first` opens its column (no line stands right over it), and `first`, set in its size, stands higher up the page (the top of the next
 // column) and starts in lower case.
 bool runs_on_into_column(const PageParagraphs& page, std::span<const Line> before,
                          const Line& first) {
@@ -738,7 +763,7 @@ bool runs_on_into_column(const PageParagraphs& page, std::span<const Line> befor
   for (const Line& line : before)
     right = std::max(right, line.right);
   return first.top < last.top && !new_size(last, first) &&
-         last.right - last.left >= kMinColumnLineWidth &&
+         last.right - last.left >= kMinColumnLineWidth && !page.has_line_over(first) &&
          right - last.right <= kAlignedEms * page.edge_em(before) &&
          !model::ends_sentence(page.text_at(last.last)) &&
          model::starts_lower_case(page.text_at(first.lead));

@@ -80,6 +80,11 @@ TEST(ParagraphDetector, SplitsWhereTheLinesStopFormingOneBlock) {
   std::vector<model::Primitive> columns = {line_at(0), line_at(12), line_at(0, 0.5f),
                                            line_at(12, 0.5f)};
   const std::vector<model::Primitive> broken_sentence = columns;
+  // The next column's line under a line of its own (set in another size) does not open that
+  // column: it takes up no sentence from the first.
+  const std::vector<model::Primitive> under_a_line = {line_at(0),        line_at(12),
+                                                      line_at(24),       line_at(12, 0.5f),
+                                                      line_at(24, 0.5f), line_at(0, 0.5f, 12.0f)};
   columns[1].text()->content = "line.";
   // Pieces of one line (a word in italics between two runs) are one line.
   std::vector<model::Primitive> pieces = {line_at(0), line_at(0.5f, 0.46f), line_at(12)};
@@ -94,6 +99,7 @@ TEST(ParagraphDetector, SplitsWhereTheLinesStopFormingOneBlock) {
       {"another size starts a paragraph", sizes, {0, 2}},
       {"another column starts a paragraph", columns, {0, 2}},
       {"a sentence broken at a column's foot runs on in the next", broken_sentence, {0}},
+      {"a line under another line of the next column starts a paragraph", under_a_line, {0, 3, 5}},
       {"pieces of one line", pieces, {0}},
       {"a rule between the lines splits", ruled, {0, 2}},
       {"hinted text between lines does not split", headed, {0}},
