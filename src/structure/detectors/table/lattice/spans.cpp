@@ -112,7 +112,8 @@ std::vector<SpanEntry> span_entries(const cells::Table& table,
     // sliver over its row's rule (the ascent of a line set just under the rule) stays in its row.
     // Rows narrower than half the text (the edges of shading drawn behind each line of a cell)
     // hold no part of it that could be its most.
-    const bool holds_most = rows[row + 1] - rows[row] >= 0.5f * bbox.height;
+    const bool holds_most =
+        row + 1 < rows.size() && rows[row + 1] - rows[row] >= 0.5f * bbox.height;
     const auto reach = [&](std::size_t boundary) {
       const float y = rows[boundary];
       const bool ruled = drawn != nullptr && holds_most &&
