@@ -549,6 +549,14 @@ ONE_TABLE_CASES = [
         shape=(7, 4), outside=["A shaded square"],
         placed={text: (r, col, 1, 1) for r, row in enumerate(MARKED_ROWS)
                 for col, text in enumerate(row) if text})),
+    # Show times set so close under their row's top rule that their boxes poke over it stay in
+    # the row whose rules enclose most of them, not spanning up into the empty cell above.
+    ("times_under_row_rules.pdf", dict(
+        shape=(6, 5), single_cells=True,
+        at={(0, 2): ("Mon", 1, 1), (1, 1): ("90 min", 1, 1), (1, 4): ("20:30", 1, 1),
+            (2, 3): ("19:00", 1, 1), (3, 2): ("18:15", 1, 1), (4, 4): ("16:45", 1, 1),
+            (5, 2): ("21:00", 1, 1), (5, 3): ("21:00", 1, 1)},
+        row_starts=[(2, ["The Long Field Original version", "104 min", "19:00"])])),
     # The labels of a plot's slanted axes, evenly stepping numbers along each, under the table
     # are no table: they stay text after it.
     ("slanted_axes_beside_table.pdf", dict(

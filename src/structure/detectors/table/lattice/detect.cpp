@@ -255,11 +255,14 @@ void emit_cell_hints(std::span<spans::SpanEntry> entries,
 }
 
 // `ruled`: every cell of the grid as found is closed by drawn rules on all four sides.
+// `rows_drawn`: the cells as found are closed over and under by drawn rules.
 void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
                      const TableSettings& settings, std::span<const model::Primitive> primitives,
-                     float confidence, const GridHeader* known, bool ruled,
+                     float confidence, const GridHeader* known, bool ruled, bool rows_drawn,
                      std::vector<DetectedHint>& out) {
   std::vector<cells::TextAssignment> assignments = cells::assign_text_to_table(table, primitives);
+  // The rows as the rules draw them, before the text splits or adds rows.
+  const spans::DrawnRows drawn = rows_drawn ? spans::drawn_rows(table) : spans::DrawnRows{};
   // A grid drawn from the table's own lines needs no fitting.
   Fitting fitting;
   if (known == nullptr)
@@ -284,7 +287,7 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
   const std::vector<cells::TextAssignment> occupying = occupied_cells(assignments, covers);
   std::vector<spans::SpanEntry> entries = spans::span_entries(
       table, occupying.empty() ? std::span<const cells::TextAssignment>(assignments) : occupying,
-      primitives);
+      primitives, rows_drawn ? &drawn : nullptr, settings.intersection_tolerance);
   entries.resize(assignments.size());
   merged::apply(entries, placed);
   emit_cell_hints(entries, assignments, covers, primitives, confidence, known, header, out);
@@ -312,7 +315,7 @@ std::vector<DetectedHint> edges_to_hints(const TableSettings& settings,
   std::uint32_t number = 0;
   for (const cells::Table& table : tables) {
     const std::size_t first = out.size();
-    add_table_hints(table, tables, settings, primitives, confidence, nullptr, !relaxed, out);
+    add_table_hints(table, tables, settings, primitives, confidence, nullptr, !relaxed, true, out);
     if (out.size() == first)
       continue;
     for (std::size_t idx = first; idx < out.size(); ++idx)
@@ -331,7 +334,7 @@ std::vector<DetectedHint> grid_to_hints(const TableSettings& settings, std::span
       xs, ys, primitives, settings.min_rows, settings.intersection_tolerance, settings.min_columns);
   if (table)
     add_table_hints(*table, std::span<const cells::Table>(&*table, 1), settings, primitives,
-                    confidence, nullptr, false, out);
+                    confidence, nullptr, false, false, out);
   return out;
 }
 
@@ -344,7 +347,7 @@ std::vector<DetectedHint> grid_to_hints(const TableSettings& settings, std::span
       xs, ys, primitives, settings.min_rows, settings.intersection_tolerance, settings.min_columns);
   if (table)
     add_table_hints(*table, std::span<const cells::Table>(&*table, 1), settings, primitives,
-                    confidence, &header, false, out);
+                    confidence, &header, false, false, out);
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "structure/detectors/table/lattice/spans.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_set>
 
@@ -10,6 +11,9 @@
 
 namespace kivo::structure::detectors::table::lattice::spans {
 namespace {
+
+// The part of a text's height that must lie past a row's rule for the text to span that row.
+constexpr float kRowReach = 0.25f;
 
 class Occupied {
  public:
@@ -49,11 +53,38 @@ model::BoundingBox inked_box(const model::Primitive& primitive) {
   return model::BoundingBox{inked->x, primitive.bbox.y, inked->width, primitive.bbox.height};
 }
 
+// True when one of the rules runs at height `y` (within `tolerance`) past `x`.
+bool drawn_under(std::span<const DrawnRule> drawn, float y, float x, float tolerance) {
+  auto rule = std::lower_bound(
+      drawn.begin(), drawn.end(), y - tolerance,
+      [](const DrawnRule& r, float height) { return model::FloatTotalLess{}(r.y, height); });
+  for (; rule != drawn.end() && rule->y <= y + tolerance; ++rule) {
+    if (rule->x0 <= x && x <= rule->x1)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+DrawnRows drawn_rows(const cells::Table& table) {
+  DrawnRows out;
+  out.rows = table.row_positions;
+  out.rules.reserve(2 * table.cells.size());
+  for (const cells::CellRect& cell : table.cells) {
+    out.rules.push_back({cell.y0, cell.x0, cell.x1});
+    out.rules.push_back({cell.y1, cell.x0, cell.x1});
+  }
+  std::sort(out.rules.begin(), out.rules.end(), [](const DrawnRule& a, const DrawnRule& b) {
+    return model::FloatTotalLess{}(a.y, b.y);
+  });
+  return out;
+}
 
 std::vector<SpanEntry> span_entries(const cells::Table& table,
                                     std::span<const cells::TextAssignment> assignments,
-                                    std::span<const model::Primitive> primitives) {
+                                    std::span<const model::Primitive> primitives,
+                                    const DrawnRows* drawn, float tolerance) {
   const std::size_t nrows = table.row_count();
   const std::size_t ncols = table.column_count();
   const std::vector<float>& cols = table.column_positions;
@@ -77,12 +108,28 @@ std::vector<SpanEntry> span_entries(const cells::Table& table,
            bbox.x + bbox.width >= cols[col1 + 1]) {
       ++col1;
     }
+    // A text reaches into the row above or below only with a good part of its height: a box a
+    // sliver over its row's rule (the ascent of a line set just under the rule) stays in its row.
+    // Rows narrower than half the text (the edges of shading drawn behind each line of a cell)
+    // hold no part of it that could be its most.
+    const bool holds_most =
+        row + 1 < rows.size() && rows[row + 1] - rows[row] >= 0.5f * bbox.height;
+    const auto reach = [&](std::size_t boundary) {
+      const float y = rows[boundary];
+      const bool ruled = drawn != nullptr && holds_most &&
+                         std::binary_search(drawn->rows.begin(), drawn->rows.end(), y,
+                                            model::FloatTotalLess{}) &&
+                         drawn_under(drawn->rules, y, bbox.x + bbox.width / 2.0f, tolerance);
+      return ruled ? kRowReach * bbox.height : 0.0f;
+    };
     std::size_t row0 = row;
-    while (row0 > 0 && !occupied.any_in_row(row0 - 1, col0, col1) && bbox.y <= rows[row0])
+    while (row0 > 0 && !occupied.any_in_row(row0 - 1, col0, col1) &&
+           bbox.y <= rows[row0] - reach(row0)) {
       --row0;
+    }
     std::size_t row1 = row;
     while (row1 + 1 < nrows && !occupied.any_in_row(row1 + 1, col0, col1) &&
-           bbox.y + bbox.height >= rows[row1 + 1]) {
+           bbox.y + bbox.height >= rows[row1 + 1] + reach(row1 + 1)) {
       ++row1;
     }
     out.push_back({assignment.primitive_index, row0, col0,
