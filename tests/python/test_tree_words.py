@@ -35,8 +35,6 @@ KNOWN_DIFFERENCES = {
                                       ' text() "d iscrètement", "hyper kaliémique" where the tree reads them whole',
     # Files whose faults are still open: each entry goes with the change that mends its file.
     "TAMReview.pdf": 'CFF fonts with "gNNN" glyph names and no ToUnicode: most characters read "�" in both roads',
-    "issue3323.pdf": 'kerned glyph boxes that overlap: tree "THAN N", text() "T HAN N" for the one word "THANN"',
-    "issue9655_reduced.pdf": 'a Type 3 font at size 0.2: text() "P o r p e rty", the tree reads other pieces',
     "standard_fonts.pdf": 'ZapfDingbats glyphs read as ASCII in both roads, placed apart differently',
     "electoral_roll.pdf": 'drawn space glyphs that overlap their neighbours: text() "JaneDoe", tree "Jane Doe"',
     "us-020.pdf": 'a page header draws two words at one place: text() interleaves their letters, the tree reads other pieces',

@@ -110,6 +110,10 @@ bool is_script_of(const PdfChar& p, const PdfChar& c, bool last_script) {
          starts_at_end_of(p, c, p.size);
 }
 
+// Of the em of the glyph before a space: how far from where that glyph ends the space may start
+// and still follow it on its line.
+constexpr float kSpaceReachEm = 0.5f;
+
 // Per character, the grouping font rank (its own, or for a space on the line of the last non-space
 // character, that one's; a character of a turned run laid flat groups with its run alone) and the y
 // it is read on (line_y): its box y, or for a sub- or superscript, its base line's. line_y is left
@@ -161,8 +165,23 @@ std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
     }
     if (last != nullptr) {
       const float size = max_of(max_of(c.height, kMinSize), max_of(last->height, kMinSize));
-      if (std::fabs(c.y - last->y) < kSameLine * size)
+      if (std::fabs(c.y - last->y) < kSameLine * size) {
         out[idx] = rank_of(*last);
+        // A space drawn in a font of other extents (its box a little higher or lower) where the
+        // glyph before it ends is read on that glyph's line, so that it stays between the words
+        // it parts.
+        const auto last_idx = static_cast<std::size_t>(last - chars.data());
+        const float last_y = line_y.empty() ? last->y : line_y[last_idx];
+        const float from_end = c.x - (last->x + last->width);
+        if (c.y != last_y && std::fabs(from_end) <= kSpaceReachEm * em_of(*last)) {
+          if (line_y.empty()) {
+            line_y.reserve(chars.size());
+            for (const PdfChar& each : chars)
+              line_y.push_back(each.y);
+          }
+          line_y[idx] = last_y;
+        }
+      }
     }
   }
   return out;

@@ -1,10 +1,12 @@
 // The capture device: receives text, paths and images from the run processor in user space
 // (the processor runs with the identity page matrix) and appends records to the PageContent.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "formats/pdf/engine/capture_state.hpp"
 #include "model/bidi_text.hpp"
@@ -291,6 +293,14 @@ void prepare_span(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, Glyp
   const float along = std::hypot(frame.dir.x, frame.dir.y);
   const float area = std::fabs(linear.a * linear.d - linear.b * linear.c);
   frame.font_size = along > 0.0F ? area / along : fz_matrix_expansion(linear);
+  // A Type 3 font sets its own glyph space: one whose box is far from an em of one text space
+  // unit high (a font matrix of 1 over glyphs some 70 units high, drawn at a size of 0.24) draws
+  // its glyphs at the size of its box, not at the size Tf names.
+  constexpr float kMinTypeThreeBox = 0.25F;
+  constexpr float kMaxTypeThreeBox = 4.0F;
+  const float box = ascender - descender;
+  if (span->font->t3procs != nullptr && (box < kMinTypeThreeBox || box > kMaxTypeThreeBox))
+    frame.font_size *= box;
   // The direction the glyphs advance in: along the baseline, or down the column of vertical
   // writing (-90 degrees on an upright page), so vertical writing reads as text turned downward.
   frame.rotation = static_cast<float>(std::atan2(frame.dir.y, frame.dir.x) * kRadToDeg);
@@ -300,11 +310,15 @@ void prepare_span(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, Glyp
 
 // A glyph's advance in text space units: the font dictionary's width where the library keeps one
 // (the width the content was laid out with), else the font program's. Some embedded programs
-// report a full em for every glyph, which would make every character overlap the next.
+// report a full em for every glyph, which would make every character overlap the next. A Type 3
+// font's widths are the library's own (in glyph space through its font matrix): its table of
+// widths by glyph holds them in 16 bits, where a width past 32.767 text space units (a font matrix
+// of 1, drawn at a tiny size) wraps round to a negative one.
 float glyph_advance(fz_context* ctx, fz_font* font, int gid, int wmode) {
   if (gid < 0)
     return 0.0F;
-  if (wmode == 0 && font->width_table != nullptr && gid < font->width_count)
+  if (wmode == 0 && font->t3procs == nullptr && font->width_table != nullptr &&
+      gid < font->width_count)
     return static_cast<float>(font->width_table[gid]) / 1000.0F;
   return fz_advance_glyph(ctx, font, gid, wmode);
 }
@@ -438,16 +452,81 @@ const FontCodeWidths* declared_widths_of(CaptureState& state, const fz_text_span
 }
 
 // A glyph's advance in a composite font by the widths it declares: those of its glyph and first
-// Unicode value, else of its glyph (its text was given otherwise), else the default width.
-float declared_advance(const FontCodeWidths& widths, const fz_text_item& item) noexcept {
+// Unicode value, else of its glyph (its text was given otherwise), else the default width. Only
+// the font's own program tells its CIDs apart by glyph: in a program substituted for a font not
+// embedded, many CIDs of other widths share a glyph (the .notdef glyph 0 in any program stands for
+// every CID without one), so there the glyph alone says nothing.
+float declared_advance(const FontCodeWidths& widths, const fz_text_item& item,
+                       bool glyphs_tell_cids) noexcept {
   if (const CodeWidth* by = find_code_width(widths.declared_by_glyph, item.gid, item.ucs))
     return by->width;
+  if (item.gid == 0 || !glyphs_tell_cids)
+    return widths.declared_default;
   const CodeWidth probe{static_cast<std::uint64_t>(item.gid) << 32};
   const auto found =
       std::lower_bound(widths.declared_by_glyph.begin(), widths.declared_by_glyph.end(), probe);
   if (found != widths.declared_by_glyph.end() && (found->key >> 32) == probe.key >> 32)
     return found->width;
   return widths.declared_default;
+}
+
+// Whether the font's glyphs come from its own program rather than one substituted for it.
+bool own_program(const fz_font* font) noexcept {
+  return font->ft_face != nullptr && !font->flags.ft_substitute && !font->flags.ft_stretch;
+}
+
+// Of an em: how near the next glyph must stand to where an advance ends for that advance to be
+// the one the page was set with, and how far the font program's advance must differ from the
+// declared one to be looked at.
+constexpr float kPenMatchEm = 0.05F;
+constexpr float kWidthsDifferEm = 0.15F;
+
+// The room a glyph of a composite font takes on the page (items[idx]; `declared` its declared
+// advance as found by glyph, `fallback` the font's default width): where the next glyph of its
+// string stands where the declared advance ends, or where neither of the others does, that one;
+// else the one it ends: the font program's own advance (a producer whose /W contradicts its font,
+// its widths listed under the codes rather than the CIDs, sets each glyph by the program and
+// makes up for the declared widths with its kerning) or the default width (in a program
+// substituted for the font, a full-width letter whose glyph a half-width CID of the same letter
+// shares, the width /W lists for that CID).
+float shown_advance(fz_context* ctx, const fz_text_span* span, int idx, float declared,
+                    float fallback, bool& program_seen) {
+  const fz_text_item& item = span->items[idx];
+  if (span->wmode != 0 || item.gid <= 0)
+    return declared;
+  // Once a glyph of the string stood where the program's advance ends, so do the others whose
+  // next glyph tells nothing (a word gap kerned after it, the string's end).
+  const auto program_if_seen = [&]() {
+    if (!program_seen || !own_program(span->font))
+      return declared;
+    const float program = fz_advance_glyph(ctx, span->font, item.gid, 0);
+    return program > 0.0F && std::fabs(program - declared) >= kWidthsDifferEm ? program : declared;
+  };
+  int next = idx + 1;
+  while (next < span->len && span->items[next].gid < 0)
+    ++next;
+  if (next >= span->len)
+    return program_if_seen();
+  const fz_matrix& trm = span->trm;
+  const float unit = trm.a * trm.a + trm.b * trm.b;
+  if (!(unit > 0.0F))
+    return declared;
+  const float pen =
+      ((span->items[next].x - item.x) * trm.a + (span->items[next].y - item.y) * trm.b) / unit;
+  const auto ends_at_pen = [pen](float advance) {
+    return std::fabs(pen - advance) <= kPenMatchEm;
+  };
+  if (ends_at_pen(declared))
+    return declared;
+  if (own_program(span->font)) {
+    const float program = fz_advance_glyph(ctx, span->font, item.gid, 0);
+    if (program > 0.0F && std::fabs(program - declared) >= kWidthsDifferEm && ends_at_pen(program)) {
+      program_seen = true;
+      return program;
+    }
+    return program_if_seen();
+  }
+  return ends_at_pen(fallback) ? fallback : declared;
 }
 
 // `shown`: the codes of the span's glyphs (codes_of), advanced past them; nullptr when unknown.
@@ -458,6 +537,9 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
   const FontCodeWidths* by_code = code_widths_of(state, span);
   const FontCodeWidths* declared = declared_widths_of(state, span);
   const std::size_t span_begin = state.out->chars.size();
+  float last_declared = -1.0F;  // the declared advance of the glyph before, and its room
+  float last_shown = 0.0F;
+  bool program_seen = false;  // a glyph of the span stood where its program's advance ends
   for (int idx = 0; idx < span->len && !state.failed; ++idx) {
     const fz_text_item& item = span->items[idx];
     const ShownCode* code =
@@ -468,9 +550,20 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
     while (idx + extra + 1 < span->len && span->items[idx + extra + 1].gid < 0 &&
            span->items[idx + extra + 1].ucs >= 0)
       ++extra;
-    float advance = declared != nullptr && item.gid >= 0
-                        ? declared_advance(*declared, item)
-                        : glyph_advance(ctx, span->font, item.gid, span->wmode);
+    float advance = 0.0F;
+    if (declared != nullptr && item.gid >= 0) {
+      // The last glyph of a string has no next one to tell its room: it takes the room the glyph
+      // before it took for the same declared width.
+      const float by_glyph = declared_advance(*declared, item, own_program(span->font));
+      advance = idx + extra + 1 >= span->len && by_glyph == last_declared
+                    ? last_shown
+                    : shown_advance(ctx, span, idx, by_glyph, declared->declared_default,
+                                    program_seen);
+      last_declared = by_glyph;
+      last_shown = advance;
+    } else {
+      advance = glyph_advance(ctx, span->font, item.gid, span->wmode);
+    }
     if (const std::optional<ByCode> by =
             by_code != nullptr ? advance_by_code(*by_code, code, item) : std::nullopt) {
       if (by->no_text) {
@@ -748,16 +841,109 @@ void capture_path(fz_context* ctx, CaptureState& state, const fz_path* path, fz_
   finish_subpath(state);
 }
 
+// An opaque fill of one axis-aligned rectangle over text drawn before it hides that text: the
+// rectangle, cut to the clip in force, is kept (covered_text.hpp). Only fills a reader sees count:
+// none inside a group that blends or fades, none of an annotation's appearance.
+struct RectangleWalk {
+  fz_matrix ctm;
+  std::array<fz_point, 5> points{};
+  std::size_t count = 0;
+  bool plain = true;  // moves and straight lines only, one subpath
+};
+
+void cover_moveto(fz_context*, void* arg, float x, float y) {
+  auto& walk = *static_cast<RectangleWalk*>(arg);
+  if (walk.count > 0)
+    walk.plain = false;
+  else
+    walk.points[walk.count++] = fz_transform_point(fz_make_point(x, y), walk.ctm);
+}
+void cover_lineto(fz_context*, void* arg, float x, float y) {
+  auto& walk = *static_cast<RectangleWalk*>(arg);
+  if (walk.count == 0 || walk.count >= walk.points.size())
+    walk.plain = false;
+  else
+    walk.points[walk.count++] = fz_transform_point(fz_make_point(x, y), walk.ctm);
+}
+void cover_curveto(fz_context*, void* arg, float, float, float, float, float, float) {
+  static_cast<RectangleWalk*>(arg)->plain = false;
+}
+void cover_quadto(fz_context*, void* arg, float, float, float, float) {
+  static_cast<RectangleWalk*>(arg)->plain = false;
+}
+void cover_closepath(fz_context*, void*) {}
+void cover_rectto(fz_context*, void* arg, float x0, float y0, float x1, float y1) {
+  auto& walk = *static_cast<RectangleWalk*>(arg);
+  if (walk.count > 0) {
+    walk.plain = false;
+    return;
+  }
+  const fz_point corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  for (const fz_point& corner : corners)
+    walk.points[walk.count++] = fz_transform_point(corner, walk.ctm);
+}
+
+void note_cover(fz_context* ctx, fz_device* dev, CaptureState& state, const fz_path* path,
+                fz_matrix ctm) {
+  if (!state.take_covers || state.see_through_groups > 0 || state.out->chars.empty() ||
+      state.covers.size() >= kMaxPageCovers)
+    return;
+  static const fz_path_walker walker = {cover_moveto, cover_lineto,    cover_curveto,
+                                        cover_closepath, cover_quadto, nullptr,
+                                        nullptr,      cover_rectto};
+  RectangleWalk walk{ctm};
+  fz_walk_path(ctx, path, &walker, &walk);
+  const std::vector<fz_point> points(walk.points.begin(),
+                                     walk.points.begin() + static_cast<std::ptrdiff_t>(walk.count));
+  if (!walk.plain || !axis_rectangle(points, true))
+    return;
+  const fz_rect area =
+      fz_intersect_rect(fz_bound_path(ctx, path, nullptr, ctm), fz_device_current_scissor(ctx, dev));
+  if (fz_is_empty_rect(area) || fz_is_infinite_rect(area))
+    return;
+  try {
+    state.covers.push_back(Cover{to_box(area), state.out->chars.size()});
+  } catch (...) {
+    state.failed = true;
+  }
+  state.repeated.forget();
+}
+
+void on_begin_group(fz_context* /*ctx*/, fz_device* dev, fz_rect /*area*/, fz_colorspace* /*cs*/,
+                    int /*isolated*/, int /*knockout*/, int blendmode, float alpha) {
+  CaptureState& state = state_of(dev);
+  const bool see_through = blendmode != FZ_BLEND_NORMAL || alpha < 1.0F;
+  try {
+    state.open_groups.push_back(see_through);
+  } catch (...) {
+    state.failed = true;
+    return;
+  }
+  state.see_through_groups += see_through ? 1 : 0;
+}
+
+void on_end_group(fz_context* /*ctx*/, fz_device* dev) {
+  CaptureState& state = state_of(dev);
+  if (state.open_groups.empty())
+    return;
+  state.see_through_groups -= state.open_groups.back() ? 1 : 0;
+  state.open_groups.pop_back();
+}
+
 void on_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
-                  fz_colorspace* cs, const float* color, float /*alpha*/, fz_color_params params) {
+                  fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
   CaptureState& state = state_of(dev);
   forget_text(ctx, state);
   forget_fill_path(ctx, state);
-  if (!state.options.paths || state.mask_depth > 0)
+  if (state.mask_depth > 0)
     return;
-  raise_if_over_budget(ctx, state);
   Rgb fill;
   const bool has_fill = to_rgb(ctx, cs, color, params, fill);
+  if (has_fill && alpha >= 1.0F)
+    note_cover(ctx, dev, state, path, ctm);
+  if (!state.options.paths)
+    return;
+  raise_if_over_budget(ctx, state);
   if (!has_fill)
     fill = Rgb{};  // an uncolourable fill still fills: keep it black
   capture_path(ctx, state, path, ctm, &fill, nullptr, 0.0F, even_odd != 0);
@@ -1083,6 +1269,8 @@ fz_device* new_capture_device(fz_context* ctx, CaptureState* state) {
   dev->super.fill_image = on_fill_image;
   dev->super.fill_image_mask = on_fill_image_mask;
   dev->super.begin_mask = on_begin_mask;
+  dev->super.begin_group = on_begin_group;
+  dev->super.end_group = on_end_group;
   dev->super.end_mask = &EndMask<decltype(dev->super.end_mask)>::call;
   dev->super.drop_device = on_drop_device;
   return &dev->super;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "formats/pdf/engine/actual_text.hpp"
+#include "formats/pdf/engine/covered_text.hpp"
 #include "formats/pdf/engine/page_content.hpp"
 #include "formats/pdf/engine/session.hpp"
 
@@ -61,6 +62,12 @@ class RepeatedGlyphs {
     if (next_ == kNone && follows_pen)
       return false;  // the common case: the glyph continues its run
     return check(chars, ch);
+  }
+  // Forgets the glyphs seen so far: an opaque fill painted over them, a glyph drawn again after it
+  // shows where the earlier one no longer does.
+  void forget() noexcept {
+    run_starts_.clear();
+    next_ = kNone;
   }
 
  private:
@@ -195,6 +202,14 @@ struct CaptureState {
   std::size_t saved_followed_floor = 0;  // a form's Q cannot restore what was saved before it
   // Soft masks open: what is drawn into a mask shapes what follows but is never seen itself.
   int mask_depth = 0;
+  // Transparency groups open, each true when it blends or fades what it draws (a fill inside one
+  // lets what is under it show through), and how many of them do.
+  std::vector<bool> open_groups;
+  int see_through_groups = 0;
+  // Opaque rectangles filled so far over the page content (covered_text.hpp); the appearances of
+  // annotations add none.
+  std::vector<Cover> covers;
+  bool take_covers = true;
   // The capture device of the run (owned by the run).
   fz_device* device = nullptr;
 

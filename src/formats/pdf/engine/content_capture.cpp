@@ -697,6 +697,11 @@ void note_run_losses(const CaptureState& state, PageContent& out) {
 }
 
 void finish_page_chars(CaptureState& state, PageContent& out) noexcept {
+  try {
+    drop_chars(out.chars, covered_chars(out.chars, state.covers), state.actual_runs);
+  } catch (...) {
+    state.failed = true;
+  }
   finish_actual_text(state, out);
   try {
     compose_enclosed_letters(out.chars);
