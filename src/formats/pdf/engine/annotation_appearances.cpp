@@ -68,8 +68,8 @@ constexpr char kFreeTextFontKey = 0;
 
 // Adds the characters a viewer shows for a free-text annotation without an appearance: its
 // contents laid out in its box (free_text.hpp). Failures set state.failed.
-void show_free_text(CaptureState& state, const char* contents, const char* appearance,
-                    fz_rect rect, int quadding) noexcept {
+void show_free_text(CaptureState& state, const char* contents, const char* appearance, fz_rect rect,
+                    int quadding) noexcept {
   if (contents == nullptr || *contents == '\0' || fz_is_empty_rect(rect))
     return;
   try {

@@ -513,20 +513,20 @@ float shown_advance(fz_context* ctx, const fz_text_span* span, int idx, float de
     return declared;
   const float pen =
       ((span->items[next].x - item.x) * trm.a + (span->items[next].y - item.y) * trm.b) / unit;
-  const auto ends_at_pen = [pen](float advance) {
-    return std::fabs(pen - advance) <= kPenMatchEm;
-  };
+  const auto ends_at_pen = [pen](float advance) { return std::fabs(pen - advance) <= kPenMatchEm; };
   if (ends_at_pen(declared))
     return declared;
   if (own_program(span->font)) {
     const float program = fz_advance_glyph(ctx, span->font, item.gid, 0);
-    if (program > 0.0F && std::fabs(program - declared) >= kWidthsDifferEm && ends_at_pen(program)) {
+    if (program > 0.0F && std::fabs(program - declared) >= kWidthsDifferEm &&
+        ends_at_pen(program)) {
       program_seen = true;
       return program;
     }
     return program_if_seen();
   }
-  return ends_at_pen(fallback) ? fallback : declared;
+  // A space's room is set by word spacing and justification as much as by its width.
+  return item.ucs != ' ' && ends_at_pen(fallback) ? fallback : declared;
 }
 
 // `shown`: the codes of the span's glyphs (codes_of), advanced past them; nullptr when unknown.
@@ -555,10 +555,10 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
       // The last glyph of a string has no next one to tell its room: it takes the room the glyph
       // before it took for the same declared width.
       const float by_glyph = declared_advance(*declared, item, own_program(span->font));
-      advance = idx + extra + 1 >= span->len && by_glyph == last_declared
-                    ? last_shown
-                    : shown_advance(ctx, span, idx, by_glyph, declared->declared_default,
-                                    program_seen);
+      advance =
+          idx + extra + 1 >= span->len && by_glyph == last_declared
+              ? last_shown
+              : shown_advance(ctx, span, idx, by_glyph, declared->declared_default, program_seen);
       last_declared = by_glyph;
       last_shown = advance;
     } else {
@@ -888,17 +888,16 @@ void note_cover(fz_context* ctx, fz_device* dev, CaptureState& state, const fz_p
   if (!state.take_covers || state.see_through_groups > 0 || state.out->chars.empty() ||
       state.covers.size() >= kMaxPageCovers)
     return;
-  static const fz_path_walker walker = {cover_moveto, cover_lineto,    cover_curveto,
-                                        cover_closepath, cover_quadto, nullptr,
-                                        nullptr,      cover_rectto};
+  static const fz_path_walker walker = {cover_moveto, cover_lineto, cover_curveto, cover_closepath,
+                                        cover_quadto, nullptr,      nullptr,       cover_rectto};
   RectangleWalk walk{ctm};
   fz_walk_path(ctx, path, &walker, &walk);
   const std::vector<fz_point> points(walk.points.begin(),
                                      walk.points.begin() + static_cast<std::ptrdiff_t>(walk.count));
   if (!walk.plain || !axis_rectangle(points, true))
     return;
-  const fz_rect area =
-      fz_intersect_rect(fz_bound_path(ctx, path, nullptr, ctm), fz_device_current_scissor(ctx, dev));
+  const fz_rect area = fz_intersect_rect(fz_bound_path(ctx, path, nullptr, ctm),
+                                         fz_device_current_scissor(ctx, dev));
   if (fz_is_empty_rect(area) || fz_is_infinite_rect(area))
     return;
   try {

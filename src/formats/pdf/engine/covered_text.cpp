@@ -35,18 +35,16 @@ std::vector<std::size_t> covered_chars(std::span<const TextChar> chars,
   // The characters by the height of their centres, so that a cover looks only at its own band.
   std::vector<std::size_t> by_y(chars.size());
   std::iota(by_y.begin(), by_y.end(), std::size_t{0});
-  std::sort(by_y.begin(), by_y.end(), [&](std::size_t a, std::size_t b) {
-    return centre_y(chars[a]) < centre_y(chars[b]);
-  });
+  std::sort(by_y.begin(), by_y.end(),
+            [&](std::size_t a, std::size_t b) { return centre_y(chars[a]) < centre_y(chars[b]); });
   std::vector<bool> is_hidden(chars.size(), false);
   for (const Cover& cover : covers) {
     if (cover.chars_before == 0)
       continue;
     const double low = cover.box.y;
     const double high = cover.box.y + cover.box.height;
-    auto it = std::lower_bound(by_y.begin(), by_y.end(), low, [&](std::size_t idx, double y) {
-      return centre_y(chars[idx]) < y;
-    });
+    auto it = std::lower_bound(by_y.begin(), by_y.end(), low,
+                               [&](std::size_t idx, double y) { return centre_y(chars[idx]) < y; });
     for (; it != by_y.end() && centre_y(chars[*it]) <= high; ++it) {
       const TextChar& ch = chars[*it];
       const double x = centre_x(ch);
@@ -56,20 +54,24 @@ std::vector<std::size_t> covered_chars(std::span<const TextChar> chars,
     }
   }
   // A string is hidden whole or not at all: one whose glyphs a fill covers only in part (a word
-  // cut by the edge of a box drawn over it) still shows the rest, and is read as drawn.
+  // cut by the edge of a box drawn over it) still shows the rest, and is read as drawn. White
+  // space alone shows nothing either way: it stays, to part the words around it.
   std::size_t first = 0;
   while (first < chars.size()) {
     std::size_t end = first + 1;
     while (end < chars.size() && same_string(chars[end - 1], chars[end]))
       ++end;
-    const bool whole = std::all_of(chars.begin() + static_cast<std::ptrdiff_t>(first),
+    const bool whole =
+        std::all_of(chars.begin() + static_cast<std::ptrdiff_t>(first),
+                    chars.begin() + static_cast<std::ptrdiff_t>(end), [&](const TextChar& ch) {
+                      const auto idx = static_cast<std::size_t>(&ch - chars.data());
+                      return is_hidden[idx] || ch.unicode == U' ';
+                    });
+    const bool blank = std::all_of(chars.begin() + static_cast<std::ptrdiff_t>(first),
                                    chars.begin() + static_cast<std::ptrdiff_t>(end),
-                                   [&](const TextChar& ch) {
-                                     const auto idx = static_cast<std::size_t>(&ch - chars.data());
-                                     return is_hidden[idx] || ch.unicode == U' ';
-                                   });
+                                   [](const TextChar& ch) { return ch.unicode == U' '; });
     for (std::size_t idx = first; idx < end; ++idx) {
-      if (whole && is_hidden[idx])
+      if (whole && !blank && is_hidden[idx])
         hidden.push_back(idx);
     }
     first = end;

@@ -8,18 +8,20 @@
 namespace kivo::formats::pdf::engine::detail {
 namespace {
 
-// The lines of the laid-out characters, top down, each in the order its characters stand.
+// The lines of the laid-out characters, top down, each in the order its characters stand (each
+// one to the right of the one before it).
 std::vector<std::u32string> lines_of(const std::vector<TextChar>& chars) {
   std::vector<std::u32string> out;
   double baseline = 0.0;
+  double right = 0.0;
   for (const TextChar& ch : chars) {
     if (out.empty() || ch.origin_y != baseline) {
       out.emplace_back();
       baseline = ch.origin_y;
+    } else {
+      EXPECT_GE(ch.origin_x, right - 1e-6);
     }
-    EXPECT_GE(ch.box.width, 0.0);
-    if (!out.back().empty())
-      EXPECT_LT(chars.front().origin_x - 1.0, ch.origin_x);
+    right = ch.origin_x + ch.advance;
     out.back().push_back(ch.unicode);
   }
   return out;
@@ -33,15 +35,23 @@ TEST(FreeText, ContentsAreLaidOutInTheBoxLineByLine) {
     std::vector<std::u32string> want;
   };
   const Case cases[] = {
-      {"line ends of every kind", "One\rTwo\r\nThree\nFour", {0, 0, 300, 200},
+      {"line ends of every kind",
+       "One\rTwo\r\nThree\nFour",
+       {0, 0, 300, 200},
        {U"One", U"Two", U"Three", U"Four"}},
       // 10 pt glyphs at half an em: 96 pt of room takes about 19 of them.
-      {"breaks between words at the right edge", "alpha beta gamma delta", {0, 0, 100, 200},
+      {"breaks between words at the right edge",
+       "alpha beta gamma delta",
+       {0, 0, 100, 200},
        {U"alpha beta gamma", U"delta"}},
-      {"a word longer than the line stays whole", "abcdefghijklmnopqrstuvwxyz end",
-       {0, 0, 60, 200}, {U"abcdefghijklmnopqrstuvwxyz", U"end"}},
+      {"a word longer than the line stays whole",
+       "abcdefghijklmnopqrstuvwxyz end",
+       {0, 0, 60, 200},
+       {U"abcdefghijklmnopqrstuvwxyz", U"end"}},
       // Right-to-left letters stand in the order the eye sees them: the first letter rightmost.
-      {"right-to-left text in visual order", "\xd7\x90\xd7\x91\xd7\x92 12", {0, 0, 300, 200},
+      {"right-to-left text in visual order",
+       "\xd7\x90\xd7\x91\xd7\x92 12",
+       {0, 0, 300, 200},
        {U"12 \u05D2\u05D1\u05D0"}},
   };
   for (const Case& c : cases) {

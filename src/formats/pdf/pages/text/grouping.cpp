@@ -141,10 +141,10 @@ bool off_shared_baseline(const RawChar& before, const RawChar& space, const RawC
 
 // True when `space`, read after `before`, has no room between it and the next glyph of `rest` on
 // its line: that glyph starts less than a tenth of the space's advance past the end of `before`
-// and past the start of the space itself (the space was drawn over the glyph before it and its
-// advance taken back). A narrow room still holds a space the page drew ("1. Mise" set with a wide
-// space of another font), and so does a space set where its neighbours' boxes touch, the next
-// glyph drawn well past its start (a form whose words and spaces are placed one by one).
+// (the space was drawn over the glyph before it and its advance taken back, in the font of the
+// glyph before it). A narrow room still holds a space the page drew ("1. Mise" set with a wide
+// space of another font), and so does any space drawn in a font of its own (a form whose words and
+// spaces are placed one by one, each space a little back inside the letter before it).
 bool no_room_for(const RawChar& before, const RawChar& space,
                  std::span<const RawChar* const> rest) {
   constexpr std::size_t kLookAhead = 4;  // white space in a row looked past
@@ -158,8 +158,8 @@ bool no_room_for(const RawChar& before, const RawChar& space,
       continue;
     if (reads_down(next) || std::fabs(next.origin_y - before.origin_y) > 0.2f * h)
       return false;
-    return next.origin_x - (before.origin_x + before.advance) < kKeptShare * space.advance &&
-           next.origin_x - space.origin_x < kKeptShare * space.advance;
+    return space.font_name == before.font_name &&
+           next.origin_x - (before.origin_x + before.advance) < kKeptShare * space.advance;
   }
   return false;
 }
