@@ -849,6 +849,24 @@ struct RectangleWalk {
   std::array<fz_point, 5> points{};
   std::size_t count = 0;
   bool plain = true;  // moves and straight lines only, one subpath
+
+  // Four corners (the last point may repeat the first) whose edges alternate horizontal and
+  // vertical.
+  bool is_axis_rectangle() const {
+    if (!(count == 4 || (count == 5 && same_point(points[0], points[4]))))
+      return false;
+    bool previous_horizontal = false;
+    for (std::size_t idx = 0; idx < 4; ++idx) {
+      const fz_point a = points[idx];
+      const fz_point b = points[(idx + 1) % 4];
+      const bool horizontal = std::fabs(a.y - b.y) < 1e-3F;
+      const bool vertical = std::fabs(a.x - b.x) < 1e-3F;
+      if (horizontal == vertical || (idx > 0 && horizontal == previous_horizontal))
+        return false;
+      previous_horizontal = horizontal;
+    }
+    return true;
+  }
 };
 
 void cover_moveto(fz_context*, void* arg, float x, float y) {
@@ -888,17 +906,18 @@ void note_cover(fz_context* ctx, fz_device* dev, CaptureState& state, const fz_p
   if (!state.take_covers || state.see_through_groups > 0 || state.out->chars.empty() ||
       state.covers.size() >= kMaxPageCovers)
     return;
+  const fz_rect area = fz_intersect_rect(fz_bound_path(ctx, path, nullptr, ctm),
+                                         fz_device_current_scissor(ctx, dev));
+  // A rule or a hairline (a table's lines drawn as thin filled boxes) hides no glyph.
+  constexpr float kMinCoverPt = 2.0F;
+  if (fz_is_empty_rect(area) || fz_is_infinite_rect(area) || area.x1 - area.x0 < kMinCoverPt ||
+      area.y1 - area.y0 < kMinCoverPt)
+    return;
   static const fz_path_walker walker = {cover_moveto, cover_lineto, cover_curveto, cover_closepath,
                                         cover_quadto, nullptr,      nullptr,       cover_rectto};
   RectangleWalk walk{ctm};
   fz_walk_path(ctx, path, &walker, &walk);
-  const std::vector<fz_point> points(walk.points.begin(),
-                                     walk.points.begin() + static_cast<std::ptrdiff_t>(walk.count));
-  if (!walk.plain || !axis_rectangle(points, true))
-    return;
-  const fz_rect area = fz_intersect_rect(fz_bound_path(ctx, path, nullptr, ctm),
-                                         fz_device_current_scissor(ctx, dev));
-  if (fz_is_empty_rect(area) || fz_is_infinite_rect(area))
+  if (!walk.plain || !walk.is_axis_rectangle())
     return;
   try {
     state.covers.push_back(Cover{to_box(area), state.out->chars.size()});

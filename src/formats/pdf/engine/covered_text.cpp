@@ -23,6 +23,10 @@ bool same_string(const TextChar& prev, const TextChar& next) {
          std::fabs(next.origin_x - (prev.origin_x + prev.advance)) <= reach;
 }
 
+// Characters looked at per character of the page, at most, before the covers look through an
+// index of the characters rather than at all of those drawn before them.
+constexpr std::size_t kScanShare = 8;
+
 }  // namespace
 
 std::vector<std::size_t> covered_chars(std::span<const TextChar> chars,
@@ -32,25 +36,40 @@ std::vector<std::size_t> covered_chars(std::span<const TextChar> chars,
                                [](const Cover& cover) { return cover.chars_before > 0; });
   if (!any)
     return hidden;
-  // The characters by the height of their centres, so that a cover looks only at its own band.
-  std::vector<std::size_t> by_y(chars.size());
-  std::iota(by_y.begin(), by_y.end(), std::size_t{0});
-  std::sort(by_y.begin(), by_y.end(),
-            [&](std::size_t a, std::size_t b) { return centre_y(chars[a]) < centre_y(chars[b]); });
   std::vector<bool> is_hidden(chars.size(), false);
-  for (const Cover& cover : covers) {
-    if (cover.chars_before == 0)
-      continue;
-    const double low = cover.box.y;
-    const double high = cover.box.y + cover.box.height;
-    auto it = std::lower_bound(by_y.begin(), by_y.end(), low,
-                               [&](std::size_t idx, double y) { return centre_y(chars[idx]) < y; });
-    for (; it != by_y.end() && centre_y(chars[*it]) <= high; ++it) {
-      const TextChar& ch = chars[*it];
-      const double x = centre_x(ch);
-      if (*it < cover.chars_before && !ch.invisible && x >= cover.box.x &&
-          x <= cover.box.x + cover.box.width)
-        is_hidden[*it] = true;
+  const auto hide_under = [&](const Cover& cover, std::size_t idx) {
+    const TextChar& ch = chars[idx];
+    const double x = centre_x(ch);
+    const double y = centre_y(ch);
+    if (idx < cover.chars_before && !ch.invisible && x >= cover.box.x &&
+        x <= cover.box.x + cover.box.width && y >= cover.box.y &&
+        y <= cover.box.y + cover.box.height)
+      is_hidden[idx] = true;
+  };
+  // A few covers look at the characters drawn before each of them; many, at the characters of
+  // their own band only, found through the characters sorted by the height of their centres.
+  std::size_t scans = 0;
+  for (const Cover& cover : covers)
+    scans += std::min(cover.chars_before, chars.size());
+  if (scans <= kScanShare * chars.size()) {
+    for (const Cover& cover : covers) {
+      for (std::size_t idx = 0; idx < std::min(cover.chars_before, chars.size()); ++idx)
+        hide_under(cover, idx);
+    }
+  } else {
+    std::vector<std::size_t> by_y(chars.size());
+    std::iota(by_y.begin(), by_y.end(), std::size_t{0});
+    std::sort(by_y.begin(), by_y.end(), [&](std::size_t a, std::size_t b) {
+      return centre_y(chars[a]) < centre_y(chars[b]);
+    });
+    for (const Cover& cover : covers) {
+      if (cover.chars_before == 0)
+        continue;
+      auto it =
+          std::lower_bound(by_y.begin(), by_y.end(), cover.box.y,
+                           [&](std::size_t idx, double y) { return centre_y(chars[idx]) < y; });
+      for (; it != by_y.end() && centre_y(chars[*it]) <= cover.box.y + cover.box.height; ++it)
+        hide_under(cover, *it);
     }
   }
   // A string is hidden whole or not at all: one whose glyphs a fill covers only in part (a word
