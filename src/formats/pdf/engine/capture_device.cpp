@@ -841,111 +841,13 @@ void capture_path(fz_context* ctx, CaptureState& state, const fz_path* path, fz_
   finish_subpath(state);
 }
 
-// An opaque fill of one axis-aligned rectangle over text drawn before it hides that text: the
-// rectangle, cut to the clip in force, is kept (covered_text.hpp). Only fills a reader sees count:
-// none inside a group that blends or fades, none of an annotation's appearance.
-struct RectangleWalk {
-  fz_matrix ctm;
-  std::array<fz_point, 5> points{};
-  std::size_t count = 0;
-  bool plain = true;  // moves and straight lines only, one subpath
-
-  // Four corners (the last point may repeat the first) whose edges alternate horizontal and
-  // vertical.
-  bool is_axis_rectangle() const {
-    if (!(count == 4 || (count == 5 && same_point(points[0], points[4]))))
-      return false;
-    bool previous_horizontal = false;
-    for (std::size_t idx = 0; idx < 4; ++idx) {
-      const fz_point a = points[idx];
-      const fz_point b = points[(idx + 1) % 4];
-      const bool horizontal = std::fabs(a.y - b.y) < 1e-3F;
-      const bool vertical = std::fabs(a.x - b.x) < 1e-3F;
-      if (horizontal == vertical || (idx > 0 && horizontal == previous_horizontal))
-        return false;
-      previous_horizontal = horizontal;
-    }
-    return true;
-  }
-};
-
-void cover_moveto(fz_context*, void* arg, float x, float y) {
-  auto& walk = *static_cast<RectangleWalk*>(arg);
-  if (walk.count > 0)
-    walk.plain = false;
-  else
-    walk.points[walk.count++] = fz_transform_point(fz_make_point(x, y), walk.ctm);
-}
-void cover_lineto(fz_context*, void* arg, float x, float y) {
-  auto& walk = *static_cast<RectangleWalk*>(arg);
-  if (walk.count == 0 || walk.count >= walk.points.size())
-    walk.plain = false;
-  else
-    walk.points[walk.count++] = fz_transform_point(fz_make_point(x, y), walk.ctm);
-}
-void cover_curveto(fz_context*, void* arg, float, float, float, float, float, float) {
-  static_cast<RectangleWalk*>(arg)->plain = false;
-}
-void cover_quadto(fz_context*, void* arg, float, float, float, float) {
-  static_cast<RectangleWalk*>(arg)->plain = false;
-}
-void cover_closepath(fz_context*, void*) {}
-void cover_rectto(fz_context*, void* arg, float x0, float y0, float x1, float y1) {
-  auto& walk = *static_cast<RectangleWalk*>(arg);
-  if (walk.count > 0) {
-    walk.plain = false;
-    return;
-  }
-  const fz_point corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-  for (const fz_point& corner : corners)
-    walk.points[walk.count++] = fz_transform_point(corner, walk.ctm);
-}
-
-void note_cover(fz_context* ctx, fz_device* dev, CaptureState& state, const fz_path* path,
-                fz_matrix ctm) {
-  if (!state.take_covers || state.see_through_groups > 0 || state.out->chars.empty() ||
-      state.covers.size() >= kMaxPageCovers)
-    return;
-  const fz_rect area = fz_intersect_rect(fz_bound_path(ctx, path, nullptr, ctm),
-                                         fz_device_current_scissor(ctx, dev));
-  // A rule or a hairline (a table's lines drawn as thin filled boxes) hides no glyph.
-  constexpr float kMinCoverPt = 2.0F;
-  if (fz_is_empty_rect(area) || fz_is_infinite_rect(area) || area.x1 - area.x0 < kMinCoverPt ||
-      area.y1 - area.y0 < kMinCoverPt)
-    return;
-  static const fz_path_walker walker = {cover_moveto, cover_lineto, cover_curveto, cover_closepath,
-                                        cover_quadto, nullptr,      nullptr,       cover_rectto};
-  RectangleWalk walk{ctm};
-  fz_walk_path(ctx, path, &walker, &walk);
-  if (!walk.plain || !walk.is_axis_rectangle())
-    return;
-  try {
-    state.covers.push_back(Cover{to_box(area), state.out->chars.size()});
-  } catch (...) {
-    state.failed = true;
-  }
-  state.repeated.forget();
-}
-
 void on_begin_group(fz_context* /*ctx*/, fz_device* dev, fz_rect /*area*/, fz_colorspace* /*cs*/,
                     int /*isolated*/, int /*knockout*/, int blendmode, float alpha) {
-  CaptureState& state = state_of(dev);
-  const bool see_through = blendmode != FZ_BLEND_NORMAL || alpha < 1.0F;
-  try {
-    state.open_groups.push_back(see_through);
-  } catch (...) {
-    state.failed = true;
-    return;
-  }
-  state.see_through_groups += see_through ? 1 : 0;
+  open_group(state_of(dev), blendmode != FZ_BLEND_NORMAL || alpha < 1.0F);
 }
 
 void on_end_group(fz_context* /*ctx*/, fz_device* dev) {
-  CaptureState& state = state_of(dev);
-  if (state.open_groups.empty())
-    return;
-  state.see_through_groups -= state.open_groups.back() ? 1 : 0;
-  state.open_groups.pop_back();
+  close_group(state_of(dev));
 }
 
 void on_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
@@ -958,7 +860,7 @@ void on_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even
   Rgb fill;
   const bool has_fill = to_rgb(ctx, cs, color, params, fill);
   if (has_fill && alpha >= 1.0F)
-    note_cover(ctx, dev, state, path, ctm);
+    note_cover(ctx, state, path, ctm, fz_device_current_scissor(ctx, dev));
   if (!state.options.paths)
     return;
   raise_if_over_budget(ctx, state);

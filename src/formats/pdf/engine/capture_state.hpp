@@ -466,6 +466,16 @@ const CodeWidth* find_code_width(const std::vector<CodeWidth>& widths, int gid, 
 // the buffer). Never throws; only plain locals live across its fz_try (code_widths.cpp).
 fz_buffer* load_stream_bytes(fz_context* ctx, pdf_obj* stream) noexcept;
 
+// An opaque fill of one axis-aligned rectangle, at least 2 pt each way, drawn over text captured
+// before it and outside any group that blends or fades: kept among the page's covers, cut to
+// `scissor` (the clip in force), so that the text under it is not read (cover_capture.cpp).
+// Failures set state.failed. May throw (MuPDF).
+void note_cover(fz_context* ctx, CaptureState& state, const fz_path* path, fz_matrix ctm,
+                fz_rect scissor);
+// A transparency group opens (`see_through`: it blends or fades what it draws) or closes.
+void open_group(CaptureState& state, bool see_through) noexcept;
+void close_group(CaptureState& state) noexcept;
+
 // Records the facts of a font set by Tf; returns nothing, failures set state.failed.
 void register_font(CaptureState& state, const fz_font* font, const char* name, std::uint16_t weight,
                    bool bold, bool italic, bool monospaced) noexcept;
