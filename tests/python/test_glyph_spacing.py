@@ -82,7 +82,6 @@ TREE_FIRST_PAGE_ONLY = {
 
 # Fixtures whose words the tree still reads otherwise, with what differs: expected to fail until it reads them whole.
 TREE_DIFFERS = {
-    "drawn_spaces.pdf": 'the tree reads a space drawn alone in another font as no gap: "JohnDoe", "JaneDoe"',
 }
 
 

@@ -36,8 +36,6 @@ KNOWN_DIFFERENCES = {
     # Files whose faults are still open: each entry goes with the change that mends its file.
     "TAMReview.pdf": 'CFF fonts with "gNNN" glyph names and no ToUnicode: most characters read "�" in both roads',
     "standard_fonts.pdf": 'ZapfDingbats glyphs read as ASCII in both roads, placed apart differently',
-    "electoral_roll.pdf": 'a space drawn alone in another font, set a little back inside the letter before it: text()'
-                          ' "John Doe", the tree "JohnDoe"',
     "us-020.pdf": 'a footnote mark set against its note: text() "10Substitute", tree "10 Substitute"',
     "us-021.pdf": 'words of a table the tree reads and text() does not: "retrieve", "inferences", "integrate"',
     "us-040.pdf": 'subscripts read after the line in text(): "a UF of L", "FD and FD ... 3 4", tree "UFL", "FD3"',

@@ -113,12 +113,14 @@ bool is_script_of(const PdfChar& p, const PdfChar& c, bool last_script) {
 // Of the em of the glyph before a space: how far from where that glyph ends the space may start
 // and still follow it on its line.
 constexpr float kSpaceReachEm = 0.5f;
+// Of the same em: how far back inside that glyph it may start.
+constexpr float kSpaceBackEm = 0.2f;
 // Of the same em: how far the box of such a space may stand above or below that glyph's.
 constexpr float kSpaceShiftEm = 0.1f;
 
 // True when `space`, drawn between `before` and `after` (nullptr: none), stands off their line by
-// a little only and touches both: it starts where `before` ends and `after` starts where it ends,
-// each within kSpaceReachEm, the boxes of `before` and `after` stand at one height, and they
+// a little only and touches both: it starts where `before` ends (from kSpaceBackEm back inside it
+// to kSpaceReachEm past it) and `after` starts within kSpaceReachEm of where it ends, the boxes of `before` and `after` stand at one height, and they
 // leave no room between them that reads as a word gap by itself.
 bool parts_words(const PdfChar& before, const PdfChar& space, const PdfChar* after) {
   if (after == nullptr || after->ch == U' ' || after->y != before.y)
@@ -126,7 +128,8 @@ bool parts_words(const PdfChar& before, const PdfChar& space, const PdfChar* aft
   const float em = em_of(before);
   return after->x - (before.x + before.width) < word_gaps::kWordGapEm * em &&
          std::fabs(space.y - before.y) <= kSpaceShiftEm * em &&
-         std::fabs(space.x - (before.x + before.width)) <= kSpaceReachEm * em &&
+         space.x - (before.x + before.width) >= -kSpaceBackEm * em &&
+         space.x - (before.x + before.width) <= kSpaceReachEm * em &&
          std::fabs(after->x - (space.x + space.width)) <= kSpaceReachEm * em;
 }
 

@@ -164,6 +164,17 @@ bool no_room_for(const RawChar& before, const RawChar& space,
   return false;
 }
 
+// True when `space` is drawn where `before` ends, on its baseline: within a fifth of an em of it,
+// from a fifth of an em back inside `before` to half an em past it.
+bool follows_on_line(const RawChar& before, const RawChar& space) {
+  if (reads_down(before) || reads_down(space))
+    return false;
+  const float h = em_of(before.font_size);
+  const float from_end = space.origin_x - (before.origin_x + before.advance);
+  return std::fabs(space.origin_y - before.origin_y) <= 0.2f * h && from_end >= -0.2f * h &&
+         from_end <= 0.5f * h;
+}
+
 // IEEE order with NaN after every number: a strict weak order for the stable sorts below.
 bool less_nan_last(float a, float b) {
   if (std::isnan(a))
@@ -420,9 +431,20 @@ std::vector<types::TextSpan> group_chars_into_spans(std::span<const RawChar> cha
   }
   std::vector<const RawChar*> group;
   float spacing = 0.0f;  // the widest gap the group took as letter spacing by letter_spaced
+  const RawChar* last_read = nullptr;  // the last character of the last span read
   const auto flush = [&] {
-    if (auto span = flush_span(group, dims, spacing))
+    if (auto span = flush_span(group, dims, spacing)) {
       spans.push_back(std::move(*span));
+      last_read = group.back();
+    } else if (last_read != nullptr && !spans.empty() && !group.empty() &&
+               is_white_space(group[0]->ch) && follows_on_line(*last_read, *group[0])) {
+      // White space alone in a font of its own, right after the span before it on its line (words
+      // and spaces placed one by one): it ends that span's word, as its last position.
+      const RawChar& space = *group[0];
+      spans.back().char_positions.push_back(model::CharPosition{
+          U' ', convert(dims, space.bbox.x, space.bbox.y, space.bbox.width, space.bbox.height)});
+      last_read = nullptr;
+    }
     group.clear();
     spacing = 0.0f;
   };

@@ -133,7 +133,10 @@ TEST(PdfCharGrouping, WhiteSpaceThatSplitsNoWord) {
   // next letter leaves it (words and spaces placed one by one): the words stay apart.
   chars = {glyph('n', 100), glyph(' ', 104.1f, 700, 2.0f), glyph('D', 105.1f)};
   chars[1].font_name = "Times";
-  EXPECT_EQ(span_texts(group_chars_into_spans(chars, kLetter)), (Strings{"n", "D"}));
+  const std::vector<types::TextSpan> spaced = group_chars_into_spans(chars, kLetter);
+  EXPECT_EQ(span_texts(spaced), (Strings{"n", "D"}));
+  ASSERT_FALSE(spaced.empty());
+  EXPECT_EQ(spaced[0].char_positions.back().ch, U' ');  // the word before it ends with it
 }
 
 TEST(PdfCharGrouping, StyleBreaks) {
