@@ -49,13 +49,16 @@ Result<std::vector<std::byte>> read_file(const std::string& path) {
   if (!S_ISREG(info.st_mode)) {
     return DazError::io("not a regular file");
   }
-  std::vector<std::byte> bytes;
-  if (info.st_size > 0) {
-    bytes.reserve(static_cast<size_t>(info.st_size));
-  }
-  std::byte chunk[1 << 16];
+  // Read straight into a buffer of the file's size; what follows (a file that grew meanwhile)
+  // comes through a small chunk, and the buffer is cut to what was read.
+  std::vector<std::byte> bytes(info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
+  size_t filled = 0;
+  std::byte chunk[1 << 12];
   while (true) {
-    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    const bool in_place = filled < bytes.size();
+    std::byte* into = in_place ? bytes.data() + filled : chunk;
+    const size_t room = in_place ? bytes.size() - filled : sizeof chunk;
+    ssize_t got = ::read(fd, into, room);
     if (got < 0) {
       if (errno == EINTR)
         continue;
@@ -63,8 +66,11 @@ Result<std::vector<std::byte>> read_file(const std::string& path) {
     }
     if (got == 0)
       break;
-    bytes.insert(bytes.end(), chunk, chunk + got);
+    if (!in_place)
+      bytes.insert(bytes.end(), chunk, chunk + got);
+    filled += static_cast<size_t>(got);
   }
+  bytes.resize(filled);
   return bytes;
 }
 

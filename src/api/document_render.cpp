@@ -8,6 +8,7 @@
 #include "api/layout_decode.hpp"
 #include "api/readers.hpp"
 #include "api/text_units.hpp"
+#include "model/repeated_warnings.hpp"
 #include "output/layout_pages/layout_pages.hpp"
 #include "output/md_tree.hpp"
 #include "output/prim_spatial/prim_spatial.hpp"
@@ -89,6 +90,17 @@ structure::engine::StructureEngine document_structure_engine() {
   return structure::engine::StructureEngine(config).with_default_detectors();
 }
 
+namespace {
+
+// Warnings of the pages' own captures folded as the decode folds its own, so that the same
+// warning reads alike whichever query gave it first.
+std::vector<model::Warning> folded(std::vector<model::Warning> warnings) {
+  model::fold_repeated_warnings(warnings, model::kRepeatedWarningElements);
+  return warnings;
+}
+
+}  // namespace
+
 structure::engine::StructureResult run_structure_engine(const model::DecodeResult& decoded) {
   // The engine copies no more than a page of the primitives at a time.
   return document_structure_engine().structure_in_place(decoded);
@@ -130,9 +142,17 @@ PageTextMap DocumentInner::render_by_page(bool markdown) const {
       wanted.text = wanted.text || text_cache_.get() == nullptr;
       wanted.markdown = wanted.markdown || markdown_cache_.get() == nullptr;
     }
-    output::layout_pages::LayoutPages rendered =
-        output::layout_pages::render_from_bytes(bytes_, wanted, output::spatial::SpatialOptions{});
-    render_warnings_.set_if_empty(std::move(rendered.warnings));
+    // The document opened for the page queries reads the pages: opening the bytes again would
+    // cost a second check of the file, session and page tree walk.
+    output::layout_pages::LayoutPages rendered = [&] {
+      if (pdf_ == nullptr)
+        return output::layout_pages::render_from_bytes(bytes_, wanted,
+                                                       output::spatial::SpatialOptions{});
+      output::spatial::EngineSource source(pdf_.get());
+      return output::layout_pages::render_from_source(source, wanted,
+                                                      output::spatial::SpatialOptions{});
+    }();
+    render_warnings_.set_if_empty(folded(std::move(rendered.warnings)));
     if (markdown) {
       if (rendered.text) {
         text_cache_.set_if_empty(page_map(std::move(*rendered.text)));
@@ -183,7 +203,7 @@ Result<model::DecodeResult> DocumentInner::decode_with_layout_pages(
   Result<model::DecodeResult> decoded =
       document::decode_with_layout_pages(bytes_, wanted, layout, finished);
   if (decoded) {
-    render_warnings_.set_if_empty(std::move(layout.pages.warnings));
+    render_warnings_.set_if_empty(folded(std::move(layout.pages.warnings)));
     if (layout.pages.text) {
       text_cache_.set_if_empty(page_map(std::move(*layout.pages.text)));
     }

@@ -38,23 +38,33 @@ def open_text_fidelity(fixtures, name):
     return zirivar.Document.open(str(fixtures / "text_fidelity" / name))
 
 
+def walk_tree(doc):
+    """Every element of the decoded document tree (a dict with a "type"), depth first in reading order, with
+    its 0-based page (an element without one is on the page of the element it stands in)."""
+
+    def walk(value, page):
+        if isinstance(value, dict):
+            page = value.get("page", page)
+            if "type" in value:
+                yield value, page
+            for item in value.values():
+                yield from walk(item, page)
+        elif isinstance(value, list):
+            for item in value:
+                yield from walk(item, page)
+
+    yield from walk(doc.to_json()["elements"], 0)
+
+
+def node_texts(node):
+    """An element's own texts: its text, and a table's cell texts, headers first."""
+    texts = [node["text"]] if isinstance(node.get("text"), str) else []
+    if node.get("type") == "table":
+        rows = [node.get("headers") or []] + list(node.get("data") or [])
+        texts += [cell for row in rows for cell in row if isinstance(cell, str)]
+    return texts
+
+
 def tree_texts(doc):
     """The texts of the decoded document tree, table cells included, in order."""
-    out = []
-
-    def walk(node):
-        if isinstance(node, dict):
-            for key, value in node.items():
-                if key == "text" and isinstance(value, str):
-                    out.append(value)
-                else:
-                    walk(value)
-        elif isinstance(node, list):
-            for value in node:
-                if isinstance(value, str):
-                    out.append(value)
-                else:
-                    walk(value)
-
-    walk(doc.to_json()["elements"])
-    return out
+    return [text for node, _ in walk_tree(doc) for text in node_texts(node)]

@@ -42,8 +42,9 @@ CASES = [
     ("a ligature glyph read as three letters", "efficient engines", ["e\ufffdcient"]),
     ("the outer of two nested sequences stands for both", "Result: kept", ["lost", "lostefgh", "abcdefgh"]),
     ("an empty /ActualText over a hyphen leaves it unread", "Hidden marker", ["-", "Hidden-"]),
-    ("letters under empty /ActualText keep their own reading", "Own letters", []),
     ("letters under texts misplaced by a glyph keep their own reading", "Whole words", ["hole"]),
+    ("a chain of texts misplaced by a glyph keeps every word, those under empty texts too",
+     "Shifted chain kept whole", ["hifted", "hain", "ept", "hole"]),
     ("a named property list of the page", "Named page property", []),
     ("a named property list inside a form XObject", "Form text in a xobject", []),
     ("a word hyphenated over a line break reads whole once", "A hyphenated word", ["hyphen-", "ated"]),
@@ -60,11 +61,34 @@ def test_actual_text_cases(fixtures, case, phrase, absent):
             assert wrong not in words, (road, wrong, text)
 
 
+# (case, what both roads read, words neither may read): a text replaces the glyphs it covers, an empty one hides them.
+MENDS = [
+    ("a glyph mapped to one letter read as a ligature's three", "very efficient code", ["efcient"]),
+    ("a wrong letter read as the right one", "Hello World again.", ["WorId"]),
+    ("a word drawn a glyph a sequence, one of them wrong", "Say Hello there.", ["Hxllo"]),
+    ("letters read as letters of another script", "Greek \u03b1\u03b2\u03b3 letters.", ["abg"]),
+    ("one glyph read as a cluster", "Cluster \u0915\u094d\u0937 sign.", ["k"]),
+    ("an empty text hides a shadow copy of a line", "has a Shadow line. The last", []),
+    ("an empty text hides a word inside a line", "will Keep this line.", ["hidden"]),
+]
+
+
+@pytest.mark.parametrize("case,phrase,absent", MENDS, ids=[case[0] for case in MENDS])
+def test_actual_text_mends_or_hides_what_it_covers(fixtures, case, phrase, absent):
+    doc = open_fixture(fixtures, "actual_text_mends.pdf")
+    for road, text in roads(doc).items():
+        words = text.split()
+        assert " ".join(words).count(phrase) == 2, (road, phrase, text)
+        assert words.count("Shadow") == 2, (road, text)
+        for wrong in absent:
+            assert wrong not in words, (road, wrong, text)
+
+
 def test_search_finds_actual_text_and_not_the_glyphs_it_replaces(fixtures):
     doc = open_fixture(fixtures, "actual_text_cases.pdf")
-    for query in ("efficient", "kept", "page property", "text in a", "hyphenated"):
+    for query in ("efficient", "Result: kept", "page property", "text in a", "hyphenated", "chain kept whole"):
         assert sorted(hit["page"] for hit in doc.search(query)) == [1, 2], query
-    for query in ("lost", "abcd", "Hidden-"):
+    for query in ("lost", "abcd", "Hidden-", "hain whole"):
         assert doc.search(query) == [], query
 
 

@@ -233,6 +233,41 @@ def test_open_bytes_with_hint_and_refusals(fixtures):
         zirivar.Document.open_bytes(zip_bytes({"word/other.xml": "<x/>"}), "docx")
 
 
+W_MAIN = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+
+
+def one_paragraph_docx(prefix, declarations, text="ref"):
+    q = f"{prefix}:" if prefix else ""
+    document = (f'<?xml version="1.0"?><{q}document {declarations}><{q}body><{q}p><{q}r><{q}t>{text}'
+                f"</{q}t></{q}r></{q}p></{q}body></{q}document>")
+    return zip_bytes({"word/document.xml": document})
+
+
+@pytest.mark.parametrize(
+    "prefix, declarations, text",
+    [
+        ("w", f'xmlns:w="{W_MAIN}"', "ref"),
+        ("ns0", f'xmlns:ns0="{W_MAIN}"', "ref"),
+        ("", f'xmlns="{W_MAIN}"', "ref"),
+        ("a", 'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"', ""),
+        ("wp", 'xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"', ""),
+    ],
+    ids=["w", "ns0", "default", "drawing prefix", "drawing placement prefix"],
+)
+def test_wordprocessing_elements_are_known_by_their_namespace(prefix, declarations, text):
+    doc = zirivar.Document.open_bytes(one_paragraph_docx(prefix, declarations), "docx")
+    assert doc.text().strip() == text
+
+
+def test_corpus_document_with_another_prefix_reads():
+    path = CORPUS.parents[1] / "office-more" / "pandoc" / "ns0-reference.docx"
+    if not path.is_file():
+        pytest.skip("shared corpus not present")
+    doc = zirivar.Document.open(str(path))
+    assert doc.text().strip() == "ref"
+    assert doc.processability().health != "blocked"
+
+
 CORPUS_FILES = sorted(CORPUS.glob("*.docx")) if CORPUS.is_dir() else []
 
 

@@ -4,7 +4,7 @@ from tests/fixtures/make_form_fixtures.py."""
 
 import pytest
 
-from conftest import SHARED_CORPUS
+from conftest import SHARED_CORPUS, tree_texts
 
 import zirivar
 
@@ -17,23 +17,9 @@ def squeeze(text):
     return " ".join(text.split())
 
 
-def tree_strings(node):
-    """Every string of the decoded tree (paragraph texts, table cells), in order, as one text."""
-    out = []
-
-    def walk(value):
-        if isinstance(value, dict):
-            for key, item in value.items():
-                if key not in ("id", "type", "source"):
-                    walk(item)
-        elif isinstance(value, list):
-            for item in value:
-                walk(item)
-        elif isinstance(value, str):
-            out.append(value)
-
-    walk(node["elements"])
-    return squeeze(" ".join(out))
+def tree_strings(doc):
+    """Every text of the decoded tree (paragraph texts, table cells), in order, as one text."""
+    return squeeze(" ".join(tree_texts(doc)))
 
 
 # name, lines the layout text reads (squeezed), texts the tree holds, texts absent everywhere, queries search finds
@@ -73,7 +59,7 @@ def test_fields_drawn_afresh_read_their_values(fixtures, name, lines, tree_texts
     doc = open_form(fixtures, name)
     text = doc.text()
     shown = [squeeze(line) for line in text.splitlines()]
-    tree = tree_strings(doc.to_json())
+    tree = tree_strings(doc)
     for line in lines:
         assert line in shown, (line, text)
     for value in tree_texts:
@@ -91,7 +77,7 @@ def test_fields_drawn_afresh_read_their_values(fixtures, name, lines, tree_texts
 def test_page_whose_only_text_is_a_field_value_without_appearance_has_content(fixtures):
     doc = open_form(fixtures, "field_value_only.pdf")
     assert doc.text().strip() == "Bob Builder"
-    assert tree_strings(doc.to_json()) == "Bob Builder"
+    assert tree_strings(doc) == "Bob Builder"
     assert [hit["snippet"] for hit in doc.search("Builder")] == ["Bob Builder"]
     report = doc.processability()
     assert report.is_processable and report.blockers == [] and report.pages_with_content == 1, report
@@ -107,7 +93,7 @@ def test_libreoffice_form_reads_the_values_its_form_asks_to_draw():
     assert "First Name |Alice" in squeeze(text), text
     assert [squeeze(hit["snippet"]) for hit in doc.search("Alice")] == ["First Name |Alice Last Name"]
     assert [squeeze(hit["snippet"]) for hit in doc.search("Bob")] == ["Bob"]
-    tree = tree_strings(doc.to_json())
+    tree = tree_strings(doc)
     assert "First Name Alice Last Name" in tree and tree.endswith("Bob"), tree
 
 

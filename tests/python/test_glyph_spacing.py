@@ -7,6 +7,7 @@ The fixtures come from tests/fixtures/make_glyph_spacing_fixtures.py; each draws
 import pytest
 
 import zirivar
+from conftest import node_texts, walk_tree
 
 CASES = [
     # Composite fonts placed by the widths they declare: not embedded (a Latin and a Japanese font with the
@@ -37,24 +38,8 @@ CASES = [
 ]
 
 
-def tree_texts(doc, page):
-    out = []
-
-    def walk(node, at):
-        if isinstance(node, dict):
-            at = node.get("page", at)
-            if at == page and isinstance(node.get("text"), str):
-                out.append(node["text"])
-            if at == page and node.get("type") == "table":
-                rows = [node.get("headers") or []] + list(node.get("data") or [])
-                out.extend(cell for row in rows for cell in row if isinstance(cell, str))
-            walk(node.get("children", []), at)
-        elif isinstance(node, list):
-            for value in node:
-                walk(value, at)
-
-    walk(doc.to_json()["elements"], 0)
-    return out
+def page_tree_texts(doc, page):
+    return [text for node, at in walk_tree(doc) if at == page for text in node_texts(node)]
 
 
 # Fixtures set as a table, whose lines are compared word by word.
@@ -80,16 +65,9 @@ TREE_FIRST_PAGE_ONLY = {
 }
 
 
-# Fixtures whose words the tree still reads otherwise, with what differs: expected to fail until it reads them whole.
-TREE_DIFFERS = {
-}
-
-
 @pytest.mark.parametrize("name, lines", CASES)
-def test_tree_reads_the_same_words(request, fixtures, name, lines):
-    if name in TREE_DIFFERS:
-        request.applymarker(pytest.mark.xfail(strict=True, reason=TREE_DIFFERS[name]))
+def test_tree_reads_the_same_words(fixtures, name, lines):
     doc = zirivar.Document.open(str(fixtures / "glyph_spacing" / name))
     for page in (0,) if name in TREE_FIRST_PAGE_ONLY else (0, 1):
         # The tree may take a group of labels as a table, whose cells it reads in its own order.
-        assert sorted(" ".join(tree_texts(doc, page)).split()) == sorted(" ".join(lines).split())
+        assert sorted(" ".join(page_tree_texts(doc, page)).split()) == sorted(" ".join(lines).split())

@@ -171,6 +171,22 @@ def test_one_wide_cell_does_not_pad_every_row(tmp_path, name, source_chars):
     assert SANITIZED or result["peak_mib"] < 400
 
 
+def test_html_row_spans_pushing_cells_right_are_cut(tmp_path):
+    # 1,500 rows of 100 cells each spanning 256 rows push every row's cells right past the spans
+    # of the rows above: a grid 25,600 columns wide, 230 MB of padded text and 2 GB. The spans are
+    # cut where they push a row past twice the columns a row holds; every cell is kept.
+    started = time.monotonic()
+    result = run_queries(html_attack(tmp_path, "shifted_spans"))
+    assert SANITIZED or time.monotonic() - started < 20
+    for rendered in (result["text"], result["markdown"]):
+        assert rendered.count("x") == 150_000
+        assert len(rendered) < 5_000_000
+    assert ("[p0] TruncatedContent: HTML table row spans were cut at row 3: the rows above covered its"
+            " columns up to column 300, far past the columns any row holds; its cells and those below"
+            " are kept, placed as if the spans ended there") in result["warnings"]
+    assert SANITIZED or result["peak_mib"] < 600
+
+
 @pytest.mark.parametrize("name, last_cell", [
     # A format of 10,000 placeholders on 10,000 cells: each cell shows its General text.
     ("attack_long_number_format.xlsx", "10000"),
@@ -1019,14 +1035,17 @@ def test_every_value_of_a_page_of_many_fields_is_read():
 def test_a_page_of_fields_of_many_line_breaks_reads_in_bounded_time():
     # 16 multi-line fields, each value 65,000 line breaks between two words, under the caps of a value and of a
     # page: the library lays each line out scanning the rest of the value, and the page took minutes. Only the
-    # lines a field's box shows are laid out; the last words stand far below the boxes.
+    # lines a field's box shows are laid out; the last words stand far below the boxes, and leaving them out is
+    # told.
     started = time.monotonic()
     result = run_queries(HOSTILE / "field_many_line_breaks.pdf")
     assert SANITIZED or time.monotonic() - started < 10
     words = result["text"].split()
     assert [word for word in words if word.startswith("First")] == [f"First{index}" for index in range(16)]
     assert "Last" not in words
-    assert result["warnings"] == []
+    assert result["warnings"] == [
+        "[p0] PartialExtraction: Form field values cut: 16 field(s) drawn afresh with a part of their values only"
+        " (at most 65536 bytes a value and 1048576 a page; the longest value 65011 bytes)"]
 
 
 def test_fields_whose_font_size_cannot_be_drawn_at_are_drawn_at_the_automatic_size_and_told():
@@ -1092,3 +1111,90 @@ def test_an_image_the_library_cannot_read_where_content_is_not_copied_costs_only
     after = answers_whatever_came_first(name)
     assert after["text"] == text and after["warnings"] == answers["warnings"]
     assert "blockers=0" in after["report"] and "pages_with_content=1/1" in after["report"], after["report"]
+
+
+WARNINGS_AFTER_CHILD = r"""
+import json, sys, zirivar
+out = {}
+for first in sys.argv[2:]:
+    doc = zirivar.Document.open(sys.argv[1])
+    getattr(doc, first)()
+    out[first] = {"warnings": doc.warnings(), "report": repr(doc.processability())}
+print(json.dumps(out))
+"""
+
+
+def test_warnings_are_folded_alike_whatever_query_came_first():
+    # 50 fonts of one name whose glyphs have no Unicode on each of 40 pages: warnings() alone told one
+    # folded warning a page, but after text(), markdown() or text_by_page() all 2,000 of them.
+    firsts = ["warnings", "text", "markdown", "text_by_page", "processability"]
+    path = HOSTILE / "fonts_of_one_name_without_unicode.pdf"
+    done = subprocess.run([sys.executable, "-c", WARNINGS_AFTER_CHILD, str(path), *firsts], capture_output=True,
+                          text=True, timeout=600 if SANITIZED else 120, preexec_fn=limit_memory)
+    assert done.returncode == 0, done.stderr[-2000:]
+    after = json.loads(done.stdout)
+    alone = after["warnings"]["warnings"]
+    folded = ("[p0] PartialExtraction: Page content shows 1 character(s) in font Samename whose glyphs the file"
+              " gives no Unicode for; each reads as U+FFFD in 50 places")
+    assert alone[0] == folded
+    assert not [warning for warning in alone if warning.endswith("U+FFFD")]
+    assert "warning_count=%d" % len(alone) in after["warnings"]["report"]
+    for first in firsts:
+        assert after[first]["warnings"] == alone, first
+        assert after[first]["report"] == after["warnings"]["report"], first
+
+
+def test_a_field_value_running_past_its_box_tells_the_cut():
+    # A multi-line field of a first line, 30 line breaks and a last line far below its box: the box
+    # shows the first line only, and the lines left out were lost without a word.
+    answers = run_alike("field_past_its_box.pdf")["answers"]
+    assert answers["text"].split() == ["Readable", "First", "line", "shown"]
+    assert answers["warnings"] == [
+        "[p0] PartialExtraction: Form field values cut: 1 field(s) drawn afresh with a part of their values only"
+        " (at most 65536 bytes a value and 1048576 a page; the longest value 76 bytes)"]
+    assert answers_whatever_came_first("field_past_its_box.pdf")["warnings"] == answers["warnings"]
+
+
+BLANK_CHILD = r"""
+import json, resource, sys, zirivar
+before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024
+doc = zirivar.Document.open(sys.argv[1])
+text = doc.text()
+print(json.dumps({"text": text, "warnings": doc.warnings(),
+                  "growth_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024 - before}))
+"""
+
+
+def test_forms_of_blank_content_read_again_are_not_kept(tmp_path):
+    # Forms each holding 40 MB of spaces, an inline image too wide for the library and a word: the
+    # page read again without the images kept a copy of each form's decoded content for the
+    # document's life (383 MB for these eight; 45 forms of 90 MB lost the whole page).
+    sys.path.insert(0, str(HOSTILE.parent))
+    import make_blank_content_fixtures as blank
+
+    forms = 8
+    path = tmp_path / "forms_of_blank_content.pdf"
+    path.write_bytes(blank.forms_of_blank_content(forms, 40 << 20))
+    done = subprocess.run([sys.executable, "-c", BLANK_CHILD, str(path)], capture_output=True, text=True,
+                          timeout=600 if SANITIZED else 120, preexec_fn=limit_memory)
+    assert done.returncode == 0, done.stderr[-2000:]
+    result = json.loads(done.stdout)
+    assert result["text"].splitlines() == ["First page line", *["Form%d" % idx for idx in range(forms)],
+                                           "Last page line"]
+    assert result["warnings"] == [
+        "[p0] PartialExtraction: Page content read without what the library cannot read: %d inline image(s)"
+        " wider or higher than 65536 pixels skipped; the rest of the page is read" % forms]
+    assert SANITIZED or result["growth_mib"] < 200, result["growth_mib"]
+
+
+def test_field_values_are_decoded_whole_and_characters_no_font_draws_are_told():
+    # A value holding the byte 0x9F (undefined in PDFDocEncoding) read "before" and lost the rest; a UTF-16 value
+    # holding U+1F600 read "bef · aft". Neither said a word.
+    answers = run_alike("field_values_no_font_draws.pdf")["answers"]
+    assert [line.strip() for line in answers["text"].splitlines()] == ["Readable", "before \u00b7 after",
+                                                                       "bef \u00b7 aft"]
+    told = ["[p0] PartialExtraction: Form field values with characters no field font draws: 2 character(s) in 2"
+            " field(s) drawn afresh (codes their encoding leaves undefined, read as U+FFFD, and characters past"
+            " U+FFFF), each drawn as a placeholder"]
+    assert answers["warnings"] == told
+    assert answers_whatever_came_first("field_values_no_font_draws.pdf")["warnings"] == told

@@ -181,8 +181,17 @@ def test_markdown_table_cells_keep_bars_and_line_breaks_inside_them():
     ("<div>See <a href=a>one</a>, <a href=b>two</a><h2>Next</h2>and <b>more</b></div>",
      ["See one, two", "Next", "and more"]),
     ("start<p>middle</p>end", ["start", "middle", "end"]),
+    ("<article><h2>Title</h2><time>May 5, 2020</time><p>Body</p></article>", ["Title", "May 5, 2020", "Body"]),
+    ("<section>Lead <b>bold</b><p>para</p><i>tail</i></section>", ["Lead bold", "para", "tail"]),
+    ("<form>We use <span>cookies</span>.<button>OK</button>Thanks</form>", ["We use cookies.", "OK", "Thanks"]),
+    ("<ul>Intro<li>one</li><span>between</span><li>two</li></ul>", ["Intro", "one", "between", "two"]),
+    ("<div>a<div style='display:none !important'>gone</div>b</div>", ["a", "b"]),
+    ("<p>shown</p><dialog><p>closed</p></dialog><dialog open>open</dialog>", ["shown", "open"]),
+    ("<p>pick<input list=c><datalist id=c><option>Red<option>Blue</datalist></p>", ["pick"]),
+    ("<div><fieldset><legend>Leg</legend>Alpha</fieldset></div>", ["Leg Alpha"]),
 ], ids=["text after a block", "inline link", "list and table", "block in an inline element",
-        "links, heading, bold", "text in the body"])
+        "links, heading, bold", "text in the body", "article date", "section text", "form text",
+        "list text", "important display none", "closed dialog", "datalist", "legend"])
 def test_html_text_keeps_page_order(body, pieces):
     text = _html(body).text()
     positions = [text.find(piece) for piece in pieces]
@@ -324,6 +333,15 @@ def _corpus(name):
     if not path.is_file():
         pytest.skip("shared corpus not present")
     return zirivar.Document.open(str(path))
+
+
+def test_corpus_article_dates_are_kept():
+    path = CORPUS.parents[1] / "office-more" / "readability" / "aclu.html"
+    if not path.is_file():
+        pytest.skip("shared corpus not present")
+    text = zirivar.Document.open(str(path)).text()
+    for date in ["February 12, 2018", "April 26, 2018", "April 2, 2018", "April 20, 2018", "April 12, 2018"]:
+        assert date in text
 
 
 def test_corpus_rich_table_cells_keep_nested_lists_in_their_cells():

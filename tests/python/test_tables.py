@@ -350,6 +350,15 @@ def cells_by_position(table):
 #   the table, the start of the element just after it)
 #   top_between: the table's top lies between these fractions of the page's height
 #   table_counts: {page: table_count()}
+# A ruled table whose empty cells (None) each hold a small shaded square.
+MARKED_ROWS = [["Measure", "Age 4", "Kindergarten", "Grade 1"],
+               ["Letter Naming", "0.25", None, None],
+               ["Spelling", "0.15", None, "0.09"],
+               ["Vocabulary", None, "0.12", None],
+               ["Counting", "0.31", None, None],
+               ["Reading", None, "0.08", "0.11"],
+               ["Math Skills", "0.22", None, None]]
+
 ONE_TABLE_CASES = [
     ("ruled_4x4.pdf", dict(
         shape=(4, 4), pages=(1, 1, False), single_cells=True,
@@ -528,6 +537,18 @@ ONE_TABLE_CASES = [
              (2, ["Total", "44.8", "31.4", "27.2", "$9,600", "$36,900", "$41,700"]),
              (7, ["Highest level of study reached after graduation by 2003"]),
              (8, ["Master's degree", "37.9", "34.3", "24.3", "9,500", "22,600", "29,000"])])),
+    # The running head between the page frame's top rules is no row of the table the frame
+    # holds, nor is the caption over the table; both stay the page's text.
+    ("running_head_over_table.pdf", dict(
+        shape=(9, 3), outside=["page 46", "Chapter 2", "Exhibit", "Display"],
+        page_text=["page 46", "Exhibit"],
+        row=[(0, ["LINE", "POSITION", "DESCRIPTION"]), (8, ["9", "65", "Reference Kind"])])),
+    # Marks standing in the cells of a fully ruled grid are what those cells hold, not a drawn
+    # figure's: every row stays in the table.
+    ("ruled_marks_table.pdf", dict(
+        shape=(7, 4), outside=["A shaded square"],
+        placed={text: (r, col, 1, 1) for r, row in enumerate(MARKED_ROWS)
+                for col, text in enumerate(row) if text})),
     # The labels of a plot's slanted axes, evenly stepping numbers along each, under the table
     # are no table: they stay text after it.
     ("slanted_axes_beside_table.pdf", dict(
@@ -782,3 +803,17 @@ def test_columns_of_vertical_writing_are_no_table():
         assert positions == sorted(positions), (tier, words)
     assert sorted(words) == sorted(doc.text().split())
     assert sorted(words) == sorted(sum(VERTICAL_VERSE, []) * len(doc.pages()))
+
+
+# Vertical writing in boxes a grid of rules closes: heads over their entries, each box one column
+# of writing, the boxes read from the right.
+RULED_VERTICAL = (["第一項", "第二項", "第三項"],
+                  ["歩行者は進行できる", "道路の横断を始めない", "横断をやめて引き返す"])
+
+
+def test_vertical_writing_in_ruled_boxes_is_a_table_read_in_its_direction():
+    doc = open_fixture("ruled_vertical_boxes.pdf")
+    tables = doc.tables()
+    assert tables, doc.page(1).text()
+    # Read in its writing direction, each head starts the row of its entry.
+    assert rows_of(tables[0])[:3] == [list(pair) for pair in zip(*RULED_VERTICAL)]

@@ -7,7 +7,7 @@ from pathlib import Path
 import pytest
 
 import zirivar
-from conftest import open_text_fidelity as open_fixture, tree_texts
+from conftest import open_text_fidelity as open_fixture, tree_texts, walk_tree
 
 CORPUS = Path(__file__).resolve().parents[2] / ".." / "shared" / "corpus" / "pdf-realworld"
 
@@ -232,20 +232,9 @@ def test_contents_and_letter_spaced_titles_read_as_words(name, phrases):
 def tree_text_by_page(doc):
     """The decoded document tree's texts per 1-based page, one per line."""
     out = {}
-
-    def walk(node, page):
-        if isinstance(node, dict):
-            page = node.get("page", page)
-            for key, value in node.items():
-                if key == "text" and isinstance(value, str):
-                    out.setdefault(page + 1, []).append(value)
-                else:
-                    walk(value, page)
-        elif isinstance(node, list):
-            for value in node:
-                walk(value, page)
-
-    walk(doc.to_json()["elements"], 0)
+    for node, page in walk_tree(doc):
+        if isinstance(node.get("text"), str):
+            out.setdefault(page + 1, []).append(node["text"])
     return {page: "\n".join(texts) for page, texts in out.items()}
 
 
@@ -285,6 +274,16 @@ DRAWN_TEXT_CASES = [
      ["Gradient filled title", "Outlined with a pattern", "Hatched and clipping", "Gradient after a clip"]),
     ("glyph_names.pdf", ["financial baffle", "The first line", "Plain closing line"], ["\ufffd"],
      ["financial baffle", "The first line"]),
+    # ZapfDingbats codes and glyph names read as the symbols drawn, never as the letters of the same codes.
+    ("dingbat_symbols.pdf", ["Chart \u2701\u2702\u2703 \u25cf \u2713 \u2460 \u2192 end", "Bullet item",
+                             "Named \u2714\u25cf\u261e marks"], ["!", "#", "ABC", "\ufffd"],
+     ["\u2701\u2702\u2703", "\u2714\u25cf\u261e"]),
+    # A /ToUnicode map that gives capitals control characters: they read as the font's encoding has them.
+    ("control_unicode_map.pdf", ["Visible lower words UPPER CASE WORDS end"], ["lower words end", "\ufffd"],
+     ["UPPER CASE WORDS"]),
+    # Glyph names of code points past the first plane read whole, not cut to their last four digits.
+    ("code_point_glyph_names.pdf", ["Smile \U0001f600 \U0001d400 snow \u2603\u2603"], ["\uf600", "\ud400"],
+     ["\U0001f600", "\U0001d400 snow"]),
     ("word_pieces.pdf", ["ESTIMATED COSTS", "The boldface and unbolded parts", "See draft_docs/report.pdf here",
                          "Total (net) of the year"], ["E STIMATED", "un bold", "draft _"],
      ["ESTIMATED COSTS", "unbolded", "draft_docs"]),
@@ -653,20 +652,9 @@ def test_tree_never_spreads_a_word_of_the_layout_text_into_letters():
 def tree_nodes_by_page(doc):
     """The decoded document tree's (type, text) per 1-based page, in order."""
     out = {}
-
-    def walk(node, page):
-        if isinstance(node, dict):
-            page = node.get("page", page)
-            if isinstance(node.get("text"), str):
-                out.setdefault(page + 1, []).append((node.get("type"), " ".join(node["text"].split())))
-            for key, value in node.items():
-                if key != "text":
-                    walk(value, page)
-        elif isinstance(node, list):
-            for value in node:
-                walk(value, page)
-
-    walk(doc.to_json()["elements"], 0)
+    for node, page in walk_tree(doc):
+        if isinstance(node.get("text"), str):
+            out.setdefault(page + 1, []).append((node.get("type"), " ".join(node["text"].split())))
     return out
 
 

@@ -8,6 +8,7 @@ from pathlib import Path
 import pytest
 
 import zirivar
+from conftest import node_texts, walk_tree
 
 SHARED_CORPUS = Path(__file__).resolve().parents[2].parent / "shared" / "corpus"
 
@@ -34,8 +35,6 @@ KNOWN_DIFFERENCES = {
     "issue-71-duplicate-chars-2.pdf": 'tree "17 a", "11 b -hydroxylase", text() "17a", "11b-hydroxylase";'
                                       ' text() "d iscrètement", "hyper kaliémique" where the tree reads them whole',
     # Files whose faults are still open: each entry goes with the change that mends its file.
-    "TAMReview.pdf": 'CFF fonts with "gNNN" glyph names and no ToUnicode: most characters read "�" in both roads',
-    "standard_fonts.pdf": 'ZapfDingbats glyphs read as ASCII in both roads, placed apart differently',
     "us-020.pdf": 'a footnote mark set against its note: text() "10Substitute", tree "10 Substitute"',
     "us-021.pdf": 'words of a table the tree reads and text() does not: "retrieve", "inferences", "integrate"',
     "us-040.pdf": 'subscripts read after the line in text(): "a UF of L", "FD and FD ... 3 4", tree "UFL", "FD3"',
@@ -159,21 +158,11 @@ def tree_nodes(doc):
     """The document tree's texts in reading order, as (1-based first page, texts, whether it may run over
     pages: a table or a paragraph): every node's text, and a table's cell texts together."""
     out = []
-
-    def walk(node, page):
-        if isinstance(node, dict):
-            page = node.get("page", page)
-            if isinstance(node.get("text"), str):
-                out.append((page + 1, [node["text"]], node.get("type") == "paragraph"))
-            if node.get("type") == "table":
-                rows = [node.get("headers") or []] + list(node.get("data") or [])
-                out.append((page + 1, [cell for row in rows for cell in row if isinstance(cell, str)], True))
-            walk(node.get("children", []), page)
-        elif isinstance(node, list):
-            for value in node:
-                walk(value, page)
-
-    walk(doc.to_json()["elements"], 0)
+    for node, page in walk_tree(doc):
+        if isinstance(node.get("text"), str):
+            out.append((page + 1, [node["text"]], node.get("type") == "paragraph"))
+        if node.get("type") == "table":
+            out.append((page + 1, node_texts(node), True))
     return out
 
 

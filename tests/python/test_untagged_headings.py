@@ -45,6 +45,14 @@ CASES = [
       ("heading", "3 Discussion"), ("paragraph", "crew kept them covered")],
      [(2, "1 Introduction"), (3, "1.1 Scope"), (3, "1.2 Earlier Surveys"), (2, "2 Results"),
       (3, "2.1 Counts."), (3, "2.2 Weights of the Crates"), (2, "3 Discussion")]),
+    # Bold heads at the body's size whose number ends in a full stop ("3.4.2. Measurement"): the
+    # number's full stop once read as a sentence's end made each head its paragraph's first words.
+    ("dotted_subheads.pdf",
+     [("heading", "3.4.2. Measurement of Blood Pressure"), ("paragraph", "The ferry left the"),
+      ("heading", "3.4.3. Estimation of Fasting Glucose"), ("paragraph", "before the wind rose."),
+      ("heading", "3.5. Investigations"), ("paragraph", "and the crew kept")],
+     [(2, "3.4.2. Measurement of Blood Pressure"), (2, "3.4.3. Estimation of Fasting Glucose"),
+      (2, "3.5. Investigations")]),
     ("stacked_title.pdf",
      [("heading", "From Harbour to Harvest"), ("paragraph", "The ferry left the"),
       ("paragraph", "of apples, and the")],

@@ -46,6 +46,20 @@ def reference_columns():
         ("list_item", text) for text in entries]
 
 
+def folios():
+    paragraphs = [" ".join(lines) for _, page in SCRIPT.FOLIO_PAGES for lines in page]
+    return [("paragraph", text) for text in paragraphs + [" ".join(SCRIPT.FOOT_LINE)]]
+
+
+def footnotes():
+    return [("paragraph", " ".join(lines)) for lines in SCRIPT.NOTE_BODY] + [
+        ("paragraph", label + " " + " ".join(lines)) for label, lines in SCRIPT.NOTES]
+
+
+def column_break():
+    return [("paragraph", " ".join(lines)) for lines in SCRIPT.COLUMN_BREAK]
+
+
 CASES = [
     # Ragged lines (flush left, then flush right) with a blank line between paragraphs: a sentence
     # ending on a short line inside a paragraph, or a left edge that happens to match another
@@ -62,6 +76,16 @@ CASES = [
     # the first column's entries paragraphs, and a wrapped line starting "300." after "pages 291–"
     # was once read as an item of its own.
     ("reference_columns.pdf", reference_columns),
+    # Page numbers in Roman numerals at the foot once opened the paragraph on the next page
+    # ("xiv In contrast ..."), and numbers alone on the foot line of the text, taken for page
+    # numbers, were lost from the tree.
+    ("folios.pdf", folios),
+    # Notes whose small raised label opens a line right under the previous note's last sentence
+    # once ran into that note ("... \u201cThe Digest.\u201d 8 Title IV institutions ...").
+    ("footnotes.pdf", footnotes),
+    # A paragraph breaking off inside its sentence at the foot of a column once ended there, and
+    # its sentence's end at the top of the next column started a paragraph of its own.
+    ("column_break.pdf", column_break),
 ]
 
 

@@ -8,6 +8,7 @@ from pathlib import Path
 import pytest
 
 import zirivar
+from conftest import walk_tree
 
 REPORT = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "untagged_report.pdf"
 
@@ -359,13 +360,16 @@ DINGBATS = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "din
 
 
 def test_entries_led_by_a_symbol_font_bullet_keep_their_hanging_lines():
-    # Each entry starts at its bullet (a smaller glyph of a dingbat font) and holds its wrapped
-    # lines, which hang under its text: no node starts with a wrapped line's words.
+    # Each entry starts at its bullet (a smaller glyph of a dingbat font, read as the square it
+    # draws) and holds its wrapped lines, which hang under its text: no node starts with a wrapped
+    # line's words. The entries are the items of a list.
     elements = zirivar.Document.open(str(DINGBATS)).to_json()["elements"]
-    texts = [element.get("text", "") for element in elements]
-    assert texts[0] == "Taking the samples"
-    entries = texts[1:]
-    assert [text.split()[1] for text in entries] == ["Each", "The", "the", "The"]
+    assert elements[0].get("text") == "Taking the samples"
+    items = [item for element in elements[1:] for item in element.get("children", [element])]
+    assert [item["type"] for item in items] == ["list_item"] * 4
+    entries = [item["text"] for item in items]
+    assert [text.split()[:2] for text in entries] == [["\u25a0", "Each"], ["\u25a0", "The"], ["\u25a0", "the"],
+                                                      ["\u25a0", "The"]]
     assert entries[0].endswith("on the boards (by hand)")
     assert entries[1].endswith("in the wind of the crossing")
     assert entries[2].endswith("in the first book")
@@ -453,18 +457,9 @@ def test_words_of_several_sizes_on_one_line_stay_in_its_node():
     # ("This text is very small (8pt)." / "Useful for footnotes, ...") and the heads' paragraphs read as items.
     doc = zirivar.Document.open(str(SIZES))
     nodes = {}
-
-    def walk(node):
-        if isinstance(node, dict):
-            if isinstance(node.get("text"), str):
-                nodes.setdefault(node["page"], []).append((node["type"], " ".join(node["text"].split())[:40].strip()))
-            for value in node.values():
-                walk(value)
-        elif isinstance(node, list):
-            for value in node:
-                walk(value)
-
-    walk(doc.to_json()["elements"])
+    for node, page in walk_tree(doc):
+        if isinstance(node.get("text"), str):
+            nodes.setdefault(page, []).append((node["type"], " ".join(node["text"].split())[:40].strip()))
     body = "three seasons and recorded the state of"
     assert sorted(nodes) == [0, 1]
     for page, found in nodes.items():
@@ -487,8 +482,8 @@ def test_underlined_links_inside_an_items_sentence_stay_in_the_item():
     # own and the rest of the sentence opened a new item ("The register covers" / "65 economic activities." / ...).
     doc = zirivar.Document.open(str(LINKED))
     for page in (0, 1):
-        nodes = [(node["type"], node["text"]) for node in walk_nodes(doc.to_json()["elements"])
-                 if node.get("page") == page and isinstance(node.get("text"), str)]
+        nodes = [(node["type"], node["text"]) for node, at in walk_tree(doc)
+                 if at == page and isinstance(node.get("text"), str)]
         assert [kind for kind, _ in nodes] == ["paragraph", "list_item", "list_item", "list_item", "paragraph"], nodes
         assert [" ".join(text.split()) for _, text in nodes[1:4]] == [
             "\u2022 The register covers 65 economic activities. These are listed by their codes in the classification"
@@ -500,17 +495,6 @@ def test_underlined_links_inside_an_items_sentence_stay_in_the_item():
     assert {link["url"] for link in doc.links()} >= {"https://example.org/nace", "https://example.org/agency"}
 
 
-def walk_nodes(node):
-    """Every node of a decoded tree, depth first in order."""
-    if isinstance(node, dict):
-        yield node
-        for value in node.values():
-            yield from walk_nodes(value)
-    elif isinstance(node, list):
-        for value in node:
-            yield from walk_nodes(value)
-
-
 LOGO_HEADER = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "logo_header.pdf"
 
 
@@ -520,8 +504,8 @@ def test_a_title_beside_a_logo_stays_with_the_lines_set_under_it():
     # read as a block of their own, stayed: the title was lost from the tree, its second line kept.
     doc = zirivar.Document.open(str(LOGO_HEADER))
     for page in (0, 1):
-        nodes = [(node["type"], " ".join(node["text"].split())) for node in walk_nodes(doc.to_json()["elements"])
-                 if node.get("page") == page and isinstance(node.get("text"), str)]
+        nodes = [(node["type"], " ".join(node["text"].split())) for node, at in walk_tree(doc)
+                 if at == page and isinstance(node.get("text"), str)]
         assert nodes[:2] == [("heading", "Example Report 055"),
                              ("paragraph", "by the Field Survey Office www.example.org")], (page, nodes)
     assert "Example Report 055" in doc.text()

@@ -212,6 +212,50 @@ def test_not_a_workbook():
     assert str(caught.value) == "Unsupported format: Not a valid XLSX: Missing required part: xl/workbook.xml"
 
 
+def test_each_declared_link_is_one_link(fixtures):
+    # Two cells one under the other, each linking the same place with a link of its own, are two
+    # links; a link declared once over two cells is one.
+    doc = open_xlsx(fixtures, "twin_links.xlsx")
+    links = [(link["text"].replace(" ", ""), link["url"]) for link in doc.links()]
+    assert links == [("Firstlink", "#Twins!C9"), ("Secondlink", "#Twins!C9"), ("Rangewide", "#Twins!C9")]
+
+
+def test_a_password_protected_workbook_says_it_is_encrypted(fixtures):
+    path = fixtures / "xlsx" / "password_protected.xlsx"
+    expected = "^Document is encrypted and text extraction is restricted$"
+    with pytest.raises(zirivar.KivoError, match=expected):
+        zirivar.Document.open(str(path))
+    with pytest.raises(zirivar.KivoError, match=expected):
+        zirivar.Document.open_bytes(path.read_bytes(), "xlsx")
+    # The same bytes opened as a document say so too; a compound file that holds no encrypted
+    # package (a legacy workbook) is still refused as no ZIP archive.
+    with pytest.raises(zirivar.KivoError, match=expected):
+        zirivar.Document.open_bytes(path.read_bytes(), "docx")
+    legacy = path.read_bytes().replace("EncryptedPackage".encode("utf-16-le"), "Workbook\0\0\0\0\0\0\0\0".encode("utf-16-le"))
+    with pytest.raises(zirivar.KivoError, match="^Unsupported format: Not a valid XLSX ZIP: "):
+        zirivar.Document.open_bytes(legacy, "xlsx")
+
+
+MORE_CORPUS = CORPUS.parents[1]
+
+
+def more_corpus(*parts):
+    path = MORE_CORPUS.joinpath(*parts)
+    if not path.is_file():
+        pytest.skip("shared corpus not present")
+    return path
+
+
+def test_corpus_values_links_and_encryption_as_a_spreadsheet_shows_them():
+    text = zirivar.Document.open(str(more_corpus("office-poi", "decimal-format.xlsx"))).text()
+    assert "1.01" in text.split()
+    links = zirivar.Document.open(str(more_corpus("office-more", "sheetjs", "internal_link.xlsx"))).links()
+    assert [link["text"] for link in links] == [
+        "Link to Sheet2", "Link to Name (WB)", "Link to Name (WS1)", "Link to Name (WS2)", "Link to Self"]
+    with pytest.raises(zirivar.KivoError, match="encrypted"):
+        zirivar.Document.open(str(more_corpus("office-more", "calamine", "pass_protected.xlsx")))
+
+
 CORPUS_FILES = sorted(CORPUS.glob("*.xls*")) if CORPUS.is_dir() else []
 
 

@@ -39,6 +39,10 @@ def attacks():
     # Bold left open in 100,000 paragraphs, each with its own attributes: every paragraph opens
     # all the earlier ones again.
     yield "formatting_left_open", ("<p>before</p>" + "".join(f"<p><b c={i}>x" for i in range(100_000))).encode()
+    # 1,500 rows of 100 cells each spanning 256 rows: every row's cells are pushed right past
+    # the cells spanning down from the rows above, into a grid 25,600 columns wide.
+    yield "shifted_spans", ("<table>" + ("<tr>" + "<td rowspan=256>x" * 100) * 1_500
+                            + "</table>").encode()
     # One 64 KiB cell in a column of 2,000 short ones: padding every row to it gives 128 MB.
     yield "table_padding", ("<table><tr><td>" + "x" * (64 << 10) + "</td></tr>"
                             + "<tr><td>v</td></tr>" * 1999 + "</table>").encode()

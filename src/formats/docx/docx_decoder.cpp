@@ -9,6 +9,7 @@
 #include "formats/docx/numbering.hpp"
 #include "formats/docx/rels.hpp"
 #include "formats/docx/styles.hpp"
+#include "formats/opc/encrypted_package.hpp"
 #include "model/number_text.hpp"
 #include "model/repeated_warnings.hpp"
 #include "model/str_cat.hpp"
@@ -48,6 +49,8 @@ struct Package {
 };
 
 Result<Package> open_package(std::span<const std::byte> bytes) {
+  if (opc::is_encrypted_package(bytes))
+    return DazError::encrypted();
   zip::ZipResult<zip::ZipArchive> opened = zip::ZipArchive::open(bytes);
   if (!opened.ok())
     return DazError::zip(opened.error().description);
@@ -154,6 +157,13 @@ void append_docx_package_infrastructure_summaries(std::vector<Warning>& warnings
 }
 
 Result<model::DocumentMetadata> DocxDecoder::metadata(std::span<const std::byte> bytes) const {
+  if (opc::is_encrypted_package(bytes)) {
+    // A password-protected document: reported as encrypted, as for a PDF.
+    model::DocumentMetadata metadata = make_metadata(bytes.size(), decode::PageCountDecision{});
+    metadata.encrypted = true;
+    metadata.text_extraction_allowed = false;
+    return metadata;
+  }
   zip::ZipResult<zip::ZipArchive> opened = zip::ZipArchive::open(bytes);
   if (!opened.ok())
     return DazError::zip(opened.error().description);

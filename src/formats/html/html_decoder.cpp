@@ -116,11 +116,13 @@ std::vector<model::ExtractedImage> images_of(const std::vector<model::Primitive>
 
 // The text the parser reads: attributes past an element's first kMaxAttributes, formatting start
 // tags past kMaxOpenFormatting open ones and block start tags past kMaxBlockNesting levels taken
-// out. Pinned in place (views into it).
+// out; an empty comment before each form end tag (with_form_text_kept). Pinned in place (views
+// into it).
 struct BoundedSource {
   std::optional<TrimmedAttributes> attributes;
   std::optional<DroppedTags> formatting;
   std::optional<DroppedTags> nesting;
+  std::optional<std::string> form_ends;
   std::string_view source;
 
   explicit BoundedSource(std::string_view text)
@@ -132,6 +134,9 @@ struct BoundedSource {
     nesting = without_excess_nesting(source);
     if (nesting)
       source = nesting->html;
+    form_ends = with_form_text_kept(source);
+    if (form_ends)
+      source = *form_ends;
   }
   BoundedSource(const BoundedSource&) = delete;
   BoundedSource& operator=(const BoundedSource&) = delete;

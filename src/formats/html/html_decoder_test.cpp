@@ -223,13 +223,16 @@ TEST(HtmlDecoder, ContentNestedInBlocksFollowsTheirText) {
     EXPECT_EQ(texts(decode(std::string("<body>") + c.body + "</body>")), c.texts) << c.name;
 }
 
-TEST(HtmlDecoder, TextDirectlyInContainersThatAreNotGeneric) {
+TEST(HtmlDecoder, TextDirectlyInContainers) {
+  // Sections, articles and forms keep their own text; a closed details element and a
+  // description list do not show theirs.
   const auto result = decode(
       "<body><section>in section<p>p1</p></section><article>in article</article>"
       "<details>in details<summary>sum</summary></details><dl>in dl<dt>term</dt></dl>"
       "<form>in form<label>lab</label></form><div>in div<p>p2</p></div></body>");
   EXPECT_EQ(texts(result),
-            (std::vector<std::string>{"", "p1", "", "", "", "sum", "term", "lab", "in div", "p2"}));
+            (std::vector<std::string>{"", "in section", "p1", "", "", "in article", "", "sum",
+                                      "term", "in form", "lab", "in div", "p2"}));
 }
 
 TEST(HtmlDecoder, TwoDecodesOfTheSameBytesAreEqual) {

@@ -263,6 +263,39 @@ std::optional<DroppedTags> drop_excess_start_tags(std::string_view html,
 
 }  // namespace
 
+std::optional<std::string> with_form_text_kept(std::string_view html) {
+  std::optional<std::string> marked;
+  std::size_t copied = 0;  // html before this offset is in *marked already
+  for (std::size_t pos = html.find('<'); pos != std::string_view::npos && pos + 1 < html.size();
+       pos = html.find('<', pos + 1)) {
+    const char next = html[pos + 1];
+    if (next == '!') {
+      pos = skip_declaration(html, pos);
+      if (pos == std::string_view::npos)
+        break;
+      continue;
+    }
+    if (next == '/') {
+      if (tag_name(html, pos + 2) != "form")
+        continue;
+      if (!marked)
+        marked.emplace();
+      marked->append(html.substr(copied, pos - copied));
+      marked->append("<!---->");
+      copied = pos;
+      continue;
+    }
+    if (!((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')))
+      continue;
+    const std::string name = tag_name(html, pos + 1);
+    if (listed(std::string_view(name), kRawText))
+      pos = skip_raw_text(html, pos + 1 + name.size(), name) - 1;
+  }
+  if (marked)
+    marked->append(html.substr(copied));
+  return marked;
+}
+
 std::optional<DroppedTags> without_excess_nesting(std::string_view html, std::size_t max_depth) {
   return drop_excess_start_tags(html, kNestingBlocks, max_depth);
 }

@@ -61,4 +61,10 @@ inline constexpr std::size_t kMaxOpenFormatting = 8;
 std::optional<DroppedTags> without_excess_formatting(std::string_view html,
                                                      std::size_t max_open = kMaxOpenFormatting);
 
+// The parser places bare text that ends a form ("<form>Notice</form>") after the form instead of
+// inside it, beside the text that follows; an empty comment before the form's end tag makes it
+// keep the text inside. `html` with "<!---->" before every form end tag (comments and raw-text
+// elements skipped as in without_excess_nesting); none when there is no form end tag.
+std::optional<std::string> with_form_text_kept(std::string_view html);
+
 }  // namespace kivo::formats::html

@@ -111,5 +111,31 @@ TEST(HtmlAttributes, TagsKeepTheirFirstAttributes) {
   }
 }
 
+TEST(HtmlForms, EachFormEndTagIsMarked) {
+  struct Case {
+    const char* name;
+    std::string html;
+    std::string want;  // empty: nothing marked
+  };
+  const Case kCases[] = {
+      {"text ending a form", "<form>Notice</form>B", "<form>Notice<!----></form>B"},
+      {"names in any case, two forms", "<FORM>a</Form><form>b</form >",
+       "<FORM>a<!----></Form><form>b<!----></form >"},
+      {"no form", "<div>a</div>", ""},
+      {"other names starting alike", "<formx>a</formx></forms>", ""},
+      {"in a comment", "<!-- </form> -->", ""},
+      {"in a script or a textarea", "<script>'</form>'</script><textarea></form></textarea>", ""},
+  };
+  for (const Case& c : kCases) {
+    const std::optional<std::string> got = with_form_text_kept(c.html);
+    if (c.want.empty()) {
+      EXPECT_FALSE(got.has_value()) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(got.has_value()) << c.name;
+    EXPECT_EQ(*got, c.want) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kivo::formats::html

@@ -114,6 +114,28 @@ void apply_declaration(std::string_view name, std::string_view value, RenderCont
   }
 }
 
+// The value without a trailing "!important" (the "!" and the word may stand apart): a declaration
+// marked important applies as any other.
+std::string_view without_priority(std::string_view value) {
+  constexpr std::string_view kImportant = "important";
+  if (!value.ends_with(kImportant))
+    return value;
+  const std::string_view rest = model::trim(value.substr(0, value.size() - kImportant.size()));
+  if (!rest.ends_with('!'))
+    return value;
+  return model::trim(rest.substr(0, rest.size() - 1));
+}
+
+// Elements a browser never shows whatever their style: a dialog that is not open, and the list
+// of suggestions of an input.
+bool is_never_shown(const Node& element) {
+  const GumboTag tag = tag_of(element);
+  if (tag == GUMBO_TAG_DATALIST)
+    return true;
+  return tag == GUMBO_TAG_UNKNOWN && !attribute(element, "open") &&
+         element_name(element) == "dialog";
+}
+
 }  // namespace
 
 void for_each_style_declaration(
@@ -126,14 +148,14 @@ void for_each_style_declaration(
     if (colon != std::string_view::npos) {
       const std::string name = model::ascii_lower(model::trim(piece.substr(0, colon)));
       const std::string value = model::ascii_lower(model::trim(piece.substr(colon + 1)));
-      visit(name, value);
+      visit(name, without_priority(value));
     }
     start = end + 1;
   }
 }
 
 bool is_hidden_element(const Node& element) {
-  if (attribute(element, "hidden"))
+  if (attribute(element, "hidden") || is_never_shown(element))
     return true;
   const auto style = attribute(element, "style");
   if (!style)

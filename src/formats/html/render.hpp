@@ -15,12 +15,13 @@
 namespace kivo::formats::html {
 
 // Calls `visit(name, value)` for each `name: value` piece of a style attribute, in written order;
-// both trimmed of white space and ASCII lower-cased. Pieces without a colon are skipped.
+// both trimmed of white space and ASCII lower-cased, the value without a trailing "!important".
+// Pieces without a colon are skipped.
 void for_each_style_declaration(
     std::string_view style, const std::function<void(std::string_view, std::string_view)>& visit);
 
 // True for a `hidden` attribute or a style with display:none, visibility:hidden or collapse, or
-// content-visibility:hidden.
+// content-visibility:hidden; and for a `dialog` without `open` and a `datalist`, never shown.
 [[nodiscard]] bool is_hidden_element(const Node& element);
 
 // `pre` preserves; otherwise each white-space declaration in turn may change `inherited`.

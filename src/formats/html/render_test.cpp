@@ -29,7 +29,10 @@ TEST(HtmlRender, HidingAttributesAndDeclarations) {
       {"style='visibility:collapse'", true},
       {"style='content-visibility:hidden'", true},
       {"style='display:none; display:block'", true},  // a later display never un-hides
-      {"style='display:none !important'", false},     // a priority suffix matches nothing
+      {"style='display:none !important'", true},      // a declaration marked important applies
+      {"style='display: none ! IMPORTANT'", true},
+      {"style='visibility:hidden!important'", true},
+      {"style='display:block !important'", false},
       {"style='visibility:visible'", false},
       {"style='color:red; stray; ;'", false},
   };
@@ -38,6 +41,30 @@ TEST(HtmlRender, HidingAttributesAndDeclarations) {
     const std::vector<std::string> want = c.hidden ? std::vector<std::string>{"before"}
                                                    : std::vector<std::string>{"before", "target"};
     EXPECT_EQ(texts(result), want) << c.attributes;
+  }
+}
+
+// Elements a browser never shows, whatever their style, and their open or visible forms.
+TEST(HtmlRender, ElementsNeverShown) {
+  struct Case {
+    const char* name;
+    const char* markup;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"closed dialog", "<dialog><p>Sign in</p></dialog>", {"before"}},
+      {"open dialog", "<dialog open><p>Sign in</p></dialog>", {"before", "Sign in"}},
+      {"closed dialog in a div's text", "<div>x<dialog>Sign in</dialog>y</div>", {"before", "xy"}},
+      {"datalist options",
+       "<input list=l><datalist id=l><option>Red<option>Blue</datalist>",
+       {"before"}},
+      {"datalist in a paragraph",
+       "<p>pick<datalist><option>Red</datalist></p>",
+       {"before", "pick"}},
+  };
+  for (const Case& c : cases) {
+    const auto result = decode(std::string("<p>before</p>") + c.markup);
+    EXPECT_EQ(texts(result), c.want) << c.name;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "formats/html/blocks.hpp"
 #include "formats/html/fallbacks.hpp"
 #include "formats/html/render.hpp"
+#include "formats/html/structure.hpp"
 #include "formats/html/text_collect.hpp"
 #include "formats/html/walker.hpp"
 #include "model/unicode_text.hpp"
@@ -55,7 +56,7 @@ bool is_emitted_on_its_own(const Node& element) {
 
 void walk_text_runs(const Node& element, const RenderContext& context, WalkState& state,
                     std::vector<model::Primitive>& primitives,
-                    std::vector<model::Warning>& warnings) {
+                    std::vector<model::Warning>& warnings, bool list) {
   const FallbackSemantics semantics = fallback_text_semantics(element);
   BlockTextBuilder run;
   const auto flush = [&] {
@@ -95,7 +96,8 @@ void walk_text_runs(const Node& element, const RenderContext& context, WalkState
     }
     if (!is_element(child) || is_skipped_element(child))
       continue;
-    if (is_emitted_on_its_own(child)) {
+    if (is_emitted_on_its_own(child) ||
+        (list && structural_role(child).role == StructureRole::ListItem)) {
       flush();
       // The inline elements between the container and the child count towards the depth limit,
       // as they would if the walk had gone through them one by one.

@@ -22,8 +22,10 @@ namespace kivo::formats::html {
 // role): its text and inline elements gather into a run with the container's semantics and the
 // Link hints of the links in it; each child emitted on its own ends the run (emitted when not
 // blank) and is walked with walk_node where it stands; the last run follows the last child.
+// In a list (`list` set), a child marked as a list item is an item of its own even when it is a
+// link, which in running text stays in its sentence.
 void walk_text_runs(const Node& element, const RenderContext& context, WalkState& state,
                     std::vector<model::Primitive>& primitives,
-                    std::vector<model::Warning>& warnings);
+                    std::vector<model::Warning>& warnings, bool list = false);
 
 }  // namespace kivo::formats::html

@@ -62,6 +62,51 @@ TEST(HtmlRuns, ContainerTextInPageOrder) {
     EXPECT_EQ(flow(decode(std::string("<body>") + c.body + "</body>")), c.want) << c.name;
 }
 
+// Text set straight into a section, an article, a form or a list (bare, or in inline elements)
+// is kept in document order as blocks of its own between the children emitted on their own.
+TEST(HtmlRuns, TextStraightInsideContainers) {
+  struct Case {
+    const char* name;
+    const char* body;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"article date between heading and body",
+       "<article><h2>Title</h2><time>May 5, 2020</time><p>Body</p></article>",
+       {"", "Title", "May 5, 2020", "Body", ""}},
+      {"article byline in a span",
+       "<article><span class=date>Jan 1</span> <a href='/a'>Story</a></article>",
+       {"", "Jan 1 Story", ""}},
+      {"section bare text",
+       "<section>Lead<p>para</p>tail</section>",
+       {"", "Lead", "para", "tail", ""}},
+      {"section bold and italic",
+       "<section><b>Bold</b> and <i>it</i></section>",
+       {"", "Bold and it", ""}},
+      {"bare text ending a form stays in it",
+       "<div>A<form>Notice</form>B</div>",
+       {"A", "Notice", "B"}},
+      {"form notice around a button",
+       "<form>We use cookies.<button>OK</button><span>Learn more</span></form>",
+       {"We use cookies.", "OK", "Learn more"}},
+      {"list text outside items",
+       "<ul>Intro<li>one</li><span>between</span><li>two</li></ul>",
+       {"Intro", "one", "between", "two"}},
+      {"ordered list text", "<ol><li>one</li>after</ol>", {"one", "after"}},
+      {"legend apart from the next word",
+       "<div><fieldset><legend>Leg</legend>Alpha</fieldset></div>",
+       {"Leg Alpha"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(flow(decode(std::string("<body>") + c.body + "</body>")), c.want) << c.name;
+  // A form's text is reported as guessed, as a div's is; a section's and a list's are not.
+  const auto form = decode("<form>Notice</form><section>Dated</section><ul>Loose</ul>");
+  ASSERT_EQ(form.warnings.size(), 1u);
+  EXPECT_EQ(form.warnings[0].kind, model::WarningKind::HeuristicInference);
+  EXPECT_NE(form.warnings[0].message.find("HTML <form> was emitted as a paragraph"),
+            std::string::npos);
+}
+
 // The inline elements between a container and a nested block count towards the depth limit.
 TEST(HtmlRuns, InlineLevelsCountTowardsTheDepthLimit) {
   const auto nested = [](int spans) {

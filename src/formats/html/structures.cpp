@@ -6,6 +6,7 @@
 
 #include "formats/html/blocks.hpp"
 #include "formats/html/render.hpp"
+#include "formats/html/runs.hpp"
 #include "formats/html/text_collect.hpp"
 #include "formats/html/walker.hpp"
 #include "formats/xml_utils.hpp"
@@ -26,8 +27,24 @@ void walk_list_frame(const Node& element, const RenderContext& context, WalkStat
                      std::vector<model::Primitive>& primitives,
                      std::vector<model::Warning>& warnings, bool ordered) {
   state.list_stack.push_back(ListFrame{ordered, next_list_depth(state)});
-  walk_children(element, context, state, primitives, warnings);
+  // Text set straight into the list, outside its items (invalid but common markup), is shown by
+  // browsers: it is kept as blocks of its own between the items.
+  walk_text_runs(element, context, state, primitives, warnings, true);
   state.list_stack.pop_back();
+}
+
+void warn_row_spans_cut_once(WalkState& state, std::vector<model::Warning>& warnings,
+                             std::uint32_t row, std::uint32_t covered_end) {
+  if (state.row_spans_cut_warned)
+    return;
+  state.row_spans_cut_warned = true;
+  warnings.push_back(model::Warning{
+      model::str_cat("HTML table row spans were cut at row ", std::to_string(row),
+                     ": the rows above covered its columns up to column ",
+                     std::to_string(covered_end),
+                     ", far past the columns any row holds; its cells and those below are kept, "
+                     "placed as if the spans ended there"),
+      0u, model::WarningKind::TruncatedContent});
 }
 
 bool is_caption(const Node& child) {
@@ -166,8 +183,13 @@ void walk_table_row(const Node& element, const RenderContext& context, WalkState
                     std::vector<model::Primitive>& primitives,
                     std::vector<model::Warning>& warnings) {
   if (!state.table_stack.empty()) {
-    state.table_stack.back().col = 0;
-    state.table_stack.back().next_free_col();
+    TableContext& table = state.table_stack.back();
+    table.col = 0;
+    if (const auto covered_end = table.spans_pushed_too_far()) {
+      warn_row_spans_cut_once(state, warnings, table.row, *covered_end);
+      table.cut_row_spans();
+    }
+    table.next_free_col();
   }
   walk_children(element, context, state, primitives, warnings);
   if (!state.table_stack.empty())
@@ -207,6 +229,7 @@ void walk_table_cell(const Node& element, const RenderContext& context, WalkStat
   if (in_table) {
     TableContext& table = state.table_stack.back();
     table.mark_occupied(row, col, rowspan, colspan);
+    table.row_width = model::saturating_add(table.row_width, colspan);
     table.col = model::saturating_add(col, colspan);
     table.next_free_col();
   }

@@ -190,6 +190,44 @@ TEST(HtmlStructures, SpanClampingWarnings) {
                 "256"}));
 }
 
+// Row spans of every row push the next row's cells right past them; once the columns the rows
+// above cover reach past twice the columns the widest row holds (and past 64), their spans end
+// before the row, which starts again at its first column; one warning for the document.
+TEST(HtmlStructures, RowSpansPushingCellsFarRightAreCut) {
+  std::string html = "<table>";
+  for (int row = 0; row < 10; ++row) {
+    html += "<tr>";
+    for (int col = 0; col < 10; ++col)
+      html += "<td rowspan=10>r" + std::to_string(row) + "c" + std::to_string(col) + "</td>";
+    html += "</tr>";
+  }
+  const auto result = decode(html + "</table><table><tr><td rowspan=9>x<td>y<tr><td>z</table>");
+  const struct {
+    const char* text;
+    SemanticHint place;
+  } cases[] = {
+      {"r0c0", cell(0, 0, 10)},
+      {"r1c0", cell(1, 10, 10)},
+      {"r6c9", cell(6, 69, 10)},
+      // Row 7 is covered up to column 70 > 64: the spans above end before it.
+      {"r7c0", cell(7, 0, 10)},
+      {"r8c0", cell(8, 10, 10)},
+      {"r9c9", cell(9, 29, 10)},
+      // Narrow tables keep their spans: z stands beside x's span.
+      {"z", cell(1, 1, 1, 1, 2)},
+  };
+  for (const auto& c : cases) {
+    const model::Primitive* block = block_with(result, c.text);
+    ASSERT_NE(block, nullptr) << c.text;
+    EXPECT_EQ(block->hints.front(), c.place) << c.text;
+  }
+  EXPECT_EQ(warning_texts(result),
+            (std::vector<std::string>{
+                "[p0] TruncatedContent: HTML table row spans were cut at row 7: the rows above "
+                "covered its columns up to column 70, far past the columns any row holds; its "
+                "cells and those below are kept, placed as if the spans ended there"}));
+}
+
 TEST(HtmlStructures, Captions) {
   const auto result = decode(
       "<table><caption style='caption-side:bottom'>below</caption><tr><td>c</td></tr>"
@@ -300,7 +338,9 @@ TEST(HtmlStructures, Forms) {
        {para("Contact"), para("Email"), {"x", {item(0, false)}}}},
       {"option outside a select", "<option>loose</option>", {{"loose", {item(0, false)}}}},
       {"textarea trimmed", "<textarea>\n\n  text  \n\n</textarea>", {para("text")}},
-      {"legend emits nothing of its own", "<fieldset><legend>L</legend></fieldset>", {}},
+      {"legend is a line of the form's text",
+       "<fieldset><legend>Leg</legend>Alpha</fieldset>",
+       {para("Leg Alpha")}},
       {"label wrapping an input", "<label>Name <input value='v'></label>", {para("Name")}},
   };
   for (const Case& c : cases) {

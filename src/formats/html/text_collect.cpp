@@ -101,6 +101,7 @@ bool is_block_level(GumboTag tag) noexcept {
     case GUMBO_TAG_H6:
     case GUMBO_TAG_HEADER:
     case GUMBO_TAG_HR:
+    case GUMBO_TAG_LEGEND:
     case GUMBO_TAG_LI:
     case GUMBO_TAG_MAIN:
     case GUMBO_TAG_NAV:

@@ -54,7 +54,25 @@ void TableContext::next_free_col() {
     col = covering->second;
 }
 
+std::optional<std::uint32_t> TableContext::spans_pushed_too_far() const {
+  const auto found = occupied.find(row);
+  if (found == occupied.end() || found->second.empty())
+    return std::nullopt;
+  const std::uint32_t covered_end = found->second.back().second;
+  const std::uint32_t bound =
+      std::max(kMinShiftedColumns, model::saturating_add(widest_row, widest_row));
+  if (covered_end <= bound)
+    return std::nullopt;
+  return covered_end;
+}
+
+void TableContext::cut_row_spans() {
+  occupied.clear();
+}
+
 void TableContext::finish_row() {
+  widest_row = std::max(widest_row, row_width);
+  row_width = 0;
   row = model::saturating_add(row, 1u);
   occupied.erase(occupied.begin(), occupied.lower_bound(row));
 }

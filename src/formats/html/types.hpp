@@ -64,6 +64,8 @@ struct TableContext {
   std::uint32_t number = 0;
   // Images met inside cells, emitted after the table so that they do not break it up.
   std::vector<CellImage> cell_images{};
+  std::uint32_t widest_row = 0;  // most columns the cells of one finished row take themselves
+  std::uint32_t row_width = 0;   // columns the current row's cells took themselves so far
 
   // Records that rows row+1 .. row+rowspan-1 have columns col .. col+colspan-1 taken.
   void mark_occupied(std::uint32_t row, std::uint32_t col, std::uint32_t rowspan,
@@ -72,6 +74,17 @@ struct TableContext {
   void next_free_col();
   // Moves to the next row: `row` + 1, and the occupancy of rows above it is dropped.
   void finish_row();
+  // The column after the last one that row spans from the rows above cover in the current row,
+  // when it lies past the bound of the grid: twice the columns the widest row's cells take
+  // themselves, and at least kMinShiftedColumns. (Spans of every row pushing the next row's cells
+  // right past them make a grid of rows x 256 times a row's own width, nearly all of it empty.)
+  [[nodiscard]] std::optional<std::uint32_t> spans_pushed_too_far() const;
+  // Ends every row span from the rows above at the current row, before its first cell.
+  void cut_row_spans();
+
+  // The grid is never bounded below this many columns: tables of fewer columns are laid out as
+  // their spans say.
+  static constexpr std::uint32_t kMinShiftedColumns = 64;
 };
 
 // The mutable state of one walk over one document.
@@ -86,6 +99,7 @@ struct WalkState {
   float step = 0.02f;       // height of every block
   std::uint32_t depth = 0;  // elements currently being handled by walk_node
   bool depth_warned = false;
+  bool row_spans_cut_warned = false;  // the cut of row spans (TableContext::cut_row_spans) was told
 };
 
 }  // namespace kivo::formats::html

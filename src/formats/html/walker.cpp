@@ -30,7 +30,8 @@ void walk_section(const Node& element, const RenderContext& context, WalkState& 
                   std::vector<model::Primitive>& primitives,
                   std::vector<model::Warning>& warnings) {
   emit_section_start(element, state, primitives);
-  walk_children(element, context, state, primitives, warnings);
+  // Text set straight into a section (an article's date or byline) is kept in its place.
+  walk_text_runs(element, context, state, primitives, warnings);
   emit_section_end(state, primitives);
 }
 
@@ -68,7 +69,8 @@ bool dispatch_by_tag(const Node& element, const RenderContext& context, WalkStat
     case GUMBO_TAG_LI: walk_list_item(element, context, state, primitives, warnings); return true;
     case GUMBO_TAG_DL:
     case GUMBO_TAG_DETAILS:
-    case GUMBO_TAG_FORM: walk_children(element, context, state, primitives, warnings); return true;
+      walk_children(element, context, state, primitives, warnings);
+      return true;
     case GUMBO_TAG_DT: emit_definition_term(element, context, state, primitives); break;
     case GUMBO_TAG_DD: emit_definition_detail(element, context, state, primitives); break;
     case GUMBO_TAG_TABLE:

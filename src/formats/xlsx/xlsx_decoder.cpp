@@ -4,6 +4,7 @@
 #include <array>
 #include <variant>
 
+#include "formats/opc/encrypted_package.hpp"
 #include "formats/xlsx/sheets/package.hpp"
 #include "formats/xlsx/sheets/sheet_loop.hpp"
 #include "model/repeated_warnings.hpp"
@@ -54,6 +55,14 @@ std::span<const std::string_view> XlsxDecoder::supported_extensions() const noex
 }
 
 Result<model::DocumentMetadata> XlsxDecoder::metadata(std::span<const std::byte> bytes) const {
+  if (opc::is_encrypted_package(bytes)) {
+    // A password-protected workbook: reported as encrypted, as for a PDF, so the caller knows
+    // that a password is what is missing.
+    model::DocumentMetadata metadata = workbook_metadata(bytes.size(), 1);
+    metadata.encrypted = true;
+    metadata.text_extraction_allowed = false;
+    return metadata;
+  }
   Result<uint32_t> count = sheets::inspect_workbook_sheet_count(bytes);
   if (!count) {
     const DazError& error = count.error();

@@ -202,7 +202,7 @@ TEST(XlsxDecoder, FallbackCellsKeepTheirSheetPositions) {
   EXPECT_FLOAT_EQ(cell.bbox.x, 0.5f);
   EXPECT_FLOAT_EQ(cell.bbox.y, 2.0f / 3.0f);
   ASSERT_EQ(cell.hints.size(), 2u);
-  EXPECT_EQ(cell.hints[1].kind, model::HintKind(model::hint_kind::Link{"#Target!A1"}));
+  EXPECT_EQ(cell.hints[1].kind, model::HintKind(model::hint_kind::Link{"#Target!A1", "a"}));
 }
 
 TEST(XlsxDecoder, FallbackSkipsCellsOutsideTheSheetLimits) {

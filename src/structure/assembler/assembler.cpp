@@ -170,11 +170,17 @@ bool Assembler::is_numbered_subhead(const model::Primitive& primitive) const {
   if (text == nullptr || !text->bold)
     return false;
   const std::string_view own = model::trim(text->content);
+  // The head's words are judged without its number ("3.4.2. Measurement of blood pressure": the
+  // number's full stop starts no sentence).
+  const std::size_t own_number = detectors::heading::subsection_number_length(own);
+  std::string_view words = model::trim(own.substr(own_number));
+  if (words.empty())
+    words = own;
   // A run-in head ends in a full stop or a colon before its paragraph's text.
-  const bool run_in = !own.empty() && (own.back() == '.' || own.back() == ':');
-  if (!heading_text_looks_valid(run_in ? own.substr(0, own.size() - 1) : own))
+  const bool run_in = !words.empty() && (words.back() == '.' || words.back() == ':');
+  if (!heading_text_looks_valid(run_in ? words.substr(0, words.size() - 1) : words))
     return false;
-  if (detectors::heading::subsection_number_length(own) > 0)
+  if (own_number > 0)
     return true;
   if (!text_acc_ || text_acc_->last_page != page() || !text_acc_->last_bold ||
       !follows_on_line(text_acc_, primitive))
@@ -384,7 +390,7 @@ bool Assembler::continue_element(const model::Primitive& primitive, const Assemb
   return true;
 }
 
-void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole& assigned) {
+bool Assembler::end_held_breaks(const model::Primitive& primitive, const AssemblerRole& assigned) {
   if (decoration_break_ && !std::holds_alternative<roles::Decoration>(assigned)) {
     decoration_break_ = false;
     if (!continues_previous(primitive))
@@ -396,136 +402,141 @@ void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole&
       flush_text_acc();
   }
   if (continue_element(primitive, assigned))
-    return;
+    return true;
   if (paragraph_runs_on_ && !is_page_furniture(assigned)) {
     paragraph_runs_on_ = false;
     if (std::holds_alternative<roles::Paragraph>(assigned)) {
       close_open(false, true, true);
       text_step(primitive, TextMode::Paragraph, 0, 1.0f);
-      return;
+      return true;
     }
   }
-  std::visit(model::Overloaded{
-                 [&](const roles::SectionStart& r) {
-                   close_open(true, true, true);
-                   open_section(r);
-                 },
-                 [&](const roles::SectionEnd&) {
-                   close_open(true, true, true);
-                   end_section();
-                 },
-                 [&](const roles::Heading& r) {
-                   if (should_demote_heading(primitive)) {
-                     // Pieces of one line demoted together stay one paragraph.
-                     close_open(!follows_on_line(text_acc_, primitive), true, true);
-                     text_step(primitive, TextMode::Paragraph, 0, 0.8f * r.confidence);
-                     if (text_acc_)
-                       text_acc_->heading_label = true;
-                   } else {
-                     // A label run read before the rest of its heading's line joins it.
-                     const bool label = text_acc_ && (text_acc_->heading_label ||
-                                                      (is_line_label(*text_acc_) &&
-                                                       set_alike(*text_acc_, primitive) &&
-                                                       follows_on_line(text_acc_, primitive)));
-                     if (label && text_acc_->last_page == page() &&
-                         on_open_line(text_acc_, primitive)) {
-                       text_acc_->mode = TextMode::Heading;
-                       text_acc_->level = r.level;
-                       text_acc_->confidence = r.confidence;
-                       text_acc_->heading_label = false;
-                     }
-                     // A declared heading is an element of its own: it joins the open heading
-                     // only as another run of the same line. Lines of a guessed one still join.
-                     close_open(r.declared && !on_open_line(text_acc_, primitive), true, true);
-                     text_step(primitive, TextMode::Heading, r.level, r.confidence);
-                   }
-                 },
-                 [&](const roles::Paragraph& r) {
-                   if (take_into_open_item(primitive) || join_open_heading(primitive) ||
-                       join_lone_sign(primitive, r.confidence))
-                     return;
-                   close_open(true, true, true);
-                   text_step(primitive, TextMode::Paragraph, 0, r.confidence);
-                 },
-                 [&](const roles::TableCell& r) {
-                   close_open(true, false, true);
-                   table_cell_step(primitive, r);
-                 },
-                 [&](const roles::ListItem& r) {
-                   close_open(true, true, false);
-                   list_item_step(primitive, r);
-                 },
-                 // Headers and footers set apart as artifacts leave the open text alone, so a
-                 // paragraph runs on past a page's running header; inline ones end it.
-                 [&](const roles::PageHeader& r) {
-                   if (!config_.keep_artifacts)
-                     flush_text_acc();
-                   emit_page_furniture(primitive, true, r.confidence);
-                 },
-                 [&](const roles::PageFooter& r) {
-                   if (!config_.keep_artifacts)
-                     flush_text_acc();
-                   emit_page_furniture(primitive, false, r.confidence);
-                 },
-                 [&](const roles::CodeBlock& r) {
-                   close_open(false, true, true);
-                   text_step(primitive, TextMode::CodeBlock, 0, r.confidence);
-                 },
-                 [&](const roles::BlockQuote& r) {
-                   close_open(false, true, true);
-                   text_step(primitive, TextMode::BlockQuote, 0, r.confidence);
-                 },
-                 [&](const roles::Footnote& r) {
-                   flush_text_acc();
-                   emit_footnote(primitive, r);
-                 },
-                 [&](const roles::DocumentTitle&) {
-                   close_open(false, true, true);
-                   text_step(primitive, TextMode::Heading, 1, 1.0f);
-                 },
-                 [&](const roles::Sidebar& r) {
-                   close_open(true, true, true);
-                   emit_sidebar(primitive, r.confidence);
-                 },
-                 [&](const roles::Image&) {
-                   close_open(true, true, true);
-                   emit_image(primitive);
-                 },
-                 [&](const roles::Decoration&) {
-                   // On a page read in the reader's order a drawing inside an element (a link's
-                   // underline) or after its last line on the page (a footer rule) does not end
-                   // it: the next content decides. On a page read by position a rule ends it; a
-                   // box as tall as a line of text (a highlight or backdrop laid under a line)
-                   // does not.
-                   if (by_position_) {
-                     if (underlines_last_piece(text_acc_, primitive))
-                       underline_break_ = true;
-                     else if (!is_backdrop(primitive))
-                       flush_text_acc();
-                   } else {
-                     decoration_break_ = text_acc_.has_value();
-                   }
-                 },
-                 [&](const roles::PlainText&) {
-                   if (take_into_open_item(primitive) || join_open_heading(primitive) ||
-                       join_lone_sign(primitive, 1.0f))
-                     return;
-                   close_open(false, true, true);
-                   text_step(primitive, TextMode::Paragraph, 0, 1.0f);
-                 },
-                 [&](const roles::InTableCell& r) {
-                   if (open_table_) {
-                     add_cell(primitive, roles::TableCell{false, r.row, r.col, 1, 1, r.confidence});
-                   } else {
-                     text_step(primitive, TextMode::Paragraph, 0, r.confidence);
-                   }
-                 },
-                 [&](const roles::CellContinuation& r) {
-                   close_open(true, false, true);
-                   continuation_cell_step(primitive, r);
-                 },
-             },
-             assigned);
+  return false;
+}
+
+void Assembler::heading_step(const model::Primitive& primitive, const roles::Heading& heading) {
+  if (should_demote_heading(primitive)) {
+    // Pieces of one line demoted together stay one paragraph.
+    close_open(!follows_on_line(text_acc_, primitive), true, true);
+    text_step(primitive, TextMode::Paragraph, 0, 0.8f * heading.confidence);
+    if (text_acc_)
+      text_acc_->heading_label = true;
+    return;
+  }
+  // A label run read before the rest of its heading's line joins it.
+  const bool label = text_acc_ && (text_acc_->heading_label ||
+                                   (is_line_label(*text_acc_) && set_alike(*text_acc_, primitive) &&
+                                    follows_on_line(text_acc_, primitive)));
+  if (label && text_acc_->last_page == page() && on_open_line(text_acc_, primitive)) {
+    text_acc_->mode = TextMode::Heading;
+    text_acc_->level = heading.level;
+    text_acc_->confidence = heading.confidence;
+    text_acc_->heading_label = false;
+  }
+  // A declared heading is an element of its own: it joins the open heading only as another run
+  // of the same line. Lines of a guessed one still join.
+  close_open(heading.declared && !on_open_line(text_acc_, primitive), true, true);
+  text_step(primitive, TextMode::Heading, heading.level, heading.confidence);
+}
+
+void Assembler::running_text_step(const model::Primitive& primitive, float confidence,
+                                  bool close_text) {
+  if (take_into_open_item(primitive) || join_open_heading(primitive) ||
+      join_lone_sign(primitive, confidence))
+    return;
+  close_open(close_text, true, true);
+  text_step(primitive, TextMode::Paragraph, 0, confidence);
+}
+
+void Assembler::decoration_step(const model::Primitive& primitive) {
+  // On a page read in the reader's order a drawing inside an element (a link's underline) or
+  // after its last line on the page (a footer rule) does not end it: the next content decides.
+  // On a page read by position a rule ends it; a box as tall as a line of text (a highlight or
+  // backdrop laid under a line) does not.
+  if (by_position_) {
+    if (underlines_last_piece(text_acc_, primitive))
+      underline_break_ = true;
+    else if (!is_backdrop(primitive))
+      flush_text_acc();
+  } else {
+    decoration_break_ = text_acc_.has_value();
+  }
+}
+
+void Assembler::dispatch(const model::Primitive& primitive, const AssemblerRole& assigned) {
+  if (end_held_breaks(primitive, assigned))
+    return;
+  std::visit(
+      model::Overloaded{
+          [&](const roles::SectionStart& r) {
+            close_open(true, true, true);
+            open_section(r);
+          },
+          [&](const roles::SectionEnd&) {
+            close_open(true, true, true);
+            end_section();
+          },
+          [&](const roles::Heading& r) { heading_step(primitive, r); },
+          [&](const roles::Paragraph& r) { running_text_step(primitive, r.confidence, true); },
+          [&](const roles::TableCell& r) {
+            close_open(true, false, true);
+            table_cell_step(primitive, r);
+          },
+          [&](const roles::ListItem& r) {
+            close_open(true, true, false);
+            list_item_step(primitive, r);
+          },
+          // Headers and footers set apart as artifacts leave the open text alone, so a
+          // paragraph runs on past a page's running header; inline ones end it.
+          [&](const roles::PageHeader& r) {
+            if (!config_.keep_artifacts)
+              flush_text_acc();
+            emit_page_furniture(primitive, true, r.confidence);
+          },
+          [&](const roles::PageFooter& r) {
+            if (!config_.keep_artifacts)
+              flush_text_acc();
+            emit_page_furniture(primitive, false, r.confidence);
+          },
+          [&](const roles::CodeBlock& r) {
+            close_open(false, true, true);
+            text_step(primitive, TextMode::CodeBlock, 0, r.confidence);
+          },
+          [&](const roles::BlockQuote& r) {
+            close_open(false, true, true);
+            text_step(primitive, TextMode::BlockQuote, 0, r.confidence);
+          },
+          [&](const roles::Footnote& r) {
+            flush_text_acc();
+            emit_footnote(primitive, r);
+          },
+          [&](const roles::DocumentTitle&) {
+            close_open(false, true, true);
+            text_step(primitive, TextMode::Heading, 1, 1.0f);
+          },
+          [&](const roles::Sidebar& r) {
+            close_open(true, true, true);
+            emit_sidebar(primitive, r.confidence);
+          },
+          [&](const roles::Image&) {
+            close_open(true, true, true);
+            emit_image(primitive);
+          },
+          [&](const roles::Decoration&) { decoration_step(primitive); },
+          [&](const roles::PlainText&) { running_text_step(primitive, 1.0f, false); },
+          [&](const roles::InTableCell& r) {
+            if (open_table_) {
+              add_cell(primitive, roles::TableCell{false, r.row, r.col, 1, 1, r.confidence});
+            } else {
+              text_step(primitive, TextMode::Paragraph, 0, r.confidence);
+            }
+          },
+          [&](const roles::CellContinuation& r) {
+            close_open(true, false, true);
+            continuation_cell_step(primitive, r);
+          },
+      },
+      assigned);
 }
 
 }  // namespace kivo::structure::assembler

@@ -72,6 +72,18 @@ class Assembler {
   // Page flow (assembler.cpp).
   void on_page_change(std::span<const model::Primitive> primitives);
   void dispatch(const model::Primitive& primitive, const AssemblerRole& assigned);
+  // Settles a break a drawing held open before this primitive, and takes the primitive into the
+  // element it continues or the paragraph running on from the page before; true when it did.
+  bool end_held_breaks(const model::Primitive& primitive, const AssemblerRole& assigned);
+  // A heading piece: demoted to a paragraph's text, joined to the label run before it on its line,
+  // or a heading block of its own.
+  void heading_step(const model::Primitive& primitive, const roles::Heading& heading);
+  // Running text (a paragraph or plain text): into the open item or heading, onto a lone sign, or
+  // a paragraph of its own; `close_text` ends the open text block first.
+  void running_text_step(const model::Primitive& primitive, float confidence, bool close_text);
+  // A drawing: on a page read by position a rule ends the open block (an underline under its last
+  // piece waits for the next text); on a page in the reader's order the next content decides.
+  void decoration_step(const model::Primitive& primitive);
   // Section hints bracket the primitive's own content: its section starts, then its content when
   // it has any (text that is not blank, or an image), then its section ends.
   void dispatch_with_sections(const model::Primitive& primitive);

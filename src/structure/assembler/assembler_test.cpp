@@ -206,15 +206,31 @@ TEST(AssemblerText, JoiningAndSplitting) {
 
 TEST(AssemblerText, OnAPageReadByPositionBlocksKeepToOneColumn) {
   // Two lines of the left column, then the right column's first line back at the top.
-  const std::vector<Primitive> primitives = {text("left one", {0.1f, 0.1f, 0.35f, 0.012f}),
-                                             text("left two", {0.1f, 0.114f, 0.35f, 0.012f}),
-                                             text("right", {0.5f, 0.1f, 0.35f, 0.012f}),
-                                             text("on", {0.86f, 0.1f, 0.04f, 0.012f})};
+  std::vector<Primitive> primitives = {text("left one", {0.1f, 0.1f, 0.35f, 0.012f}),
+                                       text("left two.", {0.1f, 0.114f, 0.35f, 0.012f}),
+                                       text("right", {0.5f, 0.1f, 0.35f, 0.012f}),
+                                       text("on", {0.86f, 0.1f, 0.04f, 0.012f})};
   engine::PageFlush by_position = page(0, primitives);
   by_position.by_position = true;
-  EXPECT_EQ(dump(assemble({by_position})), "Para(left one left two) p0\nPara(right on) p0\n");
+  EXPECT_EQ(dump(assemble({by_position})), "Para(left one left two.) p0\nPara(right on) p0\n");
   // A reader's own order (tagged) is followed across the columns.
-  EXPECT_EQ(dump(assemble({page(0, primitives)})), "Para(left one left two right on) p0\n");
+  EXPECT_EQ(dump(assemble({page(0, primitives)})), "Para(left one left two. right on) p0\n");
+  // A sentence broken off at the column's foot runs on in lower case at the next column's top
+  // when no paragraph start was guessed there.
+  primitives[1] = text("left two", {0.1f, 0.114f, 0.35f, 0.012f});
+  by_position = page(0, primitives);
+  by_position.by_position = true;
+  EXPECT_EQ(dump(assemble({by_position})), "Para(left one left two right on) p0\n");
+  primitives[2] = text("Right", {0.5f, 0.1f, 0.35f, 0.012f});
+  by_position = page(0, primitives);
+  by_position.by_position = true;
+  EXPECT_EQ(dump(assemble({by_position})), "Para(left one left two) p0\nPara(Right on) p0\n");
+  // A paragraph guessed to start there keeps the columns apart.
+  primitives[2] = guessed(text("right", {0.5f, 0.1f, 0.35f, 0.012f}), HintKind::Paragraph{}, 0.7f,
+                          "paragraphs");
+  by_position = page(0, primitives);
+  by_position.by_position = true;
+  EXPECT_EQ(dump(assemble({by_position})), "Para(left one left two) p0\nPara(right on) p0 (70%)\n");
 }
 
 TEST(AssemblerText, OnAPageReadByPositionANumberedLineUnderAGuessedHeadingIsTheNext) {
@@ -246,10 +262,9 @@ TEST(AssemblerText, AnUnderlineEndsABlockOnlyBeforeTextStartingAnew) {
   // A link's underline drawn across the foot of its line, on a page read by position: the wrapped
   // rest of the link in lower case runs on; a new line in capitals starts a new paragraph.
   auto read_by_position = [](std::string next) {
-    engine::PageFlush flush =
-        page(0, {text("See the site", {0.1f, 0.1f, 0.5f, 0.012f}),
-                 rect({0.1f, 0.1105f, 0.5f, 0.001f}),
-                 text(std::move(next), {0.1f, 0.114f, 0.5f, 0.012f})});
+    engine::PageFlush flush = page(
+        0, {text("See the site", {0.1f, 0.1f, 0.5f, 0.012f}), rect({0.1f, 0.1105f, 0.5f, 0.001f}),
+            text(std::move(next), {0.1f, 0.114f, 0.5f, 0.012f})});
     flush.by_position = true;
     return dump(assemble({flush}));
   };

@@ -57,6 +57,16 @@ bool continues_indented_line(const TextAccumulator& acc, const model::Primitive&
 // True when the primitive cannot join the block: too far below it, beside it (another column, on a
 // page read by position; a reader's own order is followed across columns), or on a new line in a
 // different size.
+// True when the piece takes up at the top of the next column the sentence the block breaks off
+// at the foot of its column: no paragraph start was guessed at it, it stands higher up the page
+// and right of the block's last piece, and it starts in lower case.
+bool runs_on_into_column(const TextAccumulator& acc, const model::Primitive& primitive) {
+  const model::PrimitiveKind::Text* text = primitive.text();
+  return text != nullptr && primitive.hints.empty() && primitive.bbox.y < acc.last_bbox.y &&
+         primitive.bbox.x >= acc.last_bbox.x + acc.last_bbox.width &&
+         model::starts_lower_case(text->content) && !model::ends_sentence(acc.text);
+}
+
 bool ends_block(const TextAccumulator& acc, const model::Primitive& primitive, bool by_position) {
   const float gap = primitive.bbox.y - (acc.bbox.y + acc.bbox.height);
   if (gap > kMinBlockGap && gap > std::max(acc.bbox.height, kMinGapHeight) * kGapHeightFactor)
@@ -65,7 +75,7 @@ bool ends_block(const TextAccumulator& acc, const model::Primitive& primitive, b
       primitive.page == acc.last_page && model::share_a_line(acc.last_bbox, primitive.bbox);
   if (by_position && primitive.page == acc.last_page &&
       !overlaps_horizontally(acc.bbox, primitive.bbox) && !same_line &&
-      !continues_indented_line(acc, primitive)) {
+      !continues_indented_line(acc, primitive) && !runs_on_into_column(acc, primitive)) {
     return true;
   }
   // A run in another size on the same line (an index, a raised marker) belongs to the line.
@@ -321,12 +331,12 @@ void Assembler::continue_or_flush_paragraph(std::span<const model::Primitive> pr
     // lower half for the upper half of the next.
     const bool guessed_start =
         std::holds_alternative<roles::Paragraph>(assigned) && !primitive.has_format_hints();
-    const bool runs_on =
-        guessed_start ? ends_in_word(text_acc_->text) && runs_to_its_end(*text_acc_) &&
-                            crosses_the_break(*text_acc_, primitive) &&
-                            model::starts_lower_case(primitive_text(primitive))
-                      : std::holds_alternative<roles::PlainText>(assigned) &&
-                            continues_paragraph(*text_acc_, primitive);
+    const bool runs_on = guessed_start
+                             ? ends_in_word(text_acc_->text) && runs_to_its_end(*text_acc_) &&
+                                   crosses_the_break(*text_acc_, primitive) &&
+                                   model::starts_lower_case(primitive_text(primitive))
+                             : std::holds_alternative<roles::PlainText>(assigned) &&
+                                   continues_paragraph(*text_acc_, primitive);
     if (!runs_on) {
       flush_text_acc();
       return;

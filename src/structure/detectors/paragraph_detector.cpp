@@ -49,6 +49,15 @@ constexpr float kMinPictureWidth = 0.04f;
 // width right of the line's start (or ends that far left of the line's end).
 constexpr float kBesideShare = 0.25f;
 
+// A note's label is a number of at most this many digits set at most this share of the size of
+// the note's text.
+constexpr std::size_t kMaxNoteLabelDigits = 3;
+constexpr float kNoteLabelRatio = 0.85f;
+
+// A line of running text in a column of a page set in two or three is at least this wide (page
+// fractions).
+constexpr float kMinColumnLineWidth = 0.25f;
+
 // A head or label standing alone on its line fills less than this share of the measure.
 constexpr float kMaxHeadShare = 0.67f;
 
@@ -125,6 +134,54 @@ bool opens_with_glyph(std::span<const model::Primitive> primitives, const Line& 
     return false;
   const model::BoundingBox& mark_box = primitives[line.first].bbox;
   return primitives[line.first + 1].bbox.x > mark_box.x + mark_box.width;
+}
+
+bool is_ascii_digit(char32_t ch) {
+  return ch >= U'0' && ch <= U'9';
+}
+
+// True when the text opens with a note's label drawn into it: one to kMaxNoteLabelDigits digits
+// whose boxes are less than kNoteLabelRatio as tall as the character after them.
+bool opens_with_small_digits(const model::PrimitiveKind::Text& text) {
+  if (!text.char_positions)
+    return false;
+  const std::vector<model::CharPosition>& chars = *text.char_positions;
+  std::size_t digits = 0;
+  float tallest = 0.0f;
+  while (digits < chars.size() && is_ascii_digit(chars[digits].ch)) {
+    tallest = std::max(tallest, chars[digits].bbox.height);
+    ++digits;
+  }
+  if (digits == 0 || digits > kMaxNoteLabelDigits)
+    return false;
+  std::size_t next = digits;
+  while (next < chars.size() && model::is_white_space(chars[next].ch))
+    ++next;
+  return next < chars.size() && !is_ascii_digit(chars[next].ch) && tallest > 0.0f &&
+         tallest < kNoteLabelRatio * chars[next].bbox.height;
+}
+
+// True when the line opens with a note's label: a number of one to kMaxNoteLabelDigits digits set
+// smaller than the text after it, as a piece of its own or drawn into the text ("8 Title IV
+// institutions are ..." at the foot of a page, the "8" raised and small).
+bool opens_with_note_label(std::span<const model::Primitive> primitives, const Line& line) {
+  if (line.lead != line.first)
+    return false;
+  const model::PrimitiveKind::Text* label = primitives[line.first].text();
+  if (label == nullptr)
+    return false;
+  if (opens_with_small_digits(*label))
+    return true;
+  if (line.last <= line.first)
+    return false;
+  const model::PrimitiveKind::Text* next = primitives[line.first + 1].text();
+  if (next == nullptr || model::is_blank(next->content))
+    return false;
+  const std::string_view digits = model::trim(label->content);
+  if (digits.empty() || digits.size() > kMaxNoteLabelDigits ||
+      !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+    return false;
+  return label->font_size > 0.0f && label->font_size < kNoteLabelRatio * next->font_size;
 }
 
 using layout::is_backdrop;
@@ -399,183 +456,85 @@ bool sets_paragraphs_apart(std::span<const model::Primitive> primitives,
   const std::size_t indented = indented_starts + indented_fronts;
   const bool indents =
       4 * full_left >= 3 * inner && indented > 0 && 2 * indented >= sentence_ends + fronts;
-  return sentence_ends <= kMaxSentenceEndsPerGap * blank_gaps && !indents &&
-         2 * full <= inner;
+  return sentence_ends <= kMaxSentenceEndsPerGap * blank_gaps && !indents && 2 * full <= inner;
 }
 
-}  // namespace
+// What the paragraph rules read of one page (its lines, pictures, ems and body size) and the
+// hints they propose.
+class PageParagraphs {
+ public:
+  PageParagraphs(std::span<const model::Primitive> primitives, const PageLines& page,
+                 const DetectionContext& context, const ParagraphDetector::Settings& settings)
+      : primitives_(primitives),
+        page_(page),
+        settings_(settings),
+        page_height_(context.page_dimensions ? context.page_dimensions->effective_height : 0.0f),
+        body_size_(context.font_histogram.body_font_size()),
+        pictures_(primitives) {
+    page_alignment_ = alignment_of(page.lines, edge_em(page.lines));
+  }
 
-std::string_view ParagraphDetector::name() const {
-  return "paragraph";
-}
+  std::span<const model::Primitive> primitives() const { return primitives_; }
+  const Pictures& pictures() const { return pictures_; }
+  // The edge the page's text is set to, over all its neighbouring lines: a run of two lines has
+  // too few to tell by itself.
+  Alignment page_alignment() const { return page_alignment_; }
+  // True when blank lines set the page's paragraphs apart and its line ends are ragged.
+  bool loose() const { return loose_; }
 
-std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primitive> primitives,
-                                                    const DetectionContext& context) const {
-  const PageLines page = lines_of(primitives);
-  const std::vector<Line>& lines = page.lines;
-  std::vector<DetectedHint> hints;
-  if (lines.empty())
-    return hints;
+  std::string_view text_at(std::size_t prim_idx) const { return content_of(primitives_[prim_idx]); }
+
   // One em in page fractions: the font size over the page height, or the line's height when the
   // page's size or the font's is unknown.
-  const float page_height =
-      context.page_dimensions ? context.page_dimensions->effective_height : 0.0f;
-  auto em_of = [&](const Line& line) {
-    return page_height > 0.0f && line.size > 0.0f ? line.size / page_height : line.first_box.height;
-  };
-  const std::optional<float> body_size = context.font_histogram.body_font_size();
-  auto start_at = [&](const Line& line) {
-    if (!(body_size && line.size >= *body_size * kHeadingSizeRatio)) {
-      hints.push_back(
+  float em_of(const Line& line) const {
+    return page_height_ > 0.0f && line.size > 0.0f ? line.size / page_height_
+                                                   : line.first_box.height;
+  }
+
+  // Edges are compared in ems across the page: two average characters of the run's first line,
+  // at most the em up the page (the page's width is not known here).
+  float edge_em(std::span<const Line> run) const {
+    const float char_width = word_room(primitives_[run.front().first]).char_width;
+    return char_width > 0.0f ? std::min(kCharsPerEm * char_width, em_of(run.front()))
+                             : em_of(run.front());
+  }
+
+  // Proposes a paragraph start at the line, unless the line is set large enough for the heading
+  // rules to judge.
+  void start_at(const Line& line) {
+    if (!(body_size_ && line.size >= *body_size_ * kHeadingSizeRatio)) {
+      hints_.push_back(
           DetectedHint{model::SemanticHint::from_heuristic(model::HintKind::Paragraph{},
                                                            settings_.confidence, kHintDetector),
                        line.first});
     }
-  };
-  auto text_at = [&](std::size_t prim_idx) { return content_of(primitives[prim_idx]); };
-  const Pictures pictures(primitives);
+  }
 
-  // Edges are compared in ems across the page: two average characters of the run's first line,
-  // at most the em up the page (the page's width is not known here).
-  auto edge_em = [&](std::span<const Line> run) {
-    const float char_width = word_room(primitives[run.front().first]).char_width;
-    return char_width > 0.0f ? std::min(kCharsPerEm * char_width, em_of(run.front()))
-                             : em_of(run.front());
-  };
-  // The edge the page's text is set to, over all its neighbouring lines: a run of two lines has
-  // too few to tell by itself.
-  const Alignment page_alignment = alignment_of(lines, edge_em(lines));
+  // The ends of the page's runs of lines (one column, one size, one steady pitch), as indices
+  // one past each run's last line; decides whether the page sets its paragraphs apart.
+  std::vector<std::size_t> cut_runs();
 
-  // True when blank lines set the page's paragraphs apart and its line ends are ragged.
-  bool loose = false;
-  // Splits one run of lines (one column, one size, a steady pitch) into paragraphs: at a line
-  // ending short of the measure before a new sentence, and, in text set flush left, at an indent
-  // (or, under a hanging first line, where the lines come back out).
-  auto split_run = [&](std::span<const Line> run) {
-    const float em = edge_em(run);
-    Alignment alignment = alignment_of(run, em);
-    // Two lines ending at one right edge on a page set flush right are set flush right too (the
-    // second, short, line is no indented first line).
-    if (run.size() == 2 && page_alignment == Alignment::Right &&
-        std::abs(run[0].right - run[1].right) <= kAlignedEms * em)
-      alignment = Alignment::Right;
-    float measure_left = run.front().left;
-    float measure_right = run.front().right;
-    // The run's line pitch: its narrowest (a run whose first pitch is a blank line takes wider
-    // pitches as steady).
-    float line_pitch = 0.0f;
-    for (std::size_t line_idx = 0; line_idx < run.size(); ++line_idx) {
-      const Line& line = run[line_idx];
-      measure_left = std::min(measure_left, line.left);
-      measure_right = std::max(measure_right, line.right);
-      if (line_idx > 0) {
-        const float pitch = line.top - run[line_idx - 1].top;
-        line_pitch = line_idx == 1 ? pitch : std::min(line_pitch, pitch);
-      }
-    }
-    const float indent = kIndentEms * em;
-    start_at(run.front());
-    float para_left = run.front().left;
-    std::size_t para_lines = 1;
-    // Left edge of the lines under a hanging first line, when the paragraph has one.
-    bool hanging = false;
-    float hanging_left = 0.0f;
-    // True when the paragraph started the run or after a line ending a sentence.
-    bool clean_start = true;
-    const Line* para_head = &run.front();  // the paragraph's first line
-    // True when the head line opens with an item's label ("[12]", "3.") and the line starts under
-    // the text after the label: the entry's wrapped lines hang under its text.
-    auto hangs_under_label = [&](const Line& head, const Line& line, float em) {
-      if (head.last <= head.first ||
-          list::detect_list_prefix(text_at(head.first)) == list::ListMarker::None)
-        return false;
-      return std::abs(primitives[head.first + 1].bbox.x - line.left) <= kAlignedEms * em;
-    };
-    // True when the line at `idx` ends short of the measure: the next line's first word would have
-    // fit after it (beside a picture, the measure ends at the picture).
-    auto ends_short = [&](std::size_t idx) {
-      const Line& above = run[idx];
-      float slack = (measure_right - measure_left) - (above.right - above.left);
-      if (alignment == Alignment::Left)
-        slack = pictures.right_edge(above, measure_right) - above.right;
-      else if (alignment == Alignment::Right)
-        slack = above.left - measure_left;
-      return slack > word_room(primitives[run[idx + 1].lead]).first_word;
-    };
-    for (std::size_t line_idx = 1; line_idx < run.size(); ++line_idx) {
-      const Line& above = run[line_idx - 1];
-      const Line& line = run[line_idx];
-      const bool short_end = ends_short(line_idx - 1);
-      const bool lower = model::starts_lower_case(text_at(line.lead));
-      const bool sentence_end = model::ends_sentence(text_at(above.last));
-      // A short line ending no sentence, alone in its paragraph and filling at most two thirds of
-      // the measure, is a head or a label standing apart: the line under it starts a paragraph
-      // unless it runs on in lower case, and the head starts one after a sentence's end, whatever
-      // its case ("xpcshell (X)").
-      auto stands_apart = [&](const Line& piece) {
-        return piece.right - piece.left < kMaxHeadShare * (measure_right - measure_left);
-      };
-      const bool head = line_idx + 1 < run.size() && ends_short(line_idx) && stands_apart(line) &&
-                        !model::ends_sentence(text_at(line.last));
-      // A short line all in bold, ending no sentence, over one without any bold is a head over
-      // its text.
-      // Where blank lines set the paragraphs apart and line ends are ragged, a sentence ending on
-      // a line that falls short of the measure by no more than the ragged edge does ends no
-      // paragraph, unless the line is a bold head over plain text, or a blank line, an item or a
-      // labelled entry ("Note: ...") follows it.
-      auto apart = [&] {
-        return stands_apart(above) || (above.all_bold && !line.any_bold) ||
-               line.top - above.top > line_pitch * kPitchTolerance ||
-               list::detect_list_prefix(text_at(line.lead)) != list::ListMarker::None ||
-               list::detect_definition_prefix(text_at(line.lead)).has_value();
-      };
-      bool split = (above.all_bold && !line.any_bold && short_end && !sentence_end) ||
-                   (short_end && sentence_end && (head || (!lower && (!loose || apart())))) ||
-                   (short_end && !sentence_end && !lower && para_lines == 1 && stands_apart(above));
-      // A line led by a glyph of its own in another font (a symbol font's bullet) starts an entry
-      // of its own; its wrapped lines may hang under its text.
-      split = split || opens_with_glyph(primitives, line);
-      if (!split && alignment == Alignment::Left) {
-        if (hanging) {
-          split = std::abs(line.left - hanging_left) > indent;
-        } else if (para_lines == 1 && clean_start && sentence_end &&
-                   para_left - measure_left > indent &&
-                   std::abs(line.left - para_left) <= kAlignedEms * em &&
-                   line_idx + 1 < run.size() && run[line_idx + 1].left < para_left - indent) {
-          // A one-line paragraph indented from the margin, after a sentence's end: a line at the
-          // same indent under it, whose next line goes back to the margin, starts a paragraph.
-          split = true;
-        } else if (line.left - para_left > indent && !pictures.left_of(line)) {
-          // A first line whose sentence runs on into lines indented a little hangs over them.
-          if (para_lines == 1 && (lower || hangs_under_label(*para_head, line, em)) &&
-              line.left - para_left <= kMaxHangingEms * em) {
-            hanging = true;
-            hanging_left = line.left;
-          } else {
-            split = true;
-          }
-        }
-      }
-      if (split) {
-        start_at(line);
-        para_head = &line;
-        para_left = line.left;
-        para_lines = 1;
-        hanging = false;
-        clean_start = sentence_end;
-        continue;
-      }
-      ++para_lines;
-      para_left = std::min(para_left, line.left);
-    }
-  };
+  std::vector<DetectedHint> take_hints() { return std::move(hints_); }
 
+ private:
+  std::span<const model::Primitive> primitives_;
+  const PageLines& page_;
+  const ParagraphDetector::Settings& settings_;
+  float page_height_ = 0.0f;
+  std::optional<float> body_size_;
+  Pictures pictures_;
+  Alignment page_alignment_ = Alignment::Left;
+  bool loose_ = false;
+  std::vector<DetectedHint> hints_;
+};
+
+std::vector<std::size_t> PageParagraphs::cut_runs() {
   // Runs end where the lines stop being one column, one size and one steady pitch: a pitch wider
   // than gap_factor ems is steady when it is the page's usual one (double spacing).
-  const std::optional<float> usual = usual_pitch(page);
+  const std::vector<Line>& lines = page_.lines;
+  const std::optional<float> usual = usual_pitch(page_);
   std::vector<std::size_t> run_ends;
   std::size_t blank_gaps = 0;
-  std::size_t run_begin = 0;
   float run_pitch = 0.0f;  // the run's first pitch; 0 before it has one
   for (std::size_t line_idx = 1; line_idx <= lines.size(); ++line_idx) {
     bool cut = line_idx == lines.size();
@@ -589,7 +548,7 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
                                             : pitch <= settings_.gap_factor * em ||
                                                   (usual && pitch <= *usual * kPitchTolerance &&
                                                    pitch <= kMaxLinePitchEms * em));
-      const bool apart = page.broken(above, line) || beside(above, line) || new_size(above, line);
+      const bool apart = page_.broken(above, line) || beside(above, line) || new_size(above, line);
       cut = apart || !steady;
       if (!apart && !steady && usual && pitch > 0.0f && pitch <= *usual * kMaxBlankLinePitches)
         ++blank_gaps;
@@ -598,18 +557,221 @@ std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primi
     }
     if (cut) {
       run_ends.push_back(line_idx);
-      run_begin = line_idx;
       run_pitch = 0.0f;
     }
   }
-  loose = sets_paragraphs_apart(primitives, lines, run_ends, blank_gaps, em_of);
-  run_begin = 0;
-  for (const std::size_t run_end : run_ends) {
-    split_run(std::span<const Line>(lines).subspan(run_begin, run_end - run_begin));
+  loose_ = sets_paragraphs_apart(primitives_, lines, run_ends, blank_gaps,
+                                 [this](const Line& line) { return em_of(line); });
+  return run_ends;
+}
+
+// Splits one run of lines (one column, one size, a steady pitch) into paragraphs: at a line
+// ending short of the measure before a new sentence, and, in text set flush left, at an indent
+// (or, under a hanging first line, where the lines come back out).
+class RunSplitter {
+ public:
+  RunSplitter(PageParagraphs& page, std::span<const Line> run)
+      : page_(page), run_(run), em_(page.edge_em(run)), alignment_(alignment_of(run, em_)) {
+    // Two lines ending at one right edge on a page set flush right are set flush right too (the
+    // second, short, line is no indented first line).
+    if (run.size() == 2 && page.page_alignment() == Alignment::Right &&
+        std::abs(run[0].right - run[1].right) <= kAlignedEms * em_)
+      alignment_ = Alignment::Right;
+    measure_left_ = run.front().left;
+    measure_right_ = run.front().right;
+    // The run's line pitch: its narrowest (a run whose first pitch is a blank line takes wider
+    // pitches as steady).
+    for (std::size_t line_idx = 0; line_idx < run.size(); ++line_idx) {
+      const Line& line = run[line_idx];
+      measure_left_ = std::min(measure_left_, line.left);
+      measure_right_ = std::max(measure_right_, line.right);
+      if (line_idx > 0) {
+        const float pitch = line.top - run[line_idx - 1].top;
+        line_pitch_ = line_idx == 1 ? pitch : std::min(line_pitch_, pitch);
+      }
+    }
+  }
+
+  // Splits the run; its first line starts no paragraph when `runs_on` (its sentence runs on from
+  // the run before it).
+  void split(bool runs_on) {
+    if (!runs_on)
+      page_.start_at(run_.front());
+    para_left_ = run_.front().left;
+    para_head_ = &run_.front();
+    for (std::size_t line_idx = 1; line_idx < run_.size(); ++line_idx) {
+      const Line& line = run_[line_idx];
+      const bool sentence_end = model::ends_sentence(page_.text_at(run_[line_idx - 1].last));
+      if (splits_before(line_idx, sentence_end)) {
+        page_.start_at(line);
+        para_head_ = &line;
+        para_left_ = line.left;
+        para_lines_ = 1;
+        hanging_ = false;
+        clean_start_ = sentence_end;
+        continue;
+      }
+      ++para_lines_;
+      para_left_ = std::min(para_left_, line.left);
+    }
+  }
+
+ private:
+  // True when the line at `idx` ends short of the measure: the next line's first word would have
+  // fit after it (beside a picture, the measure ends at the picture).
+  bool ends_short(std::size_t idx) const {
+    const Line& above = run_[idx];
+    float slack = (measure_right_ - measure_left_) - (above.right - above.left);
+    if (alignment_ == Alignment::Left)
+      slack = page_.pictures().right_edge(above, measure_right_) - above.right;
+    else if (alignment_ == Alignment::Right)
+      slack = above.left - measure_left_;
+    return slack > word_room(page_.primitives()[run_[idx + 1].lead]).first_word;
+  }
+
+  // True when the line fills at most two thirds of the measure.
+  bool fills_little(const Line& piece) const {
+    return piece.right - piece.left < kMaxHeadShare * (measure_right_ - measure_left_);
+  }
+
+  // True when the head line opens with an item's label ("[12]", "3.") and the line starts under
+  // the text after the label: the entry's wrapped lines hang under its text.
+  bool hangs_under_label(const Line& head, const Line& line) const {
+    if (head.last <= head.first ||
+        list::detect_list_prefix(page_.text_at(head.first)) == list::ListMarker::None)
+      return false;
+    return std::abs(page_.primitives()[head.first + 1].bbox.x - line.left) <= kAlignedEms * em_;
+  }
+
+  // True when the line at `line_idx` starts a paragraph of its own.
+  bool splits_before(std::size_t line_idx, bool sentence_end) {
+    const Line& above = run_[line_idx - 1];
+    const Line& line = run_[line_idx];
+    const bool short_end = ends_short(line_idx - 1);
+    const bool lower = model::starts_lower_case(page_.text_at(line.lead));
+    // A short line ending no sentence, alone in its paragraph and filling at most two thirds of
+    // the measure, is a head or a label standing apart: the line under it starts a paragraph
+    // unless it runs on in lower case, and the head starts one after a sentence's end, whatever
+    // its case ("xpcshell (X)").
+    const bool head = line_idx + 1 < run_.size() && ends_short(line_idx) && fills_little(line) &&
+                      !model::ends_sentence(page_.text_at(line.last));
+    // A short line all in bold, ending no sentence, over one without any bold is a head over
+    // its text.
+    // Where blank lines set the paragraphs apart and line ends are ragged, a sentence ending on
+    // a line that falls short of the measure by no more than the ragged edge does ends no
+    // paragraph, unless the line is a bold head over plain text, or a blank line, an item or a
+    // labelled entry ("Note: ...") follows it.
+    auto apart = [&] {
+      return fills_little(above) || (above.all_bold && !line.any_bold) ||
+             line.top - above.top > line_pitch_ * kPitchTolerance ||
+             list::detect_list_prefix(page_.text_at(line.lead)) != list::ListMarker::None ||
+             list::detect_definition_prefix(page_.text_at(line.lead)).has_value();
+    };
+    const bool split =
+        (above.all_bold && !line.any_bold && short_end && !sentence_end) ||
+        (short_end && sentence_end && (head || (!lower && (!page_.loose() || apart())))) ||
+        (short_end && !sentence_end && !lower && para_lines_ == 1 && fills_little(above));
+    // A line led by a glyph of its own in another font (a symbol font's bullet) starts an entry
+    // of its own; its wrapped lines may hang under its text. A note's label opening a line after
+    // a sentence's end starts the next note.
+    if (split || opens_with_glyph(page_.primitives(), line) ||
+        (sentence_end && opens_with_note_label(page_.primitives(), line)))
+      return true;
+    return alignment_ == Alignment::Left && splits_at_indent(line_idx, sentence_end, lower);
+  }
+
+  // In text set flush left: true when the line's indent starts a paragraph; a line under a
+  // hanging first line starts one where the lines come back out.
+  bool splits_at_indent(std::size_t line_idx, bool sentence_end, bool lower) {
+    const Line& line = run_[line_idx];
+    const float indent = kIndentEms * em_;
+    if (hanging_)
+      return std::abs(line.left - hanging_left_) > indent;
+    if (para_lines_ == 1 && clean_start_ && sentence_end && para_left_ - measure_left_ > indent &&
+        std::abs(line.left - para_left_) <= kAlignedEms * em_ && line_idx + 1 < run_.size() &&
+        run_[line_idx + 1].left < para_left_ - indent) {
+      // A one-line paragraph indented from the margin, after a sentence's end: a line at the
+      // same indent under it, whose next line goes back to the margin, starts a paragraph.
+      return true;
+    }
+    if (line.left - para_left_ > indent && !page_.pictures().left_of(line)) {
+      // A first line whose sentence runs on into lines indented a little hangs over them.
+      if (para_lines_ == 1 && (lower || hangs_under_label(*para_head_, line)) &&
+          line.left - para_left_ <= kMaxHangingEms * em_) {
+        hanging_ = true;
+        hanging_left_ = line.left;
+        return false;
+      }
+      return true;
+    }
+    return false;
+  }
+
+  PageParagraphs& page_;
+  std::span<const Line> run_;
+  float em_ = 0.0f;
+  Alignment alignment_ = Alignment::Left;
+  float measure_left_ = 0.0f;
+  float measure_right_ = 0.0f;
+  float line_pitch_ = 0.0f;
+  float para_left_ = 0.0f;
+  std::size_t para_lines_ = 1;
+  // Left edge of the lines under a hanging first line, when the paragraph has one.
+  bool hanging_ = false;
+  float hanging_left_ = 0.0f;
+  // True when the paragraph started the run or after a line ending a sentence.
+  bool clean_start_ = true;
+  const Line* para_head_ = nullptr;  // the paragraph's first line
+};
+
+// True when the run starting with `first` takes up the sentence the run `before` breaks off at the
+// foot of its column: `before`, of two lines or more, ends in a line of a column's width
+// (kMinColumnLineWidth, not a fragment beside a formula) reaching its right edge that ends no
+// sentence, and `first`, set in its size, stands higher up the page (the top of the next
+// column) and starts in lower case.
+bool runs_on_into_column(const PageParagraphs& page, std::span<const Line> before,
+                         const Line& first) {
+  if (before.size() < 2)
+    return false;
+  const Line& last = before.back();
+  float right = last.right;
+  for (const Line& line : before)
+    right = std::max(right, line.right);
+  return first.top < last.top && !new_size(last, first) &&
+         last.right - last.left >= kMinColumnLineWidth &&
+         right - last.right <= kAlignedEms * page.edge_em(before) &&
+         !model::ends_sentence(page.text_at(last.last)) &&
+         model::starts_lower_case(page.text_at(first.lead));
+}
+
+}  // namespace
+
+std::string_view ParagraphDetector::name() const {
+  return "paragraph";
+}
+
+std::vector<DetectedHint> ParagraphDetector::detect(std::span<const model::Primitive> primitives,
+                                                    const DetectionContext& context) const {
+  const PageLines page = lines_of(primitives);
+  if (page.lines.empty())
+    return {};
+  PageParagraphs paragraphs(primitives, page, context, settings_);
+  const std::span<const Line> lines(page.lines);
+  std::size_t run_begin = 0;
+  std::size_t before_begin = 0;
+  for (const std::size_t run_end : paragraphs.cut_runs()) {
+    const std::span<const Line> run = lines.subspan(run_begin, run_end - run_begin);
+    const bool runs_on =
+        run_begin > 0 &&
+        runs_on_into_column(paragraphs, lines.subspan(before_begin, run_begin - before_begin),
+                            run.front());
+    RunSplitter(paragraphs, run).split(runs_on);
+    before_begin = run_begin;
     run_begin = run_end;
   }
-  return hints;
+  return paragraphs.take_hints();
 }
+
 std::vector<std::string> ParagraphDetector::validate() {
   std::vector<std::string> messages;
   const Settings defaults;

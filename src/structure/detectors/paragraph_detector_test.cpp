@@ -75,9 +75,12 @@ TEST(ParagraphDetector, SplitsWhereTheLinesStopFormingOneBlock) {
   indented[2].bbox.x += 12.0f / 612.0f;
   std::vector<model::Primitive> sizes = lines_at({0, 12, 24});
   sizes[2].text()->font_size = 12.0f;
-  // The next column starts back at the top, beside the first.
-  const std::vector<model::Primitive> columns = {line_at(0), line_at(12), line_at(0, 0.5f),
-                                                 line_at(12, 0.5f)};
+  // The next column starts back at the top, beside the first: after a sentence's end, or taking
+  // up at its top the sentence the first column breaks off at its foot.
+  std::vector<model::Primitive> columns = {line_at(0), line_at(12), line_at(0, 0.5f),
+                                           line_at(12, 0.5f)};
+  const std::vector<model::Primitive> broken_sentence = columns;
+  columns[1].text()->content = "line.";
   // Pieces of one line (a word in italics between two runs) are one line.
   std::vector<model::Primitive> pieces = {line_at(0), line_at(0.5f, 0.46f), line_at(12)};
   const Case cases[] = {
@@ -90,6 +93,7 @@ TEST(ParagraphDetector, SplitsWhereTheLinesStopFormingOneBlock) {
       {"an indented line starts a paragraph", indented, {0, 2}},
       {"another size starts a paragraph", sizes, {0, 2}},
       {"another column starts a paragraph", columns, {0, 2}},
+      {"a sentence broken at a column's foot runs on in the next", broken_sentence, {0}},
       {"pieces of one line", pieces, {0}},
       {"a rule between the lines splits", ruled, {0, 2}},
       {"hinted text between lines does not split", headed, {0}},

@@ -14,6 +14,9 @@
 namespace kivo::structure::engine {
 namespace {
 
+// The longest page number in Roman numerals ("mmmdccclxxxviii").
+constexpr std::size_t kMaxRomanChars = 15;
+
 bool is_short_number(std::string_view text) {
   if (text.empty() || text.size() > 3)
     return false;
@@ -23,6 +26,86 @@ bool is_short_number(std::string_view text) {
   }
   return true;
 }
+
+// True for a page number of a book's front matter in lower-case Roman numerals, "i" to
+// "mmmcmxcix", written in the usual form ("xiv", not "xiiii").
+bool is_roman_number(std::string_view text) {
+  if (text.empty() || text.size() > kMaxRomanChars)
+    return false;
+  // Per decimal place, from the thousands down: its one, five and ten letters.
+  static constexpr std::string_view kPlaces[] = {"m??", "cdm", "xlc", "ivx"};
+  std::size_t pos = 0;
+  for (const std::string_view letters : kPlaces) {
+    const char one = letters[0];
+    const char five = letters[1];
+    const char ten = letters[2];
+    auto at = [&](char ch) { return pos < text.size() && text[pos] == ch; };
+    if (at(one) && pos + 1 < text.size() && five != '?' &&
+        (text[pos + 1] == five || text[pos + 1] == ten)) {
+      pos += 2;  // four or nine
+      continue;
+    }
+    if (five != '?' && at(five))
+      ++pos;
+    for (int count = 0; count < 3 && at(one); ++count)
+      ++pos;
+  }
+  return pos == text.size();
+}
+
+bool is_page_number(std::string_view text) {
+  return is_short_number(text) || is_roman_number(text);
+}
+
+// A page number stands at or below this height (its box's bottom edge).
+constexpr float kFootTop = 0.88f;
+
+bool is_furniture(const model::Primitive& primitive) {
+  return std::any_of(primitive.hints.begin(), primitive.hints.end(),
+                     [](const model::SemanticHint& hint) {
+                       return hint.kind.is<model::hint_kind::PageHeader>() ||
+                              hint.kind.is<model::hint_kind::PageFooter>();
+                     });
+}
+
+// The page's texts low enough to share a line with a page number, but those already set apart as
+// page furniture (a running footer beside its page's number): sorted by top, so the texts that
+// may share a candidate's line are found by a search.
+class FootLines {
+ public:
+  FootLines(std::span<const model::Primitive> primitives, float top) {
+    for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
+      const model::Primitive& primitive = primitives[prim_idx];
+      const auto* text = primitive.kind.get_if<model::primitive_kind::Text>();
+      if (text == nullptr || model::is_blank(text->content) || is_furniture(primitive) ||
+          primitive.bbox.y + primitive.bbox.height <= top)
+        continue;
+      texts_.push_back(prim_idx);
+      tallest_ = std::max(tallest_, primitive.bbox.height);
+    }
+    std::sort(texts_.begin(), texts_.end(), [&](std::size_t a, std::size_t b) {
+      return primitives[a].bbox.y < primitives[b].bbox.y;
+    });
+  }
+
+  // True when another text of the page stands on the line of the one at `prim_idx`: a value in
+  // the last row of a table or a line of running text, not a lone page number.
+  bool shares_line(std::span<const model::Primitive> primitives, std::size_t prim_idx) const {
+    const model::BoundingBox& box = primitives[prim_idx].bbox;
+    auto top_of = [&](std::size_t idx) { return primitives[idx].bbox.y; };
+    auto first = std::lower_bound(texts_.begin(), texts_.end(), box.y - tallest_,
+                                  [&](std::size_t idx, float y) { return top_of(idx) < y; });
+    for (; first != texts_.end() && top_of(*first) < box.y + box.height; ++first) {
+      if (*first != prim_idx && model::share_a_line(primitives[*first].bbox, box))
+        return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<std::size_t> texts_;
+  float tallest_ = 0.0f;
+};
 
 struct EdgeCluster {
   float position = 0.0f;
@@ -99,16 +182,27 @@ bool looks_like_prose_columns(std::span<const visual_lines::VisualLine> lines) {
 }
 
 void tag_page_numbers(std::span<model::Primitive> primitives) {
-  for (model::Primitive& primitive : primitives) {
+  std::vector<std::size_t> numbers;
+  for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
+    const model::Primitive& primitive = primitives[prim_idx];
     const auto* text = primitive.kind.get_if<model::primitive_kind::Text>();
-    if (text == nullptr || !is_short_number(model::trim(text->content)))
+    if (text == nullptr || !is_page_number(model::trim(text->content)))
       continue;
     if (!primitive.hints.empty())
       continue;
-    const float bottom = primitive.bbox.y + primitive.bbox.height;
-    if (bottom < 0.88f)
+    if (primitive.bbox.y + primitive.bbox.height >= kFootTop)
+      numbers.push_back(prim_idx);
+  }
+  if (numbers.empty())
+    return;
+  float top = 1.0f;
+  for (const std::size_t prim_idx : numbers)
+    top = std::min(top, primitives[prim_idx].bbox.y);
+  const FootLines foot(primitives, top);
+  for (const std::size_t prim_idx : numbers) {
+    if (foot.shares_line(primitives, prim_idx))
       continue;
-    primitive.hints.push_back(
+    primitives[prim_idx].hints.push_back(
         model::SemanticHint::from_heuristic(model::hint_kind::PageFooter{}, 0.8f, "page_number"));
   }
 }

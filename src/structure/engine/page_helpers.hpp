@@ -12,8 +12,9 @@
 
 namespace kivo::structure::engine {
 
-// Marks lone page numbers (1 to 3 ASCII digits after trimming) without hints whose box ends at or below
-// y 0.88 with a heuristic PageFooter hint (confidence 0.8, detector "page_number").
+// Marks lone page numbers (1 to 3 ASCII digits, or lower-case Roman numerals, after trimming) without
+// hints whose box ends at or below y 0.88 with a heuristic PageFooter hint (confidence 0.8, detector
+// "page_number"). A number sharing its line with other text (furniture aside) is that line's.
 void tag_page_numbers(std::span<model::Primitive> primitives);
 
 // True when the rows' left edges form at least two well-populated clusters (>= 15 % of the rows each)

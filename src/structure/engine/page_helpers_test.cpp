@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ TEST(PageHelpers, TagsLonePageNumbers) {
       {"empty", text("", foot), false},
       {"blank", text("  ", foot), false},
       {"non-ASCII digits", text("\xD9\xA1\xD9\xA2", foot), false},
+      {"front matter in Roman numerals", text("xiv", foot), true},
+      {"Roman four hundred and ninety-nine", text("cdxcix", foot), true},
+      {"Roman numerals not in the usual form", text("xiiii", foot), false},
+      {"Roman numerals in capitals", text("XIV", foot), false},
+      {"a word of Roman letters", text("civil", foot), false},
       {"mid-page", text("12", box(0.5f, 0.5f, 0.02f, 0.02f)), false},
       {"bottom exactly at 0.88", text("3", box(0.5f, 0.88f, 0.02f, 0.0f)), true},
       {"bottom just above 0.88", text("3", box(0.5f, 0.87f, 0.02f, 0.0f)), false},
@@ -48,6 +54,44 @@ TEST(PageHelpers, TagsLonePageNumbers) {
     EXPECT_TRUE(hint.kind.is<model::hint_kind::PageFooter>()) << c.name;
     EXPECT_FLOAT_EQ(hint.confidence, 0.8f) << c.name;
     EXPECT_EQ(hint.source.detector(), "page_number") << c.name;
+  }
+}
+
+// A number at the foot is a page number only alone on its line: beside a value of a table's last
+// row or a line of running text it is that row's or line's; beside a running footer it is still
+// the page's number.
+TEST(PageHelpers, PageNumberStandsAloneOnItsLine) {
+  const model::BoundingBox number_box = box(0.5f, 0.90f, 0.02f, 0.02f);
+  const model::Primitive footer = text("Annual Report", box(0.1f, 0.90f, 0.2f, 0.02f))
+                                      .with_hint(model::SemanticHint::from_heuristic(
+                                          model::hint_kind::PageFooter{}, 0.8f, "running_line"));
+  struct Case {
+    const char* name;
+    std::vector<model::Primitive> others;
+    bool want_footer;
+  };
+  const Case cases[] = {
+      {"alone", {}, true},
+      {"a value beside it in the row",
+       {text("Transaction Code", box(0.2f, 0.901f, 0.2f, 0.02f))},
+       false},
+      {"a raised word beside it", {text("note", box(0.6f, 0.895f, 0.05f, 0.015f))}, false},
+      {"a running footer beside it", {footer}, true},
+      {"blank beside it", {text("   ", box(0.2f, 0.90f, 0.2f, 0.02f))}, true},
+      {"text on the line above",
+       {text("Last line of the body", box(0.1f, 0.86f, 0.5f, 0.02f))},
+       true},
+      {"another number on the line", {text("17", box(0.8f, 0.90f, 0.02f, 0.02f))}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<model::Primitive> page = c.others;
+    page.push_back(text("12", number_box));
+    tag_page_numbers(page);
+    const bool tagged = std::any_of(page.back().hints.begin(), page.back().hints.end(),
+                                    [](const model::SemanticHint& hint) {
+                                      return hint.kind.is<model::hint_kind::PageFooter>();
+                                    });
+    EXPECT_EQ(tagged, c.want_footer) << c.name;
   }
 }
 

@@ -239,8 +239,12 @@ class PageSteps {
         boxes = std::move(found);
     }
     flush.by_position = resolver->name() != "tagged";
-    if (sparse)
+    if (sparse) {
       running_lines_.tag(primitives, flush.page);
+      // A lone page number is furniture before the detectors read the page: no paragraph starts
+      // at it, and the paragraph it stands under runs on over the page break.
+      tag_page_numbers(primitives);
+    }
     std::vector<detectors::TableOf> tables;
     if (sparse && !detectors_.empty())
       tables = detect(flush, std::move(boxes), histogram);
@@ -361,7 +365,6 @@ class PageSteps {
                                                columns ? &*columns : nullptr);
     }
     flush.visual_lines = std::move(lines);
-    tag_page_numbers(flush.primitives);
   }
 
   const StructureConfig& config_;

@@ -9,6 +9,7 @@
 #include "formats/docx/body/paragraphs.hpp"
 #include "formats/docx/body/tables.hpp"
 #include "formats/docx/body/walk_context.hpp"
+#include "formats/docx/body/word_prefixes.hpp"
 #include "formats/docx/symbol_fonts.hpp"
 #include "formats/xml/tokenizer.hpp"
 #include "formats/xml_utils.hpp"
@@ -23,7 +24,6 @@ using model::str_cat;
 using model::WarningKind;
 using xml::Event;
 using xml::EventKind;
-using xml_utils::is_w_element;
 using xml_utils::local_name;
 
 constexpr float kParagraphStep = 0.02f;
@@ -127,6 +127,7 @@ class BodyWalker {
   MediaPosition media_position() const { return MediaPosition{story_id_, text_box_depth_ > 0}; }
 
   WalkContext& walk_;
+  WordPrefixes word_prefixes_;  // read from the part's root element
   std::optional<ParagraphContext> paragraph_;
   // A drop cap paragraph, held until the paragraph it begins ends: its letters open that text.
   std::optional<ParagraphContext> drop_cap_;
@@ -158,11 +159,15 @@ bool BodyWalker::run(std::span<const std::byte> xml) {
     const Event& event = tokenizer.next();
     switch (event.kind) {
       case EventKind::Start:
+        if (!saw_element_)
+          word_prefixes_.read_root(event);
         saw_element_ = true;
         on_start(event);
         break;
       case EventKind::End: on_end(event); break;
       case EventKind::Empty:
+        if (!saw_element_)
+          word_prefixes_.read_root(event);
         saw_element_ = true;
         on_empty(event);
         break;
@@ -204,7 +209,7 @@ void BodyWalker::on_start(const Event& event) {
     return;
   }
   const std::string_view local = local_name(event.name);
-  const bool w = is_w_element(event.name);
+  const bool w = word_prefixes_.is_word_element(event.name);
   if (start_skip_if_needed(event, local, w))
     return;
   if (w && (w_text_start(local, event) || w_table_start(local, event)))
@@ -298,7 +303,7 @@ void BodyWalker::on_end(const Event& event) {
     return;
   }
   const std::string_view local = local_name(event.name);
-  if (is_w_element(event.name) && w_end(local))
+  if (word_prefixes_.is_word_element(event.name) && w_end(local))
     return;
   if (is_math_element(event.name) && (local == "r" || local == "t")) {
     if (local == "r")
@@ -359,7 +364,7 @@ void BodyWalker::on_empty(const Event& event) {
   if (skip_depth_ > 0)
     return;
   const std::string_view local = local_name(event.name);
-  const bool w = is_w_element(event.name);
+  const bool w = word_prefixes_.is_word_element(event.name);
   if (in_paragraph_properties_ && paragraph_)
     paragraph_property(local, event);
   if (w && local == "tblHeader" && in_row_properties_ && walk_.suppressed_table_depth == 0 &&

@@ -44,6 +44,23 @@ const UNormalizer2* letter_decomposition() noexcept {
   return U_SUCCESS(status) ? nfd : nullptr;
 }
 
+// Letters that fonts draw alike and map apart: the Persian and Urdu forms of Arabic letters
+// (Farsi yeh, alef maksura, heh doachashmee, heh goal, keheh) read as the Arabic letter.
+char32_t alike_letter(char32_t ch) noexcept {
+  switch (ch) {
+    case 0x06CC:
+    case 0x0649:
+      return 0x064A;
+    case 0x06BE:
+    case 0x06C1:
+      return 0x0647;
+    case 0x06A9:
+      return 0x0643;
+    default:
+      return ch;
+  }
+}
+
 // The letters and digits of `text`, each in its compatibility decomposition without marks and
 // case-folded: a presentation form reads as its letter, a ligature as its letters, "É" as "e".
 std::u32string folded_letters(std::u32string_view text) {
@@ -59,67 +76,104 @@ std::u32string folded_letters(std::u32string_view text) {
     }
     if (length < 0 || U_FAILURE(status)) {  // no decomposition: the character itself
       if (is_letter_or_digit(ch))
-        out.push_back(
-            static_cast<char32_t>(u_foldCase(static_cast<UChar32>(ch), U_FOLD_CASE_DEFAULT)));
+        out.push_back(alike_letter(
+            static_cast<char32_t>(u_foldCase(static_cast<UChar32>(ch), U_FOLD_CASE_DEFAULT))));
       continue;
     }
     for (int32_t at = 0; at < length;) {
       UChar32 part = 0;
       U16_NEXT(parts.data(), at, length, part);
       if (is_letter_or_digit(static_cast<char32_t>(part)))
-        out.push_back(static_cast<char32_t>(u_foldCase(part, U_FOLD_CASE_DEFAULT)));
+        out.push_back(alike_letter(static_cast<char32_t>(u_foldCase(part, U_FOLD_CASE_DEFAULT))));
     }
   }
   return out;
 }
 
-// Whether the run covers one character that reads a letter or digit and its text, not too long
-// to be read, reads other letters.
-bool misreads_letter(std::span<const TextChar> chars, const ActualTextRun& run) {
-  if (run.char_count != 1 || run.first_char >= chars.size() ||
-      run.text.size() > kActualTextSlack + kActualTextPerChar)
+// Glyphs ahead of its own whose letters a misplaced text may name: the producer's texts drift by
+// a glyph more on each line.
+constexpr std::size_t kMaxShift = 3;
+
+// Whether `text` (letters as folded_letters gives them) names the letters of a drawn character:
+// the one holds the other, as a text of one letter stands over a ligature of two.
+bool names_letters(const std::u32string& text, char32_t drawn) {
+  const std::u32string letters = folded_letters(std::u32string_view(&drawn, 1));
+  if (letters.empty())
     return false;
-  const char32_t own = chars[run.first_char].unicode;
-  return is_letter_or_digit(own) &&
-         folded_letters(run.text) != folded_letters(std::u32string_view(&own, 1));
+  return text.find(letters) != std::u32string::npos || letters.find(text) != std::u32string::npos;
 }
 
-// The runs whose texts are misplaced: texts an editor wrote one a glyph, each shifted by a glyph
-// (the next glyph's letter), where the glyphs' own mapping is right. Such runs follow one another
-// over one character each, and one of them at least reads a letter as another; every run of that
-// chain is then left out.
-std::vector<bool> misplaced_runs(std::span<const TextChar> chars,
-                                 std::span<const ActualTextRun> runs) {
-  std::vector<bool> misplaced(runs.size(), false);
-  std::size_t start = 0;
-  bool misread = false;
-  for (std::size_t idx = 0; idx <= runs.size(); ++idx) {
-    const bool continues = idx < runs.size() && idx > start && runs[idx].char_count == 1 &&
-                           runs[idx - 1].char_count == 1 &&
-                           runs[idx].first_char == runs[idx - 1].first_char + 1;
-    if (!continues) {
-      if (misread)
-        std::fill(misplaced.begin() + static_cast<std::ptrdiff_t>(start),
-                  misplaced.begin() + static_cast<std::ptrdiff_t>(idx), true);
-      start = idx;
-      misread = false;
-    }
-    if (idx < runs.size())
-      misread = misread || misreads_letter(chars, runs[idx]);
+// How the runs of a chain read against their glyphs: texts naming the glyph's own letters only,
+// the letters of a glyph a little ahead only, or neither.
+struct ChainTally {
+  std::size_t own = 0;
+  std::size_t ahead = 0;
+  std::size_t neither = 0;
+};
+
+void tally_run(std::span<const TextChar> chars, const ActualTextRun& run, ChainTally& tally) {
+  const std::u32string text = folded_letters(run.text);
+  if (text.empty() || model::is_white_space(chars[run.first_char].unicode))
+    return;  // an empty text, or one of punctuation only, names no letter
+  const bool own = names_letters(text, chars[run.first_char].unicode);
+  bool ahead = false;
+  for (std::size_t step = 1; step <= kMaxShift && run.first_char + step < chars.size() && !ahead;
+       ++step)
+    ahead = names_letters(text, chars[run.first_char + step].unicode);
+  if (own && !ahead)
+    ++tally.own;
+  else if (ahead && !own)
+    ++tally.ahead;
+  else if (!own && !ahead)
+    ++tally.neither;
+}
+
+// Whether the runs of a chain (one character each, one after another) carry texts shifted along
+// it: texts that name the letters of a glyph a little ahead of their own (the next one, or a few
+// more where the producer's count drifts line by line) are more than twice those that name their
+// own glyph's, and no fewer than those that name neither. An editor that wrote them so gives the
+// last glyphs of each word an empty text and may leave whole words under empty texts; the glyphs'
+// own mapping is right.
+bool is_shifted_chain(std::span<const TextChar> chars, std::span<const ActualTextRun> chain) {
+  ChainTally tally;
+  for (const ActualTextRun& run : chain) {
+    if (run.text.size() > kActualTextSlack + kActualTextPerChar)
+      return false;
+    tally_run(chars, run, tally);
   }
-  return misplaced;
+  return tally.ahead >= 2 && tally.ahead > 2 * tally.own && tally.ahead >= tally.neither;
+}
+
+// The runs that stand in a chain whose texts are shifted by a glyph (is_shifted_chain): those
+// glyphs read as their own mapping, the chain's empty texts included.
+std::vector<bool> shifted_runs(std::span<const TextChar> chars,
+                               std::span<const ActualTextRun> runs) {
+  std::vector<bool> shifted(runs.size(), false);
+  const auto one_char = [&](const ActualTextRun& run) {
+    return run.char_count == 1 && run.first_char < chars.size();
+  };
+  std::size_t start = 0;
+  for (std::size_t idx = 0; idx <= runs.size(); ++idx) {
+    const bool continues = idx < runs.size() && idx > start && one_char(runs[idx]) &&
+                           one_char(runs[idx - 1]) &&
+                           runs[idx].first_char == runs[idx - 1].first_char + 1;
+    if (continues)
+      continue;
+    const auto chain = std::span<const ActualTextRun>(runs).subspan(start, idx - start);
+    if (chain.size() >= 2 && one_char(chain.front()) && is_shifted_chain(chars, chain))
+      std::fill(shifted.begin() + static_cast<std::ptrdiff_t>(start),
+                shifted.begin() + static_cast<std::ptrdiff_t>(idx), true);
+    start = idx;
+  }
+  return shifted;
 }
 
 // Whether the run's text reads its characters no better than they read themselves: it holds
-// white space only where they do (see apply_actual_text); it is empty where they read a letter
-// or digit; or it holds more U+FFFD than they do (a producer that could not read its own glyphs
-// either writes U+FFFD for them).
+// white space only where they do (see apply_actual_text), or it holds more U+FFFD than they do
+// (a producer that could not read its own glyphs either writes U+FFFD for them).
 bool reads_no_better(std::span<const TextChar> covered, std::u32string_view text) {
   const auto is_space = [](const TextChar& ch) { return model::is_white_space(ch.unicode); };
   if (std::all_of(covered.begin(), covered.end(), is_space))
-    return true;
-  const auto reads_letter = [](const TextChar& ch) { return is_letter_or_digit(ch.unicode); };
-  if (text.empty() && std::any_of(covered.begin(), covered.end(), reads_letter))
     return true;
   const auto unread = std::count_if(covered.begin(), covered.end(),
                                     [](const TextChar& ch) { return ch.unicode == kUnread; });
@@ -229,7 +283,7 @@ std::u32string actual_text_chars(std::string_view utf8) {
 ActualTextApplied apply_actual_text(std::vector<TextChar>& chars,
                                     std::span<const ActualTextRun> runs) {
   ActualTextApplied applied;
-  const std::vector<bool> misplaced = misplaced_runs(chars, runs);
+  const std::vector<bool> shifted = shifted_runs(chars, runs);
   std::vector<TextChar> out;
   std::size_t copied = 0;  // characters before this index are in `out` or replaced
   for (const ActualTextRun& run : runs) {
@@ -247,7 +301,7 @@ ActualTextApplied apply_actual_text(std::vector<TextChar>& chars,
       }
       continue;
     }
-    if (misplaced[static_cast<std::size_t>(&run - runs.data())])
+    if (shifted[static_cast<std::size_t>(&run - runs.data())])
       continue;
     if (applied.replaced == 0)
       out.reserve(chars.size());

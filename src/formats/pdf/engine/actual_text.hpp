@@ -41,19 +41,21 @@ struct ActualTextApplied {
 // are): controls that are white space become spaces, other controls are left out.
 std::u32string actual_text_chars(std::string_view utf8);
 
-// Puts the text of each run in place of its characters. `runs` are in character order and do not
-// overlap. A run changes nothing when it covers no character; when it covers white space only (a
-// space glyph paints nothing whose reading is in doubt, and its /ActualText either names the kind
-// of space, no-break, zero-width or a tab, as browsers and layout programs write them, or repeats
-// a character drawn beside it, a list's bullet drawn in a symbol font); when its text is empty
-// and one of its characters reads a letter or digit (an editor that marks every glyph so, its
-// own mapping being right; an empty text hides a hyphen at a line break, or white space); when
-// it stands in a chain of runs over one character each, one after another, one of which reads a
-// letter or digit as other letters (compared without marks, presentation forms and ligatures as
-// their letters: an editor's texts of one glyph each, misplaced by a glyph); and when its text
-// holds more U+FFFD than its characters (the producer could not read them either: a tab
-// leader's dots written as a tab and a U+FFFD per dot). The text is read once, on the line of
-// the first covered character (a word hyphenated over a line break stays whole): it is laid over
+// Puts the text of each run in place of its characters: a text replaces the glyphs it covers, an
+// empty one hides them. `runs` are in character order and do not overlap. A run changes nothing
+// when it covers no character; when it covers white space only (a space glyph paints nothing
+// whose reading is in doubt, and its /ActualText either names the kind of space, no-break,
+// zero-width or a tab, as browsers and layout programs write them, or repeats a character drawn
+// beside it, a list's bullet drawn in a symbol font); when it stands in a chain of runs over one
+// character each, one after another, whose texts are shifted along it: texts naming the letters
+// of a glyph one to three ahead of their own (two at least) are more than twice those naming
+// their own glyph's and no fewer than those naming neither (letters compared without marks,
+// presentation forms and ligatures as their letters, Persian forms as the Arabic letters): an
+// editor's texts misplaced by a glyph, drifting by a glyph more on each line, where every glyph
+// of the chain, under an empty text too, keeps its own reading; and when its text holds more
+// U+FFFD than its characters (the producer could not read them either: a tab leader's dots
+// written as a tab and a U+FFFD per dot). The text is read once, on the line of the first
+// covered character (a word hyphenated over a line break stays whole): it is laid over
 // the covered characters of that line in order, as evenly as it goes: with as many characters as
 // they are, one on each; with more, a covered character's advance is split among its share (a
 // ligature); with fewer, a covered character left without one widens the box of the character

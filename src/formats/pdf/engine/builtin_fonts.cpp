@@ -13,6 +13,9 @@
 
 #include "formats/pdf/engine/builtin_fonts.hpp"
 
+#include <cstddef>
+#include <string>
+
 extern "C" {
 #include <mupdf/fitz.h>
 }
@@ -242,6 +245,103 @@ namespace kivo::formats::pdf::engine {
 
 bool engine_linked_fonts() {
   return KIVO_OWN_FONT_TABLE != 0;
+}
+
+namespace {
+
+// The ZapfDingbats font's built-in encoding: the number of each code's glyph name ("a" and that
+// number), 0 where it has none (code 32 is its space).
+// clang-format off
+constexpr unsigned char kDingbatsNames[256] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 1, 2, 202, 3, 4, 5, 119, 118, 117, 11, 12, 13, 14, 15, 16,
+    105, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 6, 7, 8,
+    9, 10, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
+    43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58,
+    59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74,
+    203, 75, 204, 76, 77, 78, 79, 81, 82, 83, 84, 97, 98, 99, 100, 0,
+    89, 90, 93, 94, 91, 92, 205, 85, 206, 86, 87, 88, 95, 96, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 101, 102, 103, 104, 106, 107, 108, 112, 111, 110, 109, 120, 121, 122, 123,
+    124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139,
+    140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155,
+    156, 157, 158, 159, 160, 161, 163, 164, 196, 165, 192, 166, 167, 168, 169, 170,
+    171, 172, 173, 162, 174, 175, 176, 177, 178, 179, 193, 180, 199, 181, 200, 182,
+    0, 201, 183, 184, 197, 185, 194, 198, 186, 195, 187, 188, 189, 190, 191, 0,
+};
+// clang-format on
+
+// Codes of the built-in encoding whose characters stand apart from the Dingbats block, which
+// leaves their places empty: telephone, pointing hands, star, circle, square, triangles, diamond,
+// half circle, card suits, circled digits and three arrows.
+struct DingbatOutside {
+  unsigned char code;
+  char32_t unicode;
+};
+constexpr DingbatOutside kOutsideBlock[] = {
+    {0x25, U'\u260E'}, {0x2A, U'\u261B'}, {0x2B, U'\u261E'}, {0x48, U'\u2605'}, {0x6C, U'\u25CF'},
+    {0x6E, U'\u25A0'}, {0x73, U'\u25B2'}, {0x74, U'\u25BC'}, {0x75, U'\u25C6'}, {0x77, U'\u25D7'},
+    {0xA8, U'\u2663'}, {0xA9, U'\u2666'}, {0xAA, U'\u2665'}, {0xAB, U'\u2660'}, {0xD5, U'\u2192'},
+    {0xD6, U'\u2194'}, {0xD7, U'\u2195'},
+};
+
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+bool is_dingbats_font(std::string_view base_name) noexcept {
+  if (const std::size_t plus = base_name.find('+'); plus != std::string_view::npos)
+    base_name.remove_prefix(plus + 1);
+  std::string folded;
+  try {
+    for (const char c : base_name) {
+      if (c != ' ' && c != '-' && c != '_')
+        folded.push_back(ascii_lower(c));
+    }
+  } catch (...) {
+    return false;
+  }
+  return folded == "zapfdingbats" || folded == "itczapfdingbats" || folded == "dingbats" ||
+         folded == "zapfdingbatsitc";
+}
+
+char32_t dingbats_code_unicode(unsigned code) noexcept {
+  if (code == 0x20)
+    return U' ';
+  if (code >= 256 || kDingbatsNames[code] == 0)
+    return 0;
+  for (const DingbatOutside& outside : kOutsideBlock) {
+    if (outside.code == code)
+      return outside.unicode;
+  }
+  if (code >= 0xAC && code <= 0xB5)  // circled digits one to ten
+    return static_cast<char32_t>(0x2460 + code - 0xAC);
+  if (code < 0x7F)
+    return static_cast<char32_t>(0x2700 + code - 0x20);
+  if (code < 0xA0)  // the parenthesis ornaments
+    return static_cast<char32_t>(0x2768 + code - 0x80);
+  return static_cast<char32_t>(0x2700 + code - 0x40);
+}
+
+char32_t dingbats_name_unicode(std::string_view name) noexcept {
+  if (name == "space")
+    return U' ';
+  if (name.size() < 2 || name.size() > 4 || name[0] != 'a' || name[1] == '0')
+    return 0;
+  unsigned number = 0;
+  for (const char c : name.substr(1)) {
+    if (c < '0' || c > '9')
+      return 0;
+    number = number * 10 + static_cast<unsigned>(c - '0');
+  }
+  for (unsigned code = 0; code < 256; ++code) {
+    if (kDingbatsNames[code] == number && number != 0)
+      return dingbats_code_unicode(code);
+  }
+  return 0;
 }
 
 }  // namespace kivo::formats::pdf::engine

@@ -68,5 +68,45 @@ TEST(BuiltinFonts, CjkLookupAlwaysHasAFont) {
   EXPECT_EQ(fz_lookup_cjk_ordering_by_language("fr"), -1);
 }
 
+// The ZapfDingbats font's codes and glyph names read as the characters its chart shows, never as
+// the ASCII letters of the same codes; the symbols Unicode keeps outside the Dingbats block too.
+TEST(BuiltinFonts, DingbatsReadAsTheirSymbols) {
+  struct Code {
+    unsigned code;
+    char32_t want;
+  };
+  const Code kCodes[] = {
+      {0x20, U' '},      {0x21, U'\u2701'}, {0x23, U'\u2703'}, {0x25, U'\u260E'}, {0x2A, U'\u261B'},
+      {0x33, U'\u2713'}, {0x41, U'\u2721'}, {0x48, U'\u2605'}, {0x6C, U'\u25CF'}, {0x6E, U'\u25A0'},
+      {0x73, U'\u25B2'}, {0x77, U'\u25D7'}, {0x7E, U'\u275E'}, {0x80, U'\u2768'}, {0x8D, U'\u2775'},
+      {0xA1, U'\u2761'}, {0xA8, U'\u2663'}, {0xAB, U'\u2660'}, {0xAC, U'\u2460'}, {0xB5, U'\u2469'},
+      {0xB6, U'\u2776'}, {0xD4, U'\u2794'}, {0xD5, U'\u2192'}, {0xD7, U'\u2195'}, {0xD8, U'\u2798'},
+      {0xEF, U'\u27AF'}, {0xF1, U'\u27B1'}, {0xFE, U'\u27BE'}, {0x1F, 0},        {0x7F, 0},
+      {0x8E, 0},         {0xA0, 0},         {0xF0, 0},         {0xFF, 0},         {300, 0},
+  };
+  for (const Code& c : kCodes)
+    EXPECT_EQ(dingbats_code_unicode(c.code), c.want) << std::hex << c.code;
+
+  struct Name {
+    const char* name;
+    char32_t want;
+  };
+  const Name kNames[] = {
+      {"a1", U'\u2701'},   {"a20", U'\u2714'},  {"a71", U'\u25CF'}, {"a12", U'\u261E'},
+      {"a120", U'\u2460'}, {"a191", U'\u27BE'}, {"a206", U'\u2770'}, {"a202", U'\u2703'},
+      {"space", U' '},     {"a0", 0},           {"a80", 0},          {"a207", 0},
+      {"a01", 0},          {"A1", 0},           {"a", 0},            {"bullet", 0},
+      {"a1x", 0},          {"a1000", 0},
+  };
+  for (const Name& c : kNames)
+    EXPECT_EQ(dingbats_name_unicode(c.name), c.want) << c.name;
+
+  for (const char* name : {"ZapfDingbats", "ABCDEF+ZapfDingbats", "ITC Zapf Dingbats", "Dingbats",
+                           "zapfdingbats"})
+    EXPECT_TRUE(is_dingbats_font(name)) << name;
+  for (const char* name : {"Helvetica", "Wingdings", "ZapfChancery", "", "Dingbats-Bold"})
+    EXPECT_FALSE(is_dingbats_font(name)) << name;
+}
+
 }  // namespace
 }  // namespace kivo::formats::pdf::engine

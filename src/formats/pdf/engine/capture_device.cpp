@@ -451,25 +451,6 @@ const FontCodeWidths* declared_widths_of(CaptureState& state, const fz_text_span
   return found != state.code_widths.end() && found->second->declared ? found->second : nullptr;
 }
 
-// A glyph's advance in a composite font by the widths it declares: those of its glyph and first
-// Unicode value, else of its glyph (its text was given otherwise), else the default width. Only
-// the font's own program tells its CIDs apart by glyph: in a program substituted for a font not
-// embedded, many CIDs of other widths share a glyph (the .notdef glyph 0 in any program stands for
-// every CID without one), so there the glyph alone says nothing.
-float declared_advance(const FontCodeWidths& widths, const fz_text_item& item,
-                       bool glyphs_tell_cids) noexcept {
-  if (const CodeWidth* by = find_code_width(widths.declared_by_glyph, item.gid, item.ucs))
-    return by->width;
-  if (item.gid == 0 || !glyphs_tell_cids)
-    return widths.declared_default;
-  const CodeWidth probe{static_cast<std::uint64_t>(item.gid) << 32};
-  const auto found =
-      std::lower_bound(widths.declared_by_glyph.begin(), widths.declared_by_glyph.end(), probe);
-  if (found != widths.declared_by_glyph.end() && (found->key >> 32) == probe.key >> 32)
-    return found->width;
-  return widths.declared_default;
-}
-
 // Whether the font's glyphs come from its own program rather than one substituted for it.
 bool own_program(const fz_font* font) noexcept {
   return font->ft_face != nullptr && !font->flags.ft_substitute && !font->flags.ft_stretch;
@@ -554,7 +535,7 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
     if (declared != nullptr && item.gid >= 0) {
       // The last glyph of a string has no next one to tell its room: it takes the room the glyph
       // before it took for the same declared width.
-      const float by_glyph = declared_advance(*declared, item, own_program(span->font));
+      const float by_glyph = declared_width(*declared, item.gid, item.ucs, own_program(span->font));
       advance =
           idx + extra + 1 >= span->len && by_glyph == last_declared
               ? last_shown

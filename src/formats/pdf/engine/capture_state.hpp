@@ -126,6 +126,9 @@ struct FieldRedraw {
   // automatic size instead, and the first such size.
   std::size_t sizes_replaced = 0;
   float first_size_replaced = 0.0F;
+  // Characters of the values no font draws (RedrawnField::undrawn_chars), and their fields.
+  std::size_t undrawn_chars = 0;
+  std::size_t fields_with_undrawn_chars = 0;
 };
 
 struct CaptureState {
@@ -182,6 +185,17 @@ struct CaptureState {
   // The document's cache they come from (the session's), filled on first sight of a font.
   std::unordered_map<int, FontCodeWidths>* document_code_widths = nullptr;
   std::deque<FontCodeWidths> page_code_widths;  // those of fonts without an object number
+  // The session's Unicode cmaps of font programs (see Session::program_unicode).
+  ProgramCmaps* program_unicode = nullptr;
+  // The session's count of declared widths listed one CID at a time (see Session).
+  std::size_t* declared_cids_listed = nullptr;
+  // What the fonts set so far tell of their characters where the file gives no Unicode
+  // (recover_unicode), by font.
+  struct FontReading {
+    bool guessed_order = false;   // read by the standard order of TrueType glyphs
+    bool map_unreadable = false;  // its /ToUnicode map is there but cannot be read
+  };
+  std::unordered_map<const fz_font*, FontReading> font_readings;
   // Fonts of vertical writing set so far: how far the library moves each glyph back across its
   // column from the pen (half its width, text space units), by glyph and first Unicode value
   // (CodeWidth::width), and for glyphs not listed; and how far up the column (the rise, 0.88 of
@@ -423,22 +437,37 @@ inline constexpr char kRecoveredUnicodeName[] = "kivo-unicode-recovered";
 // order of trust: the glyph name its encoding's /Differences gives the code; the embedded font
 // program's Unicode cmap, then its own name of the glyph; for a non-symbolic simple font, the
 // meaning of a code its /Differences leave alone in the standard encoding it names (else the
-// standard one); a blank glyph of an embedded program at code 32, a space. A composite font is
-// looked at only when it has no map to Unicode at all; one that is TrueType, not embedded and
-// shown by glyph index (/CIDToGIDMap Identity, no /ToUnicode) reads its first 258 glyphs by the
+// standard one); a blank glyph of an embedded program at code 32, or one of its own glyphs that
+// draws nothing at a code of some width, a space. A composite font is looked at only when it has
+// no map to Unicode at all, or one that maps nothing (unreadable); one that is TrueType, not
+// embedded and shown by glyph index (/CIDToGIDMap Identity, no /ToUnicode) reads its first 258 glyphs by the
 // standard Macintosh order of TrueType glyphs. Nothing is guessed from a code alone for a
 // symbolic simple font. Done once per font: afterwards its map is marked kRecoveredUnicodeName.
-// Failures leave the font as it was.
-void recover_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) noexcept;
+// A program's cmap is read once for all the fonts that share it (state.program_unicode), up to a
+// bound of characters. Notes in state.font_readings what the warnings must tell of the font.
+// Failures leave the font as it was, or set state.failed.
+void recover_unicode(fz_context* ctx, CaptureState& state, pdf_font_desc* font,
+                     pdf_obj* font_dict) noexcept;
+
+// The codes of a simple font that is not embedded and not symbolic that neither its encoding nor
+// its /ToUnicode map gives anything, and that draw the .notdef glyph: a viewer shows nothing for
+// them. Nothing is marked for other fonts, or when the library fails.
+std::array<bool, kSimpleFontCodes> codes_drawing_nothing(fz_context* ctx, pdf_font_desc* font,
+                                                         pdf_obj* font_dict) noexcept;
 
 // Adds a warning for every font of the page some of whose characters read as U+FFFD, with their
-// count; failures set state.failed.
+// count and why, and for every font whose characters are guessed from the order of its glyphs;
+// failures set state.failed.
 void tell_unread_chars(CaptureState& state, PageContent& out) noexcept;
 
 // Gives a simple font without a /ToUnicode map the characters of the glyph names in its encoding
-// that stand for several ("f_i", "f_f_l", "uni00660069"): the library keeps only the first
-// component's. Once done, the font holds a map (empty when no such name is used), so the
-// encoding is read once per font.
+// that stand for several ("f_i", "f_f_l", "uni00660069"), of which the library keeps only the
+// first component's, and of names of the "uXXXX[XX]" form, of which it keeps only 16 bits; and a
+// ZapfDingbats font the symbols of its own encoding and glyph names (a1 … a206), which the
+// library reads as other characters. Once done, the font holds a map (empty when no such name is
+// used), so the encoding is read once per font. A simple font whose /ToUnicode map gives some
+// codes a control character other than a tab or a line break reads those codes as its encoding's
+// glyph names give them, else as U+FFFD (a control character is no character the page shows).
 void add_glyph_name_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) noexcept;
 
 // Fills state.code_widths for a font set by Tf, whose dictionary is font_dict (empty when its
@@ -458,6 +487,10 @@ int first_unicode(pdf_font_desc* font, int cid);
 // Fills state.vertical_shifts for a font of vertical writing set by Tf (nothing for other fonts);
 // failures set state.failed.
 void record_vertical_shifts(fz_context* ctx, CaptureState& state, pdf_font_desc* font) noexcept;
+
+// A composite font's /W ranges of CIDs from `from` on, apart and sorted; where the ranges overlap,
+// the widest. As many as the file gives, whatever CIDs they span. May throw (allocation).
+std::vector<CidRangeWidth> apart_ranges(std::span<const pdf_hmtx> ranges, int from);
 
 // The entry of code_widths for a glyph and its first Unicode value, or nullptr.
 const CodeWidth* find_code_width(const std::vector<CodeWidth>& widths, int gid, int ucs) noexcept;

@@ -2,7 +2,9 @@
 // library's calls used here do not throw; only plain locals live while they run.
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <cctype>
+#include <set>
 #include <string_view>
 
 #include "formats/pdf/engine/capture_state.hpp"
@@ -137,25 +139,38 @@ std::vector<CodeAdvance> advances_by_code(fz_context* ctx, pdf_font_desc* font,
   return advances;
 }
 
-// CIDs looked at for one composite font's widths at most: every CID a font can have, once. A /W
-// whose ranges overlap past this keeps the library's widths by glyph.
+// CIDs looked at one by one for one composite font's widths at most: every CID a font can have,
+// once; and for all the fonts of a document, kept for its life. A /W whose ranges overlap past
+// this, or a font past the document's total, keeps the library's widths by glyph.
 constexpr std::size_t kMaxDeclaredCids = std::size_t{1} << 16;
+constexpr std::size_t kMaxDocumentDeclaredCids = std::size_t{1} << 22;
 
-// The widths a composite font of horizontal writing declares for its CIDs (/W, /DW), by the glyph
-// each CID draws and its first Unicode value. The library's own table of widths by glyph reads
-// the /W ranges as character codes, which they are not unless the encoding is an identity, and
-// the font program's advances are not the ones the page was laid out with.
-void declared_widths(fz_context* ctx, pdf_font_desc* font, FontCodeWidths& out) {
+// The widths a composite font of horizontal writing declares for its CIDs (/W, /DW). The library's
+// own table of widths by glyph reads the /W ranges as character codes, which they are not unless
+// the encoding is an identity, and the font program's advances are not the ones the page was laid
+// out with. CIDs drawn as the glyph of their own number keep the file's ranges, looked up by the
+// glyph; those drawn through a CID-to-glyph table are listed by the glyph each draws and its first
+// Unicode value.
+// `listed`: the CIDs listed so far for the document (nullptr: not counted).
+void declared_widths(fz_context* ctx, pdf_font_desc* font, FontCodeWidths& out,
+                     std::size_t* listed) {
+  // CIDs from this one on draw the glyph of their own number.
+  int from = 0;
+  if (font->to_ttf_cmap != nullptr)
+    from = static_cast<int>(kMaxDeclaredCids);
+  else if (font->cid_to_gid != nullptr && fz_font_ft_face(ctx, font->font) != nullptr)
+    from = static_cast<int>(std::min(font->cid_to_gid_len, kMaxDeclaredCids));
   std::vector<CodeWidth>& widths = out.declared_by_glyph;
   std::size_t looked = 0;
   for (int range = 0; range < font->hmtx_len; ++range) {
     const pdf_hmtx& entry = font->hmtx[range];
     const int low = entry.lo;
-    const int high = entry.hi;
+    const int high = std::min<int>(entry.hi, from - 1);
     if (high < low)
       continue;
     looked += static_cast<std::size_t>(high - low + 1);
-    if (looked > kMaxDeclaredCids) {
+    if (looked > kMaxDeclaredCids ||
+        (listed != nullptr && *listed + looked > kMaxDocumentDeclaredCids)) {
       widths.clear();
       return;
     }
@@ -179,17 +194,24 @@ void declared_widths(fz_context* ctx, pdf_font_desc* font, FontCodeWidths& out) 
   }
   widths.resize(kept);
   widths.shrink_to_fit();
+  if (listed != nullptr)
+    *listed += looked;
+  out.declared_ranges = apart_ranges(
+      std::span<const pdf_hmtx>(font->hmtx, static_cast<std::size_t>(std::max(font->hmtx_len, 0))),
+      from);
+  out.declared_from_cid = from;
   out.declared_default = static_cast<float>(font->dhmtx.w) / 1000.0F;
   out.declared = true;
 }
 
 // The font's advances by code: empty unless some glyph is shown by codes of different widths, or
 // some code is mapped to an empty text. A composite font's declared widths instead.
-FontCodeWidths widths_by_code(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) {
+FontCodeWidths widths_by_code(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict,
+                              std::size_t* listed) {
   FontCodeWidths out;
   if (pdf_name_eq(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(Subtype)), PDF_NAME(Type0)) != 0) {
     if (font->wmode == 0)
-      declared_widths(ctx, font, out);
+      declared_widths(ctx, font, out, listed);
     return out;
   }
   // A simple font shows one-byte codes through a 256-entry code-to-glyph table; composite fonts
@@ -199,7 +221,10 @@ FontCodeWidths widths_by_code(fz_context* ctx, pdf_font_desc* font, pdf_obj* fon
     return out;
   std::vector<CodeWidth>& widths = out.by_glyph;
   widths.reserve(kSimpleCodes);
-  const std::array<bool, kSimpleCodes> without_text = codes_without_text(ctx, font_dict);
+  std::array<bool, kSimpleCodes> without_text = codes_without_text(ctx, font_dict);
+  const std::array<bool, kSimpleCodes> nothing_drawn = codes_drawing_nothing(ctx, font, font_dict);
+  for (std::size_t code = 0; code < without_text.size(); ++code)
+    without_text[code] = without_text[code] || nothing_drawn[code];
   // Only the codes the font gives a width (/FirstChar to /LastChar): other codes draw whatever the
   // font program has at their number, at the default width, and are not what a page shows.
   for (int range = 0; range < font->hmtx_len; ++range) {
@@ -283,9 +308,11 @@ const FontCodeWidths* record_code_widths(fz_context* ctx, CaptureState& state, p
       auto found = state.document_code_widths->find(number);
       if (found == state.document_code_widths->end())
         found =
-            state.document_code_widths->emplace(number, widths_by_code(ctx, font, font_dict)).first;
+            state.document_code_widths
+                ->emplace(number, widths_by_code(ctx, font, font_dict, state.declared_cids_listed))
+                .first;
       widths = &found->second;
-    } else if (FontCodeWidths own = widths_by_code(ctx, font, font_dict);
+    } else if (FontCodeWidths own = widths_by_code(ctx, font, font_dict, nullptr);
                !own.empty() || own.declared) {
       state.page_code_widths.push_back(std::move(own));
       widths = &state.page_code_widths.back();
@@ -321,6 +348,67 @@ const CodeWidth* find_code_width(const std::vector<CodeWidth>& widths, int gid, 
   const CodeWidth probe{(static_cast<std::uint64_t>(gid) << 32) | static_cast<std::uint32_t>(ucs)};
   const auto found = std::lower_bound(widths.begin(), widths.end(), probe);
   return found != widths.end() && found->key == probe.key ? &*found : nullptr;
+}
+
+std::vector<CidRangeWidth> apart_ranges(std::span<const pdf_hmtx> ranges, int from) {
+  struct Edge {
+    int at = 0;
+    bool opens = false;
+    float width = 0.0F;
+  };
+  std::vector<Edge> edges;
+  for (const pdf_hmtx& entry : ranges) {
+    const int low = std::max<int>(entry.lo, from);
+    const int high = entry.hi;
+    if (high < low)
+      continue;
+    const float width = static_cast<float>(entry.w) / 1000.0F;
+    edges.push_back({low, true, width});
+    edges.push_back({high + 1, false, width});
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
+  std::multiset<float> open;
+  std::vector<CidRangeWidth> out;
+  for (std::size_t idx = 0; idx < edges.size();) {
+    const int at = edges[idx].at;
+    for (; idx < edges.size() && edges[idx].at == at; ++idx) {
+      if (edges[idx].opens)
+        open.insert(edges[idx].width);
+      else
+        open.erase(open.find(edges[idx].width));
+    }
+    if (open.empty() || idx == edges.size())
+      continue;
+    const float width = *open.rbegin();
+    if (!out.empty() && out.back().last == at - 1 && out.back().width == width)
+      out.back().last = edges[idx].at - 1;
+    else
+      out.push_back({at, edges[idx].at - 1, width});
+  }
+  out.shrink_to_fit();
+  return out;
+}
+
+float declared_width(const FontCodeWidths& widths, int gid, int ucs,
+                     bool glyphs_tell_cids) noexcept {
+  if (const CodeWidth* by = find_code_width(widths.declared_by_glyph, gid, ucs))
+    return by->width;
+  if (gid != 0 && glyphs_tell_cids) {
+    const CodeWidth probe{static_cast<std::uint64_t>(gid) << 32};
+    const auto found =
+        std::lower_bound(widths.declared_by_glyph.begin(), widths.declared_by_glyph.end(), probe);
+    if (found != widths.declared_by_glyph.end() && (found->key >> 32) == probe.key >> 32)
+      return found->width;
+  }
+  // CIDs past the table draw the glyph of their own number, whichever program draws it.
+  if (gid >= widths.declared_from_cid) {
+    const auto after =
+        std::upper_bound(widths.declared_ranges.begin(), widths.declared_ranges.end(), gid,
+                         [](int cid, const CidRangeWidth& range) { return cid < range.first; });
+    if (after != widths.declared_ranges.begin() && gid <= std::prev(after)->last)
+      return std::prev(after)->width;
+  }
+  return widths.declared_default;
 }
 
 fz_buffer* load_stream_bytes(fz_context* ctx, pdf_obj* stream) noexcept {

@@ -190,7 +190,7 @@ void wrap_tf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_de
   if (!state.failed)
     add_glyph_name_unicode(ctx, font, font_dict);
   if (!state.failed)
-    recover_unicode(ctx, font, font_dict);
+    recover_unicode(ctx, state, font, font_dict);
   if (!state.failed)
     record_vertical_shifts(ctx, state, font);
   if (!state.failed) {
@@ -737,6 +737,14 @@ void note_field_losses(const FieldRedraw& fields, PageContent& out) {
                            std::to_string(kMaxDrawnPageValueBytes) + " a page; the longest value " +
                            std::to_string(fields.longest_cut_value) + " bytes)");
   }
+  if (fields.undrawn_chars > 0) {
+    out.warnings.push_back(
+        "Form field values with characters no field font draws: " +
+        std::to_string(fields.undrawn_chars) + " character(s) in " +
+        std::to_string(fields.fields_with_undrawn_chars) +
+        " field(s) drawn afresh (codes their encoding leaves undefined, read as U+FFFD, and "
+        "characters past U+FFFF), each drawn as a placeholder");
+  }
   if (fields.sizes_replaced > 0) {
     char size[32];
     std::snprintf(size, sizeof size, "%g", static_cast<double>(fields.first_size_replaced));
@@ -761,6 +769,8 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
   state.options = options;
   state.out = &out;
   state.document_code_widths = &session.code_widths;
+  state.program_unicode = &session.program_unicode;
+  state.declared_cids_listed = &session.declared_cids_listed;
   state.visible = visible;
   const int owner_num = resources_owner && resources_owner->num <= 0x7FFFFFFFU
                             ? static_cast<int>(resources_owner->num)
@@ -823,13 +833,11 @@ bool capture_content(Session& session, Ref page, std::optional<Ref> resources_ow
   }
   try {
     if (state.content_streams_left_out > 0) {
-      out.warnings.push_back("Page content truncated: its /Contents lists " +
-                             std::to_string(kMaxPageContentStreams +
-                                            state.content_streams_left_out) +
-                             " content streams; the " +
-                             std::to_string(state.content_streams_left_out) +
-                             " past the first " + std::to_string(kMaxPageContentStreams) +
-                             " were not read");
+      out.warnings.push_back(
+          "Page content truncated: its /Contents lists " +
+          std::to_string(kMaxPageContentStreams + state.content_streams_left_out) +
+          " content streams; the " + std::to_string(state.content_streams_left_out) +
+          " past the first " + std::to_string(kMaxPageContentStreams) + " were not read");
     }
     note_field_losses(fields, out);
     if (!recaptured)

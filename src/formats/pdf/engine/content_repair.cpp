@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 namespace kivo::formats::pdf::engine {
@@ -104,6 +105,12 @@ Token next_token(std::string_view text, std::size_t pos) {
   };
   const char ch = text[pos];
   const bool doubled = pos + 1 < text.size() && text[pos + 1] == ch;
+  if (is_pdf_white(ch)) {  // a run of white space at once: blank content may be megabytes of it
+    std::size_t end = pos + 1;
+    while (end < text.size() && is_pdf_white(text[end]))
+      ++end;
+    return token(Token::Kind::Skipped, end);
+  }
   if (ch == '%') {
     const std::size_t end = text.find_first_of("\r\n", pos);
     return token(Token::Kind::Skipped, end == std::string_view::npos ? text.size() : end);
@@ -126,7 +133,7 @@ Token next_token(std::string_view text, std::size_t pos) {
     return token(Token::Kind::Skipped, regular_end(pos + 1));
   if (is_pdf_regular(ch))
     return token(Token::Kind::Word, regular_end(pos));
-  return token(Token::Kind::Skipped, pos + 1);  // white space, ')', a lone '>', '{' or '}'
+  return token(Token::Kind::Skipped, pos + 1);  // ')', a lone '>', '{' or '}'
 }
 
 }  // namespace
@@ -166,8 +173,7 @@ std::vector<UnreadableElement> unreadable_elements(std::span<const std::byte> co
           pos = skip_inline_image(text, token.end);
         break;
       }
-      case Token::Kind::Skipped:
-        break;
+      case Token::Kind::Skipped: break;
     }
   }
   return found;
@@ -209,6 +215,31 @@ std::vector<std::size_t> stray_array_openers(std::span<const std::byte> content)
   stray.insert(stray.end(), open.begin(), open.end());
   std::sort(stray.begin(), stray.end());
   return stray;
+}
+
+std::size_t squeeze_white_space(std::span<std::byte> content) {
+  const std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());
+  // Bytes are written behind the point read, which only ever reads ahead.
+  std::size_t written = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (is_pdf_white(static_cast<unsigned char>(text[pos]))) {
+      bool line_end = false;
+      for (; pos < text.size() && is_pdf_white(static_cast<unsigned char>(text[pos])); ++pos)
+        line_end = line_end || text[pos] == '\n' || text[pos] == '\r';
+      content[written++] = std::byte{static_cast<unsigned char>(line_end ? '\n' : ' ')};
+      continue;
+    }
+    const Token token = next_token(text, pos);
+    std::size_t end = token.end;
+    if (token.kind == Token::Kind::Word && text.substr(token.start, end - token.start) == "ID")
+      end = skip_inline_image(text, end);  // image data is kept byte for byte
+    if (written != pos)
+      std::memmove(content.data() + written, content.data() + pos, end - pos);
+    written += end - pos;
+    pos = end;
+  }
+  return written;
 }
 
 }  // namespace kivo::formats::pdf::engine

@@ -40,4 +40,9 @@ std::vector<UnreadableElement> unreadable_elements(std::span<const std::byte> co
 // space, an operand an empty one of its kind ("<<" and ">>", or "[" and "]", around white space).
 void take_out(std::span<std::byte> content, std::span<const UnreadableElement> elements);
 
+// Shortens every run of white space of `content` outside strings, comments and inline image data
+// to one byte (a line break when the run holds one), in place, as the library reads such a run as
+// one; returns the length kept. A form or page of megabytes of blank content is run from bytes.
+std::size_t squeeze_white_space(std::span<std::byte> content);
+
 }  // namespace kivo::formats::pdf::engine

@@ -62,7 +62,8 @@ TEST(UnreadableElements, InlineImagesTooLargeAndOperandsTooDeep) {
       {"brackets in strings, names and comments",
        "(" + std::string(40, '[') + ") Tj /N" + std::string(40, '[') + " % " + std::string(40, '['),
        {}},
-      {"an operator ends what is left open", std::string(40, '[') + " Tj " + std::string(40, ']'),
+      {"an operator ends what is left open",
+       std::string(40, '[') + " Tj " + std::string(40, ']'),
        {}},
       {"image data is read over", "BI /W 1 /H 1 ID " + std::string(40, '[') + " EI", {}},
   };
@@ -89,6 +90,28 @@ TEST(UnreadableElements, TakenOutInPlace) {
       squeezed += ch;
   }
   EXPECT_EQ(squeezed, "/P << >> BDC [ ] TJ EMC");
+}
+
+TEST(SqueezeWhiteSpace, RunsBecomeOneByteOutsideStringsCommentsAndImageData) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string squeezed;
+  };
+  const Case kCases[] = {
+      {"blank runs", "BT   /F1  12 Tf" + std::string(5000, ' ') + "(a) Tj ET",
+       "BT /F1 12 Tf (a) Tj ET"},
+      {"a run holding a line break ends a comment", "q % note  kept\n \n  Q", "q % note  kept\nQ"},
+      {"strings kept", "(two  spaces)  Tj <41  42> Tj", "(two  spaces) Tj <41  42> Tj"},
+      {"inline image data kept", "BI  /W 2 /H 1 ID \t\t  EI  Q", "BI /W 2 /H 1 ID \t\t  EI Q"},
+      {"nothing to squeeze", "q Q", "q Q"},
+  };
+  for (const Case& c : kCases) {
+    std::string content = c.content;
+    const std::size_t kept =
+        squeeze_white_space(std::as_writable_bytes(std::span(content.data(), content.size())));
+    EXPECT_EQ(content.substr(0, kept), c.squeezed) << c.name;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <unordered_set>
@@ -11,6 +12,7 @@
 
 #include "formats/pdf/engine/capture_state.hpp"
 #include "formats/pdf/engine/field_values.hpp"
+#include "formats/pdf/engine/text_string.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
 namespace {
@@ -205,13 +207,96 @@ float drawn_size(fz_context* ctx, pdf_obj* field) {
   return size > 0.0F && std::isfinite(size) ? size : kAutomaticMultiLineSize;
 }
 
+// A field's string value as the file holds it and as the library reads it: buffers of the
+// library's allocator (free_value_reading), plain, for they cross its error jumps.
+struct ValueReading {
+  char* raw = nullptr;
+  std::size_t raw_length = 0;
+  char* library = nullptr;  // UTF-8
+};
+
+void free_value_reading(fz_context* ctx, ValueReading& reading) noexcept {
+  fz_free(ctx, reading.raw);
+  fz_free(ctx, reading.library);
+  reading = ValueReading{};
+}
+
+// Shim: the field's value when it is a string; nothing read otherwise or on failure.
+ValueReading read_value_shim(fz_context* ctx, pdf_obj* field) noexcept {
+  ValueReading reading;
+  fz_var(reading);
+  fz_try(ctx) {
+    pdf_obj* value = pdf_dict_get_inheritable(ctx, field, PDF_NAME(V));
+    if (pdf_is_string(ctx, value)) {
+      reading.raw_length = pdf_to_str_len(ctx, value);
+      reading.raw = static_cast<char*>(fz_malloc(ctx, reading.raw_length + 1));
+      std::memcpy(reading.raw, pdf_to_str_buf(ctx, value), reading.raw_length);
+      const char* library = pdf_field_value(ctx, field);
+      reading.library = fz_strdup(ctx, library != nullptr ? library : "");
+    }
+  }
+  fz_catch(ctx) {
+    free_value_reading(ctx, reading);
+  }
+  return reading;
+}
+
+// Shim: gives the field the UTF-8 value `value` (its own entry); false when that fails.
+bool put_value_shim(fz_context* ctx, pdf_obj* field, const char* value) noexcept {
+  bool put = false;
+  fz_var(put);
+  fz_try(ctx) {
+    pdf_dict_put_text_string(ctx, field, PDF_NAME(V), value);
+    put = true;
+  }
+  fz_catch(ctx) {
+    put = false;
+  }
+  return put;
+}
+
+// The characters of UTF-8 `value` no font of a field draws: U+FFFD (a code the value's encoding
+// leaves undefined) and those past U+FFFF. The library draws them as U+00B7 in a simple font.
+std::size_t undrawn_characters(std::string_view value) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < value.size();) {
+    int rune = 0;
+    at += static_cast<std::size_t>(fz_chartorune(&rune, value.data() + at));
+    if (rune == 0xFFFD || rune > 0xFFFF)
+      ++count;
+  }
+  return count;
+}
+
+// A string value is given to the library decoded whole, as PDF defines text strings: the
+// library's own reading ends at a byte PDFDocEncoding leaves undefined and loses the rest.
+// Returns the characters of the value no font draws (undrawn_characters). Never throws.
+std::size_t give_whole_value(fz_context* ctx, pdf_obj* field) noexcept {
+  ValueReading reading = read_value_shim(ctx, field);
+  if (reading.raw == nullptr)
+    return 0;
+  std::size_t undrawn = 0;
+  try {
+    std::string decoded = decode_text_string(std::string_view(reading.raw, reading.raw_length));
+    std::replace(decoded.begin(), decoded.end(), '\0', ' ');
+    if (decoded != reading.library)
+      put_value_shim(ctx, field, decoded.c_str());
+    undrawn = undrawn_characters(decoded);
+  } catch (...) {
+    undrawn = 0;
+  }
+  free_value_reading(ctx, reading);
+  return undrawn;
+}
+
 // What preparing a field for its redraw found. Plain: it crosses the library's error jumps.
 struct PreparedValue {
   std::size_t length = 0;  // the value's length in bytes (0 when the field cannot be read)
   std::size_t work = 0;    // the library's layout work for the part given
-  bool cut_short = false;  // the layout bound left out lines the box shows
+  bool cut_short = false;  // lines were left out: below the box, or past the layout bound
   bool size_replaced = false;
   float size_written = 0.0F;
+  std::size_t undrawn_chars = 0;  // see RedrawnField
 };
 
 // A multi-line text field is given only the lines of its value that its box shows, within
@@ -230,7 +315,9 @@ void keep_shown_lines(fz_context* ctx, pdf_obj* field, const FieldBox& box,
   sized.font_size = drawn_size(ctx, field);
   const ShownPart part = shown_part(text, sized, work_allowed);
   prepared.work = part.work;
-  prepared.cut_short = part.cut_short;
+  // Lines below the box are left out as the box would cut them; a reader of the text would have
+  // had them, so the cut is told as every other.
+  prepared.cut_short = part.cut_short || part.bytes < text.size();
   if (part.bytes < text.size())
     keep_value_start(ctx, field, value, part.bytes);
 }
@@ -282,6 +369,7 @@ PreparedValue prepare_field(fz_context* ctx, pdf_document* doc, int number, std:
   fz_try(ctx) {
     field = pdf_load_object(ctx, doc, number);
     show_chosen_option(ctx, field);
+    prepared.undrawn_chars = give_whole_value(ctx, field);
     prepared.length = cut_long_value(ctx, field, limit);
     const FieldBox box = field_box(ctx, field);
     if (const std::optional<float> replaced = repair_font_size(ctx, field, box)) {
@@ -458,6 +546,10 @@ void note_redrawn(const RedrawnField& field, FieldRedraw& out) {
     ++out.values_cut;
     out.longest_cut_value = std::max(out.longest_cut_value, field.value_bytes);
   }
+  if (field.undrawn_chars > 0) {
+    out.undrawn_chars += field.undrawn_chars;
+    ++out.fields_with_undrawn_chars;
+  }
   if (field.size_replaced) {
     if (out.sizes_replaced == 0)
       out.first_size_replaced = field.size_written;
@@ -483,6 +575,7 @@ std::vector<RedrawnField> prepare_fields(Session& session, const std::vector<int
     prepared[idx].value_bytes = value.length > limit || value.cut_short ? value.length : 0;
     prepared[idx].size_replaced = value.size_replaced;
     prepared[idx].size_written = value.size_written;
+    prepared[idx].undrawn_chars = value.undrawn_chars;
     prepared[idx].drawn = idx < room;
   }
   return prepared;
@@ -535,6 +628,7 @@ FieldRedraw redraw_page_fields(Session& session, int page_num) {
         if (asked[at] == 0) {
           field.value_bytes = 0;  // never asked for: what it shows is what it had
           field.size_replaced = false;
+          field.undrawn_chars = 0;
         }
       }
       session.redrawn_fields.emplace(fields[idx], field);

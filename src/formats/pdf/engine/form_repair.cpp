@@ -1,7 +1,8 @@
 // Form XObjects read without what the library cannot read (content_repair.hpp). When such an
 // element inside a form ended its page, the page is captured again with every form holding one
 // run from a copy without it: a stream object added to the session's document in memory (the
-// file's bytes are never written), made once a session and found again by later captures. Every
+// file's bytes are never written), its blank runs squeezed, made once a session and found again
+// by later captures. Every
 // function holding fz_try here has only plain locals.
 #include <span>
 #include <vector>
@@ -64,24 +65,23 @@ RepairedForm repair(fz_context* ctx, pdf_document* doc, pdf_obj* form) {
   fz_buffer* data = load_stream_bytes(ctx, form);
   if (data == nullptr)
     return repaired;
-  std::vector<std::byte> content;
+  // The elements are taken out of the decoded bytes in place, and the copy holds them with their
+  // blank runs squeezed: a form of megabytes of spaces costs its copy nothing.
+  unsigned char* bytes = nullptr;
+  const std::size_t size = fz_buffer_storage(ctx, data, &bytes);
+  const std::span<std::byte> content(reinterpret_cast<std::byte*>(bytes), size);
+  std::vector<UnreadableElement> elements;
   try {
-    unsigned char* bytes = nullptr;
-    const std::size_t size = fz_buffer_storage(ctx, data, &bytes);
-    content.assign(reinterpret_cast<const std::byte*>(bytes),
-                   reinterpret_cast<const std::byte*>(bytes) + size);
+    elements = unreadable_elements(content);
   } catch (...) {
     fz_drop_buffer(ctx, data);
     throw;
   }
+  if (!elements.empty()) {
+    take_out(content, elements);
+    repaired.copy = add_form_copy(ctx, doc, form, bytes, squeeze_white_space(content));
+  }
   fz_drop_buffer(ctx, data);
-  const std::vector<UnreadableElement> elements = unreadable_elements(content);
-  if (elements.empty())
-    return repaired;
-  take_out(content, elements);
-  repaired.copy = add_form_copy(ctx, doc, form,
-                                reinterpret_cast<const unsigned char*>(content.data()),
-                                content.size());
   if (repaired.copy == 0)
     return repaired;
   for (const UnreadableElement& element : elements) {

@@ -1,12 +1,17 @@
-// Unicode of glyph names (capture_state.hpp): names that stand for several characters, for simple
-// fonts without a /ToUnicode map, and the characters of one name. Only plain locals live across
-// fz_try here.
+// Unicode of glyph names (capture_state.hpp): names that stand for several characters or for one
+// past the first plane, and the ZapfDingbats font's, for simple fonts without a /ToUnicode map;
+// the characters of one name; and a /ToUnicode map's control characters. Only plain locals live
+// across fz_try here.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "formats/pdf/engine/builtin_fonts.hpp"
 #include "formats/pdf/engine/capture_state.hpp"
 #include "model/ascii_case.hpp"
 #include "model/utf8.hpp"
@@ -102,12 +107,165 @@ std::array<const char*, kSimpleFontCodes> difference_names(fz_context* ctx, pdf_
   return names;
 }
 
-void add_glyph_name_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) noexcept {
-  if (font == nullptr || font->to_unicode != nullptr || font->cid_to_ucs == nullptr ||
-      pdf_dict_get(ctx, font_dict, PDF_NAME(ToUnicode)) != nullptr)
+namespace {
+
+// Marks a font's /ToUnicode map once its codes mapped to control characters were looked at.
+constexpr char kCheckedControls[] = "kivo-unicode-controls";
+
+bool is_read_control(int ch) {
+  const bool white = ch == 0x09 || ch == 0x0A || ch == 0x0D;
+  return (ch > 0 && ch < 0x20 && !white) || (ch >= 0x7F && ch <= 0x9F);
+}
+
+bool holds_mark(const pdf_cmap* cmap, const char* mark) {
+  for (int depth = 0; cmap != nullptr && depth < 8; ++depth, cmap = cmap->usecmap) {
+    if (std::strcmp(cmap->cmap_name, mark) == 0)
+      return true;
+  }
+  return false;
+}
+
+// Whether a name is of the "uniXXXX" or "uXXXX[XX]" form (the part before a period).
+bool is_code_point_name(std::string_view name) {
+  name = name.substr(0, name.find('.'));
+  const auto all_hex = [](std::string_view digits) {
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return model::hex_digit(c) >= 0; });
+  };
+  if (name.size() == 7 && name.substr(0, 3) == "uni")
+    return all_hex(name.substr(3));
+  return name.size() >= 5 && name.size() <= 7 && name[0] == 'u' && all_hex(name.substr(1));
+}
+
+// What a simple font's encoding names, read once.
+struct SimpleFontNames {
+  std::array<const char*, kSimpleFontCodes> differences{};
+  bool dingbats = false;
+  FT_Face face = nullptr;  // an embedded ZapfDingbats program, when it names its glyphs
+};
+
+// The embedded program's name of the glyph a code shows, into `name`; false when it has none.
+bool program_name_of(fz_context* ctx, const pdf_font_desc* font, const SimpleFontNames& names,
+                     std::size_t code, std::array<char, 64>& name) {
+  if (names.face == nullptr || font->cid_to_gid == nullptr || code >= font->cid_to_gid_len)
+    return false;
+  const unsigned gid = font->cid_to_gid[code];
+  if (gid == 0)
+    return false;
+  fz_lock(ctx, FZ_LOCK_FREETYPE);
+  const FT_Error error = FT_Get_Glyph_Name(names.face, gid, name.data(), name.size() - 1);
+  fz_unlock(ctx, FZ_LOCK_FREETYPE);
+  return error == 0 && name[0] != '\0';
+}
+
+// What a simple font without /ToUnicode shows for a code, where the library's own reading falls
+// short: a name of several characters ("f_i", "uni00660069"), of the "uXXXX" form, or of the
+// ZapfDingbats font (its glyph names and built-in encoding); count 0 to keep the library's.
+GlyphNameChars code_chars(fz_context* ctx, const pdf_font_desc* font,
+                          const SimpleFontNames& names, std::size_t code) {
+  std::array<char, 64> program_name{};
+  const char* name = names.differences[code];
+  if (names.dingbats) {
+    // An embedded program's own encoding names its glyphs; else the font's built-in one.
+    if (name == nullptr && program_name_of(ctx, font, names, code, program_name))
+      name = program_name.data();
+    const char32_t ch = name != nullptr ? dingbats_name_unicode(name)
+                                        : dingbats_code_unicode(static_cast<unsigned>(code));
+    if (ch != 0) {
+      GlyphNameChars out;
+      out.chars[0] = static_cast<int>(ch);
+      out.count = 1;
+      return out;
+    }
+  }
+  if (name == nullptr)
+    return {};
+  GlyphNameChars chars = glyph_name_chars(name);
+  // Names of one character keep the library's reading, but for the "uXXXX" form.
+  return chars.count >= 2 || is_code_point_name(name) ? chars : GlyphNameChars{};
+}
+
+// May throw (MuPDF).
+SimpleFontNames read_simple_font_names(fz_context* ctx, const pdf_font_desc* font,
+                                       pdf_obj* font_dict) {
+  SimpleFontNames names;
+  pdf_obj* encoding = pdf_dict_get(ctx, font_dict, PDF_NAME(Encoding));
+  names.differences = difference_names(ctx, pdf_dict_get(ctx, encoding, PDF_NAME(Differences)));
+  names.dingbats =
+      is_dingbats_font(pdf_to_name(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(BaseFont))));
+  if (names.dingbats && font->is_embedded != 0) {
+    auto* face = static_cast<FT_Face>(fz_font_ft_face(ctx, font->font));
+    if (face != nullptr && FT_HAS_GLYPH_NAMES(face))
+      names.face = face;
+  }
+  return names;
+}
+
+// Codes of a simple font whose /ToUnicode map gives a control character (other than a tab or a
+// line break): that is no character the page shows, so the code reads as its encoding's glyph
+// name gives it, else U+FFFD, which the recovery of unread characters then looks at. The font's
+// map is wrapped in one holding those codes, marked as looked at (a map without such codes is
+// marked itself), so that the codes are looked at once per font.
+// Whether the map gives `code` control characters only.
+bool maps_to_control(pdf_cmap* cmap, unsigned code) {
+  std::array<int, kMaxGlyphNameChars> ucs{};
+  const int count = pdf_lookup_cmap_full(cmap, code, ucs.data());
+  return count > 0 && std::all_of(ucs.begin(), ucs.begin() + count, is_read_control);
+}
+
+void mend_control_unicode(fz_context* ctx, pdf_font_desc* font) noexcept {
+  if (font->to_unicode == nullptr || font->cid_to_ucs == nullptr ||
+      font->cid_to_ucs_len < kSimpleFontCodes || holds_mark(font->to_unicode, kCheckedControls))
     return;
-  pdf_obj* differences =
-      pdf_dict_get(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(Encoding)), PDF_NAME(Differences));
+  bool any = false;
+  for (unsigned code = 0; code < kSimpleFontCodes && !any; ++code)
+    any = maps_to_control(font->to_unicode, code);
+  if (!any) {
+    // Nothing to mend: the map itself is marked (it holds no control character whichever font
+    // shares it), and the characters are read through it alone.
+    static_assert(sizeof(kCheckedControls) <= sizeof(font->to_unicode->cmap_name));
+    std::memcpy(font->to_unicode->cmap_name, kCheckedControls, sizeof(kCheckedControls));
+    return;
+  }
+  pdf_cmap* wrapper = nullptr;
+  fz_var(wrapper);
+  fz_try(ctx) {
+    wrapper = pdf_new_cmap(ctx);
+    std::memcpy(wrapper->cmap_name, kCheckedControls, sizeof(kCheckedControls));
+    pdf_add_codespace(ctx, wrapper, 0, 0xFF, 1);
+    for (unsigned code = 0; code < kSimpleFontCodes; ++code) {
+      if (!maps_to_control(font->to_unicode, code))
+        continue;
+      const int own = font->cid_to_ucs[code];
+      const bool readable = own >= 0x20 && own != 0xFFFD && !is_read_control(own);
+      pdf_map_range_to_range(ctx, wrapper, code, code, readable ? own : 0xFFFD);
+    }
+    pdf_sort_cmap(ctx, wrapper);
+    pdf_set_usecmap(ctx, wrapper, font->to_unicode);
+    pdf_drop_cmap(ctx, font->to_unicode);
+    font->to_unicode = wrapper;
+    wrapper = nullptr;
+  }
+  fz_always(ctx) {
+    pdf_drop_cmap(ctx, wrapper);
+  }
+  fz_catch(ctx) {
+    // Out of memory: the font keeps its map, looked at again next time.
+  }
+}
+
+}  // namespace
+
+void add_glyph_name_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) noexcept {
+  if (font == nullptr || font->cid_to_ucs == nullptr)
+    return;
+  if (pdf_dict_get(ctx, font_dict, PDF_NAME(ToUnicode)) != nullptr) {
+    if (!pdf_name_eq(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(Subtype)), PDF_NAME(Type0)))
+      mend_control_unicode(ctx, font);
+    return;
+  }
+  if (font->to_unicode != nullptr)
+    return;
   pdf_cmap* cmap = nullptr;
   fz_var(cmap);
   fz_try(ctx) {
@@ -115,15 +273,17 @@ void add_glyph_name_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_
     static_assert(sizeof(kCheckedName) <= sizeof(cmap->cmap_name));
     std::memcpy(cmap->cmap_name, kCheckedName, sizeof(kCheckedName));
     pdf_add_codespace(ctx, cmap, 0, 0xFF, 1);
-    const std::array<const char*, kSimpleFontCodes> names = difference_names(ctx, differences);
-    for (std::size_t code = 0; code < names.size(); ++code) {
-      if (names[code] == nullptr)
-        continue;
-      // Names of one character keep the library's reading.
-      NameChars chars = glyph_name_chars(names[code]);
-      if (chars.count >= 2)
-        pdf_map_one_to_many(ctx, cmap, static_cast<unsigned>(code), chars.chars.data(),
-                            chars.count);
+    if (!pdf_name_eq(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(Subtype)), PDF_NAME(Type0))) {
+      const SimpleFontNames names = read_simple_font_names(ctx, font, font_dict);
+      for (std::size_t code = 0; code < kSimpleFontCodes; ++code) {
+        GlyphNameChars chars = code_chars(ctx, font, names, code);
+        if (chars.count == 1)
+          pdf_map_range_to_range(ctx, cmap, static_cast<unsigned>(code),
+                                 static_cast<unsigned>(code), chars.chars[0]);
+        else if (chars.count >= 2)
+          pdf_map_one_to_many(ctx, cmap, static_cast<unsigned>(code), chars.chars.data(),
+                              chars.count);
+      }
     }
     pdf_sort_cmap(ctx, cmap);
     // Codes the map does not hold keep the characters of the library's own table.

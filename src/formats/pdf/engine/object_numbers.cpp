@@ -4,302 +4,487 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "formats/pdf/engine/raw_lexer.hpp"
+
 namespace kivo::formats::pdf::engine {
 namespace {
 
-// Numbers past this are taken as this: far past every allowance, and no overflow.
-constexpr std::uint64_t kNumberCap = std::uint64_t{1} << 40;
-
-bool is_space(char ch) {
-  return ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t' || ch == '\f' || ch == '\0';
-}
+// The library reads the last "startxref" within this many bytes of the end.
+constexpr std::size_t kStartXrefWindow = 1024;
+// A cross-reference table's subsection line is read into a buffer of this many bytes.
+constexpr std::size_t kMaxLineBytes = 65535;
+// Sections of one chain followed at most; a longer chain is taken as read no further.
+constexpr std::size_t kMaxSections = 4096;
+// Bytes inflated at most, over all of a file's cross-reference streams, to learn whether one
+// holds the entries that let the library reach a range past the allowance; past it, it does.
+constexpr std::uint64_t kInflateBudget = std::uint64_t{64} << 20;
 
 bool is_digit(char ch) {
   return ch >= '0' && ch <= '9';
-}
-
-// PDF white space and delimiters end a keyword.
-bool ends_word(char ch) {
-  constexpr std::string_view kDelimiters = "()<>[]{}/%";
-  return is_space(ch) || kDelimiters.find(ch) != std::string_view::npos;
-}
-
-// The keyword of `length` bytes at `at` stands on its own (not part of "endobj", "endstream", ...).
-bool is_keyword(std::string_view text, std::size_t at, std::size_t length) {
-  const bool starts = at == 0 || ends_word(text[at - 1]);
-  const bool ends = at + length == text.size() || ends_word(text[at + length]);
-  return starts && ends;
-}
-
-// The digits ending just before `end` (after skipping white space back from it): their value and
-// where they start; nothing when there are none or they follow a regular character.
-bool number_before(std::string_view text, std::size_t end, std::uint64_t& value,
-                   std::size_t& start) {
-  std::size_t at = end;
-  while (at > 0 && is_space(text[at - 1]))
-    --at;
-  if (at == end)
-    return false;  // the keyword must follow white space
-  const std::size_t digits_end = at;
-  while (at > 0 && is_digit(text[at - 1]))
-    --at;
-  if (at == digits_end || (at > 0 && !ends_word(text[at - 1])))
-    return false;
-  value = 0;
-  for (std::size_t idx = at; idx < digits_end; ++idx)
-    value = std::min(kNumberCap, value * 10 + static_cast<std::uint64_t>(text[idx] - '0'));
-  start = at;
-  return true;
-}
-
-// The object number of "N G obj" whose keyword starts at `at`, or nothing.
-bool object_number_at(std::string_view text, std::size_t at, std::uint64_t& number) {
-  std::uint64_t generation = 0;
-  std::size_t gen_start = 0;
-  std::size_t num_start = 0;
-  return number_before(text, at, generation, gen_start) &&
-         number_before(text, gen_start, number, num_start);
-}
-
-void skip_space(std::string_view text, std::size_t& at) {
-  while (at < text.size() && is_space(text[at]))
-    ++at;
-}
-
-// The unsigned integer at `at`, which moves past it; nothing when no digit is there.
-bool read_number(std::string_view text, std::size_t& at, std::uint64_t& value) {
-  if (at >= text.size() || !is_digit(text[at]))
-    return false;
-  value = 0;
-  for (; at < text.size() && is_digit(text[at]); ++at)
-    value = std::min(kNumberCap, value * 10 + static_cast<std::uint64_t>(text[at] - '0'));
-  return true;
-}
-
-// Where the whole name `name` ("/W", not the start of "/Width") first stands in `dict`.
-std::size_t find_name(std::string_view dict, std::string_view name) {
-  for (std::size_t at = dict.find(name); at != std::string_view::npos;
-       at = dict.find(name, at + 1)) {
-    const std::size_t end = at + name.size();
-    if (end == dict.size() || ends_word(dict[end]))
-      return at;
-  }
-  return std::string_view::npos;
-}
-
-// The text after the key `name` of `dict` and the white space after it; empty when it is absent.
-std::string_view value_of(std::string_view dict, std::string_view name) {
-  std::size_t at = find_name(dict, name);
-  if (at == std::string_view::npos)
-    return {};
-  at += name.size();
-  skip_space(dict, at);
-  return dict.substr(at);
-}
-
-// The integers of the array `value` opens; nothing when it is not an array of integers.
-std::optional<std::vector<std::uint64_t>> numbers_of_array(std::string_view value) {
-  if (value.empty() || value.front() != '[')
-    return std::nullopt;
-  std::vector<std::uint64_t> numbers;
-  std::size_t at = 1;
-  for (;;) {
-    skip_space(value, at);
-    if (at < value.size() && value[at] == ']')
-      return numbers;
-    std::uint64_t number = 0;
-    if (!read_number(value, at, number))
-      return std::nullopt;
-    numbers.push_back(number);
-  }
-}
-
-// The integer `value` starts with, unless it is the first of a reference ("12 0 R").
-std::optional<std::uint64_t> direct_number(std::string_view value) {
-  std::size_t at = 0;
-  std::uint64_t number = 0;
-  if (!read_number(value, at, number))
-    return std::nullopt;
-  skip_space(value, at);
-  if (at < value.size() && is_digit(value[at]))
-    return std::nullopt;
-  return number;
-}
-
-// Products of capped numbers (below 2^40) saturate rather than wrap.
-std::uint64_t saturating_multiply(std::uint64_t lhs, std::uint64_t rhs) {
-  return rhs != 0 && lhs > std::numeric_limits<std::uint64_t>::max() / rhs
-             ? std::numeric_limits<std::uint64_t>::max()
-             : lhs * rhs;
-}
-
-// How a cross-reference stream's data is stored, as far as its entries are counted.
-enum class StreamCoding { Plain, Flate, Unknown };
-
-StreamCoding coding_of(std::string_view dict) {
-  const std::string_view filter = value_of(dict, "/Filter");
-  if (filter.empty())
-    return StreamCoding::Plain;
-  const bool in_array = filter.front() == '[';
-  std::size_t at = in_array ? 1 : 0;
-  skip_space(filter, at);
-  constexpr std::string_view kFlate = "/FlateDecode";
-  if (filter.substr(at, kFlate.size()) != kFlate)
-    return StreamCoding::Unknown;
-  at += kFlate.size();
-  if (!in_array)
-    return at == filter.size() || ends_word(filter[at]) ? StreamCoding::Flate
-                                                        : StreamCoding::Unknown;
-  skip_space(filter, at);
-  return at < filter.size() && filter[at] == ']' ? StreamCoding::Flate : StreamCoding::Unknown;
-}
-
-// The bytes a cross-reference stream's data holds, learnt only as far as asked: Flate data is
-// inflated that far, counted and not kept. A predictor is not undone: it only adds bytes.
-class StreamBytes {
- public:
-  StreamBytes(std::string_view data, StreamCoding coding) : data_(data), coding_(coding) {
-    if (coding_ == StreamCoding::Flate)
-      started_ = inflateInit(&stream_) == Z_OK;
-  }
-  StreamBytes(const StreamBytes&) = delete;
-  StreamBytes& operator=(const StreamBytes&) = delete;
-  ~StreamBytes() {
-    if (started_)
-      inflateEnd(&stream_);
-  }
-
-  // Whether the data holds at least `wanted` bytes.
-  bool holds(std::uint64_t wanted) {
-    switch (coding_) {
-      case StreamCoding::Plain:
-        return data_.size() >= wanted;
-      case StreamCoding::Unknown:
-        return true;  // not counted: every range is taken as filled
-      case StreamCoding::Flate:
-        break;
-    }
-    std::array<Bytef, std::size_t{1} << 16> scratch{};
-    while (started_ && !ended_ && produced_ < wanted) {
-      if (stream_.avail_in == 0 && fed_ < data_.size()) {
-        const std::size_t chunk = std::min(data_.size() - fed_, kMaxChunk);
-        // zlib reads its input only.
-        stream_.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(data_.data() + fed_));
-        stream_.avail_in = static_cast<uInt>(chunk);
-        fed_ += chunk;
-      }
-      stream_.next_out = scratch.data();
-      stream_.avail_out = static_cast<uInt>(scratch.size());
-      const int status = inflate(&stream_, Z_NO_FLUSH);
-      produced_ += scratch.size() - stream_.avail_out;
-      // The end of the data, damaged data, or input used up without a byte more to give.
-      ended_ = status != Z_OK;
-    }
-    return produced_ >= wanted;
-  }
-
- private:
-  static constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
-  std::string_view data_;
-  StreamCoding coding_;
-  z_stream stream_{};
-  bool started_ = false;
-  bool ended_ = false;
-  std::size_t fed_ = 0;
-  std::uint64_t produced_ = 0;
-};
-
-// The data of the stream whose keyword starts at `at`: /Length bytes when that direct number fits
-// the file, else up to "endstream".
-std::string_view stream_data(std::string_view text, std::size_t at, std::string_view dict) {
-  std::size_t start = at + std::string_view("stream").size();
-  if (start < text.size() && text[start] == '\r')
-    ++start;
-  if (start < text.size() && text[start] == '\n')
-    ++start;
-  const std::optional<std::uint64_t> length = direct_number(value_of(dict, "/Length"));
-  if (length && *length <= text.size() - start)
-    return text.substr(start, static_cast<std::size_t>(*length));
-  const std::size_t end = text.find("endstream", start);
-  return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
 // Where reading stops: the highest number so far, and the allowance past which it may stop.
 struct Reach {
   std::uint64_t highest = 0;
   std::uint64_t allowed = 0;
+  std::uint64_t inflate_left = kInflateBudget;
 
-  // Takes the range of `count` numbers from `first` (not empty); false once past the allowance.
-  bool take(std::uint64_t first, std::uint64_t count) {
-    highest = std::max(highest, std::min(kNumberCap, first + count - 1));
-    return highest <= allowed;
+  bool past() const { return highest > allowed; }
+  // The library makes room for the `count` numbers from `first`; false when the range is out of
+  // its bounds, for then it gives up the section.
+  bool take(std::int64_t first, std::int64_t count) {
+    constexpr std::int64_t kMax = kMaxObjectNumber;
+    if (first < 0 || first > kMax || count < 0 || count > kMax || first + count - 1 > kMax)
+      return false;
+    if (count > 0)
+      highest = std::max(highest, static_cast<std::uint64_t>(first + count - 1));
+    return true;
   }
 };
 
-// A cross-reference stream: the library makes room for each range before it reads the range's
-// entries, and stops at the first range the data runs out in.
-void read_xref_stream(std::string_view text, std::size_t at, std::string_view dict,
-                      Reach& reach) {
-  const std::optional<std::vector<std::uint64_t>> widths = numbers_of_array(value_of(dict, "/W"));
-  std::uint64_t entry_bytes = 0;
-  if (widths) {
-    for (const std::uint64_t width : *widths)
-      entry_bytes = std::min(kNumberCap, entry_bytes + width);
-  }
-  std::optional<std::vector<std::uint64_t>> ranges = numbers_of_array(value_of(dict, "/Index"));
-  if (!ranges) {
-    const std::optional<std::uint64_t> size = direct_number(value_of(dict, "/Size"));
-    if (!size)
-      return;  // the library reads no entries
-    ranges = std::vector<std::uint64_t>{0, *size};
-  }
-  StreamBytes data(stream_data(text, at, dict),
-                   entry_bytes == 0 ? StreamCoding::Unknown : coding_of(dict));
-  std::uint64_t entries = 0;
-  for (std::size_t idx = 0; idx + 1 < ranges->size(); idx += 2) {
-    const std::uint64_t count = (*ranges)[idx + 1];
-    if (count == 0)
-      continue;
-    if (!reach.take((*ranges)[idx], count))
-      return;
-    entries = std::min(kNumberCap, entries + count);
-    if (!data.holds(saturating_multiply(entries, entry_bytes)))
-      return;
+// Products of counts saturate rather than wrap.
+std::uint64_t saturating_multiply(std::uint64_t lhs, std::uint64_t rhs) {
+  return rhs != 0 && lhs > std::numeric_limits<std::uint64_t>::max() / rhs
+             ? std::numeric_limits<std::uint64_t>::max()
+             : lhs * rhs;
+}
+
+// --- Cross-reference streams -------------------------------------------------------------
+
+// The integers of the array at `at`; nothing when it is no array of integers.
+std::optional<std::vector<std::int32_t>> int_array(std::string_view text, std::size_t at) {
+  RawLexer lexer(text, at);
+  if (lexer.next(true).kind != RawKind::OpenArray)
+    return std::nullopt;
+  std::vector<std::int32_t> numbers;
+  for (;;) {
+    const RawToken token = lexer.next(true);
+    if (token.kind == RawKind::CloseArray)
+      return numbers;
+    if (token.kind != RawKind::Int)
+      return std::nullopt;
+    numbers.push_back(token.value);
   }
 }
 
-// A cross-reference table after its keyword at `at`: the library reads each subsection's entries
-// only when all of them are there (a 20-byte line each, or 19 bytes when so written).
-void read_xref_table(std::string_view text, std::size_t at, Reach& reach) {
+// How a cross-reference stream's data is stored, as far as its entries are counted.
+enum class StreamCoding { Plain, Flate, Unknown };
+
+StreamCoding coding_of(std::string_view text, const std::vector<RawEntry>& dict) {
+  const RawEntry* filter = find_entry(dict, "/Filter");
+  if (filter == nullptr)
+    return StreamCoding::Plain;
+  RawLexer lexer(text, filter->value_start);
+  RawToken token = lexer.next(true);
+  const bool in_array = token.kind == RawKind::OpenArray;
+  if (in_array)
+    token = lexer.next(true);
+  const bool flate = token.kind == RawKind::Name &&
+                     text.substr(token.start, token.end - token.start) == "/FlateDecode";
+  if (!flate || (in_array && lexer.next(true).kind != RawKind::CloseArray))
+    return StreamCoding::Unknown;
+  return StreamCoding::Flate;
+}
+
+// Whether a cross-reference stream's data holds at least `wanted` bytes. Flate data is inflated
+// that far within the budget, counted and not kept; past the budget it is taken as holding them.
+// A predictor is not undone: it only adds bytes.
+bool data_holds(std::string_view data, StreamCoding coding, std::uint64_t wanted, Reach& reach) {
+  if (coding == StreamCoding::Plain)
+    return data.size() >= wanted;
+  if (coding == StreamCoding::Unknown)
+    return true;
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK)
+    return true;
+  constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+  std::array<Bytef, std::size_t{1} << 16> scratch{};
+  std::uint64_t produced = 0;
+  std::size_t fed = 0;
+  bool ended = false;
+  while (!ended && produced < wanted && reach.inflate_left > 0) {
+    if (stream.avail_in == 0 && fed < data.size()) {
+      const std::size_t chunk = std::min(data.size() - fed, kMaxChunk);
+      // zlib reads its input only.
+      stream.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(data.data() + fed));
+      stream.avail_in = static_cast<uInt>(chunk);
+      fed += chunk;
+    }
+    stream.next_out = scratch.data();
+    stream.avail_out = static_cast<uInt>(scratch.size());
+    const int status = inflate(&stream, Z_NO_FLUSH);
+    const std::uint64_t out = scratch.size() - stream.avail_out;
+    produced += out;
+    reach.inflate_left -= std::min(reach.inflate_left, out);
+    // The end of the data, damaged data, or input used up without a byte more to give.
+    ended = status != Z_OK;
+  }
+  inflateEnd(&stream);
+  return produced >= wanted || (!ended && reach.inflate_left == 0);
+}
+
+// The data of a stream starting at `start`: /Length bytes when that direct number fits the file,
+// else up to "endstream".
+std::string_view stream_data(std::string_view text, std::size_t start,
+                             const std::vector<RawEntry>& dict) {
+  const RawEntry* length = find_entry(dict, "/Length");
+  if (length != nullptr && length->is_int && length->int_value >= 0 &&
+      static_cast<std::size_t>(length->int_value) <= text.size() - start)
+    return text.substr(start, static_cast<std::size_t>(length->int_value));
+  const std::size_t end = text.find("endstream", start);
+  return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+// The direct integer of `key`, 0 when absent or not one.
+std::int64_t int_of(const std::vector<RawEntry>& dict, std::string_view key) {
+  const RawEntry* entry = find_entry(dict, key);
+  return entry != nullptr && entry->is_int ? entry->int_value : 0;
+}
+
+// The cross-reference stream object at `at` ("N G obj << ... >> stream"): the library makes room
+// for its own number, then for each range before reading the range's entries, and gives up at the
+// first range the data runs out in. False when it gives up; `dict` gets the stream's dictionary.
+bool read_xref_stream(std::string_view text, std::size_t at, std::vector<RawEntry>& dict,
+                      Reach& reach) {
+  RawLexer lexer(text, at);
+  const RawToken num = lexer.next(true);
+  const RawToken gen = lexer.next(true);
+  if (num.kind != RawKind::Int || gen.kind != RawKind::Int ||
+      lexer.next(true).kind != RawKind::Obj || lexer.next(true).kind != RawKind::OpenDict ||
+      !lexer.parse_dictionary(&dict))
+    return false;
+  const RawToken keyword = lexer.next(true);
+  if (keyword.kind != RawKind::Stream || num.value <= 0 || num.value > kMaxObjectNumber)
+    return false;
+  std::size_t start = keyword.end;
+  if (start < text.size() && text[start] == '\r')
+    ++start;
+  if (start < text.size() && text[start] == '\n')
+    ++start;
+  const RawEntry* size = find_entry(dict, "/Size");
+  const RawEntry* widths_entry = find_entry(dict, "/W");
+  if (size == nullptr || widths_entry == nullptr)
+    return false;
+  const std::optional<std::vector<std::int32_t>> widths =
+      int_array(text, widths_entry->value_start);
+  std::uint64_t entry_bytes = 0;
+  for (std::size_t idx = 0; widths && idx < std::min<std::size_t>(widths->size(), 3); ++idx)
+    entry_bytes += static_cast<std::uint64_t>(std::max((*widths)[idx], 0));
+  reach.take(num.value, 1);
+  std::vector<std::int32_t> ranges = {0, size->is_int ? size->int_value : 0};
+  if (const RawEntry* index = find_entry(dict, "/Index"); index != nullptr)
+    ranges = int_array(text, index->value_start).value_or(std::vector<std::int32_t>{});
+  const std::string_view data = stream_data(text, start, dict);
+  const StreamCoding coding = entry_bytes == 0 ? StreamCoding::Unknown : coding_of(text, dict);
+  std::uint64_t entries = 0;
+  for (std::size_t idx = 0; idx + 1 < ranges.size(); idx += 2) {
+    const std::int64_t first = ranges[idx];
+    const std::int64_t count = ranges[idx + 1];
+    // A range inside the allowance changes nothing here: only one past it needs the data read.
+    Reach trial = reach;
+    if (!trial.take(first, count))
+      return false;
+    if (trial.past() && entries > 0 &&
+        !data_holds(data, coding, saturating_multiply(entries, entry_bytes), reach))
+      return false;
+    reach.highest = trial.highest;
+    if (reach.past())
+      return true;
+    entries += static_cast<std::uint64_t>(count);
+  }
+  return true;
+}
+
+// --- Cross-reference tables ----------------------------------------------------------------
+
+// The library's atoi: the value saturates at the long range and is then cut to an int.
+std::int64_t line_int(std::string_view field) {
+  std::size_t at = 0;
+  while (at < field.size() && (field[at] == ' ' || (field[at] >= '\t' && field[at] <= '\r')))
+    ++at;
+  bool negative = false;
+  if (at < field.size() && (field[at] == '-' || field[at] == '+'))
+    negative = field[at++] == '-';
+  std::uint64_t value = 0;
+  constexpr std::uint64_t kLongMax = std::numeric_limits<std::int64_t>::max();
+  for (; at < field.size() && is_digit(field[at]); ++at)
+    value = std::min(kLongMax + 1, value * 10 + static_cast<std::uint64_t>(field[at] - '0'));
+  if (value > kLongMax)
+    value = negative ? kLongMax + 1 : kLongMax;
+  const std::uint64_t as_long = negative ? 0 - value : value;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(as_long));
+}
+
+// A subsection of a table: its numbers, and where its entries start and end.
+struct Subsection {
+  std::int64_t first = 0;
+  std::int64_t count = 0;
+  std::size_t entries_end = 0;
+};
+
+// The next line break at or after a position, remembered over the run of bytes last scanned so
+// that subsections packed into one long line do not scan it again each.
+class LineBreaks {
+ public:
+  explicit LineBreaks(std::string_view text) : text_(text) {}
+
+  std::size_t next(std::size_t at) {
+    if (at >= from_ && at <= break_)
+      return break_;
+    std::size_t scan = at;
+    while (scan < text_.size() && text_[scan] != '\n' && text_[scan] != '\r') {
+      if (scan == from_) {
+        scan = break_;
+        break;
+      }
+      ++scan;
+    }
+    from_ = at;
+    break_ = scan;
+    return break_;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t from_ = std::string_view::npos;
+  std::size_t break_ = 0;
+};
+
+// The subsection whose line starts at `at` (a digit), as the library reads it.
+std::optional<Subsection> read_subsection(std::string_view text, std::size_t at,
+                                          LineBreaks& breaks) {
+  const std::size_t line_end = std::min(breaks.next(at), at + kMaxLineBytes);
+  std::size_t after = line_end;
+  if (after < text.size() && text[after] == '\r')
+    ++after;
+  if (after < text.size() && text[after] == '\n' && (after == line_end || text[line_end] == '\r'))
+    ++after;
+  std::string_view line = text.substr(at, line_end - at);
+  line = line.substr(0, std::min(line.size(), line.find('\0')));
+  const std::size_t first_space = line.find(' ');
+  Subsection sub;
+  sub.first = line_int(line.substr(0, first_space));
+  std::size_t entries = after;
+  if (first_space != std::string_view::npos) {
+    const std::string_view rest = line.substr(first_space + 1);
+    const std::size_t second_space = rest.find(' ');
+    sub.count = line_int(rest.substr(0, second_space));
+    // Entries on the subsection's own line: the library steps back to just before them.
+    if (second_space != std::string_view::npos && second_space + 1 < rest.size()) {
+      const std::size_t tail = rest.size() - second_space - 1;
+      entries = after >= tail + 2 ? after - tail - 2 : 0;
+    }
+  }
+  if (sub.count < 0)
+    return std::nullopt;
+  if (sub.count == 0) {
+    sub.entries_end = entries;
+    return sub;
+  }
+  // Entries are 20 bytes, or 19 when the first one shows so.
+  if (text.size() - std::min(text.size(), entries) < 19)
+    return std::nullopt;
+  const std::uint64_t entry_bytes =
+      entries + 20 <= text.size() && static_cast<unsigned char>(text[entries + 19]) > ' ' ? 19 : 20;
+  const std::uint64_t end = entries + static_cast<std::uint64_t>(sub.count) * entry_bytes;
+  if (end > text.size())
+    return std::nullopt;
+  sub.entries_end = static_cast<std::size_t>(end);
+  return sub;
+}
+
+// The table whose "xref" starts at `at`. The library first checks the whole table through its
+// trailer (each subsection's entries there, then "trailer" and a dictionary whose /Size is in
+// bounds) and only then makes room for each subsection in turn. False when it gives up.
+bool read_xref_table(std::string_view text, std::size_t at, std::vector<RawEntry>& trailer,
+                     Reach& reach) {
+  if (text.substr(at, 4) != "xref")
+    return false;
+  at += 4;
+  while (at < text.size() && is_raw_space(text[at]))
+    ++at;
+  std::vector<Subsection> subsections;
+  LineBreaks breaks(text);
+  while (at < text.size() && is_digit(text[at])) {
+    const std::optional<Subsection> sub = read_subsection(text, at, breaks);
+    if (!sub || sub->entries_end <= at)
+      return false;
+    subsections.push_back(*sub);
+    at = sub->entries_end;
+  }
+  RawLexer lexer(text, at);
+  const RawToken keyword = lexer.next(true);
+  if (keyword.kind != RawKind::Keyword ||
+      text.substr(keyword.start, keyword.end - keyword.start) != "trailer" ||
+      lexer.next(true).kind != RawKind::OpenDict || !lexer.parse_dictionary(&trailer))
+    return false;
+  const std::int64_t size = int_of(trailer, "/Size");
+  if (size < 0 || size > kMaxObjectNumber + 1)
+    return false;
+  for (const Subsection& sub : subsections) {
+    if (!reach.take(sub.first, sub.count))
+      return false;
+    if (reach.past())
+      return true;
+  }
+  return true;
+}
+
+// --- The chain of sections from "startxref" ------------------------------------------------
+
+std::optional<std::int64_t> start_offset(std::string_view text) {
+  const std::size_t from = text.size() > kStartXrefWindow ? text.size() - kStartXrefWindow : 0;
+  const std::size_t found = text.rfind("startxref");
+  if (found == std::string_view::npos || found < from)
+    return std::nullopt;
+  std::size_t at = found + 9;
+  while (at < text.size() && is_raw_space(text[at]))
+    ++at;
+  std::int64_t offset = 0;
+  for (; at < text.size() && is_digit(text[at]); ++at)
+    offset = std::min<std::int64_t>(offset * 10 + (text[at] - '0'), std::int64_t{1} << 48);
+  return offset;
+}
+
+// The section at `offset`, a table or a stream; false when the library gives up there.
+bool read_section(std::string_view text, std::int64_t offset, std::vector<RawEntry>& trailer,
+                  Reach& reach) {
+  if (offset < 0)
+    return false;
+  std::size_t at = std::min(text.size(), static_cast<std::size_t>(offset));
+  while (at < text.size() && is_raw_space(text[at]))
+    ++at;
+  if (at < text.size() && text[at] == 'x')
+    return read_xref_table(text, at, trailer, reach);
+  if (at < text.size() && is_digit(text[at]))
+    return read_xref_stream(text, at, trailer, reach);
+  return false;
+}
+
+// Every section the library reads from "startxref": each one, the stream its /XRefStm names, and
+// the one its /Prev names, until an offset of 0, one seen before, or a section it gives up.
+void read_chain(std::string_view text, Reach& reach) {
+  const std::optional<std::int64_t> start = start_offset(text);
+  if (!start)
+    return;
+  std::vector<std::int64_t> seen;
+  std::vector<RawEntry> trailer;
+  std::vector<RawEntry> ignored;
+  for (std::int64_t offset = *start; offset != 0 && !reach.past() && seen.size() < kMaxSections;) {
+    if (std::find(seen.begin(), seen.end(), offset) != seen.end())
+      return;
+    seen.push_back(offset);
+    trailer.clear();
+    if (!read_section(text, offset, trailer, reach) || reach.past())
+      return;
+    if (const std::int64_t stream = int_of(trailer, "/XRefStm"); stream != 0) {
+      ignored.clear();
+      if (!read_section(text, stream, ignored, reach))
+        return;
+    }
+    offset = int_of(trailer, "/Prev");
+  }
+}
+
+// --- The repair's scan ---------------------------------------------------------------------
+
+// Where the repair starts reading: past "%PDF-x.y" when it stands in the first kilobyte, and the
+// spaces and '%' after it.
+std::size_t repair_start(std::string_view text) {
+  const std::string_view head = text.substr(0, 1024);
+  std::size_t at = 0;
+  if (head.size() >= 4) {
+    const std::size_t marker = head.substr(0, head.size() - 1).find("%PDF");
+    if (marker != std::string_view::npos)
+      at = std::min(text.size(), marker + 8);
+  }
+  while (at < text.size() && (text[at] == ' ' || text[at] == '%'))
+    ++at;
+  return at;
+}
+
+// Whether "endstream" is the next token at `at`.
+bool endstream_at(std::string_view text, std::size_t at) {
   for (;;) {
-    skip_space(text, at);
-    std::uint64_t first = 0;
-    std::uint64_t count = 0;
-    if (!read_number(text, at, first))
-      return;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+    while (at < text.size() && is_raw_space(text[at]))
       ++at;
-    if (!read_number(text, at, count))
-      return;
+    if (at >= text.size() || text[at] != '%')
+      break;
     while (at < text.size() && text[at] != '\n' && text[at] != '\r')
       ++at;
-    if (at < text.size() && text[at] == '\r')
-      ++at;
-    if (at < text.size() && text[at] == '\n')
-      ++at;
-    if (count == 0)
-      continue;
-    const std::size_t entry_bytes = at + 19 < text.size() && text[at + 19] > ' ' ? 19 : 20;
-    if (count > (text.size() - at) / entry_bytes)
-      return;
-    if (!reach.take(first, count))
-      return;
-    at += static_cast<std::size_t>(count) * entry_bytes;
+  }
+  constexpr std::string_view kEnd = "endstream";
+  const std::size_t after = at + kEnd.size();
+  return text.substr(at, kEnd.size()) == kEnd &&
+         (after >= text.size() || is_raw_space(text[after]) || is_raw_delimiter(text[after]));
+}
+
+// The object after "N G obj", read as the repair reads it: its dictionary parsed, tokens up to
+// "stream", "endobj" or a number, stream data skipped by its /Length or to "endstream". Returns
+// the token after it.
+RawToken repair_object(RawLexer& lexer, std::vector<RawEntry>& dict) {
+  const std::string_view text = lexer.text();
+  dict.clear();
+  RawToken token = lexer.next(true);
+  if (token.kind == RawKind::OpenDict) {
+    if (!lexer.parse_dictionary(&dict))
+      dict.clear();  // the repair takes a broken dictionary as empty
+    token = lexer.next(true);
+  }
+  while (token.kind != RawKind::Stream && token.kind != RawKind::EndObj &&
+         token.kind != RawKind::Error && token.kind != RawKind::End && token.kind != RawKind::Int)
+    token = lexer.next(true);
+  if (token.kind != RawKind::Stream)
+    return token;
+  std::size_t start = token.end;
+  if (start < text.size() && text[start++] == '\r' && start < text.size() && text[start] == '\n')
+    ++start;
+  const std::int64_t length = int_of(dict, "/Length");
+  constexpr std::string_view kEnd = "endstream";
+  if (length > 0 && static_cast<std::uint64_t>(length) <= text.size() - start &&
+      endstream_at(text, start + static_cast<std::size_t>(length))) {
+    lexer.seek(start + static_cast<std::size_t>(length));
+    lexer.next(true);
+  } else {
+    const std::size_t end = text.find(kEnd, start);
+    lexer.seek(end == std::string_view::npos ? text.size() : end + kEnd.size());
+  }
+  token = lexer.next(true);
+  return token.kind == RawKind::EndObj ? lexer.next(true) : token;
+}
+
+// The highest number the library's repair finds: every "N G obj" it reads between objects,
+// where strings are not read as strings, with N from 1 to the most it takes.
+void read_as_repair(std::string_view text, Reach& reach) {
+  RawLexer lexer(text, repair_start(text));
+  std::vector<RawEntry> dict;
+  std::int32_t num = 0;
+  std::int32_t gen = 0;
+  RawToken token = lexer.next(false);
+  while (token.kind != RawKind::End && !reach.past()) {
+    switch (token.kind) {
+      case RawKind::Int:
+        num = token.value < 0 ? 0 : gen;
+        gen = token.value < 0 ? 0 : token.value;
+        break;
+      case RawKind::Obj:
+        token = repair_object(lexer, dict);
+        if (num > 0 && num <= kMaxObjectNumber)
+          reach.highest = std::max(reach.highest, static_cast<std::uint64_t>(num));
+        continue;
+      case RawKind::OpenDict: lexer.parse_dictionary(); break;
+      default:
+        num = 0;
+        gen = 0;
+        break;
+    }
+    token = lexer.next(false);
   }
 }
 
@@ -312,46 +497,13 @@ std::uint64_t allowed_object_number(std::size_t size_bytes) {
 
 std::uint64_t highest_object_number(std::span<const std::byte> bytes) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  constexpr std::string_view kObj = "obj";
-  constexpr std::string_view kStream = "stream";
-  constexpr std::string_view kXref = "xref";
-  constexpr std::string_view kEndStream = "endstream";
-  constexpr std::array<std::string_view, 3> kWords = {kObj, kStream, kXref};
-  std::array<std::size_t, 3> next = {text.find(kObj), text.find(kStream), text.find(kXref)};
-  Reach reach{0, allowed_object_number(bytes.size())};
-  // Where the dictionary of the next stream may start: after the last object header or stream.
-  std::size_t dict_start = std::string_view::npos;
-  for (;;) {
-    const auto first = std::min_element(next.begin(), next.end());
-    const std::size_t at = *first;
-    if (at == std::string_view::npos || reach.highest > reach.allowed)
-      break;
-    const auto which = static_cast<std::size_t>(first - next.begin());
-    std::size_t resume = at + kWords[which].size();
-    std::uint64_t found = 0;
-    if (which == 0 && is_keyword(text, at, kObj.size()) && object_number_at(text, at, found)) {
-      reach.highest = std::max(reach.highest, found);
-      dict_start = resume;
-    } else if (which == 1 && is_keyword(text, at, kStream.size()) &&
-               (at == 0 || text[at - 1] != '/')) {
-      if (dict_start != std::string_view::npos) {
-        const std::string_view dict = text.substr(dict_start, at - dict_start);
-        if (find_name(dict, "/XRef") != std::string_view::npos)
-          read_xref_stream(text, at, dict, reach);
-      }
-      // Stream data is not read for objects, as the library's repair skips it.
-      const std::size_t end = text.find(kEndStream, resume);
-      resume = end == std::string_view::npos ? text.size() : end + kEndStream.size();
-      dict_start = std::string_view::npos;
-    } else if (which == 2 && is_keyword(text, at, kXref.size())) {
-      read_xref_table(text, resume, reach);
-    }
-    for (std::size_t idx = 0; idx < next.size(); ++idx) {
-      if (next[idx] != std::string_view::npos && next[idx] < resume)
-        next[idx] = text.find(kWords[idx], resume);
-    }
-  }
-  return reach.highest;
+  Reach reach;
+  reach.allowed = allowed_object_number(bytes.size());
+  read_chain(text, reach);
+  const std::uint64_t from_chain = reach.highest;
+  reach.highest = 0;
+  read_as_repair(text, reach);
+  return std::max(from_chain, reach.highest);
 }
 
 }  // namespace kivo::formats::pdf::engine

@@ -24,63 +24,125 @@ struct Case {
   std::uint64_t highest;
 };
 
-TEST(ObjectNumbers, HighestNumberTheBytesName) {
-  // Entries of a cross-reference table, 20 bytes each.
-  const std::string free_entry = "0000000000 65535 f \n";
-  const std::string used_entry = "0000000009 00000 n \n";
+// `body` after a header, then "startxref" naming where `section` starts in it.
+std::string pointed(const std::string& body, const std::string& section) {
+  const std::string text = "%PDF-1.7\n" + body;
+  return text + "\nstartxref\n" + std::to_string(text.find(section)) + "\n%%EOF\n";
+}
+
+TEST(ObjectNumbers, RepairFindsObjectsWhereTheLibraryReadsThem) {
   const Case kCases[] = {
       {"no objects", "%PDF-1.7\njunk", 0},
       {"objects", "1 0 obj\n<<>>\nendobj\n12 0 obj 7\nendobj", 12},
       {"endobj is no object", "3 0 obj 1 endobj 99 endobj", 3},
-      {"a trailer's /Size is no claim",
-       "xref\n0 2\n" + free_entry + used_entry + "trailer << /Size 2000000 /Root 1 0 R >>", 1},
-      {"a table's subsection far up, its entries there",
-       "xref\n0 1\n" + free_entry + "1999999 1\n" + used_entry + "trailer <<>>", 1999999},
-      {"a table's subsection whose entries are not there",
-       "xref\n0 2000000\n" + free_entry + used_entry + "trailer <<>>\nstartxref\n9\n", 0},
-      {"19-byte entries", "xref\n5 2\n0000000000 65535 f\n0000000009 00000 n\n", 6},
-      {"a stream's ranges when it holds their entries",
-       "1 0 obj << /Type /XRef /Index [5000000 3] /Size 3 /W [1 1 1] /Length 9 >>\nstream\n"
-       "abcdefghi\nendstream",
-       5000002},
-      {"a stream's /Size beyond its /Index is no claim",
-       "1 0 obj << /Type /XRef /Index [0 3] /Size 2000000 /W [1 1 1] /Length 9 >>\nstream\n"
-       "abcdefghi\nendstream",
-       2},
-      {"a stream without /Index spans its /Size, held or not",
-       "1 0 obj << /Type /XRef /Size 2000000 /W [1 1 1] /Length 9 >>\nstream\n"
-       "abcdefghi\nendstream",
-       1999999},
-      {"a range reached when the data filled the ranges before it",
-       "1 0 obj << /Type /XRef /Index [0 3 5000000 2] /W [1 1 1] /Length 9 >>\nstream\n"
-       "abcdefghi\nendstream",
-       5000001},
-      {"no range past one the data runs out in",
-       "1 0 obj << /Type /XRef /Index [0 4 5000000 2] /W [1 1 1] /Length 9 >>\nstream\n"
-       "abcdefghi\nendstream",
-       3},
-      {"an indirect /Length reads to endstream",
-       "1 0 obj << /Type /XRef /Index [0 3 5000000 1] /W [1 1 1] /Length 2 0 R >>\nstream\n"
-       "abcdefghi\nendstream",
-       5000000},
-      {"data of another filter is taken as full",
-       "1 0 obj << /Type /XRef /Index [0 1 5000000 2] /W [1 1 1] /Filter /LZWDecode /Length 2 >>"
-       "\nstream\nab\nendstream",
-       5000001},
-      {"a stream's /Size of an array is no range",
-       "1 0 obj << /Type /XRef /Size [4000000] /W [1 1 1] /Length 0 >>\nstream\n\nendstream", 1},
-      {"a longer name is not a stream's /Size",
-       "1 0 obj << /Type /XRef /SizeX 4000000 /W [1 1 1] /Length 0 >>\nstream\n\nendstream", 1},
-      {"not a cross-reference stream",
-       "1 0 obj << /XRefStm 5 /Index [5000000 3] /W [1 1 1] /Length 9 >>\nstream\n"
-       "abcdefghi\nendstream",
-       1},
       {"numbers after a regular character", "x5000000 0 obj", 0},
+      {"a string of an object's dictionary",
+       "1 0 obj << /Title (5000000 0 obj) /Kids [(6000000 0 obj)] >> endobj", 1},
+      {"a string of an object", "1 0 obj (5000000 0 obj) endobj", 1},
+      {"a string after a number of an object is read between objects",
+       "1 0 obj [1 (5000000 0 obj)] endobj", 5000000},
+      {"a string between objects is read as its tokens", "(5000000 0 obj)", 5000000},
+      {"a comment line", "%PDF-1.7\n% 3000000 0 obj\n1 0 obj <<>> endobj", 1},
+      {"a comment between the generation and obj", "8388607 0%c\nobj", 8388607},
+      {"a comment between the number and the generation", "8388607%x\n0 obj", 8388607},
       {"stream data is not read", "4 0 obj << /Length 20 >>\nstream\n9000000 0 obj\nendstream", 4},
+      {"stream data past a wrong /Length is not read",
+       "4 0 obj << /Length 3 >>\nstream\n2000000 0 obj\nendstream\nendobj", 4},
       {"object after a stream", "4 0 obj <<>>\nstream\nxx\nendstream\nendobj 8000000 0 obj",
        8000000},
       {"a stream never ended hides the rest", "1 0 obj <<>>\nstream\n8000000 0 obj", 1},
-      {"huge numbers are capped", "99999999999999999999999 0 obj", std::uint64_t{1} << 40},
+      {"the most the library takes", "8388607 0 obj", 8388607},
+      {"past the most the library takes", "8388608 0 obj", 0},
+      {"numbers wrap as the library's do", "4303355903 0 obj", 8388607},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(highest_object_number(bytes_of(c.text)), c.highest) << c.name;
+}
+
+TEST(ObjectNumbers, ChainFromStartxrefMakesRoomForItsSections) {
+  // Entries of a cross-reference table, 20 bytes each.
+  const std::string free_entry = "0000000000 65535 f \n";
+  const std::string used_entry = "0000000009 00000 n \n";
+  const std::string trailer = "trailer << /Size 2 >>";
+  const Case kCases[] = {
+      {"a trailer's /Size is no claim",
+       pointed("xref\n0 2\n" + free_entry + used_entry + "trailer << /Size 2000000 >>", "xref"), 1},
+      {"a table's subsection far up, its entries there",
+       pointed("xref\n0 1\n" + free_entry + "1999999 1\n" + used_entry + trailer, "xref"), 1999999},
+      {"a table nothing points to",
+       "xref\n0 1\n" + free_entry + "1999999 1\n" + used_entry + trailer, 0},
+      {"a table's subsection whose entries are not there",
+       pointed("xref\n0 2000000\n" + free_entry + used_entry + trailer, "xref"), 0},
+      {"a table without its trailer",
+       pointed("xref\n0 1\n" + free_entry + "1999999 1\n" + used_entry, "xref"), 0},
+      {"a subsection past the most the library takes",
+       pointed("xref\n1000000000000000000000000000000000000000 1\n" + used_entry + trailer, "xref"),
+       0},
+      {"19-byte entries",
+       pointed("xref\n5 2\n0000000000 65535 f\n0000000009 00000 n\n" + trailer, "xref"), 6},
+      {"a table its /Prev names",
+       pointed("xref\n3000000 1\n" + used_entry + trailer + "\nxref\n0 1\n" + free_entry +
+                   "trailer << /Size 1 /Prev 9 >>",
+               "xref\n0 1"),
+       3000000},
+      {"a /Prev loop ends",
+       pointed("xref\n0 1\n" + free_entry + "trailer << /Size 1 /Prev 9 >>", "xref"), 0},
+      {"a stream's ranges when it holds their entries",
+       pointed("1 0 obj << /Type /XRef /Index [5000000 3] /Size 3 /W [1 1 1] /Length 9 >>\nstream\n"
+               "abcdefghi\nendstream",
+               "1 0 obj"),
+       5000002},
+      {"a stream's /Size beyond its /Index is no claim",
+       pointed("1 0 obj << /Type /XRef /Index [0 3] /Size 2000000 /W [1 1 1] /Length 9 >>\nstream\n"
+               "abcdefghi\nendstream",
+               "1 0 obj"),
+       2},
+      {"a stream without /Index spans its /Size, held or not",
+       pointed("1 0 obj << /Type /XRef /Size 2000000 /W [1 1 1] /Length 9 >>\nstream\n"
+               "abcdefghi\nendstream",
+               "1 0 obj"),
+       1999999},
+      {"a stream nothing points to",
+       "1 0 obj << /Type /XRef /Size 2000000 /W [1 1 1] /Length 9 >>\nstream\n"
+       "abcdefghi\nendstream",
+       1},
+      {"a range reached when the data filled the ranges before it",
+       pointed("1 0 obj << /Type /XRef /Index [0 3 5000000 2] /Size 3 /W [1 1 1] /Length 9 >>\n"
+               "stream\nabcdefghi\nendstream",
+               "1 0 obj"),
+       5000001},
+      {"no range past one the data runs out in",
+       pointed("1 0 obj << /Type /XRef /Index [0 4 5000000 2] /Size 3 /W [1 1 1] /Length 9 >>\n"
+               "stream\nabcdefghi\nendstream",
+               "1 0 obj"),
+       3},
+      {"an indirect /Length reads to endstream",
+       pointed("1 0 obj << /Type /XRef /Index [0 3 5000000 1] /Size 3 /W [1 1 1] /Length 2 0 R >>\n"
+               "stream\nabcdefghi\nendstream",
+               "1 0 obj"),
+       5000000},
+      {"data of another filter is taken as full",
+       pointed(
+           "1 0 obj << /Type /XRef /Index [0 1 5000000 2] /Size 3 /W [1 1 1] /Filter /LZWDecode "
+           "/Length 2 >>\nstream\nab\nendstream",
+           "1 0 obj"),
+       5000001},
+      {"a stream's /Size of an array is no range",
+       pointed(
+           "1 0 obj << /Type /XRef /Size [4000000] /W [1 1 1] /Length 0 >>\nstream\n\nendstream",
+           "1 0 obj"),
+       1},
+      {"a stream without /Size is given up",
+       pointed("1 0 obj << /Type /XRef /SizeX 4000000 /Index [5000000 3] /W [1 1 1] /Length 0 >>\n"
+               "stream\n\nendstream",
+               "1 0 obj"),
+       1},
+      {"a stream its table's /XRefStm names",
+       pointed("1 0 obj << /Type /XRef /Index [5000000 3] /Size 3 /W [1 1 1] /Length 9 >>\nstream\n"
+               "abcdefghi\nendstream\nendobj\nxref\n0 1\n" +
+                   free_entry + "trailer << /Size 1 /XRefStm 9 >>",
+               "xref"),
+       5000002},
   };
   for (const Case& c : kCases)
     EXPECT_EQ(highest_object_number(bytes_of(c.text)), c.highest) << c.name;
@@ -95,10 +157,12 @@ std::string compressed_xref_stream(std::size_t held, std::size_t first_range) {
   EXPECT_EQ(compress(packed.data(), &packed_size, reinterpret_cast<const Bytef*>(entries.data()),
                      entries.size()),
             Z_OK);
-  return "1 0 obj << /Type /XRef /Index [0 " + std::to_string(first_range) +
-         " 5000000 2] /W [1 1 1] /Filter /FlateDecode /Length " + std::to_string(packed_size) +
-         " >>\nstream\n" + std::string(reinterpret_cast<const char*>(packed.data()), packed_size) +
-         "\nendstream";
+  return pointed("1 0 obj << /Type /XRef /Index [0 " + std::to_string(first_range) +
+                     " 5000000 2] /Size 3 /W [1 1 1] /Filter /FlateDecode /Length " +
+                     std::to_string(packed_size) + " >>\nstream\n" +
+                     std::string(reinterpret_cast<const char*>(packed.data()), packed_size) +
+                     "\nendstream",
+                 "1 0 obj");
 }
 
 TEST(ObjectNumbers, CompressedStreamHoldsWhatItInflatesTo) {

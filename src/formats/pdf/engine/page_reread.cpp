@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,8 +40,12 @@ fz_buffer* read_contents_shim(fz_context* ctx, pdf_document* doc, int page_num) 
   return data;
 }
 
-// The page's content streams joined as the library joins them; empty when they cannot be read.
-std::vector<std::byte> joined_contents(Session& session, Ref page) noexcept {
+// The page's content streams joined as the library joins them, edited in place by `edit` (which
+// returns the length to keep) before they are copied out; empty when they cannot be read. Only
+// what is kept is copied: a page of megabytes of blank content is held once.
+using ContentEdit = std::function<std::size_t(std::span<std::byte>)>;
+std::vector<std::byte> joined_contents(Session& session, Ref page,
+                                       const ContentEdit& edit) noexcept {
   fz_buffer* data = read_contents_shim(session.ctx, session.doc, static_cast<int>(page.num));
   if (data == nullptr)
     return {};
@@ -48,8 +53,9 @@ std::vector<std::byte> joined_contents(Session& session, Ref page) noexcept {
   try {
     unsigned char* bytes = nullptr;
     const std::size_t size = fz_buffer_storage(session.ctx, data, &bytes);
-    content.assign(reinterpret_cast<const std::byte*>(bytes),
-                   reinterpret_cast<const std::byte*>(bytes) + size);
+    const std::span<std::byte> joined(reinterpret_cast<std::byte*>(bytes), size);
+    const std::size_t kept = std::min(edit(joined), size);
+    content.assign(joined.begin(), joined.begin() + static_cast<std::ptrdiff_t>(kept));
   } catch (...) {
     content.clear();
   }
@@ -72,6 +78,8 @@ bool recapture_from(const Recapture& how, std::span<const std::byte> content, bo
     state.options = how.options;
     state.out = &again;
     state.document_code_widths = &how.session.code_widths;
+    state.program_unicode = &how.session.program_unicode;
+    state.declared_cids_listed = &how.session.declared_cids_listed;
     state.visible = how.visible;
     state.redrawn = how.redrawn;
     state.repair_forms = repair_forms;
@@ -107,7 +115,8 @@ bool recapture_from(const Recapture& how, std::span<const std::byte> content, bo
 // content_repair.hpp), when it has any; returns whether that capture is kept.
 bool recapture_without_stray_arrays(const Recapture& how, PageContent& out) noexcept {
   try {
-    std::vector<std::byte> content = joined_contents(how.session, how.page);
+    std::vector<std::byte> content = joined_contents(
+        how.session, how.page, [](std::span<std::byte> joined) { return joined.size(); });
     const std::vector<std::size_t> stray = stray_array_openers(content);
     if (stray.empty())
       return false;
@@ -152,9 +161,13 @@ std::optional<std::string> unreadable_elements_warning(std::size_t images, std::
 // capture is kept.
 bool recapture_without_unreadable_elements(const Recapture& how, PageContent& out) noexcept {
   try {
-    std::vector<std::byte> content = joined_contents(how.session, how.page);
-    const std::vector<UnreadableElement> elements = unreadable_elements(content);
-    take_out(content, elements);
+    std::vector<UnreadableElement> elements;
+    const std::vector<std::byte> content =
+        joined_contents(how.session, how.page, [&elements](std::span<std::byte> joined) {
+          elements = unreadable_elements(joined);
+          take_out(joined, elements);
+          return squeeze_white_space(joined);
+        });
     const auto images = static_cast<std::size_t>(
         std::count_if(elements.begin(), elements.end(), [](const UnreadableElement& element) {
           return element.kind == UnreadableElement::Kind::InlineImage;

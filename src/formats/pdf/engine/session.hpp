@@ -35,6 +35,13 @@ struct CodeWidth {
   friend bool operator<(const CodeWidth& a, const CodeWidth& b) { return a.key < b.key; }
 };
 
+// One range of CIDs of a composite font and the width /W gives them (text space units).
+struct CidRangeWidth {
+  int first = 0;
+  int last = 0;
+  float width = 0.0F;
+};
+
 // What one code of a simple font draws and how far it advances.
 struct CodeAdvance {
   int gid = -1;            // the glyph the code draws
@@ -51,12 +58,46 @@ struct FontCodeWidths {
   std::vector<CodeAdvance> by_code;  // one entry per one-byte code: for the codes shown
   bool empty() const { return by_code.empty(); }
 
-  // A composite font's /W entries (sorted by key; a glyph drawn for CIDs of different widths keeps
-  // the widest) and its /DW, text space units; `declared` is false for other fonts.
+  // A composite font's /W entries for the CIDs it draws through a CID-to-glyph table (sorted by key;
+  // a glyph drawn for CIDs of different widths keeps the widest), its /W ranges for the CIDs drawn
+  // as the glyph of the same number (those from declared_from_cid on; sorted, apart, the widest
+  // where the file's ranges overlap) and its /DW, text space units; `declared` is false for other
+  // fonts.
   std::vector<CodeWidth> declared_by_glyph;
+  std::vector<CidRangeWidth> declared_ranges;
+  int declared_from_cid = 0;
   float declared_default = 1.0F;
   bool declared = false;
 };
+
+// What an embedded font program's own Unicode cmap gives its glyphs: the lowest character of each
+// glyph it maps, sorted by glyph. Read once per program for every font that shares it.
+struct ProgramUnicode {
+  struct Entry {
+    unsigned gid = 0;
+    char32_t ch = 0;
+  };
+  std::vector<Entry> by_glyph;
+  bool cut = false;  // the cmap maps more characters than are looked at; the first ones are read
+};
+
+// The Unicode cmaps of the embedded font programs read so far, by the object number of the
+// program's stream, and their entries all told: past kMaxEntries, a program's cmap is read for
+// the font showing it and not kept.
+struct ProgramCmaps {
+  static constexpr std::size_t kMaxEntries = std::size_t{1} << 22;
+  std::unordered_map<int, ProgramUnicode> by_program;
+  std::size_t entries = 0;
+};
+
+// The advance a composite font's declared widths give a glyph shown with a first Unicode value:
+// that of its glyph and Unicode value, else of its glyph, else the default width
+// (code_widths.cpp). Only the font's own program tells its CIDs apart by glyph: in a program
+// substituted for a font not embedded (`glyphs_tell_cids` false), many CIDs of other widths share
+// a glyph, and the .notdef glyph 0 in any program stands for every CID without one, so there the
+// glyph alone says nothing and the default width holds.
+float declared_width(const FontCodeWidths& widths, int gid, int ucs,
+                     bool glyphs_tell_cids = true) noexcept;
 
 // What the library reports through its warning and error callbacks (a damaged stream, a syntax
 // error in content, a rebuilt cross-reference table) while a MessageScope is open on the session:
@@ -88,6 +129,9 @@ struct RedrawnField {
   // automatic size instead.
   bool size_replaced = false;
   float size_written = 0.0F;
+  // Characters of its value no font of a field draws: codes its encoding leaves undefined (read
+  // as U+FFFD) and characters past U+FFFF.
+  std::size_t undrawn_chars = 0;
 };
 
 // A Form XObject of the session's document copied without the elements of its content that the
@@ -108,6 +152,11 @@ struct Session {
   // to empty texts (the library gives those U+FFFD), by font object number; empty for a font that
   // needs none. Filled by page captures, kept for the document.
   std::unordered_map<int, FontCodeWidths> code_widths;
+  // Declared widths of composite fonts listed one CID at a time (those drawn through a CID-to-glyph
+  // table) in code_widths, all fonts told.
+  std::size_t declared_cids_listed = 0;
+  // The Unicode cmaps of the embedded font programs read so far.
+  ProgramCmaps program_unicode;
   // The form fields drawn afresh so far, by the object number of their widget.
   std::unordered_map<int, RedrawnField> redrawn_fields;
   // The forms looked at for elements the library cannot read, by object number.

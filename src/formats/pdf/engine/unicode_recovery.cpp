@@ -8,11 +8,15 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <new>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/pdf/engine/capture_state.hpp"
+#include "formats/pdf/engine/sfnt_cmap.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
 namespace {
@@ -63,6 +67,7 @@ struct FontFacts {
   bool type3 = false;
   // A composite TrueType font that is not embedded, shown by glyph index without any map.
   bool glyph_indices_of_absent_font = false;
+  bool has_to_unicode = false;  // a /ToUnicode stream, whether the library could read it or not
   std::array<const char*, kSimpleCodes> differences{};  // names of a simple font's /Differences
   const char* const* standard = nullptr;  // a non-symbolic simple font's standard encoding
 };
@@ -77,17 +82,52 @@ bool is_marked(const pdf_cmap* cmap) {
   return cmap != nullptr && std::strcmp(cmap->cmap_name, kRecoveredUnicodeName) == 0;
 }
 
+// The font's own map to Unicode: the one recover_unicode's map wraps, once it made one.
+const pdf_cmap* own_map(const pdf_font_desc* font) {
+  return is_marked(font->to_unicode) ? font->to_unicode->usecmap : font->to_unicode;
+}
+
+// Whether a map to Unicode gives nothing at all: none, or one the library could not read (a damaged
+// stream leaves it empty).
+bool maps_nothing(const pdf_cmap* cmap) {
+  return cmap == nullptr ||
+         (cmap->rlen == 0 && cmap->xlen == 0 && cmap->mlen == 0 && cmap->usecmap == nullptr);
+}
+
+// Whether the font's /ToUnicode stream reads to its end (an empty map then is one the file gave as
+// empty, not one that could not be read).
+bool holds_whole_map(fz_context* ctx, pdf_obj* font_dict) noexcept {
+  pdf_obj* stream = nullptr;
+  fz_var(stream);
+  fz_try(ctx) {
+    stream = pdf_dict_get(ctx, font_dict, PDF_NAME(ToUnicode));
+  }
+  fz_catch(ctx) {
+    return false;
+  }
+  fz_buffer* buffer = load_stream_bytes(ctx, stream);
+  if (buffer == nullptr)
+    return false;
+  unsigned char* data = nullptr;
+  const std::size_t size = fz_buffer_storage(ctx, buffer, &data);
+  const bool whole = std::string_view(reinterpret_cast<const char*>(data), size).find("endcmap") !=
+                     std::string_view::npos;
+  fz_drop_buffer(ctx, buffer);
+  return whole;
+}
+
 // May throw (MuPDF).
 void read_facts(fz_context* ctx, const pdf_font_desc* font, pdf_obj* font_dict, FontFacts& facts) {
   pdf_obj* subtype = pdf_dict_get(ctx, font_dict, PDF_NAME(Subtype));
   facts.composite = pdf_name_eq(ctx, subtype, PDF_NAME(Type0)) != 0;
+  facts.has_to_unicode = pdf_is_stream(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(ToUnicode))) != 0;
   facts.type3 = pdf_name_eq(ctx, subtype, PDF_NAME(Type3)) != 0;
   if (facts.composite) {
     pdf_obj* descendant =
         pdf_array_get(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(DescendantFonts)), 0);
     pdf_obj* to_gid = pdf_dict_get(ctx, descendant, PDF_NAME(CIDToGIDMap));
     facts.glyph_indices_of_absent_font =
-        font->is_embedded == 0 && font->to_unicode == nullptr && font->cid_to_ucs == nullptr &&
+        font->is_embedded == 0 && own_map(font) == nullptr && font->cid_to_ucs == nullptr &&
         pdf_name_eq(ctx, pdf_dict_get(ctx, descendant, PDF_NAME(Subtype)),
                     PDF_NAME(CIDFontType2)) != 0 &&
         (to_gid == nullptr || pdf_name_eq(ctx, to_gid, PDF_NAME(Identity)) != 0) &&
@@ -138,10 +178,129 @@ GlyphNameChars one_char(int ch) {
   return out;
 }
 
+// Characters of a program's Unicode cmap looked at at most: every character of the Basic
+// Multilingual Plane and the next three planes, far more than any font maps one by one. A cmap
+// mapping more (one range of the whole code space onto one glyph) is read that far.
+constexpr std::size_t kMaxCmapChars = std::size_t{1} << 18;
+
+bool is_readable_char(char32_t ch) {
+  return is_readable(ch);
+}
+
+// The glyphs the Unicode cmap of an OpenType program maps whose engine face lacks it (the library
+// hands the engine only the CFF outlines of such a program), read from the program's bytes.
+std::vector<ProgramUnicode::Entry> cmap_of_bytes(fz_context* ctx, pdf_obj* stream,
+                                                 std::size_t glyphs) {
+  fz_buffer* buffer = stream != nullptr ? load_stream_bytes(ctx, stream) : nullptr;
+  if (buffer == nullptr)
+    return {};
+  unsigned char* data = nullptr;
+  const std::size_t size = fz_buffer_storage(ctx, buffer, &data);
+  std::vector<SfntGlyphChar> read;
+  try {
+    read = sfnt_unicode_glyphs(std::span<const unsigned char>(data, size), glyphs, kMaxCmapChars,
+                               is_readable_char);
+  } catch (...) {
+    fz_drop_buffer(ctx, buffer);
+    throw;
+  }
+  fz_drop_buffer(ctx, buffer);
+  std::vector<ProgramUnicode::Entry> out;
+  out.reserve(read.size());
+  for (const SfntGlyphChar& entry : read)
+    out.push_back({entry.gid, entry.ch});
+  return out;
+}
+
+// The glyphs an embedded program's Unicode cmap maps, each to the lowest of its characters; the
+// program's stream is read when the engine's face has no Unicode cmap. Only plain locals live
+// across the lock; may throw (allocation) outside it.
+ProgramUnicode read_unicode_cmap(fz_context* ctx, FT_Face face, pdf_obj* stream) {
+  ProgramUnicode out;
+  const auto glyphs = static_cast<std::size_t>(std::max<FT_Long>(face->num_glyphs, 0));
+  std::vector<bool> seen(glyphs, false);
+  std::vector<ProgramUnicode::Entry> found;
+  found.reserve(std::min<std::size_t>(glyphs, 4096));
+  fz_lock(ctx, FZ_LOCK_FREETYPE);
+  FT_CharMap active = face->charmap;
+  FT_CharMap unicode = nullptr;
+  for (int idx = 0; idx < face->num_charmaps && unicode == nullptr; ++idx) {
+    if (face->charmaps[idx]->encoding == FT_ENCODING_UNICODE)
+      unicode = face->charmaps[idx];
+  }
+  bool failed = false;
+  if (unicode != nullptr && FT_Set_Charmap(face, unicode) == 0) {
+    FT_UInt gid = 0;
+    std::size_t looked = 0;
+    for (FT_ULong ch = FT_Get_First_Char(face, &gid); gid != 0 && !failed;
+         ch = FT_Get_Next_Char(face, ch, &gid)) {
+      if (++looked > kMaxCmapChars) {
+        out.cut = true;
+        break;
+      }
+      if (gid < glyphs && !seen[gid] && is_readable(ch)) {
+        seen[gid] = true;
+        try {
+          found.push_back({gid, static_cast<char32_t>(ch)});
+        } catch (...) {
+          failed = true;
+        }
+      }
+    }
+    face->charmap = active;  // the library looks glyphs up through the cmap it chose
+  }
+  fz_unlock(ctx, FZ_LOCK_FREETYPE);
+  if (failed)
+    throw std::bad_alloc();
+  // A CID-keyed program's glyphs are its CIDs to the engine, not the glyphs the bytes' cmap names.
+  if (unicode == nullptr && !FT_IS_CID_KEYED(face))
+    found = cmap_of_bytes(ctx, stream, glyphs);
+  std::sort(
+      found.begin(), found.end(),
+      [](const ProgramUnicode::Entry& a, const ProgramUnicode::Entry& b) { return a.gid < b.gid; });
+  found.shrink_to_fit();
+  out.by_glyph = std::move(found);
+  return out;
+}
+
+// The embedded program's stream (nullptr when there is none). May throw (MuPDF).
+pdf_obj* program_stream(fz_context* ctx, pdf_obj* font_dict) {
+  pdf_obj* descriptor = pdf_dict_get(ctx, font_dict, PDF_NAME(FontDescriptor));
+  if (descriptor == nullptr) {
+    pdf_obj* descendant =
+        pdf_array_get(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(DescendantFonts)), 0);
+    descriptor = pdf_dict_get(ctx, descendant, PDF_NAME(FontDescriptor));
+  }
+  for (pdf_obj* key : {PDF_NAME(FontFile2), PDF_NAME(FontFile3), PDF_NAME(FontFile)}) {
+    if (pdf_obj* file = pdf_dict_get(ctx, descriptor, key); file != nullptr)
+      return file;
+  }
+  return nullptr;
+}
+
+pdf_obj* program_stream_safely(fz_context* ctx, pdf_obj* font_dict) noexcept {
+  pdf_obj* stream = nullptr;
+  fz_var(stream);
+  fz_try(ctx) {
+    stream = program_stream(ctx, font_dict);
+  }
+  fz_catch(ctx) {
+    stream = nullptr;
+  }
+  return stream;
+}
+
 // The embedded font program, looked at under the library's FreeType lock.
 class Program {
  public:
-  Program(fz_context* ctx, FT_Face face) : ctx_(ctx), face_(face) {}
+  // `stream`: the program's stream; `programs`: the cmaps read so far, where this one is kept
+  // (nullptr: kept here).
+  Program(fz_context* ctx, FT_Face face, pdf_obj* stream, ProgramCmaps* programs)
+      : ctx_(ctx),
+        face_(face),
+        stream_(stream),
+        number_(pdf_is_indirect(ctx, stream) ? pdf_to_num(ctx, stream) : 0),
+        programs_(number_ > 0 ? programs : nullptr) {}
 
   bool present() const { return face_ != nullptr; }
 
@@ -150,12 +309,17 @@ class Program {
   char32_t unicode_of(unsigned gid) {
     if (face_ == nullptr || gid == 0)
       return 0;
-    if (!by_glyph_read_) {
-      by_glyph_read_ = true;
-      read_unicode_cmap();
-    }
-    return gid < by_glyph_.size() ? by_glyph_[gid] : 0;
+    const std::vector<ProgramUnicode::Entry>& by_glyph = cmap().by_glyph;
+    const auto found = std::lower_bound(
+        by_glyph.begin(), by_glyph.end(), gid,
+        [](const ProgramUnicode::Entry& entry, unsigned wanted) { return entry.gid < wanted; });
+    return found != by_glyph.end() && found->gid == gid ? found->ch : 0;
   }
+
+  // The glyphs the program's Unicode cmap maps, in order. May throw (allocation).
+  const std::vector<ProgramUnicode::Entry>& mapped_glyphs() { return cmap().by_glyph; }
+
+  bool has_glyph_names() const { return face_ != nullptr && FT_HAS_GLYPH_NAMES(face_); }
 
   // The characters of the program's own name of the glyph.
   GlyphNameChars name_chars(unsigned gid) {
@@ -186,31 +350,34 @@ class Program {
   }
 
  private:
-  void read_unicode_cmap() {
-    by_glyph_.assign(glyph_count(), 0);
-    fz_lock(ctx_, FZ_LOCK_FREETYPE);
-    FT_CharMap active = face_->charmap;
-    FT_CharMap unicode = nullptr;
-    for (int idx = 0; idx < face_->num_charmaps && unicode == nullptr; ++idx) {
-      if (face_->charmaps[idx]->encoding == FT_ENCODING_UNICODE)
-        unicode = face_->charmaps[idx];
-    }
-    if (unicode != nullptr && FT_Set_Charmap(face_, unicode) == 0) {
-      FT_UInt gid = 0;
-      for (FT_ULong ch = FT_Get_First_Char(face_, &gid); gid != 0;
-           ch = FT_Get_Next_Char(face_, ch, &gid)) {
-        if (gid < by_glyph_.size() && by_glyph_[gid] == 0 && is_readable(ch))
-          by_glyph_[gid] = static_cast<char32_t>(ch);
+  // Read once per program: the first font showing it reads it for all.
+  const ProgramUnicode& cmap() {
+    if (held_ != nullptr)
+      return *held_;
+    if (programs_ != nullptr) {
+      if (const auto found = programs_->by_program.find(number_);
+          found != programs_->by_program.end()) {
+        held_ = &found->second;
+        return *held_;
       }
-      face_->charmap = active;  // the library looks glyphs up through the cmap it chose
     }
-    fz_unlock(ctx_, FZ_LOCK_FREETYPE);
+    own_ = read_unicode_cmap(ctx_, face_, stream_);
+    held_ = &own_;
+    if (programs_ != nullptr &&
+        programs_->entries + own_.by_glyph.size() <= ProgramCmaps::kMaxEntries) {
+      programs_->entries += own_.by_glyph.size();
+      held_ = &programs_->by_program.emplace(number_, std::move(own_)).first->second;
+    }
+    return *held_;
   }
 
   fz_context* ctx_;
   FT_Face face_;
-  bool by_glyph_read_ = false;
-  std::vector<char32_t> by_glyph_;
+  pdf_obj* stream_;
+  int number_;
+  ProgramCmaps* programs_;
+  ProgramUnicode own_;
+  const ProgramUnicode* held_ = nullptr;
 };
 
 // What the file holds for one code the library reads as U+FFFD, in order of trust; count 0 when
@@ -236,24 +403,36 @@ GlyphNameChars read_code(fz_context* ctx, pdf_font_desc* font, const FontFacts& 
     if (GlyphNameChars named = glyph_name_chars(facts.standard[key]); named.count > 0)
       return named;
   }
-  if (!facts.composite && key == kSpace && gid >= 0 && program.is_blank(static_cast<unsigned>(gid)))
+  // A glyph that draws nothing where the page advances is a space: at code 32 whatever the glyph,
+  // else one of the program's own glyphs (not the .notdef glyph of codes it lacks) with a width.
+  const bool spacing =
+      key == kSpace || (gid > 0 && pdf_lookup_hmtx(ctx, font, static_cast<int>(key)).w > 0);
+  if (!facts.composite && spacing && gid >= 0 && program.is_blank(static_cast<unsigned>(gid)))
     return one_char(kSpace);
   return {};
 }
 
 // The codes to look at: a simple font's 256; a composite font's CIDs up to its glyph count or its
-// CID-to-glyph map, when embedded and without any map to Unicode (a font with one leaves out
-// mostly CIDs it never shows, and walking tens of thousands of them for every such font would cost
-// more than the page), and the standard Macintosh order's when shown by glyph index.
+// CID-to-glyph map, when embedded and without any map to Unicode or with one that maps nothing (a
+// font with a map leaves out mostly CIDs it never shows, and walking tens of thousands of them for
+// every such font would cost more than the page), and the standard Macintosh order's when shown by
+// glyph index.
 unsigned key_count(const pdf_font_desc* font, const FontFacts& facts, const Program& program) {
   if (!facts.composite)
     return kSimpleCodes;
   if (facts.glyph_indices_of_absent_font)
     return static_cast<unsigned>(std::size(kMacGlyphOrder));
-  if (font->is_embedded == 0 || font->to_unicode != nullptr || font->cid_to_ucs != nullptr)
+  if (font->is_embedded == 0 || !maps_nothing(font->to_unicode) || font->cid_to_ucs != nullptr)
     return 0;
   const std::size_t mapped = std::max<std::size_t>(font->cid_to_gid_len, program.glyph_count());
   return static_cast<unsigned>(std::min<std::size_t>(mapped, kMaxCids));
+}
+
+// Whether an embedded composite font shows each glyph by its own number (no CID-to-glyph map) and
+// its program names no glyph: then only its cmap tells anything, and its CIDs need not be walked.
+bool shows_glyph_numbers(const pdf_font_desc* font, const FontFacts& facts, Program& program) {
+  return facts.composite && !facts.glyph_indices_of_absent_font && program.present() &&
+         font->cid_to_gid == nullptr && font->to_ttf_cmap == nullptr && !program.has_glyph_names();
 }
 
 // Wraps the font's map in one holding the recovered codes, marked as looked at. Nothing changes
@@ -298,23 +477,49 @@ void wrap_map(fz_context* ctx, pdf_font_desc* font, bool composite, const Recove
 
 }  // namespace
 
-void recover_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) noexcept {
-  if (font == nullptr || font->font == nullptr || is_marked(font->to_unicode))
+void recover_unicode(fz_context* ctx, CaptureState& state, pdf_font_desc* font,
+                     pdf_obj* font_dict) noexcept {
+  if (font == nullptr || font->font == nullptr)
+    return;
+  const bool marked = is_marked(font->to_unicode);
+  if (marked && state.font_readings.contains(font->font))
     return;
   FontFacts facts;
   if (!read_facts_safely(ctx, font, font_dict, facts))
     return;
+  try {
+    state.font_readings.emplace(
+        font->font, CaptureState::FontReading{facts.glyph_indices_of_absent_font,
+                                              facts.has_to_unicode && maps_nothing(own_map(font)) &&
+                                                  !holds_whole_map(ctx, font_dict)});
+  } catch (...) {
+    state.failed = true;
+    return;
+  }
+  if (marked)
+    return;
   std::vector<Recovered> recovered;
   try {
-    Program program(ctx, font->is_embedded != 0
-                             ? static_cast<FT_Face>(fz_font_ft_face(ctx, font->font))
-                             : nullptr);
+    const bool embedded = font->is_embedded != 0;
+    Program program(
+        ctx, embedded ? static_cast<FT_Face>(fz_font_ft_face(ctx, font->font)) : nullptr,
+        embedded ? program_stream_safely(ctx, font_dict) : nullptr, state.program_unicode);
     const unsigned keys = key_count(font, facts, program);
-    for (unsigned key = 0; key < keys; ++key) {
+    const auto look_at = [&](unsigned key) {
       if (first_unicode(font, static_cast<int>(key)) != 0xFFFD)
-        continue;
+        return;
       if (GlyphNameChars chars = read_code(ctx, font, facts, program, key); chars.count > 0)
         recovered.push_back(Recovered{key, chars});
+    };
+    if (keys > 0 && shows_glyph_numbers(font, facts, program)) {
+      // Only the glyphs the program's cmap maps can read as anything.
+      for (const ProgramUnicode::Entry& entry : program.mapped_glyphs()) {
+        if (entry.gid < keys)
+          look_at(entry.gid);
+      }
+    } else {
+      for (unsigned key = 0; key < keys; ++key)
+        look_at(key);
     }
   } catch (...) {
     return;  // out of memory: the font keeps its own map
@@ -322,18 +527,61 @@ void recover_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) n
   wrap_map(ctx, font, facts.composite, recovered.data(), recovered.size());
 }
 
+std::array<bool, kSimpleFontCodes> codes_drawing_nothing(fz_context* ctx, pdf_font_desc* font,
+                                                         pdf_obj* font_dict) noexcept {
+  std::array<bool, kSimpleFontCodes> out{};
+  if (font == nullptr || font->font == nullptr || font->is_embedded != 0)
+    return out;
+  FontFacts facts;
+  if (!read_facts_safely(ctx, font, font_dict, facts) || facts.composite || facts.type3 ||
+      facts.standard == nullptr)
+    return out;
+  for (unsigned code = 0; code < kSimpleCodes; ++code) {
+    out[code] = facts.differences[code] == nullptr && facts.standard[code] == nullptr &&
+                first_unicode(font, static_cast<int>(code)) == 0xFFFD &&
+                pdf_font_cid_to_gid(ctx, font, static_cast<int>(code)) == 0;
+  }
+  return out;
+}
+
 void tell_unread_chars(CaptureState& state, PageContent& out) noexcept {
   try {
-    std::map<std::uint32_t, std::size_t> unread;  // by font index, in font order
+    // By font index, in font order: characters read as U+FFFD, and all the characters shown.
+    std::map<std::uint32_t, std::size_t> unread;
+    std::map<std::uint32_t, std::size_t> shown;
     for (const TextChar& ch : out.chars) {
+      ++shown[ch.font];
       if (ch.unicode == 0xFFFD)
         ++unread[ch.font];
     }
-    for (const auto& [font, count] : unread) {
+    std::map<std::uint32_t, CaptureState::FontReading> readings;
+    for (const auto& [font, reading] : state.font_readings) {
+      if (const auto found = state.font_index.find(font); found != state.font_index.end())
+        readings[found->second] = reading;
+    }
+    const auto name_of = [&](std::uint32_t font) {
       const std::string name = font < out.fonts.size() ? out.fonts[font].name : std::string();
-      out.warnings.push_back("Page content shows " + std::to_string(count) +
-                             " character(s) in font " + (name.empty() ? "(unnamed)" : name) +
-                             " whose glyphs the file gives no Unicode for; each reads as U+FFFD");
+      return name.empty() ? std::string("(unnamed)") : name;
+    };
+    for (const auto& [font, count] : unread) {
+      const auto reading = readings.find(font);
+      const bool unreadable = reading != readings.end() && reading->second.map_unreadable;
+      out.warnings.push_back(
+          "Page content shows " + std::to_string(count) + " character(s) in font " + name_of(font) +
+          (unreadable ? " whose /ToUnicode map cannot be read and whose glyphs the font does not "
+                        "name otherwise; each reads as U+FFFD"
+                      : " whose glyphs the file gives no Unicode for; each reads as U+FFFD"));
+    }
+    for (const auto& [font, reading] : readings) {
+      const auto count = shown.find(font);
+      const std::size_t guessed =
+          count == shown.end() ? 0 : count->second - (unread.contains(font) ? unread[font] : 0);
+      if (!reading.guessed_order || guessed == 0)
+        continue;
+      out.warnings.push_back("Page content shows " + std::to_string(guessed) +
+                             " character(s) in font " + name_of(font) +
+                             " whose characters are guessed from glyph order (the font is not "
+                             "embedded and the file gives no Unicode for its glyphs)");
     }
   } catch (...) {
     state.failed = true;

@@ -36,9 +36,9 @@ constexpr std::size_t kMaxDenominatorDigits = 18;
 constexpr std::size_t kNone = NumberBodyPlan::kNone;
 // A fraction body writes the integer part in 64 bits; larger magnitudes (and infinities) it cannot.
 constexpr double kFractionLimit = 9223372036854775808.0;  // 2^63
-// Whole numbers below 2^52 convert exactly and keep their decimal digits through a division by
-// a power of ten (see split_scaled); at most 22 decimals, whose powers of ten are exact.
-constexpr double kExactScaledLimit = 4503599627370496.0;
+// Values scaled to their shown decimals below 10^15 show no digit past the fifteenth; with at most
+// 22 decimals the powers of ten are exact (see rounds_as_shown).
+constexpr double kFastScaledLimit = 1e15;
 constexpr std::size_t kMaxFastDecimals = 22;
 
 bool is_digit_token(const Token& token) {
@@ -348,21 +348,11 @@ Desc describe(const Tokens& tokens) {
   return desc;
 }
 
-// Rounds value to `decimals` places, halves away from zero, as value * 10^d rounded / 10^d. Where
-// value * 10^d is not finite the double already has fewer digits than asked for and stays as is.
-double round_to_decimals(double value, std::size_t decimals) {
-  const auto places = static_cast<std::int64_t>(decimals);
-  const double scaled = numeric_text::scale_pow10(value, places);
-  if (!std::isfinite(scaled))
-    return value;
-  return numeric_text::scale_pow10(std::round(scaled), -places);
-}
-
 struct Digits {
   std::string integer;
   std::string fraction;
-  std::string exponent;       // zero-padded exponent digits
-  std::string exponent_sign;  // "", "+" or "-"
+  std::string exponent;            // zero-padded exponent digits
+  std::string_view exponent_sign;  // "", "+" or "-"
 };
 
 void split_fixed(Digits& digits, double value, std::size_t decimals) {
@@ -374,16 +364,13 @@ void split_fixed(Digits& digits, double value, std::size_t decimals) {
     digits.fraction = text.substr(point + 1);
 }
 
-// Digits of scaled / 10^decimals when scaled = round(value * 10^decimals) is a whole number below
-// 2^52: the quotient's double then lies within half a unit of the last decimal of that exact
-// decimal, so writing it with `decimals` places gives the whole number's own digits. This is the
-// common case and skips the general fixed-point writer.
-bool split_scaled(Digits& digits, double scaled, std::size_t decimals) {
-  if (!(scaled >= 0.0 && scaled < kExactScaledLimit) || decimals > kMaxFastDecimals)
-    return false;
+// The digits of round(value * 10^decimals) / 10^decimals, for a whole number `rounded` below
+// 10^15 and at most 22 decimals (powers of ten exact): its own digits, the last `decimals` of them
+// after the point.
+void split_rounded(Digits& digits, double rounded, std::size_t decimals) {
   char buffer[24];
   const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(scaled));
+      std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(rounded));
   const auto length = static_cast<std::size_t>(result.ptr - buffer);
   if (length > decimals) {
     digits.integer.assign(buffer, length - decimals);
@@ -393,20 +380,60 @@ bool split_scaled(Digits& digits, double scaled, std::size_t decimals) {
     digits.fraction.assign(decimals - length, '0');
     digits.fraction.append(buffer, length);
   }
-  return true;
 }
 
+// True when rounding value * 10^decimals (`scaled`) directly gives the digits of the value's shown
+// decimal, as it does for most cells: below 10^15 no digit past the fifteenth is shown, and away
+// from a half by more than the fifteen-digit precision (5e-15 of the value, plus the error of the
+// scaling) the shown decimal rounds the same way. Near a half only the decimal tells.
+bool rounds_as_shown(double scaled, std::size_t decimals) {
+  if (!(scaled >= 0.0 && scaled < kFastScaledLimit) || decimals > kMaxFastDecimals)
+    return false;
+  const double from_half = std::fabs(scaled - std::floor(scaled) - 0.5);
+  return from_half > scaled * 1e-13 + 1e-13;
+}
+
+// The integer and `decimals` fraction digits of a shown decimal, the point at `point`.
+void split_shown(Digits& digits, const numeric_text::ShownDecimal& decimal, std::int64_t point,
+                 std::size_t decimals) {
+  const std::string& significant = decimal.digits;
+  const auto digit_at = [&](std::int64_t idx) {
+    return idx >= 0 && idx < static_cast<std::int64_t>(significant.size())
+               ? significant[static_cast<std::size_t>(idx)]
+               : '0';
+  };
+  if (point <= 0 || significant.empty()) {
+    digits.integer.assign(1, '0');
+  } else {
+    digits.integer.reserve(static_cast<std::size_t>(point));
+    for (std::int64_t idx = 0; idx < point; ++idx)
+      digits.integer += digit_at(idx);
+  }
+  digits.fraction.reserve(decimals);
+  for (std::size_t place = 0; place < decimals; ++place)
+    digits.fraction += digit_at(point + static_cast<std::int64_t>(place));
+}
+
+// Digits as a spreadsheet shows them: the value's 15 significant digits rounded half away from
+// zero at the last shown place (1.005 in "0.00" is "1.01"), zeros past the 15th digit
+// (4.89290024005183e+17 in "0" is "489290024005183000").
 Digits plain_digits(double value, const Desc& desc) {
   const std::size_t decimals = desc.fraction_digits.size();
   Digits digits;
-  const auto places = static_cast<std::int64_t>(decimals);
-  const double scaled = numeric_text::scale_pow10(value, places);
-  if (std::isfinite(scaled) && split_scaled(digits, std::round(scaled), decimals))
+  if (!(value > 0.0))
+    value = 0.0;  // NaN and a negative zero show as zero
+  if (!std::isfinite(value)) {
+    split_fixed(digits, value, decimals);
     return digits;
-  double rounded = round_to_decimals(value, decimals);
-  if (!(rounded > 0.0))
-    rounded = 0.0;
-  split_fixed(digits, rounded, decimals);
+  }
+  const double scaled = numeric_text::scale_pow10(value, static_cast<std::int64_t>(decimals));
+  if (rounds_as_shown(scaled, decimals)) {
+    split_rounded(digits, std::round(scaled), decimals);
+    return digits;
+  }
+  numeric_text::ShownDecimal decimal = numeric_text::shown_decimal(value);
+  numeric_text::round_shown(decimal, static_cast<std::int64_t>(decimals));
+  split_shown(digits, decimal, decimal.point, decimals);
   return digits;
 }
 
@@ -430,22 +457,18 @@ Digits scientific_digits(double value, const Desc& desc, bool minus_only) {
     return digits;
   }
   // The shown exponent is a multiple of the integer placeholder count, so "##0.0E+0" writes
-  // engineering notation and the mantissa has one to integer_places integer digits.
-  const std::int64_t exponent = numeric_text::decimal_exponent(value);
-  std::int64_t shown = floor_multiple(exponent, integer_places);
-  const double unrounded = numeric_text::scale_pow10(value, -shown);
-  double mantissa = round_to_decimals(unrounded, decimals);
-  const double limit = numeric_text::scale_pow10(1.0, integer_places);
-  if (mantissa >= limit) {
-    mantissa = numeric_text::scale_pow10(mantissa, -integer_places);
+  // engineering notation and the mantissa has one to integer_places integer digits. The mantissa
+  // is rounded as a plain number is, from the value's shown decimal.
+  numeric_text::ShownDecimal decimal = numeric_text::shown_decimal(value);
+  std::int64_t shown = floor_multiple(std::int64_t{decimal.point} - 1, integer_places);
+  std::int64_t point = decimal.point - shown;
+  numeric_text::round_shown(decimal, point + static_cast<std::int64_t>(decimals) - decimal.point);
+  point = decimal.point - shown;
+  if (point > integer_places) {
     shown += integer_places;
-    split_fixed(digits, mantissa, decimals);
-  } else {
-    const double scaled = numeric_text::scale_pow10(unrounded, static_cast<std::int64_t>(decimals));
-    if (!std::isfinite(scaled) || !split_scaled(digits, std::round(scaled), decimals)) {
-      split_fixed(digits, mantissa, decimals);
-    }
+    point -= integer_places;
   }
+  split_shown(digits, decimal, point, decimals);
   digits.exponent_sign = shown < 0 ? "-" : (minus_only ? "" : "+");
   const std::uint64_t shown_abs =
       shown < 0 ? 0 - static_cast<std::uint64_t>(shown) : static_cast<std::uint64_t>(shown);

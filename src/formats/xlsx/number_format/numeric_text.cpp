@@ -56,6 +56,57 @@ void append_fixed(std::string& out, double value, std::size_t decimals) {
     out.append(decimals - written, '0');
 }
 
+ShownDecimal shown_decimal(double value) {
+  ShownDecimal decimal;
+  if (!(value > 0.0) || !std::isfinite(value))
+    return decimal;
+  // "d.dddddddddddddde+XXX": 15 significant digits, correctly rounded.
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                    std::chars_format::scientific, kShownSignificantDigits - 1);
+  const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  const std::size_t e_at = text.find('e');
+  for (const char ch : text.substr(0, e_at))
+    if (ch != '.')
+      decimal.digits += ch;
+  int exponent = 0;
+  const std::string_view exponent_text = text.substr(e_at + 1);
+  const bool minus = exponent_text.front() == '-';
+  std::from_chars(exponent_text.data() + 1, exponent_text.data() + exponent_text.size(), exponent);
+  decimal.point = (minus ? -exponent : exponent) + 1;
+  while (!decimal.digits.empty() && decimal.digits.back() == '0')
+    decimal.digits.pop_back();
+  return decimal;
+}
+
+void round_shown(ShownDecimal& decimal, std::int64_t decimals) {
+  // Digits kept: those before the point and `decimals` after it.
+  const std::int64_t kept = std::int64_t{decimal.point} + decimals;
+  if (kept >= static_cast<std::int64_t>(decimal.digits.size()))
+    return;
+  if (kept < 0) {
+    decimal.digits.clear();
+    return;
+  }
+  const auto keep = static_cast<std::size_t>(kept);
+  const bool up = decimal.digits[keep] >= '5';
+  decimal.digits.resize(keep);
+  if (up) {
+    std::size_t at = keep;
+    while (at > 0 && decimal.digits[at - 1] == '9')
+      --at;
+    decimal.digits.resize(at);
+    if (at == 0) {
+      decimal.digits.assign(1, '1');  // not = "1": g++ 12 reports a false -Wrestrict there
+      ++decimal.point;
+    } else {
+      ++decimal.digits[at - 1];
+    }
+  }
+  while (!decimal.digits.empty() && decimal.digits.back() == '0')
+    decimal.digits.pop_back();
+}
+
 void append_padded(std::string& out, std::uint64_t value, std::size_t width) {
   char buffer[24];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -20,6 +20,23 @@ double scale_pow10(double value, std::int64_t exponent);
 // Digits past the model's 60 decimals are written as zeros (a double carries about 17 significant).
 void append_fixed(std::string& out, double value, std::size_t decimals);
 
+// A value as a spreadsheet holds it for display: its first 15 significant decimal digits, the
+// last one rounded, so that 1.005 (stored as 1.00499999999999989...) is the decimal 1.005.
+// value = 0.digits * 10^point; digits has no leading and no trailing zeros; zero has none.
+struct ShownDecimal {
+  std::string digits;
+  std::int32_t point = 0;
+};
+
+// Significant digits a spreadsheet keeps of a number.
+inline constexpr int kShownSignificantDigits = 15;
+
+// The shown decimal of a finite value >= 0.
+ShownDecimal shown_decimal(double value);
+
+// Rounds half away from zero to `decimals` places after the point (negative: to tens, hundreds...).
+void round_shown(ShownDecimal& decimal, std::int64_t decimals);
+
 // Appends value in decimal, left-padded with '0' to at least `width` characters.
 void append_padded(std::string& out, std::uint64_t value, std::size_t width);
 

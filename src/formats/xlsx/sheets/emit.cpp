@@ -286,9 +286,16 @@ CellEmission emit_sheet_cell(const SheetContext& context, uint32_t row, uint32_t
     cell.hints.push_back(SemanticHint::from_format(std::move(*table.role)));
   if (table.place)
     cell.hints.push_back(SemanticHint::from_format(std::move(*table.place)));
-  if (const auto link_idx = context.hyperlink_at(row, col))
-    cell.hints.push_back(SemanticHint::from_format(
-        HintKind(model::hint_kind::Link{context.metadata().hyperlinks[*link_idx].url})));
+  if (const auto link_idx = context.hyperlink_at(row, col)) {
+    // A link declared for one cell names that cell's words as its anchor, so that two such cells
+    // linking one target, one under the other, stay two links; the cells of one declared range
+    // carry no anchor and read as one link.
+    const types::SheetHyperlink& link = context.metadata().hyperlinks[*link_idx];
+    const bool one_cell = link.first_row == link.last_row && link.first_col == link.last_col;
+    const std::string_view anchor = one_cell ? std::string_view(cell.text()->content) : "";
+    cell.hints.push_back(
+        SemanticHint::from_format(HintKind(model::hint_kind::Link{link.url, anchor})));
+  }
   sink.push_back(std::move(cell));
   return CellEmission::Emitted;
 }

@@ -90,8 +90,11 @@ TEST(XlsxEmit, TableAndLinkHints) {
     std::vector<model::SemanticHint> want;
     for (const HintKind& table : c.table)
       want.push_back(model::SemanticHint::from_format(table));
+    // A link declared for one cell names its words; a range's link names none.
+    const bool one_cell = c.url == "https://b.example/";
     if (c.url)
-      want.push_back(model::SemanticHint::from_format(HintKind(model::hint_kind::Link{*c.url})));
+      want.push_back(model::SemanticHint::from_format(
+          HintKind(model::hint_kind::Link{*c.url, one_cell ? "v" : ""})));
     EXPECT_EQ(cell->hints, want) << c.row << "," << c.col;
     EXPECT_EQ(cell->text()->bold, c.bold) << c.row << "," << c.col;
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "formats/opc/encrypted_package.hpp"
 #include "formats/xlsx/fallback/workbook_reader.hpp"
 #include "formats/xlsx/sheets/emit.hpp"
 #include "formats/xlsx/sheets/fallback_sheet.hpp"
@@ -62,6 +63,8 @@ void pass_on(std::vector<model::Primitive>& primitives, model::PrimitiveReceiver
 Result<uint32_t> read_sheets(std::span<const std::byte> bytes,
                              std::vector<model::Primitive>& primitives,
                              model::PrimitiveReceiver* receiver, std::vector<Warning>& warnings) {
+  if (opc::is_encrypted_package(bytes))
+    return DazError::encrypted();
   SheetProcessingPlan plan = build_sheet_processing_plan(bytes, warnings);
   uint64_t counter = 0;
   LazyWorkbook workbook(bytes);

@@ -279,28 +279,18 @@ bool is_name_list(std::string_view listed) {
   return parts >= 2;
 }
 
-}  // namespace
-
-std::string_view HeadingDetector::name() const {
-  return "heading";
-}
-
-std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primitive> primitives,
-                                                  const DetectionContext& context) const {
-  std::vector<DetectedHint> hints;
-  const std::optional<float> body_size = context.font_histogram.body_font_size();
-  if (!body_size)
-    return hints;
-  const SizeShares shares(context.font_histogram);
-  const float threshold = *body_size * settings_.min_size_ratio;
-  // Levels of the sizes the document has used so far (the histogram) and of this page's own: the
-  // same size keeps its level from page to page.
+// The heading font sizes of the document so far and of this page, mapped to levels: the same size
+// keeps its level from page to page.
+std::vector<heading::LevelEntry> page_levels(std::span<const model::Primitive> primitives,
+                                             const engine::FontHistogram& histogram,
+                                             const SizeShares& shares, float threshold,
+                                             float percentile) {
   std::vector<float> heading_sizes;
   auto add_size = [&](float size) {
-    if (size >= threshold && shares.is_rare(size, settings_.percentile))
+    if (size >= threshold && shares.is_rare(size, percentile))
       heading_sizes.push_back(size);
   };
-  for (const auto& [key, count] : context.font_histogram.counts) {
+  for (const auto& [key, count] : histogram.counts) {
     if (count > 0)
       add_size(static_cast<float>(key) / 10.0f);
   }
@@ -308,81 +298,169 @@ std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primiti
     if (const model::PrimitiveKind::Text* text = primitive.text())
       add_size(text->font_size);
   }
-  const std::vector<heading::LevelEntry> levels = heading::level_map_of(std::move(heading_sizes));
+  return heading::level_map_of(std::move(heading_sizes));
+}
+
+// What the per-piece rules read: the settings, the body size and the page's levels.
+struct PieceRules {
+  const HeadingDetector::Settings& settings;
+  const SizeShares& shares;
+  float body_size = 0.0f;
+  float threshold = 0.0f;
+  std::span<const heading::LevelEntry> levels;
 
   // One primitive as a heading candidate.
-  auto decide = [&](std::size_t prim_idx, const model::PrimitiveKind::Text& text) {
+  Piece decide(std::size_t prim_idx, const model::PrimitiveKind::Text& text) const {
     Piece piece;
     piece.prim_idx = prim_idx;
     piece.size = text.font_size;
     piece.bold = text.bold;
     const heading::TextCensus census = heading::census_of(text.content);
     piece.minor = is_minor(census);
-    piece.short_word = !piece.minor && census.chars < settings_.min_chars;
-    if (census.chars < settings_.min_chars || census.chars > settings_.max_chars)
+    piece.short_word = !piece.minor && census.chars < settings.min_chars;
+    if (census.chars < settings.min_chars || census.chars > settings.max_chars)
       return piece;
     if (census.chars > 0 && 5 * census.letters < 2 * census.chars)  // under 40 % letters
       return piece;
     const bool size_heading =
-        text.font_size >= threshold && shares.is_rare(text.font_size, settings_.percentile);
-    const bool bold_rules = text.bold && text.font_size >= *body_size * kMinBoldRuleSize;
+        text.font_size >= threshold && shares.is_rare(text.font_size, settings.percentile);
+    const bool bold_rules = text.bold && text.font_size >= body_size * kMinBoldRuleSize;
     // The bold rules judge a numbered head ("2 Methods") by its words.
     const std::string_view words = after_section_number(text.content);
     const heading::TextCensus titled =
         words.size() == text.content.size() ? census : heading::census_of(words);
     if (size_heading) {
       piece.level = heading::level_for(levels, text.font_size);
-      piece.confidence = text.bold ? settings_.bold_confidence : settings_.plain_confidence;
+      piece.confidence = text.bold ? settings.bold_confidence : settings.plain_confidence;
     } else if (bold_rules && is_capitals_line(titled)) {
       piece.confidence = kCapitalsConfidence;
     } else if (bold_rules && is_title_like(titled)) {
       piece.confidence = kTitleConfidence;
     }
     return piece;
-  };
+  }
+};
 
-  // Decided line by line: a heading is a line whose every piece with letters is a candidate (a
-  // bold label starting a caption is no heading), and not a line of names.
-  std::vector<Piece> line;
-  std::string line_text;
-  std::string names_text;  // the line's text with a semicolon between pieces standing apart
-  const model::BoundingBox* line_box = nullptr;
-  const model::BoundingBox* last_box = nullptr;
-  std::optional<model::BoundingBox> line_span;  // the whole line's box
+bool all_set_like(const std::vector<Piece>& pieces, const Piece& like) {
+  return !pieces.empty() && std::all_of(pieces.begin(), pieces.end(),
+                                        [&](const Piece& piece) { return set_like(piece, like); });
+}
+
+// Decides the page line by line: a heading is a line whose every piece with letters is a candidate
+// (a bold label starting a caption is no heading), and not a line of names, a date, a notice or a
+// row of ornaments.
+class LineJudge {
+ public:
+  LineJudge(std::span<const model::Primitive> primitives, const PieceRules& rules)
+      : primitives_(primitives), rules_(rules) {}
+
+  // Adds the unhinted text primitive at `prim_idx` to the current line, closing the line first
+  // when the primitive starts a new one.
+  void add(std::size_t prim_idx, const model::PrimitiveKind::Text& text) {
+    const model::Primitive& primitive = primitives_[prim_idx];
+    if (line_box_ != nullptr && !model::share_a_line(*line_box_, primitive.bbox))
+      close_line();
+    if (line_box_ == nullptr)
+      line_box_ = &primitive.bbox;
+    if (!line_text_.empty()) {
+      line_text_ += ' ';
+      names_text_ += stands_apart(*last_box_, primitive.bbox) ? " ; " : " ";
+    }
+    line_text_ += text.content;
+    names_text_ += text.content;
+    last_box_ = &primitive.bbox;
+    line_span_ = line_span_ ? model::box_union(*line_span_, primitive.bbox) : primitive.bbox;
+    line_.push_back(rules_.decide(prim_idx, text));
+  }
+
+  // Decides the current line and starts an empty one.
+  void close_line() {
+    if (line_.empty())
+      return;
+    const auto lead = std::find_if(line_.begin(), line_.end(),
+                                   [](const Piece& piece) { return piece.confidence > 0.0f; });
+    if (is_heading_line(lead)) {
+      take_heading_line(*lead);
+    } else {
+      push_run_in_head();
+      hold_or_drop_short_line();
+    }
+    line_.clear();
+    line_text_.clear();
+    names_text_.clear();
+    line_box_ = nullptr;
+    last_box_ = nullptr;
+    line_span_.reset();
+  }
+
+  std::vector<DetectedHint> take_hints() { return std::move(hints_); }
+
+ private:
+  bool is_heading_line(std::vector<Piece>::const_iterator lead) const {
+    const bool all_heading =
+        lead != line_.end() && std::all_of(line_.begin(), line_.end(), [&](const Piece& piece) {
+          return piece.minor || piece.confidence > 0.0f || set_like(piece, *lead);
+        });
+    return all_heading && !is_name_list(names_text_) && !is_date_line(line_text_) &&
+           !is_notice_line(line_text_) && !is_ornament_row(line_text_);
+  }
+
+  // A heading line: the short line held above it joins when set alike right over it, and a
+  // section number, a marker or a short word on the heading's line belongs to the heading.
+  void take_heading_line(const Piece& lead) {
+    if (!held_.empty() && all_set_like(held_, lead) && stacked_under(held_box_, *line_span_))
+      push_hints(held_, lead);
+    held_.clear();
+    push_hints(line_, lead);
+    above_lead_ = lead;
+    above_box_ = *line_span_;
+  }
+
   // A heading set on several lines of one style may hold a line of short words only ("to" in
   // "From Harbour / to / Harvest"): held while the heading line above stands, it belongs to the
   // heading when a heading line set alike follows right under it.
-  std::optional<Piece> above_lead;  // the lead of the heading line just closed
-  model::BoundingBox above_box;
-  std::vector<Piece> held;
-  model::BoundingBox held_box;
-  auto push_hints = [&](const std::vector<Piece>& pieces, const Piece& lead) {
+  void hold_or_drop_short_line() {
+    if (above_lead_ && held_.empty() && line_span_ && all_set_like(line_, *above_lead_) &&
+        std::all_of(line_.begin(), line_.end(),
+                    [](const Piece& piece) { return piece.short_word; }) &&
+        stacked_under(above_box_, *line_span_)) {
+      held_ = line_;
+      held_box_ = *line_span_;
+    } else {
+      above_lead_.reset();
+      held_.clear();
+    }
+  }
+
+  void push_hints(const std::vector<Piece>& pieces, const Piece& lead) {
     for (const Piece& piece : pieces) {
       const Piece& hint = piece.confidence > 0.0f ? piece : lead;
-      hints.push_back(
+      hints_.push_back(
           DetectedHint{model::SemanticHint::from_heuristic(model::HintKind::Heading{hint.level},
                                                            hint.confidence, kHintDetector),
                        piece.prim_idx});
     }
-  };
+  }
+
   // A run-in head: bold pieces in one size opening the line, led by a subsection number and
   // shaped like a title ("4.1 Nesting Algorithm." then the paragraph's text in the regular
   // weight), is a heading of the level under its section; the text after it is not.
-  auto push_run_in_head = [&] {
-    const model::PrimitiveKind::Text* first = primitives[line.front().prim_idx].text();
-    if (line.size() < 2 || !first->bold || first->font_size < *body_size * kMinBoldRuleSize ||
+  void push_run_in_head() {
+    const model::PrimitiveKind::Text* first = primitives_[line_.front().prim_idx].text();
+    if (line_.size() < 2 || !first->bold ||
+        first->font_size < rules_.body_size * kMinBoldRuleSize ||
         heading::subsection_number_length(model::trim(first->content)) == 0)
       return;
     std::size_t end = 0;
     std::string head;
-    while (end < line.size() && line[end].bold &&
-           std::fabs(line[end].size - first->font_size) < 0.5f) {
+    while (end < line_.size() && line_[end].bold &&
+           std::fabs(line_[end].size - first->font_size) < 0.5f) {
       if (!head.empty())
         head += ' ';
-      head += primitives[line[end].prim_idx].text()->content;
+      head += primitives_[line_[end].prim_idx].text()->content;
       ++end;
     }
-    if (end == line.size())
+    if (end == line_.size())
       return;
     std::string_view words = model::trim(head);
     words = model::trim(words.substr(heading::subsection_number_length(words)));
@@ -392,79 +470,55 @@ std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primiti
     if (!is_title_like(census) && !is_capitals_line(census))
       return;
     for (std::size_t idx = 0; idx < end; ++idx) {
-      hints.push_back(DetectedHint{
-          model::SemanticHint::from_heuristic(model::HintKind::Heading{kBoldRuleLevel},
-                                              kTitleConfidence, kHintDetector),
-          line[idx].prim_idx});
+      hints_.push_back(
+          DetectedHint{model::SemanticHint::from_heuristic(model::HintKind::Heading{kBoldRuleLevel},
+                                                           kTitleConfidence, kHintDetector),
+                       line_[idx].prim_idx});
     }
-  };
-  auto close_line = [&] {
-    if (line.empty())
-      return;
-    const auto lead = std::find_if(line.begin(), line.end(),
-                                   [](const Piece& piece) { return piece.confidence > 0.0f; });
-    const bool all_heading =
-        lead != line.end() && std::all_of(line.begin(), line.end(), [&](const Piece& piece) {
-          return piece.minor || piece.confidence > 0.0f || set_like(piece, *lead);
-        });
-    const bool heading = all_heading && !is_name_list(names_text) && !is_date_line(line_text) &&
-                         !is_notice_line(line_text) && !is_ornament_row(line_text);
-    const auto alike = [&](const std::vector<Piece>& pieces, const Piece& like) {
-      return !pieces.empty() && std::all_of(pieces.begin(), pieces.end(), [&](const Piece& piece) {
-        return set_like(piece, like);
-      });
-    };
-    if (!heading)
-      push_run_in_head();
-    if (heading) {
-      if (!held.empty() && alike(held, *lead) && stacked_under(held_box, *line_span))
-        push_hints(held, *lead);
-      held.clear();
-      // A section number, a marker or a short word on the heading's line belongs to the heading.
-      push_hints(line, *lead);
-      above_lead = *lead;
-      above_box = *line_span;
-    } else if (above_lead && held.empty() && line_span && alike(line, *above_lead) &&
-               std::all_of(line.begin(), line.end(),
-                           [](const Piece& piece) { return piece.short_word; }) &&
-               stacked_under(above_box, *line_span)) {
-      held = line;
-      held_box = *line_span;
-    } else {
-      above_lead.reset();
-      held.clear();
-    }
-    line.clear();
-    line_text.clear();
-    names_text.clear();
-    line_box = nullptr;
-    last_box = nullptr;
-    line_span.reset();
-  };
+  }
 
+  std::span<const model::Primitive> primitives_;
+  const PieceRules& rules_;
+  std::vector<DetectedHint> hints_;
+  std::vector<Piece> line_;
+  std::string line_text_;
+  std::string names_text_;  // the line's text with a semicolon between pieces standing apart
+  const model::BoundingBox* line_box_ = nullptr;
+  const model::BoundingBox* last_box_ = nullptr;
+  std::optional<model::BoundingBox> line_span_;  // the whole line's box
+  std::optional<Piece> above_lead_;              // the lead of the heading line just closed
+  model::BoundingBox above_box_;
+  std::vector<Piece> held_;
+  model::BoundingBox held_box_;
+};
+
+}  // namespace
+
+std::string_view HeadingDetector::name() const {
+  return "heading";
+}
+
+std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primitive> primitives,
+                                                  const DetectionContext& context) const {
+  const std::optional<float> body_size = context.font_histogram.body_font_size();
+  if (!body_size)
+    return {};
+  const SizeShares shares(context.font_histogram);
+  const float threshold = *body_size * settings_.min_size_ratio;
+  const std::vector<heading::LevelEntry> levels =
+      page_levels(primitives, context.font_histogram, shares, threshold, settings_.percentile);
+  const PieceRules rules{settings_, shares, *body_size, threshold, levels};
+  LineJudge judge(primitives, rules);
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
     const model::Primitive& primitive = primitives[prim_idx];
     const model::PrimitiveKind::Text* text = primitive.text();
-    if (text == nullptr || !primitive.hints.empty()) {
-      close_line();
-      continue;
-    }
-    if (line_box != nullptr && !model::share_a_line(*line_box, primitive.bbox))
-      close_line();
-    if (line_box == nullptr)
-      line_box = &primitive.bbox;
-    if (!line_text.empty()) {
-      line_text += ' ';
-      names_text += stands_apart(*last_box, primitive.bbox) ? " ; " : " ";
-    }
-    line_text += text->content;
-    names_text += text->content;
-    last_box = &primitive.bbox;
-    line_span = line_span ? model::box_union(*line_span, primitive.bbox) : primitive.bbox;
-    line.push_back(decide(prim_idx, *text));
+    if (text == nullptr || !primitive.hints.empty())
+      judge.close_line();
+    else
+      judge.add(prim_idx, *text);
   }
-  close_line();
-  return hints;
+  judge.close_line();
+  return judge.take_hints();
 }
 
 std::vector<std::string> HeadingDetector::validate() {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ constexpr float kSameAdvance = 0.05f;
 constexpr std::size_t kMinAdvances = 3;
 constexpr float kMonospacedShare = 0.4f;
 constexpr float kCommentRowShare = 1.0f / 3.0f;
+// A column of a table's symbols: marks alike within this many text heights, in this many rows.
+constexpr float kSymbolSlack = 0.1f;
+constexpr std::size_t kSymbolRows = 3;
 
 // The distinct texts of a candidate, each once.
 std::vector<std::size_t> text_indices(std::span<const cells::TextAssignment> assignments,
@@ -112,11 +116,40 @@ bool comment_start(std::string_view content) {
   });
 }
 
+// Drops the marks that stand as a column of a table's symbols: wholly inside one cell each, in
+// at least kSymbolRows rows of one grid column, at one left edge and of one size (within
+// kSymbolSlack text heights). A figure's arrowheads and dots point and lie where its lines go.
+void drop_cell_symbols(const cells::Table& table, float height,
+                       std::set<std::array<long, 4>>& marks) {
+  constexpr float kGrain = 1e4f;
+  const auto value = [](long grains) { return static_cast<float>(grains) / kGrain; };
+  // Marks inside one cell, by grid column.
+  std::map<std::size_t, std::vector<std::array<long, 4>>> by_column;
+  for (const std::array<long, 4>& mark : marks) {
+    const float x = value(mark[0]);
+    const float y = value(mark[1]);
+    const std::optional<cells::GridCell> cell = table.cell_at(x, y);
+    if (cell && cell == table.cell_at(x + value(mark[2]), y + value(mark[3])))
+      by_column[cell->col].push_back(mark);
+  }
+  const long slack = std::lround(kSymbolSlack * height * kGrain);
+  for (const auto& [col, column] : by_column) {
+    for (const std::array<long, 4>& mark : column) {
+      const auto alike = std::count_if(column.begin(), column.end(), [&](const auto& other) {
+        return std::labs(other[0] - mark[0]) <= slack && std::labs(other[2] - mark[2]) <= slack &&
+               std::labs(other[3] - mark[3]) <= slack;
+      });
+      if (static_cast<std::size_t>(alike) >= kSymbolRows)
+        marks.erase(mark);
+    }
+  }
+}
+
 }  // namespace
 
 bool inside_drawn_figure(const cells::Table& table,
                          std::span<const cells::TextAssignment> assignments,
-                         std::span<const model::Primitive> primitives) {
+                         std::span<const model::Primitive> primitives, bool every_cell_ruled) {
   if (table.row_positions.empty() || table.column_positions.empty())
     return false;
   const std::vector<std::size_t> texts = text_indices(assignments, primitives);
@@ -140,6 +173,8 @@ bool inside_drawn_figure(const cells::Table& table,
     marks.insert({std::lround(box.x * kGrain), std::lround(box.y * kGrain),
                   std::lround(box.width * kGrain), std::lround(box.height * kGrain)});
   }
+  if (every_cell_ruled)
+    drop_cell_symbols(table, height, marks);
   return marks.size() >= kMinMarks && marks.size() * kTextsPerMark >= texts.size();
 }
 

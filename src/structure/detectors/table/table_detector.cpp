@@ -39,10 +39,11 @@ void warn_budget(const DetectionContext& context, std::string_view search,
       context.page, model::WarningKind::PartialExtraction});
 }
 
-// The ruled and row-ruled paths; empty when they find nothing.
+// The ruled and row-ruled paths; empty when they find nothing. `boxed` tells whether the hints
+// come from a grid of rules drawn both ways (cells closed by rules), not from rules across only.
 std::vector<DetectedHint> ruled_hints(const TableSettings& settings,
                                       std::span<const model::Primitive> primitives,
-                                      const DetectionContext& context) {
+                                      const DetectionContext& context, bool& boxed) {
   std::vector<edges::Edge> found = edges::extract_edges(primitives, settings.edge_config);
   if (found.empty())
     return {};
@@ -66,6 +67,7 @@ std::vector<DetectedHint> ruled_hints(const TableSettings& settings,
           : lattice::detect_with_virtual_edges(settings, horizontal, primitives, &budget);
   if (budget.exhausted())
     warn_budget(context, "ruled-table search", "ruled tables");
+  boxed = has_vertical && !hints.empty();
   // Long rules of one extent with no grid between them: a table framed above and under its
   // header and at its bottom.
   if (hints.empty())
@@ -75,7 +77,8 @@ std::vector<DetectedHint> ruled_hints(const TableSettings& settings,
 
 // Drops every candidate table most of whose texts are vertical writing: columns of it, set side
 // by side or in tiers one above another, line up like cells (the more so on a page read turned,
-// where they lie as level lines), but are no table.
+// where they lie as level lines), but are no table. Vertical writing in boxes its rules close is
+// a table's, read in its writing direction; the caller keeps those.
 void drop_vertical_writing(std::vector<DetectedHint>& hints,
                            std::span<const model::Primitive> primitives) {
   const auto written_down = [primitives](const DetectedHint& detected) {
@@ -170,8 +173,10 @@ void reset(std::vector<std::string>& messages, Value& value, Value fallback, boo
 
 std::vector<DetectedHint> TableDetector::detect(std::span<const model::Primitive> primitives,
                                                 const DetectionContext& context) const {
-  std::vector<DetectedHint> hints = ruled_hints(settings, primitives, context);
-  drop_vertical_writing(hints, primitives);
+  bool boxed = false;
+  std::vector<DetectedHint> hints = ruled_hints(settings, primitives, context, boxed);
+  if (!boxed)
+    drop_vertical_writing(hints, primitives);
   if (hints.empty()) {
     hints = stream::detect_stream_tables(settings, primitives, context);
     drop_vertical_writing(hints, primitives);

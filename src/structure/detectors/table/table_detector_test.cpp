@@ -112,15 +112,16 @@ TEST(TableDetector, RuledTableMeansNoStreamSearchElsewhere) {
     EXPECT_LT(page[hint.primitive_index].bbox.y, 0.3f);
 }
 
-// Columns of vertical writing line up like cells, ruled or not; a table whose texts are mostly
-// level keeps a few written down (a turned head).
-TEST(TableDetector, GridMostlyOfVerticalWritingIsNoTable) {
+// Columns of vertical writing line up like cells: without rules round them they are no table, and
+// a table whose texts are mostly level keeps a few written down (a turned head). In boxes a grid of
+// rules closes, vertical writing is a table's, however much of it there is.
+TEST(TableDetector, GridMostlyOfVerticalWritingIsATableOnlyInRuledBoxes) {
   struct Case {
     bool ruled;
     std::size_t written_down;  // of the grid's nine texts, the first ones
     bool table;
   };
-  for (const Case& c : {Case{true, 9, false}, Case{true, 5, false}, Case{true, 4, true},
+  for (const Case& c : {Case{true, 9, true}, Case{true, 5, true}, Case{true, 4, true},
                         Case{false, 9, false}, Case{false, 5, false}, Case{false, 0, true}}) {
     std::vector<model::Primitive> page;
     if (c.ruled)

@@ -19,8 +19,9 @@ inline constexpr float kMaxOverlapEm = 0.3f;
 inline constexpr float kMaxBaselineShiftEm = 0.2f;
 
 // Joins each span, in reading order, to the span before it when it continues that span's last
-// word: left-to-right text of the same marked content, its first character starting where the
-// other's last ends on the same baseline. The joined span takes the text and positions of both,
+// word: text of the same marked content and direction, left-to-right or vertical (top-to-bottom
+// text on a page read turned lies level like left-to-right text), its first character starting
+// where the other's last ends on the same baseline. The joined span takes the text and positions of both,
 // the union of their boxes, and the font, size, style and colour of the piece with more characters
 // (the first on a tie), unless that piece is an index set smaller (digits, with commas, periods and
 // signs between them): then of the other.

@@ -104,120 +104,112 @@ float filled_share(std::span<const cells::TextAssignment> assignments, std::size
   return static_cast<float>(cells.size()) / static_cast<float>(rows * cols);
 }
 
-// `ruled`: every cell of the grid as found is closed by drawn rules on all four sides.
-void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
-                     const TableSettings& settings, std::span<const model::Primitive> primitives,
-                     float confidence, const GridHeader* known, bool ruled,
-                     std::vector<DetectedHint>& out) {
-  std::vector<cells::TextAssignment> assignments = cells::assign_text_to_table(table, primitives);
-  // The rules place the table; its text fits the grid to the rows and columns it really has. A
-  // grid drawn from the table's own lines needs no fitting.
-  bool refined = false;
-  bool grown = false;  // rows or columns placed by the text, not by rules
-  if (known == nullptr) {
-    if (refine::add_label_column(table, assignments, tables, primitives)) {
-      assignments = cells::assign_text_to_table(table, primitives);
-      refined = true;
-      grown = true;
+// How the grid was fitted to its text.
+struct Fitting {
+  bool refined = false;  // the grid was changed
+  bool grown = false;    // rows or columns placed by the text, not by rules
+  bool too_small = false;  // dropping empty bands left fewer rows or columns than a table has
+};
+
+// The rules place the table; its text fits the grid to the rows and columns it really has.
+// `assignments` follow the grid as it changes.
+Fitting fit_grid_to_text(cells::Table& table, std::vector<cells::TextAssignment>& assignments,
+                         std::span<const cells::Table> tables, const TableSettings& settings,
+                         std::span<const model::Primitive> primitives) {
+  Fitting fitting;
+  const auto reassign = [&](bool grown) {
+    assignments = cells::assign_text_to_table(table, primitives);
+    fitting.refined = true;
+    fitting.grown = fitting.grown || grown;
+  };
+  if (refine::add_label_column(table, assignments, tables, primitives))
+    reassign(true);
+  // A grid that holds a table by itself (text in two ways, most cells filled) reaches the cells
+  // its text continues past the rules; a drawing's grid (a chart's, a diagram's, their labels
+  // beside and under it) is not made a table, nor grown, by them.
+  const bool holds_table =
+      fills_two_ways(assignments, table.row_count(), table.column_count(), settings.min_rows,
+                     settings.min_columns) &&
+      filled_share(assignments, table.row_count(), table.column_count()) >= kExtendFill;
+  if (holds_table && refine::add_right_column(table, assignments, tables, primitives))
+    reassign(true);
+  if (holds_table && extend::add_row_below(table, assignments, tables, primitives))
+    reassign(true);
+  if (holds_table && extend::split_gapped_columns(table, assignments, primitives))
+    reassign(true);
+  if (holds_table && refine::split_group_heads(table, assignments, primitives))
+    reassign(true);
+  if (refine::split_line_rows(table, assignments, primitives))
+    reassign(true);
+  if (refine::drop_thin_empty_bands(table, assignments, primitives)) {
+    if (table.row_count() < settings.min_rows || table.column_count() < settings.min_columns) {
+      fitting.too_small = true;
+      return fitting;
     }
-    // A grid that holds a table by itself (text in two ways, most cells filled) reaches the cells
-    // its text continues past the rules; a drawing's grid (a chart's, a diagram's, their labels
-    // beside and under it) is not made a table, nor grown, by them.
-    const bool holds_table =
-        fills_two_ways(assignments, table.row_count(), table.column_count(), settings.min_rows,
-                       settings.min_columns) &&
-        filled_share(assignments, table.row_count(), table.column_count()) >= kExtendFill;
-    if (holds_table && refine::add_right_column(table, assignments, tables, primitives)) {
-      assignments = cells::assign_text_to_table(table, primitives);
-      refined = true;
-      grown = true;
-    }
-    if (holds_table && extend::add_row_below(table, assignments, tables, primitives)) {
-      assignments = cells::assign_text_to_table(table, primitives);
-      refined = true;
-      grown = true;
-    }
-    if (holds_table && extend::split_gapped_columns(table, assignments, primitives)) {
-      assignments = cells::assign_text_to_table(table, primitives);
-      refined = true;
-      grown = true;
-    }
-    if (holds_table && refine::split_group_heads(table, assignments, primitives)) {
-      assignments = cells::assign_text_to_table(table, primitives);
-      refined = true;
-      grown = true;
-    }
-    if (refine::split_line_rows(table, assignments, primitives)) {
-      assignments = cells::assign_text_to_table(table, primitives);
-      refined = true;
-      grown = true;
-    }
-    if (refine::drop_thin_empty_bands(table, assignments, primitives)) {
-      if (table.row_count() < settings.min_rows || table.column_count() < settings.min_columns)
-        return;
-      assignments = cells::assign_text_to_table(table, primitives);
-      refined = true;
-    }
+    reassign(false);
   }
+  return fitting;
+}
+
+// True when the grid's text is no table's, whatever its rules: text in one row or column, a
+// drawing's grid, a drawn figure's labels, a code listing, running text, formulas or a plot's
+// labels. `every_cell_ruled`: every cell of the grid is closed by drawn rules on all four sides.
+bool rejected(const cells::Table& table, std::span<const cells::TextAssignment> assignments,
+              const TableSettings& settings, std::span<const model::Primitive> primitives,
+              bool every_cell_ruled) {
   if (!fills_two_ways(assignments, table.row_count(), table.column_count(), settings.min_rows,
                       settings.min_columns))
-    return;
+    return true;
   if (drawn_through(table, assignments, primitives, settings.intersection_tolerance))
-    return;
+    return true;
   // A drawn figure's labels and the lines of a code listing line up like cells whatever rules
   // close them.
-  if (figures::inside_drawn_figure(table, assignments, primitives) ||
+  if (figures::inside_drawn_figure(table, assignments, primitives, every_cell_ruled) ||
       figures::code_listing(assignments, primitives)) {
-    return;
+    return true;
   }
   // Running text, formulas and a plot's labels may line up like cells; they are no table. A grid
   // whose every cell its rules close is one, whatever its cells hold (a calendar, a times table,
   // a table of signs), unless its texts crowd into few of its cells as a plot's tick labels do
   // round the box the plot is drawn in.
-  const bool every_cell_ruled = ruled && !grown;
-  if (prose::rows_are_sentences(assignments, primitives) ||
-      ((!every_cell_ruled || crowded(assignments)) &&
-       marks::mostly_tick_labels(assignments, primitives, marks::tick_runs(primitives))) ||
-      (!every_cell_ruled && (marks::mostly_formula_pieces(assignments, primitives) ||
-                             marks::mostly_symbols(assignments, primitives)))) {
-    return;
-  }
-  // Texts in a merged cell of a grid the rules give as it stands belong to that cell: its top-left
-  // position, its rows and columns (a label centred beside the rows it groups, a group label over
-  // its columns), whichever grid cell their centres fall in.
-  std::vector<merged::Placement> placed;
-  if (known == nullptr && !refined) {
-    placed = merged::placements(table, assignments, settings.intersection_tolerance);
-    merged::move_assignments(assignments, placed);
-  }
-  const bool header = (known == nullptr || known->rows == 0) && table.row_positions.size() >= 3 &&
-                      headers::first_row_is_header(assignments, primitives);
-  std::map<std::size_t, GridHeader::Cover> covers;
-  if (known != nullptr) {
-    for (const GridHeader::Cover& cover : known->covers)
-      covers.emplace(cover.primitive_index, cover);
-  }
-  // The cells of the header rows a head covers hold its text: no neighbour's span reaches into
-  // them. They take part in the spans as texts of their own; only the assignments' spans are used.
+  return prose::rows_are_sentences(assignments, primitives) ||
+         ((!every_cell_ruled || crowded(assignments)) &&
+          marks::mostly_tick_labels(assignments, primitives, marks::tick_runs(primitives))) ||
+         (!every_cell_ruled && (marks::mostly_formula_pieces(assignments, primitives) ||
+                                marks::mostly_symbols(assignments, primitives)));
+}
+
+// The cells of the header rows a head covers hold its text: no neighbour's span reaches into
+// them. They take part in the spans as texts of their own; only the assignments' spans are used.
+// Empty when no head covers rows.
+std::vector<cells::TextAssignment> occupied_cells(
+    std::span<const cells::TextAssignment> assignments,
+    const std::map<std::size_t, GridHeader::Cover>& covers) {
   std::vector<cells::TextAssignment> occupying;
-  if (std::any_of(covers.begin(), covers.end(),
-                  [](const auto& cover) { return cover.second.rowspan > 0; })) {
-    occupying.assign(assignments.begin(), assignments.end());
-    for (const cells::TextAssignment& assignment : assignments) {
-      const auto cover = covers.find(assignment.primitive_index);
-      if (cover == covers.end())
-        continue;
-      for (std::size_t row = cover->second.first_row;
-           row < cover->second.first_row + cover->second.rowspan; ++row) {
-        occupying.push_back({assignment.primitive_index, row, assignment.col});
-      }
+  if (std::none_of(covers.begin(), covers.end(),
+                   [](const auto& cover) { return cover.second.rowspan > 0; })) {
+    return occupying;
+  }
+  occupying.assign(assignments.begin(), assignments.end());
+  for (const cells::TextAssignment& assignment : assignments) {
+    const auto cover = covers.find(assignment.primitive_index);
+    if (cover == covers.end())
+      continue;
+    for (std::size_t row = cover->second.first_row;
+         row < cover->second.first_row + cover->second.rowspan; ++row) {
+      occupying.push_back({assignment.primitive_index, row, assignment.col});
     }
   }
-  std::vector<spans::SpanEntry> entries = spans::span_entries(
-      table, occupying.empty() ? std::span<const cells::TextAssignment>(assignments) : occupying,
-      primitives);
-  entries.resize(assignments.size());
-  merged::apply(entries, placed);
+  return occupying;
+}
+
+// The cell and header hints of the placed entries. `header`: the first row is a header found
+// from the text; `known`: the grid's header as the caller gives it, when it does.
+void emit_cell_hints(std::span<spans::SpanEntry> entries,
+                     std::span<const cells::TextAssignment> assignments,
+                     const std::map<std::size_t, GridHeader::Cover>& covers,
+                     std::span<const model::Primitive> primitives, float confidence,
+                     const GridHeader* known, bool header, std::vector<DetectedHint>& out) {
   for (std::size_t entry_idx = 0; entry_idx < entries.size(); ++entry_idx) {
     spans::SpanEntry& entry = entries[entry_idx];
     if (primitives[entry.primitive_index].has_format_hints())
@@ -260,6 +252,42 @@ void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
                      entry.primitive_index});
     }
   }
+}
+
+// `ruled`: every cell of the grid as found is closed by drawn rules on all four sides.
+void add_table_hints(cells::Table table, std::span<const cells::Table> tables,
+                     const TableSettings& settings, std::span<const model::Primitive> primitives,
+                     float confidence, const GridHeader* known, bool ruled,
+                     std::vector<DetectedHint>& out) {
+  std::vector<cells::TextAssignment> assignments = cells::assign_text_to_table(table, primitives);
+  // A grid drawn from the table's own lines needs no fitting.
+  Fitting fitting;
+  if (known == nullptr)
+    fitting = fit_grid_to_text(table, assignments, tables, settings, primitives);
+  if (fitting.too_small || rejected(table, assignments, settings, primitives, ruled && !fitting.grown))
+    return;
+  // Texts in a merged cell of a grid the rules give as it stands belong to that cell: its top-left
+  // position, its rows and columns (a label centred beside the rows it groups, a group label over
+  // its columns), whichever grid cell their centres fall in.
+  std::vector<merged::Placement> placed;
+  if (known == nullptr && !fitting.refined) {
+    placed = merged::placements(table, assignments, settings.intersection_tolerance);
+    merged::move_assignments(assignments, placed);
+  }
+  const bool header = (known == nullptr || known->rows == 0) && table.row_positions.size() >= 3 &&
+                      headers::first_row_is_header(assignments, primitives);
+  std::map<std::size_t, GridHeader::Cover> covers;
+  if (known != nullptr) {
+    for (const GridHeader::Cover& cover : known->covers)
+      covers.emplace(cover.primitive_index, cover);
+  }
+  const std::vector<cells::TextAssignment> occupying = occupied_cells(assignments, covers);
+  std::vector<spans::SpanEntry> entries = spans::span_entries(
+      table, occupying.empty() ? std::span<const cells::TextAssignment>(assignments) : occupying,
+      primitives);
+  entries.resize(assignments.size());
+  merged::apply(entries, placed);
+  emit_cell_hints(entries, assignments, covers, primitives, confidence, known, header, out);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -58,6 +59,13 @@ constexpr float kMidwaySlack = 0.3f;
 constexpr float kLabelPitch = 1.5f;
 // Margin of the synthesised grid around its texts.
 constexpr float kMargin = 0.001f;
+// A frame of rules across most of the page (at least kPageRule of its width) whose first two rules
+// lie within kRunningMargin of the page's top, with no text above them and at most kRunningLines
+// lines between them, and whose last rule lies within kRunningMargin of the page's foot, is the
+// page's own: its top band holds the running head, which is no row of the table the frame holds.
+constexpr float kPageRule = 0.6f;
+constexpr float kRunningMargin = 0.1f;
+constexpr std::size_t kRunningLines = 2;
 
 struct Placed {
   std::size_t primitive_index = 0;
@@ -165,6 +173,72 @@ std::vector<Frame> frames_of(std::span<const edges::Edge> horizontal, float tole
     }
   }
   return frames;
+}
+
+// True when the frame is the page's own, its first two rules round the running head and its last
+// over the page's foot (see kPageRule).
+bool page_frame(const Frame& frame, std::span<const Placed> texts, float height) {
+  const Frame page{0.0f, 1.0f, {}};
+  if (frame.end - frame.start < kPageRule || frame.rules.size() < 3 ||
+      !(frame.rules[1] < kRunningMargin) || !(frame.rules.back() > 1.0f - kRunningMargin) ||
+      !lines_between(texts, page, 0.0f, frame.rules[0], height).empty()) {
+    return false;
+  }
+  const std::size_t head_lines =
+      lines_between(texts, page, frame.rules[0], frame.rules[1], height).size();
+  return head_lines > 0 && head_lines <= kRunningLines;
+}
+
+// Takes the leading `rows` rows out of a table's hints: their texts leave the table and the rows
+// under them move up.
+void drop_leading_rows(std::vector<DetectedHint>& hints, std::uint32_t rows) {
+  std::vector<std::size_t> dropped;
+  for (const DetectedHint& detected : hints) {
+    const auto* cell = detected.hint.kind.get_if<model::HintKind::TableCell>();
+    if (cell != nullptr && cell->row < rows)
+      dropped.push_back(detected.primitive_index);
+  }
+  std::sort(dropped.begin(), dropped.end());
+  std::erase_if(hints, [&](const DetectedHint& detected) {
+    return std::binary_search(dropped.begin(), dropped.end(), detected.primitive_index);
+  });
+  for (DetectedHint& detected : hints) {
+    if (auto* cell = detected.hint.kind.get_if<model::HintKind::TableCell>())
+      cell->row -= rows;
+  }
+}
+
+// The number of the table's rows from `first` on that are lines of a caption, not rows: texts
+// in neighbouring columns set a word space apart (a title read on across the column gaps), each
+// such row one line. At least `keep` rows stay.
+std::uint32_t caption_rows(std::span<const DetectedHint> hints,
+                           std::span<const model::Primitive> primitives, std::uint32_t first,
+                           std::size_t keep, float height) {
+  std::map<std::uint32_t, std::vector<std::pair<float, std::pair<float, std::uint32_t>>>> rows;
+  for (const DetectedHint& detected : hints) {
+    const auto* cell = detected.hint.kind.get_if<model::HintKind::TableCell>();
+    if (cell == nullptr || cell->row < first)
+      continue;
+    const model::BoundingBox& box = primitives[detected.primitive_index].bbox;
+    rows[cell->row].push_back({box.x, {box.x + box.width, cell->col}});
+  }
+  std::uint32_t captions = 0;
+  for (auto& [row, texts] : rows) {
+    if (row != first + captions || rows.size() - captions <= keep)
+      break;
+    std::sort(texts.begin(), texts.end());
+    bool runs_on = false;
+    for (std::size_t idx = 1; idx < texts.size(); ++idx) {
+      const auto& [x0, rest] = texts[idx];
+      const auto& [prev_x0, prev_rest] = texts[idx - 1];
+      runs_on = runs_on ||
+                (rest.second != prev_rest.second && x0 - prev_rest.first < kMinColumnGap * height);
+    }
+    if (!runs_on)
+      break;
+    ++captions;
+  }
+  return captions;
 }
 
 // True when a band between two rules of a frame holds no table text: nothing at all, or only
@@ -460,42 +534,46 @@ HeaderTiers header_tiers(std::span<const TextLine> header, std::span<const edges
   return out;
 }
 
-// The table of one frame segment (rules ascending, at least two), as hints.
-std::vector<DetectedHint> segment_hints(const TableSettings& settings,
-                                        std::span<const Placed> texts,
-                                        std::span<const edges::Edge> horizontal, const Frame& frame,
-                                        std::span<const model::Primitive> primitives,
-                                        float height) {
-  const std::vector<float>& rules = frame.rules;
-  const float width = frame.end - frame.start;
+// A segment's lines: the header between its first two rules (when it has three or more) and the
+// body below. Rules under group labels may part a taller header of heads into rows of a few lines
+// each; a title or running text over the table is none, and its lines join the body.
+struct SegmentLines {
   std::vector<TextLine> header;
   std::vector<TextLine> body;
-  if (rules.size() >= 3) {
-    header = lines_between(texts, frame, rules[0], rules[1], height);
-    body = lines_between(texts, frame, rules[1], rules.back(), height);
-    // Rules under group labels may part a taller header of heads into rows of a few lines each;
-    // a title or running text over the table is none.
-    const HeaderTiers parted = header_tiers(header, horizontal, height);
-    const bool heads = std::all_of(header.begin(), header.end(), [&](const TextLine& line) {
-      return std::all_of(line.texts.begin(), line.texts.end(), [&](const Placed& text) {
-        return text.x1 - text.x0 <= kTitleWidth * (frame.end - frame.start);
-      });
-    });
-    if (header.size() > kMaxHeaderLines &&
-        (!parted.ruled || !heads ||
-         std::any_of(parted.lines.begin(), parted.lines.end(),
-                     [](std::size_t count) { return count > kMaxHeaderLines; }))) {
-      body = lines_between(texts, frame, rules[0], rules.back(), height);
-      header.clear();
-    }
-  } else {
-    body = lines_between(texts, frame, rules[0], rules.back(), height);
+};
+
+SegmentLines segment_lines(std::span<const Placed> texts, std::span<const edges::Edge> horizontal,
+                           const Frame& frame, float height) {
+  const std::vector<float>& rules = frame.rules;
+  SegmentLines out;
+  if (rules.size() < 3) {
+    out.body = lines_between(texts, frame, rules[0], rules.back(), height);
+    return out;
   }
-  if (body.size() < settings.min_rows)
-    return {};
-  const std::vector<float> separators = column_separators(body, width, height);
-  if (separators.size() + 1 < settings.min_columns)
-    return {};
+  out.header = lines_between(texts, frame, rules[0], rules[1], height);
+  out.body = lines_between(texts, frame, rules[1], rules.back(), height);
+  const HeaderTiers parted = header_tiers(out.header, horizontal, height);
+  const bool heads = std::all_of(out.header.begin(), out.header.end(), [&](const TextLine& line) {
+    return std::all_of(line.texts.begin(), line.texts.end(), [&](const Placed& text) {
+      return text.x1 - text.x0 <= kTitleWidth * (frame.end - frame.start);
+    });
+  });
+  if (out.header.size() > kMaxHeaderLines &&
+      (!parted.ruled || !heads ||
+       std::any_of(parted.lines.begin(), parted.lines.end(),
+                   [](std::size_t count) { return count > kMaxHeaderLines; }))) {
+    out.body = lines_between(texts, frame, rules[0], rules.back(), height);
+    out.header.clear();
+  }
+  return out;
+}
+
+// The header over a frame of two rules only: the lines above its top rule that belong to it, set
+// at the body's pitch and size.
+std::vector<TextLine> header_over_two_rules(std::span<const Placed> texts,
+                                            std::span<const edges::Edge> horizontal,
+                                            const Frame& frame, std::span<const TextLine> body,
+                                            float height) {
   std::vector<float> pitches;
   std::vector<float> sizes;
   for (std::size_t idx = 0; idx < body.size(); ++idx) {
@@ -506,14 +584,15 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
     for (const Placed& text : body[idx].texts)
       sizes.push_back(text.size);
   }
-  if (header.empty() && rules.size() == 2) {
-    const float pitch = pitches.empty() ? 1.5f * height : median(pitches);
-    header = header_above(texts, horizontal, frame, pitch, median(sizes), height);
-  }
+  const float pitch = pitches.empty() ? 1.5f * height : median(pitches);
+  return header_above(texts, horizontal, frame, pitch, median(sizes), height);
+}
 
-  float left = body.front().texts.front().x0;
-  float right = body.front().texts.front().x1;
-  for (const std::vector<TextLine>* part : {&header, &body}) {
+// The column bounds: the separators inside the span of the table's texts, with its outer edges.
+std::vector<float> column_bounds(const SegmentLines& lines, std::span<const float> separators) {
+  float left = lines.body.front().texts.front().x0;
+  float right = lines.body.front().texts.front().x1;
+  for (const std::vector<TextLine>* part : {&lines.header, &lines.body}) {
     for (const TextLine& line : *part) {
       for (const Placed& text : line.texts) {
         left = std::fmin(left, text.x0);
@@ -527,15 +606,16 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
       xs.push_back(separator);
   }
   xs.push_back(right + kMargin);
+  return xs;
+}
 
-  const HeaderTiers tiers = header_tiers(header, horizontal, height);
-  std::vector<TextLine> lines = tiers.rows;
-  const std::vector<TextLine> rows =
-      rows_of(centred_labels_joined(body, xs, primitives, height), xs, primitives, height);
-  lines.insert(lines.end(), rows.begin(), rows.end());
+// The row bounds: midway between neighbouring rows, the outer ones at the frame's rules or just
+// past the texts. `header_inside`: the header stands inside the frame (or there is none).
+std::vector<float> row_bounds(std::span<const TextLine> lines, std::span<const float> rules,
+                              bool header_inside) {
   std::vector<float> ys;
-  ys.push_back(header.empty() || rules.size() >= 3 ? std::fmin(rules[0], lines.front().y0 - kMargin)
-                                                   : lines.front().y0 - kMargin);
+  ys.push_back(header_inside ? std::fmin(rules[0], lines.front().y0 - kMargin)
+                             : lines.front().y0 - kMargin);
   for (std::size_t idx = 0; idx + 1 < lines.size(); ++idx) {
     const TextLine& above = lines[idx];
     const TextLine& below = lines[idx + 1];
@@ -543,18 +623,28 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
                                       : (above.last_cy + below.cy) / 2.0f);
   }
   ys.push_back(std::fmax(rules.back(), lines.back().y1 + kMargin));
+  return ys;
+}
 
-  // The middle of each column's body texts (of its grid band when it holds none).
+// The column a text's centre falls in, or none when it lies outside the bounds.
+std::optional<std::size_t> column_of(std::span<const float> xs, float x) {
+  const auto after = std::upper_bound(xs.begin(), xs.end(), x, model::FloatTotalLess{});
+  if (after == xs.begin() || after == xs.end())
+    return std::nullopt;
+  return static_cast<std::size_t>(after - xs.begin()) - 1;
+}
+
+// The middle of each column's body texts (of its grid band when it holds none).
+std::vector<float> column_middles(std::span<const TextLine> body, std::span<const float> xs) {
   std::vector<float> lows(xs.begin() + 1, xs.end());
   std::vector<float> highs(xs.begin(), xs.end() - 1);
   for (const TextLine& line : body) {
     for (const Placed& text : line.texts) {
-      const auto after = std::upper_bound(xs.begin(), xs.end(), text.cx(), model::FloatTotalLess{});
-      if (after == xs.begin() || after == xs.end())
+      const std::optional<std::size_t> col = column_of(xs, text.cx());
+      if (!col)
         continue;
-      const auto col = static_cast<std::size_t>(after - xs.begin()) - 1;
-      lows[col] = std::fmin(lows[col], text.x0);
-      highs[col] = std::fmax(highs[col], text.x1);
+      lows[*col] = std::fmin(lows[*col], text.x0);
+      highs[*col] = std::fmax(highs[*col], text.x1);
     }
   }
   std::vector<float> middles;
@@ -562,18 +652,23 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
     middles.push_back(lows[col] <= highs[col] ? (lows[col] + highs[col]) / 2.0f
                                               : (xs[col] + xs[col + 1]) / 2.0f);
   }
-  GridHeader known;
-  known.rows = tiers.rows.size();
-  // A header text standing over a shorter rule spans the columns whose middles the rule covers.
+  return middles;
+}
+
+// A header text standing over a shorter rule spans the columns whose middles the rule covers.
+void add_rule_covers(std::span<const edges::Edge> horizontal, const Frame& frame,
+                     std::span<const TextLine> header, std::span<const float> middles,
+                     float height, GridHeader& known) {
+  if (header.empty())
+    return;
+  const std::vector<float>& rules = frame.rules;
   const float header_bottom = rules.size() >= 3 ? rules[1] : rules[0];
   for (const edges::Edge& rule : horizontal) {
     const bool frame_rule = std::fabs(rule.start - frame.start) <= kSameExtent &&
                             std::fabs(rule.end - frame.end) <= kSameExtent;
-    if (frame_rule || header.empty() ||
-        !(header.front().y0 < rule.position && rule.position < header_bottom)) {
+    if (frame_rule || !(header.front().y0 < rule.position && rule.position < header_bottom))
       continue;
-    }
-    std::size_t first_col = xs.size();
+    std::size_t first_col = middles.size() + 1;
     std::size_t last_col = 0;
     for (std::size_t col = 0; col < middles.size(); ++col) {
       const float middle = middles[col];
@@ -593,9 +688,15 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
       }
     }
   }
-  // A head set on lines of several header rows, in columns no rule between those rows reaches,
-  // is one cell over them all (a head beside group labels, its lines stacked down to the heads
-  // under the labels).
+}
+
+// A head set on lines of several header rows, in columns no rule between those rows reaches, is
+// one cell over them all (a head beside group labels, its lines stacked down to the heads under
+// the labels).
+void add_stacked_heads(const HeaderTiers& tiers, std::span<const float> xs,
+                       std::span<const float> middles, float height, GridHeader& known) {
+  if (!tiers.ruled)
+    return;
   const auto parted = [&](std::size_t split, std::size_t first_col, std::size_t last_col) {
     for (const auto& [start, end] : tiers.splits[split]) {
       for (std::size_t col = first_col; col <= last_col && col < middles.size(); ++col) {
@@ -605,7 +706,7 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
     }
     return false;
   };
-  for (std::size_t tier = 0; tiers.ruled && tier < tiers.rows.size(); ++tier) {
+  for (std::size_t tier = 0; tier < tiers.rows.size(); ++tier) {
     for (const Placed& text : tiers.rows[tier].texts) {
       auto cover = std::find_if(known.covers.begin(), known.covers.end(), [&](const auto& other) {
         return other.primitive_index == text.primitive_index;
@@ -616,11 +717,10 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
         first_col = cover->first_col;
         last_col = cover->first_col + cover->colspan - 1;
       } else {
-        const auto after =
-            std::upper_bound(xs.begin(), xs.end(), text.cx(), model::FloatTotalLess{});
-        if (after == xs.begin() || after == xs.end())
+        const std::optional<std::size_t> col = column_of(xs, text.cx());
+        if (!col)
           continue;
-        first_col = static_cast<std::size_t>(after - xs.begin()) - 1;
+        first_col = *col;
         last_col = first_col;
       }
       std::size_t top = tier;
@@ -637,11 +737,15 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
       cover->rowspan = bottom - top + 1;
     }
   }
-  // Rows of a table hold texts in several columns; a block of lines that mostly fills one column
-  // at a time (a running title, notes beside a figure, questions over their answers) is none.
-  // Judged line by line, before wrapped lines join their rows.
+}
+
+// Rows of a table hold texts in several columns; a block of lines that mostly fills one column at
+// a time (a running title, notes beside a figure, questions over their answers) is none. Judged
+// line by line, before wrapped lines join their rows.
+bool lines_spread(const TableSettings& settings, const SegmentLines& lines,
+                  std::span<const float> xs) {
   std::size_t spread_lines = 0;
-  for (const std::vector<TextLine>* part : {&header, &body}) {
+  for (const std::vector<TextLine>* part : {&lines.header, &lines.body}) {
     for (const TextLine& line : *part) {
       std::optional<std::size_t> first_col;
       bool spread = false;
@@ -655,16 +759,55 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
       spread_lines += spread ? 1 : 0;
     }
   }
-  if (spread_lines < settings.min_rows ||
-      static_cast<float>(spread_lines) <
-          kSpreadRowShare * static_cast<float>(header.size() + body.size())) {
+  return spread_lines >= settings.min_rows &&
+         static_cast<float>(spread_lines) >=
+             kSpreadRowShare * static_cast<float>(lines.header.size() + lines.body.size());
+}
+
+// The table of one frame segment (rules ascending, at least two), as hints.
+std::vector<DetectedHint> segment_hints(const TableSettings& settings,
+                                        std::span<const Placed> texts,
+                                        std::span<const edges::Edge> horizontal, const Frame& frame,
+                                        std::span<const model::Primitive> primitives,
+                                        float height) {
+  const std::vector<float>& rules = frame.rules;
+  SegmentLines lines = segment_lines(texts, horizontal, frame, height);
+  if (lines.body.size() < settings.min_rows)
     return {};
-  }
+  const std::vector<float> separators =
+      column_separators(lines.body, frame.end - frame.start, height);
+  if (separators.size() + 1 < settings.min_columns)
+    return {};
+  if (lines.header.empty() && rules.size() == 2)
+    lines.header = header_over_two_rules(texts, horizontal, frame, lines.body, height);
+  const std::vector<float> xs = column_bounds(lines, separators);
+
+  const HeaderTiers tiers = header_tiers(lines.header, horizontal, height);
+  std::vector<TextLine> rows = tiers.rows;
+  const std::vector<TextLine> body_rows =
+      rows_of(centred_labels_joined(lines.body, xs, primitives, height), xs, primitives, height);
+  rows.insert(rows.end(), body_rows.begin(), body_rows.end());
+  const std::vector<float> ys =
+      row_bounds(rows, rules, lines.header.empty() || rules.size() >= 3);
+
+  const std::vector<float> middles = column_middles(lines.body, xs);
+  GridHeader known;
+  known.rows = tiers.rows.size();
+  add_rule_covers(horizontal, frame, lines.header, middles, height, known);
+  add_stacked_heads(tiers, xs, middles, height, known);
+  if (!lines_spread(settings, lines, xs))
+    return {};
   std::vector<DetectedHint> hints =
       grid_to_hints(settings, xs, ys, primitives, settings.lattice_confidence, known);
   if (prose::mostly_wide_lines(hints, primitives) || prose::mostly_word_runs(hints, primitives) ||
       prose::reads_as_sentences(hints, primitives)) {
     return {};
+  }
+  // The page's running head, set between the page frame's first rules, is no row of the table.
+  if (!lines.header.empty() && rules.size() >= 3 && page_frame(frame, texts, height)) {
+    const auto head_rows = model::saturating_narrow<std::uint32_t>(tiers.rows.size());
+    drop_leading_rows(hints, head_rows + caption_rows(hints, primitives, head_rows,
+                                                      settings.min_rows, height));
   }
   return hints;
 }
