@@ -171,8 +171,8 @@ bool follows_on_line(const RawChar& before, const RawChar& space) {
     return false;
   const float h = em_of(before.font_size);
   const float from_end = space.origin_x - (before.origin_x + before.advance);
-  return std::fabs(space.origin_y - before.origin_y) <= 0.2f * h && from_end >= -0.2f * h &&
-         from_end <= 0.5f * h;
+  return std::fabs(space.origin_y - before.origin_y) <= 0.2f * h &&
+         from_end >= -std::min(0.2f * h, 0.5f * before.advance) && from_end <= 0.5f * h;
 }
 
 // IEEE order with NaN after every number: a strict weak order for the stable sorts below.

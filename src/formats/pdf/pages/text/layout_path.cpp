@@ -242,7 +242,8 @@ void keep_drawn_space(const engine::PageContent& page, const model::PageDimensio
   const double em = std::max(static_cast<double>(before.font_size), 1.0);
   const double from_end = space.origin_x - (before.origin_x + before.advance);
   if (std::fabs(before.rotation) >= 1.0f || std::fabs(space.rotation) >= 1.0f ||
-      std::fabs(space.origin_y - before.origin_y) > 0.2 * em || from_end < -0.2 * em ||
+      std::fabs(space.origin_y - before.origin_y) > 0.2 * em ||
+      from_end < -std::min(0.2 * em, 0.5 * static_cast<double>(before.advance)) ||
       from_end > 0.5 * em)
     return;
   const engine::Box& box = space.box;
