@@ -28,8 +28,9 @@ CASES = [
     # advance ends: the letters stand where the page shows them, the word gap stays.
     ("contradicted_widths.pdf", ["THANN", "THAN HAT"]),
     # Spaces placed one by one in a font of other extents, a little back inside the letter before them: each
-    # is the word gap the page draws; a stray one drawn over a word, inside the first half of a letter, is none.
-    ("drawn_spaces.pdf", ["John Doe", "Jane Doe", "L'ASSURE"]),
+    # is the word gap the page draws; a stray one drawn over a word, inside the first half of a letter or off its
+    # baseline, is none.
+    ("drawn_spaces.pdf", ["John Doe", "Jane Doe", "L'ASSURE", "............"]),
     # A Japanese font not embedded whose /W lists the half-width CIDs only: full-width kana take the default
     # width, not the width of the half-width letter their substitute glyph also draws.
     ("japan1_widths.pdf", ["ABC あいうえお 123"]),

@@ -164,14 +164,15 @@ bool no_room_for(const RawChar& before, const RawChar& space,
   return false;
 }
 
-// True when `space` is drawn where `before` ends, on its baseline: within a fifth of an em of it,
-// from a fifth of an em back inside `before` to half an em past it.
+// True when `space` is drawn where `before` ends, on its baseline: within a twentieth of an em of
+// it, from a fifth of an em (at most half its advance) back inside `before` to half an em past it.
+// A space drawn further inside the letter or off its baseline belongs to other text laid over it.
 bool follows_on_line(const RawChar& before, const RawChar& space) {
   if (reads_down(before) || reads_down(space))
     return false;
   const float h = em_of(before.font_size);
   const float from_end = space.origin_x - (before.origin_x + before.advance);
-  return std::fabs(space.origin_y - before.origin_y) <= 0.2f * h &&
+  return std::fabs(space.origin_y - before.origin_y) <= 0.05f * h &&
          from_end >= -std::min(0.2f * h, 0.5f * before.advance) && from_end <= 0.5f * h;
 }
 

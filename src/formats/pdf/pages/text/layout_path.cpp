@@ -227,10 +227,12 @@ std::string logical_text(const std::vector<engine::TextChar>& visual,
 }
 
 // A span of white space alone drawn right after the span read before it, where it ends (from a
-// fifth of an em back inside its last letter to half an em past it) on its line: a space
-// the page draws in a font of its own between two words (a form whose words and spaces are placed
-// one by one) ends the word before it, however little room its neighbours leave it. It is kept as
-// the last position of that span, past its text.
+// fifth of an em, at most half the letter's advance, back inside its last letter to half an em
+// past it) on its baseline (within a twentieth of an em): a space the page draws in a font of its
+// own between two words (a form whose words and spaces are placed one by one) ends the word before
+// it, however little room its neighbours leave it. It is kept as the last position of that span,
+// past its text. A space drawn further inside the letter or off its baseline belongs to other
+// text laid over the word.
 void keep_drawn_space(const engine::PageContent& page, const model::PageDimensions& dims,
                       const engine::TextSpan& span, std::span<const engine::TextChar> chars,
                       std::size_t emitted_end, std::vector<types::TextSpan>& out) {
@@ -242,7 +244,7 @@ void keep_drawn_space(const engine::PageContent& page, const model::PageDimensio
   const double em = std::max(static_cast<double>(before.font_size), 1.0);
   const double from_end = space.origin_x - (before.origin_x + before.advance);
   if (std::fabs(before.rotation) >= 1.0f || std::fabs(space.rotation) >= 1.0f ||
-      std::fabs(space.origin_y - before.origin_y) > 0.2 * em ||
+      std::fabs(space.origin_y - before.origin_y) > 0.05 * em ||
       from_end < -std::min(0.2 * em, 0.5 * static_cast<double>(before.advance)) ||
       from_end > 0.5 * em)
     return;
