@@ -319,6 +319,9 @@ bool budget_spent(CaptureState& state) noexcept;
 
 // Whether a box's centre lies outside the visible box.
 bool centre_outside(const Box& box, const Box& visible) noexcept;
+// Bounds of the rectangle (x0, y0)-(x1, y1) transformed by `m`, degenerate rectangles included
+// (capture_device.cpp).
+Box transform_box(float x0, float y0, float x1, float y1, fz_matrix m);
 
 // The capture device writing into `state` (dropped by the caller).
 fz_device* new_capture_device(fz_context* ctx, CaptureState* state);
