@@ -24,6 +24,18 @@ CASES = [
     # or in another) reads as one word in its place, while a footnote mark and an index after a letter stay
     # scripts of their line.
     ("raised_logo.pdf", ["LATEX support", "The LATEX Team", "Note1 on x0 here."]),
+    # An embedded composite font whose /W contradicts its program, each glyph kerned to where the program's
+    # advance ends: the letters stand where the page shows them, the word gap stays.
+    ("contradicted_widths.pdf", ["THANN", "THAN HAT"]),
+    # Spaces placed one by one in a font of other extents, a little back inside the letter before them: each
+    # is the word gap the page draws; a stray one drawn over a word, inside the first half of a letter or off its
+    # baseline, is none.
+    ("drawn_spaces.pdf", ["John Doe", "Jane Doe", "L'ASSURE", "............"]),
+    # A Japanese font not embedded whose /W lists the half-width CIDs only: full-width kana take the default
+    # width, not the width of the half-width letter their substitute glyph also draws.
+    ("japan1_widths.pdf", ["ABC あいうえお 123"]),
+    # A Type 3 font of its own glyph space (font matrix 1) drawn at a size of 0.24.
+    ("tiny_type3.pdf", ["Property Insurance"]),
 ]
 
 

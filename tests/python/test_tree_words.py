@@ -35,12 +35,9 @@ KNOWN_DIFFERENCES = {
     "issue-71-duplicate-chars-2.pdf": 'tree "17 a", "11 b -hydroxylase", text() "17a", "11b-hydroxylase";'
                                       ' text() "d iscrètement", "hyper kaliémique" where the tree reads them whole',
     # Files whose faults are still open: each entry goes with the change that mends its file.
-    "issue3323.pdf": 'kerned glyph boxes that overlap: tree "THAN N", text() "T HAN N" for the one word "THANN"',
-    "issue9655_reduced.pdf": 'a Type 3 font at size 0.2: text() "P o r p e rty", the tree reads other pieces',
-    "electoral_roll.pdf": 'drawn space glyphs that overlap their neighbours: text() "JaneDoe", tree "Jane Doe"',
-    "us-020.pdf": 'a page header draws two words at one place: text() interleaves their letters, the tree reads other pieces',
-    "us-021.pdf": 'a page header draws two words at one place: text() interleaves their letters, the tree reads other pieces',
-    "us-040.pdf": 'a page header draws two words at one place: text() interleaves their letters, the tree reads other pieces',
+    "us-020.pdf": 'a footnote mark set against its note: text() "10Substitute", tree "10 Substitute"',
+    "us-021.pdf": 'words of a table the tree reads and text() does not: "retrieve", "inferences", "integrate"',
+    "us-040.pdf": 'subscripts read after the line in text(): "a UF of L", "FD and FD ... 3 4", tree "UFL", "FD3"',
 }
 
 # The characters of scripts written without spaces between words: their words cannot be told apart by

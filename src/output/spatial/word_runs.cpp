@@ -110,6 +110,29 @@ bool is_script_of(const PdfChar& p, const PdfChar& c, bool last_script) {
          starts_at_end_of(p, c, p.size);
 }
 
+// Of the em of the glyph before a space: how far from where that glyph ends the space may start
+// and still follow it on its line.
+constexpr float kSpaceReachEm = 0.5f;
+// Of the same em: how far back inside that glyph it may start.
+constexpr float kSpaceBackEm = 0.2f;
+// Of the same em: how far the box of such a space may stand above or below that glyph's.
+constexpr float kSpaceShiftEm = 0.1f;
+
+// True when `space`, drawn between `before` and `after` (nullptr: none), stands off their line by
+// a little only and touches both: it starts where `before` ends (from kSpaceBackEm back inside it
+// to kSpaceReachEm past it) and `after` starts within kSpaceReachEm of where it ends, the boxes of `before` and `after` stand at one height, and they
+// leave no room between them that reads as a word gap by itself.
+bool parts_words(const PdfChar& before, const PdfChar& space, const PdfChar* after) {
+  if (after == nullptr || after->ch == U' ' || after->y != before.y)
+    return false;
+  const float em = em_of(before);
+  return after->x - (before.x + before.width) < word_gaps::kWordGapEm * em &&
+         std::fabs(space.y - before.y) <= kSpaceShiftEm * em &&
+         space.x - (before.x + before.width) >= -kSpaceBackEm * em &&
+         space.x - (before.x + before.width) <= kSpaceReachEm * em &&
+         std::fabs(after->x - (space.x + space.width)) <= kSpaceReachEm * em;
+}
+
 // Per character, the grouping font rank (its own, or for a space on the line of the last non-space
 // character, that one's; a character of a turned run laid flat groups with its run alone) and the y
 // it is read on (line_y): its box y, or for a sub- or superscript, its base line's. line_y is left
@@ -161,8 +184,23 @@ std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
     }
     if (last != nullptr) {
       const float size = max_of(max_of(c.height, kMinSize), max_of(last->height, kMinSize));
-      if (std::fabs(c.y - last->y) < kSameLine * size)
+      if (std::fabs(c.y - last->y) < kSameLine * size) {
         out[idx] = rank_of(*last);
+        // A space drawn in a font of other extents (its box a little higher or lower) right
+        // between two glyphs of one line, where the one before it ends and the one after it
+        // starts, is read on their line, so that it stays between the words it parts.
+        const auto last_idx = static_cast<std::size_t>(last - chars.data());
+        const float last_y = line_y.empty() ? last->y : line_y[last_idx];
+        if (c.y != last_y && last == &chars[idx - 1] &&
+            parts_words(*last, c, idx + 1 < chars.size() ? &chars[idx + 1] : nullptr)) {
+          if (line_y.empty()) {
+            line_y.reserve(chars.size());
+            for (const PdfChar& each : chars)
+              line_y.push_back(each.y);
+          }
+          line_y[idx] = last_y;
+        }
+      }
     }
   }
   return out;

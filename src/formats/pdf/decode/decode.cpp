@@ -81,6 +81,12 @@ void append_document_warnings(const engine::Document& document, std::size_t file
                                           " levels; their inner levels were read as one array",
                                       std::nullopt, model::WarningKind::MalformedContent});
   }
+  if (document.is_dynamic_xfa_form()) {
+    warnings.push_back(model::Warning{
+        "PDF is a dynamic XFA form: its content is held in the form's XFA description, which is "
+        "not read; the pages hold only what the file shows in its place",
+        std::nullopt, model::WarningKind::PartialExtraction});
+  }
   for (const std::string& message : document.warnings())
     warnings.push_back(
         model::Warning{message, std::nullopt, model::WarningKind::PartialExtraction});

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "formats/pdf/engine/capture_state.hpp"
+#include "formats/pdf/engine/free_text.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
 
@@ -61,6 +62,48 @@ void close_quietly(fz_context* ctx, pdf_processor* proc) noexcept {
   fz_catch(ctx) {}
 }
 
+// The key the characters of free-text notes without an appearance are registered under: no font
+// of the library has its address.
+constexpr char kFreeTextFontKey = 0;
+
+// Adds the characters a viewer shows for a free-text annotation without an appearance: its
+// contents laid out in its box (free_text.hpp). Failures set state.failed.
+void show_free_text(CaptureState& state, const char* contents, const char* appearance, fz_rect rect,
+                    int quadding) noexcept {
+  if (contents == nullptr || *contents == '\0' || fz_is_empty_rect(rect))
+    return;
+  try {
+    FreeTextFrame frame;
+    frame.rect = Box{rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0};
+    frame.font_size =
+        default_appearance_size(appearance != nullptr ? appearance : "", frame.font_size);
+    frame.quadding = quadding;
+    std::vector<TextChar> chars = lay_out_free_text(contents, frame);
+    if (chars.empty())
+      return;
+    const auto* key = reinterpret_cast<const fz_font*>(&kFreeTextFontKey);
+    register_font(state, key, "Helvetica", 400, false, false, false);
+    const std::uint32_t font = state.font_index.at(key);
+    for (TextChar& ch : chars) {
+      if (state.visible && centre_outside(ch.box, *state.visible))
+        continue;
+      if (budget_spent(state))
+        return;
+      ch.font = font;
+      state.out->chars.push_back(ch);
+    }
+  } catch (...) {
+    state.failed = true;
+  }
+}
+
+// Whether the annotation is a free-text note a viewer shows from its contents: one without an
+// appearance of its own. May throw.
+bool shows_contents(fz_context* ctx, pdf_document* doc, pdf_obj* annot) {
+  return pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(FreeText)) &&
+         annotation_drawn(ctx, doc, annot) && normal_appearance(ctx, annot) == nullptr;
+}
+
 // Shim: runs one annotation's appearance through a processor of its own, so that nothing one
 // appearance leaves in the graphics state reaches the next. A broken annotation or appearance is
 // skipped; a spent budget or a C++ failure is raised again.
@@ -79,6 +122,15 @@ void run_annotation(fz_context* ctx, pdf_document* doc, pdf_obj* annot, pdf_obj*
       proc->op_cm(ctx, proc, at.a, at.b, at.c, at.d, at.e, at.f);
       proc->op_Do_form(ctx, proc, nullptr, appearance, resources);
       proc->op_Q(ctx, proc);
+    } else if (shows_contents(ctx, doc, annot)) {
+      show_free_text(*state, pdf_dict_get_text_string(ctx, annot, PDF_NAME(Contents)),
+                     pdf_dict_get_text_string(ctx, annot, PDF_NAME(DA)),
+                     pdf_dict_get_rect(ctx, annot, PDF_NAME(Rect)),
+                     pdf_dict_get_int(ctx, annot, PDF_NAME(Q)));
+      if (state->over_budget)
+        fz_throw(ctx, FZ_ERROR_ABORT, "page content budget exceeded");
+      if (state->failed)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
     }
   }
   fz_always(ctx) {
@@ -106,6 +158,7 @@ void run_annotation_appearances(fz_context* ctx, pdf_document* doc, pdf_obj* pag
   // box or a field's border is no ruling of the page).
   state->options.paths = false;
   state->options.images = false;
+  state->take_covers = false;
   // Marked content left open by the page content does not reach its annotations.
   state->marked_stack.clear();
   state->marked_past_depth = 0;

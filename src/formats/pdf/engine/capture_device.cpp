@@ -2,18 +2,17 @@
 // (the processor runs with the identity page matrix) and appends records to the PageContent.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <optional>
+#include <vector>
 
 #include "formats/pdf/engine/capture_state.hpp"
+#include "formats/pdf/engine/glyph_advances.hpp"
+#include "formats/pdf/engine/image_capture.hpp"
 #include "model/bidi_text.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
 namespace {
 
-// Images above this many pixels are not decoded: a single such image could need gigabytes.
-constexpr std::uint64_t kMaxImagePixels = 100'000'000;
 constexpr double kRadToDeg = 57.29577951308232;
 
 struct CaptureDevice {
@@ -51,21 +50,6 @@ bool to_rgb(fz_context* ctx, fz_colorspace* cs, const float* color, fz_color_par
 Box to_box(fz_rect rect) {
   return Box{rect.x0, rect.y0, static_cast<double>(rect.x1) - rect.x0,
              static_cast<double>(rect.y1) - rect.y0};
-}
-
-// Bounds of a transformed rectangle. Unlike fz_transform_rect this also maps degenerate
-// (zero-width or zero-height) rectangles, which the library passes through untransformed.
-Box transform_box(float x0, float y0, float x1, float y1, fz_matrix m) {
-  const fz_point corners[4] = {fz_transform_point_xy(x0, y0, m), fz_transform_point_xy(x1, y0, m),
-                               fz_transform_point_xy(x0, y1, m), fz_transform_point_xy(x1, y1, m)};
-  float min_x = corners[0].x, min_y = corners[0].y, max_x = corners[0].x, max_y = corners[0].y;
-  for (const fz_point& corner : corners) {
-    min_x = std::fmin(min_x, corner.x);
-    min_y = std::fmin(min_y, corner.y);
-    max_x = std::fmax(max_x, corner.x);
-    max_y = std::fmax(max_y, corner.y);
-  }
-  return to_box(fz_make_rect(min_x, min_y, max_x, max_y));
 }
 
 // std::fmin and std::fmax for the glyph loop, written out so that they inline: the same results,
@@ -291,22 +275,19 @@ void prepare_span(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, Glyp
   const float along = std::hypot(frame.dir.x, frame.dir.y);
   const float area = std::fabs(linear.a * linear.d - linear.b * linear.c);
   frame.font_size = along > 0.0F ? area / along : fz_matrix_expansion(linear);
+  // A Type 3 font sets its own glyph space: one whose box is far from an em of one text space
+  // unit high (a font matrix of 1 over glyphs some 70 units high, drawn at a size of 0.24) draws
+  // its glyphs at the size of its box, not at the size Tf names.
+  constexpr float kMinTypeThreeBox = 0.25F;
+  constexpr float kMaxTypeThreeBox = 4.0F;
+  const float box = ascender - descender;
+  if (span->font->t3procs != nullptr && (box < kMinTypeThreeBox || box > kMaxTypeThreeBox))
+    frame.font_size *= box;
   // The direction the glyphs advance in: along the baseline, or down the column of vertical
   // writing (-90 degrees on an upright page), so vertical writing reads as text turned downward.
   frame.rotation = static_cast<float>(std::atan2(frame.dir.y, frame.dir.x) * kRadToDeg);
   frame.advance_scale = std::hypot(frame.dir.x, frame.dir.y);
   frame.vertical_writing = span->wmode != 0;
-}
-
-// A glyph's advance in text space units: the font dictionary's width where the library keeps one
-// (the width the content was laid out with), else the font program's. Some embedded programs
-// report a full em for every glyph, which would make every character overlap the next.
-float glyph_advance(fz_context* ctx, fz_font* font, int gid, int wmode) {
-  if (gid < 0)
-    return 0.0F;
-  if (wmode == 0 && font->width_table != nullptr && gid < font->width_count)
-    return static_cast<float>(font->width_table[gid]) / 1000.0F;
-  return fz_advance_glyph(ctx, font, gid, wmode);
 }
 
 // How far the library moved a glyph of vertical writing back across its column from the pen, in
@@ -334,24 +315,6 @@ float vertical_rise(const CaptureState& state, const fz_text_span* span,
   return 0.88F;
 }
 
-// A space glyph (items[idx]) whose advance the next glyph takes back (a TJ adjustment at least as
-// wide as the space, as some producers start a right-to-left run) leaves no room between its
-// neighbours: it is no word break, and its box would only stand over the next letter.
-bool space_taken_back(const fz_text_span* span, int idx, float advance) noexcept {
-  constexpr float kKeptShare = 0.25F;  // of the space's advance: less room left is none
-  const fz_text_item& item = span->items[idx];
-  const fz_text_item& next = span->items[idx + 1];
-  // One unit of advance in the items' space: along the baseline, or down a vertical column.
-  const fz_matrix& trm = span->trm;
-  const float dir_x = span->wmode == 0 ? trm.a : -trm.c;
-  const float dir_y = span->wmode == 0 ? trm.b : -trm.d;
-  const float unit = dir_x * dir_x + dir_y * dir_y;
-  if (!(unit > 0.0F) || !(advance > 0.0F))
-    return false;
-  const float along = ((next.x - item.x) * dir_x + (next.y - item.y) * dir_y) / unit;
-  return along < kKeptShare * advance;
-}
-
 // True when the characters one glyph maps to (items idx..idx+extra) are right-to-left text. They
 // come in logical order; they are captured the other way round (left to right inside the glyph's
 // advance, as a page draws right-to-left text), so that reading the line back into logical order
@@ -369,74 +332,6 @@ bool maps_to_right_to_left(const fz_text_span* span, int idx, int extra) noexcep
   }
 }
 
-// The advances by code of the span's font, or nullptr where the per-glyph width serves.
-const FontCodeWidths* code_widths_of(CaptureState& state, const fz_text_span* span) noexcept {
-  if (span->wmode != 0)
-    return nullptr;
-  const auto found = state.code_widths.find(span->font);
-  return found != state.code_widths.end() && !found->second->empty() ? found->second : nullptr;
-}
-
-// The codes shown for the glyphs of `text` in fonts with advances by code, one per such glyph in
-// text order: the last of state.shown_codes when they draw exactly those glyphs; else nullptr (the
-// glyphs then take their advance by glyph). The text may come from elsewhere than the strings
-// noted (a font set through a graphics state parameter dictionary).
-const ShownCode* codes_of(CaptureState& state, const fz_text* text) noexcept {
-  const std::vector<ShownCode>& shown = state.shown_codes;
-  if (shown.empty())
-    return nullptr;
-  std::size_t glyphs = 0;
-  for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
-    if (code_widths_of(state, span) == nullptr)
-      continue;
-    for (int idx = 0; idx < span->len; ++idx)
-      glyphs += span->items[idx].gid >= 0 ? 1 : 0;
-  }
-  if (glyphs == 0 || glyphs > shown.size())
-    return nullptr;
-  const ShownCode* first = shown.data() + (shown.size() - glyphs);
-  const ShownCode* code = first;
-  for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
-    if (code_widths_of(state, span) == nullptr)
-      continue;
-    for (int idx = 0; idx < span->len; ++idx) {
-      const fz_text_item& item = span->items[idx];
-      if (item.gid < 0)
-        continue;
-      if (code->font != span->font || code->advance->gid != item.gid)
-        return nullptr;
-      ++code;
-    }
-  }
-  return first;
-}
-
-// The advance of a glyph in a font with advances by code (the code shown when known), or nullptr.
-struct ByCode {
-  float width = 0.0F;
-  bool no_text = false;
-};
-std::optional<ByCode> advance_by_code(const FontCodeWidths& widths, const ShownCode* shown,
-                                      const fz_text_item& item) noexcept {
-  if (shown != nullptr) {
-    const CodeAdvance& code = *shown->advance;
-    if (!code.has_width && !code.no_text)
-      return std::nullopt;  // the glyph's own width
-    return ByCode{code.width, code.no_text};
-  }
-  if (const CodeWidth* by = find_code_width(widths.by_glyph, item.gid, item.ucs))
-    return ByCode{by->width, by->no_text};
-  return std::nullopt;
-}
-
-// The widths a composite font of the span declares by CID, or nullptr for other fonts.
-const FontCodeWidths* declared_widths_of(CaptureState& state, const fz_text_span* span) noexcept {
-  if (span->wmode != 0)
-    return nullptr;
-  const auto found = state.code_widths.find(span->font);
-  return found != state.code_widths.end() && found->second->declared ? found->second : nullptr;
-}
-
 // `shown`: the codes of the span's glyphs (codes_of), advanced past them; nullptr when unknown.
 void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span, fz_matrix ctm,
                   GlyphFrame frame, const ShownCode*& shown) {
@@ -445,6 +340,9 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
   const FontCodeWidths* by_code = code_widths_of(state, span);
   const FontCodeWidths* declared = declared_widths_of(state, span);
   const std::size_t span_begin = state.out->chars.size();
+  float last_declared = -1.0F;  // the declared advance of the glyph before, and its room
+  float last_shown = 0.0F;
+  bool program_seen = false;  // a glyph of the span stood where its program's advance ends
   for (int idx = 0; idx < span->len && !state.failed; ++idx) {
     const fz_text_item& item = span->items[idx];
     const ShownCode* code =
@@ -455,9 +353,20 @@ void capture_span(fz_context* ctx, CaptureState& state, const fz_text_span* span
     while (idx + extra + 1 < span->len && span->items[idx + extra + 1].gid < 0 &&
            span->items[idx + extra + 1].ucs >= 0)
       ++extra;
-    float advance = declared != nullptr && item.gid >= 0
-                        ? declared_width(*declared, item.gid, item.ucs)
-                        : glyph_advance(ctx, span->font, item.gid, span->wmode);
+    float advance = 0.0F;
+    if (declared != nullptr && item.gid >= 0) {
+      // The last glyph of a string has no next one to tell its room: it takes the room the glyph
+      // before it took for the same declared width.
+      const float by_glyph = declared_width(*declared, item.gid, item.ucs, own_program(span->font));
+      advance =
+          idx + extra + 1 >= span->len && by_glyph == last_declared
+              ? last_shown
+              : shown_advance(ctx, span, idx, by_glyph, declared->declared_default, program_seen);
+      last_declared = by_glyph;
+      last_shown = advance;
+    } else {
+      advance = glyph_advance(ctx, span->font, item.gid, span->wmode);
+    }
     if (const std::optional<ByCode> by =
             by_code != nullptr ? advance_by_code(*by_code, code, item) : std::nullopt) {
       if (by->no_text) {
@@ -735,16 +644,29 @@ void capture_path(fz_context* ctx, CaptureState& state, const fz_path* path, fz_
   finish_subpath(state);
 }
 
+void on_begin_group(fz_context* /*ctx*/, fz_device* dev, fz_rect /*area*/, fz_colorspace* /*cs*/,
+                    int /*isolated*/, int /*knockout*/, int blendmode, float alpha) {
+  open_group(state_of(dev), blendmode != FZ_BLEND_NORMAL || alpha < 1.0F);
+}
+
+void on_end_group(fz_context* /*ctx*/, fz_device* dev) {
+  close_group(state_of(dev));
+}
+
 void on_fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
-                  fz_colorspace* cs, const float* color, float /*alpha*/, fz_color_params params) {
+                  fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
   CaptureState& state = state_of(dev);
   forget_text(ctx, state);
   forget_fill_path(ctx, state);
-  if (!state.options.paths || state.mask_depth > 0)
+  if (state.mask_depth > 0)
     return;
-  raise_if_over_budget(ctx, state);
   Rgb fill;
   const bool has_fill = to_rgb(ctx, cs, color, params, fill);
+  if (has_fill && alpha >= 1.0F)
+    note_cover(ctx, state, path, ctm, fz_device_current_scissor(ctx, dev));
+  if (!state.options.paths)
+    return;
+  raise_if_over_budget(ctx, state);
   if (!has_fill)
     fill = Rgb{};  // an uncolourable fill still fills: keep it black
   capture_path(ctx, state, path, ctm, &fill, nullptr, 0.0F, even_odd != 0);
@@ -798,157 +720,6 @@ void on_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path,
   raise_if_failed(ctx, state);
 }
 
-// ---- images ----
-
-// Gray PNG of a stencil mask: ink (mask set) black, the rest white.
-fz_pixmap* mask_to_gray(fz_context* ctx, fz_pixmap* mask) {
-  const int width = fz_pixmap_width(ctx, mask);
-  const int height = fz_pixmap_height(ctx, mask);
-  fz_pixmap* gray = fz_new_pixmap(ctx, fz_device_gray(ctx), width, height, nullptr, 0);
-  const int comps = fz_pixmap_components(ctx, mask);
-  for (int row = 0; row < height; ++row) {
-    const unsigned char* src = fz_pixmap_samples(ctx, mask) +
-                               static_cast<std::ptrdiff_t>(row) * fz_pixmap_stride(ctx, mask);
-    unsigned char* dst = fz_pixmap_samples(ctx, gray) +
-                         static_cast<std::ptrdiff_t>(row) * fz_pixmap_stride(ctx, gray);
-    for (int col = 0; col < width; ++col)
-      dst[col] = static_cast<unsigned char>(255 - src[col * comps + comps - 1]);
-  }
-  return gray;
-}
-
-// Colour spaces whose samples convert to gray or RGB without a step that can fail: device and ICC
-// gray, RGB and CMYK, and palettes over them. Separation, DeviceN and Lab go through tint
-// functions or other paths and are decoded to be sure.
-bool converts_without_failure(fz_context* ctx, fz_colorspace* cs) {
-  if (cs == nullptr)
-    return true;  // a stencil mask
-  switch (fz_colorspace_type(ctx, cs)) {
-    case FZ_COLORSPACE_GRAY:
-    case FZ_COLORSPACE_RGB:
-    case FZ_COLORSPACE_BGR:
-    case FZ_COLORSPACE_CMYK: return true;
-    case FZ_COLORSPACE_INDEXED: {
-      fz_colorspace* base = cs->u.indexed.base;
-      return base != nullptr && fz_colorspace_type(ctx, base) != FZ_COLORSPACE_INDEXED &&
-             converts_without_failure(ctx, base);
-    }
-    default: return false;
-  }
-}
-
-// Images whose samples come through a filter chain of the library (Flate, LZW, RunLength, CCITT
-// fax, JBIG2 or none): once the chain is open, decoding them cannot fail but for lack of memory,
-// because the library reads a damaged or short stream as ending early and pads the missing rows.
-// Whether such an image decodes is therefore known from opening its chain alone.
-bool streamed_samples(fz_context* ctx, fz_image* image) {
-  if (image->bpc != 1 && image->bpc != 2 && image->bpc != 4 && image->bpc != 8 && image->bpc != 16)
-    return false;
-  fz_compressed_buffer* compressed = fz_compressed_image_buffer(ctx, image);
-  if (compressed == nullptr || compressed->buffer == nullptr)
-    return false;
-  switch (compressed->params.type) {
-    case FZ_IMAGE_RAW:
-    case FZ_IMAGE_FAX:
-    case FZ_IMAGE_FLATE:
-    case FZ_IMAGE_LZW:
-    case FZ_IMAGE_RLD:
-    case FZ_IMAGE_JBIG2: return converts_without_failure(ctx, image->colorspace);
-    default: return false;
-  }
-}
-
-// Whether a streamed image decodes, without decoding it: opens and closes its filter chain (where
-// bad decoding parameters are refused). An empty buffer, or nullptr with the error text. Shim: only
-// plain locals.
-fz_buffer* check_streamed_image(fz_context* ctx, fz_image* image, ErrorText& error) {
-  fz_stream* samples = nullptr;
-  fz_buffer* none = nullptr;
-  fz_var(samples);
-  fz_var(none);
-  fz_try(ctx) {
-    int l2factor = 0;
-    samples = fz_open_image_decomp_stream_from_buffer(ctx, fz_compressed_image_buffer(ctx, image),
-                                                      &l2factor);
-    none = fz_new_buffer(ctx, 0);
-  }
-  fz_always(ctx) {
-    fz_drop_stream(ctx, samples);
-  }
-  fz_catch(ctx) {
-    error.set(fz_caught_message(ctx));
-    none = nullptr;
-  }
-  return none;
-}
-
-// PNG bytes of an image, or nullptr with the error text; with `encode` false only whether the
-// image decodes is found out (by decoding it, unless check_streamed_image can tell) and an empty
-// buffer comes back. Shim: only plain locals.
-fz_buffer* encode_png(fz_context* ctx, fz_image* image, bool is_mask, bool encode,
-                      ErrorText& error) {
-  if (!encode && streamed_samples(ctx, image))
-    return check_streamed_image(ctx, image, error);
-  fz_pixmap* pix = nullptr;
-  fz_pixmap* converted = nullptr;
-  fz_buffer* png = nullptr;
-  fz_var(pix);
-  fz_var(converted);
-  fz_var(png);
-  fz_try(ctx) {
-    pix = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
-    fz_colorspace* cs = fz_pixmap_colorspace(ctx, pix);
-    if (is_mask || cs == nullptr) {
-      converted = mask_to_gray(ctx, pix);
-    } else if (cs != fz_device_gray(ctx) && cs != fz_device_rgb(ctx)) {
-      converted = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr,
-                                    fz_default_color_params, 1);
-    }
-    png = encode ? fz_new_buffer_from_pixmap_as_png(ctx, converted != nullptr ? converted : pix,
-                                                    fz_default_color_params)
-                 : fz_new_buffer(ctx, 0);
-  }
-  fz_always(ctx) {
-    fz_drop_pixmap(ctx, converted);
-    fz_drop_pixmap(ctx, pix);
-  }
-  fz_catch(ctx) {
-    error.set(fz_caught_message(ctx));
-    png = nullptr;
-  }
-  return png;
-}
-
-void push_image(CaptureState& state, fz_context* ctx, fz_buffer* data, ImageEncoding encoding,
-                fz_image* image, fz_matrix ctm, bool is_mask, std::uint32_t marked) noexcept {
-  unsigned char* bytes = nullptr;
-  const std::size_t len = fz_buffer_storage(ctx, data, &bytes);
-  try {
-    ImageRecord record;
-    record.box = transform_box(0.0F, 0.0F, 1.0F, 1.0F, ctm);
-    if (state.options.image_bytes) {
-      const auto* first = reinterpret_cast<const std::byte*>(bytes);
-      record.bytes.assign(first, first + len);
-    }
-    record.encoding = encoding;
-    record.width_px = static_cast<std::uint32_t>(image->w);
-    record.height_px = static_cast<std::uint32_t>(image->h);
-    record.is_mask = is_mask;
-    record.marked_content = marked;
-    state.out->images.push_back(std::move(record));
-  } catch (...) {
-    state.failed = true;
-  }
-}
-
-void push_warning(CaptureState& state, const char* prefix, const char* detail) noexcept {
-  try {
-    state.out->warnings.push_back(std::string(prefix) + detail);
-  } catch (...) {
-    state.failed = true;
-  }
-}
-
 void capture_image(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, bool is_mask) {
   CaptureState& state = state_of(dev);
   forget_text(ctx, state);
@@ -956,30 +727,7 @@ void capture_image(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix c
   if (!state.options.images || state.mask_depth > 0)
     return;
   raise_if_over_budget(ctx, state);
-  const std::uint32_t marked = current_marked_content(state);
-  const std::uint64_t pixels = static_cast<std::uint64_t>(image->w > 0 ? image->w : 0) *
-                               static_cast<std::uint64_t>(image->h > 0 ? image->h : 0);
-  if (pixels > kMaxImagePixels) {
-    char size[64];
-    std::snprintf(size, sizeof(size), "%d x %d pixels", image->w, image->h);
-    push_warning(state, "Image skipped, larger than 100 megapixels: ", size);
-    raise_if_failed(ctx, state);
-    return;
-  }
-  fz_compressed_buffer* compressed = fz_compressed_image_buffer(ctx, image);
-  if (!is_mask && compressed != nullptr && compressed->params.type == FZ_IMAGE_JPEG &&
-      compressed->buffer != nullptr) {
-    push_image(state, ctx, compressed->buffer, ImageEncoding::Jpeg, image, ctm, false, marked);
-  } else {
-    ErrorText error;
-    fz_buffer* png = encode_png(ctx, image, is_mask, state.options.image_bytes, error);
-    if (png == nullptr) {
-      push_warning(state, "Image could not be decoded: ", error.text);
-    } else {
-      push_image(state, ctx, png, ImageEncoding::Png, image, ctm, is_mask, marked);
-      fz_drop_buffer(ctx, png);
-    }
-  }
+  record_image(ctx, state, image, ctm, is_mask);
   raise_if_failed(ctx, state);
 }
 
@@ -1039,6 +787,21 @@ void on_drop_device(fz_context* ctx, fz_device* dev) {
 
 }  // namespace
 
+// Bounds of a transformed rectangle. Unlike fz_transform_rect this also maps degenerate
+// (zero-width or zero-height) rectangles, which the library passes through untransformed.
+Box transform_box(float x0, float y0, float x1, float y1, fz_matrix m) {
+  const fz_point corners[4] = {fz_transform_point_xy(x0, y0, m), fz_transform_point_xy(x1, y0, m),
+                               fz_transform_point_xy(x0, y1, m), fz_transform_point_xy(x1, y1, m)};
+  float min_x = corners[0].x, min_y = corners[0].y, max_x = corners[0].x, max_y = corners[0].y;
+  for (const fz_point& corner : corners) {
+    min_x = std::fmin(min_x, corner.x);
+    min_y = std::fmin(min_y, corner.y);
+    max_x = std::fmax(max_x, corner.x);
+    max_y = std::fmax(max_y, corner.y);
+  }
+  return to_box(fz_make_rect(min_x, min_y, max_x, max_y));
+}
+
 std::size_t items_used(const CaptureState& state) noexcept {
   const PageContent& out = *state.out;
   return std::max(out.chars.size(), state.shown) + out.paths.size() + out.lines.size() +
@@ -1070,6 +833,8 @@ fz_device* new_capture_device(fz_context* ctx, CaptureState* state) {
   dev->super.fill_image = on_fill_image;
   dev->super.fill_image_mask = on_fill_image_mask;
   dev->super.begin_mask = on_begin_mask;
+  dev->super.begin_group = on_begin_group;
+  dev->super.end_group = on_end_group;
   dev->super.end_mask = &EndMask<decltype(dev->super.end_mask)>::call;
   dev->super.drop_device = on_drop_device;
   return &dev->super;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "formats/pdf/engine/actual_text.hpp"
+#include "formats/pdf/engine/covered_text.hpp"
 #include "formats/pdf/engine/page_content.hpp"
 #include "formats/pdf/engine/session.hpp"
 
@@ -61,6 +62,12 @@ class RepeatedGlyphs {
     if (next_ == kNone && follows_pen)
       return false;  // the common case: the glyph continues its run
     return check(chars, ch);
+  }
+  // Forgets the glyphs seen so far: an opaque fill painted over them, a glyph drawn again after it
+  // shows where the earlier one no longer does.
+  void forget() noexcept {
+    run_starts_.clear();
+    next_ = kNone;
   }
 
  private:
@@ -209,6 +216,14 @@ struct CaptureState {
   std::size_t saved_followed_floor = 0;  // a form's Q cannot restore what was saved before it
   // Soft masks open: what is drawn into a mask shapes what follows but is never seen itself.
   int mask_depth = 0;
+  // Transparency groups open, each true when it blends or fades what it draws (a fill inside one
+  // lets what is under it show through), and how many of them do.
+  std::vector<bool> open_groups;
+  int see_through_groups = 0;
+  // Opaque rectangles filled so far over the page content (covered_text.hpp); the appearances of
+  // annotations add none.
+  std::vector<Cover> covers;
+  bool take_covers = true;
   // The capture device of the run (owned by the run).
   fz_device* device = nullptr;
 
@@ -304,6 +319,9 @@ bool budget_spent(CaptureState& state) noexcept;
 
 // Whether a box's centre lies outside the visible box.
 bool centre_outside(const Box& box, const Box& visible) noexcept;
+// Bounds of the rectangle (x0, y0)-(x1, y1) transformed by `m`, degenerate rectangles included
+// (capture_device.cpp).
+Box transform_box(float x0, float y0, float x1, float y1, fz_matrix m);
 
 // The capture device writing into `state` (dropped by the caller).
 fz_device* new_capture_device(fz_context* ctx, CaptureState* state);
@@ -483,6 +501,16 @@ const CodeWidth* find_code_width(const std::vector<CodeWidth>& widths, int gid, 
 // The decoded bytes of a stream, or nullptr when the library cannot read them (the caller drops
 // the buffer). Never throws; only plain locals live across its fz_try (code_widths.cpp).
 fz_buffer* load_stream_bytes(fz_context* ctx, pdf_obj* stream) noexcept;
+
+// An opaque fill of one axis-aligned rectangle, at least 2 pt each way, drawn over text captured
+// before it and outside any group that blends or fades: kept among the page's covers, cut to
+// `scissor` (the clip in force), so that the text under it is not read (cover_capture.cpp).
+// Failures set state.failed. May throw (MuPDF).
+void note_cover(fz_context* ctx, CaptureState& state, const fz_path* path, fz_matrix ctm,
+                fz_rect scissor);
+// A transparency group opens (`see_through`: it blends or fades what it draws) or closes.
+void open_group(CaptureState& state, bool see_through) noexcept;
+void close_group(CaptureState& state) noexcept;
 
 // Records the facts of a font set by Tf; returns nothing, failures set state.failed.
 void register_font(CaptureState& state, const fz_font* font, const char* name, std::uint16_t weight,

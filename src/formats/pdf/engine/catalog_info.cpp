@@ -97,6 +97,31 @@ Outcome<MarkInfo> read_mark_info(const Object& catalog, const ObjectLoader& load
   return info;
 }
 
+bool is_dynamic_xfa_form(const Object& catalog, const ObjectLoader& load) {
+  const auto resolved = [&load](const Object* entry, Object& holder) -> const Object* {
+    if (entry == nullptr || !entry->is_ref())
+      return entry;
+    Outcome<Object> loaded = load(entry->ref());
+    if (!loaded.ok())
+      return nullptr;
+    holder = std::move(*loaded);
+    return &holder;
+  };
+  Object form_holder;
+  const Object* form = resolved(catalog.get("AcroForm"), form_holder);
+  if (form == nullptr || !form->has_dict())
+    return false;
+  const Object* xfa = form->get("XFA");
+  if (xfa == nullptr || !(xfa->is_ref() || xfa->is_array() || xfa->is_stream()))
+    return false;
+  const Object* needs_rendering = catalog.get("NeedsRendering");
+  if (needs_rendering != nullptr && needs_rendering->is_bool() && needs_rendering->as_bool())
+    return true;
+  Object fields_holder;
+  const Object* fields = resolved(form->get("Fields"), fields_holder);
+  return fields == nullptr || (fields->is_array() && fields->size() == 0);
+}
+
 std::optional<std::string> xmp_dc_language(std::string_view xml) {
   const std::size_t open = xml.find("<dc:language");
   if (open == std::string_view::npos)

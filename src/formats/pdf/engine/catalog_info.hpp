@@ -1,5 +1,6 @@
 #pragma once
-// Document-level facts read from the catalog: /MarkInfo and the XMP metadata's dc:language.
+// Document-level facts read from the catalog: /MarkInfo, whether the pages stand in for a dynamic
+// XFA form, and the XMP metadata's dc:language.
 
 #include <optional>
 #include <string>
@@ -20,6 +21,12 @@ struct MarkInfo {
 // The catalog's /MarkInfo; all false when absent or not a dictionary. Fails only when it is a
 // reference that cannot be loaded.
 Outcome<MarkInfo> read_mark_info(const Object& catalog, const ObjectLoader& load);
+
+// Whether the document is a dynamic XFA form: its /AcroForm holds an /XFA description and either
+// the catalog asks viewers to build the pages from it (/NeedsRendering true) or no form field
+// stands beside it. Such a file's pages hold only what a viewer without XFA shows in its place
+// (most often a "please wait" notice). False when anything on the way cannot be read.
+bool is_dynamic_xfa_form(const Object& catalog, const ObjectLoader& load);
 
 // The dc:language of an XMP packet: the first rdf:li of its bag, or its direct text; entities
 // decoded, white space trimmed. Nullopt when there is none or it is empty.

@@ -389,14 +389,18 @@ std::vector<CidRangeWidth> apart_ranges(std::span<const pdf_hmtx> ranges, int fr
   return out;
 }
 
-float declared_width(const FontCodeWidths& widths, int gid, int ucs) noexcept {
+float declared_width(const FontCodeWidths& widths, int gid, int ucs,
+                     bool glyphs_tell_cids) noexcept {
   if (const CodeWidth* by = find_code_width(widths.declared_by_glyph, gid, ucs))
     return by->width;
-  const CodeWidth probe{static_cast<std::uint64_t>(gid) << 32};
-  const auto found =
-      std::lower_bound(widths.declared_by_glyph.begin(), widths.declared_by_glyph.end(), probe);
-  if (found != widths.declared_by_glyph.end() && (found->key >> 32) == probe.key >> 32)
-    return found->width;
+  if (gid != 0 && glyphs_tell_cids) {
+    const CodeWidth probe{static_cast<std::uint64_t>(gid) << 32};
+    const auto found =
+        std::lower_bound(widths.declared_by_glyph.begin(), widths.declared_by_glyph.end(), probe);
+    if (found != widths.declared_by_glyph.end() && (found->key >> 32) == probe.key >> 32)
+      return found->width;
+  }
+  // CIDs past the table draw the glyph of their own number, whichever program draws it.
   if (gid >= widths.declared_from_cid) {
     const auto after =
         std::upper_bound(widths.declared_ranges.begin(), widths.declared_ranges.end(), gid,

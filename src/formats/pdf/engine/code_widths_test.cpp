@@ -81,5 +81,21 @@ TEST(PdfEngineCodeWidths, DeclaredWidthsAreLookedUpByGlyph) {
   EXPECT_FLOAT_EQ(declared_width(widths, 65535, 'x'), 0.5F);
 }
 
+TEST(PdfEngineCodeWidths, GlyphAloneTellsNothingInASubstitutedProgramOrForNotdef) {
+  FontCodeWidths widths;
+  widths.declared = true;
+  widths.declared_default = 1.0F;
+  // A half-width kana at 0.5 shares glyph 7 and its Unicode value with its full-width twin; glyph
+  // 0 is drawn for "B", listed at 0.3.
+  widths.declared_by_glyph = {{(std::uint64_t{0} << 32) | 'B', 0.3F, false},
+                              {(std::uint64_t{7} << 32) | 'A', 0.5F, false}};
+  widths.declared_from_cid = 256;
+  EXPECT_FLOAT_EQ(declared_width(widths, 7, 'A', false), 0.5F);  // glyph and text both match
+  EXPECT_FLOAT_EQ(declared_width(widths, 7, 'Z', false), 1.0F);
+  EXPECT_FLOAT_EQ(declared_width(widths, 7, 'Z', true), 0.5F);
+  EXPECT_FLOAT_EQ(declared_width(widths, 0, 'B', true), 0.3F);
+  EXPECT_FLOAT_EQ(declared_width(widths, 0, 'Q', true), 1.0F);  // .notdef of another CID
+}
+
 }  // namespace
 }  // namespace kivo::formats::pdf::engine::detail

@@ -603,6 +603,11 @@ Outcome<MarkInfo> Document::mark_info() const {
   return read_mark_info(*root, loader());
 }
 
+bool Document::is_dynamic_xfa_form() const {
+  Outcome<Object> root = catalog();
+  return root.ok() && engine::is_dynamic_xfa_form(*root, loader());
+}
+
 Outcome<std::optional<StructTree>> Document::structure_tree() const {
   Outcome<Object> root = catalog();
   if (!root.ok())

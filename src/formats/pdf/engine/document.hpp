@@ -132,6 +132,9 @@ class Document {
                                       std::size_t max_bytes) const;
   // The catalog's /MarkInfo flags.
   Outcome<MarkInfo> mark_info() const;
+  // Whether the document is a dynamic XFA form (is_dynamic_xfa_form); false when its catalog
+  // cannot be read.
+  bool is_dynamic_xfa_form() const;
   // The logical structure tree, or nullopt when the document has none.
   Outcome<std::optional<StructTree>> structure_tree() const;
   // The catalog's /Metadata stream (XMP), or nullopt when there is none.

@@ -92,8 +92,12 @@ struct ProgramCmaps {
 
 // The advance a composite font's declared widths give a glyph shown with a first Unicode value:
 // that of its glyph and Unicode value, else of its glyph, else the default width
-// (code_widths.cpp).
-float declared_width(const FontCodeWidths& widths, int gid, int ucs) noexcept;
+// (code_widths.cpp). Only the font's own program tells its CIDs apart by glyph: in a program
+// substituted for a font not embedded (`glyphs_tell_cids` false), many CIDs of other widths share
+// a glyph, and the .notdef glyph 0 in any program stands for every CID without one, so there the
+// glyph alone says nothing and the default width holds.
+float declared_width(const FontCodeWidths& widths, int gid, int ucs,
+                     bool glyphs_tell_cids = true) noexcept;
 
 // What the library reports through its warning and error callbacks (a damaged stream, a syntax
 // error in content, a rebuilt cross-reference table) while a MessageScope is open on the session:

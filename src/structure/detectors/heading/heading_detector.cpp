@@ -40,8 +40,10 @@ class SizeShares {
       at_or_above_[idx] = at_or_above_[idx + 1] + keys_[idx].second;
   }
 
-  // The share of recorded sizes whose key is at least this size's key is at most `percentile`;
-  // never for an empty histogram.
+  // The share of recorded sizes whose key is at least this size's key is at most `percentile`,
+  // or one text alone is set that large where that share of the histogram rounds to one text (the
+  // title of a first page with a few lines under it, before the histogram holds enough text for
+  // one to be a tenth of it); never for an empty histogram.
   bool is_rare(float size, float percentile) const {
     if (total_ == 0)
       return false;
@@ -50,6 +52,8 @@ class SizeShares {
         keys_.begin(), keys_.end(), key,
         [](const auto& entry, std::uint32_t wanted) { return entry.first < wanted; });
     const std::uint64_t count = at_or_above_[static_cast<std::size_t>(first - keys_.begin())];
+    if (count == 1 && 2.0 * static_cast<double>(percentile) * static_cast<double>(total_) >= 1.0)
+      return true;
     return static_cast<double>(percentile) >=
            static_cast<double>(count) / static_cast<double>(total_);
   }

@@ -97,6 +97,23 @@ TEST(HeadingDetector, HistogramDecidesWhatIsRare) {
   common_large.font_histogram.counts = {{100, 80}, {240, 20}};
   EXPECT_EQ(outcome(page, common_large), (std::vector<std::string>{"H2@0.71", "H2@0.72"}))
       << "a fifth of the text at 24 is not rare";
+
+  // A first page of a few lines: eight at 10 and the title alone at 60.
+  DetectionContext few_lines;
+  few_lines.font_histogram.counts = {{100, 8}, {600, 1}};
+  few_lines.font_histogram.total = 9;
+  std::vector<model::Primitive> cover = {sized("We Care", 60.0f),
+                                         sized("For a greener planet", 10.0f)};
+  cover[1].bbox.y = 0.5f;
+  EXPECT_EQ(outcome(cover, few_lines), (std::vector<std::string>{"H1@0.5", "-"}))
+      << "a size only one text has is rare however few the lines";
+  few_lines.font_histogram.counts = {{100, 7}, {600, 2}};
+  EXPECT_EQ(outcome(cover, few_lines), (std::vector<std::string>{"-", "-"}))
+      << "two texts of nine at 60 are not rare";
+  few_lines.font_histogram.counts = {{100, 1}, {600, 1}};
+  few_lines.font_histogram.total = 2;
+  EXPECT_EQ(outcome(cover, few_lines), (std::vector<std::string>{"-", "-"}))
+      << "one text of two is half the page";
 }
 
 TEST(HeadingDetector, LevelsFollowThePagesLargeSizes) {

@@ -141,8 +141,10 @@ bool off_shared_baseline(const RawChar& before, const RawChar& space, const RawC
 
 // True when `space`, read after `before`, has no room between it and the next glyph of `rest` on
 // its line: that glyph starts less than a tenth of the space's advance past the end of `before`
-// (the space was drawn over the glyph before it and its advance taken back). A narrow room still
-// holds a space the page drew ("1. Mise" set with a wide space of another font).
+// (the space was drawn over the glyph before it and its advance taken back, in the font of the
+// glyph before it). A narrow room still holds a space the page drew ("1. Mise" set with a wide
+// space of another font), and so does any space drawn in a font of its own (a form whose words and
+// spaces are placed one by one, each space a little back inside the letter before it).
 bool no_room_for(const RawChar& before, const RawChar& space,
                  std::span<const RawChar* const> rest) {
   constexpr std::size_t kLookAhead = 4;  // white space in a row looked past
@@ -156,9 +158,22 @@ bool no_room_for(const RawChar& before, const RawChar& space,
       continue;
     if (reads_down(next) || std::fabs(next.origin_y - before.origin_y) > 0.2f * h)
       return false;
-    return next.origin_x - (before.origin_x + before.advance) < kKeptShare * space.advance;
+    return space.font_name == before.font_name &&
+           next.origin_x - (before.origin_x + before.advance) < kKeptShare * space.advance;
   }
   return false;
+}
+
+// True when `space` is drawn where `before` ends, on its baseline: within a twentieth of an em of
+// it, from a fifth of an em (at most half its advance) back inside `before` to half an em past it.
+// A space drawn further inside the letter or off its baseline belongs to other text laid over it.
+bool follows_on_line(const RawChar& before, const RawChar& space) {
+  if (reads_down(before) || reads_down(space))
+    return false;
+  const float h = em_of(before.font_size);
+  const float from_end = space.origin_x - (before.origin_x + before.advance);
+  return std::fabs(space.origin_y - before.origin_y) <= 0.05f * h &&
+         from_end >= -std::min(0.2f * h, 0.5f * before.advance) && from_end <= 0.5f * h;
 }
 
 // IEEE order with NaN after every number: a strict weak order for the stable sorts below.
@@ -417,9 +432,20 @@ std::vector<types::TextSpan> group_chars_into_spans(std::span<const RawChar> cha
   }
   std::vector<const RawChar*> group;
   float spacing = 0.0f;  // the widest gap the group took as letter spacing by letter_spaced
+  const RawChar* last_read = nullptr;  // the last character of the last span read
   const auto flush = [&] {
-    if (auto span = flush_span(group, dims, spacing))
+    if (auto span = flush_span(group, dims, spacing)) {
       spans.push_back(std::move(*span));
+      last_read = group.back();
+    } else if (last_read != nullptr && !spans.empty() && !group.empty() &&
+               is_white_space(group[0]->ch) && follows_on_line(*last_read, *group[0])) {
+      // White space alone in a font of its own, right after the span before it on its line (words
+      // and spaces placed one by one): it ends that span's word, as its last position.
+      const RawChar& space = *group[0];
+      spans.back().char_positions.push_back(model::CharPosition{
+          U' ', convert(dims, space.bbox.x, space.bbox.y, space.bbox.width, space.bbox.height)});
+      last_read = nullptr;
+    }
     group.clear();
     spacing = 0.0f;
   };

@@ -129,6 +129,14 @@ TEST(PdfCharGrouping, WhiteSpaceThatSplitsNoWord) {
   // A wide space of another font in a narrow room (1.5 pt for its 6 pt) is still a word break.
   chars = {glyph('1', 100), glyph(' ', 105, 700, 6.0f), glyph('M', 106.5f)};
   EXPECT_EQ(span_texts(group_chars_into_spans(chars, kLetter)), Strings{"1 M"});
+  // So is a space of another font set back inside the letter before it, however little room the
+  // next letter leaves it (words and spaces placed one by one): the words stay apart.
+  chars = {glyph('n', 100), glyph(' ', 104.1f, 700, 2.0f), glyph('D', 105.1f)};
+  chars[1].font_name = "Times";
+  const std::vector<types::TextSpan> spaced = group_chars_into_spans(chars, kLetter);
+  EXPECT_EQ(span_texts(spaced), (Strings{"n", "D"}));
+  ASSERT_FALSE(spaced.empty());
+  EXPECT_EQ(spaced[0].char_positions.back().ch, U' ');  // the word before it ends with it
 }
 
 TEST(PdfCharGrouping, StyleBreaks) {

@@ -226,6 +226,34 @@ std::string logical_text(const std::vector<engine::TextChar>& visual,
   return text;
 }
 
+// A span of white space alone drawn right after the span read before it, where it ends (from a
+// fifth of an em, at most half the letter's advance, back inside its last letter to half an em
+// past it) on its baseline (within a twentieth of an em): a space the page draws in a font of its
+// own between two words (a form whose words and spaces are placed one by one) ends the word before
+// it, however little room its neighbours leave it. It is kept as the last position of that span,
+// past its text. A space drawn further inside the letter or off its baseline belongs to other
+// text laid over the word.
+void keep_drawn_space(const engine::PageContent& page, const model::PageDimensions& dims,
+                      const engine::TextSpan& span, std::span<const engine::TextChar> chars,
+                      std::size_t emitted_end, std::vector<types::TextSpan>& out) {
+  if (out.empty() || span.first_char != emitted_end || emitted_end == 0 ||
+      out.back().char_positions.empty())
+    return;
+  const engine::TextChar& before = page.chars[emitted_end - 1];
+  const engine::TextChar& space = chars.front();
+  const double em = std::max(static_cast<double>(before.font_size), 1.0);
+  const double from_end = space.origin_x - (before.origin_x + before.advance);
+  if (std::fabs(before.rotation) >= 1.0f || std::fabs(space.rotation) >= 1.0f ||
+      std::fabs(space.origin_y - before.origin_y) > 0.05 * em ||
+      from_end < -std::min(0.2 * em, 0.5 * static_cast<double>(before.advance)) ||
+      from_end > 0.5 * em)
+    return;
+  const engine::Box& box = space.box;
+  out.back().char_positions.push_back(model::CharPosition{
+      U' ', dims.normalize_bbox(true, static_cast<float>(box.x), static_cast<float>(box.y),
+                                static_cast<float>(box.width), static_cast<float>(box.height))});
+}
+
 }  // namespace
 
 std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageContent& page,
@@ -235,6 +263,7 @@ std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageConten
   out.reserve(page.spans.size());
   const std::vector<turned_runs::FlatChar> flat = turned_runs::lay_flat(page.chars);
   std::vector<engine::TextChar> flat_chars;
+  std::size_t emitted_end = 0;  // the end of the characters of the last span read
   for (const JoinedSpan& joined : joined_letter_spacing(page)) {
     const engine::TextSpan& span = joined.span;
     std::span<const engine::TextChar> chars =
@@ -242,8 +271,12 @@ std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageConten
                 span.char_count <= page.chars.size() - span.first_char
             ? page.chars_of(span)
             : std::span<const engine::TextChar>();
-    if (chars.empty() || trim_white_space(span.text).empty())
+    if (chars.empty())
       continue;
+    if (trim_white_space(span.text).empty()) {
+      keep_drawn_space(page, dims, span, chars, emitted_end, out);
+      continue;
+    }
     if (!flat.empty() && flat[span.first_char].run != 0) {
       flat_chars = laid_flat(chars, std::span(flat).subspan(span.first_char, chars.size()));
       chars = flat_chars;
@@ -292,6 +325,7 @@ std::vector<types::TextSpan> layout_spans_to_text_spans(const engine::PageConten
       out_span.artifact = marked->artifact;
     }
     out.push_back(std::move(out_span));
+    emitted_end = span.first_char + span.char_count;
   }
   return out;
 }
