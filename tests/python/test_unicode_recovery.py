@@ -151,3 +151,28 @@ def test_shared_files_read_as_the_page_shows_them(name, words):
     assert "\ufffd" not in text
     assert words in squeeze(text).split(), (words, text)
     assert words in squeeze(" ".join(tree_texts(doc))).split()
+
+
+# Fixtures of tests/fixtures/make_glyph_program_fixtures.py: characters the embedded program tells where the file's map
+# gives control characters (a composite font: its cmap, then its glyph names; one glyph nothing names is left out, as a
+# control character is, and told) or where its own encoding names glyphs by code points past the first plane (a
+# TrueType 'post' table, a CFF charset). Each row: the fixture, the lines of each page, what is told of each page.
+PROGRAM_CASES = [
+    ("composite_control_unicode.pdf",
+     ["Visible lower words UPPER CASE WORDS end", "Smile \U0001F600", "Lost end"],
+     ["Page content shows 1 character(s) in font CAAAAA+KivoControls that the file maps to control characters and"
+      " whose glyphs the font does not name otherwise; they are left out"]),
+    ("program_code_point_names.pdf", ["Smile \U0001F600 \U0001D400 \u2603"] * 2, []),
+]
+
+
+@pytest.mark.parametrize("name,lines,told", PROGRAM_CASES, ids=[case[0] for case in PROGRAM_CASES])
+def test_characters_the_embedded_program_names_read_whole(fixtures, name, lines, told):
+    doc = open_fixture(fixtures, name)
+    for page in doc.pages():
+        assert [squeeze(line) for line in page.text().split("\n") if line.strip()] == lines
+    tree = squeeze(" ".join(tree_texts(doc)))
+    for line in lines:
+        assert line in tree, (line, tree)
+    lost = [warning for warning in doc.warnings() if "U+FFFD" in warning or "control characters" in warning]
+    assert lost == [f"[p{page}] PartialExtraction: {warning}" for page in (0, 1) for warning in told]

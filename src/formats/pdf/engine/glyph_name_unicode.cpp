@@ -1,18 +1,21 @@
 // Unicode of glyph names (capture_state.hpp): names that stand for several characters or for one
-// past the first plane, and the ZapfDingbats font's, for simple fonts without a /ToUnicode map;
-// the characters of one name; and a /ToUnicode map's control characters. Only plain locals live
-// across fz_try here.
+// past the first plane (given by the encoding or by the embedded program's own), and the
+// ZapfDingbats font's, for simple fonts without a /ToUnicode map; the characters of one name; and
+// a /ToUnicode map's control characters (glyph_name_unicode.hpp). Only plain locals live across
+// fz_try here.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "formats/pdf/engine/builtin_fonts.hpp"
 #include "formats/pdf/engine/capture_state.hpp"
+#include "formats/pdf/engine/glyph_name_unicode.hpp"
 #include "model/ascii_case.hpp"
 #include "model/utf8.hpp"
 
@@ -76,6 +79,11 @@ bool add_component(std::string_view component, NameChars& out) {
 
 }  // namespace
 
+bool is_read_control(int ch) noexcept {
+  const bool white = ch == 0x09 || ch == 0x0A || ch == 0x0D;
+  return (ch > 0 && ch < 0x20 && !white) || (ch >= 0x7F && ch <= 0x9F);
+}
+
 GlyphNameChars glyph_name_chars(std::string_view name) noexcept {
   name = name.substr(0, name.find('.'));
   NameChars out;
@@ -109,14 +117,6 @@ std::array<const char*, kSimpleFontCodes> difference_names(fz_context* ctx, pdf_
 
 namespace {
 
-// Marks a font's /ToUnicode map once its codes mapped to control characters were looked at.
-constexpr char kCheckedControls[] = "kivo-unicode-controls";
-
-bool is_read_control(int ch) {
-  const bool white = ch == 0x09 || ch == 0x0A || ch == 0x0D;
-  return (ch > 0 && ch < 0x20 && !white) || (ch >= 0x7F && ch <= 0x9F);
-}
-
 bool holds_mark(const pdf_cmap* cmap, const char* mark) {
   for (int depth = 0; cmap != nullptr && depth < 8; ++depth, cmap = cmap->usecmap) {
     if (std::strcmp(cmap->cmap_name, mark) == 0)
@@ -141,7 +141,7 @@ bool is_code_point_name(std::string_view name) {
 struct SimpleFontNames {
   std::array<const char*, kSimpleFontCodes> differences{};
   bool dingbats = false;
-  FT_Face face = nullptr;  // an embedded ZapfDingbats program, when it names its glyphs
+  FT_Face face = nullptr;  // the embedded program, when it names its glyphs
 };
 
 // The embedded program's name of the glyph a code shows, into `name`; false when it has none.
@@ -156,6 +156,24 @@ bool program_name_of(fz_context* ctx, const pdf_font_desc* font, const SimpleFon
   const FT_Error error = FT_Get_Glyph_Name(names.face, gid, name.data(), name.size() - 1);
   fz_unlock(ctx, FZ_LOCK_FREETYPE);
   return error == 0 && name[0] != '\0';
+}
+
+// The character of a code whose glyph the embedded program's own encoding names by its code point
+// ("u1F600", "uni2603"), where the library reads none or the name cut to its last 16 bits; count 0
+// otherwise (a name the library read whole, or another glyph than the name's).
+GlyphNameChars program_code_point_chars(fz_context* ctx, const pdf_font_desc* font,
+                                        const SimpleFontNames& names, std::size_t code) {
+  std::array<char, 64> program_name{};
+  if (!program_name_of(ctx, font, names, code, program_name) ||
+      !is_code_point_name(program_name.data()))
+    return {};
+  GlyphNameChars chars = glyph_name_chars(program_name.data());
+  if (chars.count != 1 || code >= font->cid_to_ucs_len)
+    return {};
+  const int own = font->cid_to_ucs[code];
+  const int named = chars.chars[0];
+  const bool cut = named > 0xFFFF && own == (named & 0xFFFF);
+  return own == 0 || own == 0xFFFD || cut ? chars : GlyphNameChars{};
 }
 
 // What a simple font without /ToUnicode shows for a code, where the library's own reading falls
@@ -179,7 +197,7 @@ GlyphNameChars code_chars(fz_context* ctx, const pdf_font_desc* font,
     }
   }
   if (name == nullptr)
-    return {};
+    return program_code_point_chars(ctx, font, names, code);
   GlyphNameChars chars = glyph_name_chars(name);
   // Names of one character keep the library's reading, but for the "uXXXX" form.
   return chars.count >= 2 || is_code_point_name(name) ? chars : GlyphNameChars{};
@@ -193,7 +211,7 @@ SimpleFontNames read_simple_font_names(fz_context* ctx, const pdf_font_desc* fon
   names.differences = difference_names(ctx, pdf_dict_get(ctx, encoding, PDF_NAME(Differences)));
   names.dingbats =
       is_dingbats_font(pdf_to_name(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(BaseFont))));
-  if (names.dingbats && font->is_embedded != 0) {
+  if (font->is_embedded != 0) {
     auto* face = static_cast<FT_Face>(fz_font_ft_face(ctx, font->font));
     if (face != nullptr && FT_HAS_GLYPH_NAMES(face))
       names.face = face;
@@ -215,7 +233,7 @@ bool maps_to_control(pdf_cmap* cmap, unsigned code) {
 
 void mend_control_unicode(fz_context* ctx, pdf_font_desc* font) noexcept {
   if (font->to_unicode == nullptr || font->cid_to_ucs == nullptr ||
-      font->cid_to_ucs_len < kSimpleFontCodes || holds_mark(font->to_unicode, kCheckedControls))
+      font->cid_to_ucs_len < kSimpleFontCodes || holds_mark(font->to_unicode, kControlUnicodeName))
     return;
   bool any = false;
   for (unsigned code = 0; code < kSimpleFontCodes && !any; ++code)
@@ -223,15 +241,15 @@ void mend_control_unicode(fz_context* ctx, pdf_font_desc* font) noexcept {
   if (!any) {
     // Nothing to mend: the map itself is marked (it holds no control character whichever font
     // shares it), and the characters are read through it alone.
-    static_assert(sizeof(kCheckedControls) <= sizeof(font->to_unicode->cmap_name));
-    std::memcpy(font->to_unicode->cmap_name, kCheckedControls, sizeof(kCheckedControls));
+    static_assert(sizeof(kControlUnicodeName) <= sizeof(font->to_unicode->cmap_name));
+    std::memcpy(font->to_unicode->cmap_name, kControlUnicodeName, sizeof(kControlUnicodeName));
     return;
   }
   pdf_cmap* wrapper = nullptr;
   fz_var(wrapper);
   fz_try(ctx) {
     wrapper = pdf_new_cmap(ctx);
-    std::memcpy(wrapper->cmap_name, kCheckedControls, sizeof(kCheckedControls));
+    std::memcpy(wrapper->cmap_name, kControlUnicodeName, sizeof(kControlUnicodeName));
     pdf_add_codespace(ctx, wrapper, 0, 0xFF, 1);
     for (unsigned code = 0; code < kSimpleFontCodes; ++code) {
       if (!maps_to_control(font->to_unicode, code))
@@ -254,14 +272,60 @@ void mend_control_unicode(fz_context* ctx, pdf_font_desc* font) noexcept {
   }
 }
 
+// The control characters a map may give, as closed ranges (a tab and the line breaks excepted).
+constexpr std::array<std::array<unsigned, 2>, 4> kControlRanges{
+    {{0x01, 0x08}, {0x0B, 0x0C}, {0x0E, 0x1F}, {0x7F, 0x9F}}};
+
+// CIDs of a composite font looked at at most: one range of a map gives at most 61 control
+// characters, and a hostile map of many ranges must not make the walk unbounded.
+constexpr std::size_t kMaxControlCids = 0x10000;
+
+// Adds to `cids` the CIDs low..high of a range mapped from `out` on whose characters are control
+// characters, within the bound.
+void add_control_cids(unsigned low, unsigned high, unsigned out, std::vector<unsigned>& cids) {
+  if (high < low || low > 0xFFFF)
+    return;
+  high = std::min(high, 0xFFFFU);
+  for (const auto& [first, last] : kControlRanges) {
+    const unsigned top = out + (high - low);
+    if (top < out || top < first || out > last)
+      continue;
+    const unsigned from = std::max(first, out);
+    const unsigned to = std::min(last, top);
+    for (unsigned ch = from; ch <= to && cids.size() < kMaxControlCids; ++ch)
+      cids.push_back(low + (ch - out));
+  }
+}
+
 }  // namespace
 
+std::vector<unsigned> control_mapped_cids(pdf_cmap* to_unicode) {
+  std::vector<unsigned> cids;
+  const pdf_cmap* cmap = to_unicode;
+  for (int depth = 0; cmap != nullptr && depth < 8; ++depth, cmap = cmap->usecmap) {
+    for (int idx = 0; idx < cmap->rlen; ++idx)
+      add_control_cids(cmap->ranges[idx].low, cmap->ranges[idx].high, cmap->ranges[idx].out, cids);
+    for (int idx = 0; idx < cmap->xlen; ++idx)
+      add_control_cids(cmap->xranges[idx].low, cmap->xranges[idx].high, cmap->xranges[idx].out,
+                       cids);
+    for (int idx = 0; idx < cmap->mlen && cids.size() < kMaxControlCids; ++idx) {
+      if (cmap->mranges[idx].low <= 0xFFFF)
+        cids.push_back(cmap->mranges[idx].low);
+    }
+  }
+  std::sort(cids.begin(), cids.end());
+  cids.erase(std::unique(cids.begin(), cids.end()), cids.end());
+  std::erase_if(cids, [&](unsigned cid) { return !maps_to_control(to_unicode, cid); });
+  return cids;
+}
+
 void add_glyph_name_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_dict) noexcept {
-  if (font == nullptr || font->cid_to_ucs == nullptr)
+  // A composite font's CIDs mapped to control characters are looked at by recover_unicode.
+  if (font == nullptr || font->cid_to_ucs == nullptr ||
+      pdf_name_eq(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(Subtype)), PDF_NAME(Type0)))
     return;
   if (pdf_dict_get(ctx, font_dict, PDF_NAME(ToUnicode)) != nullptr) {
-    if (!pdf_name_eq(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(Subtype)), PDF_NAME(Type0)))
-      mend_control_unicode(ctx, font);
+    mend_control_unicode(ctx, font);
     return;
   }
   if (font->to_unicode != nullptr)
@@ -273,17 +337,15 @@ void add_glyph_name_unicode(fz_context* ctx, pdf_font_desc* font, pdf_obj* font_
     static_assert(sizeof(kCheckedName) <= sizeof(cmap->cmap_name));
     std::memcpy(cmap->cmap_name, kCheckedName, sizeof(kCheckedName));
     pdf_add_codespace(ctx, cmap, 0, 0xFF, 1);
-    if (!pdf_name_eq(ctx, pdf_dict_get(ctx, font_dict, PDF_NAME(Subtype)), PDF_NAME(Type0))) {
-      const SimpleFontNames names = read_simple_font_names(ctx, font, font_dict);
-      for (std::size_t code = 0; code < kSimpleFontCodes; ++code) {
-        GlyphNameChars chars = code_chars(ctx, font, names, code);
-        if (chars.count == 1)
-          pdf_map_range_to_range(ctx, cmap, static_cast<unsigned>(code),
-                                 static_cast<unsigned>(code), chars.chars[0]);
-        else if (chars.count >= 2)
-          pdf_map_one_to_many(ctx, cmap, static_cast<unsigned>(code), chars.chars.data(),
-                              chars.count);
-      }
+    const SimpleFontNames names = read_simple_font_names(ctx, font, font_dict);
+    for (std::size_t code = 0; code < kSimpleFontCodes; ++code) {
+      GlyphNameChars chars = code_chars(ctx, font, names, code);
+      if (chars.count == 1)
+        pdf_map_range_to_range(ctx, cmap, static_cast<unsigned>(code), static_cast<unsigned>(code),
+                               chars.chars[0]);
+      else if (chars.count >= 2)
+        pdf_map_one_to_many(ctx, cmap, static_cast<unsigned>(code), chars.chars.data(),
+                            chars.count);
     }
     pdf_sort_cmap(ctx, cmap);
     // Codes the map does not hold keep the characters of the library's own table.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "formats/pdf/engine/capture_state.hpp"
+#include "formats/pdf/engine/glyph_name_unicode.hpp"
 #include "formats/pdf/engine/sfnt_cmap.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
@@ -511,7 +512,14 @@ void recover_unicode(fz_context* ctx, CaptureState& state, pdf_font_desc* font,
       if (GlyphNameChars chars = read_code(ctx, font, facts, program, key); chars.count > 0)
         recovered.push_back(Recovered{key, chars});
     };
-    if (keys > 0 && shows_glyph_numbers(font, facts, program)) {
+    if (facts.composite && keys == 0 && font->to_unicode != nullptr) {
+      // A composite font's map: only the CIDs it gives a control character (no character the
+      // page shows) are looked at; those nothing else names keep it, and are told.
+      for (const unsigned cid : control_mapped_cids(font->to_unicode)) {
+        if (GlyphNameChars chars = read_code(ctx, font, facts, program, cid); chars.count > 0)
+          recovered.push_back(Recovered{cid, chars});
+      }
+    } else if (keys > 0 && shows_glyph_numbers(font, facts, program)) {
       // Only the glyphs the program's cmap maps can read as anything.
       for (const ProgramUnicode::Entry& entry : program.mapped_glyphs()) {
         if (entry.gid < keys)
@@ -549,10 +557,14 @@ void tell_unread_chars(CaptureState& state, PageContent& out) noexcept {
     // By font index, in font order: characters read as U+FFFD, and all the characters shown.
     std::map<std::uint32_t, std::size_t> unread;
     std::map<std::uint32_t, std::size_t> shown;
+    // Characters a map gives as control characters, which the text leaves out.
+    std::map<std::uint32_t, std::size_t> controls;
     for (const TextChar& ch : out.chars) {
       ++shown[ch.font];
       if (ch.unicode == 0xFFFD)
         ++unread[ch.font];
+      else if (is_read_control(static_cast<int>(ch.unicode)))
+        ++controls[ch.font];
     }
     std::map<std::uint32_t, CaptureState::FontReading> readings;
     for (const auto& [font, reading] : state.font_readings) {
@@ -571,6 +583,12 @@ void tell_unread_chars(CaptureState& state, PageContent& out) noexcept {
           (unreadable ? " whose /ToUnicode map cannot be read and whose glyphs the font does not "
                         "name otherwise; each reads as U+FFFD"
                       : " whose glyphs the file gives no Unicode for; each reads as U+FFFD"));
+    }
+    for (const auto& [font, count] : controls) {
+      out.warnings.push_back("Page content shows " + std::to_string(count) +
+                             " character(s) in font " + name_of(font) +
+                             " that the file maps to control characters and whose glyphs the font "
+                             "does not name otherwise; they are left out");
     }
     for (const auto& [font, reading] : readings) {
       const auto count = shown.find(font);
