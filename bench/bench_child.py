@@ -6,7 +6,7 @@ interpreter for zirivar and the peers' interpreter for the others:
     python bench/bench_child.py <tool> <repeat> <path> [path ...]
 
 Prints one JSON line: cpu_s (the sum over the paths of each path's best), peak_mib, out_chars,
-failures (paths the tool raised on).
+failures (how many paths the tool raised on), failed (those paths) and best_s (each path's best).
 """
 import itertools
 import json
@@ -22,12 +22,24 @@ def kivo(query):
         doc = zirivar.Document.open(path)
         if query == "page1":
             return doc.page(1).text()  # the peers' way: no page count asked for
+        if query == "open":
+            return str(doc.page_count)
         if "+" in query:  # text, markdown and to_json in the order given, on one document
             answers = [getattr(doc, name)() for name in query.split("+")]
             return "".join(a if isinstance(a, str) else str(len(a)) for a in answers)
         result = getattr(doc, query)()
         # Serialising a structured answer here would add its own time and memory to the query's.
         return result if isinstance(result, str) else str(len(result))
+
+    return run
+
+
+def pymupdf_open():
+    import pymupdf
+
+    def run(path):
+        with pymupdf.open(path) as doc:
+            return str(len(doc))
 
     return run
 
@@ -47,6 +59,19 @@ def pymupdf4llm_markdown(path):
     import pymupdf4llm
 
     return pymupdf4llm.to_markdown(path, show_progress=False)
+
+
+def pypdfium2_open():
+    import pypdfium2
+
+    def run(path):
+        doc = pypdfium2.PdfDocument(path)
+        try:
+            return str(len(doc))
+        finally:
+            doc.close()
+
+    return run
 
 
 def pypdfium2(first_page_only):
@@ -131,13 +156,16 @@ def tools():
         "kivo images": lambda: kivo("images"),
         "kivo tables": lambda: kivo("tables"),
         "kivo page 1": lambda: kivo("page1"),
+        "kivo open": lambda: kivo("open"),
         **{f"kivo {'+'.join(order)}": (lambda order=order: kivo("+".join(order)))
            for order in itertools.permutations(("text", "markdown", "to_json"))},
         "PyMuPDF text": lambda: pymupdf(False),
         "PyMuPDF page 1": lambda: pymupdf(True),
+        "PyMuPDF open": pymupdf_open,
         "pymupdf4llm": lambda: pymupdf4llm_markdown,
         "pypdfium2 text": lambda: pypdfium2(False),
         "pypdfium2 page 1": lambda: pypdfium2(True),
+        "pypdfium2 open": pypdfium2_open,
         "pdfplumber": lambda: pdfplumber_text,
         "pypdf": lambda: pypdf_text,
         "python-docx": lambda: python_docx,
@@ -166,7 +194,7 @@ def main():
     tool, repeat, paths = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
     run = tools()[tool]()
     import_rss = peak_rss_kib()
-    total, chars, failures = 0.0, 0, 0
+    total, chars, failed, best_s = 0.0, 0, [], {}
     for path in paths:
         best = None
         for _ in range(repeat):
@@ -174,17 +202,19 @@ def main():
             try:
                 out = run(path)
             except Exception:  # a tool that cannot read a file: counted, not timed
-                failures += 1
+                failed.append(path)
                 best = None
                 break
             elapsed = time.process_time() - start
             best = elapsed if best is None else min(best, elapsed)
         if best is not None:
             total += best
+            best_s[path] = best
             chars += len(out)
     peak = peak_rss_kib()
     print(json.dumps({"cpu_s": total, "peak_mib": max(0, peak - import_rss) / 1024,
-                      "out_chars": chars, "failures": failures}))
+                      "out_chars": chars, "failures": len(failed), "failed": failed,
+                      "best_s": best_s}))
 
 
 if __name__ == "__main__":

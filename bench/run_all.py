@@ -10,9 +10,10 @@ page; 0.1 runs in well under a minute). Generated documents are kept in build/be
 tool runs in its own process (bench/bench_child.py); times are CPU seconds, best of KIVO_BENCH_REPEAT
 (default 3), so a busy machine disturbs them little. Ratios are the tool's time over Kivo's on the
 same documents in the same run (above 1: Kivo is faster). Also measured: the time to the first
-page's text, `to_json()` per page as the page count grows, peak memory beyond the output per page,
-text + Markdown + JSON of one document, and 8 documents read by 8 threads
-against one thread (wall time: threads are about parallelism).
+page's text, the fixed cost of every PDF of the corpus (open, first page, all pages:
+bench/corpus_fixed_cost_bench.py), `to_json()` per page as the page count grows, peak memory
+beyond the output per page, text + Markdown + JSON of one document, and 8 documents read by 8
+threads against one thread (wall time: threads are about parallelism).
 """
 import argparse
 import itertools
@@ -22,6 +23,8 @@ import subprocess
 import sys
 import time
 from pathlib import Path
+
+import corpus_fixed_cost_bench
 
 ROOT = Path(__file__).resolve().parents[1]
 CORPUS = ROOT.parent / "shared" / "corpus"
@@ -330,6 +333,8 @@ def main() -> None:
         bench_format(fmt, peers, figures)
     if "pdf" in args.formats:
         first_page(peers, figures)
+        if pdfs := corpus_fixed_cost_bench.corpus_pdfs():
+            figures["fixed_cost"] = corpus_fixed_cost_bench.run(peers, pdfs)
         scaling(figures)
         memory(figures)
         threads(figures)
