@@ -130,8 +130,16 @@ PageTextMap DocumentInner::render_by_page(bool markdown) const {
       wanted.text = wanted.text || text_cache_.get() == nullptr;
       wanted.markdown = wanted.markdown || markdown_cache_.get() == nullptr;
     }
-    output::layout_pages::LayoutPages rendered =
-        output::layout_pages::render_from_bytes(bytes_, wanted, output::spatial::SpatialOptions{});
+    // The document opened for the page queries reads the pages: opening the bytes again would
+    // cost a second check of the file, session and page tree walk.
+    output::layout_pages::LayoutPages rendered = [&] {
+      if (pdf_ == nullptr)
+        return output::layout_pages::render_from_bytes(bytes_, wanted,
+                                                       output::spatial::SpatialOptions{});
+      output::spatial::EngineSource source(pdf_.get());
+      return output::layout_pages::render_from_source(source, wanted,
+                                                      output::spatial::SpatialOptions{});
+    }();
     render_warnings_.set_if_empty(std::move(rendered.warnings));
     if (markdown) {
       if (rendered.text) {

@@ -81,12 +81,17 @@ LayoutPages render_from_bytes(std::span<const std::byte> bytes, Wanted wanted,
       empty.markdown.emplace();
     return empty;
   }
-  const std::size_t count = source->page_count().value_or(0);
+  return render_from_source(*source, wanted, options);
+}
+
+LayoutPages render_from_source(spatial::EngineSource& source, Wanted wanted,
+                               const spatial::SpatialOptions& options) {
+  const std::size_t count = source.page_count().value_or(0);
   Builder builder(wanted, options);
   for (std::size_t page = 0; page < count; ++page)
-    builder.add_page(*source, page);
-  std::vector<model::Warning> warnings = source->take_warnings();
-  return builder.finish(std::move(warnings), count, source.get());
+    builder.add_page(source, page);
+  std::vector<model::Warning> warnings = source.take_warnings();
+  return builder.finish(std::move(warnings), count, &source);
 }
 
 }  // namespace kivo::output::layout_pages

@@ -76,5 +76,9 @@ class Builder {
 // empty lists.
 LayoutPages render_from_bytes(std::span<const std::byte> bytes, Wanted wanted,
                               const spatial::SpatialOptions& options);
+// The same over a document already open, whose pages `source` captures; the warnings are those of
+// the captures.
+LayoutPages render_from_source(spatial::EngineSource& source, Wanted wanted,
+                               const spatial::SpatialOptions& options);
 
 }  // namespace kivo::output::layout_pages
