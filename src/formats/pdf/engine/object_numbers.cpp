@@ -507,16 +507,47 @@ bool run_may_pass(std::string_view run, std::uint64_t allowed) {
   return value > allowed;
 }
 
-// Whether the run of digits [first, end) may be read as a number past `allowed`. A number ends
-// its token, so the run is followed by a space, a delimiter or the end of the file. It starts the
-// token where the repair's scan resumes reading (its start, `resume`, or past an "endstream" it
-// skips to), after a space or a delimiter (not after the "/" of a name or the "%" of a comment),
-// or a sign: a negative number stays negative unless its digits wrap. After any other character
-// the run is read as part of a token that is no number.
+// Whether the number ending at `end` may be taken for an object: the scan takes a number that the
+// next number follows and then "obj", with only dictionaries between them (besides spaces). A
+// comment between them is not read through here: where one stands, the number may be taken.
+bool may_precede_obj(std::string_view text, std::size_t end) {
+  std::size_t at = end;
+  const auto skip_spaces = [&] {
+    while (at < text.size() && is_raw_space(text[at]))
+      ++at;
+  };
+  skip_spaces();
+  if (at >= text.size())
+    return false;
+  const char next = text[at];
+  if (next == '%' || next == '<')
+    return true;
+  if (!is_digit(next) && next != '+' && next != '-')
+    return false;
+  while (at < text.size() && !is_raw_space(text[at]) && !is_raw_delimiter(text[at]))
+    ++at;
+  skip_spaces();
+  if (at < text.size() && (text[at] == '%' || text[at] == '<'))
+    return true;
+  constexpr std::string_view kObj = "obj";
+  const std::size_t after = at + kObj.size();
+  return text.substr(at, kObj.size()) == kObj &&
+         (after >= text.size() || is_raw_space(text[after]) || is_raw_delimiter(text[after]));
+}
+
+// Whether the run of digits [first, end) may be read as a number past `allowed` and taken for an
+// object. A number ends its token, so the run is followed by a space, a delimiter or the end of
+// the file (and then by what may_precede_obj() looks for). It starts the token where the repair's
+// scan resumes reading (its start, `resume`, or past an "endstream" it skips to), after a space
+// or a delimiter (not after the "/" of a name or the "%" of a comment), or a sign: a negative
+// number stays negative unless its digits wrap. After any other character the run is read as part
+// of a token that is no number.
 bool number_may_pass(std::string_view text, std::size_t first, std::size_t end,
                      std::size_t resume, std::uint64_t allowed) {
   const std::string_view run = text.substr(first, end - first);
   if (end < text.size() && !is_raw_space(text[end]) && !is_raw_delimiter(text[end]))
+    return false;
+  if (!may_precede_obj(text, end))
     return false;
   constexpr std::string_view kEnd = "endstream";
   if (first == 0 || (resume >= first && resume < end) ||

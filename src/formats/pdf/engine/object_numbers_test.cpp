@@ -209,7 +209,11 @@ TEST(ObjectNumbers, CheckAtOpenFindsEveryNumberTheScanReads) {
       {"where the scan starts, inside the header's digits", "%PDF-1.75000000 0 obj", 5000000},
       {"right after the endstream the scan skips to",
        "1 0 obj <<>>\nstream\nxx\nendstream5000000 0 obj", 5000000},
-      {"a dictionary between the numbers and obj", "5000000 0 << /A 1 >> obj", 5000000},
+      {"a dictionary between the generation and obj", "5000000 0 << /A 1 >> obj", 5000000},
+      {"a dictionary between the number and the generation", "5000000<<>> 0 obj", 5000000},
+      {"a comment between the generation and obj", "5000000 0 %c\nobj", 5000000},
+      {"a comment between the number and the generation", "5000000%c\n0 obj", 5000000},
+      {"three numbers, the middle one taken", "1 5000000 0 obj", 5000000},
       {"the chain alone, its numbers short", chain_of_short_numbers(), 1059998},
       {"a date", "1 0 obj << /CreationDate (D:20100310201337) >> endobj", std::nullopt},
       {"a name", "/5000000 0 obj", std::nullopt},
@@ -218,6 +222,8 @@ TEST(ObjectNumbers, CheckAtOpenFindsEveryNumberTheScanReads) {
       {"a word", "x5000000 0 obj", std::nullopt},
       {"a negative number", "-5000000 0 obj", std::nullopt},
       {"a number within the allowance", "1048576 0 obj", std::nullopt},
+      {"an offset of a cross-reference entry", "xref\n0 1\n0005000000 00000 n \n", std::nullopt},
+      {"a number no object follows", "5000000 0 R", std::nullopt},
   };
   for (const PastCase& c : kCases) {
     EXPECT_EQ(object_number_past_allowance(bytes_of(c.text)), c.past) << c.name;
