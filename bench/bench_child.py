@@ -6,7 +6,7 @@ interpreter for zirivar and the peers' interpreter for the others:
     python bench/bench_child.py <tool> <repeat> <path> [path ...]
 
 Prints one JSON line: cpu_s (the sum over the paths of each path's best), peak_mib, out_chars,
-failures (how many paths the tool raised on) and failed (those paths).
+failures (how many paths the tool raised on), failed (those paths) and best_s (each path's best).
 """
 import itertools
 import json
@@ -194,7 +194,7 @@ def main():
     tool, repeat, paths = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
     run = tools()[tool]()
     import_rss = peak_rss_kib()
-    total, chars, failed = 0.0, 0, []
+    total, chars, failed, best_s = 0.0, 0, [], {}
     for path in paths:
         best = None
         for _ in range(repeat):
@@ -209,10 +209,12 @@ def main():
             best = elapsed if best is None else min(best, elapsed)
         if best is not None:
             total += best
+            best_s[path] = best
             chars += len(out)
     peak = peak_rss_kib()
     print(json.dumps({"cpu_s": total, "peak_mib": max(0, peak - import_rss) / 1024,
-                      "out_chars": chars, "failures": len(failed), "failed": failed}))
+                      "out_chars": chars, "failures": len(failed), "failed": failed,
+                      "best_s": best_s}))
 
 
 if __name__ == "__main__":

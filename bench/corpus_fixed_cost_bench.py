@@ -5,11 +5,17 @@ seconds (best of KIVO_BENCH_REPEAT, default 3, per document, summed) of
     open + page count;  open + the first page's text;  open + the text of every page.
 
 Each tool runs in its own process (bench/bench_child.py): zirivar with this interpreter, the peers
-with the bench venv's (build/bench-venv, made by `make bench`). A document that any tool cannot
-read is left out of every row, so that each row times the same files. The ratios are zirivar's time
-over the peer's (below 1: zirivar is faster).
+with the bench venv's (build/bench-venv, made by `make bench`). The tools take turns, one reading of
+every document each per round, so that a machine whose load drifts slows them alike; a document's
+time is its best over the rounds. A document that any tool cannot read is left out of every row,
+so that each row times the same files. The ratios are zirivar's time over the peer's (below 1:
+zirivar is faster).
 
-    .venv/bin/python bench/corpus_fixed_cost_bench.py [--peers build/bench-venv/bin/python] [pdf ...]
+    .venv/bin/python bench/corpus_fixed_cost_bench.py [--peers build/bench-venv/bin/python]
+        [--earlier DIR] [pdf ...]
+
+--earlier DIR adds a column for another build of zirivar (a folder holding its module, as it goes
+on PYTHONPATH), timed in the same rounds: the figures before and after a change, side by side.
 """
 import argparse
 import json
@@ -36,36 +42,58 @@ def corpus_pdfs() -> list[Path]:
     return sorted(CORPUS.rglob("*.pdf"))
 
 
-def run_tool(python: str, tool: str, paths: list[Path]) -> dict | None:
-    done = subprocess.run([python, CHILD, tool, str(REPEAT)] + [str(p) for p in paths],
-                          capture_output=True, text=True)
+# How a tool's process is started: its interpreter and, for an earlier build, the module's folder.
+Runner = tuple[str, str | None]
+
+
+def run_tool(runner: Runner, tool: str, paths: list[Path]) -> dict | None:
+    """One reading of every path by the tool, in its own process."""
+    python, module_dir = runner
+    env = dict(os.environ, PYTHONPATH=module_dir) if module_dir else None
+    done = subprocess.run([python, CHILD, tool, "1"] + [str(p) for p in paths],
+                          capture_output=True, text=True, env=env)
     if done.returncode != 0 or not done.stdout.strip():
         print(f"{tool}: failed to run\n{done.stderr[-2000:]}", file=sys.stderr)
         return None
     return json.loads(done.stdout.strip().splitlines()[-1])
 
 
-def measure(pythons: list[str], paths: list[Path]) -> tuple[list[list[dict | None]], list[Path]]:
-    """Every row for every tool; run again without the documents some tool could not read."""
-    left_out: set[str] = set()
-    while True:
-        kept = [p for p in paths if str(p) not in left_out]
-        table = [[run_tool(python, tool, kept) for python, tool in zip(pythons, tools)]
-                 for _, tools in ROWS]
-        failed = {path for row in table for result in row if result for path in result["failed"]}
-        if not failed - left_out:
-            return table, sorted(Path(p) for p in left_out)
-        left_out |= failed
+def best_of_rounds(runners: list[tuple[Runner, int]], paths: list[Path]) -> list[list[dict | None]]:
+    """Per row and runner (with the index of its tool in ROWS): the paths it failed on and each
+    path's best time over REPEAT rounds."""
+    table: list[list[dict | None]] = [[{"failed": set(), "best_s": {}} for _ in runners] for _ in ROWS]
+    for _ in range(REPEAT):
+        for row_idx, (_, tools) in enumerate(ROWS):
+            for runner_idx, (runner, tool_idx) in enumerate(runners):
+                kept = table[row_idx][runner_idx]
+                result = run_tool(runner, tools[tool_idx], paths) if kept is not None else None
+                if result is None:
+                    table[row_idx][runner_idx] = None
+                    continue
+                kept["failed"].update(result["failed"])
+                for path, seconds in result["best_s"].items():
+                    kept["best_s"][path] = min(seconds, kept["best_s"].get(path, seconds))
+    return table
 
 
-def report(table: list[list[dict | None]], names: list[str], count: int, left_out: list[Path]) -> dict:
-    print(f"\n## Fixed cost over {count} PDFs (CPU s, best of {REPEAT} per document)\n")
+def measure(runners: list[tuple[Runner, int]],
+            paths: list[Path]) -> tuple[list[list[float | None]], list[Path]]:
+    """Every row's CPU seconds per runner over the documents that every runner read."""
+    table = best_of_rounds(runners, paths)
+    left_out = {path for row in table for kept in row if kept for path in kept["failed"]}
+    kept_paths = [str(p) for p in paths if str(p) not in left_out]
+    seconds = [[sum(kept["best_s"].get(p, 0.0) for p in kept_paths) if kept else None for kept in row]
+               for row in table]
+    return seconds, sorted(Path(p) for p in left_out)
+
+
+def report(table: list[list[float | None]], names: list[str], count: int, left_out: list[Path]) -> dict:
+    print(f"\n## Fixed cost over {count} PDFs (CPU s, best of {REPEAT} rounds per document)\n")
     ratio_heads = "".join(f" | zirivar / {name}" for name in names[1:])
     print("| work | " + " | ".join(names) + ratio_heads + " |")
     print("|---|" + "---:|" * (len(names) * 2 - 1))
     figures = {"documents": count, "repeat": REPEAT, "left_out": [str(p) for p in left_out], "rows": []}
-    for (row, _), results in zip(ROWS, table):
-        times = [result["cpu_s"] if result else None for result in results]
+    for (row, _), times in zip(ROWS, table):
         cells = [f"{t:.3f}" if t is not None else "failed" for t in times]
         ratios = [f"{times[0] / t:.2f}" if times[0] is not None and t else "" for t in times[1:]]
         print(f"| {row} | " + " | ".join(cells + ratios) + " |")
@@ -75,13 +103,17 @@ def report(table: list[list[dict | None]], names: list[str], count: int, left_ou
     return figures
 
 
-def run(peers: str | None, paths: list[Path]) -> dict:
+def run(peers: str | None, paths: list[Path], earlier: str | None = None) -> dict:
     """Runs the rows over `paths` and prints the table; peers are skipped without their venv."""
-    pythons, names = [sys.executable], [NAMES[0]]
+    runners: list[tuple[Runner, int]] = [((sys.executable, None), 0)]
+    names = [NAMES[0]]
     if peers is not None:
-        pythons += [peers, peers]
+        runners += [((peers, None), 1), ((peers, None), 2)]
         names += list(NAMES[1:])
-    table, left_out = measure(pythons, paths)
+    if earlier is not None:
+        runners.append(((sys.executable, earlier), 0))
+        names.append(f"zirivar at {earlier}")
+    table, left_out = measure(runners, paths)
     return report(table, names, len(paths) - len(left_out), left_out)
 
 
@@ -89,6 +121,7 @@ def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--peers", default=str(ROOT / "build" / "bench-venv" / "bin" / "python"))
     parser.add_argument("--json", help="also write the figures here")
+    parser.add_argument("--earlier", help="a folder holding another build of the zirivar module")
     parser.add_argument("pdfs", nargs="*", type=Path)
     args = parser.parse_args()
     paths = args.pdfs or corpus_pdfs()
@@ -97,7 +130,7 @@ def main() -> None:
     peers = args.peers if Path(args.peers).exists() else None
     if peers is None:
         print(f"(no peers at {args.peers}: zirivar only)")
-    figures = run(peers, paths)
+    figures = run(peers, paths, args.earlier)
     if args.json:
         Path(args.json).write_text(json.dumps(figures, indent=1))
 

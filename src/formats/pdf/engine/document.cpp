@@ -357,10 +357,9 @@ Outcome<Document> Document::open_impl(std::unique_ptr<Impl> impl) {
   }
   // Refused from the bytes, before the library builds a table for every number; a file big
   // enough to be allowed every number the library takes is not read for them.
-  if (const std::uint64_t allowed = allowed_object_number(impl->bytes.size());
-      allowed < static_cast<std::uint64_t>(kMaxObjectNumber)) {
-    if (const std::uint64_t highest = highest_object_number(impl->bytes); highest > allowed)
-      return too_many_object_numbers(highest, impl->bytes.size());
+  if (allowed_object_number(impl->bytes.size()) < static_cast<std::uint64_t>(kMaxObjectNumber)) {
+    if (const std::optional<std::uint64_t> highest = object_number_past_allowance(impl->bytes))
+      return too_many_object_numbers(*highest, impl->bytes.size());
   }
   std::string error;
   std::unique_ptr<detail::Session> session = detail::open_session(impl->bytes, error);

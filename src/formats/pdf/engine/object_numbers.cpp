@@ -488,7 +488,126 @@ void read_as_repair(std::string_view text, Reach& reach) {
   }
 }
 
+// --- Numbers written in the file ------------------------------------------------------------
+
+// Whether the digits of `run` (a whole run of digits in the file) or any of its tails may read
+// as a number past `allowed`: a token can start inside a run only where a reading resumes, and
+// then reads the run's tail. Up to 9 digits past the leading zeros, no tail reads more than the
+// whole; more digits may wrap to any number.
+bool run_may_pass(std::string_view run, std::uint64_t allowed) {
+  std::size_t first = 0;
+  while (first < run.size() && run[first] == '0')
+    ++first;
+  constexpr std::size_t kDigitsWithoutWrap = 9;
+  if (run.size() - first > kDigitsWithoutWrap)
+    return true;
+  std::uint64_t value = 0;
+  for (std::size_t at = first; at < run.size(); ++at)
+    value = value * 10 + static_cast<std::uint64_t>(run[at] - '0');
+  return value > allowed;
+}
+
+// Whether the number ending at `end` may be taken for an object: the scan takes a number that the
+// next number follows and then "obj", with only dictionaries between them (besides spaces). A
+// comment between them is not read through here: where one stands, the number may be taken.
+bool may_precede_obj(std::string_view text, std::size_t end) {
+  std::size_t at = end;
+  const auto skip_spaces = [&] {
+    while (at < text.size() && is_raw_space(text[at]))
+      ++at;
+  };
+  skip_spaces();
+  if (at >= text.size())
+    return false;
+  const char next = text[at];
+  if (next == '%' || next == '<')
+    return true;
+  if (!is_digit(next) && next != '+' && next != '-')
+    return false;
+  while (at < text.size() && !is_raw_space(text[at]) && !is_raw_delimiter(text[at]))
+    ++at;
+  skip_spaces();
+  if (at < text.size() && (text[at] == '%' || text[at] == '<'))
+    return true;
+  constexpr std::string_view kObj = "obj";
+  const std::size_t after = at + kObj.size();
+  return text.substr(at, kObj.size()) == kObj &&
+         (after >= text.size() || is_raw_space(text[after]) || is_raw_delimiter(text[after]));
+}
+
+// Whether the run of digits [first, end) may be read as a number past `allowed` and taken for an
+// object. A number ends its token, so the run is followed by a space, a delimiter or the end of
+// the file (and then by what may_precede_obj() looks for). It starts the token where the repair's
+// scan resumes reading (its start, `resume`, or past an "endstream" it skips to), after a space
+// or a delimiter (not after the "/" of a name or the "%" of a comment), or a sign: a negative
+// number stays negative unless its digits wrap. After any other character the run is read as part
+// of a token that is no number.
+bool number_may_pass(std::string_view text, std::size_t first, std::size_t end,
+                     std::size_t resume, std::uint64_t allowed) {
+  const std::string_view run = text.substr(first, end - first);
+  if (end < text.size() && !is_raw_space(text[end]) && !is_raw_delimiter(text[end]))
+    return false;
+  if (!may_precede_obj(text, end))
+    return false;
+  constexpr std::string_view kEnd = "endstream";
+  if (first == 0 || (resume >= first && resume < end) ||
+      (first >= kEnd.size() && text.substr(first - kEnd.size(), kEnd.size()) == kEnd))
+    return run_may_pass(run, allowed);
+  const char before = text[first - 1];
+  if (before == '/' || before == '%')
+    return false;
+  if (before == '-')
+    return run_may_pass(run, std::numeric_limits<std::uint32_t>::max());
+  if (is_raw_space(before) || is_raw_delimiter(before) || before == '+')
+    return run_may_pass(run, allowed);
+  return false;
+}
+
+// Whether any run of digits in the file may read as a number past `allowed`: every number the
+// repair's scan takes for an object is one. The allowance is at least kFreeObjectNumbers, so such
+// a run holds at least kShortestRun digits and covers one of every kShortestRun bytes, the only
+// bytes looked at outside runs.
+bool writes_number_past(std::string_view text, std::uint64_t allowed) {
+  static_assert(kFreeObjectNumbers > 999999, "a run of 6 digits must stay within the allowance");
+  constexpr std::size_t kShortestRun = 7;
+  const std::size_t resume = repair_start(text);
+  std::size_t at = kShortestRun - 1;
+  while (at < text.size()) {
+    if (!is_digit(text[at])) {
+      at += kShortestRun;
+      continue;
+    }
+    std::size_t first = at;
+    while (first > 0 && is_digit(text[first - 1]))
+      --first;
+    std::size_t end = at + 1;
+    while (end < text.size() && is_digit(text[end]))
+      ++end;
+    if (end - first >= kShortestRun && number_may_pass(text, first, end, resume, allowed))
+      return true;
+    // Every run of kShortestRun digits from `end` on covers this byte or one kShortestRun on.
+    at = end + kShortestRun - 1;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::optional<std::uint64_t> object_number_past_allowance(std::span<const std::byte> bytes) {
+  const std::uint64_t allowed = allowed_object_number(bytes.size());
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::uint64_t highest = 0;
+  if (writes_number_past(text, allowed)) {
+    highest = highest_object_number(bytes);
+  } else {
+    // The repair's scan cannot pass the allowance; the chain may still, by its ranges.
+    Reach reach;
+    reach.allowed = allowed;
+    read_chain(text, reach);
+    highest = reach.highest;
+  }
+  return highest > allowed ? std::optional<std::uint64_t>(highest) : std::nullopt;
+}
 
 std::uint64_t allowed_object_number(std::size_t size_bytes) {
   return std::max(kFreeObjectNumbers,

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace kivo::formats::pdf::engine {
@@ -36,5 +37,10 @@ std::uint64_t allowed_object_number(std::size_t size_bytes);
 //   comments and stream data, the way it does.
 // Past the numbers `allowed_object_number` gives the file, the reading may stop at any number.
 std::uint64_t highest_object_number(std::span<const std::byte> bytes);
+
+// highest_object_number(bytes) when it passes allowed_object_number(bytes.size()), nothing
+// otherwise. The repair's scan, the costly reading, is skipped for a file that writes no number
+// past the allowance (the scan takes its numbers from those written).
+std::optional<std::uint64_t> object_number_past_allowance(std::span<const std::byte> bytes);
 
 }  // namespace kivo::formats::pdf::engine

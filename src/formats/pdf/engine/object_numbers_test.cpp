@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -170,6 +171,66 @@ TEST(ObjectNumbers, CompressedStreamHoldsWhatItInflatesTo) {
   EXPECT_EQ(highest_object_number(bytes_of(compressed_xref_stream(100000, 100000))), 5000001U);
   // One entry short, it stops inside the first range.
   EXPECT_EQ(highest_object_number(bytes_of(compressed_xref_stream(99999, 100000))), 99999U);
+}
+
+// A compressed cross-reference stream whose ranges, written in numbers of 6 digits at most,
+// reach past the allowance: [0, 999999) and [999999, 1059999), every entry held.
+std::string chain_of_short_numbers() {
+  const std::string entries(std::size_t{1059999} * 3, '\0');
+  std::vector<Bytef> packed(compressBound(entries.size()));
+  uLongf packed_size = packed.size();
+  EXPECT_EQ(compress(packed.data(), &packed_size, reinterpret_cast<const Bytef*>(entries.data()),
+                     entries.size()),
+            Z_OK);
+  return pointed("1 0 obj << /Type /XRef /Index [0 999999 999999 60000] /Size 3 /W [1 1 1] "
+                 "/Filter /FlateDecode /Length " +
+                     std::to_string(packed_size) + " >>\nstream\n" +
+                     std::string(reinterpret_cast<const char*>(packed.data()), packed_size) +
+                     "\nendstream",
+                 "1 0 obj");
+}
+
+// The check made at open skips the repair's scan for a file that writes no number past the
+// allowance; wherever the scan can read such a number, the check still finds it.
+TEST(ObjectNumbers, CheckAtOpenFindsEveryNumberTheScanReads) {
+  struct PastCase {
+    const char* name;
+    std::string text;
+    std::optional<std::uint64_t> past;
+  };
+  const PastCase kCases[] = {
+      {"an object", "1 0 obj <<>> endobj\n5000000 0 obj <<>> endobj", 5000000},
+      {"leading zeros", "0000000005000000 0 obj", 5000000},
+      {"digits that wrap", "4303355903 0 obj", 8388607},
+      {"a negative number that wraps", "-4290000000 0 obj", 4967296},
+      {"a sign", "+5000000 0 obj", 5000000},
+      {"inside a string between objects", "(5000000 0 obj)", 5000000},
+      {"after a lone angle bracket", "<5000000 0 obj", 5000000},
+      {"where the scan starts, inside the header's digits", "%PDF-1.75000000 0 obj", 5000000},
+      {"right after the endstream the scan skips to",
+       "1 0 obj <<>>\nstream\nxx\nendstream5000000 0 obj", 5000000},
+      {"a dictionary between the generation and obj", "5000000 0 << /A 1 >> obj", 5000000},
+      {"a dictionary between the number and the generation", "5000000<<>> 0 obj", 5000000},
+      {"a comment between the generation and obj", "5000000 0 %c\nobj", 5000000},
+      {"a comment between the number and the generation", "5000000%c\n0 obj", 5000000},
+      {"three numbers, the middle one taken", "1 5000000 0 obj", 5000000},
+      {"the chain alone, its numbers short", chain_of_short_numbers(), 1059998},
+      {"a date", "1 0 obj << /CreationDate (D:20100310201337) >> endobj", std::nullopt},
+      {"a name", "/5000000 0 obj", std::nullopt},
+      {"a comment", "1 0 obj <<>> endobj\n% 5000000 0 obj", std::nullopt},
+      {"a comment where the scan starts is skipped", "% 5000000 0 obj", 5000000},
+      {"a word", "x5000000 0 obj", std::nullopt},
+      {"a negative number", "-5000000 0 obj", std::nullopt},
+      {"a number within the allowance", "1048576 0 obj", std::nullopt},
+      {"an offset of a cross-reference entry", "xref\n0 1\n0005000000 00000 n \n", std::nullopt},
+      {"a number no object follows", "5000000 0 R", std::nullopt},
+  };
+  for (const PastCase& c : kCases) {
+    EXPECT_EQ(object_number_past_allowance(bytes_of(c.text)), c.past) << c.name;
+    // The same as the whole reading gives.
+    const std::uint64_t highest = highest_object_number(bytes_of(c.text));
+    EXPECT_EQ(c.past.has_value(), highest > allowed_object_number(c.text.size())) << c.name;
+  }
 }
 
 TEST(ObjectNumbers, AllowanceStartsGrowingWhereTheFileOutgrowsTheFreeNumbers) {

@@ -61,12 +61,20 @@ void RawLexer::skip_comment() {
 }
 
 RawToken RawLexer::next(bool strings) {
-  while (at_ < text_.size()) {
+  for (;;) {
+    while (at_ < text_.size() && is_raw_space(text_[at_]))
+      ++at_;
+    if (at_ >= text_.size())
+      break;
     const std::size_t start = at_;
     const char ch = text_[at_++];
-    if (is_raw_space(ch))
-      continue;
     switch (ch) {
+      case ' ':
+      case '\n':
+      case '\r':
+      case '\t':
+      case '\f':
+      case '\0': continue;
       case '%': skip_comment(); continue;
       case '/': {
         while (at_ < text_.size() && !ends_token(text_[at_]))
@@ -91,13 +99,40 @@ RawToken RawLexer::next(bool strings) {
       case ']': return {RawKind::CloseArray, start, at_, 0};
       case '{':
       case '}': return {RawKind::Brace, start, at_, 0};
-      default: break;
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9': return digits(start);
+      case '+':
+      case '-':
+      case '.': return number(start);
+      default: return word(start);
     }
-    if (ch == '+' || ch == '-' || ch == '.' || (ch >= '0' && ch <= '9'))
-      return number(start);
-    return word(start);
   }
   return {RawKind::End, at_, at_, 0};
+}
+
+// The common number, digits alone up to the token's end, read in one loop; anything else is read
+// by number().
+RawToken RawLexer::digits(std::size_t start) {
+  std::uint32_t value = static_cast<std::uint32_t>(text_[start] - '0');
+  std::size_t at = at_;
+  for (; at < text_.size(); ++at) {
+    const char ch = text_[at];
+    if (ch < '0' || ch > '9')
+      break;
+    value = value * 10U + static_cast<std::uint32_t>(ch - '0');
+  }
+  if (at < text_.size() && !ends_token(text_[at]))
+    return number(start);
+  at_ = at;
+  return {RawKind::Int, start, at_, static_cast<std::int32_t>(value)};
 }
 
 RawToken RawLexer::number(std::size_t start) {

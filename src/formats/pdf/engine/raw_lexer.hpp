@@ -65,6 +65,7 @@ class RawLexer {
 
  private:
   void skip_comment();
+  RawToken digits(std::size_t start);
   RawToken number(std::size_t start);
   RawToken word(std::size_t start);
   RawToken literal_string(std::size_t start);
