@@ -442,7 +442,8 @@ inline constexpr char kRecoveredUnicodeName[] = "kivo-unicode-recovered";
 // meaning of a code its /Differences leave alone in the standard encoding it names (else the
 // standard one); a blank glyph of an embedded program at code 32, or one of its own glyphs that
 // draws nothing at a code of some width, a space. A composite font is looked at only when it has
-// no map to Unicode at all, or one that maps nothing (unreadable); one that is TrueType, not
+// no map to Unicode at all, one that maps nothing (unreadable), or one that gives some of its
+// CIDs control characters (those CIDs are read from the program); one that is TrueType, not
 // embedded and shown by glyph index (/CIDToGIDMap Identity, no /ToUnicode) reads its first 258 glyphs by the
 // standard Macintosh order of TrueType glyphs. Nothing is guessed from a code alone for a
 // symbolic simple font. Done once per font: afterwards its map is marked kRecoveredUnicodeName.
