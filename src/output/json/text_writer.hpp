@@ -25,6 +25,8 @@ class TextWriter {
   // The value as dump() writes it. Throws nlohmann::json::type_error where dump() would (a text
   // that is not UTF-8).
   void value(const nlohmann::json& value);
+  // A string value as dump() writes it; throws as value() does.
+  void string(std::string_view text);
 
  private:
   struct Serializer;
