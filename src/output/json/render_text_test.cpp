@@ -141,7 +141,8 @@ TEST(JsonRenderText, EqualsTheDumpOfTheTree) {
 }
 
 // Values written as dump() writes them: every ASCII byte in a string (escaped or as itself), texts
-// beyond ASCII, names that need escaping, nesting, numbers and empty containers.
+// beyond ASCII, names that need escaping, nesting, numbers (repeated ones too) and empty
+// containers.
 TEST(JsonRenderText, WriterWritesValuesAsDump) {
   std::string every_ascii;
   for (int byte = 0; byte < 0x80; ++byte)
@@ -155,6 +156,8 @@ TEST(JsonRenderText, WriterWritesValuesAsDump) {
       nlohmann::json::array({1, -2, 0.1, 1e-8, 3.0, false, nlohmann::json::object(),
                              nlohmann::json::array(), nlohmann::json::array({"x\ty"})}),
       {{"nested", {{"deeper", {{"text", "\x1f\x7f"}}}}}},
+      nlohmann::json::array({0.1, 0.1, -0.0, 0.0, -0.0, 1e300, 0.30000001192092896, 1e300,
+                             std::numeric_limits<double>::quiet_NaN(), 0.1}),
   };
   for (const nlohmann::json& value : kCases) {
     std::string text;

@@ -1,5 +1,7 @@
 #include "output/json/text_writer.hpp"
 
+#include <cstring>
+
 #include <nlohmann/json.hpp>
 
 namespace kivo::output::json {
@@ -72,8 +74,26 @@ void TextWriter::value(const nlohmann::json& value) {
       out_.push_back('}');
       return;
     }
+    case Kind::number_float: number(value); return;
     default: serializer_->serializer.dump(value, false, false, 0); return;
   }
+}
+
+void TextWriter::number(const nlohmann::json& value) {
+  // A tree repeats few distinct floats (a column's x and width, confidences): each is formatted
+  // once and its text copied after.
+  std::uint64_t bits = 0;
+  const double number = value.get<double>();
+  static_assert(sizeof bits == sizeof number);
+  std::memcpy(&bits, &number, sizeof bits);
+  if (const auto found = float_texts_.find(bits); found != float_texts_.end()) {
+    out_.append(found->second);
+    return;
+  }
+  const std::size_t start = out_.size();
+  serializer_->serializer.dump(value, false, false, 0);
+  if (float_texts_.size() < kMostFloatTexts)
+    float_texts_.emplace(bits, out_.substr(start));
 }
 
 void TextWriter::string(std::string_view text) {
