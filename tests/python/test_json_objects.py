@@ -44,6 +44,9 @@ TEXTS = [
     '"top-level string"',
     "42",
     "[" * 500 + "]" * 500,
+    '[[{"a":[[]]},{}],[[1]],{"b":{"c":{}}}]',
+    '{"k\\u00e9y":1,"a\\"b":[-123456789012345678,123456789012345678,-0,-0.0,0.5e+2]}',
+    '[{"page":1,"text":"x"},{"text":"x\\n","page":2}]',
 ]
 
 
@@ -60,7 +63,9 @@ def test_equal_keys_share_one_str_as_in_json_loads():
     assert objects[0]["text"] == "page"
 
 
-@pytest.mark.parametrize("text", ["", "{", "[1,]", '{"a" 1}', "nul", "[1] 2", '"\\x"'])
+@pytest.mark.parametrize("text", ["", "{", "[1,]", '{"a" 1}', "nul", "[1] 2", '"\\x"', "[01]", "[1.]",
+                                  "[-]", "[1e]", "[.5]", '{"a":1,}', "[tru]", '["tab\there"]',
+                                  '["\\u12"]', '{"a":1]', "[1}", '{1:2}'])
 def test_a_text_that_is_not_json_raises_value_error(text):
     with pytest.raises(ValueError):
         json.loads(text)

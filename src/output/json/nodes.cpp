@@ -1,7 +1,10 @@
 #include "output/json/nodes.hpp"
 
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -33,7 +36,27 @@ json span_object(const model::InlineSpan& span) {
   return object;
 }
 
-void add_aligned_line_keys(json& object, const nk::AlignedLine& line) {
+// An element's own keys as they are set (each once, under a name with static storage), for the
+// writer, which wants them in ascending order of name: no map of the keys is built.
+class OwnKeys {
+ public:
+  OwnKeys() { entries_.reserve(kTypicalKeys); }
+  json& operator[](std::string_view name) { return entries_.emplace_back(name, nullptr).second; }
+  // The keys in ascending order of name.
+  std::span<const std::pair<std::string_view, json>> sorted() {
+    std::sort(entries_.begin(), entries_.end(),
+              [](const auto& left, const auto& right) { return left.first < right.first; });
+    return entries_;
+  }
+
+ private:
+  static constexpr std::size_t kTypicalKeys = 12;
+  std::vector<std::pair<std::string_view, json>> entries_;
+};
+
+// Object: json (an object) or OwnKeys.
+template <typename Object>
+void add_aligned_line_keys(Object& object, const nk::AlignedLine& line) {
   const std::string laid_out = text_tree::layout_spans(line.spans, text_tree::TreeMarkup::Text);
   object["text"] = text_value(model::trim_end(laid_out));
   bool styled = false;
@@ -48,7 +71,8 @@ void add_aligned_line_keys(json& object, const nk::AlignedLine& line) {
 }
 
 // "type" and the keys of every kind but Table, which the table branch writes.
-void add_kind_keys(json& object, const model::NodeKind& kind) {
+template <typename Object>
+void add_kind_keys(Object& object, const model::NodeKind& kind) {
   kind.visit(model::Overloaded{
       [&](const nk::Document&) { object["type"] = "document"; },
       [&](const nk::Section& section) {
@@ -118,7 +142,9 @@ void add_kind_keys(json& object, const model::NodeKind& kind) {
 
 // "confidence" unless it rounds to exactly 1.0, "source" unless it is "format-derived"; table
 // objects keep both.
-void add_confidence_and_source(json& object, const model::DocumentNode& node, bool keep_defaults) {
+template <typename Object>
+void add_confidence_and_source(Object& object, const model::DocumentNode& node,
+                               bool keep_defaults) {
   json confidence = values::rounded_value(node.confidence, values::kConfidenceFactor);
   if (keep_defaults || !confidence.is_number() || confidence.get<double>() != 1.0)
     object["confidence"] = std::move(confidence);
@@ -127,22 +153,23 @@ void add_confidence_and_source(json& object, const model::DocumentNode& node, bo
     object["source"] = std::move(source);
 }
 
-// The element object of `node` without its children: id (requested before any of its
-// subtree's), box, page, confidence and source, and the keys of its kind; a table's lists only
-// when `table_lists` (otherwise just its counts).
-json element_object(const model::DocumentNode& node, ElementCounter& counter, bool table_lists) {
-  json object = json::object();
+// An element's own keys: id (requested before any of its subtree's), box, page, confidence and
+// source, and the keys of its kind (a table's counts and lists aside).
+template <typename Object>
+void add_own_keys(Object& object, const model::DocumentNode& node, ElementCounter& counter) {
   object["id"] = counter.next_id(node.page);
   object["bbox"] = values::box_object(node.bbox);
   object["page"] = node.page;
-  const bool is_table = node.kind.is<nk::Table>();
-  add_confidence_and_source(object, node, is_table);
+  add_confidence_and_source(object, node, node.kind.is<nk::Table>());
   add_kind_keys(object, node.kind);
-  if (is_table && table_lists) {
+}
+
+// The element object of `node` without its children: its own keys, and a table's counts and lists.
+json element_object(const model::DocumentNode& node, ElementCounter& counter) {
+  json object = json::object();
+  add_own_keys(object, node, counter);
+  if (node.kind.is<nk::Table>())
     tables::add_table_keys(object, node, counter);
-  } else if (is_table) {
-    tables::add_table_counts(object, node);
-  }
   return object;
 }
 
@@ -153,7 +180,7 @@ bool writes_children(const model::DocumentNode& node, std::size_t depth) {
 }
 
 json render_at_depth(const model::DocumentNode& node, ElementCounter& counter, std::size_t depth) {
-  json object = element_object(node, counter, true);
+  json object = element_object(node, counter);
   if (writes_children(node, depth)) {
     json children = json::array();
     for (const model::DocumentNode& child : node.children)
@@ -179,7 +206,15 @@ std::string_view late_key_name(LateKey key) {
 
 void write_at_depth(const model::DocumentNode& node, ElementCounter& counter, std::size_t depth,
                     TextWriter& writer) {
-  const json object = element_object(node, counter, false);
+  OwnKeys own;
+  add_own_keys(own, node, counter);
+  json counts;  // a table's "rows" and "cols", owning the names their keys view
+  if (node.kind.is<nk::Table>()) {
+    counts = json::object();
+    tables::add_table_counts(counts, node);
+    for (const auto& [name, count] : counts.get_ref<const json::object_t&>())
+      own[name] = count;
+  }
   std::vector<LateKey> late;  // in ascending order of their names
   std::optional<tables::TableLists> lists;
   if (node.kind.is<nk::Table>()) {
@@ -222,7 +257,7 @@ void write_at_depth(const model::DocumentNode& node, ElementCounter& counter, st
   };
   writer.put('{');
   // The object's own keys in ascending order, as it keeps them.
-  for (const auto& [key, value] : object.get_ref<const json::object_t&>()) {
+  for (const auto& [key, value] : own.sorted()) {
     write_late_before(key);
     if (!first)
       writer.put(',');

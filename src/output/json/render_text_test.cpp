@@ -140,6 +140,39 @@ TEST(JsonRenderText, EqualsTheDumpOfTheTree) {
   }
 }
 
+// Values written as dump() writes them: every ASCII byte in a string (escaped or as itself), texts
+// beyond ASCII, names that need escaping, nesting, numbers (repeated ones too) and empty
+// containers.
+TEST(JsonRenderText, WriterWritesValuesAsDump) {
+  std::string every_ascii;
+  for (int byte = 0; byte < 0x80; ++byte)
+    every_ascii.push_back(static_cast<char>(byte));
+  const nlohmann::json kCases[] = {
+      every_ascii,
+      "",
+      "plain words",
+      "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80 \"quoted\"\n",
+      {{"a\"b\\c\n", every_ascii}, {"", nullptr}, {"\x01", true}},
+      nlohmann::json::array({1, -2, 0.1, 1e-8, 3.0, false, nlohmann::json::object(),
+                             nlohmann::json::array(), nlohmann::json::array({"x\ty"})}),
+      {{"nested", {{"deeper", {{"text", "\x1f\x7f"}}}}}},
+      nlohmann::json::array({0.1, 0.1, -0.0, 0.0, -0.0, 1e300, 0.30000001192092896, 1e300,
+                             std::numeric_limits<double>::quiet_NaN(), 0.1}),
+  };
+  for (const nlohmann::json& value : kCases) {
+    std::string text;
+    TextWriter writer(text);
+    writer.value(value);
+    EXPECT_EQ(text, value.dump());
+    std::string as_string;
+    if (value.is_string()) {
+      TextWriter string_writer(as_string);
+      string_writer.string(value.get_ref<const std::string&>());
+      EXPECT_EQ(as_string, value.dump());
+    }
+  }
+}
+
 // Text that is not UTF-8 (which the tree's own texts never are) fails as dump() fails, with the
 // same message.
 TEST(JsonRenderText, WriterFailsWhereDumpFails) {

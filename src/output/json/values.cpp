@@ -1,5 +1,6 @@
 #include "output/json/values.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +34,11 @@ nlohmann::json box_object(const model::BoundingBox& box) {
 }
 
 nlohmann::json text_value(std::string_view text) {
+  // ASCII, by far the most common text, is valid as it stands.
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+  if (ascii)
+    return std::string(text);
   return prim_spatial::text_ops::to_valid_utf8(text);
 }
 
@@ -44,7 +50,7 @@ nlohmann::json optional_text_value(const std::optional<std::string>& text) {
 
 std::string source_text(const model::StructureSource& source) {
   if (const auto* heuristic = source.get_if<model::StructureSource::HeuristicDetected>()) {
-    return "heuristic:" + prim_spatial::text_ops::to_valid_utf8(heuristic->name());
+    return "heuristic:" + text_value(heuristic->name()).get<std::string>();
   }
   return "format-derived";
 }
