@@ -167,6 +167,8 @@ bool Assembler::is_numbered_subhead(const model::Primitive& primitive) const {
   // number, not its size: at the body's size it is still a heading. Its number, or its first
   // words with the number, may be a run of their own read just before it on its line.
   const model::PrimitiveKind::Text* text = primitive.text();
+  if (text != nullptr && !text->bold && model::is_small_capitals_font(text->font_name))
+    return is_small_capitals_head(primitive, *text);
   if (text == nullptr || !text->bold)
     return false;
   const std::string_view own = model::trim(text->content);
@@ -189,6 +191,25 @@ bool Assembler::is_numbered_subhead(const model::Primitive& primitive) const {
   const std::string_view label = model::trim(text_acc_->text);
   const std::size_t number = detectors::heading::subsection_number_length(label);
   return number > 0 && (number == label.size() || text_acc_->mode == TextMode::Heading);
+}
+
+bool Assembler::is_small_capitals_head(const model::Primitive& primitive,
+                                       const model::PrimitiveKind::Text& text) const {
+  // A head in small capitals led by a section label ("III. Related Work"): the label may be a run
+  // of its own read just before it on its line.
+  const std::string_view own = model::trim(text.content);
+  const std::size_t own_label = detectors::heading::section_label_length(own);
+  if (own_label > 0)
+    return heading_text_looks_valid(own.substr(own_label));
+  if (!heading_text_looks_valid(own) || !text_acc_ || text_acc_->last_page != page() ||
+      !follows_on_line(text_acc_, primitive))
+    return false;
+  // The label alone, or the head's words so far with their label.
+  const std::string_view label = model::trim(text_acc_->text);
+  const std::size_t length = detectors::heading::section_label_length(label);
+  return (length == 0 && detectors::heading::section_label_length(
+                             std::string(label) + " " + std::string(own)) > 0) ||
+         (length > 0 && text_acc_->mode == TextMode::Heading);
 }
 
 void Assembler::warn(model::WarningKind kind, std::string message,

@@ -79,12 +79,16 @@ struct Piece {
   bool short_word = false;  // letters, but too few characters to be a candidate ("to", "of")
   float size = 0.0f;
   bool bold = false;
+  // A candidate only as a numbered head in small capitals: its line must open with a section label.
+  bool capitals_head = false;
+  bool small_capitals = false;  // set in a small-capitals font
 };
 
 // True when the piece is set like the heading piece `lead` (a short word of a title such as "in"
 // is no candidate by itself).
 bool set_like(const Piece& piece, const Piece& lead) {
-  return piece.bold == lead.bold && std::fabs(piece.size - lead.size) < 0.5f;
+  return piece.bold == lead.bold && std::fabs(piece.size - lead.size) < 0.5f &&
+         (!lead.capitals_head || piece.small_capitals);
 }
 
 // True when `box` stands apart from `last`, the piece before it on its line: more than a line's
@@ -309,12 +313,27 @@ struct PieceRules {
   float threshold = 0.0f;
   std::span<const heading::LevelEntry> levels;
 
+  // A piece in body size set in small capitals, its words shaped like a title after a section
+  // label when it has one ("I. Introduction", "III. Related Work" in a paper's section style); the
+  // line judge takes it only on a line that opens with a section label.
+  bool small_capitals_rules(const model::PrimitiveKind::Text& text,
+                            const heading::TextCensus& census) const {
+    if (text.bold || text.font_size < body_size * kMinBoldRuleSize ||
+        !model::is_small_capitals_font(text.font_name))
+      return false;
+    const std::string_view trimmed = model::trim(text.content);
+    const std::size_t label = heading::section_label_length(trimmed);
+    return label == 0 ? is_title_like(census)
+                      : is_title_like(heading::census_of(trimmed.substr(label)));
+  }
+
   // One primitive as a heading candidate.
   Piece decide(std::size_t prim_idx, const model::PrimitiveKind::Text& text) const {
     Piece piece;
     piece.prim_idx = prim_idx;
     piece.size = text.font_size;
     piece.bold = text.bold;
+    piece.small_capitals = model::is_small_capitals_font(text.font_name);
     const heading::TextCensus census = heading::census_of(text.content);
     piece.minor = is_minor(census);
     piece.short_word = !piece.minor && census.chars < settings.min_chars;
@@ -336,6 +355,9 @@ struct PieceRules {
       piece.confidence = kCapitalsConfidence;
     } else if (bold_rules && is_title_like(titled)) {
       piece.confidence = kTitleConfidence;
+    } else if (small_capitals_rules(text, census)) {
+      piece.confidence = kTitleConfidence;
+      piece.capitals_head = true;
     }
     return piece;
   }
@@ -397,6 +419,9 @@ class LineJudge {
 
  private:
   bool is_heading_line(std::vector<Piece>::const_iterator lead) const {
+    if (lead != line_.end() && lead->capitals_head &&
+        heading::section_label_length(model::trim(line_text_)) == 0)
+      return false;
     const bool all_heading =
         lead != line_.end() && std::all_of(line_.begin(), line_.end(), [&](const Piece& piece) {
           return piece.minor || piece.confidence > 0.0f || set_like(piece, *lead);
