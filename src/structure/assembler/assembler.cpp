@@ -167,8 +167,9 @@ bool Assembler::is_numbered_subhead(const model::Primitive& primitive) const {
   // number, not its size: at the body's size it is still a heading. Its number, or its first
   // words with the number, may be a run of their own read just before it on its line.
   const model::PrimitiveKind::Text* text = primitive.text();
-  if (text != nullptr && !text->bold && model::is_small_capitals_font(text->font_name))
-    return is_small_capitals_head(primitive, *text);
+  if (text != nullptr && !text->bold &&
+      (text->italic || model::is_small_capitals_font(text->font_name)))
+    return is_styled_head(primitive, *text);
   if (text == nullptr || !text->bold)
     return false;
   const std::string_view own = model::trim(text->content);
@@ -193,10 +194,10 @@ bool Assembler::is_numbered_subhead(const model::Primitive& primitive) const {
   return number > 0 && (number == label.size() || text_acc_->mode == TextMode::Heading);
 }
 
-bool Assembler::is_small_capitals_head(const model::Primitive& primitive,
+bool Assembler::is_styled_head(const model::Primitive& primitive,
                                        const model::PrimitiveKind::Text& text) const {
-  // A head in small capitals led by a section label ("III. Related Work"): the label may be a run
-  // of its own read just before it on its line.
+  // A head in small capitals or italics led by a section label ("III. Related Work", "A. Noise
+  // calibration"): the label may be a run of its own read just before it on its line.
   const std::string_view own = model::trim(text.content);
   const std::size_t own_label = detectors::heading::section_label_length(own);
   if (own_label > 0)

@@ -234,7 +234,8 @@ TEST(HeadingDetector, SectionLabels) {
   const std::pair<const char*, std::size_t> cases[] = {
       {"3 Results", 2},      {"3.4.2. Heads", 7},     {"IV. Privacy", 4},  {"A. Noise", 3},
       {"III.  Related", 6},  {"IV Privacy", 0},       {"Introduction", 0}, {"IV.", 0},
-      {"3.4.2.", 0},         {".5 Scope", 0},         {"", 0},             {"Ab. Noise", 0}};
+      {"3.4.2.", 0},         {".5 Scope", 0},         {"", 0},             {"Ab. Noise", 0},
+      {"2007 Tax Table", 0}};
   for (const auto& [text, length] : cases)
     EXPECT_EQ(heading::section_label_length(text), length) << text;
 }

@@ -114,8 +114,13 @@ std::size_t subsection_number_length(std::string_view text) {
 
 std::size_t section_label_length(std::string_view text) {
   std::size_t pos = 0;
-  while (pos < text.size() && ((text[pos] >= '0' && text[pos] <= '9') || text[pos] == '.'))
+  std::size_t digits = 0;  // of the number's current part
+  while (pos < text.size() && ((text[pos] >= '0' && text[pos] <= '9') || text[pos] == '.')) {
+    digits = text[pos] == '.' ? 0 : digits + 1;
+    if (digits > kMaxNumberDigits)
+      return 0;  // a year or an amount, no section number ("2007 Tax Table")
     ++pos;
+  }
   if (pos > 0 && text[0] == '.')
     return 0;
   if (pos == 0) {
