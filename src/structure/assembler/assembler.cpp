@@ -86,8 +86,9 @@ bool on_open_line(const std::optional<TextAccumulator>& acc, const model::Primit
 constexpr float kUnderlineShare = 0.25f;
 constexpr float kUnderlineDrop = 0.05f;
 
-// True when the drawing underlines the open block's last piece: a thin rule drawn across the
-// piece's foot (a link's underline), not a rule below it.
+// True when the drawing underlines words of the open block's last line: a thin rule drawn across
+// the foot of its last piece (a link's underline), not a rule below it, within the block's sides
+// (the underlined words may stand before the line's last piece).
 bool underlines_last_piece(const std::optional<TextAccumulator>& acc,
                            const model::Primitive& primitive) {
   if (!acc)
@@ -95,8 +96,8 @@ bool underlines_last_piece(const std::optional<TextAccumulator>& acc,
   const model::BoundingBox& text = acc->last_bbox;
   const model::BoundingBox& rule = primitive.bbox;
   const float side = 0.5f * text.height;
-  return rule.height <= kUnderlineShare * text.height && rule.x >= text.x - side &&
-         rule.x + rule.width <= text.x + text.width + side &&
+  return rule.height <= kUnderlineShare * text.height && rule.x >= acc->bbox.x - side &&
+         rule.x + rule.width <= acc->bbox.x + acc->bbox.width + side &&
          rule.y >= text.y + 0.5f * text.height &&
          rule.y + rule.height <= text.y + text.height + kUnderlineDrop * text.height;
 }
