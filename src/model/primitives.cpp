@@ -93,4 +93,12 @@ std::ostream& operator<<(std::ostream& os, const Primitive& primitive) {
   return os << to_string(primitive);
 }
 
+bool is_small_capitals_font(std::string_view font_name) {
+  if (font_name.find("Caps") != std::string_view::npos)
+    return true;
+  // The style suffix after the family: "TimesSC", "Minion-RegularSC", "Garamond-SC".
+  return font_name.size() > 2 && font_name.substr(font_name.size() - 2) == "SC" &&
+         !(font_name[font_name.size() - 3] >= 'A' && font_name[font_name.size() - 3] <= 'Z');
+}
+
 }  // namespace kivo::model

@@ -137,6 +137,10 @@ struct Primitive {
 // "Line p" page " " box, "Rect p" page " " box, "Image(" format ") p" page " " box.
 [[nodiscard]] std::string to_string(const Primitive& primitive);
 
+// True for a font whose name marks small capitals ("LMRomanCaps10-Regular", "Minion-SmallCaps",
+// "TimesSC"): lower-case letters drawn as small capitals, the style of a head set in body size.
+bool is_small_capitals_font(std::string_view font_name);
+
 std::ostream& operator<<(std::ostream& os, TextDirection direction);
 std::ostream& operator<<(std::ostream& os, const Color& color);
 std::ostream& operator<<(std::ostream& os, const Primitive& primitive);

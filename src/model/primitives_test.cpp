@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kivo::model {
@@ -111,6 +112,15 @@ TEST(PrimitiveDisplay, EnumsAndColors) {
   EXPECT_EQ(to_string(Color{255, 0, 0, 128}), "#ff000080");
   EXPECT_EQ(to_string(Color{0, 10, 255, 255}), "#000aff");
   EXPECT_EQ(to_string(Color{0, 0, 0, 0}), "#00000000");
+}
+
+TEST(PrimitiveFonts, SmallCapitalsByName) {
+  const std::pair<const char*, bool> cases[] = {
+      {"LMRomanCaps10-Regular", true}, {"ABCDEF+Minion-SmallCaps", true}, {"TimesSC", true},
+      {"Minion-RegularSC", true},      {"Garamond-SC", true},             {"Times-Roman", false},
+      {"DISC", false},                 {"SC", false},                     {"", false}};
+  for (const auto& [name, small] : cases)
+    EXPECT_EQ(is_small_capitals_font(name), small) << name;
 }
 
 }  // namespace

@@ -53,6 +53,17 @@ CASES = [
       ("heading", "3.5. Investigations"), ("paragraph", "and the crew kept")],
      [(2, "3.4.2. Measurement of Blood Pressure"), (2, "3.4.3. Estimation of Fasting Glucose"),
       (2, "3.5. Investigations")]),
+    # Section heads at the body's size in small capitals led by a Roman numeral ("II. Related
+    # Work") and italic subsection heads led by a capital ("A. Global Sensitivity"): the numeral
+    # or the letter once opened a list item, and the head was read as body text.
+    ("small_capitals_heads.pdf",
+     [("heading", "I. Introduction"), ("paragraph", "The ferry left the"),
+      ("heading", "II. Related Work"), ("paragraph", "before the wind rose."),
+      ("heading", "A. Global Sensitivity"), ("paragraph", "was loaded with crates"),
+      ("heading", "B. Smooth Sensitivity"), ("paragraph", "with heavy canvas all"),
+      ("heading", "III. Individual Privacy"), ("paragraph", "and the crew kept")],
+     [(2, "I. Introduction"), (2, "II. Related Work"), (3, "A. Global Sensitivity"),
+      (3, "B. Smooth Sensitivity"), (2, "III. Individual Privacy")]),
     ("stacked_title.pdf",
      [("heading", "From Harbour to Harvest"), ("paragraph", "The ferry left the"),
       ("paragraph", "of apples, and the")],

@@ -60,6 +60,11 @@ def column_break():
     return [("paragraph", " ".join(lines)) for lines in SCRIPT.COLUMN_BREAK]
 
 
+
+def underlined_links():
+    return [("paragraph", " ".join(text for text, _ in lines)) for lines in SCRIPT.UNDERLINED_LINKS]
+
+
 CASES = [
     # Ragged lines (flush left, then flush right) with a blank line between paragraphs: a sentence
     # ending on a short line inside a paragraph, or a left edge that happens to match another
@@ -86,6 +91,9 @@ CASES = [
     # A paragraph breaking off inside its sentence at the foot of a column once ended there, and
     # its sentence's end at the top of the next column started a paragraph of its own.
     ("column_break.pdf", column_break),
+    # A rule drawn under a link's words inside a paragraph once cut the paragraph after the line
+    # holding the link.
+    ("underlined_links.pdf", underlined_links),
 ]
 
 

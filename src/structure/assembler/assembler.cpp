@@ -86,8 +86,9 @@ bool on_open_line(const std::optional<TextAccumulator>& acc, const model::Primit
 constexpr float kUnderlineShare = 0.25f;
 constexpr float kUnderlineDrop = 0.05f;
 
-// True when the drawing underlines the open block's last piece: a thin rule drawn across the
-// piece's foot (a link's underline), not a rule below it.
+// True when the drawing underlines words of the open block's last line: a thin rule drawn across
+// the foot of its last piece (a link's underline), not a rule below it, within the block's sides
+// (the underlined words may stand before the line's last piece).
 bool underlines_last_piece(const std::optional<TextAccumulator>& acc,
                            const model::Primitive& primitive) {
   if (!acc)
@@ -95,8 +96,8 @@ bool underlines_last_piece(const std::optional<TextAccumulator>& acc,
   const model::BoundingBox& text = acc->last_bbox;
   const model::BoundingBox& rule = primitive.bbox;
   const float side = 0.5f * text.height;
-  return rule.height <= kUnderlineShare * text.height && rule.x >= text.x - side &&
-         rule.x + rule.width <= text.x + text.width + side &&
+  return rule.height <= kUnderlineShare * text.height && rule.x >= acc->bbox.x - side &&
+         rule.x + rule.width <= acc->bbox.x + acc->bbox.width + side &&
          rule.y >= text.y + 0.5f * text.height &&
          rule.y + rule.height <= text.y + text.height + kUnderlineDrop * text.height;
 }
@@ -167,6 +168,9 @@ bool Assembler::is_numbered_subhead(const model::Primitive& primitive) const {
   // number, not its size: at the body's size it is still a heading. Its number, or its first
   // words with the number, may be a run of their own read just before it on its line.
   const model::PrimitiveKind::Text* text = primitive.text();
+  if (text != nullptr && !text->bold &&
+      (text->italic || model::is_small_capitals_font(text->font_name)))
+    return is_styled_head(primitive, *text);
   if (text == nullptr || !text->bold)
     return false;
   const std::string_view own = model::trim(text->content);
@@ -189,6 +193,25 @@ bool Assembler::is_numbered_subhead(const model::Primitive& primitive) const {
   const std::string_view label = model::trim(text_acc_->text);
   const std::size_t number = detectors::heading::subsection_number_length(label);
   return number > 0 && (number == label.size() || text_acc_->mode == TextMode::Heading);
+}
+
+bool Assembler::is_styled_head(const model::Primitive& primitive,
+                                       const model::PrimitiveKind::Text& text) const {
+  // A head in small capitals or italics led by a section label ("III. Related Work", "A. Noise
+  // calibration"): the label may be a run of its own read just before it on its line.
+  const std::string_view own = model::trim(text.content);
+  const std::size_t own_label = detectors::heading::section_label_length(own);
+  if (own_label > 0)
+    return heading_text_looks_valid(own.substr(own_label));
+  if (!heading_text_looks_valid(own) || !text_acc_ || text_acc_->last_page != page() ||
+      !follows_on_line(text_acc_, primitive))
+    return false;
+  // The label alone, or the head's words so far with their label.
+  const std::string_view label = model::trim(text_acc_->text);
+  const std::size_t length = detectors::heading::section_label_length(label);
+  return (length == 0 && detectors::heading::section_label_length(
+                             std::string(label) + " " + std::string(own)) > 0) ||
+         (length > 0 && text_acc_->mode == TextMode::Heading);
 }
 
 void Assembler::warn(model::WarningKind kind, std::string message,

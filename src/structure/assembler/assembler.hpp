@@ -63,6 +63,10 @@ class Assembler {
   // True for a bold heading piece led by a subsection number, its own or the open block's label
   // run just before it on its line: a heading whatever its size.
   bool is_numbered_subhead(const model::Primitive& primitive) const;
+  // A body-size head in small capitals or italics led by a section label, perhaps a run of its
+  // own before it.
+  bool is_styled_head(const model::Primitive& primitive,
+                      const model::PrimitiveKind::Text& text) const;
 
   // The running font-size histogram: every text primitive is counted once before the page is
   // read and once more when it is dispatched on its own.

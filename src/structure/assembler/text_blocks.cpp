@@ -14,6 +14,7 @@
 #include "structure/assembler/inline_format.hpp"
 #include "structure/assembler/markers.hpp"
 #include "structure/assembler/text_utils.hpp"
+#include "structure/detectors/heading/helpers.hpp"
 
 namespace kivo::structure::assembler {
 namespace {
@@ -31,6 +32,9 @@ constexpr float kMaxLeftShift = 0.02f;
 constexpr float kMaxWidthChange = 0.1f;  // relative to the larger width
 constexpr float kMaxSizeChange = 0.1f;   // points
 constexpr float kNoSize = std::numeric_limits<float>::quiet_NaN();
+// How far a labelled italic head's size is taken below its own when heads are ranked by size: one
+// level (sections.cpp parts levels at 0.5 pt).
+constexpr float kItalicHeadStep = 0.5f;
 
 // True when the box shares some horizontal extent with the block (one column).
 bool overlaps_horizontally(const model::BoundingBox& block, const model::BoundingBox& box) {
@@ -158,6 +162,11 @@ bool is_bold(const model::Primitive& primitive) {
   return text != nullptr && text->bold;
 }
 
+bool is_italic(const model::Primitive& primitive) {
+  const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>();
+  return text != nullptr && text->italic;
+}
+
 model::NodeKind block_kind(TextAccumulator& acc) {
   switch (acc.mode) {
     case TextMode::Heading: return model::NodeKind::Heading{acc.level, std::move(acc.text)};
@@ -239,6 +248,7 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
     acc.last_bbox = primitive.bbox;
     acc.last_edges = piece_edges(primitive);
     acc.last_bold = is_bold(primitive);
+    acc.italic = is_italic(primitive);
     acc.first_page = acc.last_page = page();
     acc.confidence = confidence;
     acc.mode = mode;
@@ -263,6 +273,7 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
   acc.last_bbox = primitive.bbox;
   acc.last_edges = edges;
   acc.last_bold = is_bold(primitive);
+  acc.italic = acc.italic && is_italic(primitive);
   acc.last_page = page();
   acc.confidence = std::fmin(acc.confidence, confidence);
   std::move(attributes.begin(), attributes.end(), std::back_inserter(acc.attributes));
@@ -285,6 +296,7 @@ void Assembler::continue_text(const model::Primitive& primitive) {
   acc.last_bbox = primitive.bbox;
   acc.last_edges = edges;
   acc.last_bold = is_bold(primitive);
+  acc.italic = acc.italic && is_italic(primitive);
   acc.last_page = page();
   auto attributes = inline_attribute_pairs(primitive.hints);
   std::move(attributes.begin(), attributes.end(), std::back_inserter(acc.attributes));
@@ -313,7 +325,13 @@ void Assembler::flush_text_acc() {
     node.attributes.try_emplace(std::move(key), std::move(value));
   if (acc.mode == TextMode::Heading) {
     const auto* guessed = acc.source.get_if<model::StructureSource::HeuristicDetected>();
-    heading_sizes_.push_back(guessed != nullptr && acc.font_size ? *acc.font_size : kNoSize);
+    float size = guessed != nullptr && acc.font_size ? *acc.font_size : kNoSize;
+    // A labelled head in italics ("A. Noise calibration") ranks under a head of its size set
+    // otherwise ("II. Background"): a paper's subsection under its section.
+    if (guessed != nullptr && acc.italic && !acc.last_bold &&
+        detectors::heading::section_label_length(model::trim(acc.text)) > 0)
+      size -= kItalicHeadStep;
+    heading_sizes_.push_back(size);
   }
   node.kind = block_kind(acc);
   emit_node(std::move(node));

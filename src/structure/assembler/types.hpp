@@ -47,6 +47,7 @@ struct TextAccumulator {
   // the heading that follows on its line takes it back.
   bool heading_label = false;
   bool last_bold = false;  // the last text primitive added is set in bold
+  bool italic = false;     // every text primitive added is set in italics
 };
 
 // One list item; continuation lines are appended to its text.

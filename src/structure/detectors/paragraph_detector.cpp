@@ -197,6 +197,26 @@ WordRoom word_room(const model::Primitive& primitive) {
   return detectors::word_room(content_of(primitive), primitive.bbox.width);
 }
 
+// True for a stroke drawn under words of the row of text drawn just before it (a link's
+// underline): a line or a rectangle no taller than a quarter of the text's height, its top in the
+// text box's lower half or just under it, within the row's left and right ends, under part of the
+// row only. It parts no paragraph.
+bool underlines(const model::Primitive& stroke, const model::BoundingBox& text) {
+  constexpr float kMaxStrokeShare = 0.25f;  // of the text's height
+  constexpr float kMaxDrop = 0.3f;          // under the text's box, in its heights
+  // A row underlined whole (a link alone on its line, a row of a list of links) keeps its break.
+  constexpr float kMaxRowShare = 0.9f;
+  if (!stroke.kind.is<model::PrimitiveKind::Line>() &&
+      !stroke.kind.is<model::PrimitiveKind::Rectangle>())
+    return false;
+  const model::BoundingBox& box = stroke.bbox;
+  const float slack = 0.1f * text.height;
+  return text.height > 0.0f && box.height <= kMaxStrokeShare * text.height &&
+         box.y >= text.y + 0.5f * text.height &&
+         box.y <= text.y + (1.0f + kMaxDrop) * text.height && box.x >= text.x - slack &&
+         box.x + box.width <= text.x + text.width + slack && box.width < kMaxRowShare * text.width;
+}
+
 // The page's unhinted text as lines in page order, and per position the number of non-text
 // primitives before it, so "anything but text in between" is one subtraction.
 struct PageLines {
@@ -223,8 +243,14 @@ PageLines lines_of(std::span<const model::Primitive> primitives) {
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
     const model::Primitive& primitive = primitives[prim_idx];
     const model::PrimitiveKind::Text* text = primitive.text();
+    const bool underline =
+        text == nullptr && !lines.empty() &&
+        underlines(primitive, model::BoundingBox{lines.back().left, lines.back().first_box.y,
+                                                 lines.back().right - lines.back().left,
+                                                 lines.back().first_box.height});
     page.non_text_before[prim_idx + 1] =
-        page.non_text_before[prim_idx] + (text != nullptr || is_backdrop(primitive) ? 0 : 1);
+        page.non_text_before[prim_idx] +
+        (text != nullptr || is_backdrop(primitive) || underline ? 0 : 1);
     if (text == nullptr)
       continue;
     const model::BoundingBox& box = primitive.bbox;

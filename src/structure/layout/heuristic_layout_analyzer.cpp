@@ -30,6 +30,7 @@ std::vector<TextSpan> spans_of(std::span<const model::Primitive> primitives) {
     span.font_size = text->font_size > 0.0f ? text->font_size : primitive.bbox.height;
     span.bold = text->bold;
     span.italic = text->italic;
+    span.small_capitals = model::is_small_capitals_font(text->font_name);
     spans.push_back(std::move(span));
   }
   return spans;

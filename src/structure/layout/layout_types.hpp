@@ -30,6 +30,7 @@ struct TextSpan {
   float font_size = 0.0f;  // the primitive's font size when > 0, else its box height
   bool bold = false;
   bool italic = false;
+  bool small_capitals = false;  // set in a small-capitals font
 };
 
 // Spans that sit on one line.

@@ -74,6 +74,15 @@ bool is_title_like(const heading::TextCensus& census) {
          !census.has_comma && census.last != U'.' && heading::is_upper_start(census.first);
 }
 
+// The style that sets a head at the body's size apart from its text, bold aside.
+enum class HeadStyle : std::uint8_t { Plain, SmallCapitals, Italic };
+
+HeadStyle head_style(const model::PrimitiveKind::Text& text) {
+  if (model::is_small_capitals_font(text.font_name))
+    return HeadStyle::SmallCapitals;
+  return text.italic ? HeadStyle::Italic : HeadStyle::Plain;
+}
+
 // A text primitive of one line as a heading candidate.
 struct Piece {
   std::size_t prim_idx = 0;
@@ -83,12 +92,16 @@ struct Piece {
   bool short_word = false;  // letters, but too few characters to be a candidate ("to", "of")
   float size = 0.0f;
   bool bold = false;
+  // A candidate only as a numbered head in small capitals: its line must open with a section label.
+  bool styled_head = false;
+  HeadStyle style = HeadStyle::Plain;
 };
 
 // True when the piece is set like the heading piece `lead` (a short word of a title such as "in"
 // is no candidate by itself).
 bool set_like(const Piece& piece, const Piece& lead) {
-  return piece.bold == lead.bold && std::fabs(piece.size - lead.size) < 0.5f;
+  return piece.bold == lead.bold && std::fabs(piece.size - lead.size) < 0.5f &&
+         (!lead.styled_head || piece.style == lead.style);
 }
 
 // True when `box` stands apart from `last`, the piece before it on its line: more than a line's
@@ -313,12 +326,27 @@ struct PieceRules {
   float threshold = 0.0f;
   std::span<const heading::LevelEntry> levels;
 
+  // A piece in body size set in small capitals or in italics, its words shaped like a title after a
+  // section label when it has one ("III. Related Work", "A. Noise calibration" in a paper's section
+  // style); the line judge takes it only on a line of that style that opens with a section label.
+  bool styled_head_rules(const model::PrimitiveKind::Text& text,
+                         const heading::TextCensus& census) const {
+    if (text.bold || text.font_size < body_size * kMinBoldRuleSize ||
+        head_style(text) == HeadStyle::Plain)
+      return false;
+    const std::string_view trimmed = model::trim(text.content);
+    const std::size_t label = heading::section_label_length(trimmed);
+    return label == 0 ? is_title_like(census)
+                      : is_title_like(heading::census_of(trimmed.substr(label)));
+  }
+
   // One primitive as a heading candidate.
   Piece decide(std::size_t prim_idx, const model::PrimitiveKind::Text& text) const {
     Piece piece;
     piece.prim_idx = prim_idx;
     piece.size = text.font_size;
     piece.bold = text.bold;
+    piece.style = head_style(text);
     const heading::TextCensus census = heading::census_of(text.content);
     piece.minor = is_minor(census);
     piece.short_word = !piece.minor && census.chars < settings.min_chars;
@@ -340,6 +368,9 @@ struct PieceRules {
       piece.confidence = kCapitalsConfidence;
     } else if (bold_rules && is_title_like(titled)) {
       piece.confidence = kTitleConfidence;
+    } else if (styled_head_rules(text, census)) {
+      piece.confidence = kTitleConfidence;
+      piece.styled_head = true;
     }
     return piece;
   }
@@ -401,9 +432,15 @@ class LineJudge {
 
  private:
   bool is_heading_line(std::vector<Piece>::const_iterator lead) const {
+    if (lead != line_.end() && lead->styled_head &&
+        heading::section_label_length(model::trim(line_text_)) == 0)
+      return false;
     const bool all_heading =
         lead != line_.end() && std::all_of(line_.begin(), line_.end(), [&](const Piece& piece) {
-          return piece.minor || piece.confidence > 0.0f || set_like(piece, *lead);
+          // A piece taken for its style alone counts only on a line led in that style.
+          const bool candidate =
+              piece.confidence > 0.0f && (!piece.styled_head || piece.style == lead->style);
+          return piece.minor || candidate || set_like(piece, *lead);
         });
     return all_heading && !is_name_list(names_text_) && !is_date_line(line_text_) &&
            !is_notice_line(line_text_) && !is_ornament_row(line_text_);

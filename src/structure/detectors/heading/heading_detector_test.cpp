@@ -245,6 +245,18 @@ TEST(HeadingDetector, SubsectionNumbers) {
     EXPECT_EQ(heading::subsection_number_length(text), length) << text;
 }
 
+TEST(HeadingDetector, SectionLabels) {
+  // A label and the spaces after it, when words follow; a Roman numeral or one capital takes a
+  // full stop ("IV.", "A."), a number may go without ("3 Results").
+  const std::pair<const char*, std::size_t> cases[] = {
+      {"3 Results", 2},      {"3.4.2. Heads", 7},     {"IV. Privacy", 4},  {"A. Noise", 3},
+      {"III.  Related", 6},  {"IV Privacy", 0},       {"Introduction", 0}, {"IV.", 0},
+      {"3.4.2.", 0},         {".5 Scope", 0},         {"", 0},             {"Ab. Noise", 0},
+      {"2007 Tax Table", 0}};
+  for (const auto& [text, length] : cases)
+    EXPECT_EQ(heading::section_label_length(text), length) << text;
+}
+
 TEST(HeadingDetector, LevelsComeFromTheSizesTheDocumentUsedSoFar) {
   // A page of 18 pt heads only, after a page that used 24 pt: the 18 pt heads are level 2.
   DetectionContext context;

@@ -112,4 +112,31 @@ std::size_t subsection_number_length(std::string_view text) {
   return pos;
 }
 
+std::size_t section_label_length(std::string_view text) {
+  std::size_t pos = 0;
+  std::size_t digits = 0;  // of the number's current part
+  while (pos < text.size() && ((text[pos] >= '0' && text[pos] <= '9') || text[pos] == '.')) {
+    digits = text[pos] == '.' ? 0 : digits + 1;
+    if (digits > kMaxNumberDigits)
+      return 0;  // a year or an amount, no section number ("2007 Tax Table")
+    ++pos;
+  }
+  if (pos > 0 && text[0] == '.')
+    return 0;
+  if (pos == 0) {
+    while (pos < text.size() && std::string_view("IVXLC").find(text[pos]) != std::string_view::npos)
+      ++pos;
+    const bool one_capital = pos == 0 && !text.empty() && text[0] >= 'A' && text[0] <= 'Z';
+    if (one_capital)
+      pos = 1;
+    if (pos == 0 || pos >= text.size() || text[pos] != '.')
+      return 0;
+    ++pos;
+  }
+  const std::size_t label = pos;
+  while (pos < text.size() && text[pos] == ' ')
+    ++pos;
+  return pos > label && pos < text.size() ? pos : 0;
+}
+
 }  // namespace kivo::structure::detectors::heading

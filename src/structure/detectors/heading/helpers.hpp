@@ -52,4 +52,9 @@ bool is_upper_start(char32_t ch);
 // opens otherwise ("3 Results", "3. Scope", "2019.1").
 std::size_t subsection_number_length(std::string_view text);
 
+// The length of a section label opening `text` and the spaces after it: a section number ("2",
+// "3.1", "3.4.2."), a Roman numeral in capitals closed by a full stop ("IV.") or one capital closed
+// by a full stop ("A."), followed by a space. 0 when the text opens otherwise or is the label alone.
+std::size_t section_label_length(std::string_view text);
+
 }  // namespace kivo::structure::detectors::heading

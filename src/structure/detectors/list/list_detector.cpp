@@ -159,12 +159,34 @@ bool any_bold(const layout::TextLine& line) {
                      [](const layout::TextSpan& span) { return span.bold; });
 }
 
+// True when every span of the line is set in small capitals.
+bool all_small_capitals(const layout::TextLine& line) {
+  return std::all_of(line.spans.begin(), line.spans.end(),
+                     [](const layout::TextSpan& span) { return span.small_capitals; });
+}
+
+bool all_italic(const layout::TextLine& line) {
+  return std::all_of(line.spans.begin(), line.spans.end(),
+                     [](const layout::TextSpan& span) { return span.italic; });
+}
+
+bool any_italic(const layout::TextLine& line) {
+  return std::any_of(line.spans.begin(), line.spans.end(),
+                     [](const layout::TextSpan& span) { return span.italic; });
+}
+
 // True when `head`, a line starting with a marker, is set apart from the line under it as a head
-// over its text: larger, or all in bold over a line without any ("2. Methods" over its paragraph).
+// over its text: larger, or all in bold over a line without any ("2. Methods" over its paragraph),
+// or all in small capitals over a line in another style ("III. Related Work"), or all in italics
+// over a line without any ("A. Noise calibration").
 bool heads_text(const layout::TextLine& head, const layout::TextLine& next) {
   const float head_size = lead_size(head);
   const float next_size = text_size(next);
   if (next_size > 0.0f && head_size / next_size > kMaxSizeRatio)
+    return true;
+  if (all_small_capitals(head) && !all_small_capitals(next))
+    return true;
+  if (all_italic(head) && !any_italic(next))
     return true;
   return all_bold(head) && !any_bold(next);
 }
