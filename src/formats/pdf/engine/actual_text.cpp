@@ -11,6 +11,7 @@
 #include <unicode/unorm2.h>
 #include <unicode/utf16.h>
 
+#include "formats/pdf/engine/arabic_forms.hpp"
 #include "model/bidi_text.hpp"
 #include "model/unicode_normalize.hpp"
 #include "model/unicode_text.hpp"
@@ -61,31 +62,45 @@ char32_t alike_letter(char32_t ch) noexcept {
   }
 }
 
+// Appends the letters and digits of `ch` in `decomposition` (nullptr: none), without marks and
+// case-folded.
+void append_folded(char32_t ch, const UNormalizer2* decomposition, std::u32string& out) {
+  std::array<UChar, 32> parts{};
+  int32_t length = -1;
+  UErrorCode status = U_ZERO_ERROR;
+  if (decomposition != nullptr) {
+    length = unorm2_getDecomposition(decomposition, static_cast<UChar32>(ch), parts.data(),
+                                     static_cast<int32_t>(parts.size()), &status);
+  }
+  if (length < 0 || U_FAILURE(status)) {  // no decomposition: the character itself
+    if (is_letter_or_digit(ch))
+      out.push_back(alike_letter(
+          static_cast<char32_t>(u_foldCase(static_cast<UChar32>(ch), U_FOLD_CASE_DEFAULT))));
+    return;
+  }
+  for (int32_t at = 0; at < length;) {
+    UChar32 part = 0;
+    U16_NEXT(parts.data(), at, length, part);
+    if (is_letter_or_digit(static_cast<char32_t>(part)))
+      out.push_back(alike_letter(static_cast<char32_t>(u_foldCase(part, U_FOLD_CASE_DEFAULT))));
+  }
+}
+
 // The letters and digits of `text`, each in its compatibility decomposition without marks and
 // case-folded: a presentation form reads as its letter, a ligature as its letters, "É" as "e".
+// Arabic presentation forms are read by a table of our own first, so that they fold where the
+// library offers only the canonical decomposition.
 std::u32string folded_letters(std::u32string_view text) {
   const UNormalizer2* decomposition = letter_decomposition();
   std::u32string out;
   for (const char32_t ch : text) {
-    std::array<UChar, 32> parts{};
-    int32_t length = -1;
-    UErrorCode status = U_ZERO_ERROR;
-    if (decomposition != nullptr) {
-      length = unorm2_getDecomposition(decomposition, static_cast<UChar32>(ch), parts.data(),
-                                       static_cast<int32_t>(parts.size()), &status);
-    }
-    if (length < 0 || U_FAILURE(status)) {  // no decomposition: the character itself
-      if (is_letter_or_digit(ch))
-        out.push_back(alike_letter(
-            static_cast<char32_t>(u_foldCase(static_cast<UChar32>(ch), U_FOLD_CASE_DEFAULT))));
+    const std::u32string_view letters = arabic_form_letters(ch);
+    if (letters.empty()) {
+      append_folded(ch, decomposition, out);
       continue;
     }
-    for (int32_t at = 0; at < length;) {
-      UChar32 part = 0;
-      U16_NEXT(parts.data(), at, length, part);
-      if (is_letter_or_digit(static_cast<char32_t>(part)))
-        out.push_back(alike_letter(static_cast<char32_t>(u_foldCase(part, U_FOLD_CASE_DEFAULT))));
-    }
+    for (const char32_t letter : letters)
+      append_folded(letter, decomposition, out);
   }
   return out;
 }
