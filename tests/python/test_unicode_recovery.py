@@ -46,6 +46,10 @@ SHARED = [
     ("issue15910.pdf", "Allgäu Käferhofen 10"),
     ("issue7014.pdf", "Copyright © 2009 ACM"),
     ("bug1365930.pdf", "2017"),
+    # A damaged /ToUnicode over CIDs that are Unicode values, which the embedded program's cmap maps.
+    ("issue8061.pdf", "Factuurdatum:"),
+    # Two bytes a letter in a simple font: the zero bytes name no glyph and show nothing.
+    ("issue18059.pdf", "DEFGHIJKLMNOPQRSTUVWXYZ[\\]"),
 ]
 
 
@@ -131,26 +135,6 @@ def test_characters_come_from_what_the_font_program_holds(fixtures):
         f"[p{page}] PartialExtraction: Page content shows 1 character(s) in font AAAAAA+DejaVuSans whose /ToUnicode"
         " map cannot be read and whose glyphs the font does not name otherwise; each reads as U+FFFD"
         for page in (0, 1)]
-
-
-READ_FROM_THE_FILE = [
-    # A damaged /ToUnicode over CIDs that are Unicode values, which the embedded program's cmap maps.
-    ("issue8061.pdf", "Factuurdatum:"),
-    # Two bytes a letter in a simple font: the zero bytes name no glyph and show nothing.
-    ("issue18059.pdf", "DEFGHIJKLMNOPQRSTUVWXYZ[\\]"),
-]
-
-
-@pytest.mark.parametrize("name,words", READ_FROM_THE_FILE, ids=[case[0] for case in READ_FROM_THE_FILE])
-def test_shared_files_read_as_the_page_shows_them(name, words):
-    path = REALWORLD / name
-    if not path.exists():
-        pytest.skip(f"corpus file {name} not present")
-    doc = zirivar.Document.open(str(path))
-    text = doc.text()
-    assert "\ufffd" not in text
-    assert words in squeeze(text).split(), (words, text)
-    assert words in squeeze(" ".join(tree_texts(doc))).split()
 
 
 # Fixtures of tests/fixtures/make_glyph_program_fixtures.py: characters the embedded program tells where the file's map
