@@ -208,6 +208,40 @@ std::optional<TrimmedAttributes> without_excess_attributes(std::string_view html
 
 namespace {
 
+// A start or end tag of the text: where its '<' stands and its name.
+struct TagMark {
+  std::size_t pos = 0;
+  std::string name;
+  bool end = false;
+};
+
+// The first start or end tag whose '<' stands at or after `from`, past comments and other "<!"
+// markup and past the start tags and contents of raw-text elements (their end tags are given);
+// nullopt at the end of the text.
+std::optional<TagMark> next_tag(std::string_view html, std::size_t from) {
+  for (std::size_t pos = html.find('<', from); pos != std::string_view::npos && pos + 1 < html.size();
+       pos = html.find('<', pos + 1)) {
+    const char next = html[pos + 1];
+    if (next == '!') {
+      pos = skip_declaration(html, pos);
+      if (pos == std::string_view::npos)
+        return std::nullopt;
+      continue;
+    }
+    if (next == '/')
+      return TagMark{pos, tag_name(html, pos + 2), true};
+    if (!((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')))
+      continue;
+    std::string name = tag_name(html, pos + 1);
+    if (listed(std::string_view(name), kRawText)) {
+      pos = skip_raw_text(html, pos + 1 + name.size(), name) - 1;
+      continue;
+    }
+    return TagMark{pos, std::move(name), false};
+  }
+  return std::nullopt;
+}
+
 // `html` without the start tags of `names` that would leave more than `max_open` elements of
 // those names open (counted as without_excess_formatting says).
 std::optional<DroppedTags> drop_excess_start_tags(std::string_view html,
@@ -217,44 +251,28 @@ std::optional<DroppedTags> drop_excess_start_tags(std::string_view html,
   std::size_t copied = 0;  // html before this offset is in dropped->html already
   CellScopes cells;
   std::size_t open = 0;
-  for (std::size_t pos = html.find('<'); pos != std::string_view::npos && pos + 1 < html.size();
-       pos = html.find('<', pos + 1)) {
-    const char next = html[pos + 1];
-    if (next == '!') {
-      pos = skip_declaration(html, pos);
-      if (pos == std::string_view::npos)
-        break;
-      continue;
-    }
-    if (next == '/') {
-      const std::string name = tag_name(html, pos + 2);
-      if (open > 0 && listed(std::string_view(name), names))
+  for (std::optional<TagMark> tag = next_tag(html, 0); tag; tag = next_tag(html, tag->pos + 1)) {
+    if (tag->end) {
+      if (open > 0 && listed(std::string_view(tag->name), names))
         --open;
-      cells.end_tag(name, open);
+      cells.end_tag(tag->name, open);
       continue;
     }
-    if (!((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')))
-      continue;
-    const std::string name = tag_name(html, pos + 1);
-    if (listed(std::string_view(name), kRawText)) {
-      pos = skip_raw_text(html, pos + 1 + name.size(), name) - 1;
-      continue;
-    }
-    cells.start_tag(name, open);
-    if (!listed(std::string_view(name), names) || ++open <= max_open)
+    cells.start_tag(tag->name, open);
+    if (!listed(std::string_view(tag->name), names) || ++open <= max_open)
       continue;
     --open;
-    std::size_t name_end = pos + 1;
+    std::size_t name_end = tag->pos + 1;
     while (name_end < html.size() && !is_space(html[name_end]) && html[name_end] != '/' &&
            html[name_end] != '>')
       ++name_end;
     const std::size_t close = scan_attributes(html, name_end, html.size()).close;
     if (!dropped)
       dropped.emplace();
-    dropped->html.append(html.substr(copied, pos - copied));
+    dropped->html.append(html.substr(copied, tag->pos - copied));
     copied = std::min(close + 1, html.size());
     ++dropped->tags;
-    pos = copied - 1;
+    tag->pos = copied - 1;
   }
   if (dropped)
     dropped->html.append(html.substr(copied));
@@ -266,30 +284,14 @@ std::optional<DroppedTags> drop_excess_start_tags(std::string_view html,
 std::optional<std::string> with_form_text_kept(std::string_view html) {
   std::optional<std::string> marked;
   std::size_t copied = 0;  // html before this offset is in *marked already
-  for (std::size_t pos = html.find('<'); pos != std::string_view::npos && pos + 1 < html.size();
-       pos = html.find('<', pos + 1)) {
-    const char next = html[pos + 1];
-    if (next == '!') {
-      pos = skip_declaration(html, pos);
-      if (pos == std::string_view::npos)
-        break;
+  for (std::optional<TagMark> tag = next_tag(html, 0); tag; tag = next_tag(html, tag->pos + 1)) {
+    if (!tag->end || tag->name != "form")
       continue;
-    }
-    if (next == '/') {
-      if (tag_name(html, pos + 2) != "form")
-        continue;
-      if (!marked)
-        marked.emplace();
-      marked->append(html.substr(copied, pos - copied));
-      marked->append("<!---->");
-      copied = pos;
-      continue;
-    }
-    if (!((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')))
-      continue;
-    const std::string name = tag_name(html, pos + 1);
-    if (listed(std::string_view(name), kRawText))
-      pos = skip_raw_text(html, pos + 1 + name.size(), name) - 1;
+    if (!marked)
+      marked.emplace();
+    marked->append(html.substr(copied, tag->pos - copied));
+    marked->append("<!---->");
+    copied = tag->pos;
   }
   if (marked)
     marked->append(html.substr(copied));
