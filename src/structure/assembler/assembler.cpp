@@ -164,14 +164,15 @@ bool Assembler::should_demote_heading(const model::Primitive& primitive) const {
 }
 
 bool Assembler::is_numbered_subhead(const model::Primitive& primitive) const {
-  // A bold head led by a subsection number ("3.1 Traces") is set apart by its weight and its
-  // number, not its size: at the body's size it is still a heading. Its number, or its first
-  // words with the number, may be a run of their own read just before it on its line.
+  // A head led by a subsection number ("3.1 Traces") is set apart by its weight, or by its
+  // number and a line of its own, not its size: at the body's size it is still a heading. Its
+  // number, or its first words with the number, may be a run of their own read just before it on
+  // its line.
   const model::PrimitiveKind::Text* text = primitive.text();
   if (text != nullptr && !text->bold &&
       (text->italic || model::is_small_capitals_font(text->font_name)))
     return is_styled_head(primitive, *text);
-  if (text == nullptr || !text->bold)
+  if (text == nullptr)
     return false;
   const std::string_view own = model::trim(text->content);
   // The head's words are judged without its number ("3.4.2. Measurement of blood pressure": the
@@ -186,7 +187,7 @@ bool Assembler::is_numbered_subhead(const model::Primitive& primitive) const {
     return false;
   if (own_number > 0)
     return true;
-  if (!text_acc_ || text_acc_->last_page != page() || !text_acc_->last_bold ||
+  if (!text_acc_ || text_acc_->last_page != page() || text_acc_->last_bold != text->bold ||
       !follows_on_line(text_acc_, primitive))
     return false;
   // The number alone, or the head's words so far (a head line read in several runs).

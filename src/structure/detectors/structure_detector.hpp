@@ -11,6 +11,7 @@
 #include "model/hints.hpp"
 #include "model/primitives.hpp"
 #include "model/warning.hpp"
+#include "structure/detectors/section_numbering.hpp"
 #include "structure/engine/font_histogram.hpp"
 #include "structure/layout/layout_types.hpp"
 
@@ -41,6 +42,9 @@ struct DetectionContext {
   // Where a detector reports a problem with the page (such as a search it gave up); null when the
   // caller does not collect them.
   std::vector<model::Warning>* warnings = nullptr;
+  // The section numbers the run has met on earlier pages, which the heading detector reads and
+  // adds this page's to; null when the caller keeps none.
+  SectionNumbering* numbering = nullptr;
 };
 
 // A heuristic detector. It changes nothing itself: it returns proposals made with

@@ -272,6 +272,7 @@ class PageSteps {
     context.font_histogram = histogram;
     context.page = flush.page;
     context.warnings = &detector_warnings_;
+    context.numbering = &numbering_;
     heuristic_pages_.push_back(flush.page);
     // Runs with wide gaps inside: those a table takes are tried again parted.
     std::vector<std::size_t> gapped;
@@ -374,6 +375,7 @@ class PageSteps {
   std::vector<std::uint32_t>& heuristic_pages_;
   std::vector<model::Warning>& detector_warnings_;
   RunningLines running_lines_;  // of the pages structured so far
+  detectors::SectionNumbering numbering_;  // the section numbers of the pages detected so far
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 #include "structure/detectors/heading/helpers.hpp"
+#include "structure/detectors/heading/numbered_heads.hpp"
 #include "structure/detectors/settings_check.hpp"
 
 namespace kivo::structure::detectors {
@@ -414,12 +415,17 @@ class LineJudge {
       return;
     const auto lead = std::find_if(line_.begin(), line_.end(),
                                    [](const Piece& piece) { return piece.confidence > 0.0f; });
+    const std::size_t hints_before = hints_.size();
     if (is_heading_line(lead)) {
       take_heading_line(*lead);
+    } else if (runs_on_heading()) {
+      const Piece above = *above_lead_;
+      take_heading_line(above);
     } else {
       push_run_in_head();
       hold_or_drop_short_line();
     }
+    keep_line(lead == line_.end(), hints_.size() > hints_before);
     line_.clear();
     line_text_.clear();
     names_text_.clear();
@@ -429,8 +435,26 @@ class LineJudge {
   }
 
   std::vector<DetectedHint> take_hints() { return std::move(hints_); }
+  // The lines closed so far, in reading order.
+  std::vector<heading::JudgedLine> take_lines() { return std::move(lines_); }
 
  private:
+  // Keeps the closed line for the numbered-head pass: `no_candidate` when no piece is a candidate.
+  void keep_line(bool no_candidate, bool heading) {
+    heading::JudgedLine line;
+    for (const Piece& piece : line_)
+      line.prim_indices.push_back(piece.prim_idx);
+    line.text = line_text_;
+    line.span = *line_span_;
+    line.heading = heading;
+    line.size = line_.front().size;
+    line.body_set = no_candidate && std::all_of(line_.begin(), line_.end(), [&](const Piece& piece) {
+                      return piece.size >= rules_.body_size * kMinBoldRuleSize &&
+                             piece.size < rules_.threshold;
+                    });
+    lines_.push_back(std::move(line));
+  }
+
   bool is_heading_line(std::vector<Piece>::const_iterator lead) const {
     if (lead != line_.end() && lead->styled_head &&
         heading::section_label_length(model::trim(line_text_)) == 0)
@@ -446,6 +470,24 @@ class LineJudge {
            !is_notice_line(line_text_) && !is_ornament_row(line_text_);
   }
 
+  // True when the line runs on the heading line right above it: it opens with a small letter
+  // after a heading line that ends no sentence, set in the heading's weight with a piece in its
+  // size ("This page is made of CSS" over "awesomeness that Internet Explorer's").
+  bool runs_on_heading() const {
+    if (!above_lead_ || !line_span_ || !stacked_under(above_box_, *line_span_))
+      return false;
+    const std::string_view above = model::trim(above_text_);
+    const std::vector<char32_t> opening = model::decode_utf8(model::trim(line_text_).substr(0, 4));
+    if (above.empty() || std::string_view(".!?:;").find(above.back()) != std::string_view::npos ||
+        opening.empty() || !u_islower(static_cast<UChar32>(opening.front())))
+      return false;
+    const Piece& lead = *above_lead_;
+    return std::all_of(line_.begin(), line_.end(),
+                       [&](const Piece& piece) { return piece.bold == lead.bold; }) &&
+           std::any_of(line_.begin(), line_.end(),
+                       [&](const Piece& piece) { return set_like(piece, lead); });
+  }
+
   // A heading line: the short line held above it joins when set alike right over it, and a
   // section number, a marker or a short word on the heading's line belongs to the heading.
   void take_heading_line(const Piece& lead) {
@@ -455,6 +497,7 @@ class LineJudge {
     push_hints(line_, lead);
     above_lead_ = lead;
     above_box_ = *line_span_;
+    above_text_ = line_text_;
   }
 
   // A heading set on several lines of one style may hold a line of short words only ("to" in
@@ -529,9 +572,86 @@ class LineJudge {
   std::optional<model::BoundingBox> line_span_;  // the whole line's box
   std::optional<Piece> above_lead_;              // the lead of the heading line just closed
   model::BoundingBox above_box_;
+  std::string above_text_;  // the heading line just closed
   std::vector<Piece> held_;
   model::BoundingBox held_box_;
+  std::vector<heading::JudgedLine> lines_;
 };
+
+// A block of heading lines of at least this many words that ends a sentence, or holds the end of
+// one, is a paragraph set large.
+constexpr std::size_t kMinProseWords = 16;
+
+// True for a line of one person's name ("Mohamed El Morabity"): two to four name words, not all
+// in capitals.
+bool is_one_name(std::string_view line) {
+  const heading::TextCensus census = heading::census_of(line);
+  if (census.words < 2 || census.words > 4 || census.capitals == census.letters)
+    return false;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    const std::size_t end = std::min(line.find(' ', pos), line.size());
+    if (end > pos && !is_name_word(line.substr(pos, end - pos)))
+      return false;
+    pos = end + 1;
+  }
+  return true;
+}
+
+// True when `lower` stands under `upper` with less than this many of its heights of white
+// between: the lines of an author's block (a name, an address set apart from the judge by a
+// link, a date).
+constexpr float kMaxAuthorBlockGap = 2.5f;
+
+bool close_under(const model::BoundingBox& upper, const model::BoundingBox& lower) {
+  const float gap = lower.y - (upper.y + upper.height);
+  return gap > -0.5f * lower.height && gap < kMaxAuthorBlockGap * lower.height;
+}
+
+// Drops the hints of heading lines that are body text after all, and marks them no heading: the
+// heading lines of a block of lines stacked in one size whose heading text reads as prose (a
+// paragraph set large: many words, a sentence ended), and a name right over an e-mail address or
+// a date (the author line under a title).
+void drop_body_lines(std::vector<heading::JudgedLine>& lines, std::vector<DetectedHint>& hints) {
+  std::vector<std::size_t> dropped;  // primitive indices
+  auto drop = [&](heading::JudgedLine& line) {
+    line.heading = false;
+    dropped.insert(dropped.end(), line.prim_indices.begin(), line.prim_indices.end());
+  };
+  for (std::size_t first = 0; first < lines.size();) {
+    std::size_t end = first + 1;
+    while (end < lines.size() && stacked_under(lines[end - 1].span, lines[end].span) &&
+           std::fabs(lines[end].size - lines[first].size) < 0.5f)
+      ++end;
+    std::string heading_text;
+    for (std::size_t idx = first; idx < end; ++idx) {
+      if (lines[idx].heading)
+        heading_text.append(heading_text.empty() ? "" : " ").append(lines[idx].text);
+    }
+    const std::string_view text = model::trim(heading_text);
+    if (model::word_count(text) >= kMinProseWords &&
+        (text.back() == '.' || heading::has_inner_sentence(text))) {
+      for (std::size_t idx = first; idx < end; ++idx) {
+        if (lines[idx].heading)
+          drop(lines[idx]);
+      }
+    }
+    first = end;
+  }
+  for (std::size_t idx = 0; idx + 1 < lines.size(); ++idx) {
+    const std::string_view below = lines[idx + 1].text;
+    if (lines[idx].heading && is_one_name(model::trim(lines[idx].text)) &&
+        close_under(lines[idx].span, lines[idx + 1].span) &&
+        (below.find('@') != std::string_view::npos || is_date_line(below)))
+      drop(lines[idx]);
+  }
+  if (dropped.empty())
+    return;
+  std::sort(dropped.begin(), dropped.end());
+  std::erase_if(hints, [&](const DetectedHint& hint) {
+    return std::binary_search(dropped.begin(), dropped.end(), hint.primitive_index);
+  });
+}
 
 }  // namespace
 
@@ -559,7 +679,23 @@ std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primiti
       judge.add(prim_idx, *text);
   }
   judge.close_line();
-  return judge.take_hints();
+  std::vector<DetectedHint> hints = judge.take_hints();
+  std::vector<heading::JudgedLine> lines = judge.take_lines();
+  drop_body_lines(lines, hints);
+  // Numbered heads set like the body, which their numbers' sequence confirms.
+  for (const std::size_t line_idx :
+       heading::numbered_body_heads(lines, context.numbering, context.page)) {
+    for (const std::size_t prim_idx : lines[line_idx].prim_indices) {
+      hints.push_back(
+          DetectedHint{model::SemanticHint::from_heuristic(model::HintKind::Heading{kBoldRuleLevel},
+                                                           kTitleConfidence, kHintDetector),
+                       prim_idx});
+    }
+  }
+  std::stable_sort(hints.begin(), hints.end(), [](const DetectedHint& a, const DetectedHint& b) {
+    return a.primitive_index < b.primitive_index;
+  });
+  return hints;
 }
 
 std::vector<std::string> HeadingDetector::validate() {

@@ -81,6 +81,14 @@ TextCensus census_of(std::string_view text) {
   return census;
 }
 
+bool has_inner_sentence(std::string_view text) {
+  for (std::size_t pos = 1; pos + 1 < text.size(); ++pos) {
+    if (text[pos] == '.' && text[pos + 1] == ' ' && text[pos - 1] >= 'a' && text[pos - 1] <= 'z')
+      return true;
+  }
+  return false;
+}
+
 bool is_upper_start(char32_t ch) {
   if (ch < 0x80)
     return ch >= U'A' && ch <= U'Z';

@@ -44,6 +44,9 @@ struct TextCensus {
 
 TextCensus census_of(std::string_view text);
 
+// True when a sentence ends inside the text: a full stop after a small letter, then a space.
+bool has_inner_sentence(std::string_view text);
+
 // True for A to Z and for non-ASCII characters with the Uppercase property.
 bool is_upper_start(char32_t ch);
 
