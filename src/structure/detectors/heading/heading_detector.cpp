@@ -418,9 +418,6 @@ class LineJudge {
     const std::size_t hints_before = hints_.size();
     if (is_heading_line(lead)) {
       take_heading_line(*lead);
-    } else if (runs_on_heading()) {
-      const Piece above = *above_lead_;
-      take_heading_line(above);
     } else {
       push_run_in_head();
       hold_or_drop_short_line();
@@ -470,24 +467,6 @@ class LineJudge {
            !is_notice_line(line_text_) && !is_ornament_row(line_text_);
   }
 
-  // True when the line runs on the heading line right above it: it opens with a small letter
-  // after a heading line that ends no sentence, set in the heading's weight with a piece in its
-  // size ("This page is made of CSS" over "awesomeness that Internet Explorer's").
-  bool runs_on_heading() const {
-    if (!above_lead_ || !line_span_ || !stacked_under(above_box_, *line_span_))
-      return false;
-    const std::string_view above = model::trim(above_text_);
-    const std::vector<char32_t> opening = model::decode_utf8(model::trim(line_text_).substr(0, 4));
-    if (above.empty() || std::string_view(".!?:;").find(above.back()) != std::string_view::npos ||
-        opening.empty() || !u_islower(static_cast<UChar32>(opening.front())))
-      return false;
-    const Piece& lead = *above_lead_;
-    return std::all_of(line_.begin(), line_.end(),
-                       [&](const Piece& piece) { return piece.bold == lead.bold; }) &&
-           std::any_of(line_.begin(), line_.end(),
-                       [&](const Piece& piece) { return set_like(piece, lead); });
-  }
-
   // A heading line: the short line held above it joins when set alike right over it, and a
   // section number, a marker or a short word on the heading's line belongs to the heading.
   void take_heading_line(const Piece& lead) {
@@ -497,7 +476,6 @@ class LineJudge {
     push_hints(line_, lead);
     above_lead_ = lead;
     above_box_ = *line_span_;
-    above_text_ = line_text_;
   }
 
   // A heading set on several lines of one style may hold a line of short words only ("to" in
@@ -572,7 +550,6 @@ class LineJudge {
   std::optional<model::BoundingBox> line_span_;  // the whole line's box
   std::optional<Piece> above_lead_;              // the lead of the heading line just closed
   model::BoundingBox above_box_;
-  std::string above_text_;  // the heading line just closed
   std::vector<Piece> held_;
   model::BoundingBox held_box_;
   std::vector<heading::JudgedLine> lines_;

@@ -236,6 +236,43 @@ TEST(HeadingDetector, ShortWordLineInsideAStackedTitle) {
             (std::vector<std::string>{"H2@0.8", "-", "H2@0.8"}));
 }
 
+// Lines judged with the lines around them: a paragraph set large, and an author's name over an
+// address, are no headings.
+TEST(HeadingDetector, JudgesALineByTheLinesAroundIt) {
+  struct Case {
+    const char* name;
+    std::vector<model::Primitive> lines;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"a paragraph set large",
+       {piece("Kids was compiled by Bellona from public domain texts found in", 0.1f, 0.1f, 24.0f),
+        piece("Project Gutenberg and Archive.org. Audio links from the volunteers", 0.1f, 0.142f,
+              24.0f)},
+       {"-", "-"}},
+      {"a title set large on two lines",
+       {piece("Annual Report of the Harbour", 0.1f, 0.1f, 24.0f),
+        piece("and the Ferry Crossing", 0.1f, 0.142f, 24.0f)},
+       {"H1@0.5", "H1@0.5"}},
+      {"an author's name over an e-mail address",
+       {piece("Open Sans Support", 0.1f, 0.1f, 24.0f),
+        piece("Mohamed El Morabity", 0.1f, 0.15f, 12.0f),
+        piece("mel@example.org", 0.1f, 0.175f, 10.0f)},
+       {"H1@0.5", "-", "-"}},
+      {"an author's name over a date",
+       {piece("Open Sans Support", 0.1f, 0.1f, 24.0f),
+        piece("Mohamed El Morabity", 0.1f, 0.15f, 12.0f),
+        piece("November 3, 2011", 0.1f, 0.2f, 12.0f)},
+       {"H1@0.5", "-", "-"}},
+      {"a head of two words over its text",
+       {piece("Open Sans Support", 0.1f, 0.1f, 24.0f), piece("Harbour Notes", 0.1f, 0.15f, 12.0f),
+        piece("the crew said so", 0.1f, 0.175f, 10.0f)},
+       {"H1@0.5", "H2@0.5", "-"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(outcome(c.lines, body_ten()), c.want) << c.name;
+}
+
 TEST(HeadingDetector, SubsectionNumbers) {
   const std::pair<const char*, std::size_t> cases[] = {
       {"3.1 Traces", 3}, {"4.2.1 Scope", 5}, {"3.1. Traces", 4}, {"3.1", 3}, {"12.10 Notes", 5},
