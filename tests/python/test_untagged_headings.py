@@ -64,6 +64,18 @@ CASES = [
       ("heading", "III. Individual Privacy"), ("paragraph", "and the crew kept")],
      [(2, "I. Introduction"), (2, "II. Related Work"), (3, "A. Global Sensitivity"),
       (3, "B. Smooth Sensitivity"), (2, "III. Individual Privacy")]),
+    # Numbered heads set like the body, each on a line of its own: the sequence of their numbers
+    # confirms them, across the page break too ("2.5" after "2.4"). A number out of the sequence
+    # ("7.2") and a paragraph line that opens with a number as it wraps ("2.6") stay body text.
+    ("plain_numbered_heads.pdf",
+     [("paragraph", "The ferry left the"), ("heading", "2.3 Field Methods of the Survey"),
+      ("paragraph", "at dawn and crossed"),
+      ("heading", "2.4 Counting the Crates on the Deck of the Ferry"),
+      ("paragraph", "the wind rose. Its"), ("paragraph", "The crates were counted twice,"),
+      ("heading", "2.5 Results"), ("paragraph", "crates of apples, and"),
+      ("paragraph", "7.2 Other Notes"), ("paragraph", "heavy canvas all the")],
+     [(2, "2.3 Field Methods of the Survey"),
+      (2, "2.4 Counting the Crates on the Deck of the Ferry"), (2, "2.5 Results")]),
     ("stacked_title.pdf",
      [("heading", "From Harbour to Harvest"), ("paragraph", "The ferry left the"),
       ("paragraph", "of apples, and the")],
@@ -146,6 +158,15 @@ def test_heads_and_titles_in_order(name, expected, outline):
             in zip(nodes(doc), expected)] == expected
     assert len(nodes(doc)) == len(expected)
     assert [(entry["level"], entry["text"]) for entry in doc.outline()] == outline
+
+
+def test_contents_lines_are_no_heads():
+    # Contents entries numbered like the heads after them, a blank line apart (with dot leaders,
+    # with page numbers far right, and a run with no page numbers): none is a heading, and the
+    # plain "1.1 Scope" under the bold "1 Introduction" on the next page is.
+    doc = zirivar.Document.open(str(FIXTURES / "contents_page.pdf"))
+    assert [(entry["level"], entry["text"]) for entry in doc.outline()] == [
+        (1, "Contents"), (2, "1 Introduction"), (3, "1.1 Scope")]
 
 
 def test_run_in_head_parts_from_its_paragraph():

@@ -416,13 +416,14 @@ class LineJudge {
     const auto lead = std::find_if(line_.begin(), line_.end(),
                                    [](const Piece& piece) { return piece.confidence > 0.0f; });
     const std::size_t hints_before = hints_.size();
-    if (is_heading_line(lead)) {
+    const bool heading = is_heading_line(lead);
+    if (heading) {
       take_heading_line(*lead);
     } else {
       push_run_in_head();
       hold_or_drop_short_line();
     }
-    keep_line(lead == line_.end(), hints_.size() > hints_before);
+    keep_line(lead == line_.end(), heading, !heading && hints_.size() > hints_before);
     line_.clear();
     line_text_.clear();
     names_text_.clear();
@@ -437,13 +438,14 @@ class LineJudge {
 
  private:
   // Keeps the closed line for the numbered-head pass: `no_candidate` when no piece is a candidate.
-  void keep_line(bool no_candidate, bool heading) {
+  void keep_line(bool no_candidate, bool heading, bool run_in_head) {
     heading::JudgedLine line;
     for (const Piece& piece : line_)
       line.prim_indices.push_back(piece.prim_idx);
     line.text = line_text_;
     line.span = *line_span_;
     line.heading = heading;
+    line.run_in_head = run_in_head;
     line.size = line_.front().size;
     line.body_set = no_candidate && std::all_of(line_.begin(), line_.end(), [&](const Piece& piece) {
                       return piece.size >= rules_.body_size * kMinBoldRuleSize &&

@@ -70,12 +70,13 @@ std::vector<std::size_t> numbered_body_heads(std::span<const JudgedLine> lines,
     const std::string_view text = model::trim(lines[idx].text);
     numbered[idx].number = section_number_of(text);
     const std::size_t length = subsection_number_length(text);
-    numbered[idx].candidate = !lines[idx].heading && lines[idx].body_set && length > 0 &&
+    numbered[idx].candidate = !lines[idx].heading && !lines[idx].run_in_head &&
+                              lines[idx].body_set && length > 0 &&
                               is_short_title(model::trim(text.substr(length)));
   }
   // A line of a run of numbered lines with no body between is a contents line or a list item.
   auto numbered_neighbour = [&](std::size_t idx) {
-    return !lines[idx].heading && !numbered[idx].number.empty();
+    return !lines[idx].heading && !lines[idx].run_in_head && !numbered[idx].number.empty();
   };
   for (std::size_t idx = 0; idx < lines.size(); ++idx) {
     Numbered& line = numbered[idx];
@@ -92,7 +93,7 @@ std::vector<std::size_t> numbered_body_heads(std::span<const JudgedLine> lines,
   // The page's numbers by line, for the sequence before and after each line.
   SectionNumbering on_page;
   for (std::size_t idx = 0; idx < lines.size(); ++idx) {
-    if (numbered[idx].candidate || lines[idx].heading) {
+    if (numbered[idx].candidate || lines[idx].heading || lines[idx].run_in_head) {
       on_page.add(numbered[idx].number, static_cast<std::uint32_t>(idx));
       if (numbering != nullptr)
         numbering->add(numbered[idx].number, page);

@@ -19,7 +19,8 @@ struct JudgedLine {
   std::vector<std::size_t> prim_indices;  // its pieces
   std::string text;                       // its pieces' text joined by spaces
   model::BoundingBox span;                // the whole line's box
-  bool heading = false;                   // the judge took it for a heading
+  bool heading = false;                   // the judge took the whole line for a heading
+  bool run_in_head = false;               // the judge took a head run in at its start
   bool body_set = false;                  // set in the body's size, no piece a candidate
   float size = 0.0f;                      // its first piece's font size
 };
