@@ -221,3 +221,41 @@ def test_title_on_several_lines_is_one_heading(name, title):
     found = nodes(doc)
     assert found[0] == ("heading", title)
     assert doc.outline()[0]["text"] == title
+
+
+def shared_file(folder, name):
+    path = CORPUS.parent / folder / name
+    if not path.exists():
+        pytest.skip(f"corpus file {folder}/{name} not present")
+    return zirivar.Document.open(str(path))
+
+
+# (folder, file, outline entries the page shows as heads, lines the page sets as body text)
+SHARED_HEADS = [
+    # Numbered heads in the body's face and size, confirmed by their sequence across the pages.
+    ("pdf-tables", "us-040.pdf",
+     [(2, "5.4.8 Calculation of a Wildlife Criterion for the Florida Panther"),
+      (2, "5.4.9 Comparison of GLWQI Criteria with WC Derived in this Report"),
+      (2, "5.4.10 Uncertainty Analysis"), (2, "5.4.11 Sensitivity Analysis")],
+     []),
+    # A paragraph set large at the end of a book.
+    ("pdf-realworld", "pdkids.pdf", [],
+     ["PD KIDS was compiled by BellonaTimes from public domain texts found in",
+      "Project Gutenberg and Archive.org."]),
+    # The author's name under the title, over an address and a date.
+    ("pdf-realworld", "issue10640.pdf", [(1, "LATEX support for Open Sans Version 1.1")],
+     ["Mohamed El Morabity"]),
+]
+
+
+@pytest.mark.parametrize("folder,name,heads,body", SHARED_HEADS,
+                         ids=[case[1] for case in SHARED_HEADS])
+def test_shared_files_heads_as_the_page_shows_them(folder, name, heads, body):
+    doc = shared_file(folder, name)
+    outline = [(entry["level"], entry["text"]) for entry in doc.outline()]
+    assert [entry for entry in outline if entry in heads] == heads
+    found = nodes(doc)
+    for line in body:
+        assert any(kind == "paragraph" and line in " ".join(text.split()) for kind, text in found), line
+        assert not any(line in " ".join(text.split()) for _, text in outline), line
+
