@@ -160,6 +160,14 @@ def test_heads_and_titles_in_order(name, expected, outline):
     assert [(entry["level"], entry["text"]) for entry in doc.outline()] == outline
 
 
+def test_numbered_head_under_a_head_is_a_head_of_its_own():
+    # A subsection head set on the line right under its section's head once ran on in it
+    # ("3.2 Social and Emotional Health 3.2.1 Emotional wellbeing").
+    found = nodes(zirivar.Document.open(str(FIXTURES / "stacked_numbered_heads.pdf")))
+    assert [text for kind, text in found if kind == "heading"] == [
+        "3.2 Social and Emotional Health", "3.2.1 Emotional wellbeing", "3.2.2 Friends and family"]
+
+
 def test_contents_lines_are_no_heads():
     # Contents entries numbered like the heads after them, a blank line apart (with dot leaders,
     # with page numbers far right, and a run with no page numbers): none is a heading, and the

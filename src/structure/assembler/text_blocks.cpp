@@ -229,11 +229,13 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
   std::string text = primitive_text(primitive);
   auto attributes = inline_attribute_pairs(primitive.hints);
   const bool level_must_match = mode == TextMode::Heading;
-  // On a page read by position, a numbered line under a heading is the next heading.
+  // On a page read by position, a numbered line under a heading ("1.", "3.2.1") is the next
+  // heading.
   const bool next_numbered_head =
       mode == TextMode::Heading && by_position_ && text_acc_ &&
       on_next_line(text_acc_->last_bbox, text_acc_->last_page, primitive, page()) &&
-      has_item_marker(text);
+      (has_item_marker(text) ||
+       detectors::heading::subsection_number_length(model::trim(text)) > 0);
   const bool same_block = text_acc_ && text_acc_->mode == mode &&
                           !(level_must_match && text_acc_->level != level) && !next_numbered_head &&
                           !ends_block(*text_acc_, primitive, by_position_);
