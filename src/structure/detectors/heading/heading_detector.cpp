@@ -440,9 +440,15 @@ class LineJudge {
   // Keeps the closed line for the numbered-head pass: `no_candidate` when no piece is a candidate.
   void keep_line(bool no_candidate, bool heading, bool run_in_head) {
     heading::JudgedLine line;
-    for (const Piece& piece : line_)
-      line.prim_indices.push_back(piece.prim_idx);
-    line.text = line_text_;
+    // The pieces of a line are primitives in a row: any other primitive closes the line.
+    line.first_prim = line_.front().prim_idx;
+    line.end_prim = line_.back().prim_idx + 1;
+    // The text is read on a heading line, on the line after one and on a line led by a digit.
+    const bool after_heading = !lines_.empty() && lines_.back().heading;
+    const std::string_view opening = model::trim_start(line_text_);
+    if (heading || run_in_head || after_heading ||
+        (!opening.empty() && opening.front() >= '0' && opening.front() <= '9'))
+      line.text = line_text_;
     line.span = *line_span_;
     line.heading = heading;
     line.run_in_head = run_in_head;
@@ -595,7 +601,8 @@ void drop_body_lines(std::vector<heading::JudgedLine>& lines, std::vector<Detect
   std::vector<std::size_t> dropped;  // primitive indices
   auto drop = [&](heading::JudgedLine& line) {
     line.heading = false;
-    dropped.insert(dropped.end(), line.prim_indices.begin(), line.prim_indices.end());
+    for (std::size_t prim_idx = line.first_prim; prim_idx < line.end_prim; ++prim_idx)
+      dropped.push_back(prim_idx);
   };
   for (std::size_t first = 0; first < lines.size();) {
     std::size_t end = first + 1;
@@ -664,7 +671,8 @@ std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primiti
   // Numbered heads set like the body, which their numbers' sequence confirms.
   for (const std::size_t line_idx :
        heading::numbered_body_heads(lines, context.numbering, context.page)) {
-    for (const std::size_t prim_idx : lines[line_idx].prim_indices) {
+    for (std::size_t prim_idx = lines[line_idx].first_prim; prim_idx < lines[line_idx].end_prim;
+         ++prim_idx) {
       hints.push_back(
           DetectedHint{model::SemanticHint::from_heuristic(model::HintKind::Heading{kBoldRuleLevel},
                                                            kTitleConfidence, kHintDetector),

@@ -16,8 +16,9 @@ namespace kivo::structure::detectors::heading {
 
 // A line of the page as the heading detector's line judge closed it, in reading order.
 struct JudgedLine {
-  std::vector<std::size_t> prim_indices;  // its pieces
-  std::string text;                       // its pieces' text joined by spaces
+  std::size_t first_prim = 0;             // its pieces: the primitives first_prim .. end_prim - 1
+  std::size_t end_prim = 0;
+  std::string text;  // its pieces' text joined by spaces; kept where a rule may read it
   model::BoundingBox span;                // the whole line's box
   bool heading = false;                   // the judge took the whole line for a heading
   bool run_in_head = false;               // the judge took a head run in at its start

@@ -18,7 +18,8 @@ class PageOfLines {
   PageOfLines& line(std::string text, float step = kPitch, bool heading = false) {
     y_ += lines_.empty() ? 0.0f : step;
     JudgedLine line;
-    line.prim_indices = {lines_.size()};
+    line.first_prim = lines_.size();
+    line.end_prim = lines_.size() + 1;
     line.text = std::move(text);
     line.span = model::BoundingBox{0.1f, y_, 0.6f, kHeight};
     line.heading = heading;
