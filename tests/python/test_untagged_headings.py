@@ -246,6 +246,11 @@ SHARED_HEADS = [
       (2, "5.4.9 Comparison of GLWQI Criteria with WC Derived in this Report"),
       (2, "5.4.10 Uncertainty Analysis"), (2, "5.4.11 Sensitivity Analysis")],
      []),
+    # A numbered head in bold, too long for a title by its look alone, under "3.5.".
+    ("pdf-camelot", "short_lines.pdf",
+     [(2, "3.5. Investigations"),
+      (2, "3.5.1. Socio-economic and demographic particulars of households")],
+     ["The following investigations were carried out in the selected HHs:"]),
     # A paragraph set large at the end of a book.
     ("pdf-realworld", "pdkids.pdf", [],
      ["PD KIDS was compiled by BellonaTimes from public domain texts found in",

@@ -454,8 +454,7 @@ class LineJudge {
     line.run_in_head = run_in_head;
     line.size = line_.front().size;
     line.body_set = no_candidate && std::all_of(line_.begin(), line_.end(), [&](const Piece& piece) {
-                      return piece.size >= rules_.body_size * kMinBoldRuleSize &&
-                             piece.size < rules_.threshold;
+                      return piece.size >= rules_.body_size * kMinBoldRuleSize;
                     });
     lines_.push_back(std::move(line));
   }

@@ -273,6 +273,25 @@ TEST(HeadingDetector, JudgesALineByTheLinesAroundIt) {
     EXPECT_EQ(outcome(c.lines, body_ten()), c.want) << c.name;
 }
 
+// Numbered lines set like the body, or in bold too long for a title, are heads when their
+// numbers follow one another.
+TEST(HeadingDetector, NumberedHeadsSetLikeTheBody) {
+  const model::Primitive body_line = piece("the crates were counted twice as the notes said", 0.1f,
+                                           0.13f, 10.0f);
+  const std::vector<model::Primitive> page = {
+      piece("5.4.8", 0.1f, 0.1f, 10.0f),
+      piece("Calculation of a Wildlife Criterion for the Florida Panther", 0.15f, 0.1f, 10.0f),
+      body_line,
+      piece("5.4.9 Comparison of the Criteria Derived in this Report and Others", 0.1f, 0.16f,
+            10.0f, true),
+      piece("the crates were counted twice as the notes said", 0.1f, 0.19f, 10.0f)};
+  EXPECT_EQ(outcome(page, body_ten()),
+            (std::vector<std::string>{"H2@0.71", "H2@0.71", "-", "H2@0.71", "-"}));
+  // Alone, nothing confirms the first.
+  const std::vector<model::Primitive> alone(page.begin(), page.begin() + 3);
+  EXPECT_EQ(outcome(alone, body_ten()), (std::vector<std::string>{"-", "-", "-"}));
+}
+
 TEST(HeadingDetector, SubsectionNumbers) {
   const std::pair<const char*, std::size_t> cases[] = {
       {"3.1 Traces", 3}, {"4.2.1 Scope", 5}, {"3.1. Traces", 4}, {"3.1", 3}, {"12.10 Notes", 5},

@@ -22,7 +22,7 @@ struct JudgedLine {
   model::BoundingBox span;                // the whole line's box
   bool heading = false;                   // the judge took the whole line for a heading
   bool run_in_head = false;               // the judge took a head run in at its start
-  bool body_set = false;                  // set in the body's size, no piece a candidate
+  bool body_set = false;                  // no piece a candidate nor smaller than the body
   float size = 0.0f;                      // its first piece's font size
 };
 
