@@ -12,8 +12,10 @@ namespace kivo::structure::detectors {
 
 // Proposes levelled Heading hints, named "HeadingDetector", for unhinted text set in a font both
 // larger than the body text and rare in the document read so far; failing that, for short bold
-// lines in capitals (level 2, 0.72) or shaped like titles (level 2, 0.71). Proposes nothing while
-// the font histogram is empty.
+// lines in capitals (level 2, 0.72) or shaped like titles (level 2, 0.71), and for lines led by a
+// subsection number whose number follows the sequence of the document's numbered lines (level 2,
+// 0.71; it reads and fills the context's numbering). A paragraph set large and an author's name
+// over an address are no headings. Proposes nothing while the font histogram is empty.
 class HeadingDetector final : public StructureDetector {
  public:
   struct Settings {
