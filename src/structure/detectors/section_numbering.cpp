@@ -8,6 +8,9 @@ namespace {
 
 // A part of a section number has at most this many digits ("2019 Tax Table" opens with a year).
 constexpr std::size_t kMaxPartDigits = 3;
+// A section number has at most this many parts ("1.2.3.4.5.6.7.8"); a longer run of numbers and
+// full stops is no section number.
+constexpr std::size_t kMaxParts = 8;
 // Numbers under the one before looked at, at most: a hostile page may list thousands of them.
 constexpr std::size_t kMaxLookedAt = 64;
 
@@ -33,7 +36,7 @@ SectionNumber section_number_of(std::string_view text) {
       part = static_cast<std::uint16_t>(part * 10 + (text[pos] - '0'));
       ++pos;
     }
-    if (pos == start || pos - start > kMaxPartDigits)
+    if (pos == start || pos - start > kMaxPartDigits || number.size() == kMaxParts)
       return {};
     number.push_back(part);
     if (pos + 1 < text.size() && text[pos] == '.' && is_digit(text[pos + 1])) {

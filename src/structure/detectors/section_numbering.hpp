@@ -12,9 +12,9 @@ namespace kivo::structure::detectors {
 // The parts of a section number: "5.4.8" is {5, 4, 8}.
 using SectionNumber = std::vector<std::uint16_t>;
 
-// The section number opening `text` before a space: numbers of at most three digits joined by
-// full stops, perhaps closed by one ("3 Results", "5.4.8 Scope", "3.4.2. Blood"). Empty when the
-// text opens otherwise ("2019 Tax", ".5 mm", "3.1a") or holds the number alone.
+// The section number opening `text` before a space: at most eight numbers of at most three digits
+// joined by full stops, perhaps closed by one ("3 Results", "5.4.8 Scope", "3.4.2. Blood"). Empty
+// when the text opens otherwise ("2019 Tax", ".5 mm", "3.1a") or holds the number alone.
 SectionNumber section_number_of(std::string_view text);
 
 // True when `next` continues `prev` in a document's numbering: the next number at its depth

@@ -25,6 +25,8 @@ TEST(SectionNumbering, ReadsTheNumberOpeningALine) {
       {"5.4.8", {}},
       {"5.4.8 ", {}},
       {"Section 5.4", {}},
+      {"1.2.3.4.5.6.7.8 Eight parts", {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"1.2.3.4.5.6.7.8.9 Nine parts", {}},
       {"", {}},
   };
   for (const Case& c : cases)
