@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/pdf/engine/builtin_fonts.hpp"
+#include "formats/pdf/engine/to_unicode_map.hpp"
 #include "formats/pdf/engine/page_content.hpp"
 
 #include <cstring>
@@ -141,6 +142,8 @@ Object copy_object_at(fz_context* ctx, pdf_obj* obj, int depth,
 fz_context* new_quiet_context() {
   // Keeps the engine's font table in the link (it replaces the library's much larger one).
   static_cast<void>(engine_linked_fonts());
+  // Keeps the engine's loader of fonts' Unicode maps in the link (it replaces the library's).
+  static_cast<void>(engine_linked_unicode_maps());
   fz_context* ctx = fz_new_context(nullptr, nullptr, kStoreBytes);
   if (ctx == nullptr)
     return nullptr;
