@@ -30,7 +30,7 @@ DazError last_io_error() {
 // Reads a whole regular file; the descriptor is closed on every path. Anything else is refused
 // before reading: a device such as /dev/zero never ends, and a FIFO without a writer would block
 // (hence the non-blocking open, which a regular file ignores).
-Result<std::vector<std::byte>> read_file(const std::string& path) {
+Result<OwnedBytes> read_file(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     return last_io_error();
@@ -49,10 +49,13 @@ Result<std::vector<std::byte>> read_file(const std::string& path) {
   if (!S_ISREG(info.st_mode)) {
     return DazError::io("not a regular file");
   }
-  // Read straight into a buffer of the file's size; what follows (a file that grew meanwhile)
-  // comes through a small chunk, and the buffer is cut to what was read.
-  std::vector<std::byte> bytes(info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
+  // Read straight into a buffer of the file's size, which the read alone fills (no zero fill
+  // first); what follows (a file that grew meanwhile) comes through a small chunk and is appended,
+  // and the buffer is cut to what was read.
+  OwnedBytes bytes =
+      OwnedBytes::for_overwrite(info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
   size_t filled = 0;
+  std::vector<std::byte> grown;
   std::byte chunk[1 << 12];
   while (true) {
     const bool in_place = filled < bytes.size();
@@ -67,10 +70,13 @@ Result<std::vector<std::byte>> read_file(const std::string& path) {
     if (got == 0)
       break;
     if (!in_place)
-      bytes.insert(bytes.end(), chunk, chunk + got);
-    filled += static_cast<size_t>(got);
+      grown.insert(grown.end(), chunk, chunk + got);
+    else
+      filled += static_cast<size_t>(got);
   }
-  bytes.resize(filled);
+  bytes.shrink_to(filled);
+  if (!grown.empty())
+    bytes.append(grown);
   return bytes;
 }
 
@@ -119,14 +125,14 @@ void dropping_char_positions(std::span<model::Primitive> finished) {
 
 }  // namespace
 
-DocumentInner::DocumentInner(std::vector<std::byte> bytes, model::DocumentMetadata metadata,
+DocumentInner::DocumentInner(OwnedBytes bytes, model::DocumentMetadata metadata,
                              model::DocumentFormat format, bool title_deferred)
     : bytes_(std::move(bytes)),
       metadata_(std::move(metadata)),
       format_(format),
       title_deferred_(title_deferred) {}
 
-DocumentInner::DocumentInner(std::vector<std::byte> bytes, model::DocumentMetadata facts,
+DocumentInner::DocumentInner(OwnedBytes bytes, model::DocumentMetadata facts,
                              model::DocumentFormat format,
                              std::unique_ptr<const formats::pdf::engine::Document> pdf)
     : bytes_(std::move(bytes)),
@@ -448,7 +454,7 @@ Result<Document> Document::open_bytes(std::vector<std::byte> bytes,
   return from_bytes_with_format(std::move(bytes), detected.value());
 }
 
-Result<Document> Document::from_bytes_with_format(std::vector<std::byte> bytes,
+Result<Document> Document::from_bytes_with_format(OwnedBytes bytes,
                                                   model::DocumentFormat format) {
   auto decoder = decoder_for(format);
   if (!decoder) {
@@ -473,8 +479,8 @@ Result<Document> Document::from_bytes_with_format(std::vector<std::byte> bytes,
 
 // The PDF reader's metadata operation, with the page tree left for when the pages are asked for:
 // the document stays open for the page queries.
-Result<Document> Document::open_pdf(std::vector<std::byte> bytes) {
-  // The engine reads the bytes in place; moving the vector into the record keeps its buffer.
+Result<Document> Document::open_pdf(OwnedBytes bytes) {
+  // The engine reads the bytes in place; moving them into the record keeps their buffer.
   auto opened = formats::pdf::engine::Document::open_borrowed(bytes);
   if (!opened) {
     return formats::pdf::metadata::open_failure(opened.error());

@@ -12,6 +12,7 @@
 #include "api/processability.hpp"
 #include "api/tables.hpp"
 #include "api/once_cell.hpp"
+#include "api/owned_bytes.hpp"
 #include "api/search.hpp"
 #include "model/result.hpp"
 #include "model/decoder.hpp"
@@ -52,11 +53,11 @@ struct JsonText {
 class DocumentInner {
  public:
   // `title_deferred`: `metadata` lacks the title, which title() reads when first asked for.
-  DocumentInner(std::vector<std::byte> bytes, model::DocumentMetadata metadata,
+  DocumentInner(OwnedBytes bytes, model::DocumentMetadata metadata,
                 model::DocumentFormat format, bool title_deferred = false);
   // A PDF opened over `bytes` (the same buffer, which the record keeps): `facts` is what the
   // reader knows without walking the page tree; the pages are added when first asked for.
-  DocumentInner(std::vector<std::byte> bytes, model::DocumentMetadata facts,
+  DocumentInner(OwnedBytes bytes, model::DocumentMetadata facts,
                 model::DocumentFormat format,
                 std::unique_ptr<const formats::pdf::engine::Document> pdf);
   ~DocumentInner();
@@ -133,7 +134,7 @@ class DocumentInner {
   Result<model::DecodeResult> decode_with_layout_pages(
       const model::FinishedPrimitives* finished = nullptr) const;
 
-  std::vector<std::byte> bytes_;
+  OwnedBytes bytes_;
   model::DocumentMetadata metadata_;  // for a PDF, without its pages until full_metadata_ is set
   model::DocumentFormat format_;
   // A PDF opened once at opening: its page count, page sizes and single pages are read through
@@ -168,7 +169,7 @@ class Document {
   static Result<Document> open_bytes(std::vector<std::byte> bytes,
                                      std::optional<model::DocumentFormat> format);
   // Chooses the reader, reads metadata, refuses encrypted documents that forbid text extraction.
-  static Result<Document> from_bytes_with_format(std::vector<std::byte> bytes,
+  static Result<Document> from_bytes_with_format(OwnedBytes bytes,
                                                  model::DocumentFormat format);
 
   model::DocumentFormat format() const { return inner_->format(); }
@@ -220,7 +221,7 @@ class Document {
 
  private:
   explicit Document(std::shared_ptr<const DocumentInner> inner) : inner_(std::move(inner)) {}
-  static Result<Document> open_pdf(std::vector<std::byte> bytes);
+  static Result<Document> open_pdf(OwnedBytes bytes);
   std::shared_ptr<const DocumentInner> inner_;
 };
 

@@ -2,8 +2,13 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -563,32 +568,90 @@ bool number_may_pass(std::string_view text, std::size_t first, std::size_t end,
   return false;
 }
 
-// Whether any run of digits in the file may read as a number past `allowed`: every number the
-// repair's scan takes for an object is one. The allowance is at least kFreeObjectNumbers, so such
-// a run holds at least kShortestRun digits and covers one of every kShortestRun bytes, the only
-// bytes looked at outside runs.
-bool writes_number_past(std::string_view text, std::uint64_t allowed) {
-  static_assert(kFreeObjectNumbers > 999999, "a run of 6 digits must stay within the allowance");
-  constexpr std::size_t kShortestRun = 7;
-  const std::size_t resume = repair_start(text);
-  std::size_t at = kShortestRun - 1;
-  while (at < text.size()) {
-    if (!is_digit(text[at])) {
-      at += kShortestRun;
+// The bytes of text[at, at + 64) that are digits, one bit each (bit 0 for text[at]).
+std::uint64_t digit_bits(const char* at) noexcept {
+#if defined(__SSE2__)
+  // A byte is a digit when, moved so that '0' lands on the lowest signed value, it lies below
+  // the tenth value.
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
+  const __m128i below = _mm_set1_epi8(static_cast<char>(0x80 + 10));
+  std::uint64_t bits = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+    const __m128i digits = _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), below);
+    bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(digits)))
+            << (16 * part);
+  }
+  return bits;
+#else
+  std::uint64_t bits = 0;
+  for (int idx = 0; idx < 64; ++idx)
+    bits |= static_cast<std::uint64_t>(is_digit(at[idx])) << idx;
+  return bits;
+#endif
+}
+
+// The fewest digits of a number past the allowance: the allowance is at least kFreeObjectNumbers.
+constexpr int kShortestRun = 7;
+static_assert(kFreeObjectNumbers > 999999, "a run of 6 digits must stay within the allowance");
+
+// Where the first run of at least kShortestRun digits starting at or after `from` reaches its
+// kShortestRun-th digit; text.size() when there is none. 64 bytes are looked at a time.
+std::size_t next_long_run(std::string_view text, std::size_t from) noexcept {
+  constexpr int shortest = kShortestRun;
+  static_assert(shortest > 4 && shortest <= 8, "the doubling below covers runs of 5 to 8");
+  constexpr std::size_t kBlock = 64;
+  std::size_t at = from;
+  int carried = 0;  // digits just before `at`, up to `shortest`
+  for (; at + kBlock <= text.size(); at += kBlock) {
+    const std::uint64_t bits = digit_bits(text.data() + at);
+    if (bits == 0) {
+      carried = 0;
       continue;
     }
-    std::size_t first = at;
+    // A run of the block's first digits joined to the digits carried from the block before.
+    if (carried > 0 && carried + std::countr_one(bits) >= shortest)
+      return at + static_cast<std::size_t>(shortest - carried - 1);
+    // Runs within the block: bit p of `whole` says bits p - shortest + 1 .. p are all digits
+    // (doubling the span covered: 2, 4, then the shortest).
+    const std::uint64_t pairs = bits & (bits << 1);
+    const std::uint64_t fours = pairs & (pairs << 2);
+    const std::uint64_t whole = fours & (fours << (shortest - 4));
+    if (whole != 0)
+      return at + static_cast<std::size_t>(std::countr_zero(whole));
+    const int trailing = std::countl_one(bits);
+    carried = trailing == static_cast<int>(kBlock) ? std::min(carried + trailing, shortest)
+                                                   : std::min(trailing, shortest);
+  }
+  for (; at < text.size(); ++at) {
+    carried = is_digit(text[at]) ? carried + 1 : 0;
+    if (carried >= shortest)
+      return at;
+  }
+  return text.size();
+}
+
+// Whether any run of digits in the file may read as a number past `allowed`: every number the
+// repair's scan takes for an object is one. The allowance is at least kFreeObjectNumbers, so such
+// a run holds at least kShortestRun digits; shorter runs are passed over a block of bytes at a
+// time.
+bool writes_number_past(std::string_view text, std::uint64_t allowed) {
+  const std::size_t resume = repair_start(text);
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t inside = next_long_run(text, at);
+    if (inside >= text.size())
+      return false;
+    std::size_t first = inside;
     while (first > 0 && is_digit(text[first - 1]))
       --first;
-    std::size_t end = at + 1;
+    std::size_t end = inside + 1;
     while (end < text.size() && is_digit(text[end]))
       ++end;
-    if (end - first >= kShortestRun && number_may_pass(text, first, end, resume, allowed))
+    if (number_may_pass(text, first, end, resume, allowed))
       return true;
-    // Every run of kShortestRun digits from `end` on covers this byte or one kShortestRun on.
-    at = end + kShortestRun - 1;
+    at = end;  // not a digit, or the end of the file
   }
-  return false;
 }
 
 }  // namespace

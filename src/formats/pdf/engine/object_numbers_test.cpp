@@ -233,6 +233,38 @@ TEST(ObjectNumbers, CheckAtOpenFindsEveryNumberTheScanReads) {
   }
 }
 
+// The check passes over bytes a block at a time: a number is found wherever it stands against
+// the blocks' edges, after short runs of digits and after a long run that reads as no number.
+TEST(ObjectNumbers, CheckAtOpenFindsNumbersAtEveryOffset) {
+  struct EdgeCase {
+    const char* name;
+    std::string before;  // put ahead of the filler
+    std::string number;  // put after the filler
+    std::optional<std::uint64_t> past;
+  };
+  const EdgeCase kCases[] = {
+      {"an object", "", "5000000 0 obj", 5000000},
+      {"an object after a name of many digits", "/123456789012 ", "5000000 0 obj", 5000000},
+      {"a word", "", "x5000000 0 obj", std::nullopt},
+      {"a name after a name of many digits", "/123456789012 ", "/5000000 0 obj", std::nullopt},
+  };
+  // Non-digits and runs of up to six digits, as compressed data and coordinates hold.
+  const std::string filler_pattern = "12 ab 345678 q(";
+  for (const EdgeCase& c : kCases) {
+    for (std::size_t offset = 0; offset < 150; ++offset) {
+      std::string text = c.before;
+      while (text.size() < offset)
+        text += filler_pattern[text.size() % filler_pattern.size()];
+      text += " " + c.number + " ";
+      // Bytes after it, so that it stands inside whole blocks too.
+      for (std::size_t more = 0; more < 70; ++more)
+        text += filler_pattern[more % filler_pattern.size()];
+      EXPECT_EQ(object_number_past_allowance(bytes_of(text)), c.past)
+          << c.name << " at " << offset;
+    }
+  }
+}
+
 TEST(ObjectNumbers, AllowanceStartsGrowingWhereTheFileOutgrowsTheFreeNumbers) {
   struct Edge {
     std::size_t size_bytes;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "formats/pdf/engine/builtin_fonts.hpp"
+#include "formats/pdf/engine/glyph_name_index.hpp"
+#include "formats/pdf/engine/to_unicode_map.hpp"
 #include "formats/pdf/engine/page_content.hpp"
 
 #include <cstring>
@@ -141,6 +143,10 @@ Object copy_object_at(fz_context* ctx, pdf_obj* obj, int depth,
 fz_context* new_quiet_context() {
   // Keeps the engine's font table in the link (it replaces the library's much larger one).
   static_cast<void>(engine_linked_fonts());
+  // Keeps the engine's loader of fonts' Unicode maps in the link (it replaces the library's).
+  static_cast<void>(engine_linked_unicode_maps());
+  // Keeps the engine's indexed lookup of glyph names in the link (it replaces the font library's).
+  static_cast<void>(engine_indexes_glyph_names());
   fz_context* ctx = fz_new_context(nullptr, nullptr, kStoreBytes);
   if (ctx == nullptr)
     return nullptr;
