@@ -31,6 +31,8 @@ constexpr float kSameLine = 0.5f;
 // gaps between doubled or inset rules.
 constexpr float kThinRow = 0.75f;
 constexpr float kThinColumn = 1.0f;
+// A lone label above a ruled row's records stands at least this many text heights above them.
+constexpr float kLabelGap = 0.5f;
 // A group label stands over a column when it reaches over this share of the column's width.
 constexpr float kGroupOverlap = 0.25f;
 
@@ -139,20 +141,27 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
   if (!height)
     return false;
   const std::size_t rows = table.row_count();
-  // The texts of each row: centre y, top, bottom and column.
+  // The texts of each row: centre y, top, bottom, column, left edge and whether it ends in a
+  // colon (a label over what follows).
   struct Placed {
     float centre;
     float top;
     float bottom;
     std::size_t col;
+    float left;
+    bool colon;
   };
   std::vector<std::vector<Placed>> by_row(rows);
   for (const cells::TextAssignment& assignment : assignments) {
     if (assignment.row == 0 || assignment.row >= rows)
       continue;
-    const model::BoundingBox& box = primitives[assignment.primitive_index].bbox;
-    by_row[assignment.row].push_back(
-        {box.y + box.height / 2.0f, box.y, box.y + box.height, assignment.col});
+    const model::Primitive& primitive = primitives[assignment.primitive_index];
+    const model::BoundingBox& box = primitive.bbox;
+    const std::string_view content =
+        primitive.text() != nullptr ? model::trim(primitive.text()->content) : std::string_view{};
+    by_row[assignment.row].push_back({box.y + box.height / 2.0f, box.y, box.y + box.height,
+                                      assignment.col, box.x,
+                                      !content.empty() && content.back() == ':'});
   }
   std::vector<float> added;
   for (std::vector<Placed>& placed : by_row) {
@@ -171,12 +180,14 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
       float bottom;
       std::size_t columns;  // distinct columns of its texts
       bool in_first_col;
+      float first_left;  // left edge of its text in the first column
+      bool colon;        // its text in the first column ends in a colon
     };
     std::vector<Line> lines;
     std::vector<std::size_t> line_cols;  // columns of the current line
     for (const Placed& item : placed) {
       if (lines.empty() || item.centre - lines.back().centre > kSameLine * *height) {
-        lines.push_back({item.centre, item.top, item.bottom, 0, false});
+        lines.push_back({item.centre, item.top, item.bottom, 0, false, 0.0f, false});
         line_cols.clear();
       }
       Line& line = lines.back();
@@ -186,10 +197,23 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
         line_cols.push_back(item.col);
         ++line.columns;
       }
-      line.in_first_col = line.in_first_col || item.col == first_col;
+      if (item.col == first_col) {
+        line.first_left = line.in_first_col ? std::fmin(line.first_left, item.left) : item.left;
+        line.colon = line.colon || item.colon;
+        line.in_first_col = true;
+      }
     }
     const auto starts_row = [](const Line& line) { return line.columns >= 2 && line.in_first_col; };
-    if (lines.size() < 2 || !starts_row(lines.front()))
+    // A lone text in the first column set off by a blank line from a record under it is a group
+    // label over the records that follow, a row of its own, when it reads as one: it ends in a
+    // colon, or the record's label stands indented from it. A label wrapped onto the line of its
+    // values goes on from the same edge.
+    const auto group_label = [&](const Line& line, const Line& next) {
+      return line.columns == 1 && line.in_first_col && next.in_first_col &&
+             next.top - line.bottom > kLabelGap * *height &&
+             (line.colon || std::fabs(next.first_left - line.first_left) > kSameLine * *height);
+    };
+    if (lines.size() < 2 || !(starts_row(lines.front()) || group_label(lines[0], lines[1])))
       continue;
     for (std::size_t idx = 1; idx < lines.size(); ++idx) {
       if (!starts_row(lines[idx]))
