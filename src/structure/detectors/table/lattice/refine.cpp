@@ -31,6 +31,8 @@ constexpr float kSameLine = 0.5f;
 // gaps between doubled or inset rules.
 constexpr float kThinRow = 0.75f;
 constexpr float kThinColumn = 1.0f;
+// A ruled band holding fewer figures than one text in this many reads as words.
+constexpr std::size_t kFiguresInWords = 4;
 // A lone label above a ruled row's records stands at least this many text heights above them.
 constexpr float kLabelGap = 0.5f;
 // A group label stands over a column when it reaches over this share of the column's width.
@@ -141,8 +143,8 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
   if (!height)
     return false;
   const std::size_t rows = table.row_count();
-  // The texts of each row: centre y, top, bottom, column, left edge and whether it ends in a
-  // colon (a label over what follows).
+  // The texts of each row: centre y, top, bottom, column, left edge, whether it ends in a colon
+  // (a label over what follows) and whether it holds a figure.
   struct Placed {
     float centre;
     float top;
@@ -150,6 +152,7 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
     std::size_t col;
     float left;
     bool colon;
+    bool figure;
   };
   std::vector<std::vector<Placed>> by_row(rows);
   for (const cells::TextAssignment& assignment : assignments) {
@@ -161,7 +164,14 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
         primitive.text() != nullptr ? model::trim(primitive.text()->content) : std::string_view{};
     by_row[assignment.row].push_back({box.y + box.height / 2.0f, box.y, box.y + box.height,
                                       assignment.col, box.x,
-                                      !content.empty() && content.back() == ':'});
+                                      !content.empty() && content.back() == ':',
+                                      wrapped::holds_digit(primitive)});
+  }
+  // The table's key column: the first that holds text in a body row.
+  std::size_t key_col = table.column_count();
+  for (const std::vector<Placed>& placed : by_row) {
+    for (const Placed& item : placed)
+      key_col = std::min(key_col, item.col);
   }
   std::vector<float> added;
   for (std::vector<Placed>& placed : by_row) {
@@ -170,9 +180,16 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
       return model::float_total_less(a.centre, b.centre);
     });
+    // Lines start rows from the band's first filled column; a band of words (column heads wrapped
+    // over several lines, a figure among them at most now and then) from the table's key column,
+    // which such a band leaves empty.
     std::size_t first_col = placed.front().col;
     for (const Placed& item : placed)
       first_col = std::min(first_col, item.col);
+    const auto figures = static_cast<std::size_t>(std::count_if(
+        placed.begin(), placed.end(), [](const Placed& item) { return item.figure; }));
+    if (kFiguresInWords * figures < placed.size())
+      first_col = key_col;
     // Lines of the row: texts whose centres lie within half a text height of the line's first.
     struct Line {
       float centre;

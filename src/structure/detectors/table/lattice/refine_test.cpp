@@ -109,6 +109,28 @@ TEST(RefineGrid, AGroupLabelSetOffAboveItsRecordsIsARowOfItsOwn) {
   }
 }
 
+TEST(RefineGrid, LinesLeavingTheKeyColumnEmptyStartNoRow) {
+  // A ruled band of wrapped column heads over the body: each of its lines runs across two columns
+  // but none holds a text in the key column, which the records below fill. It stays one row.
+  cells::Table table = grid({0.1f, 0.13f, 0.2f, 0.23f}, {0.1f, 0.3f, 0.4f, 0.5f});
+  const std::vector<model::Primitive> primitives = {
+      word(0.11f, 0.11f), word(0.31f, 0.11f),                        // title row
+      word(0.31f, 0.135f), word(0.41f, 0.135f), word(0.31f, 0.155f),  // heads, three lines
+      word(0.41f, 0.155f), word(0.31f, 0.175f), word(0.41f, 0.175f),
+      word(0.11f, 0.205f), word(0.31f, 0.205f), word(0.41f, 0.205f)};  // a record
+  EXPECT_FALSE(split_line_rows(table, assigned(table, primitives), primitives));
+  EXPECT_EQ(table.row_count(), 3u);
+  // A band of records of figures whose labels the key column lacks splits by line all the same.
+  cells::Table figures = grid({0.1f, 0.13f, 0.2f, 0.23f}, {0.1f, 0.3f, 0.4f, 0.5f});
+  const std::vector<model::Primitive> values = {
+      word(0.11f, 0.11f), word(0.31f, 0.11f),
+      text("7", box(0.31f, 0.135f, 0.02f, kLine)), text("47.0", box(0.41f, 0.135f, 0.03f, kLine)),
+      text("7", box(0.31f, 0.155f, 0.02f, kLine)), text("50.0", box(0.41f, 0.155f, 0.03f, kLine)),
+      word(0.11f, 0.205f), word(0.31f, 0.205f), word(0.41f, 0.205f)};
+  EXPECT_TRUE(split_line_rows(figures, assigned(figures, values), values));
+  EXPECT_EQ(figures.row_count(), 4u);
+}
+
 TEST(RefineGrid, RowLabelsBesideTheGridBecomeAColumn) {
   const cells::Table base = grid({0.1f, 0.12f, 0.14f, 0.16f}, {0.4f, 0.5f, 0.6f});
   std::vector<model::Primitive> cells_text;
