@@ -92,11 +92,16 @@ void add_rectangle_edges(const model::PrimitiveKind::Rectangle& rectangle,
   }
 }
 
-}  // namespace
-
-std::vector<Edge> extract_edges(std::span<const model::Primitive> primitives,
-                                const EdgeConfig& config) {
-  std::vector<Edge> out;
+// The sides of the page's unstroked fills that draw no rule (see hidden_sides); empty when the
+// page has no such fill.
+std::vector<std::uint8_t> hidden_fill_sides(std::span<const model::Primitive> primitives,
+                                            const EdgeConfig& config) {
+  if (std::none_of(primitives.begin(), primitives.end(), [](const model::Primitive& primitive) {
+        const auto* rectangle = primitive.kind.get_if<model::PrimitiveKind::Rectangle>();
+        return rectangle != nullptr && unstroked_fill(*rectangle);
+      })) {
+    return {};
+  }
   // The drawn lines of any width: a line along the boundary of two fills shows it, and lines
   // round a fill standing clear of them make it shading inside a cell, not a cell.
   std::vector<Edge> lines;
@@ -110,7 +115,15 @@ std::vector<Edge> extract_edges(std::span<const model::Primitive> primitives,
   }
   HiddenReach reach;
   reach.clear = config.snap_tolerance;
-  const std::vector<std::uint8_t> hidden = hidden_sides(primitives, lines, reach);
+  return hidden_sides(primitives, lines, reach);
+}
+
+}  // namespace
+
+std::vector<Edge> extract_edges(std::span<const model::Primitive> primitives,
+                                const EdgeConfig& config) {
+  std::vector<Edge> out;
+  const std::vector<std::uint8_t> hidden = hidden_fill_sides(primitives, config);
   for (const model::Primitive& primitive : primitives) {
     if (off_page(primitive.bbox))
       continue;
@@ -118,8 +131,9 @@ std::vector<Edge> extract_edges(std::span<const model::Primitive> primitives,
       add_line_edge(*line, config, out);
     } else if (const auto* rectangle = primitive.kind.get_if<model::PrimitiveKind::Rectangle>();
                rectangle != nullptr && !background_rectangle(*rectangle, primitive.bbox)) {
+      const auto index = static_cast<std::size_t>(&primitive - primitives.data());
       add_rectangle_edges(*rectangle, primitive.bbox, config,
-                          hidden[static_cast<std::size_t>(&primitive - primitives.data())], out);
+                          hidden.empty() ? std::uint8_t{0} : hidden[index], out);
     }
   }
   return out;

@@ -24,12 +24,6 @@ struct Fill {
   std::size_t primitive_index = 0;
 };
 
-// A fill without a drawn outline: the decoder gives a fill-only path a stroke of no width.
-bool unstroked_fill(const model::PrimitiveKind::Rectangle& rectangle) {
-  return rectangle.fill.has_value() &&
-         (!rectangle.stroke.has_value() || !(rectangle.stroke_width.value_or(0.0f) > 0.0f));
-}
-
 std::int64_t bucket_of(float value) {
   return bucket_coordinate(std::clamp(value, 0.0f, 1.0f), kBucketSide);
 }
@@ -154,6 +148,11 @@ std::uint8_t inset_sides(const model::BoundingBox& box, std::span<const Edge> ve
 }
 
 }  // namespace
+
+bool unstroked_fill(const model::PrimitiveKind::Rectangle& rectangle) {
+  return rectangle.fill.has_value() &&
+         (!rectangle.stroke.has_value() || !(rectangle.stroke_width.value_or(0.0f) > 0.0f));
+}
 
 std::vector<std::uint8_t> hidden_sides(std::span<const model::Primitive> primitives,
                                        std::span<const Edge> lines, const HiddenReach& reach) {

@@ -19,6 +19,10 @@ inline constexpr std::uint8_t kBottomSide = 2;
 inline constexpr std::uint8_t kLeftSide = 4;
 inline constexpr std::uint8_t kRightSide = 8;
 
+// True for a fill without a drawn outline (the PDF decoder gives a fill-only path a stroke of no
+// width): the rectangles whose sides hidden_sides judges.
+bool unstroked_fill(const model::PrimitiveKind::Rectangle& rectangle);
+
 // How hidden_sides looks past a fill's sides (page fractions).
 struct HiddenReach {
   // A side is hidden when fills of its colour cover the strip this wide outside it.
