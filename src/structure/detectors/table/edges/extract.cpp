@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "structure/detectors/table/edges/hidden.hpp"
 
 namespace kivo::structure::detectors::table::edges {
 namespace {
@@ -62,7 +66,7 @@ void add_line_edge(const model::PrimitiveKind::Line& line, const EdgeConfig& con
 
 void add_rectangle_edges(const model::PrimitiveKind::Rectangle& rectangle,
                          const model::BoundingBox& bbox, const EdgeConfig& config,
-                         std::vector<Edge>& out) {
+                         std::uint8_t hidden, std::vector<Edge>& out) {
   const float x = bbox.x;
   const float y = bbox.y;
   const float w = bbox.width;
@@ -73,14 +77,45 @@ void add_rectangle_edges(const model::PrimitiveKind::Rectangle& rectangle,
     return;
   if (rectangle.fill && !rectangle.stroke && std::fmin(w, h) > kFilledRuleThickness)
     return;
+  const auto shown = [hidden](std::uint8_t side) { return (hidden & side) == 0; };
   if (w >= config.min_edge_length) {
-    out.push_back({y, x, x + w, EdgeOrientation::Horizontal});
-    out.push_back({y + h, x, x + w, EdgeOrientation::Horizontal});
+    if (shown(kTopSide))
+      out.push_back({y, x, x + w, EdgeOrientation::Horizontal});
+    if (shown(kBottomSide))
+      out.push_back({y + h, x, x + w, EdgeOrientation::Horizontal});
   }
   if (h >= config.min_edge_length) {
-    out.push_back({x, y, y + h, EdgeOrientation::Vertical});
-    out.push_back({x + w, y, y + h, EdgeOrientation::Vertical});
+    if (shown(kLeftSide))
+      out.push_back({x, y, y + h, EdgeOrientation::Vertical});
+    if (shown(kRightSide))
+      out.push_back({x + w, y, y + h, EdgeOrientation::Vertical});
   }
+}
+
+// The sides of the page's unstroked fills that draw no rule (see hidden_sides); empty when the
+// page has no such fill.
+std::vector<std::uint8_t> hidden_fill_sides(std::span<const model::Primitive> primitives,
+                                            const EdgeConfig& config) {
+  if (std::none_of(primitives.begin(), primitives.end(), [](const model::Primitive& primitive) {
+        const auto* rectangle = primitive.kind.get_if<model::PrimitiveKind::Rectangle>();
+        return rectangle != nullptr && unstroked_fill(*rectangle);
+      })) {
+    return {};
+  }
+  // The drawn lines of any width: a line along the boundary of two fills shows it, and lines
+  // round a fill standing clear of them make it shading inside a cell, not a cell.
+  std::vector<Edge> lines;
+  EdgeConfig any_width = config;
+  any_width.max_line_thickness = std::numeric_limits<float>::infinity();
+  for (const model::Primitive& primitive : primitives) {
+    if (const auto* line = primitive.kind.get_if<model::PrimitiveKind::Line>();
+        line != nullptr && !off_page(primitive.bbox)) {
+      add_line_edge(*line, any_width, lines);
+    }
+  }
+  HiddenReach reach;
+  reach.clear = config.snap_tolerance;
+  return hidden_sides(primitives, lines, reach);
 }
 
 }  // namespace
@@ -88,6 +123,7 @@ void add_rectangle_edges(const model::PrimitiveKind::Rectangle& rectangle,
 std::vector<Edge> extract_edges(std::span<const model::Primitive> primitives,
                                 const EdgeConfig& config) {
   std::vector<Edge> out;
+  const std::vector<std::uint8_t> hidden = hidden_fill_sides(primitives, config);
   for (const model::Primitive& primitive : primitives) {
     if (off_page(primitive.bbox))
       continue;
@@ -95,7 +131,9 @@ std::vector<Edge> extract_edges(std::span<const model::Primitive> primitives,
       add_line_edge(*line, config, out);
     } else if (const auto* rectangle = primitive.kind.get_if<model::PrimitiveKind::Rectangle>();
                rectangle != nullptr && !background_rectangle(*rectangle, primitive.bbox)) {
-      add_rectangle_edges(*rectangle, primitive.bbox, config, out);
+      const auto index = static_cast<std::size_t>(&primitive - primitives.data());
+      add_rectangle_edges(*rectangle, primitive.bbox, config,
+                          hidden.empty() ? std::uint8_t{0} : hidden[index], out);
     }
   }
   return out;

@@ -31,6 +31,10 @@ constexpr float kSameLine = 0.5f;
 // gaps between doubled or inset rules.
 constexpr float kThinRow = 0.75f;
 constexpr float kThinColumn = 1.0f;
+// A ruled band holding fewer figures than one text in this many reads as words.
+constexpr std::size_t kFiguresInWords = 4;
+// A lone label above a ruled row's records stands at least this many text heights above them.
+constexpr float kLabelGap = 0.5f;
 // A group label stands over a column when it reaches over this share of the column's width.
 constexpr float kGroupOverlap = 0.25f;
 
@@ -139,20 +143,35 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
   if (!height)
     return false;
   const std::size_t rows = table.row_count();
-  // The texts of each row: centre y, top, bottom and column.
+  // The texts of each row: centre y, top, bottom, column, left edge, whether it ends in a colon
+  // (a label over what follows) and whether it holds a figure.
   struct Placed {
     float centre;
     float top;
     float bottom;
     std::size_t col;
+    float left;
+    bool colon;
+    bool figure;
   };
   std::vector<std::vector<Placed>> by_row(rows);
   for (const cells::TextAssignment& assignment : assignments) {
     if (assignment.row == 0 || assignment.row >= rows)
       continue;
-    const model::BoundingBox& box = primitives[assignment.primitive_index].bbox;
-    by_row[assignment.row].push_back(
-        {box.y + box.height / 2.0f, box.y, box.y + box.height, assignment.col});
+    const model::Primitive& primitive = primitives[assignment.primitive_index];
+    const model::BoundingBox& box = primitive.bbox;
+    const std::string_view content =
+        primitive.text() != nullptr ? model::trim(primitive.text()->content) : std::string_view{};
+    by_row[assignment.row].push_back({box.y + box.height / 2.0f, box.y, box.y + box.height,
+                                      assignment.col, box.x,
+                                      !content.empty() && content.back() == ':',
+                                      wrapped::holds_digit(primitive)});
+  }
+  // The table's key column: the first that holds text in a body row.
+  std::size_t key_col = table.column_count();
+  for (const std::vector<Placed>& placed : by_row) {
+    for (const Placed& item : placed)
+      key_col = std::min(key_col, item.col);
   }
   std::vector<float> added;
   for (std::vector<Placed>& placed : by_row) {
@@ -161,9 +180,16 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
       return model::float_total_less(a.centre, b.centre);
     });
+    // Lines start rows from the band's first filled column; a band of words (column heads wrapped
+    // over several lines, a figure among them at most now and then) from the table's key column,
+    // which such a band leaves empty.
     std::size_t first_col = placed.front().col;
     for (const Placed& item : placed)
       first_col = std::min(first_col, item.col);
+    const auto figures = static_cast<std::size_t>(std::count_if(
+        placed.begin(), placed.end(), [](const Placed& item) { return item.figure; }));
+    if (kFiguresInWords * figures < placed.size())
+      first_col = key_col;
     // Lines of the row: texts whose centres lie within half a text height of the line's first.
     struct Line {
       float centre;
@@ -171,12 +197,14 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
       float bottom;
       std::size_t columns;  // distinct columns of its texts
       bool in_first_col;
+      float first_left;  // left edge of its text in the first column
+      bool colon;        // its text in the first column ends in a colon
     };
     std::vector<Line> lines;
     std::vector<std::size_t> line_cols;  // columns of the current line
     for (const Placed& item : placed) {
       if (lines.empty() || item.centre - lines.back().centre > kSameLine * *height) {
-        lines.push_back({item.centre, item.top, item.bottom, 0, false});
+        lines.push_back({item.centre, item.top, item.bottom, 0, false, 0.0f, false});
         line_cols.clear();
       }
       Line& line = lines.back();
@@ -186,10 +214,23 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
         line_cols.push_back(item.col);
         ++line.columns;
       }
-      line.in_first_col = line.in_first_col || item.col == first_col;
+      if (item.col == first_col) {
+        line.first_left = line.in_first_col ? std::fmin(line.first_left, item.left) : item.left;
+        line.colon = line.colon || item.colon;
+        line.in_first_col = true;
+      }
     }
     const auto starts_row = [](const Line& line) { return line.columns >= 2 && line.in_first_col; };
-    if (lines.size() < 2 || !starts_row(lines.front()))
+    // A lone text in the first column set off by a blank line from a record under it is a group
+    // label over the records that follow, a row of its own, when it reads as one: it ends in a
+    // colon, or the record's label stands indented from it. A label wrapped onto the line of its
+    // values goes on from the same edge.
+    const auto group_label = [&](const Line& line, const Line& next) {
+      return line.columns == 1 && line.in_first_col && next.in_first_col &&
+             next.top - line.bottom > kLabelGap * *height &&
+             (line.colon || std::fabs(next.first_left - line.first_left) > kSameLine * *height);
+    };
+    if (lines.size() < 2 || !(starts_row(lines.front()) || group_label(lines[0], lines[1])))
       continue;
     for (std::size_t idx = 1; idx < lines.size(); ++idx) {
       if (!starts_row(lines[idx]))

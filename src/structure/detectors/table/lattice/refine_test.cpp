@@ -73,6 +73,64 @@ TEST(RefineGrid, LinesAlignedAcrossColumnsBecomeRows) {
   EXPECT_FALSE(split_line_rows(header, assigned(header, two_line_header), two_line_header));
 }
 
+TEST(RefineGrid, AGroupLabelSetOffAboveItsRecordsIsARowOfItsOwn) {
+  struct Case {
+    const char* what;
+    std::vector<model::Primitive> body;  // texts of the second ruled row (y 0.13 .. 0.25)
+    std::vector<std::size_t> rows;       // the row of each body text after the split
+  };
+  const std::vector<Case> cases = {
+      {"a label ending in a colon a blank line above two records of wrapped lines",
+       {text("Fixed:", box(0.11f, 0.135f, 0.05f, kLine)), word(0.11f, 0.16f), word(0.31f, 0.16f),
+        word(0.31f, 0.173f), word(0.11f, 0.2f), word(0.31f, 0.2f), word(0.31f, 0.213f)},
+       {1, 2, 2, 2, 3, 3, 3}},
+      {"a label over records whose labels stand indented",
+       {word(0.11f, 0.135f), word(0.15f, 0.16f), word(0.31f, 0.16f), word(0.31f, 0.173f),
+        word(0.15f, 0.2f), word(0.31f, 0.2f)},
+       {1, 2, 2, 2, 3, 3}},
+      {"a label a blank line above a record's label at its own edge goes on into it",
+       {word(0.11f, 0.135f), word(0.11f, 0.16f), word(0.31f, 0.16f), word(0.31f, 0.173f)},
+       {1, 1, 1, 1}},
+      {"a label wrapped onto the line of its value stays one record",
+       {word(0.11f, 0.135f), word(0.11f, 0.148f), word(0.31f, 0.148f), word(0.31f, 0.161f)},
+       {1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    cells::Table table = grid({0.1f, 0.13f, 0.25f}, {0.1f, 0.3f, 0.4f, 0.5f});
+    std::vector<model::Primitive> primitives = {word(0.11f, 0.11f), word(0.31f, 0.11f)};
+    primitives.insert(primitives.end(), c.body.begin(), c.body.end());
+    split_line_rows(table, assigned(table, primitives), primitives);
+    for (const cells::TextAssignment& a : assigned(table, primitives)) {
+      if (a.primitive_index >= 2) {
+        EXPECT_EQ(a.row, c.rows[a.primitive_index - 2]) << c.what << " text " << a.primitive_index;
+      }
+    }
+    EXPECT_EQ(table.row_count(), c.rows.back() + 1) << c.what;
+  }
+}
+
+TEST(RefineGrid, LinesLeavingTheKeyColumnEmptyStartNoRow) {
+  // A ruled band of wrapped column heads over the body: each of its lines runs across two columns
+  // but none holds a text in the key column, which the records below fill. It stays one row.
+  cells::Table table = grid({0.1f, 0.13f, 0.2f, 0.23f}, {0.1f, 0.3f, 0.4f, 0.5f});
+  const std::vector<model::Primitive> primitives = {
+      word(0.11f, 0.11f), word(0.31f, 0.11f),                        // title row
+      word(0.31f, 0.135f), word(0.41f, 0.135f), word(0.31f, 0.155f),  // heads, three lines
+      word(0.41f, 0.155f), word(0.31f, 0.175f), word(0.41f, 0.175f),
+      word(0.11f, 0.205f), word(0.31f, 0.205f), word(0.41f, 0.205f)};  // a record
+  EXPECT_FALSE(split_line_rows(table, assigned(table, primitives), primitives));
+  EXPECT_EQ(table.row_count(), 3u);
+  // A band of records of figures whose labels the key column lacks splits by line all the same.
+  cells::Table figures = grid({0.1f, 0.13f, 0.2f, 0.23f}, {0.1f, 0.3f, 0.4f, 0.5f});
+  const std::vector<model::Primitive> values = {
+      word(0.11f, 0.11f), word(0.31f, 0.11f),
+      text("7", box(0.31f, 0.135f, 0.02f, kLine)), text("47.0", box(0.41f, 0.135f, 0.03f, kLine)),
+      text("7", box(0.31f, 0.155f, 0.02f, kLine)), text("50.0", box(0.41f, 0.155f, 0.03f, kLine)),
+      word(0.11f, 0.205f), word(0.31f, 0.205f), word(0.41f, 0.205f)};
+  EXPECT_TRUE(split_line_rows(figures, assigned(figures, values), values));
+  EXPECT_EQ(figures.row_count(), 4u);
+}
+
 TEST(RefineGrid, RowLabelsBesideTheGridBecomeAColumn) {
   const cells::Table base = grid({0.1f, 0.12f, 0.14f, 0.16f}, {0.4f, 0.5f, 0.6f});
   std::vector<model::Primitive> cells_text;
