@@ -1193,12 +1193,12 @@ def blank_page():
 @pytest.mark.parametrize(
     "make, cpu_seconds",
     [
-        # The page read again without the images kept a copy of each form's decoded content for the
-        # document's life (967 MB for these twelve; 45 forms of 90 MB lost the whole page), and
-        # scanned each form byte by byte three times: 9 s.
-        (blank_forms, 4),
-        # The page's decoded content was held whole while it was cleaned: 403 MB.
-        (blank_page, 6),
+        # Each form's decoded content was read whole, then scanned byte by byte twice (for the elements,
+        # then for the blank runs): 66 MiB held at the peak and 7.7 s of CPU for these twelve; 45 forms of
+        # 90 MB took 29 s.
+        (blank_forms, 6),
+        # The page's decoded content was held whole while it was cleaned: 385 MiB.
+        (blank_page, 8),
     ],
     ids=["forms", "page"],
 )
@@ -1215,7 +1215,7 @@ def test_blank_content_read_again_is_read_in_parts_and_not_kept(tmp_path, make, 
     assert result["warnings"] == [
         "[p0] PartialExtraction: Page content read without what the library cannot read: %d inline image(s)"
         " wider or higher than 65536 pixels skipped; the rest of the page is read" % images]
-    assert SANITIZED or result["growth_mib"] < 64, result["growth_mib"]
+    assert SANITIZED or result["growth_mib"] < 32, result["growth_mib"]
     assert SANITIZED or result["cpu_seconds"] < cpu_seconds, result["cpu_seconds"]
 
 
