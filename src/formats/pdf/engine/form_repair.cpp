@@ -81,7 +81,7 @@ std::optional<std::vector<std::byte>> squeezed_form(fz_context* ctx, pdf_obj* fo
     return std::nullopt;
   std::optional<std::vector<std::byte>> content;
   try {
-    content = read_squeezed(ctx, stream, max_bytes);
+    content = read_squeezed(ctx, stream, max_bytes, true);
   } catch (...) {
     fz_drop_stream(ctx, stream);
     throw;

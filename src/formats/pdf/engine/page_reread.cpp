@@ -46,7 +46,7 @@ std::optional<std::vector<std::byte>> joined_contents(Session& session, Ref page
     return std::nullopt;
   std::optional<std::vector<std::byte>> content;
   try {
-    content = read_squeezed(session.ctx, stream, SIZE_MAX);
+    content = read_squeezed(session.ctx, stream, SIZE_MAX, false);
   } catch (...) {
     content.reset();
   }

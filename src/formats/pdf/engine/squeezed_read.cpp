@@ -31,7 +31,7 @@ std::size_t read_part_shim(fz_context* ctx, fz_stream* stream, unsigned char* in
 }  // namespace
 
 std::optional<std::vector<std::byte>> read_squeezed(fz_context* ctx, fz_stream* stream,
-                                                    std::size_t max_bytes) {
+                                                    std::size_t max_bytes, bool failure_ends) {
   constexpr std::size_t kPart = std::size_t{1} << 20;
   std::vector<std::byte> content;
   std::size_t done = 0;  // bytes squeezed for good; what the last part held back follows them
@@ -45,10 +45,10 @@ std::optional<std::vector<std::byte>> read_squeezed(fz_context* ctx, fz_stream* 
     const std::size_t read = read_part_shim(
         ctx, stream, reinterpret_cast<unsigned char*>(content.data() + done + held), wanted,
         failed);
-    if (failed)
+    if (failed && !failure_ends)
       return std::nullopt;
     content.resize(done + held + read);
-    last = read == 0;
+    last = read == 0 || failed;
     const SqueezedPart part =
         squeeze_white_space_part(std::span(content).subspan(done), last);
     done += part.written;
