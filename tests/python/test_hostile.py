@@ -1093,10 +1093,6 @@ def test_an_element_the_library_cannot_read_leaves_the_rest_of_its_page(name, te
     ("wide_image_in_pattern.pdf", "Readable\nAfter image", "image is too wide"),
     # The same inside the group of a soft mask, which the library runs at every drawing under the mask.
     ("wide_image_in_soft_mask.pdf", "Readable\nAfter image", "image is too wide"),
-    # The same inside a Form XObject whose content decodes to more than 100 MB, too large to copy: the form keeps
-    # what it drew before the image.
-    ("wide_image_in_big_form.pdf", "Readable\nIn big form\nAfter image",
-     "compression bomb detected; image is too wide"),
 ])
 def test_an_image_the_library_cannot_read_where_content_is_not_copied_costs_only_its_operator(
         name, text, library_said):
@@ -1111,6 +1107,20 @@ def test_an_image_the_library_cannot_read_where_content_is_not_copied_costs_only
     after = answers_whatever_came_first(name)
     assert after["text"] == text and after["warnings"] == answers["warnings"]
     assert "blockers=0" in after["report"] and "pages_with_content=1/1" in after["report"], after["report"]
+
+
+def test_a_form_whose_content_decodes_past_what_can_be_copied_is_copied_squeezed():
+    # The wide image inside a Form XObject whose content decodes to more than 100 MB, nearly all of it blank: read
+    # whole, it was too large to copy, and the form lost what it drew after the image. Read in parts with its blank
+    # runs squeezed, its copy is small and the form is read whole.
+    text = "Readable\nIn big form\nAfter image in big form\nAfter image"
+    answers = run_alike("wide_image_in_big_form.pdf")["answers"]
+    assert answers["text"] == text
+    assert answers["warnings"] == [
+        "[p0] PartialExtraction: Page content read without what the library cannot read: 1 inline image(s) wider or"
+        " higher than 65536 pixels skipped; the rest of the page is read"]
+    after = answers_whatever_came_first("wide_image_in_big_form.pdf")
+    assert after["text"] == text and after["warnings"] == answers["warnings"]
 
 
 WARNINGS_AFTER_CHILD = r"""
@@ -1156,35 +1166,57 @@ def test_a_field_value_running_past_its_box_tells_the_cut():
 
 
 BLANK_CHILD = r"""
-import json, resource, sys, zirivar
+import json, resource, sys, time, zirivar
 before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024
+started = time.process_time()
 doc = zirivar.Document.open(sys.argv[1])
 text = doc.text()
-print(json.dumps({"text": text, "warnings": doc.warnings(),
+print(json.dumps({"text": text, "warnings": doc.warnings(), "cpu_seconds": time.process_time() - started,
                   "growth_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024 - before}))
 """
 
 
-def test_forms_of_blank_content_read_again_are_not_kept(tmp_path):
-    # Forms each holding 40 MB of spaces, an inline image too wide for the library and a word: the
-    # page read again without the images kept a copy of each form's decoded content for the
-    # document's life (383 MB for these eight; 45 forms of 90 MB lost the whole page).
-    sys.path.insert(0, str(HOSTILE.parent))
+def blank_forms():
+    # Twelve forms each holding 80 MB of spaces, an inline image too wide for the library and a word.
     import make_blank_content_fixtures as blank
+    forms = 12
+    return (blank.forms_of_blank_content(forms, 80 << 20),
+            ["First page line", *["Form%d" % idx for idx in range(forms)], "Last page line"], forms)
 
-    forms = 8
-    path = tmp_path / "forms_of_blank_content.pdf"
-    path.write_bytes(blank.forms_of_blank_content(forms, 40 << 20))
+
+def blank_page():
+    # The page's own content: a line, 400 MB of spaces, the wide image and a last line.
+    import make_blank_content_fixtures as blank
+    return blank.page_of_blank_content(400 << 20), ["First page line", "Last page line"], 1
+
+
+@pytest.mark.parametrize(
+    "make, cpu_seconds",
+    [
+        # Each form's decoded content was read whole, then scanned byte by byte twice (for the elements,
+        # then for the blank runs): 66 MiB held at the peak and 7.7 s of CPU for these twelve; 45 forms of
+        # 90 MB took 29 s.
+        (blank_forms, 6),
+        # The page's decoded content was held whole while it was cleaned: 385 MiB.
+        (blank_page, 8),
+    ],
+    ids=["forms", "page"],
+)
+def test_blank_content_read_again_is_read_in_parts_and_not_kept(tmp_path, make, cpu_seconds):
+    sys.path.insert(0, str(HOSTILE.parent))
+    data, lines, images = make()
+    path = tmp_path / "blank_content.pdf"
+    path.write_bytes(data)
     done = subprocess.run([sys.executable, "-c", BLANK_CHILD, str(path)], capture_output=True, text=True,
                           timeout=600 if SANITIZED else 120, preexec_fn=limit_memory)
     assert done.returncode == 0, done.stderr[-2000:]
     result = json.loads(done.stdout)
-    assert result["text"].splitlines() == ["First page line", *["Form%d" % idx for idx in range(forms)],
-                                           "Last page line"]
+    assert result["text"].splitlines() == lines
     assert result["warnings"] == [
         "[p0] PartialExtraction: Page content read without what the library cannot read: %d inline image(s)"
-        " wider or higher than 65536 pixels skipped; the rest of the page is read" % forms]
-    assert SANITIZED or result["growth_mib"] < 200, result["growth_mib"]
+        " wider or higher than 65536 pixels skipped; the rest of the page is read" % images]
+    assert SANITIZED or result["growth_mib"] < 32, result["growth_mib"]
+    assert SANITIZED or result["cpu_seconds"] < cpu_seconds, result["cpu_seconds"]
 
 
 def test_field_values_are_decoded_whole_and_characters_no_font_draws_are_told():

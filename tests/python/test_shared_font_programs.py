@@ -21,12 +21,14 @@ SANITIZED = bool(os.environ.get("KIVO_SANITIZED"))
 MEMORY_LIMIT = 2 << 30
 
 CHILD = r"""
-import json, resource, sys, zirivar
+import json, resource, sys, time, zirivar
+started = time.process_time()
 doc = zirivar.Document.open(sys.argv[1])
 text = doc.text()
 tree = doc.to_json()
 again = doc.pages()[0].text()
 print(json.dumps({"text": text, "again": again, "warnings": doc.warnings(),
+                  "cpu_seconds": time.process_time() - started,
                   "peak_mib": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024}))
 """
 
@@ -54,7 +56,10 @@ def test_wide_declared_width_ranges_are_kept_as_ranges(tmp_path):
         read = {int(number) for number in re.findall(r"\bLine (\d+)\b", text)}
         assert read == set(range(4600)), sorted(set(range(4600)) - read)[:20]
     assert not any("out of memory" in warning for warning in result["warnings"]), result["warnings"][:5]
-    assert SANITIZED or result["peak_mib"] < 1024
+    # The library loads each font dictionary once a capture, about a millisecond each here, and the text and the
+    # tree are two captures: about 10 s of CPU and 200 MiB at the peak in all.
+    assert SANITIZED or result["peak_mib"] < 400, result["peak_mib"]
+    assert SANITIZED or result["cpu_seconds"] < 25, result["cpu_seconds"]
     assert SANITIZED or seconds < 60
 
 

@@ -503,6 +503,14 @@ const CodeWidth* find_code_width(const std::vector<CodeWidth>& widths, int gid, 
 // the buffer). Never throws; only plain locals live across its fz_try (code_widths.cpp).
 fz_buffer* load_stream_bytes(fz_context* ctx, pdf_obj* stream) noexcept;
 
+// The bytes of an open stream read to its end in parts, the blank runs of each squeezed as it comes
+// (squeeze_white_space_part in content_repair.hpp): what is held is the squeezed content and one
+// part. Nothing when what is kept passes `max_bytes`, or when the library fails to read them and
+// not `failure_ends` (which keeps what was read before the failure, as the library's own whole read
+// of a stream object does). May throw std::bad_alloc (squeezed_read.cpp).
+std::optional<std::vector<std::byte>> read_squeezed(fz_context* ctx, fz_stream* stream,
+                                                    std::size_t max_bytes, bool failure_ends);
+
 // An opaque fill of one axis-aligned rectangle, at least 2 pt each way, drawn over text captured
 // before it and outside any group that blends or fades: kept among the page's covers, cut to
 // `scissor` (the clip in force), so that the text under it is not read (cover_capture.cpp).

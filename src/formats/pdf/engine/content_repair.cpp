@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -86,6 +87,23 @@ std::size_t read_inline_image(std::string_view text, std::size_t from, std::size
   return text.size();
 }
 
+// The offset after the run of white space that starts at `pos`; `line_end` is set when the run
+// holds a line break. Blank content may be megabytes of one byte repeated: such a stretch is
+// passed eight bytes at a time.
+std::size_t white_run_end(std::string_view text, std::size_t pos, bool& line_end) {
+  while (pos < text.size() && is_pdf_white(static_cast<unsigned char>(text[pos]))) {
+    const auto ch = static_cast<unsigned char>(text[pos++]);
+    line_end = line_end || ch == '\n' || ch == '\r';
+    const std::uint64_t repeated = std::uint64_t{0x0101010101010101} * ch;
+    for (std::uint64_t word = 0; pos + sizeof word <= text.size(); pos += sizeof word) {
+      std::memcpy(&word, text.data() + pos, sizeof word);
+      if (word != repeated)
+        break;
+    }
+  }
+  return pos;
+}
+
 // One token of a content stream as the scans below read it. White space, comments, strings, names
 // and the delimiters other than "<<", ">>", "[" and "]" are read over as Skipped.
 struct Token {
@@ -106,10 +124,8 @@ Token next_token(std::string_view text, std::size_t pos) {
   const char ch = text[pos];
   const bool doubled = pos + 1 < text.size() && text[pos + 1] == ch;
   if (is_pdf_white(ch)) {  // a run of white space at once: blank content may be megabytes of it
-    std::size_t end = pos + 1;
-    while (end < text.size() && is_pdf_white(text[end]))
-      ++end;
-    return token(Token::Kind::Skipped, end);
+    bool line_end = false;
+    return token(Token::Kind::Skipped, white_run_end(text, pos, line_end));
   }
   if (ch == '%') {
     const std::size_t end = text.find_first_of("\r\n", pos);
@@ -217,7 +233,7 @@ std::vector<std::size_t> stray_array_openers(std::span<const std::byte> content)
   return stray;
 }
 
-std::size_t squeeze_white_space(std::span<std::byte> content) {
+SqueezedPart squeeze_white_space_part(std::span<std::byte> content, bool last) {
   const std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());
   // Bytes are written behind the point read, which only ever reads ahead.
   std::size_t written = 0;
@@ -225,21 +241,32 @@ std::size_t squeeze_white_space(std::span<std::byte> content) {
   while (pos < text.size()) {
     if (is_pdf_white(static_cast<unsigned char>(text[pos]))) {
       bool line_end = false;
-      for (; pos < text.size() && is_pdf_white(static_cast<unsigned char>(text[pos])); ++pos)
-        line_end = line_end || text[pos] == '\n' || text[pos] == '\r';
-      content[written++] = std::byte{static_cast<unsigned char>(line_end ? '\n' : ' ')};
+      pos = white_run_end(text, pos, line_end);
+      content[written] = std::byte{static_cast<unsigned char>(line_end ? '\n' : ' ')};
+      if (!last && pos == text.size())
+        return {written, 1};  // the run may go on in the next part
+      ++written;
       continue;
     }
     const Token token = next_token(text, pos);
     std::size_t end = token.end;
     if (token.kind == Token::Kind::Word && text.substr(token.start, end - token.start) == "ID")
       end = skip_inline_image(text, end);  // image data is kept byte for byte
+    if (!last && end >= text.size()) {
+      // The token may go on in the next part: it is held as it stands.
+      std::memmove(content.data() + written, content.data() + pos, text.size() - pos);
+      return {written, text.size() - pos};
+    }
     if (written != pos)
       std::memmove(content.data() + written, content.data() + pos, end - pos);
     written += end - pos;
     pos = end;
   }
-  return written;
+  return {written, 0};
+}
+
+std::size_t squeeze_white_space(std::span<std::byte> content) {
+  return squeeze_white_space_part(content, true).written;
 }
 
 }  // namespace kivo::formats::pdf::engine

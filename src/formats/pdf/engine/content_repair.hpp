@@ -45,4 +45,15 @@ void take_out(std::span<std::byte> content, std::span<const UnreadableElement> e
 // one; returns the length kept. A form or page of megabytes of blank content is run from bytes.
 std::size_t squeeze_white_space(std::span<std::byte> content);
 
+// squeeze_white_space over content read in parts. `content` is what the last part held back
+// followed by the bytes read since; unless it is the `last` part, the token reaching its end may
+// go on in the next part, so it is not squeezed but held back: moved, as it stands, right behind
+// the `written` bytes (a run of white space as the one byte it squeezes to). The next part starts
+// with those `held` bytes. Reading parts at least as long as what is held keeps the work linear.
+struct SqueezedPart {
+  std::size_t written = 0;
+  std::size_t held = 0;
+};
+SqueezedPart squeeze_white_space_part(std::span<std::byte> content, bool last);
+
 }  // namespace kivo::formats::pdf::engine

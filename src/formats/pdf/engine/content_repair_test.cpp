@@ -114,5 +114,44 @@ TEST(SqueezeWhiteSpace, RunsBecomeOneByteOutsideStringsCommentsAndImageData) {
   }
 }
 
+
+// Squeezes `content` read in parts of `part` bytes, as a reader of a stream does: each step
+// squeezes what the last one held back followed by the next part.
+std::string squeezed_in_parts(std::string_view content, std::size_t part) {
+  std::string out;
+  std::size_t done = 0;
+  std::size_t at = 0;
+  for (bool last = false; !last;) {
+    const std::string_view next = content.substr(at, part);
+    at += next.size();
+    out.append(next);
+    last = next.empty();
+    const SqueezedPart squeezed = squeeze_white_space_part(
+        std::as_writable_bytes(std::span(out.data() + done, out.size() - done)), last);
+    done += squeezed.written;
+    out.resize(done + squeezed.held);
+  }
+  return out;
+}
+
+TEST(SqueezeWhiteSpace, ReadInPartsGivesWhatTheWholeGives) {
+  // Every token here is cut by some part: runs of one byte and of several, strings with nested
+  // and escaped parentheses, a comment, a hex string, dictionaries, names, numbers, and inline image
+  // data holding "EI" inside a word.
+  const std::string kContents[] = {
+      "BT   /F1  12 Tf" + std::string(300, ' ') + "(a) Tj ET",
+      "q % note  kept\n \n  Q \r\n\t \f Q",
+      "(two  (nested)  \\) spaces)  Tj <41  42> Tj << /A  [1  2] >> BDC",
+      "BI  /W 2 /H 1 ID \t\tEIX  EIEI\t EI  Q  123.5  -7 Td",
+      std::string(100, '\n') + "Q" + std::string(100, '\0'),
+  };
+  for (const std::string& content : kContents) {
+    std::string whole = content;
+    whole.resize(squeeze_white_space(std::as_writable_bytes(std::span(whole.data(), whole.size()))));
+    for (std::size_t part = 1; part <= content.size(); ++part)
+      EXPECT_EQ(squeezed_in_parts(content, part), whole) << content << " in parts of " << part;
+  }
+}
+
 }  // namespace
 }  // namespace kivo::formats::pdf::engine

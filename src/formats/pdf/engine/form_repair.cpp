@@ -2,8 +2,8 @@
 // element inside a form ended its page, the page is captured again with every form holding one
 // run from a copy without it: a stream object added to the session's document in memory (the
 // file's bytes are never written), its blank runs squeezed, made once a session and found again
-// by later captures. Every
-// function holding fz_try here has only plain locals.
+// by later captures. Every function holding fz_try here has only plain locals.
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -58,30 +58,56 @@ pdf_obj* reference_to(fz_context* ctx, pdf_document* doc, int num) {
   return ref;
 }
 
-// The copy of the form without the elements the library cannot read; a copy numbered 0 when it
-// has none (or cannot be made). May throw std::bad_alloc.
-RepairedForm repair(fz_context* ctx, pdf_document* doc, pdf_obj* form) {
-  RepairedForm repaired;
-  fz_buffer* data = load_stream_bytes(ctx, form);
-  if (data == nullptr)
-    return repaired;
-  // The elements are taken out of the decoded bytes in place, and the copy holds them with their
-  // blank runs squeezed: a form of megabytes of spaces costs its copy nothing.
-  unsigned char* bytes = nullptr;
-  const std::size_t size = fz_buffer_storage(ctx, data, &bytes);
-  const std::span<std::byte> content(reinterpret_cast<std::byte*>(bytes), size);
-  std::vector<UnreadableElement> elements;
+// Shim: the form's stream opened for reading (caller drops it), or nullptr.
+fz_stream* open_form_shim(fz_context* ctx, pdf_obj* form) {
+  fz_stream* stream = nullptr;
+  fz_var(stream);
+  fz_try(ctx) {
+    stream = pdf_open_stream(ctx, form);
+  }
+  fz_catch(ctx) {
+    stream = nullptr;
+  }
+  return stream;
+}
+
+// The form's content read in parts with its blank runs squeezed (a form of megabytes of spaces
+// is never held whole); nothing when it cannot be read or what is kept passes `max_bytes`. May
+// throw std::bad_alloc.
+std::optional<std::vector<std::byte>> squeezed_form(fz_context* ctx, pdf_obj* form,
+                                                    std::size_t max_bytes) {
+  fz_stream* stream = open_form_shim(ctx, form);
+  if (stream == nullptr)
+    return std::nullopt;
+  std::optional<std::vector<std::byte>> content;
   try {
-    elements = unreadable_elements(content);
+    content = read_squeezed(ctx, stream, max_bytes, true);
   } catch (...) {
-    fz_drop_buffer(ctx, data);
+    fz_drop_stream(ctx, stream);
     throw;
   }
-  if (!elements.empty()) {
-    take_out(content, elements);
-    repaired.copy = add_form_copy(ctx, doc, form, bytes, squeeze_white_space(content));
-  }
-  fz_drop_buffer(ctx, data);
+  fz_drop_stream(ctx, stream);
+  return content;
+}
+
+// The copy of the form without the elements the library cannot read; a copy numbered 0 when it
+// has none (or cannot be made, or would hold more than RepairedForm::kMaxCopyBytes). May throw
+// std::bad_alloc.
+RepairedForm repair(fz_context* ctx, pdf_document* doc, pdf_obj* form) {
+  RepairedForm repaired;
+  std::optional<std::vector<std::byte>> content =
+      squeezed_form(ctx, form, RepairedForm::kMaxCopyBytes);
+  if (!content)
+    return repaired;
+  // The elements are found in the squeezed content, which reads as the whole did, and taken out;
+  // the copy holds what is left with the runs of white space they leave squeezed in turn.
+  const std::vector<UnreadableElement> elements = unreadable_elements(*content);
+  if (elements.empty())
+    return repaired;
+  take_out(*content, elements);
+  const std::size_t kept = squeeze_white_space(*content);
+  repaired.copy =
+      add_form_copy(ctx, doc, form, reinterpret_cast<const unsigned char*>(content->data()), kept);
   if (repaired.copy == 0)
     return repaired;
   for (const UnreadableElement& element : elements) {

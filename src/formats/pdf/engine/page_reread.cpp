@@ -4,7 +4,9 @@
 #include "formats/pdf/engine/page_reread.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -15,51 +17,40 @@
 namespace kivo::formats::pdf::engine::detail {
 namespace {
 
-// Shim: the page's decoded content streams, joined as the library joins them (caller drops the
-// buffer), or nullptr.
-fz_buffer* read_contents_shim(fz_context* ctx, pdf_document* doc, int page_num) {
+// Shim: the page's content streams opened as one, joined as the library joins them (caller drops
+// the stream), or nullptr.
+fz_stream* open_contents_shim(fz_context* ctx, pdf_document* doc, int page_num) {
   pdf_obj* page = nullptr;
   fz_stream* stream = nullptr;
-  fz_buffer* data = nullptr;
   fz_var(page);
   fz_var(stream);
-  fz_var(data);
   fz_try(ctx) {
     page = pdf_load_object(ctx, doc, page_num);
     stream = pdf_open_contents_stream(ctx, doc, pdf_dict_get(ctx, page, PDF_NAME(Contents)));
-    data = fz_read_all(ctx, stream, 0);
   }
   fz_always(ctx) {
-    fz_drop_stream(ctx, stream);
     pdf_drop_obj(ctx, page);
   }
   fz_catch(ctx) {
-    fz_drop_buffer(ctx, data);
-    data = nullptr;
+    stream = nullptr;
   }
-  return data;
+  return stream;
 }
 
-// The page's content streams joined as the library joins them, edited in place by `edit` (which
-// returns the length to keep) before they are copied out; empty when they cannot be read. Only
-// what is kept is copied: a page of megabytes of blank content is held once.
-using ContentEdit = std::function<std::size_t(std::span<std::byte>)>;
-std::vector<std::byte> joined_contents(Session& session, Ref page,
-                                       const ContentEdit& edit) noexcept {
-  fz_buffer* data = read_contents_shim(session.ctx, session.doc, static_cast<int>(page.num));
-  if (data == nullptr)
-    return {};
-  std::vector<std::byte> content;
+// The page's content streams joined as the library joins them, read in parts with their blank
+// runs squeezed (a page of megabytes of blank content is never held whole); nothing when they
+// cannot be read.
+std::optional<std::vector<std::byte>> joined_contents(Session& session, Ref page) noexcept {
+  fz_stream* stream = open_contents_shim(session.ctx, session.doc, static_cast<int>(page.num));
+  if (stream == nullptr)
+    return std::nullopt;
+  std::optional<std::vector<std::byte>> content;
   try {
-    unsigned char* bytes = nullptr;
-    const std::size_t size = fz_buffer_storage(session.ctx, data, &bytes);
-    const std::span<std::byte> joined(reinterpret_cast<std::byte*>(bytes), size);
-    const std::size_t kept = std::min(edit(joined), size);
-    content.assign(joined.begin(), joined.begin() + static_cast<std::ptrdiff_t>(kept));
+    content = read_squeezed(session.ctx, stream, SIZE_MAX, false);
   } catch (...) {
-    content.clear();
+    content.reset();
   }
-  fz_drop_buffer(session.ctx, data);
+  fz_drop_stream(session.ctx, stream);
   return content;
 }
 
@@ -115,17 +106,18 @@ bool recapture_from(const Recapture& how, std::span<const std::byte> content, bo
 // content_repair.hpp), when it has any; returns whether that capture is kept.
 bool recapture_without_stray_arrays(const Recapture& how, PageContent& out) noexcept {
   try {
-    std::vector<std::byte> content = joined_contents(
-        how.session, how.page, [](std::span<std::byte> joined) { return joined.size(); });
-    const std::vector<std::size_t> stray = stray_array_openers(content);
+    std::optional<std::vector<std::byte>> content = joined_contents(how.session, how.page);
+    if (!content)
+      return false;
+    const std::vector<std::size_t> stray = stray_array_openers(*content);
     if (stray.empty())
       return false;
     for (const std::size_t at : stray)
-      content[at] = std::byte{' '};
+      (*content)[at] = std::byte{' '};
     const std::string told = "Page content has " + std::to_string(stray.size()) +
                              " array opener(s) never closed; read as if they were not there";
     return recapture_from(
-        how, content, false,
+        how, *content, false,
         [&told](const CaptureState&) -> std::optional<std::string> { return told; }, out);
   } catch (...) {
     return false;
@@ -161,20 +153,21 @@ std::optional<std::string> unreadable_elements_warning(std::size_t images, std::
 // capture is kept.
 bool recapture_without_unreadable_elements(const Recapture& how, PageContent& out) noexcept {
   try {
-    std::vector<UnreadableElement> elements;
-    const std::vector<std::byte> content =
-        joined_contents(how.session, how.page, [&elements](std::span<std::byte> joined) {
-          elements = unreadable_elements(joined);
-          take_out(joined, elements);
-          return squeeze_white_space(joined);
-        });
+    std::optional<std::vector<std::byte>> content = joined_contents(how.session, how.page);
+    if (!content)
+      return false;
+    // The elements are found in the squeezed content, which reads as the whole did, and taken
+    // out; the runs of white space they leave are squeezed in turn.
+    const std::vector<UnreadableElement> elements = unreadable_elements(*content);
+    take_out(*content, elements);
+    content->resize(squeeze_white_space(*content));
     const auto images = static_cast<std::size_t>(
         std::count_if(elements.begin(), elements.end(), [](const UnreadableElement& element) {
           return element.kind == UnreadableElement::Kind::InlineImage;
         }));
     const std::size_t operands = elements.size() - images;
     return recapture_from(
-        how, content, true,
+        how, *content, true,
         [images, operands](const CaptureState& state) {
           return unreadable_elements_warning(
               images + state.inline_images_taken_out + state.images_skipped,

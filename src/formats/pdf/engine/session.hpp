@@ -137,6 +137,9 @@ struct RedrawnField {
 // A Form XObject of the session's document copied without the elements of its content that the
 // library cannot read (content_repair.hpp), once the page showing it failed on them.
 struct RepairedForm {
+  // A copy holds at most this many bytes of content (as the library's own whole read of a stream
+  // keeps at most); a form whose copy would pass it is run by the library as it stands.
+  static constexpr std::size_t kMaxCopyBytes = std::size_t{100} << 20;
   int copy = 0;                   // object number of the copy; 0 when the form needs none
   std::size_t inline_images = 0;  // elements taken out of it
   std::size_t operands = 0;
