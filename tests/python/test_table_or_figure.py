@@ -1,6 +1,6 @@
 """Figures whose labels line up like a table's cells read as text, never as a table; tables whose
-cells hold runs of words stay tables. The fixtures are drawn by
-tests/fixtures/make_table_figure_fixtures.py."""
+cells hold runs of words, or whose row labels stand outside their rules, are read whole. The
+fixtures are drawn by tests/fixtures/make_table_figure_fixtures.py."""
 
 from pathlib import Path
 
@@ -56,6 +56,29 @@ WORD_RUN_TABLE_CASES = [
 @pytest.mark.parametrize("name,rows", WORD_RUN_TABLE_CASES,
                          ids=[name for name, _ in WORD_RUN_TABLE_CASES])
 def test_table_of_word_runs_is_a_table(name, rows):
+    tables = open_fixture(name).tables()
+    assert len(tables) == 1, tables
+    found = rows_of(tables[0])
+    missing = [row for row in rows if row not in found]
+    assert not missing, found
+
+
+# Each case: the fixture and some of its table's rows, as the page shows them.
+LABEL_COLUMN_CASES = [
+    # Row labels with leader dots left of the rules, under a head set across two header rows;
+    # no rule between the body rows.
+    ("open_label_column.pdf", [
+        ["Category", "2005", "2010"],
+        ["All people . . . . . . . . . . . . .", "18.6", "0.3", "18.1", "0.3", "-0.5"],
+        ["Female . . . . . . . . . . . . . .", "19.0", "0.3", "18.3", "0.4", "-0.7"],
+        ["Asian alone . . . . . . . . . . .", "14.5", "1.3", "14.5", "1.1", "0.0"],
+    ]),
+]
+
+
+@pytest.mark.parametrize("name,rows", LABEL_COLUMN_CASES,
+                         ids=[name for name, _ in LABEL_COLUMN_CASES])
+def test_row_labels_outside_the_rules_are_the_first_column(name, rows):
     tables = open_fixture(name).tables()
     assert len(tables) == 1, tables
     found = rows_of(tables[0])

@@ -122,7 +122,8 @@ Fitting fit_grid_to_text(cells::Table& table, std::vector<cells::TextAssignment>
     fitting.refined = true;
     fitting.grown = fitting.grown || grown;
   };
-  if (refine::add_label_column(table, assignments, tables, primitives))
+  bool labelled = refine::add_label_column(table, assignments, tables, primitives);
+  if (labelled)
     reassign(true);
   // A grid that holds a table by itself (text in two ways, most cells filled) reaches the cells
   // its text continues past the rules; a drawing's grid (a chart's, a diagram's, their labels
@@ -139,8 +140,12 @@ Fitting fit_grid_to_text(cells::Table& table, std::vector<cells::TextAssignment>
     reassign(true);
   if (holds_table && refine::split_group_heads(table, assignments, primitives))
     reassign(true);
-  if (refine::split_line_rows(table, assignments, primitives))
+  if (refine::split_line_rows(table, assignments, primitives)) {
     reassign(true);
+    // Row labels beside a band of lines no rule parts stand level with the rows just split.
+    if (!labelled && refine::add_label_column(table, assignments, tables, primitives))
+      reassign(true);
+  }
   if (refine::drop_thin_empty_bands(table, assignments, primitives)) {
     if (table.row_count() < settings.min_rows || table.column_count() < settings.min_columns) {
       fitting.too_small = true;
