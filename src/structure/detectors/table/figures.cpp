@@ -171,9 +171,8 @@ Overlap overlap_along(float start_a, float end_a, float start_b, float end_b, fl
 // reaches past the other (a drawing's connectors, the boxes of its slanted strokes). Cell
 // outlines meet edge to edge or nest; a row's outline and a column's cross as a plus, each
 // holding the other along one axis. Stops counting at `enough`.
-std::size_t crossing_outlines(std::span<const model::Primitive> primitives, float left,
-                              float right, float top, float bottom, float height,
-                              std::size_t enough) {
+std::size_t crossing_outlines(std::span<const model::Primitive> primitives, float left, float right,
+                              float top, float bottom, float height, std::size_t enough) {
   std::vector<model::BoundingBox> outlines;
   for (const model::Primitive& primitive : primitives) {
     const auto* rectangle = primitive.kind.get_if<model::PrimitiveKind::Rectangle>();
@@ -246,11 +245,11 @@ bool inside_drawn_figure(const cells::Table& table,
   }
   if (every_cell_ruled)
     drop_cell_symbols(table, height, marks);
-  const std::size_t enough = std::max(kMinMarks, (texts.size() + kTextsPerMark - 1) / kTextsPerMark);
+  const std::size_t enough =
+      std::max(kMinMarks, (texts.size() + kTextsPerMark - 1) / kTextsPerMark);
   // Connectors join the labels, most of them to several; a plot's curves are a few crossing
   // strokes beside many tick labels.
-  const std::size_t joined =
-      std::max(kMinMarks, (kCrossingsPerFourTexts * texts.size() + 3) / 4);
+  const std::size_t joined = std::max(kMinMarks, (kCrossingsPerFourTexts * texts.size() + 3) / 4);
   return marks.size() >= enough ||
          crossing_outlines(primitives, left, right, top, bottom, height, joined) >= joined;
 }

@@ -16,8 +16,8 @@ using structure::testing::text;
 // An outline drawn with a stroke and no fill.
 model::Primitive outline(float x, float y, float width, float height) {
   model::Primitive primitive;
-  primitive.kind = model::primitive_kind::Rectangle{std::nullopt, std::nullopt,
-                                                     model::Color{0, 0, 0, 255}};
+  primitive.kind =
+      model::primitive_kind::Rectangle{std::nullopt, std::nullopt, model::Color{0, 0, 0, 255}};
   primitive.bbox = box(x, y, width, height);
   return primitive;
 }
@@ -40,7 +40,8 @@ Page two_columns_of_labels() {
     page.table.row_positions.push_back(0.1f + kPitch * static_cast<float>(row));
   for (std::size_t row = 0; row < kRows; ++row) {
     const float y = 0.1f + kPitch * static_cast<float>(row) + 0.015f;
-    for (const auto& [x, col] : {std::pair{0.11f, std::size_t{0}}, std::pair{0.61f, std::size_t{2}}}) {
+    for (const auto& [x, col] :
+         {std::pair{0.11f, std::size_t{0}}, std::pair{0.61f, std::size_t{2}}}) {
       page.assignments.push_back({page.primitives.size(), row, col});
       page.primitives.push_back(text("w" + std::to_string(row), box(x, y, 0.06f, 0.02f)));
     }
@@ -79,7 +80,8 @@ TEST(InsideDrawnFigure, OutlinesThatCrossAreADrawingsNotCells) {
   // Each row framed across the table, the label columns framed down it: they cross as a plus.
   std::vector<model::Primitive> rows_and_columns;
   for (std::size_t row = 0; row < kRows; ++row)
-    rows_and_columns.push_back(outline(0.1f, 0.1f + kPitch * static_cast<float>(row), 0.6f, kPitch));
+    rows_and_columns.push_back(
+        outline(0.1f, 0.1f + kPitch * static_cast<float>(row), 0.6f, kPitch));
   rows_and_columns.push_back(outline(0.1f, 0.1f, 0.1f, kPitch * kRows));
   rows_and_columns.push_back(outline(0.6f, 0.1f, 0.1f, kPitch * kRows));
   // Connectors that each run down from the first row nest, as a group's frames do.
@@ -111,8 +113,8 @@ TEST(InsideDrawnFigure, FilledBoxesThatOverlapAreNoConnectors) {
   for (std::size_t reach = 2; reach <= 5; ++reach) {
     for (std::size_t row = 0; row + reach < kRows; ++row) {
       model::Primitive shade = connector(row, row + reach);
-      shade.kind = model::primitive_kind::Rectangle{
-          std::nullopt, model::Color{200, 200, 200, 255}, std::nullopt};
+      shade.kind = model::primitive_kind::Rectangle{std::nullopt, model::Color{200, 200, 200, 255},
+                                                    std::nullopt};
       page.primitives.push_back(shade);
     }
   }

@@ -122,7 +122,7 @@ Fitting fit_grid_to_text(cells::Table& table, std::vector<cells::TextAssignment>
     fitting.refined = true;
     fitting.grown = fitting.grown || grown;
   };
-  bool labelled = refine::add_label_column(table, assignments, tables, primitives);
+  const bool labelled = refine::add_label_column(table, assignments, tables, primitives);
   if (labelled)
     reassign(true);
   // A grid that holds a table by itself (text in two ways, most cells filled) reaches the cells

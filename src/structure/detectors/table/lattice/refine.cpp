@@ -112,9 +112,9 @@ bool add_side_column(cells::Table& table, std::span<const cells::TextAssignment>
   }
   // The head stands in rows above the first label's.
   if (head) {
-    const auto below_head = std::upper_bound(table.row_positions.begin(),
-                                             table.row_positions.end(),
-                                             head->y + head->height - slack, model::FloatTotalLess{});
+    const auto below_head =
+        std::upper_bound(table.row_positions.begin(), table.row_positions.end(),
+                         head->y + head->height - slack, model::FloatTotalLess{});
     const auto head_rows = static_cast<std::size_t>(below_head - table.row_positions.begin());
     if (label_rows.empty() || head_rows > *label_rows.begin())
       return false;
