@@ -27,6 +27,9 @@ def rows_of(table):
 FIGURE_CASES = [
     # A sentence's words turned upright in a row above and again below, joined by slanted strokes.
     ("rotated_labels_figure.pdf", ["Layer 3 connections", "river", "course", "asking"]),
+    # Tokens of a markup sequence, each in a coloured box fitted to it, indented by nesting.
+    ("token_figure.pdf", ["HTML sequence of a table", "colspan=2", "rowspan=3", "</table>",
+                          "Figure 3."]),
 ]
 
 

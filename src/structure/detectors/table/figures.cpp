@@ -48,6 +48,17 @@ constexpr float kOutlineSlack = 0.25f;
 constexpr std::size_t kOutlinePairsEach = 32;
 // Crossing outlines that make a candidate a drawing's, for every four of its texts.
 constexpr std::size_t kCrossingsPerFourTexts = 3;
+// A text's own box: a filled box round it, at most kOwnBoxPad text heights wider than the text and
+// kOwnBoxHeight text heights tall. Boxes wider than kOwnBoxWidest (page fractions) are no text's.
+// A candidate whose texts sit in their own boxes, at least kOwnBoxTexts of them and kOwnBoxShare
+// of all, is a drawing's tags.
+constexpr float kOwnBoxPad = 1.5f;
+constexpr float kOwnBoxHeight = 2.5f;
+constexpr float kOwnBoxWidest = 0.3f;
+constexpr std::size_t kOwnBoxTexts = 4;
+constexpr float kOwnBoxShare = 0.75f;
+// Boxes looked at per text, at most, among those that start left of its centre.
+constexpr std::size_t kOwnBoxLooks = 64;
 
 // The distinct texts of a candidate, each once.
 std::vector<std::size_t> text_indices(std::span<const cells::TextAssignment> assignments,
@@ -215,7 +226,77 @@ std::size_t crossing_outlines(std::span<const model::Primitive> primitives, floa
   return found;
 }
 
+// True when a box wider than `fitted_width` of `boxes` (sorted by left edge) holds `own`: the
+// shaded cell round a text's own background (a header set as a page of the web draws it).
+bool in_shaded_cell(const model::BoundingBox& own, float fitted_width,
+                    std::span<const model::BoundingBox> boxes) {
+  auto end = std::upper_bound(boxes.begin(), boxes.end(), own.x,
+                              [](float x, const model::BoundingBox& box) { return x < box.x; });
+  std::size_t looks = 0;
+  while (end != boxes.begin() && looks++ < kOwnBoxLooks) {
+    const model::BoundingBox& box = *--end;
+    if (box.x + kOwnBoxWidest < own.x)
+      break;
+    if (box.width > fitted_width && box.x + box.width >= own.x + own.width && box.y <= own.y &&
+        box.y + box.height >= own.y + own.height) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// True when a filled box of `boxes` (sorted by left edge) is the text's own (see kOwnBoxPad), and
+// no shaded cell holds it.
+bool in_own_box(const model::BoundingBox& text, std::span<const model::BoundingBox> boxes,
+                float height) {
+  const float cx = text.x + text.width / 2.0f;
+  const float cy = text.y + text.height / 2.0f;
+  // Boxes starting at or left of the text's centre, nearest first.
+  auto end = std::upper_bound(boxes.begin(), boxes.end(), cx,
+                              [](float x, const model::BoundingBox& box) { return x < box.x; });
+  std::size_t looks = 0;
+  while (end != boxes.begin() && looks++ < kOwnBoxLooks) {
+    const model::BoundingBox& box = *--end;
+    if (box.x + kOwnBoxWidest < cx)
+      break;
+    const bool holds = cx <= box.x + box.width && box.y <= cy && cy <= box.y + box.height;
+    const bool fitted = box.width >= text.width - kOwnBoxPad * height / 4.0f &&
+                        box.width <= text.width + kOwnBoxPad * height &&
+                        box.height <= kOwnBoxHeight * height;
+    if (holds && fitted)
+      return !in_shaded_cell(box, text.width + kOwnBoxPad * height, boxes);
+  }
+  return false;
+}
+
 }  // namespace
+
+bool texts_in_own_boxes(std::span<const cells::TextAssignment> assignments,
+                        std::span<const model::Primitive> primitives) {
+  const std::vector<std::size_t> texts = text_indices(assignments, primitives);
+  const float height = median_height(texts, primitives);
+  if (texts.size() < kOwnBoxTexts || !(height > 0.0f))
+    return false;
+  std::vector<model::BoundingBox> boxes;
+  for (const model::Primitive& primitive : primitives) {
+    const auto* rectangle = primitive.kind.get_if<model::PrimitiveKind::Rectangle>();
+    if (rectangle != nullptr && rectangle->fill && primitive.bbox.width <= kOwnBoxWidest &&
+        primitive.bbox.height <= kOwnBoxHeight * height) {
+      boxes.push_back(primitive.bbox);
+    }
+  }
+  if (boxes.size() < kOwnBoxTexts)
+    return false;
+  std::sort(boxes.begin(), boxes.end(),
+            [](const model::BoundingBox& a, const model::BoundingBox& b) {
+              return model::FloatTotalLess{}(a.x, b.x);
+            });
+  const auto boxed = std::count_if(texts.begin(), texts.end(), [&](std::size_t idx) {
+    return in_own_box(primitives[idx].bbox, boxes, height);
+  });
+  return static_cast<std::size_t>(boxed) >= kOwnBoxTexts &&
+         static_cast<float>(boxed) >= kOwnBoxShare * static_cast<float>(texts.size());
+}
 
 bool inside_drawn_figure(const cells::Table& table,
                          std::span<const cells::TextAssignment> assignments,

@@ -24,6 +24,14 @@ bool inside_drawn_figure(const cells::Table& table,
                          std::span<const cells::TextAssignment> assignments,
                          std::span<const model::Primitive> primitives, bool every_cell_ruled);
 
+// True when a candidate's texts are tags of a drawing: three in four of them or more (four at
+// least) sit each in a filled box of its own, fitted to it (at most one and a half text heights
+// wider than the text, two and a half tall), as the keys and tokens of an illustration are set. A
+// table's shaded cells are as wide as their column, whatever text they hold, and a text's own
+// background inside such a cell is the cell's.
+bool texts_in_own_boxes(std::span<const cells::TextAssignment> assignments,
+                        std::span<const model::Primitive> primitives);
+
 // True when a candidate's rows are lines of a code listing: two fifths of its characters or more
 // set in a monospaced font (glyphs one advance apart; a caption beside the code is not), and
 // the texts after the first in a third of its rows of two texts or more are comments of the

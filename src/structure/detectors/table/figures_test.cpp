@@ -121,5 +121,61 @@ TEST(InsideDrawnFigure, FilledBoxesThatOverlapAreNoConnectors) {
   EXPECT_FALSE(inside_drawn_figure(page.table, page.assignments, page.primitives, false));
 }
 
+// A filled box.
+model::Primitive shade(float x, float y, float width, float height) {
+  model::Primitive primitive;
+  primitive.kind = model::primitive_kind::Rectangle{std::nullopt, model::Color{220, 230, 250, 255},
+                                                    std::nullopt};
+  primitive.bbox = box(x, y, width, height);
+  return primitive;
+}
+
+TEST(TextsInOwnBoxes, TagsOfADrawingNotShadedCells) {
+  // Three rows of tokens of varied widths set side by side, 0.02 high.
+  struct Token {
+    float x;
+    float width;
+  };
+  const std::vector<std::vector<Token>> rows = {{{0.1f, 0.04f}, {0.15f, 0.1f}, {0.26f, 0.03f}},
+                                                {{0.12f, 0.05f}, {0.18f, 0.03f}, {0.22f, 0.08f}},
+                                                {{0.1f, 0.06f}, {0.17f, 0.04f}, {0.22f, 0.05f}}};
+  const auto page = [&](bool own_boxes, bool cells, std::size_t row_count) {
+    std::vector<model::Primitive> primitives;
+    std::vector<cells::TextAssignment> assignments;
+    for (std::size_t row = 0; row < row_count; ++row) {
+      const float y = 0.1f + 0.04f * static_cast<float>(row);
+      for (std::size_t col = 0; col < rows[row].size(); ++col) {
+        const Token& token = rows[row][col];
+        if (cells)  // a cell's shading, wider than a text's own box
+          primitives.push_back(shade(token.x - 0.01f, y - 0.008f, token.width + 0.05f, 0.036f));
+        if (own_boxes)
+          primitives.push_back(shade(token.x - 0.005f, y - 0.004f, token.width + 0.01f, 0.028f));
+        assignments.push_back({primitives.size(), row, col});
+        primitives.push_back(text("t", box(token.x, y, token.width, 0.02f)));
+      }
+    }
+    return std::pair{assignments, primitives};
+  };
+  struct Case {
+    std::string name;
+    bool own_boxes;
+    bool cells;
+    std::size_t rows;
+    bool tags;
+  };
+  const std::vector<Case> cases = {
+      {"each token in a box fitted to it", true, false, 3, true},
+      {"texts in shaded cells as wide as their column", false, true, 3, false},
+      {"texts' own backgrounds inside shaded cells", true, true, 3, false},
+      {"three boxed texts only", true, false, 1, false},
+      {"no boxes", false, false, 3, false},
+  };
+  for (const Case& test_case : cases) {
+    const auto [assignments, primitives] =
+        page(test_case.own_boxes, test_case.cells, test_case.rows);
+    EXPECT_EQ(texts_in_own_boxes(assignments, primitives), test_case.tags) << test_case.name;
+  }
+}
+
 }  // namespace
 }  // namespace kivo::structure::detectors::table::figures

@@ -167,9 +167,10 @@ bool rejected(const cells::Table& table, std::span<const cells::TextAssignment> 
     return true;
   if (drawn_through(table, assignments, primitives, settings.intersection_tolerance))
     return true;
-  // A drawn figure's labels and the lines of a code listing line up like cells whatever rules
-  // close them.
+  // A drawn figure's labels and tags and the lines of a code listing line up like cells whatever
+  // rules close them.
   if (figures::inside_drawn_figure(table, assignments, primitives, every_cell_ruled) ||
+      figures::texts_in_own_boxes(assignments, primitives) ||
       figures::code_listing(assignments, primitives)) {
     return true;
   }
