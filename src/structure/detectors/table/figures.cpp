@@ -39,6 +39,26 @@ constexpr float kCommentRowShare = 1.0f / 3.0f;
 // A column of a table's symbols: marks alike within this many text heights, in this many rows.
 constexpr float kSymbolSlack = 0.1f;
 constexpr std::size_t kSymbolRows = 3;
+// Outlines cross when they overlap by more than this many text heights both ways; an outline
+// holds another that reaches past it by no more than kOutlineSlack text heights.
+constexpr float kCrossing = 1.0f;
+constexpr float kOutlineSlack = 0.25f;
+// Pairs of outlines compared per outline, at most: the search stays linear on a page of
+// thousands of boxes.
+constexpr std::size_t kOutlinePairsEach = 32;
+// Crossing outlines that make a candidate a drawing's, for every four of its texts.
+constexpr std::size_t kCrossingsPerFourTexts = 3;
+// A text's own box: a filled box round it, at most kOwnBoxPad text heights wider than the text and
+// kOwnBoxHeight text heights tall. Boxes wider than kOwnBoxWidest (page fractions) are no text's.
+// A candidate whose texts sit in their own boxes, at least kOwnBoxTexts of them and kOwnBoxShare
+// of all, is a drawing's tags.
+constexpr float kOwnBoxPad = 1.5f;
+constexpr float kOwnBoxHeight = 2.5f;
+constexpr float kOwnBoxWidest = 0.3f;
+constexpr std::size_t kOwnBoxTexts = 4;
+constexpr float kOwnBoxShare = 0.75f;
+// Boxes looked at per text, at most, among those that start left of its centre.
+constexpr std::size_t kOwnBoxLooks = 64;
 
 // The distinct texts of a candidate, each once.
 std::vector<std::size_t> text_indices(std::span<const cells::TextAssignment> assignments,
@@ -145,7 +165,138 @@ void drop_cell_symbols(const cells::Table& table, float height,
   }
 }
 
+// How two outlines lie along one axis, each given by its start and end.
+enum class Overlap { Apart, Nested, Staggered };
+
+Overlap overlap_along(float start_a, float end_a, float start_b, float end_b, float crossing,
+                      float slack) {
+  if (std::fmin(end_a, end_b) - std::fmax(start_a, start_b) <= crossing)
+    return Overlap::Apart;
+  const bool a_in_b = start_a >= start_b - slack && end_a <= end_b + slack;
+  const bool b_in_a = start_b >= start_a - slack && end_b <= end_a + slack;
+  return a_in_b || b_in_a ? Overlap::Nested : Overlap::Staggered;
+}
+
+// Number of unfilled outlines inside [left, right] x [top, bottom] that cross another one: both
+// overlap by more than kCrossing text heights each way and, along one axis at least, each
+// reaches past the other (a drawing's connectors, the boxes of its slanted strokes). Cell
+// outlines meet edge to edge or nest; a row's outline and a column's cross as a plus, each
+// holding the other along one axis. Stops counting at `enough`.
+std::size_t crossing_outlines(std::span<const model::Primitive> primitives, float left, float right,
+                              float top, float bottom, float height, std::size_t enough) {
+  std::vector<model::BoundingBox> outlines;
+  for (const model::Primitive& primitive : primitives) {
+    const auto* rectangle = primitive.kind.get_if<model::PrimitiveKind::Rectangle>();
+    const model::BoundingBox& box = primitive.bbox;
+    if (rectangle == nullptr || rectangle->fill || !rectangle->stroke || box.x < left ||
+        box.x + box.width > right || box.y < top || box.y + box.height > bottom) {
+      continue;
+    }
+    outlines.push_back(box);
+  }
+  std::sort(outlines.begin(), outlines.end(),
+            [](const model::BoundingBox& a, const model::BoundingBox& b) {
+              return model::FloatTotalLess{}(a.y, b.y);
+            });
+  const float crossing = kCrossing * height;
+  const float slack = kOutlineSlack * height;
+  std::vector<bool> crosses(outlines.size(), false);
+  std::size_t found = 0;
+  for (std::size_t first = 0; first < outlines.size() && found < enough; ++first) {
+    const model::BoundingBox& a = outlines[first];
+    const std::size_t last = std::min(outlines.size(), first + 1 + kOutlinePairsEach);
+    for (std::size_t second = first + 1; second < last; ++second) {
+      const model::BoundingBox& b = outlines[second];
+      if (b.y >= a.y + a.height - crossing)
+        break;
+      const Overlap across = overlap_along(a.x, a.x + a.width, b.x, b.x + b.width, crossing, slack);
+      const Overlap down = overlap_along(a.y, a.y + a.height, b.y, b.y + b.height, crossing, slack);
+      if (across == Overlap::Apart || down == Overlap::Apart ||
+          (across == Overlap::Nested && down == Overlap::Nested)) {
+        continue;
+      }
+      for (const std::size_t idx : {first, second}) {
+        if (!crosses[idx]) {
+          crosses[idx] = true;
+          ++found;
+        }
+      }
+    }
+  }
+  return found;
+}
+
+// True when a box wider than `fitted_width` of `boxes` (sorted by left edge) holds `own`: the
+// shaded cell round a text's own background (a header set as a page of the web draws it).
+bool in_shaded_cell(const model::BoundingBox& own, float fitted_width,
+                    std::span<const model::BoundingBox> boxes) {
+  auto end = std::upper_bound(boxes.begin(), boxes.end(), own.x,
+                              [](float x, const model::BoundingBox& box) { return x < box.x; });
+  std::size_t looks = 0;
+  while (end != boxes.begin() && looks++ < kOwnBoxLooks) {
+    const model::BoundingBox& box = *--end;
+    if (box.x + kOwnBoxWidest < own.x)
+      break;
+    if (box.width > fitted_width && box.x + box.width >= own.x + own.width && box.y <= own.y &&
+        box.y + box.height >= own.y + own.height) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// True when a filled box of `boxes` (sorted by left edge) is the text's own (see kOwnBoxPad), and
+// no shaded cell holds it.
+bool in_own_box(const model::BoundingBox& text, std::span<const model::BoundingBox> boxes,
+                float height) {
+  const float cx = text.x + text.width / 2.0f;
+  const float cy = text.y + text.height / 2.0f;
+  // Boxes starting at or left of the text's centre, nearest first.
+  auto end = std::upper_bound(boxes.begin(), boxes.end(), cx,
+                              [](float x, const model::BoundingBox& box) { return x < box.x; });
+  std::size_t looks = 0;
+  while (end != boxes.begin() && looks++ < kOwnBoxLooks) {
+    const model::BoundingBox& box = *--end;
+    if (box.x + kOwnBoxWidest < cx)
+      break;
+    const bool holds = cx <= box.x + box.width && box.y <= cy && cy <= box.y + box.height;
+    const bool fitted = box.width >= text.width - kOwnBoxPad * height / 4.0f &&
+                        box.width <= text.width + kOwnBoxPad * height &&
+                        box.height <= kOwnBoxHeight * height;
+    if (holds && fitted)
+      return !in_shaded_cell(box, text.width + kOwnBoxPad * height, boxes);
+  }
+  return false;
+}
+
 }  // namespace
+
+bool texts_in_own_boxes(std::span<const cells::TextAssignment> assignments,
+                        std::span<const model::Primitive> primitives) {
+  const std::vector<std::size_t> texts = text_indices(assignments, primitives);
+  const float height = median_height(texts, primitives);
+  if (texts.size() < kOwnBoxTexts || !(height > 0.0f))
+    return false;
+  std::vector<model::BoundingBox> boxes;
+  for (const model::Primitive& primitive : primitives) {
+    const auto* rectangle = primitive.kind.get_if<model::PrimitiveKind::Rectangle>();
+    if (rectangle != nullptr && rectangle->fill && primitive.bbox.width <= kOwnBoxWidest &&
+        primitive.bbox.height <= kOwnBoxHeight * height) {
+      boxes.push_back(primitive.bbox);
+    }
+  }
+  if (boxes.size() < kOwnBoxTexts)
+    return false;
+  std::sort(boxes.begin(), boxes.end(),
+            [](const model::BoundingBox& a, const model::BoundingBox& b) {
+              return model::FloatTotalLess{}(a.x, b.x);
+            });
+  const auto boxed = std::count_if(texts.begin(), texts.end(), [&](std::size_t idx) {
+    return in_own_box(primitives[idx].bbox, boxes, height);
+  });
+  return static_cast<std::size_t>(boxed) >= kOwnBoxTexts &&
+         static_cast<float>(boxed) >= kOwnBoxShare * static_cast<float>(texts.size());
+}
 
 bool inside_drawn_figure(const cells::Table& table,
                          std::span<const cells::TextAssignment> assignments,
@@ -175,7 +326,13 @@ bool inside_drawn_figure(const cells::Table& table,
   }
   if (every_cell_ruled)
     drop_cell_symbols(table, height, marks);
-  return marks.size() >= kMinMarks && marks.size() * kTextsPerMark >= texts.size();
+  const std::size_t enough =
+      std::max(kMinMarks, (texts.size() + kTextsPerMark - 1) / kTextsPerMark);
+  // Connectors join the labels, most of them to several; a plot's curves are a few crossing
+  // strokes beside many tick labels.
+  const std::size_t joined = std::max(kMinMarks, (kCrossingsPerFourTexts * texts.size() + 3) / 4);
+  return marks.size() >= enough ||
+         crossing_outlines(primitives, left, right, top, bottom, height, joined) >= joined;
 }
 
 bool code_listing(std::span<const cells::TextAssignment> assignments,

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "model/number_text.hpp"
@@ -35,6 +38,15 @@ constexpr float kWordsPerCell = 3.0f;
 constexpr std::size_t kWordColumns = 4;
 constexpr float kSentenceRowShare = 0.5f;
 
+// A column set flush right: at least kFlushTexts texts, kFlushShare of them ending within
+// kFlushSlack (page fractions) of the column's median right edge, their left edges spread over
+// more than kRaggedLeft. Running text starts its lines flush left; word runs set flush right with
+// ragged starts are a table column's cells (descriptions beside their labels).
+constexpr std::size_t kFlushTexts = 3;
+constexpr float kFlushShare = 0.8f;
+constexpr float kFlushSlack = 0.01f;
+constexpr float kRaggedLeft = 0.05f;
+
 std::size_t word_count(std::string_view text) {
   std::size_t words = 0;
   bool in_word = false;
@@ -44,6 +56,59 @@ std::size_t word_count(std::string_view text) {
     in_word = !space;
   }
   return words;
+}
+
+// The grid column of a cell or header hint; none for other hints.
+std::optional<std::uint32_t> hint_column(const DetectedHint& hint) {
+  if (const auto* cell = hint.hint.kind.get_if<model::HintKind::TableCell>())
+    return cell->col;
+  if (const auto* header = hint.hint.kind.get_if<model::HintKind::TableHeader>())
+    return header->col;
+  return std::nullopt;
+}
+
+// The grid columns of a candidate whose texts are set flush right (see kFlushTexts).
+std::set<std::uint32_t> flush_right_columns(std::span<const DetectedHint> hints,
+                                            std::span<const model::Primitive> primitives) {
+  // Per column, the left and right edges of its distinct texts.
+  std::map<std::uint32_t, std::vector<std::pair<float, float>>> edges_by_column;
+  std::set<std::size_t> seen;
+  for (const DetectedHint& hint : hints) {
+    const std::optional<std::uint32_t> col = hint_column(hint);
+    if (!col || hint.primitive_index >= primitives.size() ||
+        primitives[hint.primitive_index].text() == nullptr ||
+        !seen.insert(hint.primitive_index).second) {
+      continue;
+    }
+    const model::BoundingBox& box = primitives[hint.primitive_index].bbox;
+    edges_by_column[*col].emplace_back(box.x, box.x + box.width);
+  }
+  std::set<std::uint32_t> flush;
+  for (auto& [col, edges] : edges_by_column) {
+    if (edges.size() < kFlushTexts)
+      continue;
+    std::vector<float> rights;
+    for (const auto& [left, right] : edges)
+      rights.push_back(right);
+    const auto middle = rights.begin() + static_cast<std::ptrdiff_t>(rights.size() / 2);
+    std::nth_element(rights.begin(), middle, rights.end(), model::FloatTotalLess{});
+    const float median_right = *middle;
+    std::size_t flush_texts = 0;
+    float least_left = 1.0f;
+    float most_left = 0.0f;
+    for (const auto& [left, right] : edges) {
+      if (!(std::fabs(right - median_right) <= kFlushSlack))
+        continue;
+      ++flush_texts;
+      least_left = std::fmin(least_left, left);
+      most_left = std::fmax(most_left, left);
+    }
+    if (static_cast<float>(flush_texts) >= kFlushShare * static_cast<float>(edges.size()) &&
+        most_left - least_left > kRaggedLeft) {
+      flush.insert(col);
+    }
+  }
+  return flush;
 }
 
 }  // namespace
@@ -62,6 +127,7 @@ bool mostly_wide_lines(std::span<const DetectedHint> hints,
 
 bool mostly_word_runs(std::span<const DetectedHint> hints,
                       std::span<const model::Primitive> primitives) {
+  const std::set<std::uint32_t> flush_right = flush_right_columns(hints, primitives);
   std::size_t texts = 0;
   std::size_t runs = 0;
   std::size_t previous = primitives.size();
@@ -74,7 +140,9 @@ bool mostly_word_runs(std::span<const DetectedHint> hints,
     if (text == nullptr)
       continue;
     ++texts;
-    runs += word_count(text->content) >= kRunWords ? 1 : 0;
+    const std::optional<std::uint32_t> col = hint_column(hint);
+    const bool in_flush_column = col && flush_right.contains(*col);
+    runs += !in_flush_column && word_count(text->content) >= kRunWords ? 1 : 0;
   }
   return texts > 0 && static_cast<float>(runs) >= kRunShare * static_cast<float>(texts);
 }

@@ -16,7 +16,9 @@ bool mostly_wide_lines(std::span<const DetectedHint> hints,
 
 // True when at least half of a candidate table's texts are runs of several words, as the lines of
 // columns of running text are (however they are punctuated); table cells mostly hold a figure, a
-// code or a short label.
+// code or a short label. Texts of a column set flush right with ragged starts (three texts or
+// more, four fifths of them ending together) do not count: running text starts its lines flush
+// left, and such runs are a table's descriptions beside their labels.
 bool mostly_word_runs(std::span<const DetectedHint> hints,
                       std::span<const model::Primitive> primitives);
 

@@ -122,7 +122,8 @@ Fitting fit_grid_to_text(cells::Table& table, std::vector<cells::TextAssignment>
     fitting.refined = true;
     fitting.grown = fitting.grown || grown;
   };
-  if (refine::add_label_column(table, assignments, tables, primitives))
+  const bool labelled = refine::add_label_column(table, assignments, tables, primitives);
+  if (labelled)
     reassign(true);
   // A grid that holds a table by itself (text in two ways, most cells filled) reaches the cells
   // its text continues past the rules; a drawing's grid (a chart's, a diagram's, their labels
@@ -139,8 +140,12 @@ Fitting fit_grid_to_text(cells::Table& table, std::vector<cells::TextAssignment>
     reassign(true);
   if (holds_table && refine::split_group_heads(table, assignments, primitives))
     reassign(true);
-  if (refine::split_line_rows(table, assignments, primitives))
+  if (refine::split_line_rows(table, assignments, primitives)) {
     reassign(true);
+    // Row labels beside a band of lines no rule parts stand level with the rows just split.
+    if (!labelled && refine::add_label_column(table, assignments, tables, primitives))
+      reassign(true);
+  }
   if (refine::drop_thin_empty_bands(table, assignments, primitives)) {
     if (table.row_count() < settings.min_rows || table.column_count() < settings.min_columns) {
       fitting.too_small = true;
@@ -162,9 +167,10 @@ bool rejected(const cells::Table& table, std::span<const cells::TextAssignment> 
     return true;
   if (drawn_through(table, assignments, primitives, settings.intersection_tolerance))
     return true;
-  // A drawn figure's labels and the lines of a code listing line up like cells whatever rules
-  // close them.
+  // A drawn figure's labels and tags and the lines of a code listing line up like cells whatever
+  // rules close them.
   if (figures::inside_drawn_figure(table, assignments, primitives, every_cell_ruled) ||
+      figures::texts_in_own_boxes(assignments, primitives) ||
       figures::code_listing(assignments, primitives)) {
     return true;
   }

@@ -85,6 +85,9 @@ bool add_side_column(cells::Table& table, std::span<const cells::TextAssignment>
 
   std::set<std::size_t> label_rows;
   float outer = side == Side::Left ? left : right;  // the farthest text edge beside the grid
+  // The column's own head may stand across the header rows: one text over several rows, in rows
+  // above every label's.
+  std::optional<model::BoundingBox> head;
   for (const model::Primitive& primitive : primitives) {
     if (!grid_text::table_text(primitive))
       continue;
@@ -99,11 +102,26 @@ bool add_side_column(cells::Table& table, std::span<const cells::TextAssignment>
                     [&](const cells::Table& other) { return centre_inside(other, box); })) {
       continue;
     }
-    const std::optional<std::size_t> row = row_holding(table.row_positions, box, slack);
-    if (!row || box.width > kMaxLabelWidth)
+    if (box.width > kMaxLabelWidth)
       return false;
-    label_rows.insert(*row);
+    const std::optional<std::size_t> row = row_holding(table.row_positions, box, slack);
+    if (!row && head)
+      return false;
+    if (row) {
+      label_rows.insert(*row);
+    } else {
+      head = box;
+    }
     outer = side == Side::Left ? std::fmin(outer, box.x) : std::fmax(outer, box.x + box.width);
+  }
+  // The head stands in rows above the first label's.
+  if (head) {
+    const auto below_head =
+        std::upper_bound(table.row_positions.begin(), table.row_positions.end(),
+                         head->y + head->height - slack, model::FloatTotalLess{});
+    const auto head_rows = static_cast<std::size_t>(below_head - table.row_positions.begin());
+    if (label_rows.empty() || head_rows > *label_rows.begin())
+      return false;
   }
   const std::size_t wanted = std::max<std::size_t>(
       2,

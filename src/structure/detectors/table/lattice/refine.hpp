@@ -13,7 +13,8 @@ namespace kivo::structure::detectors::table::lattice::refine {
 
 // Adds a label column left of the grid when texts beside it, placed in no table of the page,
 // each sit inside one of its rows and fill at least two rows (at least half of the rows that hold
-// text). True when the grid changed.
+// text). One text in rows above every label's may stand across rows: the column's head over the
+// header rows. True when the grid changed.
 bool add_label_column(cells::Table& table, std::span<const cells::TextAssignment> assignments,
                       std::span<const cells::Table> tables,
                       std::span<const model::Primitive> primitives);

@@ -172,6 +172,44 @@ TEST(RefineGrid, RowLabelsBesideTheGridBecomeAColumn) {
   }
 }
 
+TEST(RefineGrid, RowLabelsUnderTheirHeadBecomeAColumn) {
+  // Two header rows, then three body rows.
+  const cells::Table base = grid({0.1f, 0.12f, 0.14f, 0.16f, 0.18f, 0.2f}, {0.4f, 0.5f, 0.6f});
+  std::vector<model::Primitive> cells_text = {word(0.41f, 0.103f), word(0.41f, 0.123f),
+                                              word(0.51f, 0.123f)};
+  for (const float y : {0.143f, 0.163f, 0.183f}) {
+    cells_text.push_back(word(0.41f, y));
+    cells_text.push_back(word(0.51f, y));
+  }
+  const std::vector<model::Primitive> labels = {
+      word(0.15f, 0.143f, 0.1f), word(0.15f, 0.163f, 0.1f), word(0.15f, 0.183f, 0.1f)};
+  const auto with = [&labels](std::vector<model::Primitive> more) {
+    more.insert(more.begin(), labels.begin(), labels.end());
+    return more;
+  };
+  struct Case {
+    const char* what;
+    std::vector<model::Primitive> beside;
+    bool added;
+  };
+  const std::vector<Case> cases = {
+      {"a label in each body row", labels, true},
+      {"the labels' head across the header rows", with({word(0.15f, 0.115f)}), true},
+      {"two texts across rows", with({word(0.15f, 0.115f), word(0.22f, 0.115f)}), false},
+      {"a text across the rows of labels", with({word(0.27f, 0.175f)}), false},
+  };
+  for (const Case& c : cases) {
+    cells::Table table = base;
+    std::vector<model::Primitive> primitives = cells_text;
+    primitives.insert(primitives.end(), c.beside.begin(), c.beside.end());
+    const std::vector<cells::Table> page_tables = {base};
+    EXPECT_EQ(add_label_column(table, assigned(table, primitives), page_tables, primitives),
+              c.added)
+        << c.what;
+    EXPECT_EQ(table.column_count(), c.added ? 3u : 2u) << c.what;
+  }
+}
+
 TEST(RefineGrid, ThinEmptyBandsGoWideOnesStay) {
   // Rows: a thin empty band under the top rule, the header, an empty row of full height, a body
   // row. Columns: a thin empty band between doubled rules, then two columns.
