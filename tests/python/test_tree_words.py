@@ -35,8 +35,6 @@ KNOWN_DIFFERENCES = {
     "issue-71-duplicate-chars-2.pdf": 'tree "17 a", "11 b -hydroxylase", text() "17a", "11b-hydroxylase";'
                                       ' text() "d iscrètement", "hyper kaliémique" where the tree reads them whole',
     # Files whose faults are still open: each entry goes with the change that mends its file.
-    "us-020.pdf": 'a footnote mark set against its note: text() "10Substitute", tree "10 Substitute"',
-    "us-021.pdf": 'words of a table the tree reads and text() does not: "retrieve", "inferences", "integrate"',
     "us-040.pdf": 'subscripts read after the line in text(): "a UF of L", "FD and FD ... 3 4", tree "UFL", "FD3"',
 }
 

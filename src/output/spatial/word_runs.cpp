@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 #include <unicode/uchar.h>
@@ -218,9 +219,12 @@ bool is_accent(char32_t c) {
 // Of the larger em: how far a glyph may stand from the glyphs either side of it and still touch
 // them. Word breaks drawn as gaps start near 0.17 em.
 constexpr float kInterposedTouchEm = 0.08f;
+// Of the larger em: how far a glyph on their baseline may be kerned into either of them.
+constexpr float kInterposedKernEm = 0.15f;
 
 // True when c stands between prev and next touching both: neither gap wider than
-// kInterposedTouchEm. A glyph raised or lowered off their baseline (by at least a script's shift;
+// kInterposedTouchEm, neither overlap deeper than kInterposedKernEm, c starting after prev starts
+// and before next starts. A glyph raised or lowered off their baseline (by at least a script's shift;
 // the caller keeps it within half the line's height) may be kerned into either neighbour, as long
 // as it starts after prev starts and ends before next ends: the letters of a logo set up and down
 // within its word. One on their baseline must be in another font (own_font: in theirs). Accents
@@ -231,15 +235,18 @@ bool touches_between(const PdfChar& prev, const PdfChar& c, const PdfChar& next,
   const float after = next.x - (c.x + c.width);
   if (!is_accent(c.ch) && std::fabs(baseline_shift(prev, c)) >= kScriptShift * prev.size)
     return before <= reach && after <= reach && c.x > prev.x && c.x + c.width < next.x + next.width;
-  return !own_font && std::fabs(before) <= reach && std::fabs(after) <= reach;
+  const float kern = kInterposedKernEm * max_of(em_of(prev), em_of(next));
+  return !own_font && before <= reach && after <= reach && before >= -kern && after >= -kern &&
+         c.x > prev.x && c.x < next.x;
 }
 
 // A glyph drawn between two glyphs of one font on their line, touching both, is read with them: it
 // takes their grouping font and their line, so that the run holds it in its place rather than
 // passing over it. It may be in another font (a decimal point taken from a formula font between
-// digits, a symbol inside a word), or raised or lowered by a fraction of the line's height and
-// kerned into its neighbours (the letters of a logo set up and down within its word). In Markdown
-// only a glyph of their emphasis does, which keeps its own.
+// digits, a symbol inside a word, a word's first letter after the space before it), or raised or
+// lowered by a fraction of the line's height and kerned into its neighbours (the letters of a logo
+// set up and down within its word; its baseline within half an em of theirs, whatever their
+// boxes reach). In Markdown only a glyph of their emphasis does, which keeps its own.
 void read_interposed_glyphs(std::span<const PdfChar> chars, std::span<const FontInfo> fonts,
                             bool styled, std::vector<std::uint32_t>& group,
                             std::vector<float>& line_y) {
@@ -254,7 +261,7 @@ void read_interposed_glyphs(std::span<const PdfChar> chars, std::span<const Font
     const PdfChar& prev = chars[idx - 1];
     const PdfChar& c = chars[idx];
     const PdfChar& next = chars[idx + 1];
-    if (c.ch == U' ' || prev.ch == U' ' || next.ch == U' ' || !(c.width > 0.0f) ||
+    if (c.ch == U' ' || next.ch == U' ' || !(c.width > 0.0f) ||
         c.turned_run != 0 || prev.turned_run != 0 || next.turned_run != 0)
       continue;
     // Neighbours read on a line other than their own are scripts: the glyphs between them are
@@ -264,7 +271,8 @@ void read_interposed_glyphs(std::span<const PdfChar> chars, std::span<const Font
     const float c_y = line_y.empty() ? c.y : line_y[idx];
     if (prev_y != prev.y || next_y != next.y || prev_y != next_y ||
         (group[idx] == group[idx - 1] && c_y == prev_y) ||
-        !(std::fabs(c.y - prev.y) < kSameLine * max_of(c.height, prev.height)))
+        !(std::fabs(c.y - prev.y) < kSameLine * max_of(c.height, prev.height)) ||
+        !(std::fabs(baseline_shift(prev, c)) < kSameLine * max_of(em_of(prev), em_of(c))))
       continue;
     if (!touches_between(prev, c, next, group[idx] == group[idx - 1]))
       continue;
@@ -436,6 +444,14 @@ std::vector<std::uint32_t> reading_order(std::span<const PdfChar> chars,
   return order;
 }
 
+// True when `script`, smaller than c and raised over c's baseline, is set as a superscript before
+// c (a note's number before its text).
+bool raised_before(const PdfChar& script, const PdfChar& c) {
+  return c.size > 0.0f && script.size < kScriptSize * c.size &&
+         script.size >= kMinScriptSize * c.size && overlaps_vertically(script, c) &&
+         baseline_shift(script, c) <= -kScriptShift * c.size;
+}
+
 // The open run while walking the sorted characters. Besides the text it keeps, per character,
 // the gap before it in ems (NaN where no word break can be: the first character, and wherever
 // word_gaps::may_break_between says so), from which emit places the spaces the page did not draw.
@@ -452,6 +468,12 @@ struct OpenRun {
   std::size_t italic = 0;
   std::int32_t link = -1;
   bool turned = false;
+  // While the run holds only glyphs that may be a superscript opening its line (read on their own
+  // line, of one size), its first glyph; a larger glyph after them on their baseline less the
+  // shift starts a word of its own, where a note's text follows its number: forced_break is its
+  // place in the text (0 for none).
+  std::optional<PdfChar> opening;
+  std::size_t forced_break = 0;
 
   bool accepts(const PdfChar& c, float c_y, std::int32_t c_link) const {
     if (c_link != link && !(c.ch == U' ' && c_link < 0))
@@ -467,6 +489,16 @@ struct OpenRun {
     const char32_t before = text.empty() ? U' ' : text.back();
     const bool measurable = word_gaps::may_break_between(before, c.ch) && last_em > 0.0f;
     gaps_em.push_back(measurable ? (c.x - right) / last_em : kNoGap);
+    if (opening) {
+      if (!model::is_white_space(c.ch) && raised_before(*opening, c))
+        forced_break = text.size();
+      const float em = em_of(c);
+      const bool same_script = std::fabs(opening->size - c.size) <= 0.05f * em &&
+                               std::fabs(opening->y - c.y) <= 0.1f * em;
+      if (forced_break != 0 || model::is_white_space(c.ch) || !same_script ||
+          count >= kMaxScriptChars)
+        opening.reset();
+    }
     text.push_back(c.ch);
     right = max_of(right, c.x + c.width);
     size = max_of(size, c.height);
@@ -489,6 +521,10 @@ struct OpenRun {
     count = 1;
     bold = is_bold;
     italic = is_italic;
+    forced_break = 0;
+    opening.reset();
+    if (c_y == c.y && !model::is_white_space(c.ch))
+      opening = c;
   }
 };
 
@@ -496,7 +532,9 @@ struct OpenRun {
 std::u32string spaced_text(const OpenRun& run) {
   if (run.gaps_em.size() != run.text.size())
     return run.text;
-  const std::vector<bool> breaks = word_gaps::word_breaks(run.gaps_em);
+  std::vector<bool> breaks = word_gaps::word_breaks(run.gaps_em);
+  if (run.forced_break != 0)
+    breaks[run.forced_break] = true;
   std::u32string out;
   out.reserve(run.text.size() + run.text.size() / 4);
   for (std::size_t idx = 0; idx < run.text.size(); ++idx) {

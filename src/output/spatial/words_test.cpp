@@ -105,6 +105,12 @@ TEST(SpatialWords, GroupCharsIntoWords) {
       {"a glyph of another font drawn between two touching glyphs is read in its place",
        {ch(U'0', 0, 0), ch(U'.', 5, -0.1f, 1, 10, 2.5f), ch(U'8', 7.6f, 0)},
        "0.8"},
+      {"a word's first letter in another font after the space before it is read in its place",
+       concat({line(U"and ", 0, 0), {ch(U'r', 20, 0, 1, 10, 2.5f)}, line(U"ead", 22.5f, 0)}),
+       "and read"},
+      {"a first letter in another font kerned into the next one is read in its place",
+       concat({line(U"and ", 0, 0), {ch(U't', 20, 0, 1, 10, 3.0f)}, line(U"ext", 21.9f, 0)}),
+       "and text"},
   };
   const std::vector<FontInfo> fonts = two_fonts();
   for (const Case& c : kCases) {
@@ -563,6 +569,12 @@ TEST(SpatialWords, ScriptsMarksAndTurnedRuns) {
   PdfChar plus = ch('+', 180.13f, 646.85f, 0, 7.97f, 6.58f);
   plus.size = 7.97f;
   const Case cases[] = {
+      {"a note's number raised before its text", {sized('1', 10, 703, 6), sized('0', 13, 703, 6),
+       sized('S', 16, 700, 9), sized('e', 20.5f, 700, 9)}, "10 Se"},
+      {"a note's mark raised before the space the file draws", {sized('1', 10, 703, 6),
+       sized(' ', 13, 700, 9), sized('S', 15.5f, 700, 9), sized('e', 20, 700, 9)}, "1 Se"},
+      {"smaller digits on the text's baseline before it", {sized('1', 10, 700, 6),
+       sized('0', 13, 700, 6), sized('S', 16, 700, 9), sized('e', 20.5f, 700, 9)}, "10Se"},
       {"raised marks of two fonts after a name", {name_end, star, plus}, "l|+|\u2217"},
       {"drop cap beside two lines", drop_cap, "nce upon a time there|a library of old|O"},
       {"long text beside a large initial", initial, "hetextthatfollows|andmore|T"},
