@@ -245,8 +245,8 @@ bool touches_between(const PdfChar& prev, const PdfChar& c, const PdfChar& next,
 // passing over it. It may be in another font (a decimal point taken from a formula font between
 // digits, a symbol inside a word, a word's first letter after the space before it), or raised or
 // lowered by a fraction of the line's height and kerned into its neighbours (the letters of a logo
-// set up and down within its word; its baseline within half an em of theirs, whatever their
-// boxes reach). In Markdown only a glyph of their emphasis does, which keeps its own.
+// set up and down within its word; its baseline within an em of theirs, whatever their boxes
+// reach). In Markdown only a glyph of their emphasis does, which keeps its own.
 void read_interposed_glyphs(std::span<const PdfChar> chars, std::span<const FontInfo> fonts,
                             bool styled, std::vector<std::uint32_t>& group,
                             std::vector<float>& line_y) {
@@ -272,7 +272,7 @@ void read_interposed_glyphs(std::span<const PdfChar> chars, std::span<const Font
     if (prev_y != prev.y || next_y != next.y || prev_y != next_y ||
         (group[idx] == group[idx - 1] && c_y == prev_y) ||
         !(std::fabs(c.y - prev.y) < kSameLine * max_of(c.height, prev.height)) ||
-        !(std::fabs(baseline_shift(prev, c)) < kSameLine * max_of(em_of(prev), em_of(c))))
+        !(std::fabs(baseline_shift(prev, c)) < max_of(em_of(prev), em_of(c))))
       continue;
     if (!touches_between(prev, c, next, group[idx] == group[idx - 1]))
       continue;
@@ -445,7 +445,8 @@ std::vector<std::uint32_t> reading_order(std::span<const PdfChar> chars,
 }
 
 // True when `script`, smaller than c and raised over c's baseline, is set as a superscript before
-// c (a note's number before its text).
+// c (a note's number before its text; the caller takes c a letter or digit: a bracket or a
+// comma after a raised mark closes the text the mark belongs to).
 bool raised_before(const PdfChar& script, const PdfChar& c) {
   return c.size > 0.0f && script.size < kScriptSize * c.size &&
          script.size >= kMinScriptSize * c.size && overlaps_vertically(script, c) &&
@@ -490,7 +491,7 @@ struct OpenRun {
     const bool measurable = word_gaps::may_break_between(before, c.ch) && last_em > 0.0f;
     gaps_em.push_back(measurable ? (c.x - right) / last_em : kNoGap);
     if (opening) {
-      if (!model::is_white_space(c.ch) && raised_before(*opening, c))
+      if (u_isalnum(static_cast<UChar32>(c.ch)) != 0 && raised_before(*opening, c))
         forced_break = text.size();
       const float em = em_of(c);
       const bool same_script = std::fabs(opening->size - c.size) <= 0.05f * em &&

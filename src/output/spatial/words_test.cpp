@@ -573,6 +573,8 @@ TEST(SpatialWords, ScriptsMarksAndTurnedRuns) {
        sized('S', 16, 700, 9), sized('e', 20.5f, 700, 9)}, "10 Se"},
       {"a note's mark raised before the space the file draws", {sized('1', 10, 703, 6),
        sized(' ', 13, 700, 9), sized('S', 15.5f, 700, 9), sized('e', 20, 700, 9)}, "1 Se"},
+      {"a raised mark before a closing bracket", {sized(U'\u00AE', 10, 703, 6),
+       sized(')', 13, 700, 9), sized(',', 16, 700, 9)}, "\u00AE),"},
       {"smaller digits on the text's baseline before it", {sized('1', 10, 700, 6),
        sized('0', 13, 700, 6), sized('S', 16, 700, 9), sized('e', 20.5f, 700, 9)}, "10Se"},
       {"raised marks of two fonts after a name", {name_end, star, plus}, "l|+|\u2217"},
