@@ -207,6 +207,128 @@ std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
   return out;
 }
 
+// True when c continues the glyph drawn before it (p) on its line: the same size, the same box
+// height and bottom, starting where p ends.
+bool continues_drawn(const PdfChar& p, const PdfChar& c) {
+  const float em = em_of(c);
+  return std::fabs(p.size - c.size) <= 0.05f * em && std::fabs(p.y - c.y) <= 0.1f * em &&
+         starts_at_end_of(p, c, em);
+}
+
+// Glyphs a script drawn apart from its base holds at most: an index or a mark ("A", "i,j", "max");
+// a longer string standing where a script would is a label of its own (a figure's, over the text).
+constexpr std::size_t kMaxApartChars = 4;
+
+// True when `next`, the glyph drawn after `base`, goes on with base's line past `script`: on its
+// baseline at its size, starting after the script's middle and within kScriptRoomEm of base's end.
+// A script drawn apart stands in the room its line leaves it; a glyph that merely starts where
+// the last glyph of a line ends (text of the next column, a citation wrapped to the next line) has
+// no line going on past it.
+constexpr float kScriptRoomEm = 1.5f;
+bool goes_on_after(const PdfChar& base, const PdfChar& next, const PdfChar& script) {
+  const float em = em_of(base);
+  return std::fabs(next.size - base.size) <= 0.05f * em && std::fabs(next.y - base.y) <= 0.1f * em &&
+         next.x >= script.x + 0.5f * script.width && next.x <= base.x + base.width + kScriptRoomEm * em;
+}
+
+// Of the glyphs whose box ends near a sub- or superscript's start, how many are looked at before
+// the search gives up (a page of glyphs stacked at one place).
+constexpr std::size_t kMaxBaseLooks = 256;
+
+// The glyph of another line that c, a glyph which starts a string of its own, is a sub- or
+// superscript of (is_script_of): of those in `by_end` (glyphs sorted by where they end), the one
+// whose baseline stands nearest to c's, whose line goes on past c (goes_on_after) and whose
+// box holds c's middle height (a script reaches from its base's line into the next one's boxes,
+// never past their middle), a box of at most two ems. Returns chars.size() when there is none.
+std::size_t script_base(std::span<const PdfChar> chars, std::span<const std::uint32_t> by_end,
+                        std::size_t idx) {
+  const PdfChar& c = chars[idx];
+  const float reach = kScriptReach * em_of(c) / kMinScriptSize;  // a base is at most this far
+  const auto end_of = [&](std::uint32_t at) { return chars[at].x + chars[at].width; };
+  std::size_t best = chars.size();
+  float best_shift = 0.0f;
+  auto it = std::lower_bound(by_end.begin(), by_end.end(), c.x - reach,
+                             [&](std::uint32_t at, float value) { return end_of(at) < value; });
+  for (std::size_t looks = 0; it != by_end.end() && end_of(*it) <= c.x + reach &&
+                              looks < kMaxBaseLooks;
+       ++it, ++looks) {
+    const std::size_t at = *it;
+    const PdfChar& base = chars[at];
+    const float middle = c.y + 0.5f * c.height;
+    if (at == idx || !(c.size < kScriptSize * base.size) || !(base.height <= 2.0f * base.size) ||
+        !is_script_of(base, c, false) || middle < base.y || middle > base.y + base.height)
+      continue;
+    if (at + 1 >= chars.size() || at + 1 == idx || !goes_on_after(base, chars[at + 1], c))
+      continue;
+    const float shift = std::fabs(baseline_shift(base, c));
+    if (best == chars.size() || shift < best_shift) {
+      best = at;
+      best_shift = shift;
+    }
+  }
+  return best;
+}
+
+// Sub- and superscripts drawn apart from their base glyph (some producers set a line's scripts
+// after the whole line, each a string of its own): a glyph that does not stand beside the glyph
+// drawn before it, and that is a script of a glyph of another line by size, shift and place
+// (script_base), is read on that glyph's line and in its grouping font, and so are the glyphs
+// that continue it, kMaxApartChars at most (longer text is a line of its own).
+void read_scripts_drawn_apart(std::span<const PdfChar> chars, std::vector<std::uint32_t>& group,
+                              std::vector<float>& line_y) {
+  // A glyph that starts where the glyph drawn before it ends, beside it, stays with it.
+  const auto read_apart = [&](std::size_t idx) {
+    const PdfChar& c = chars[idx];
+    if (c.ch == U' ' || !(c.size > 0.0f) || c.turned_run != 0 ||
+        (!line_y.empty() && line_y[idx] != c.y))
+      return false;
+    if (idx == 0)
+      return true;
+    const PdfChar& p = chars[idx - 1];
+    return !(overlaps_vertically(p, c) && starts_at_end_of(p, c, max_of(em_of(p), em_of(c))));
+  };
+  float largest = 0.0f;
+  for (const PdfChar& c : chars)
+    largest = max_of(largest, c.size);
+  std::vector<std::uint32_t> by_end;
+  for (std::size_t idx = 0; idx < chars.size(); ++idx) {
+    const PdfChar& c = chars[idx];
+    if (!read_apart(idx) || !(c.size < kScriptSize * largest))
+      continue;
+    if (by_end.empty()) {
+      for (std::uint32_t at = 0; at < chars.size(); ++at) {
+        const PdfChar& b = chars[at];
+        if (b.ch != U' ' && b.size > 0.0f && b.turned_run == 0 &&
+            (line_y.empty() || line_y[at] == b.y))
+          by_end.push_back(at);
+      }
+      std::sort(by_end.begin(), by_end.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return lm::total_order_key(chars[a].x + chars[a].width) <
+               lm::total_order_key(chars[b].x + chars[b].width);
+      });
+    }
+    const std::size_t base = script_base(chars, by_end, idx);
+    if (base == chars.size())
+      continue;
+    std::size_t end = idx + 1;
+    std::size_t glyphs = 1;
+    for (; end < chars.size() && continues_drawn(chars[end - 1], chars[end]); ++end)
+      glyphs += chars[end].ch != U' ';
+    if (glyphs > kMaxApartChars)
+      continue;
+    if (line_y.empty()) {
+      line_y.reserve(chars.size());
+      for (const PdfChar& each : chars)
+        line_y.push_back(each.y);
+    }
+    for (std::size_t at = idx; at < end; ++at) {
+      line_y[at] = line_y[base];
+      group[at] = group[base];
+    }
+    idx = end - 1;
+  }
+}
+
 // True for an accent drawn as a glyph of its own: a combining mark, or a spacing accent or
 // modifier letter set over the letter beside it.
 bool is_accent(char32_t c) {
@@ -572,6 +694,7 @@ std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const Font
   out.reserve(chars.size() / 5 + 1);
   std::vector<float> line_y;
   std::vector<std::uint32_t> group = grouping_fonts(chars, fonts, line_y);
+  read_scripts_drawn_apart(chars, group, line_y);
   read_interposed_glyphs(chars, fonts, styled, group, line_y);
   const OverlaidWords overlaid = overlaid_words(chars, group, line_y);
   const std::vector<std::uint32_t> order = reading_order(chars, group, line_y, overlaid.sort_as);

@@ -568,7 +568,24 @@ TEST(SpatialWords, ScriptsMarksAndTurnedRuns) {
   star.size = 7.97f;
   PdfChar plus = ch('+', 180.13f, 646.85f, 0, 7.97f, 6.58f);
   plus.size = 7.97f;
+  // "UF of" in 11 pt, then its subscript "A" as a string of its own after the whole line, in the
+  // room the line leaves after "F"; the same where the line goes on right after "F"; and a
+  // citation wrapped to start the next line of a column ("xy" its other line), a little lower
+  // than where a year ends in the column before it.
+  std::vector<PdfChar> apart = {sized('U', 10, 700, 11), sized('F', 15.5f, 700, 11),
+                                sized(' ', 24, 700, 11), sized('o', 29.5f, 700, 11),
+                                sized('f', 35, 700, 11), sized('A', 21.2f, 698, 6.6f)};
+  std::vector<PdfChar> no_room = {sized('U', 10, 700, 11), sized('F', 15.5f, 700, 11),
+                                  sized('o', 21, 700, 11), sized('f', 26.5f, 700, 11),
+                                  sized('A', 21.2f, 698, 6.6f)};
+  std::vector<PdfChar> wrapped = {sized('1', 10, 700, 11),  sized('7', 15.5f, 700, 11),
+                                  sized('x', 50, 699, 11),  sized('y', 55.5f, 699, 11),
+                                  sized('[', 21.5f, 697, 8), sized('5', 24.5f, 697, 8),
+                                  sized(']', 28.5f, 697, 8)};
   const Case cases[] = {
+      {"subscript drawn after its whole line", apart, "UFA of"},
+      {"small glyph where the line goes on is no subscript", no_room, "UFof|A"},
+      {"small text after a line's last glyph is no subscript", wrapped, "17|xy|[5]"},
       {"a note's number raised before its text", {sized('1', 10, 703, 6), sized('0', 13, 703, 6),
        sized('S', 16, 700, 9), sized('e', 20.5f, 700, 9)}, "10 Se"},
       {"a note's mark raised before the space the file draws", {sized('1', 10, 703, 6),
