@@ -231,47 +231,139 @@ bool goes_on_after(const PdfChar& base, const PdfChar& next, const PdfChar& scri
          next.x >= script.x + 0.5f * script.width && next.x <= base.x + base.width + kScriptRoomEm * em;
 }
 
-// Of the glyphs whose box ends near a sub- or superscript's start, how many are looked at before
-// the search gives up (a page of glyphs stacked at one place).
+// Of the glyphs whose box ends near a script's start, how many are looked at before the search
+// gives up (a page of glyphs stacked at one place).
 constexpr std::size_t kMaxBaseLooks = 256;
 
+// The glyphs that may be the base of a script drawn apart, by where they end and where their box
+// stands: a grid of cells kEndCell points square over the page, each listing its glyphs.
+class EndGrid {
+ public:
+  static constexpr float kEndCell = 16.0f;
+  static constexpr std::size_t kMaxCells = 256;  // along each side
+
+  EndGrid(std::span<const PdfChar> chars, std::span<const float> line_y) {
+    for (std::uint32_t at = 0; at < chars.size(); ++at) {
+      const PdfChar& b = chars[at];
+      if (b.ch != U' ' && b.size > 0.0f && b.turned_run == 0 && std::isfinite(b.x + b.width) &&
+          std::isfinite(b.y) && (line_y.empty() || line_y[at] == b.y))
+        members_.push_back(at);
+    }
+    if (members_.empty())
+      return;
+    x0_ = y0_ = std::numeric_limits<float>::infinity();
+    float x1 = -x0_;
+    float y1 = -y0_;
+    for (const std::uint32_t at : members_) {
+      x0_ = std::fmin(x0_, chars[at].x + chars[at].width);
+      x1 = std::fmax(x1, chars[at].x + chars[at].width);
+      y0_ = std::fmin(y0_, chars[at].y);
+      y1 = std::fmax(y1, chars[at].y);
+    }
+    nx_ = cells_over(x1 - x0_);
+    ny_ = cells_over(y1 - y0_);
+    cell_w_ = std::fmax((x1 - x0_) / static_cast<float>(nx_), kEndCell);
+    cell_h_ = std::fmax((y1 - y0_) / static_cast<float>(ny_), kEndCell);
+    std::vector<std::uint32_t> counts(nx_ * ny_ + 1, 0);
+    for (const std::uint32_t at : members_)
+      ++counts[cell_of(chars[at]) + 1];
+    for (std::size_t cell = 1; cell < counts.size(); ++cell)
+      counts[cell] += counts[cell - 1];
+    starts_ = counts;
+    std::vector<std::uint32_t> sorted(members_.size());
+    for (const std::uint32_t at : members_)
+      sorted[counts[cell_of(chars[at])]++] = at;
+    members_ = std::move(sorted);
+  }
+
+  // Calls visit(glyph) for the glyphs ending within [x_lo, x_hi] whose box bottom lies within
+  // [y_lo, y_hi] (and some more of their cells), at most kMaxBaseLooks of them.
+  template <class Visit>
+  void for_each(float x_lo, float x_hi, float y_lo, float y_hi, Visit visit) const {
+    if (members_.empty())
+      return;
+    std::size_t looks = 0;
+    const auto [ix0, ix1] = span_of(x_lo, x_hi, x0_, cell_w_, nx_);
+    const auto [iy0, iy1] = span_of(y_lo, y_hi, y0_, cell_h_, ny_);
+    for (std::size_t ix = ix0; ix <= ix1; ++ix) {
+      for (std::size_t iy = iy0; iy <= iy1; ++iy) {
+        const std::size_t cell = ix * ny_ + iy;
+        for (std::uint32_t pos = starts_[cell]; pos < starts_[cell + 1]; ++pos) {
+          if (++looks > kMaxBaseLooks)
+            return;
+          visit(members_[pos]);
+        }
+      }
+    }
+  }
+
+ private:
+  static std::size_t cells_over(float extent) {
+    const float cells = std::ceil(extent / kEndCell);
+    return cells >= 1.0f ? std::min(static_cast<std::size_t>(std::fmin(cells, 1e6f)), kMaxCells)
+                         : 1;
+  }
+  static std::size_t index_of(float v, float origin, float cell, std::size_t count) {
+    const float at = std::floor((v - origin) / cell);
+    if (!(at > 0.0f))
+      return 0;
+    return std::min(static_cast<std::size_t>(std::fmin(at, 1e6f)), count - 1);
+  }
+  static std::pair<std::size_t, std::size_t> span_of(float lo, float hi, float origin, float cell,
+                                                     std::size_t count) {
+    return {index_of(lo, origin, cell, count), index_of(hi, origin, cell, count)};
+  }
+  std::size_t cell_of(const PdfChar& b) const {
+    return index_of(b.x + b.width, x0_, cell_w_, nx_) * ny_ + index_of(b.y, y0_, cell_h_, ny_);
+  }
+
+  std::vector<std::uint32_t> members_;
+  std::vector<std::uint32_t> starts_;
+  float x0_ = 0.0f;
+  float y0_ = 0.0f;
+  float cell_w_ = kEndCell;
+  float cell_h_ = kEndCell;
+  std::size_t nx_ = 1;
+  std::size_t ny_ = 1;
+};
+
 // The glyph of another line that c, a glyph which starts a string of its own, is a sub- or
-// superscript of (is_script_of): of those in `by_end` (glyphs sorted by where they end), the one
-// whose baseline stands nearest to c's, whose line goes on past c (goes_on_after) and whose
-// box holds c's middle height (a script reaches from its base's line into the next one's boxes,
-// never past their middle), a box of at most two ems. Returns chars.size() when there is none.
-std::size_t script_base(std::span<const PdfChar> chars, std::span<const std::uint32_t> by_end,
-                        std::size_t idx) {
+// superscript of (is_script_of): of those `grid` finds near where c starts, the one whose baseline
+// stands nearest to c's, whose line goes on past c (goes_on_after) and whose box holds c's middle
+// height (a script reaches from its base's line into the next one's boxes, never past their
+// middle), a box of at most two ems. Returns chars.size() when there is none.
+std::size_t script_base(std::span<const PdfChar> chars, const EndGrid& grid, std::size_t idx) {
   const PdfChar& c = chars[idx];
-  const float reach = kScriptReach * em_of(c) / kMinScriptSize;  // a base is at most this far
-  const auto end_of = [&](std::uint32_t at) { return chars[at].x + chars[at].width; };
+  // A base is at most this much larger than c, and its box at most two of its ems high.
+  const float largest = em_of(c) / kMinScriptSize;
+  const float reach = kScriptReach * largest;
+  const float middle = c.y + 0.5f * c.height;
   std::size_t best = chars.size();
   float best_shift = 0.0f;
-  auto it = std::lower_bound(by_end.begin(), by_end.end(), c.x - reach,
-                             [&](std::uint32_t at, float value) { return end_of(at) < value; });
-  for (std::size_t looks = 0; it != by_end.end() && end_of(*it) <= c.x + reach &&
-                              looks < kMaxBaseLooks;
-       ++it, ++looks) {
-    const std::size_t at = *it;
+  grid.for_each(c.x - reach, c.x + reach, c.y - 2.0f * largest, c.y + c.height,
+                [&](std::uint32_t at) {
     const PdfChar& base = chars[at];
-    const float middle = c.y + 0.5f * c.height;
-    if (at == idx || !(c.size < kScriptSize * base.size) || !(base.height <= 2.0f * base.size) ||
+    const float end = base.x + base.width;
+    if (at == idx || end < c.x - reach || end > c.x + reach ||
+        !(c.size < kScriptSize * base.size) || !(base.height <= 2.0f * base.size) ||
         !is_script_of(base, c, false) || middle < base.y || middle > base.y + base.height)
-      continue;
+      return;
     if (at + 1 >= chars.size() || at + 1 == idx || !goes_on_after(base, chars[at + 1], c))
-      continue;
+      return;
     const float shift = std::fabs(baseline_shift(base, c));
+    if (!(shift < kSameLine * base.size))
+      return;  // a glyph of the next line's height
     if (best == chars.size() || shift < best_shift) {
       best = at;
       best_shift = shift;
     }
-  }
+  });
   return best;
 }
 
 // Sub- and superscripts drawn apart from their base glyph (some producers set a line's scripts
-// after the whole line, each a string of its own): a glyph that does not stand beside the glyph
-// drawn before it, and that is a script of a glyph of another line by size, shift and place
+// after the whole line, each a string of its own): a glyph drawn after larger text (or after such
+// a script) that does not stand beside the glyph drawn before it, and that is a script of a glyph of another line by size, shift and place
 // (script_base), is read on that glyph's line and in its grouping font, and so are the glyphs
 // that continue it, kMaxApartChars at most (longer text is a line of its own).
 void read_scripts_drawn_apart(std::span<const PdfChar> chars, std::vector<std::uint32_t>& group,
@@ -290,31 +382,32 @@ void read_scripts_drawn_apart(std::span<const PdfChar> chars, std::vector<std::u
   float largest = 0.0f;
   for (const PdfChar& c : chars)
     largest = max_of(largest, c.size);
-  std::vector<std::uint32_t> by_end;
+  std::optional<EndGrid> grid;
+  std::size_t attached_end = 0;  // where the last script read on its base's line ends
   for (std::size_t idx = 0; idx < chars.size(); ++idx) {
     const PdfChar& c = chars[idx];
     if (!read_apart(idx) || !(c.size < kScriptSize * largest))
       continue;
-    if (by_end.empty()) {
-      for (std::uint32_t at = 0; at < chars.size(); ++at) {
-        const PdfChar& b = chars[at];
-        if (b.ch != U' ' && b.size > 0.0f && b.turned_run == 0 &&
-            (line_y.empty() || line_y[at] == b.y))
-          by_end.push_back(at);
-      }
-      std::sort(by_end.begin(), by_end.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return lm::total_order_key(chars[a].x + chars[a].width) <
-               lm::total_order_key(chars[b].x + chars[b].width);
-      });
-    }
-    const std::size_t base = script_base(chars, by_end, idx);
-    if (base == chars.size())
+    // It follows larger text, or a script read so.
+    std::size_t before = idx;
+    while (before > 0 && before + 2 > idx && chars[before - 1].ch == U' ')
+      --before;
+    if (before == 0 ||
+        !(c.size < kScriptSize * chars[before - 1].size || attached_end == before))
       continue;
+    // The string it starts, cut short once it is longer than a script drawn apart holds.
     std::size_t end = idx + 1;
     std::size_t glyphs = 1;
-    for (; end < chars.size() && continues_drawn(chars[end - 1], chars[end]); ++end)
+    for (; end < chars.size() && glyphs <= kMaxApartChars &&
+           continues_drawn(chars[end - 1], chars[end]);
+         ++end)
       glyphs += chars[end].ch != U' ';
     if (glyphs > kMaxApartChars)
+      continue;
+    if (!grid)
+      grid.emplace(chars, line_y);
+    const std::size_t base = script_base(chars, *grid, idx);
+    if (base == chars.size())
       continue;
     if (line_y.empty()) {
       line_y.reserve(chars.size());
@@ -325,6 +418,7 @@ void read_scripts_drawn_apart(std::span<const PdfChar> chars, std::vector<std::u
       line_y[at] = line_y[base];
       group[at] = group[base];
     }
+    attached_end = end;
     idx = end - 1;
   }
 }
