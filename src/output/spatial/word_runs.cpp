@@ -25,6 +25,10 @@ constexpr float kNoGap = std::numeric_limits<float>::quiet_NaN();
 
 constexpr float kSameLine = 0.5f;  // of the larger height: vertical tolerance of one line
 constexpr float kMaxGap = 0.3f;    // of the run's height: horizontal gap tolerance inside a run
+// Of the width the file gives a font's space: the widest gap between two glyphs of that font and
+// size that still reads as a word space inside a run, where it exceeds kMaxGap (a producer that
+// sets word spaces as gaps, a little wider than the space it does not draw).
+constexpr float kSpaceGaps = 1.25f;
 constexpr float kMinSize = 1.0f;  // floor of a character's size when spaces take a neighbour's font
 
 // std::fmax for the per-character loops, written out so that it inlines: the same results, NaN
@@ -362,7 +366,7 @@ std::size_t script_base(std::span<const PdfChar> chars, const EndGrid& grid, std
 }
 
 // Sub- and superscripts drawn apart from their base glyph (some producers set a line's scripts
-// after the whole line, each a string of its own): a glyph drawn after larger text (or after such
+// after the whole line, each a string of its own): a glyph drawn right after larger text (or such
 // a script) that does not stand beside the glyph drawn before it, and that is a script of a glyph of another line by size, shift and place
 // (script_base), is read on that glyph's line and in its grouping font, and so are the glyphs
 // that continue it, kMaxApartChars at most (longer text is a line of its own).
@@ -374,26 +378,17 @@ void read_scripts_drawn_apart(std::span<const PdfChar> chars, std::vector<std::u
     if (c.ch == U' ' || !(c.size > 0.0f) || c.turned_run != 0 ||
         (!line_y.empty() && line_y[idx] != c.y))
       return false;
-    if (idx == 0)
-      return true;
     const PdfChar& p = chars[idx - 1];
     return !(overlaps_vertically(p, c) && starts_at_end_of(p, c, max_of(em_of(p), em_of(c))));
   };
-  float largest = 0.0f;
-  for (const PdfChar& c : chars)
-    largest = max_of(largest, c.size);
   std::optional<EndGrid> grid;
   std::size_t attached_end = 0;  // where the last script read on its base's line ends
-  for (std::size_t idx = 0; idx < chars.size(); ++idx) {
+  for (std::size_t idx = 1; idx < chars.size(); ++idx) {
     const PdfChar& c = chars[idx];
-    if (!read_apart(idx) || !(c.size < kScriptSize * largest))
-      continue;
     // It follows larger text, or a script read so.
-    std::size_t before = idx;
-    while (before > 0 && before + 2 > idx && chars[before - 1].ch == U' ')
-      --before;
-    if (before == 0 ||
-        !(c.size < kScriptSize * chars[before - 1].size || attached_end == before))
+    if (!(c.size < kScriptSize * chars[idx - 1].size) && attached_end != idx)
+      continue;
+    if (!read_apart(idx))
       continue;
     // The string it starts, cut short once it is longer than a script drawn apart holds.
     std::size_t end = idx + 1;
@@ -473,6 +468,10 @@ void read_interposed_glyphs(std::span<const PdfChar> chars, std::span<const Font
   };
   for (std::size_t idx = 1; idx + 1 < chars.size(); ++idx) {
     if (group[idx - 1] != group[idx + 1])
+      continue;
+    // Most glyphs are read with the one before them already.
+    if (group[idx] == group[idx - 1] &&
+        (line_y.empty() ? chars[idx].y == chars[idx - 1].y : line_y[idx] == line_y[idx - 1]))
       continue;
     const PdfChar& prev = chars[idx - 1];
     const PdfChar& c = chars[idx];
@@ -691,18 +690,40 @@ struct OpenRun {
   // place in the text (0 for none).
   std::optional<PdfChar> opening;
   std::size_t forced_break = 0;
+  std::vector<std::size_t> word_spaces;  // where word_space_before took a glyph in
+  std::uint32_t last_font = 0;  // the font and size of the glyph added last
+  float last_size = 0.0f;
 
-  bool accepts(const PdfChar& c, float c_y, std::int32_t c_link) const {
+  // True when the gap before c, wider than a run's gap, is a word space set as a gap between
+  // two glyphs in their font's own measure: c is drawn right after the run's last glyph
+  // (`drawn_next`: nothing of the line was drawn in the gap), in its font and size, at most
+  // kSpaceGaps of the width the file gives that font's space (`space_width`, in ems; 0: none).
+  // Neither glyph is a digit: a figure set a gap before or after text ends or starts a table's
+  // cell as often as a word.
+  bool word_space_before(const PdfChar& c, float space_width, bool drawn_next) const {
+    const float gap = c.x - right;
+    return drawn_next && !text.empty() && gap > kMaxGap * size && c.font == last_font &&
+           c.size == last_size && gap <= kSpaceGaps * space_width * c.size &&
+           !model::is_white_space(c.ch) && !model::is_white_space(text.back()) &&
+           !model::is_combining_mark(c.ch) && u_isdigit(static_cast<UChar32>(c.ch)) == 0 &&
+           u_isdigit(static_cast<UChar32>(text.back())) == 0;
+  }
+  // `word_space`: word_space_before(c).
+  bool accepts(const PdfChar& c, float c_y, std::int32_t c_link, bool word_space) const {
     if (c_link != link && !(c.ch == U' ' && c_link < 0))
       return false;  // a link over part of a line ends the run at its edge
     if (!(std::fabs(c_y - y0) < kSameLine * max_of(c.height, size)))
       return false;
     if (!text.empty() && model::is_combining_mark(c.ch))
       return true;  // a mark stays with the character it combines with, whatever the gap
+    if (word_space)
+      return true;
     const float gap = c.x - right;
     return !(gap > kMaxGap * size || gap < -kMaxGap * size);  // a NaN gap is not refused
   }
   void add(const PdfChar& c, bool is_bold, bool is_italic) {
+    last_font = c.font;
+    last_size = c.size;
     const char32_t before = text.empty() ? U' ' : text.back();
     const bool measurable = word_gaps::may_break_between(before, c.ch) && last_em > 0.0f;
     gaps_em.push_back(measurable ? (c.x - right) / last_em : kNoGap);
@@ -726,6 +747,8 @@ struct OpenRun {
     italic += is_italic;
   }
   void restart(const PdfChar& c, float c_y, bool is_bold, bool is_italic, std::int32_t c_link) {
+    last_font = c.font;
+    last_size = c.size;
     link = c_link;
     turned = c.turned_run != 0;
     text.assign(1, c.ch);
@@ -739,6 +762,7 @@ struct OpenRun {
     bold = is_bold;
     italic = is_italic;
     forced_break = 0;
+    word_spaces.clear();
     opening.reset();
     if (c_y == c.y && !model::is_white_space(c.ch))
       opening = c;
@@ -752,6 +776,8 @@ std::u32string spaced_text(const OpenRun& run) {
   std::vector<bool> breaks = word_gaps::word_breaks(run.gaps_em);
   if (run.forced_break != 0)
     breaks[run.forced_break] = true;
+  for (const std::size_t at : run.word_spaces)
+    breaks[at] = true;
   std::u32string out;
   out.reserve(run.text.size() + run.text.size() / 4);
   for (std::size_t idx = 0; idx < run.text.size(); ++idx) {
@@ -802,16 +828,21 @@ std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const Font
       continue;
     bool is_bold = false;
     bool is_italic = false;
+    const FontInfo* font = font_of(c);
     if (styled) {
-      const FontInfo* font = font_of(c);
       is_bold = is_bold_weight(c.weight) || (font != nullptr && font->bold);
       is_italic = c.italic || (font != nullptr && font->italic);
     }
     const std::int32_t c_link = order[pos] < char_link.size() ? char_link[order[pos]] : -1;
     const float c_y = line_y.empty() ? c.y : line_y[order[pos]];
     const bool starts_overlaid = !overlaid.starts.empty() && overlaid.starts[order[pos]];
-    if (pos > 0 && !starts_overlaid && run.accepts(c, c_y, c_link)) {
+    const bool word_space =
+        pos > 0 && c.x - run.right > kMaxGap * run.size && font != nullptr &&
+        run.word_space_before(c, font->space_width, order[pos] == order[pos - 1] + 1);
+    if (pos > 0 && !starts_overlaid && run.accepts(c, c_y, c_link, word_space)) {
       run.add(c, is_bold, is_italic);
+      if (word_space)
+        run.word_spaces.push_back(run.text.size() - 1);
       continue;
     }
     if (pos > 0)

@@ -118,6 +118,45 @@ TEST(SpatialWords, GroupCharsIntoWords) {
   }
 }
 
+// Words set apart by gaps instead of drawn spaces, in a 10-point font whose box is 11.64 high (a run's gap
+// reaches 3.49): a gap of 3.84 is a little wider than the 3.18 the file gives the font's space.
+TEST(SpatialWords, WordSpacesSetAsGapsInTheFontsOwnMeasure) {
+  const auto glyph = [](char32_t c, float x, std::uint32_t font = 0) {
+    PdfChar out = ch(c, x, 700, font, 11.64f, 6.0f);
+    out.size = 10.0f;
+    return out;
+  };
+  std::vector<FontInfo> with_space = two_fonts();
+  with_space[0].space_width = 0.318f;
+  struct Case {
+    const char* name;
+    std::vector<PdfChar> chars;  // content order
+    const std::vector<FontInfo>* fonts;
+    std::string want;
+  };
+  const std::vector<FontInfo> without_space = two_fonts();
+  const Case cases[] = {
+      {"a gap a little wider than the space, between glyphs drawn one after the other",
+       {glyph('a', 0), glyph('b', 6), glyph('c', 15.84f), glyph('d', 21.84f)}, &with_space,
+       "ab cd"},
+      {"the same gap where the file gives no space width",
+       {glyph('a', 0), glyph('b', 6), glyph('c', 15.84f), glyph('d', 21.84f)}, &without_space,
+       "ab|cd"},
+      {"a gap past a space and a quarter", {glyph('a', 0), glyph('b', 6), glyph('c', 16.1f),
+       glyph('d', 22.1f)}, &with_space, "ab|cd"},
+      {"a figure before the gap", {glyph('a', 0), glyph('9', 6), glyph('c', 15.84f),
+       glyph('d', 21.84f)}, &with_space, "a9|cd"},
+      {"the glyph after the gap drawn before the ones before it",
+       {glyph('c', 15.84f), glyph('d', 21.84f), glyph('a', 0), glyph('b', 6)}, &with_space,
+       "ab|cd"},
+  };
+  for (const Case& test_case : cases) {
+    EXPECT_EQ(show(words::group_chars_into_words(test_case.chars, *test_case.fonts)),
+              test_case.want)
+        << test_case.name;
+  }
+}
+
 // Characters of text from x, each 5 wide and 20 high in a 10-point font, gap_pt apart, with
 // extra_pt more after every space of the pattern (the space itself is not drawn).
 std::vector<PdfChar> placed(std::u32string_view pattern, float gap_pt, float extra_pt) {
