@@ -28,7 +28,7 @@ KNOWN_DIFFERENCES = {
     "issue-316-example.pdf": 'a subscript in a formula: tree "ð t ð Þ ... consistent 162" (the subscript at the end of'
                              ' the paragraph), text() "ðt ð162Þ"',
     "bug1997343.pdf": 'raised and lowered letters: tree "LaTeX", "bibTeX", text() "LATEX", "bibTEX"; maths commas: tree'
-                      ' "𝑎, 𝑏, 𝑐", text() "𝑎𝑏𝑐 such that , ,"',
+                      ' "𝑎, 𝑏, 𝑐", text() "𝑎, 𝑏, such that 𝑐"',
     "habibi-rotated.pdf": 'a right-to-left word beside a left-to-right one: tree "حَبيبيabibi", text() "abibiحَبيبي"',
     "issue-192-example.pdf": 'the roads set a space at different places: tree "baaaabbgabaa", "Aaaabmaaba", "Amaga",'
                              ' text() "b aaaabbgabaa", "Aaaab maaba", "Am aga"',
