@@ -36,6 +36,10 @@ CASES = [
     ("japan1_widths.pdf", ["ABC あいうえお 123"]),
     # A Type 3 font of its own glyph space (font matrix 1) drawn at a size of 0.24.
     ("tiny_type3.pdf", ["Property Insurance"]),
+    # Words of an embedded composite font set apart by gaps a little wider than the font's space, no space drawn,
+    # on a fine grid (invisible text at a size of 1 below them): one space between words, each glyph where the
+    # file's advances put it.
+    ("gapped_words.pdf", ["[True Type Unicode font] : abcdefghijklmno", "Powered by a generator of fixtures"]),
 ]
 
 

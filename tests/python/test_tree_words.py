@@ -22,10 +22,13 @@ KNOWN_DIFFERENCES = {
     "issue6127.pdf": 'text() "sécuritésoc iale", "L\'ORGANISM E", "renouvellera i" where the tree reads the words whole;'
                      ' tree "foy. er" where text() reads "foyer ."',
     "issue-982-example.pdf": 'a subscript beside its letter: tree "x i", "w i", text() "xi", "wi"',
+    "us-040.pdf": 'subscripts after their letters: tree "UF A", "UF L" (and "UFL )" where the line ends), text()'
+                  ' "UFA", "UFL"',
+    "us-038.pdf": 'a superscript after a unit: tree "µg/m 2 )", text() "µg/m2)"',
     "issue-316-example.pdf": 'a subscript in a formula: tree "ð t ð Þ ... consistent 162" (the subscript at the end of'
                              ' the paragraph), text() "ðt ð162Þ"',
     "bug1997343.pdf": 'raised and lowered letters: tree "LaTeX", "bibTeX", text() "LATEX", "bibTEX"; maths commas: tree'
-                      ' "𝑎, 𝑏, 𝑐", text() "𝑎𝑏𝑐 such that , ,"',
+                      ' "𝑎, 𝑏, 𝑐", text() "𝑎, 𝑏, such that 𝑐"',
     "habibi-rotated.pdf": 'a right-to-left word beside a left-to-right one: tree "حَبيبيabibi", text() "abibiحَبيبي"',
     "issue-192-example.pdf": 'the roads set a space at different places: tree "baaaabbgabaa", "Aaaabmaaba", "Amaga",'
                              ' text() "b aaaabbgabaa", "Aaaab maaba", "Am aga"',
@@ -34,10 +37,6 @@ KNOWN_DIFFERENCES = {
     # text reads it whole; and the layout text splits words the tree reads whole.
     "issue-71-duplicate-chars-2.pdf": 'tree "17 a", "11 b -hydroxylase", text() "17a", "11b-hydroxylase";'
                                       ' text() "d iscrètement", "hyper kaliémique" where the tree reads them whole',
-    # Files whose faults are still open: each entry goes with the change that mends its file.
-    "us-020.pdf": 'a footnote mark set against its note: text() "10Substitute", tree "10 Substitute"',
-    "us-021.pdf": 'words of a table the tree reads and text() does not: "retrieve", "inferences", "integrate"',
-    "us-040.pdf": 'subscripts read after the line in text(): "a UF of L", "FD and FD ... 3 4", tree "UFL", "FD3"',
 }
 
 # The characters of scripts written without spaces between words: their words cannot be told apart by

@@ -175,8 +175,11 @@ void EngineSource::take_capture(std::size_t page,
     warnings_.push_back(model::Warning{message, page_number, kind});
   }
   current.font_names.reserve(content->fonts.size());
-  for (const engine::FontInfo& f : content->fonts)
+  current.space_widths.reserve(content->fonts.size());
+  for (const engine::FontInfo& f : content->fonts) {
     current.font_names.push_back(f.name);
+    current.space_widths.push_back(f.space_width);
+  }
   const auto unknown = static_cast<std::uint32_t>(content->fonts.size());
   current.chars.reserve(content->chars.size());
   const double max_depth = descent_limit(content->chars, content->fonts.size());
@@ -240,8 +243,10 @@ std::optional<std::vector<PdfChar>> EngineSource::chars(std::size_t page, FontTa
     return std::nullopt;
   std::vector<std::uint32_t> ids;
   ids.reserve(current.font_names.size() + 1);
-  for (const std::string& name : current.font_names)
-    ids.push_back(fonts.intern(name));
+  for (std::size_t font = 0; font < current.font_names.size(); ++font) {
+    ids.push_back(fonts.intern(current.font_names[font]));
+    fonts.note_space_width(ids.back(), current.space_widths[font]);
+  }
   if (current.unknown_font)
     ids.push_back(fonts.intern(""));
   std::vector<PdfChar> out = current.chars;

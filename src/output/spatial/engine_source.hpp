@@ -51,6 +51,7 @@ class EngineSource final : public PageSource {
     bool read = false;  // the characters could be read
     std::vector<PdfChar> chars;
     std::vector<std::string> font_names;
+    std::vector<float> space_widths;  // per font, its space's width in ems (0: not given)
     bool unknown_font = false;  // a character's font index was out of range (name "")
     std::vector<rules::pdf_segments::Drawing> lines;
     std::vector<rules::pdf_segments::Drawing> rects;

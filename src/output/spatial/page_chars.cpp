@@ -19,4 +19,9 @@ std::uint32_t FontTable::intern(std::string_view name) {
   return it->second;
 }
 
+void FontTable::note_space_width(std::uint32_t id, float width) {
+  if (id < fonts_.size() && fonts_[id].space_width == 0.0f && width > 0.0f)
+    fonts_[id].space_width = width;
+}
+
 }  // namespace kivo::output::spatial

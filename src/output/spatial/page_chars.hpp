@@ -41,6 +41,7 @@ struct FontInfo {
   std::string cleaned;  // the name without its subset tag: the grouping font of word building
   bool bold = false;    // is_bold_font(name); computed only by a styled table
   bool italic = false;  // is_italic_font(name); computed only by a styled table
+  float space_width = 0.0f;  // the width the file gives the font's space, in ems; 0 when none
 };
 
 // Interned font names of one render call. A styled table (Markdown) also evaluates the bold and italic name rules.
@@ -50,6 +51,8 @@ class FontTable {
 
   // Index of name, adding it on first sight.
   std::uint32_t intern(std::string_view name);
+  // Notes the width the file gives the space of font `id` (in ems), unless one is known already.
+  void note_space_width(std::uint32_t id, float width);
 
   std::span<const FontInfo> fonts() const { return fonts_; }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 #include <unicode/uchar.h>
@@ -24,6 +25,10 @@ constexpr float kNoGap = std::numeric_limits<float>::quiet_NaN();
 
 constexpr float kSameLine = 0.5f;  // of the larger height: vertical tolerance of one line
 constexpr float kMaxGap = 0.3f;    // of the run's height: horizontal gap tolerance inside a run
+// Of the width the file gives a font's space: the widest gap between two glyphs of that font and
+// size that still reads as a word space inside a run, where it exceeds kMaxGap (a producer that
+// sets word spaces as gaps, a little wider than the space it does not draw).
+constexpr float kSpaceGaps = 1.25f;
 constexpr float kMinSize = 1.0f;  // floor of a character's size when spaces take a neighbour's font
 
 // std::fmax for the per-character loops, written out so that it inlines: the same results, NaN
@@ -206,6 +211,213 @@ std::vector<std::uint32_t> grouping_fonts(std::span<const PdfChar> chars,
   return out;
 }
 
+// True when c continues the glyph drawn before it (p) on its line: the same size, the same box
+// height and bottom, starting where p ends.
+bool continues_drawn(const PdfChar& p, const PdfChar& c) {
+  const float em = em_of(c);
+  return std::fabs(p.size - c.size) <= 0.05f * em && std::fabs(p.y - c.y) <= 0.1f * em &&
+         starts_at_end_of(p, c, em);
+}
+
+// Glyphs a script drawn apart from its base holds at most: an index or a mark ("A", "i,j", "max");
+// a longer string standing where a script would is a label of its own (a figure's, over the text).
+constexpr std::size_t kMaxApartChars = 4;
+
+// True when `next`, the glyph drawn after `base`, goes on with base's line past `script`: on its
+// baseline at its size, starting after the script's middle and within kScriptRoomEm of base's end.
+// A script drawn apart stands in the room its line leaves it; a glyph that merely starts where
+// the last glyph of a line ends (text of the next column, a citation wrapped to the next line) has
+// no line going on past it.
+constexpr float kScriptRoomEm = 1.5f;
+bool goes_on_after(const PdfChar& base, const PdfChar& next, const PdfChar& script) {
+  const float em = em_of(base);
+  return std::fabs(next.size - base.size) <= 0.05f * em && std::fabs(next.y - base.y) <= 0.1f * em &&
+         next.x >= script.x + 0.5f * script.width && next.x <= base.x + base.width + kScriptRoomEm * em;
+}
+
+// Of the glyphs whose box ends near a script's start, how many are looked at before the search
+// gives up (a page of glyphs stacked at one place).
+constexpr std::size_t kMaxBaseLooks = 256;
+
+// The glyphs that may be the base of a script drawn apart, by where they end and where their box
+// stands: a grid of cells kEndCell points square over the page, each listing its glyphs.
+class EndGrid {
+ public:
+  static constexpr float kEndCell = 16.0f;
+  static constexpr std::size_t kMaxCells = 256;  // along each side
+
+  EndGrid(std::span<const PdfChar> chars, std::span<const float> line_y) {
+    for (std::uint32_t at = 0; at < chars.size(); ++at) {
+      const PdfChar& b = chars[at];
+      if (b.ch != U' ' && b.size > 0.0f && b.turned_run == 0 && std::isfinite(b.x + b.width) &&
+          std::isfinite(b.y) && (line_y.empty() || line_y[at] == b.y))
+        members_.push_back(at);
+    }
+    if (members_.empty())
+      return;
+    x0_ = y0_ = std::numeric_limits<float>::infinity();
+    float x1 = -x0_;
+    float y1 = -y0_;
+    for (const std::uint32_t at : members_) {
+      x0_ = std::fmin(x0_, chars[at].x + chars[at].width);
+      x1 = std::fmax(x1, chars[at].x + chars[at].width);
+      y0_ = std::fmin(y0_, chars[at].y);
+      y1 = std::fmax(y1, chars[at].y);
+    }
+    nx_ = cells_over(x1 - x0_);
+    ny_ = cells_over(y1 - y0_);
+    cell_w_ = std::fmax((x1 - x0_) / static_cast<float>(nx_), kEndCell);
+    cell_h_ = std::fmax((y1 - y0_) / static_cast<float>(ny_), kEndCell);
+    std::vector<std::uint32_t> counts(nx_ * ny_ + 1, 0);
+    for (const std::uint32_t at : members_)
+      ++counts[cell_of(chars[at]) + 1];
+    for (std::size_t cell = 1; cell < counts.size(); ++cell)
+      counts[cell] += counts[cell - 1];
+    starts_ = counts;
+    std::vector<std::uint32_t> sorted(members_.size());
+    for (const std::uint32_t at : members_)
+      sorted[counts[cell_of(chars[at])]++] = at;
+    members_ = std::move(sorted);
+  }
+
+  // Calls visit(glyph) for the glyphs ending within [x_lo, x_hi] whose box bottom lies within
+  // [y_lo, y_hi] (and some more of their cells), at most kMaxBaseLooks of them.
+  template <class Visit>
+  void for_each(float x_lo, float x_hi, float y_lo, float y_hi, Visit visit) const {
+    if (members_.empty())
+      return;
+    std::size_t looks = 0;
+    const auto [ix0, ix1] = span_of(x_lo, x_hi, x0_, cell_w_, nx_);
+    const auto [iy0, iy1] = span_of(y_lo, y_hi, y0_, cell_h_, ny_);
+    for (std::size_t ix = ix0; ix <= ix1; ++ix) {
+      for (std::size_t iy = iy0; iy <= iy1; ++iy) {
+        const std::size_t cell = ix * ny_ + iy;
+        for (std::uint32_t pos = starts_[cell]; pos < starts_[cell + 1]; ++pos) {
+          if (++looks > kMaxBaseLooks)
+            return;
+          visit(members_[pos]);
+        }
+      }
+    }
+  }
+
+ private:
+  static std::size_t cells_over(float extent) {
+    const float cells = std::ceil(extent / kEndCell);
+    return cells >= 1.0f ? std::min(static_cast<std::size_t>(std::fmin(cells, 1e6f)), kMaxCells)
+                         : 1;
+  }
+  static std::size_t index_of(float v, float origin, float cell, std::size_t count) {
+    const float at = std::floor((v - origin) / cell);
+    if (!(at > 0.0f))
+      return 0;
+    return std::min(static_cast<std::size_t>(std::fmin(at, 1e6f)), count - 1);
+  }
+  static std::pair<std::size_t, std::size_t> span_of(float lo, float hi, float origin, float cell,
+                                                     std::size_t count) {
+    return {index_of(lo, origin, cell, count), index_of(hi, origin, cell, count)};
+  }
+  std::size_t cell_of(const PdfChar& b) const {
+    return index_of(b.x + b.width, x0_, cell_w_, nx_) * ny_ + index_of(b.y, y0_, cell_h_, ny_);
+  }
+
+  std::vector<std::uint32_t> members_;
+  std::vector<std::uint32_t> starts_;
+  float x0_ = 0.0f;
+  float y0_ = 0.0f;
+  float cell_w_ = kEndCell;
+  float cell_h_ = kEndCell;
+  std::size_t nx_ = 1;
+  std::size_t ny_ = 1;
+};
+
+// The glyph of another line that c, a glyph which starts a string of its own, is a sub- or
+// superscript of (is_script_of): of those `grid` finds near where c starts, the one whose baseline
+// stands nearest to c's, whose line goes on past c (goes_on_after) and whose box holds c's middle
+// height (a script reaches from its base's line into the next one's boxes, never past their
+// middle), a box of at most two ems. Returns chars.size() when there is none.
+std::size_t script_base(std::span<const PdfChar> chars, const EndGrid& grid, std::size_t idx) {
+  const PdfChar& c = chars[idx];
+  // A base is at most this much larger than c, and its box at most two of its ems high.
+  const float largest = em_of(c) / kMinScriptSize;
+  const float reach = kScriptReach * largest;
+  const float middle = c.y + 0.5f * c.height;
+  std::size_t best = chars.size();
+  float best_shift = 0.0f;
+  grid.for_each(c.x - reach, c.x + reach, c.y - 2.0f * largest, c.y + c.height,
+                [&](std::uint32_t at) {
+    const PdfChar& base = chars[at];
+    const float end = base.x + base.width;
+    if (at == idx || end < c.x - reach || end > c.x + reach ||
+        !(c.size < kScriptSize * base.size) || !(base.height <= 2.0f * base.size) ||
+        !is_script_of(base, c, false) || middle < base.y || middle > base.y + base.height)
+      return;
+    if (at + 1 >= chars.size() || at + 1 == idx || !goes_on_after(base, chars[at + 1], c))
+      return;
+    const float shift = std::fabs(baseline_shift(base, c));
+    if (!(shift < kSameLine * base.size))
+      return;  // a glyph of the next line's height
+    if (best == chars.size() || shift < best_shift) {
+      best = at;
+      best_shift = shift;
+    }
+  });
+  return best;
+}
+
+// Sub- and superscripts drawn apart from their base glyph (some producers set a line's scripts
+// after the whole line, each a string of its own): a glyph drawn right after larger text (or such
+// a script) that does not stand beside the glyph drawn before it, and that is a script of a glyph of another line by size, shift and place
+// (script_base), is read on that glyph's line and in its grouping font, and so are the glyphs
+// that continue it, kMaxApartChars at most (longer text is a line of its own).
+void read_scripts_drawn_apart(std::span<const PdfChar> chars, std::vector<std::uint32_t>& group,
+                              std::vector<float>& line_y) {
+  // A glyph that starts where the glyph drawn before it ends, beside it, stays with it.
+  const auto read_apart = [&](std::size_t idx) {
+    const PdfChar& c = chars[idx];
+    if (c.ch == U' ' || !(c.size > 0.0f) || c.turned_run != 0 ||
+        (!line_y.empty() && line_y[idx] != c.y))
+      return false;
+    const PdfChar& p = chars[idx - 1];
+    return !(overlaps_vertically(p, c) && starts_at_end_of(p, c, max_of(em_of(p), em_of(c))));
+  };
+  std::optional<EndGrid> grid;
+  std::size_t attached_end = 0;  // where the last script read on its base's line ends
+  for (std::size_t idx = 1; idx < chars.size(); ++idx) {
+    const PdfChar& c = chars[idx];
+    // It follows larger text, or a script read so.
+    if (!(c.size < kScriptSize * chars[idx - 1].size) && attached_end != idx)
+      continue;
+    if (!read_apart(idx))
+      continue;
+    // The string it starts, cut short once it is longer than a script drawn apart holds.
+    std::size_t end = idx + 1;
+    std::size_t glyphs = 1;
+    for (; end < chars.size() && glyphs <= kMaxApartChars &&
+           continues_drawn(chars[end - 1], chars[end]);
+         ++end)
+      glyphs += chars[end].ch != U' ';
+    if (glyphs > kMaxApartChars)
+      continue;
+    if (!grid)
+      grid.emplace(chars, line_y);
+    const std::size_t base = script_base(chars, *grid, idx);
+    if (base == chars.size())
+      continue;
+    if (line_y.empty()) {
+      line_y.reserve(chars.size());
+      for (const PdfChar& each : chars)
+        line_y.push_back(each.y);
+    }
+    for (std::size_t at = idx; at < end; ++at) {
+      line_y[at] = line_y[base];
+      group[at] = group[base];
+    }
+    attached_end = end;
+    idx = end - 1;
+  }
+}
+
 // True for an accent drawn as a glyph of its own: a combining mark, or a spacing accent or
 // modifier letter set over the letter beside it.
 bool is_accent(char32_t c) {
@@ -218,9 +430,12 @@ bool is_accent(char32_t c) {
 // Of the larger em: how far a glyph may stand from the glyphs either side of it and still touch
 // them. Word breaks drawn as gaps start near 0.17 em.
 constexpr float kInterposedTouchEm = 0.08f;
+// Of the larger em: how far a glyph on their baseline may be kerned into either of them.
+constexpr float kInterposedKernEm = 0.15f;
 
 // True when c stands between prev and next touching both: neither gap wider than
-// kInterposedTouchEm. A glyph raised or lowered off their baseline (by at least a script's shift;
+// kInterposedTouchEm, neither overlap deeper than kInterposedKernEm, c starting after prev starts
+// and before next starts. A glyph raised or lowered off their baseline (by at least a script's shift;
 // the caller keeps it within half the line's height) may be kerned into either neighbour, as long
 // as it starts after prev starts and ends before next ends: the letters of a logo set up and down
 // within its word. One on their baseline must be in another font (own_font: in theirs). Accents
@@ -231,15 +446,18 @@ bool touches_between(const PdfChar& prev, const PdfChar& c, const PdfChar& next,
   const float after = next.x - (c.x + c.width);
   if (!is_accent(c.ch) && std::fabs(baseline_shift(prev, c)) >= kScriptShift * prev.size)
     return before <= reach && after <= reach && c.x > prev.x && c.x + c.width < next.x + next.width;
-  return !own_font && std::fabs(before) <= reach && std::fabs(after) <= reach;
+  const float kern = kInterposedKernEm * max_of(em_of(prev), em_of(next));
+  return !own_font && before <= reach && after <= reach && before >= -kern && after >= -kern &&
+         c.x > prev.x && c.x < next.x;
 }
 
 // A glyph drawn between two glyphs of one font on their line, touching both, is read with them: it
 // takes their grouping font and their line, so that the run holds it in its place rather than
 // passing over it. It may be in another font (a decimal point taken from a formula font between
-// digits, a symbol inside a word), or raised or lowered by a fraction of the line's height and
-// kerned into its neighbours (the letters of a logo set up and down within its word). In Markdown
-// only a glyph of their emphasis does, which keeps its own.
+// digits, a symbol inside a word, a word's first letter after the space before it), or raised or
+// lowered by a fraction of the line's height and kerned into its neighbours (the letters of a logo
+// set up and down within its word; its baseline within an em of theirs, whatever their boxes
+// reach). In Markdown only a glyph of their emphasis does, which keeps its own.
 void read_interposed_glyphs(std::span<const PdfChar> chars, std::span<const FontInfo> fonts,
                             bool styled, std::vector<std::uint32_t>& group,
                             std::vector<float>& line_y) {
@@ -251,10 +469,14 @@ void read_interposed_glyphs(std::span<const PdfChar> chars, std::span<const Font
   for (std::size_t idx = 1; idx + 1 < chars.size(); ++idx) {
     if (group[idx - 1] != group[idx + 1])
       continue;
+    // Most glyphs are read with the one before them already.
+    if (group[idx] == group[idx - 1] &&
+        (line_y.empty() ? chars[idx].y == chars[idx - 1].y : line_y[idx] == line_y[idx - 1]))
+      continue;
     const PdfChar& prev = chars[idx - 1];
     const PdfChar& c = chars[idx];
     const PdfChar& next = chars[idx + 1];
-    if (c.ch == U' ' || prev.ch == U' ' || next.ch == U' ' || !(c.width > 0.0f) ||
+    if (c.ch == U' ' || next.ch == U' ' || !(c.width > 0.0f) ||
         c.turned_run != 0 || prev.turned_run != 0 || next.turned_run != 0)
       continue;
     // Neighbours read on a line other than their own are scripts: the glyphs between them are
@@ -264,7 +486,8 @@ void read_interposed_glyphs(std::span<const PdfChar> chars, std::span<const Font
     const float c_y = line_y.empty() ? c.y : line_y[idx];
     if (prev_y != prev.y || next_y != next.y || prev_y != next_y ||
         (group[idx] == group[idx - 1] && c_y == prev_y) ||
-        !(std::fabs(c.y - prev.y) < kSameLine * max_of(c.height, prev.height)))
+        !(std::fabs(c.y - prev.y) < kSameLine * max_of(c.height, prev.height)) ||
+        !(std::fabs(baseline_shift(prev, c)) < max_of(em_of(prev), em_of(c))))
       continue;
     if (!touches_between(prev, c, next, group[idx] == group[idx - 1]))
       continue;
@@ -436,6 +659,15 @@ std::vector<std::uint32_t> reading_order(std::span<const PdfChar> chars,
   return order;
 }
 
+// True when `script`, smaller than c and raised over c's baseline, is set as a superscript before
+// c (a note's number before its text; the caller takes c a letter or digit: a bracket or a
+// comma after a raised mark closes the text the mark belongs to).
+bool raised_before(const PdfChar& script, const PdfChar& c) {
+  return c.size > 0.0f && script.size < kScriptSize * c.size &&
+         script.size >= kMinScriptSize * c.size && overlaps_vertically(script, c) &&
+         baseline_shift(script, c) <= -kScriptShift * c.size;
+}
+
 // The open run while walking the sorted characters. Besides the text it keeps, per character,
 // the gap before it in ems (NaN where no word break can be: the first character, and wherever
 // word_gaps::may_break_between says so), from which emit places the spaces the page did not draw.
@@ -452,21 +684,59 @@ struct OpenRun {
   std::size_t italic = 0;
   std::int32_t link = -1;
   bool turned = false;
+  // While the run holds only glyphs that may be a superscript opening its line (read on their own
+  // line, of one size), its first glyph; a larger glyph after them on their baseline less the
+  // shift starts a word of its own, where a note's text follows its number: forced_break is its
+  // place in the text (0 for none).
+  std::optional<PdfChar> opening;
+  std::size_t forced_break = 0;
+  std::vector<std::size_t> word_spaces;  // where word_space_before took a glyph in
+  std::uint32_t last_font = 0;  // the font and size of the glyph added last
+  float last_size = 0.0f;
 
-  bool accepts(const PdfChar& c, float c_y, std::int32_t c_link) const {
+  // True when the gap before c, wider than a run's gap, is a word space set as a gap between
+  // two glyphs in their font's own measure: c is drawn right after the run's last glyph
+  // (`drawn_next`: nothing of the line was drawn in the gap), in its font and size, at most
+  // kSpaceGaps of the width the file gives that font's space (`space_width`, in ems; 0: none).
+  // Neither glyph is a digit: a figure set a gap before or after text ends or starts a table's
+  // cell as often as a word.
+  bool word_space_before(const PdfChar& c, float space_width, bool drawn_next) const {
+    const float gap = c.x - right;
+    return drawn_next && !text.empty() && gap > kMaxGap * size && c.font == last_font &&
+           c.size == last_size && gap <= kSpaceGaps * space_width * c.size &&
+           !model::is_white_space(c.ch) && !model::is_white_space(text.back()) &&
+           !model::is_combining_mark(c.ch) && u_isdigit(static_cast<UChar32>(c.ch)) == 0 &&
+           u_isdigit(static_cast<UChar32>(text.back())) == 0;
+  }
+  // `word_space`: word_space_before(c).
+  bool accepts(const PdfChar& c, float c_y, std::int32_t c_link, bool word_space) const {
     if (c_link != link && !(c.ch == U' ' && c_link < 0))
       return false;  // a link over part of a line ends the run at its edge
     if (!(std::fabs(c_y - y0) < kSameLine * max_of(c.height, size)))
       return false;
     if (!text.empty() && model::is_combining_mark(c.ch))
       return true;  // a mark stays with the character it combines with, whatever the gap
+    if (word_space)
+      return true;
     const float gap = c.x - right;
     return !(gap > kMaxGap * size || gap < -kMaxGap * size);  // a NaN gap is not refused
   }
   void add(const PdfChar& c, bool is_bold, bool is_italic) {
+    last_font = c.font;
+    last_size = c.size;
     const char32_t before = text.empty() ? U' ' : text.back();
     const bool measurable = word_gaps::may_break_between(before, c.ch) && last_em > 0.0f;
     gaps_em.push_back(measurable ? (c.x - right) / last_em : kNoGap);
+    if (opening) {
+      if (u_isalnum(static_cast<UChar32>(c.ch)) != 0 && raised_before(*opening, c))
+        forced_break = text.size();
+      const float em = em_of(c);
+      const bool same_script = std::fabs(opening->size - c.size) <= 0.05f * em &&
+                               std::fabs(opening->y - c.y) <= 0.1f * em;
+      if (forced_break != 0 || model::is_white_space(c.ch) || !same_script ||
+          count >= kMaxScriptChars)
+        opening.reset();
+    }
     text.push_back(c.ch);
     right = max_of(right, c.x + c.width);
     size = max_of(size, c.height);
@@ -477,6 +747,8 @@ struct OpenRun {
     italic += is_italic;
   }
   void restart(const PdfChar& c, float c_y, bool is_bold, bool is_italic, std::int32_t c_link) {
+    last_font = c.font;
+    last_size = c.size;
     link = c_link;
     turned = c.turned_run != 0;
     text.assign(1, c.ch);
@@ -489,6 +761,11 @@ struct OpenRun {
     count = 1;
     bold = is_bold;
     italic = is_italic;
+    forced_break = 0;
+    word_spaces.clear();
+    opening.reset();
+    if (c_y == c.y && !model::is_white_space(c.ch))
+      opening = c;
   }
 };
 
@@ -496,7 +773,11 @@ struct OpenRun {
 std::u32string spaced_text(const OpenRun& run) {
   if (run.gaps_em.size() != run.text.size())
     return run.text;
-  const std::vector<bool> breaks = word_gaps::word_breaks(run.gaps_em);
+  std::vector<bool> breaks = word_gaps::word_breaks(run.gaps_em);
+  if (run.forced_break != 0)
+    breaks[run.forced_break] = true;
+  for (const std::size_t at : run.word_spaces)
+    breaks[at] = true;
   std::u32string out;
   out.reserve(run.text.size() + run.text.size() / 4);
   for (std::size_t idx = 0; idx < run.text.size(); ++idx) {
@@ -533,6 +814,7 @@ std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const Font
   out.reserve(chars.size() / 5 + 1);
   std::vector<float> line_y;
   std::vector<std::uint32_t> group = grouping_fonts(chars, fonts, line_y);
+  read_scripts_drawn_apart(chars, group, line_y);
   read_interposed_glyphs(chars, fonts, styled, group, line_y);
   const OverlaidWords overlaid = overlaid_words(chars, group, line_y);
   const std::vector<std::uint32_t> order = reading_order(chars, group, line_y, overlaid.sort_as);
@@ -546,16 +828,21 @@ std::vector<Run> build_runs(std::span<const PdfChar> chars, std::span<const Font
       continue;
     bool is_bold = false;
     bool is_italic = false;
+    const FontInfo* font = font_of(c);
     if (styled) {
-      const FontInfo* font = font_of(c);
       is_bold = is_bold_weight(c.weight) || (font != nullptr && font->bold);
       is_italic = c.italic || (font != nullptr && font->italic);
     }
     const std::int32_t c_link = order[pos] < char_link.size() ? char_link[order[pos]] : -1;
     const float c_y = line_y.empty() ? c.y : line_y[order[pos]];
     const bool starts_overlaid = !overlaid.starts.empty() && overlaid.starts[order[pos]];
-    if (pos > 0 && !starts_overlaid && run.accepts(c, c_y, c_link)) {
+    const bool word_space =
+        pos > 0 && c.x - run.right > kMaxGap * run.size && font != nullptr &&
+        run.word_space_before(c, font->space_width, order[pos] == order[pos - 1] + 1);
+    if (pos > 0 && !starts_overlaid && run.accepts(c, c_y, c_link, word_space)) {
       run.add(c, is_bold, is_italic);
+      if (word_space)
+        run.word_spaces.push_back(run.text.size() - 1);
       continue;
     }
     if (pos > 0)

@@ -105,10 +105,55 @@ TEST(SpatialWords, GroupCharsIntoWords) {
       {"a glyph of another font drawn between two touching glyphs is read in its place",
        {ch(U'0', 0, 0), ch(U'.', 5, -0.1f, 1, 10, 2.5f), ch(U'8', 7.6f, 0)},
        "0.8"},
+      {"a word's first letter in another font after the space before it is read in its place",
+       concat({line(U"and ", 0, 0), {ch(U'r', 20, 0, 1, 10, 2.5f)}, line(U"ead", 22.5f, 0)}),
+       "and read"},
+      {"a first letter in another font kerned into the next one is read in its place",
+       concat({line(U"and ", 0, 0), {ch(U't', 20, 0, 1, 10, 3.0f)}, line(U"ext", 21.9f, 0)}),
+       "and text"},
   };
   const std::vector<FontInfo> fonts = two_fonts();
   for (const Case& c : kCases) {
     EXPECT_EQ(show(words::group_chars_into_words(c.chars, fonts)), c.want) << c.name;
+  }
+}
+
+// Words set apart by gaps instead of drawn spaces, in a 10-point font whose box is 11.64 high (a run's gap
+// reaches 3.49): a gap of 3.84 is a little wider than the 3.18 the file gives the font's space.
+TEST(SpatialWords, WordSpacesSetAsGapsInTheFontsOwnMeasure) {
+  const auto glyph = [](char32_t c, float x, std::uint32_t font = 0) {
+    PdfChar out = ch(c, x, 700, font, 11.64f, 6.0f);
+    out.size = 10.0f;
+    return out;
+  };
+  std::vector<FontInfo> with_space = two_fonts();
+  with_space[0].space_width = 0.318f;
+  struct Case {
+    const char* name;
+    std::vector<PdfChar> chars;  // content order
+    const std::vector<FontInfo>* fonts;
+    std::string want;
+  };
+  const std::vector<FontInfo> without_space = two_fonts();
+  const Case cases[] = {
+      {"a gap a little wider than the space, between glyphs drawn one after the other",
+       {glyph('a', 0), glyph('b', 6), glyph('c', 15.84f), glyph('d', 21.84f)}, &with_space,
+       "ab cd"},
+      {"the same gap where the file gives no space width",
+       {glyph('a', 0), glyph('b', 6), glyph('c', 15.84f), glyph('d', 21.84f)}, &without_space,
+       "ab|cd"},
+      {"a gap past a space and a quarter", {glyph('a', 0), glyph('b', 6), glyph('c', 16.1f),
+       glyph('d', 22.1f)}, &with_space, "ab|cd"},
+      {"a figure before the gap", {glyph('a', 0), glyph('9', 6), glyph('c', 15.84f),
+       glyph('d', 21.84f)}, &with_space, "a9|cd"},
+      {"the glyph after the gap drawn before the ones before it",
+       {glyph('c', 15.84f), glyph('d', 21.84f), glyph('a', 0), glyph('b', 6)}, &with_space,
+       "ab|cd"},
+  };
+  for (const Case& test_case : cases) {
+    EXPECT_EQ(show(words::group_chars_into_words(test_case.chars, *test_case.fonts)),
+              test_case.want)
+        << test_case.name;
   }
 }
 
@@ -562,7 +607,32 @@ TEST(SpatialWords, ScriptsMarksAndTurnedRuns) {
   star.size = 7.97f;
   PdfChar plus = ch('+', 180.13f, 646.85f, 0, 7.97f, 6.58f);
   plus.size = 7.97f;
+  // "UF of" in 11 pt, then its subscript "A" as a string of its own after the whole line, in the
+  // room the line leaves after "F"; the same where the line goes on right after "F"; and a
+  // citation wrapped to start the next line of a column ("xy" its other line), a little lower
+  // than where a year ends in the column before it.
+  std::vector<PdfChar> apart = {sized('U', 10, 700, 11), sized('F', 15.5f, 700, 11),
+                                sized(' ', 24, 700, 11), sized('o', 29.5f, 700, 11),
+                                sized('f', 35, 700, 11), sized('A', 21.2f, 698, 6.6f)};
+  std::vector<PdfChar> no_room = {sized('U', 10, 700, 11), sized('F', 15.5f, 700, 11),
+                                  sized('o', 21, 700, 11), sized('f', 26.5f, 700, 11),
+                                  sized('A', 21.2f, 698, 6.6f)};
+  std::vector<PdfChar> wrapped = {sized('1', 10, 700, 11),  sized('7', 15.5f, 700, 11),
+                                  sized('x', 50, 699, 11),  sized('y', 55.5f, 699, 11),
+                                  sized('[', 21.5f, 697, 8), sized('5', 24.5f, 697, 8),
+                                  sized(']', 28.5f, 697, 8)};
   const Case cases[] = {
+      {"subscript drawn after its whole line", apart, "UFA of"},
+      {"small glyph where the line goes on is no subscript", no_room, "UFof|A"},
+      {"small text after a line's last glyph is no subscript", wrapped, "17|xy|[5]"},
+      {"a note's number raised before its text", {sized('1', 10, 703, 6), sized('0', 13, 703, 6),
+       sized('S', 16, 700, 9), sized('e', 20.5f, 700, 9)}, "10 Se"},
+      {"a note's mark raised before the space the file draws", {sized('1', 10, 703, 6),
+       sized(' ', 13, 700, 9), sized('S', 15.5f, 700, 9), sized('e', 20, 700, 9)}, "1 Se"},
+      {"a raised mark before a closing bracket", {sized(U'\u00AE', 10, 703, 6),
+       sized(')', 13, 700, 9), sized(',', 16, 700, 9)}, "\u00AE),"},
+      {"smaller digits on the text's baseline before it", {sized('1', 10, 700, 6),
+       sized('0', 13, 700, 6), sized('S', 16, 700, 9), sized('e', 20.5f, 700, 9)}, "10Se"},
       {"raised marks of two fonts after a name", {name_end, star, plus}, "l|+|\u2217"},
       {"drop cap beside two lines", drop_cap, "nce upon a time there|a library of old|O"},
       {"long text beside a large initial", initial, "hetextthatfollows|andmore|T"},

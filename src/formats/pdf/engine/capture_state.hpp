@@ -523,6 +523,6 @@ void close_group(CaptureState& state) noexcept;
 
 // Records the facts of a font set by Tf; returns nothing, failures set state.failed.
 void register_font(CaptureState& state, const fz_font* font, const char* name, std::uint16_t weight,
-                   bool bold, bool italic, bool monospaced) noexcept;
+                   bool bold, bool italic, bool monospaced, float space_width = 0.0F) noexcept;
 
 }  // namespace kivo::formats::pdf::engine::detail

@@ -329,6 +329,29 @@ TEST(PdfEngineCapture, CompositeGlyphsAdvanceByTheirDeclaredWidths) {
   }
 }
 
+// The width a font dictionary gives the code or CID that reads a space: a composite font whose CIDs are
+// the characters' codes (its /W), and none for one whose CID 32 reads no space.
+TEST(PdfEngineCapture, FontsTellTheirSpaceWidth) {
+  struct Case {
+    const char* file;
+    const char* font;
+    float space_width;
+  };
+  const Case cases[] = {
+      {"gapped_words.pdf", "DejaVuSans", 0.318F},
+      {"contradicted_widths.pdf", "DejaVuSans", 0.0F},  // CIDs are glyph numbers: 32 reads nothing
+  };
+  for (const Case& test_case : cases) {
+    const Document doc = testing::expect_open(test_case.file, "glyph_spacing");
+    Outcome<PageContent> content = doc.capture_page(0);
+    ASSERT_TRUE(content.ok()) << test_case.file;
+    const auto font = std::find_if(content->fonts.begin(), content->fonts.end(),
+                                   [&](const FontInfo& f) { return f.name == test_case.font; });
+    ASSERT_NE(font, content->fonts.end()) << test_case.file;
+    EXPECT_NEAR(font->space_width, test_case.space_width, 0.001F) << test_case.file;
+  }
+}
+
 // Text that annotation appearances draw is page text, after the page content's, placed by the
 // annotation's /Rect; what a viewer does not show (hidden, no-view, pop-up, another check box
 // state) is not, and an appearance's drawings (a field's border) are not page drawings.

@@ -161,6 +161,24 @@ pdf_obj* font_descriptor(fz_context* ctx, pdf_obj* font_dict) {
   return pdf_dict_get(ctx, descendant, PDF_NAME(FontDescriptor));
 }
 
+// The width the font dictionary gives the code or CID 32 where it reads U+0020 (a space), in ems;
+// 0 where it reads otherwise or the width is none a space has. Horizontal writing only.
+float space_width_of(fz_context* ctx, pdf_font_desc* font) {
+  constexpr int kSpace = 32;
+  if (font->wmode != 0 || font->font == nullptr || font->font->t3procs != nullptr)
+    return 0.0F;
+  // Either table may tell it (the glyph-name reading of a simple font adds a ToUnicode map of the
+  // codes it reads, which leaves the encoding's out).
+  const bool space =
+      (font->to_unicode != nullptr && pdf_lookup_cmap(font->to_unicode, kSpace) == kSpace) ||
+      (font->cid_to_ucs != nullptr && font->cid_to_ucs_len > kSpace &&
+       font->cid_to_ucs[kSpace] == kSpace);
+  if (!space)
+    return 0.0F;
+  const int width = pdf_lookup_hmtx(ctx, font, kSpace).w;
+  return width > 0 && width < 1000 ? static_cast<float>(width) / 1000.0F : 0.0F;
+}
+
 void wrap_tf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_desc* font,
              float size) {
   CaptureState& state = *tls_capture;
@@ -186,7 +204,12 @@ void wrap_tf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_de
       (font->flags & PDF_FD_FIXED_PITCH) != 0 || fz_font_is_monospaced(ctx, font->font) != 0;
   const char* font_name =
       pdf_is_name(ctx, base) ? pdf_to_name(ctx, base) : fz_font_name(ctx, font->font);
-  register_font(state, font->font, font_name, weight, bold, italic, mono);
+  // A font met before keeps the space width noted of it.
+  const auto known = state.font_index.find(font->font);
+  const bool noted = known != state.font_index.end() &&
+                     state.out->fonts[known->second].space_width > 0.0F;
+  register_font(state, font->font, font_name, weight, bold, italic, mono,
+                noted ? 0.0F : space_width_of(ctx, font));
   if (!state.failed)
     repair_cid_unicode(ctx, state.doc, font, font_dict);
   if (!state.failed)
@@ -474,14 +497,17 @@ std::uint32_t current_marked_content(CaptureState& state) {
 }
 
 void register_font(CaptureState& state, const fz_font* font, const char* name, std::uint16_t weight,
-                   bool bold, bool italic, bool monospaced) noexcept {
+                   bool bold, bool italic, bool monospaced, float space_width) noexcept {
   try {
-    FontInfo info{name != nullptr ? name : "", weight, bold, italic, monospaced};
+    FontInfo info{name != nullptr ? name : "", weight, bold, italic, monospaced, space_width};
     const auto found = state.font_index.find(font);
     if (found != state.font_index.end()) {
       FontInfo& known = state.out->fonts[found->second];
-      if (known.name == info.name && known.weight == info.weight && known.italic == info.italic)
+      if (known.name == info.name && known.weight == info.weight && known.italic == info.italic) {
+        if (known.space_width == 0.0F)
+          known.space_width = space_width;
         return;
+      }
     }
     state.out->fonts.push_back(std::move(info));
     state.font_index[font] = static_cast<std::uint32_t>(state.out->fonts.size() - 1);

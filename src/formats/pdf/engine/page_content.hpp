@@ -78,6 +78,9 @@ struct FontInfo {
   bool bold = false;           // weight >= 600, /ForceBold, or the font program says bold
   bool italic = false;         // /Flags italic bit, or the font program says italic
   bool monospaced = false;
+  // The width the font dictionary gives its space (the code or CID that reads U+0020), in ems;
+  // 0 when it gives none.
+  float space_width = 0.0F;
 };
 
 // One character as painted. A glyph that maps to several characters (a ligature) gives one
