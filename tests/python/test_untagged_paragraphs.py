@@ -108,3 +108,31 @@ def nodes_of(elements):
 def test_paragraphs_stay_whole(name, expected):
     elements = zirivar.Document.open(str(FIXTURES / "structure" / name)).to_json()["elements"]
     assert list(nodes_of(elements)) == expected()
+
+
+def figure_break():
+    # The sentence broken off at the foot of the first page goes on under the figure in the next
+    # page's first column, or the paragraph ends at the break; never at the second column's top.
+    broken = " ".join(SCRIPT.FIGURE_BREAK_SECOND[0])
+    return broken, {broken, broken + " " + SCRIPT.FIGURE_BREAK_NEXT_FIRST[0][0]}
+
+
+# Paragraphs left open at a page's foot: the first words of the paragraph, and the texts it may
+# read as (its own lines, or its lines and the text that goes on with its sentence).
+RUN_ONS = [
+    # A figure over the next page's first column, read row by row with the second column beside
+    # it, once put that column's top line ("erate native code ...", the rest of a word broken at the
+    # first column's foot) at the end of the sentence.
+    ("figure_break.pdf", figure_break),
+]
+
+
+@pytest.mark.parametrize("name, expected", RUN_ONS, ids=[name for name, _ in RUN_ONS])
+def test_paragraph_runs_on_with_its_sentence(name, expected):
+    elements = zirivar.Document.open(str(FIXTURES / "structure" / name)).to_json()["elements"]
+    start, readings = expected()
+    found = [text for kind, text in nodes_of(elements)
+             if kind == "paragraph" and text.startswith(start[:40])]
+    assert len(found) == 1, found
+    assert found[0] in readings
+

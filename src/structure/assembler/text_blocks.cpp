@@ -204,6 +204,28 @@ bool crosses_the_break(const TextAccumulator& acc, const model::Primitive& first
   return acc.last_bbox.y + acc.last_bbox.height >= 0.5f && first.bbox.y <= 0.5f;
 }
 
+// A line of running text left of a page's first line makes that line no column's top: at least
+// this share of the first line's width.
+constexpr float kLeftLineShare = 0.5f;
+
+// True when the piece stands in the first column of its page: no line of running text in its
+// size, at least half its width, stands wholly left of it (the page's first column, set under a
+// figure, while the piece heads the next column at the page's top). Text flowing over a page
+// break goes on in the first column, so a piece standing further right takes up another sentence.
+bool in_first_column(const model::Primitive& piece, std::span<const model::Primitive> primitives) {
+  const std::optional<float> size = text_size(piece);
+  if (!size)
+    return true;
+  return std::none_of(primitives.begin(), primitives.end(), [&](const model::Primitive& other) {
+    const std::optional<float> other_size = text_size(other);
+    if (!other_size || other.bbox.x + other.bbox.width > piece.bbox.x ||
+        other.bbox.width < kLeftLineShare * piece.bbox.width)
+      return false;
+    const float larger = std::max(*size, *other_size);
+    return larger / std::max(std::min(*size, *other_size), kMinRatioDivisor) <= kMaxSizeRatio;
+  });
+}
+
 // True when the first line of the next page reads as the rest of the open paragraph.
 bool continues_paragraph(const TextAccumulator& acc, const model::Primitive& first) {
   const std::string text = primitive_text(first);
@@ -346,7 +368,8 @@ void Assembler::continue_or_flush_paragraph(std::span<const model::Primitive> pr
     // overruled by a first line that reads as the rest of the open sentence: it runs on in lower
     // case after text ending in a word or a comma (not after a sentence, nor after a lone page
     // number) on a line that runs on to about the block's right edge, leaving its page in the
-    // lower half for the upper half of the next.
+    // lower half for the upper half of the next. On a page read by position the line stands in
+    // the page's first column.
     const bool guessed_start =
         std::holds_alternative<roles::Paragraph>(assigned) && !primitive.has_format_hints();
     const bool runs_on = guessed_start
@@ -355,7 +378,7 @@ void Assembler::continue_or_flush_paragraph(std::span<const model::Primitive> pr
                                    model::starts_lower_case(primitive_text(primitive))
                              : std::holds_alternative<roles::PlainText>(assigned) &&
                                    continues_paragraph(*text_acc_, primitive);
-    if (!runs_on) {
+    if (!runs_on || (by_position_ && !in_first_column(primitive, primitives))) {
       flush_text_acc();
       return;
     }
