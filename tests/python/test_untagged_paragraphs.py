@@ -40,7 +40,8 @@ def indented_starts():
 
 
 def reference_columns():
-    entries = [f"[{number}] " + " ".join(lines)
+    entries = [f"[{number}] " + " ".join(" ".join(line) if isinstance(line, tuple) else line
+                                         for line in lines)
                for number, lines in enumerate(SCRIPT.REFERENCES, start=1)]
     return [("paragraph", " ".join(SCRIPT.REFERENCE_LEAD)), ("heading", "References")] + [
         ("list_item", text) for text in entries]
@@ -79,7 +80,9 @@ CASES = [
     ("indented_starts.pdf", indented_starts),
     # References over two columns: the head "References" set in the box of the entries once left
     # the first column's entries paragraphs, and a wrapped line starting "300." after "pages 291–"
-    # was once read as an item of its own.
+    # was once read as an item of its own. Wrapped lines starting with a name's initial ("Y. Young",
+    # "A. Adler") and names of a first line set wide ("[14] J. Adams-Smith,  D. Baker, and") once
+    # opened items of their own.
     ("reference_columns.pdf", reference_columns),
     # Page numbers in Roman numerals at the foot once opened the paragraph on the next page
     # ("xiv In contrast ..."), and numbers alone on the foot line of the text, taken for page

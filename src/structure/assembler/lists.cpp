@@ -98,6 +98,24 @@ bool breaks_off(std::string_view text) {
   return !t.empty() && std::isalnum(static_cast<unsigned char>(t.back())) != 0;
 }
 
+// True when a text opening with a letter label runs on in the item rather than opening the next:
+// its letter does not follow the item's own label ("b." after "a."), nor is it the first letter
+// of a sequence ("a.", "A)") opening a line of its own after a sentence's end or an introduction.
+// A wrapped name ("E. Schulte" under "[1] A. Hundepool, ...") or a piece of a row set wide
+// ("[2] J. Smith,  D. Jones, and") is the item's.
+bool letter_runs_on(const ListItemAcc& last, const model::Primitive& primitive,
+                    std::string_view text) {
+  if (!detectors::list::opens_with_letter_label(text) ||
+      detectors::list::label_follows(last.text, text))
+    return false;
+  const std::string_view label = model::trim_start(text);
+  const char letter = label.front() == '(' ? label[1] : label.front();
+  const std::string_view before = model::trim_end(last.text);
+  const bool closed = ends_sentence(before) || before.ends_with(':') || before.ends_with('?');
+  return !((letter == 'a' || letter == 'A') && closed &&
+           !model::share_a_line(last.last_bbox, primitive.bbox));
+}
+
 // True when the grouped primitive continues the last item: same depth, and no marker of its own
 // (a bullet's hyphen drawn alone is one) unless it sits further along the item's last line (a
 // dash there is a sign, not a marker).
@@ -108,7 +126,8 @@ bool continues_item(const OpenList& list, const model::Primitive& primitive,
   const ListItemAcc& last = list.items.back();
   const std::string text = primitive_text(primitive);
   const bool runs_on = detectors::list::number_runs_on(
-      last.text, detectors::list::leading_item_number(last.text), text);
+                           last.text, detectors::list::leading_item_number(last.text), text) ||
+                       letter_runs_on(last, primitive, text);
   if (((has_item_marker(text) && !runs_on) || is_dash_alone(text)) &&
       !later_on_line(last.last_bbox, primitive.bbox))
     return false;
