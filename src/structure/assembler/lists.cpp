@@ -98,14 +98,17 @@ bool breaks_off(std::string_view text) {
   return !t.empty() && std::isalnum(static_cast<unsigned char>(t.back())) != 0;
 }
 
-// True when a text opening with a letter label runs on in the item rather than opening the next:
-// its letter does not follow the item's own label ("b." after "a."), nor is it the first letter
-// of a sequence ("a.", "A)") opening a line of its own after a sentence's end or an introduction.
-// A wrapped name ("E. Schulte" under "[1] A. Hundepool, ...") or a piece of a row set wide
-// ("[2] J. Smith,  D. Jones, and") is the item's.
+// True when a text opening with a letter label runs on in an item labelled otherwise (a number,
+// a reference number, a bullet) rather than opening the next: its letter does not follow the
+// item's own label ("b." after "a."), nor is it the first letter of a sequence ("a.", "A)")
+// opening a line of its own after a sentence's end or an introduction. A wrapped name
+// ("E. Schulte" under "[1] A. Hundepool, ...") or a piece of a row set wide ("[2] J. Smith,
+// D. Jones, and") is the item's. Items led by letters (names under a legend's marks, "C. Moss")
+// part as before.
 bool letter_runs_on(const ListItemAcc& last, const model::Primitive& primitive,
                     std::string_view text) {
   if (!detectors::list::opens_with_letter_label(text) ||
+      detectors::list::opens_with_letter_label(last.text) ||
       detectors::list::label_follows(last.text, text))
     return false;
   const std::string_view label = model::trim_start(text);
