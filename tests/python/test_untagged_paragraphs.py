@@ -66,6 +66,11 @@ def underlined_links():
     return [("paragraph", " ".join(text for text, _ in lines)) for lines in SCRIPT.UNDERLINED_LINKS]
 
 
+def vertical_tiers():
+    # The fixture's page is drawn twice (the reader treats a first page apart).
+    return [("paragraph", " ".join(tier)) for tier in SCRIPT.VERTICAL_TIERS] * 2
+
+
 CASES = [
     # Ragged lines (flush left, then flush right) with a blank line between paragraphs: a sentence
     # ending on a short line inside a paragraph, or a left edge that happens to match another
@@ -97,6 +102,9 @@ CASES = [
     # A rule drawn under a link's words inside a paragraph once cut the paragraph after the line
     # holding the link.
     ("underlined_links.pdf", underlined_links),
+    # Two tiers of vertical writing far apart, read turned: no gutter was found between the tiers'
+    # lines (no sentence marks nor spaces in them), and the tree took them line by line from both.
+    ("vertical_tiers.pdf", vertical_tiers),
 ]
 
 
