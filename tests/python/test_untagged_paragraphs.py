@@ -71,6 +71,11 @@ def vertical_tiers():
     return [("paragraph", " ".join(tier)) for tier in SCRIPT.VERTICAL_TIERS] * 2
 
 
+def side_boxes():
+    return [("paragraph", " ".join(SCRIPT.SIDE_BOXES_LEAD))] + [
+        ("paragraph", " ".join(lines)) for lines in SCRIPT.SIDE_BOXES]
+
+
 CASES = [
     # Ragged lines (flush left, then flush right) with a blank line between paragraphs: a sentence
     # ending on a short line inside a paragraph, or a left edge that happens to match another
@@ -105,6 +110,9 @@ CASES = [
     # Two tiers of vertical writing far apart, read turned: no gutter was found between the tiers'
     # lines (no sentence marks nor spaces in them), and the tree took them line by line from both.
     ("vertical_tiers.pdf", vertical_tiers),
+    # Two boxes far apart on the same rows, read row by row: the second box's lines once ran into
+    # the first box's paragraph ("This note sits in the Another note sits box on the left side.").
+    ("side_boxes.pdf", side_boxes),
 ]
 
 

@@ -71,6 +71,28 @@ bool runs_on_into_column(const TextAccumulator& acc, const model::Primitive& pri
          model::starts_lower_case(text->content) && !model::ends_sentence(acc.text);
 }
 
+// A piece on the line of a paragraph's last piece but further right than this (page fractions)
+// stands in a box of its own beside the paragraph.
+constexpr float kSideGap = 0.2f;
+
+// True when the piece stands on the line of the block's last piece, right of the block and far
+// from it: the first line of a box set beside the block.
+bool far_beside(const TextAccumulator& acc, const model::Primitive& primitive) {
+  const model::BoundingBox& last = acc.last_bbox;
+  return model::share_a_line(last, primitive.bbox) &&
+         primitive.bbox.x - (last.x + last.width) > kSideGap &&
+         !overlaps_horizontally(acc.bbox, primitive.bbox);
+}
+
+// True when the piece goes on under the block's last line: under the block, not beside it, no
+// further down than a block gap.
+bool right_under(const TextAccumulator& acc, const model::Primitive& primitive) {
+  const model::BoundingBox& last = acc.last_bbox;
+  const float step = primitive.bbox.y - last.y;
+  return overlaps_horizontally(acc.bbox, primitive.bbox) && step > 0.5f * last.height &&
+         step < kGapHeightFactor * std::max(last.height, primitive.bbox.height);
+}
+
 bool ends_block(const TextAccumulator& acc, const model::Primitive& primitive, bool by_position) {
   const float gap = primitive.bbox.y - (acc.bbox.y + acc.bbox.height);
   if (gap > kMinBlockGap && gap > std::max(acc.bbox.height, kMinGapHeight) * kGapHeightFactor)
@@ -246,8 +268,43 @@ bool continues_paragraph(const TextAccumulator& acc, const model::Primitive& fir
 
 }  // namespace
 
+void Assembler::switch_side_block(const model::Primitive& primitive) {
+  if (!by_position_ || !text_acc_ || text_acc_->mode != TextMode::Paragraph ||
+      text_acc_->last_page != page())
+    return;
+  if (side_acc_) {
+    if (right_under(*side_acc_, primitive) && !right_under(*text_acc_, primitive)) {
+      std::swap(text_acc_, side_acc_);
+      side_first_ = !side_first_;
+    }
+    return;
+  }
+  // The box beside is parked only when the text after its first piece goes on right under the
+  // open paragraph, in its sentence (the paragraph ends no sentence, the text starts in lower
+  // case): rows of two paragraphs. A label and its value far right on each row of a list of
+  // figures stay one line.
+  const model::Primitive* next = nullptr;
+  for (std::size_t idx = current_idx_ + 1; idx < page_primitives_.size() && next == nullptr;
+       ++idx) {
+    const model::Primitive& candidate = page_primitives_[idx];
+    if (candidate.text() != nullptr && !is_page_furniture(classify(candidate)))
+      next = &candidate;
+  }
+  if (next != nullptr && far_beside(*text_acc_, primitive) && right_under(*text_acc_, *next) &&
+      std::holds_alternative<roles::PlainText>(classify(*next)) &&
+      !ends_sentence(text_acc_->text) && model::starts_lower_case(primitive_text(*next))) {
+    side_acc_ = std::move(text_acc_);
+    text_acc_.reset();
+    side_first_ = true;
+  }
+}
+
 void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std::uint8_t level,
                           float confidence) {
+  if (mode == TextMode::Paragraph)
+    switch_side_block(primitive);
+  else if (side_acc_)
+    flush_text_acc();
   std::string text = primitive_text(primitive);
   auto attributes = inline_attribute_pairs(primitive.hints);
   const bool level_must_match = mode == TextMode::Heading;
@@ -260,7 +317,9 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
                           !(level_must_match && text_acc_->level != level) && !next_numbered_head &&
                           !ends_block(*text_acc_, primitive, by_position_);
   if (!same_block) {
-    flush_text_acc();
+    // A block parked beside the open one stays parked while a new block opens beside it.
+    if (text_acc_ || !side_acc_)
+      flush_text_acc();
     TextAccumulator acc;
     acc.text = std::move(text);
     acc.attributes = std::move(attributes);
@@ -329,10 +388,17 @@ void Assembler::continue_text(const model::Primitive& primitive) {
 void Assembler::flush_text_acc() {
   decoration_break_ = false;
   underline_break_ = false;
-  if (!text_acc_)
-    return;
-  TextAccumulator acc = std::move(*text_acc_);
-  text_acc_.reset();
+  std::optional<TextAccumulator> open = std::exchange(text_acc_, std::nullopt);
+  std::optional<TextAccumulator> side = std::exchange(side_acc_, std::nullopt);
+  if (side && side_first_)
+    std::swap(open, side);
+  if (open)
+    emit_text_block(std::move(*open));
+  if (side)
+    emit_text_block(std::move(*side));
+}
+
+void Assembler::emit_text_block(TextAccumulator acc) {
   if (acc.mode != TextMode::CodeBlock)
     drop_soft_hyphens(acc.text);
   if (acc.text.empty())
