@@ -76,6 +76,11 @@ def side_boxes():
         ("paragraph", " ".join(lines)) for lines in SCRIPT.SIDE_BOXES]
 
 
+def quiz():
+    items = [text for question, choices in SCRIPT.QUIZ_QUESTIONS for text in [question] + choices]
+    return [("list_item", text) for text in items + sum(SCRIPT.QUIZ_ROWS, [])]
+
+
 CASES = [
     # Ragged lines (flush left, then flush right) with a blank line between paragraphs: a sentence
     # ending on a short line inside a paragraph, or a left edge that happens to match another
@@ -113,6 +118,10 @@ CASES = [
     # Two boxes far apart on the same rows, read row by row: the second box's lines once ran into
     # the first box's paragraph ("This note sits in the Another note sits box on the left side.").
     ("side_boxes.pdf", side_boxes),
+    # Answer choices four to a row under a question ending in no mark once ran into the question
+    # as wrapped names, and questions three to a row, read into boxes by the page's columns, lost
+    # their items where a number did not follow the one before it in its box.
+    ("quiz.pdf", quiz),
 ]
 
 

@@ -100,37 +100,41 @@ bool breaks_off(std::string_view text) {
 
 // True when a text opening with a letter label runs on in an item labelled otherwise (a number,
 // a reference number, a bullet) rather than opening the next: its letter does not follow the
-// item's own label ("b." after "a."), nor is it the first letter of a sequence ("a.", "A)")
-// opening a line of its own after a sentence's end or an introduction. A wrapped name
-// ("E. Schulte" under "[1] A. Hundepool, ...") or a piece of a row set wide ("[2] J. Smith,
-// D. Jones, and") is the item's. Items led by letters (names under a legend's marks, "C. Moss")
-// part as before.
+// item's own label ("b." after "a."), nor is it the first letter of a sequence ("a.", "A)") that
+// the next piece of text goes on with ("B." after "A. four"), or that opens a line of its own
+// after a sentence's end or an introduction. A wrapped name ("E. Schulte" under "[1] A. Hundepool,
+// ...", "A. Dogac" after "R. Chirkova,") or a piece of a row set wide ("[2] J. Smith,  D. Jones,
+// and") is the item's. Items led by letters (names under a legend's marks, "C. Moss") part as
+// before.
 bool letter_runs_on(const ListItemAcc& last, const model::Primitive& primitive,
-                    std::string_view text) {
+                    std::string_view text, std::string_view next_text) {
   if (!detectors::list::opens_with_letter_label(text) ||
       detectors::list::opens_with_letter_label(last.text) ||
       detectors::list::label_follows(last.text, text))
     return false;
   const std::string_view label = model::trim_start(text);
   const char letter = label.front() == '(' ? label[1] : label.front();
+  if (letter != 'a' && letter != 'A')
+    return true;
+  if (detectors::list::label_follows(text, next_text))
+    return false;
   const std::string_view before = model::trim_end(last.text);
   const bool closed = ends_sentence(before) || before.ends_with(':') || before.ends_with('?');
-  return !((letter == 'a' || letter == 'A') && closed &&
-           !model::share_a_line(last.last_bbox, primitive.bbox));
+  return !closed || model::share_a_line(last.last_bbox, primitive.bbox);
 }
 
 // True when the grouped primitive continues the last item: same depth, and no marker of its own
 // (a bullet's hyphen drawn alone is one) unless it sits further along the item's last line (a
 // dash there is a sign, not a marker).
 bool continues_item(const OpenList& list, const model::Primitive& primitive,
-                    const roles::ListItem& item) {
+                    const roles::ListItem& item, std::string_view next_text) {
   if (list.items.empty())
     return false;
   const ListItemAcc& last = list.items.back();
   const std::string text = primitive_text(primitive);
   const bool runs_on = detectors::list::number_runs_on(
                            last.text, detectors::list::leading_item_number(last.text), text) ||
-                       letter_runs_on(last, primitive, text);
+                       letter_runs_on(last, primitive, text, next_text);
   if (((has_item_marker(text) && !runs_on) || is_dash_alone(text)) &&
       !later_on_line(last.last_bbox, primitive.bbox))
     return false;
@@ -199,7 +203,9 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
   OpenList& list = *open_list_;
   if (item.group)
     list.group = item.group;
-  if (!item.group || !continues_item(list, primitive, item)) {
+  const model::Primitive* next = next_text_piece();
+  const std::string next_text = next != nullptr ? primitive_text(*next) : std::string();
+  if (!item.group || !continues_item(list, primitive, item, next_text)) {
     list.items.push_back(new_item(primitive, item, page()));
     return;
   }

@@ -268,6 +268,15 @@ bool continues_paragraph(const TextAccumulator& acc, const model::Primitive& fir
 
 }  // namespace
 
+const model::Primitive* Assembler::next_text_piece() const {
+  for (std::size_t idx = current_idx_ + 1; idx < page_primitives_.size(); ++idx) {
+    const model::Primitive& candidate = page_primitives_[idx];
+    if (candidate.text() != nullptr && !is_page_furniture(classify(candidate)))
+      return &candidate;
+  }
+  return nullptr;
+}
+
 void Assembler::switch_side_block(const model::Primitive& primitive) {
   if (!by_position_ || !text_acc_ || text_acc_->mode != TextMode::Paragraph ||
       text_acc_->last_page != page())
@@ -283,13 +292,7 @@ void Assembler::switch_side_block(const model::Primitive& primitive) {
   // open paragraph, in its sentence (the paragraph ends no sentence, the text starts in lower
   // case): rows of two paragraphs. A label and its value far right on each row of a list of
   // figures stay one line.
-  const model::Primitive* next = nullptr;
-  for (std::size_t idx = current_idx_ + 1; idx < page_primitives_.size() && next == nullptr;
-       ++idx) {
-    const model::Primitive& candidate = page_primitives_[idx];
-    if (candidate.text() != nullptr && !is_page_furniture(classify(candidate)))
-      next = &candidate;
-  }
+  const model::Primitive* next = next_text_piece();
   if (next != nullptr && far_beside(*text_acc_, primitive) && right_under(*text_acc_, *next) &&
       std::holds_alternative<roles::PlainText>(classify(*next)) &&
       !ends_sentence(text_acc_->text) && model::starts_lower_case(primitive_text(*next))) {
