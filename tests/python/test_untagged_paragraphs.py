@@ -81,6 +81,13 @@ def quiz():
     return [("list_item", text) for text in items + sum(SCRIPT.QUIZ_ROWS, [])]
 
 
+def worksheet():
+    lines = [("list_item", f"{text} {SCRIPT.leaders(text).strip()} {number}")
+             for text, number in SCRIPT.WORKSHEET]
+    return lines + [("paragraph", " ".join(SCRIPT.WORKSHEET_NOTE))] + [
+        ("list_item", " ".join(lines)) for lines in SCRIPT.CONDITIONS]
+
+
 CASES = [
     # Ragged lines (flush left, then flush right) with a blank line between paragraphs: a sentence
     # ending on a short line inside a paragraph, or a left edge that happens to match another
@@ -122,6 +129,10 @@ CASES = [
     # as wrapped names, and questions three to a row, read into boxes by the page's columns, lost
     # their items where a number did not follow the one before it in its box.
     ("quiz.pdf", quiz),
+    # A form's line number at the row's end after dot leaders, and a number alone on the line
+    # under a condition broken off inside its sentence ("box 1, 2, or" / "6."), were once items
+    # holding their marker alone.
+    ("worksheet.pdf", worksheet),
 ]
 
 
