@@ -88,6 +88,11 @@ def worksheet():
         ("list_item", " ".join(lines)) for lines in SCRIPT.CONDITIONS]
 
 
+def proof_row():
+    proof = [text for _, text in SCRIPT.PROOF_WIDE_ROW] + SCRIPT.PROOF_LINES
+    return [("paragraph", " ".join(SCRIPT.PROOF_LEAD)), ("paragraph", " ".join(proof))]
+
+
 CASES = [
     # Ragged lines (flush left, then flush right) with a blank line between paragraphs: a sentence
     # ending on a short line inside a paragraph, or a left edge that happens to match another
@@ -133,6 +138,9 @@ CASES = [
     # under a condition broken off inside its sentence ("box 1, 2, or" / "6."), were once items
     # holding their marker alone.
     ("worksheet.pdf", worksheet),
+    # A justified row whose pieces stand far apart ("Beweis.  Seien P und  Q. Dann gilt") is one
+    # row of its paragraph: its last piece is no box beside the paragraph nor a lettered item.
+    ("proof_row.pdf", proof_row),
 ]
 
 

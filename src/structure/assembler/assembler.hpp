@@ -120,8 +120,9 @@ class Assembler {
   // was not cut into columns for) and are read row by row: parks the open paragraph beside a
   // piece set far right on its line, and turns back to the parked one for a piece right under it.
   void switch_side_block(const model::Primitive& primitive);
-  // The page's next text after the primitive at hand that is no page furniture, if any.
-  const model::Primitive* next_text_piece() const;
+  // The page's next text that is no page furniture after the primitive at hand (or after
+  // `after`, a primitive of the page), if any.
+  const model::Primitive* next_text_piece(const model::Primitive* after = nullptr) const;
   void continue_text(const model::Primitive& primitive);
   void continue_or_flush_paragraph(std::span<const model::Primitive> primitives);
 

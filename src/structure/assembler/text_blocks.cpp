@@ -93,6 +93,13 @@ bool right_under(const TextAccumulator& acc, const model::Primitive& primitive) 
          step < kGapHeightFactor * std::max(last.height, primitive.bbox.height);
 }
 
+// True when `below` stands right under the piece: overlapping it across, one line further down.
+bool below_piece(const model::Primitive& piece, const model::Primitive& below) {
+  const float step = below.bbox.y - piece.bbox.y;
+  return overlaps_horizontally(piece.bbox, below.bbox) && step > 0.5f * piece.bbox.height &&
+         step < kGapHeightFactor * std::max(piece.bbox.height, below.bbox.height);
+}
+
 bool ends_block(const TextAccumulator& acc, const model::Primitive& primitive, bool by_position) {
   const float gap = primitive.bbox.y - (acc.bbox.y + acc.bbox.height);
   if (gap > kMinBlockGap && gap > std::max(acc.bbox.height, kMinGapHeight) * kGapHeightFactor)
@@ -268,8 +275,12 @@ bool continues_paragraph(const TextAccumulator& acc, const model::Primitive& fir
 
 }  // namespace
 
-const model::Primitive* Assembler::next_text_piece() const {
-  for (std::size_t idx = current_idx_ + 1; idx < page_primitives_.size(); ++idx) {
+const model::Primitive* Assembler::next_text_piece(const model::Primitive* after) const {
+  std::size_t from = current_idx_ + 1;
+  if (after != nullptr && after >= page_primitives_.data() &&
+      after < page_primitives_.data() + page_primitives_.size())
+    from = static_cast<std::size_t>(after - page_primitives_.data()) + 1;
+  for (std::size_t idx = from; idx < page_primitives_.size(); ++idx) {
     const model::Primitive& candidate = page_primitives_[idx];
     if (candidate.text() != nullptr && !is_page_furniture(classify(candidate)))
       return &candidate;
@@ -290,12 +301,15 @@ void Assembler::switch_side_block(const model::Primitive& primitive) {
   }
   // The box beside is parked only when the text after its first piece goes on right under the
   // open paragraph, in its sentence (the paragraph ends no sentence, the text starts in lower
-  // case): rows of two paragraphs. A label and its value far right on each row of a list of
-  // figures stay one line.
+  // case), and the text after that right under the piece: rows of two paragraphs. A label and
+  // its value far right on each row of a list of figures stay one line, and so does a row of
+  // justified text set with a wide gap.
   const model::Primitive* next = next_text_piece();
-  if (next != nullptr && far_beside(*text_acc_, primitive) && right_under(*text_acc_, *next) &&
-      std::holds_alternative<roles::PlainText>(classify(*next)) &&
-      !ends_sentence(text_acc_->text) && model::starts_lower_case(primitive_text(*next))) {
+  const model::Primitive* after_next = next != nullptr ? next_text_piece(next) : nullptr;
+  if (after_next != nullptr && far_beside(*text_acc_, primitive) &&
+      right_under(*text_acc_, *next) && std::holds_alternative<roles::PlainText>(classify(*next)) &&
+      !ends_sentence(text_acc_->text) && model::starts_lower_case(primitive_text(*next)) &&
+      below_piece(primitive, *after_next)) {
     side_acc_ = std::move(text_acc_);
     text_acc_.reset();
     side_first_ = true;
