@@ -195,7 +195,9 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
   // So does a number alone ending the row of the item's last line after its dot leaders, or
   // opening the line under an item that breaks off inside its sentence (label_in_item), on a page
   // read by position (a reader's own items keep their marks).
-  const model::Primitive* next = next_text_piece();
+  // The page's next text, looked up only for a text opening with a label.
+  const model::Primitive* next =
+      has_item_marker(primitive_text(primitive)) ? next_text_piece() : nullptr;
   if (open_list_ && !open_list_->items.empty() && open_list_->last_page == page() &&
       ((!has_item_marker(primitive_text(primitive)) && !is_dash_alone(primitive_text(primitive)) &&
         in_display(open_list_->items.back(), primitive.bbox)) ||

@@ -304,9 +304,11 @@ void Assembler::switch_side_block(const model::Primitive& primitive) {
   // case), and the text after that right under the piece: rows of two paragraphs. A label and
   // its value far right on each row of a list of figures stay one line, and so does a row of
   // justified text set with a wide gap.
+  if (!far_beside(*text_acc_, primitive))
+    return;
   const model::Primitive* next = next_text_piece();
   const model::Primitive* after_next = next != nullptr ? next_text_piece(next) : nullptr;
-  if (after_next != nullptr && far_beside(*text_acc_, primitive) &&
+  if (after_next != nullptr &&
       right_under(*text_acc_, *next) && std::holds_alternative<roles::PlainText>(classify(*next)) &&
       !ends_sentence(text_acc_->text) && model::starts_lower_case(primitive_text(*next)) &&
       below_piece(primitive, *after_next)) {
