@@ -40,7 +40,8 @@ def indented_starts():
 
 
 def reference_columns():
-    entries = [f"[{number}] " + " ".join(lines)
+    entries = [f"[{number}] " + " ".join(" ".join(line) if isinstance(line, tuple) else line
+                                         for line in lines)
                for number, lines in enumerate(SCRIPT.REFERENCES, start=1)]
     return [("paragraph", " ".join(SCRIPT.REFERENCE_LEAD)), ("heading", "References")] + [
         ("list_item", text) for text in entries]
@@ -65,6 +66,33 @@ def underlined_links():
     return [("paragraph", " ".join(text for text, _ in lines)) for lines in SCRIPT.UNDERLINED_LINKS]
 
 
+def vertical_tiers():
+    # The fixture's page is drawn twice (the reader treats a first page apart).
+    return [("paragraph", " ".join(tier)) for tier in SCRIPT.VERTICAL_TIERS] * 2
+
+
+def side_boxes():
+    return [("paragraph", " ".join(SCRIPT.SIDE_BOXES_LEAD))] + [
+        ("paragraph", " ".join(lines)) for lines in SCRIPT.SIDE_BOXES]
+
+
+def quiz():
+    items = [text for question, choices in SCRIPT.QUIZ_QUESTIONS for text in [question] + choices]
+    return [("list_item", text) for text in items + sum(SCRIPT.QUIZ_ROWS, [])]
+
+
+def worksheet():
+    lines = [("list_item", f"{text} {SCRIPT.leaders(text).strip()} {number}")
+             for text, number in SCRIPT.WORKSHEET]
+    return lines + [("paragraph", " ".join(SCRIPT.WORKSHEET_NOTE))] + [
+        ("list_item", " ".join(lines)) for lines in SCRIPT.CONDITIONS]
+
+
+def proof_row():
+    proof = [text for _, text in SCRIPT.PROOF_WIDE_ROW] + SCRIPT.PROOF_LINES
+    return [("paragraph", " ".join(SCRIPT.PROOF_LEAD)), ("paragraph", " ".join(proof))]
+
+
 CASES = [
     # Ragged lines (flush left, then flush right) with a blank line between paragraphs: a sentence
     # ending on a short line inside a paragraph, or a left edge that happens to match another
@@ -79,7 +107,9 @@ CASES = [
     ("indented_starts.pdf", indented_starts),
     # References over two columns: the head "References" set in the box of the entries once left
     # the first column's entries paragraphs, and a wrapped line starting "300." after "pages 291–"
-    # was once read as an item of its own.
+    # was once read as an item of its own. Wrapped lines starting with a name's initial ("Y. Young",
+    # "A. Adler") and names of a first line set wide ("[14] J. Adams-Smith,  D. Baker, and") once
+    # opened items of their own.
     ("reference_columns.pdf", reference_columns),
     # Page numbers in Roman numerals at the foot once opened the paragraph on the next page
     # ("xiv In contrast ..."), and numbers alone on the foot line of the text, taken for page
@@ -94,6 +124,23 @@ CASES = [
     # A rule drawn under a link's words inside a paragraph once cut the paragraph after the line
     # holding the link.
     ("underlined_links.pdf", underlined_links),
+    # Two tiers of vertical writing far apart, read turned: no gutter was found between the tiers'
+    # lines (no sentence marks nor spaces in them), and the tree took them line by line from both.
+    ("vertical_tiers.pdf", vertical_tiers),
+    # Two boxes far apart on the same rows, read row by row: the second box's lines once ran into
+    # the first box's paragraph ("This note sits in the Another note sits box on the left side.").
+    ("side_boxes.pdf", side_boxes),
+    # Answer choices four to a row under a question ending in no mark once ran into the question
+    # as wrapped names, and questions three to a row, read into boxes by the page's columns, lost
+    # their items where a number did not follow the one before it in its box.
+    ("quiz.pdf", quiz),
+    # A form's line number at the row's end after dot leaders, and a number alone on the line
+    # under a condition broken off inside its sentence ("box 1, 2, or" / "6."), were once items
+    # holding their marker alone.
+    ("worksheet.pdf", worksheet),
+    # A justified row whose pieces stand far apart ("Beweis.  Seien P und  Q. Dann gilt") is one
+    # row of its paragraph: its last piece is no box beside the paragraph nor a lettered item.
+    ("proof_row.pdf", proof_row),
 ]
 
 
@@ -108,3 +155,31 @@ def nodes_of(elements):
 def test_paragraphs_stay_whole(name, expected):
     elements = zirivar.Document.open(str(FIXTURES / "structure" / name)).to_json()["elements"]
     assert list(nodes_of(elements)) == expected()
+
+
+def figure_break():
+    # The sentence broken off at the foot of the first page goes on under the figure in the next
+    # page's first column, or the paragraph ends at the break; never at the second column's top.
+    broken = " ".join(SCRIPT.FIGURE_BREAK_SECOND[0])
+    return broken, {broken, broken + " " + SCRIPT.FIGURE_BREAK_NEXT_FIRST[0][0]}
+
+
+# Paragraphs left open at a page's foot: the first words of the paragraph, and the texts it may
+# read as (its own lines, or its lines and the text that goes on with its sentence).
+RUN_ONS = [
+    # A figure over the next page's first column, read row by row with the second column beside
+    # it, once put that column's top line ("erate native code ...", the rest of a word broken at the
+    # first column's foot) at the end of the sentence.
+    ("figure_break.pdf", figure_break),
+]
+
+
+@pytest.mark.parametrize("name, expected", RUN_ONS, ids=[name for name, _ in RUN_ONS])
+def test_paragraph_runs_on_with_its_sentence(name, expected):
+    elements = zirivar.Document.open(str(FIXTURES / "structure" / name)).to_json()["elements"]
+    start, readings = expected()
+    found = [text for kind, text in nodes_of(elements)
+             if kind == "paragraph" and text.startswith(start[:40])]
+    assert len(found) == 1, found
+    assert found[0] in readings
+

@@ -260,8 +260,10 @@ void Assembler::process_page(const engine::PageFlush& flush,
   if (most > nodes_.capacity())
     nodes_.reserve(std::max(most, 2 * nodes_.capacity()));
 
+  page_primitives_ = primitives;
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
     const model::Primitive& primitive = primitives[prim_idx];
+    current_idx_ = prim_idx;
     if (stands_beside_table(primitives, prim_idx)) {
       beside_table_.push_back(prim_idx);
       continue;
@@ -283,12 +285,14 @@ void Assembler::process_page(const engine::PageFlush& flush,
     dispatch_with_sections(primitive);
   }
   release_beside_table(primitives);
+  page_primitives_ = {};
 }
 
 void Assembler::release_beside_table(std::span<const model::Primitive> primitives) {
   std::vector<std::size_t> held = std::move(beside_table_);
   beside_table_.clear();
   for (const std::size_t prim_idx : held) {
+    current_idx_ = prim_idx;
     count_text_size(primitives[prim_idx], font_sizes_);
     dispatch_with_sections(primitives[prim_idx]);
   }
@@ -327,6 +331,8 @@ void Assembler::dispatch_with_sections(const model::Primitive& primitive) {
 
 void Assembler::on_page_change(std::span<const model::Primitive> primitives) {
   paragraph_runs_on_ = false;
+  if (side_acc_)
+    flush_text_acc();
   const std::optional<AssemblerRole> first_role = first_content_role(primitives);
   if (open_table_)
     table_page_boundary(primitives, first_role);

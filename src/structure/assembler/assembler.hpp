@@ -113,7 +113,16 @@ class Assembler {
   // Text blocks (text_blocks.cpp).
   void text_step(const model::Primitive& primitive, TextMode mode, std::uint8_t level,
                  float confidence);
+  // Emits the open text block, and the block set beside it if any, in the order they opened.
   void flush_text_acc();
+  void emit_text_block(TextAccumulator acc);
+  // On a page read by position, where two paragraphs stand side by side far apart (boxes the page
+  // was not cut into columns for) and are read row by row: parks the open paragraph beside a
+  // piece set far right on its line, and turns back to the parked one for a piece right under it.
+  void switch_side_block(const model::Primitive& primitive);
+  // The page's next text that is no page furniture after the primitive at hand (or after
+  // `after`, a primitive of the page), if any.
+  const model::Primitive* next_text_piece(const model::Primitive* after = nullptr) const;
   void continue_text(const model::Primitive& primitive);
   void continue_or_flush_paragraph(std::span<const model::Primitive> primitives);
 
@@ -193,6 +202,13 @@ class Assembler {
   std::vector<model::DocumentNode> artifacts_;  // page headers and footers set apart
   std::vector<model::Warning> warnings_;
   std::optional<TextAccumulator> text_acc_;
+  // A paragraph standing beside the open one on the same rows (switch_side_block), and whether it
+  // opened first.
+  std::optional<TextAccumulator> side_acc_;
+  bool side_first_ = false;
+  // The page being read and the place of the primitive at hand in it, for a look at what follows.
+  std::span<const model::Primitive> page_primitives_;
+  std::size_t current_idx_ = 0;
   std::optional<OpenTable> open_table_;
   std::vector<OpenTable> enclosing_tables_;  // tables the open one is nested in, innermost last
   std::vector<std::size_t> beside_table_;    // held-back texts, indices into the flush being read

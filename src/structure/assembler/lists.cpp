@@ -98,17 +98,66 @@ bool breaks_off(std::string_view text) {
   return !t.empty() && std::isalnum(static_cast<unsigned char>(t.back())) != 0;
 }
 
+// True when a text opening with a letter label runs on in an item labelled otherwise (a number,
+// a reference number, a bullet) rather than opening the next: its letter does not follow the
+// item's own label ("b." after "a."), nor is it the first letter of a sequence ("a.", "A)") that
+// the next piece of text goes on with ("B." after "A. four"), or that opens a line of its own
+// after a sentence's end or an introduction. A wrapped name ("E. Schulte" under "[1] A. Hundepool,
+// ...", "A. Dogac" after "R. Chirkova,") or a piece of a row set wide ("[2] J. Smith,  D. Jones,
+// and") is the item's. Items led by letters (names under a legend's marks, "C. Moss") part as
+// before.
+bool letter_runs_on(const ListItemAcc& last, const model::Primitive& primitive,
+                    std::string_view text, std::string_view next_text) {
+  if (!detectors::list::opens_with_letter_label(text) ||
+      detectors::list::opens_with_letter_label(last.text) ||
+      detectors::list::label_follows(last.text, text))
+    return false;
+  const std::string_view label = model::trim_start(text);
+  const char letter = label.front() == '(' ? label[1] : label.front();
+  if (letter != 'a' && letter != 'A')
+    return true;
+  if (detectors::list::label_follows(text, next_text))
+    return false;
+  const std::string_view before = model::trim_end(last.text);
+  const bool closed = ends_sentence(before) || before.ends_with(':') || before.ends_with('?');
+  return !closed || model::share_a_line(last.last_bbox, primitive.bbox);
+}
+
+// True when the primitive is a number alone ("6.") that belongs to the item's text rather than
+// opening an item, with no text after it on its row (`next` is the page's next text): it ends the
+// row of the item's last line after its dot leaders (a form's line number), or it opens the line
+// right under an item without a number of its own whose text breaks off inside its sentence (in
+// a lower-case word or after a comma: "... filing status box 1, 2, or" / "6.").
+bool label_in_item(const ListItemAcc& last, const model::Primitive& primitive,
+                   const model::Primitive* next) {
+  const std::string text = primitive_text(primitive);
+  const model::BoundingBox& line = last.last_bbox;
+  const model::BoundingBox& box = primitive.bbox;
+  if (!is_marker_only(text) || !detectors::list::leading_item_number(text) ||
+      !(box.height > 0.0f) || (next != nullptr && model::share_a_line(box, next->bbox)))
+    return false;
+  const std::string_view before = model::trim_end(last.text);
+  if (model::share_a_line(line, box))
+    return box.x >= line.x + line.width && (before.ends_with(". .") || before.ends_with(".."));
+  const float step = box.y - line.y;
+  const bool breaks_off_inside =
+      !before.empty() && ((before.back() >= 'a' && before.back() <= 'z') || before.back() == ',');
+  return step > 0.0f && step < kMaxLineStep * std::max(line.height, box.height) &&
+         !detectors::list::leading_item_number(last.text) && breaks_off_inside;
+}
+
 // True when the grouped primitive continues the last item: same depth, and no marker of its own
 // (a bullet's hyphen drawn alone is one) unless it sits further along the item's last line (a
 // dash there is a sign, not a marker).
 bool continues_item(const OpenList& list, const model::Primitive& primitive,
-                    const roles::ListItem& item) {
+                    const roles::ListItem& item, std::string_view next_text) {
   if (list.items.empty())
     return false;
   const ListItemAcc& last = list.items.back();
   const std::string text = primitive_text(primitive);
   const bool runs_on = detectors::list::number_runs_on(
-      last.text, detectors::list::leading_item_number(last.text), text);
+                           last.text, detectors::list::leading_item_number(last.text), text) ||
+                       letter_runs_on(last, primitive, text, next_text);
   if (((has_item_marker(text) && !runs_on) || is_dash_alone(text)) &&
       !later_on_line(last.last_bbox, primitive.bbox))
     return false;
@@ -143,12 +192,20 @@ model::DocumentNode item_node(ListItemAcc& item) {
 void Assembler::list_item_step(const model::Primitive& primitive, const roles::ListItem& item) {
   // A piece of a formula displayed inside the open item's sentence stays in it, whatever group
   // the detector gave it (a sign read apart between its pieces parts the groups).
+  // So does a number alone ending the row of the item's last line after its dot leaders, or
+  // opening the line under an item that breaks off inside its sentence (label_in_item), on a page
+  // read by position (a reader's own items keep their marks).
+  // The page's next text, looked up only for a text opening with a label.
+  const model::Primitive* next =
+      has_item_marker(primitive_text(primitive)) ? next_text_piece() : nullptr;
   if (open_list_ && !open_list_->items.empty() && open_list_->last_page == page() &&
-      !has_item_marker(primitive_text(primitive)) && !is_dash_alone(primitive_text(primitive)) &&
-      in_display(open_list_->items.back(), primitive.bbox)) {
+      ((!has_item_marker(primitive_text(primitive)) && !is_dash_alone(primitive_text(primitive)) &&
+        in_display(open_list_->items.back(), primitive.bbox)) ||
+       (by_position_ && label_in_item(open_list_->items.back(), primitive, next)))) {
     ListItemAcc& last = open_list_->items.back();
-    join_line(last.text, primitive_text(primitive), !model::share_a_line(last.last_bbox,
-                                                                         primitive.bbox));
+    const bool same_line = model::share_a_line(last.last_bbox, primitive.bbox);
+    last.ends_in_line_number = same_line && has_item_marker(primitive_text(primitive));
+    join_line(last.text, primitive_text(primitive), !same_line);
     last.bbox = box_union(last.bbox, primitive.bbox);
     last.last_bbox = primitive.bbox;
     last.last_edges = piece_edges(primitive);
@@ -177,7 +234,8 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
   OpenList& list = *open_list_;
   if (item.group)
     list.group = item.group;
-  if (!item.group || !continues_item(list, primitive, item)) {
+  const std::string next_text = next != nullptr ? primitive_text(*next) : std::string();
+  if (!item.group || !continues_item(list, primitive, item, next_text)) {
     list.items.push_back(new_item(primitive, item, page()));
     return;
   }
@@ -240,7 +298,8 @@ bool Assembler::take_into_open_item(const model::Primitive& primitive) {
   const std::string text = primitive_text(primitive);
   const model::BoundingBox& box = primitive.bbox;
   const model::BoundingBox& line = last.last_bbox;
-  if (model::trim(text).empty() || has_item_marker(text) || !(box.height > 0.0f))
+  if (model::trim(text).empty() || has_item_marker(text) || !(box.height > 0.0f) ||
+      last.ends_in_line_number)
     return false;
   const float step = box.y - line.y;
   const bool close_under = !model::share_a_line(line, box) && step > 0.0f &&

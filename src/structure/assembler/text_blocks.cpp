@@ -71,6 +71,35 @@ bool runs_on_into_column(const TextAccumulator& acc, const model::Primitive& pri
          model::starts_lower_case(text->content) && !model::ends_sentence(acc.text);
 }
 
+// A piece on the line of a paragraph's last piece but further right than this (page fractions)
+// stands in a box of its own beside the paragraph.
+constexpr float kSideGap = 0.2f;
+
+// True when the piece stands on the line of the block's last piece, right of the block and far
+// from it: the first line of a box set beside the block.
+bool far_beside(const TextAccumulator& acc, const model::Primitive& primitive) {
+  const model::BoundingBox& last = acc.last_bbox;
+  return model::share_a_line(last, primitive.bbox) &&
+         primitive.bbox.x - (last.x + last.width) > kSideGap &&
+         !overlaps_horizontally(acc.bbox, primitive.bbox);
+}
+
+// True when the piece goes on under the block's last line: under the block, not beside it, no
+// further down than a block gap.
+bool right_under(const TextAccumulator& acc, const model::Primitive& primitive) {
+  const model::BoundingBox& last = acc.last_bbox;
+  const float step = primitive.bbox.y - last.y;
+  return overlaps_horizontally(acc.bbox, primitive.bbox) && step > 0.5f * last.height &&
+         step < kGapHeightFactor * std::max(last.height, primitive.bbox.height);
+}
+
+// True when `below` stands right under the piece: overlapping it across, one line further down.
+bool below_piece(const model::Primitive& piece, const model::Primitive& below) {
+  const float step = below.bbox.y - piece.bbox.y;
+  return overlaps_horizontally(piece.bbox, below.bbox) && step > 0.5f * piece.bbox.height &&
+         step < kGapHeightFactor * std::max(piece.bbox.height, below.bbox.height);
+}
+
 bool ends_block(const TextAccumulator& acc, const model::Primitive& primitive, bool by_position) {
   const float gap = primitive.bbox.y - (acc.bbox.y + acc.bbox.height);
   if (gap > kMinBlockGap && gap > std::max(acc.bbox.height, kMinGapHeight) * kGapHeightFactor)
@@ -204,6 +233,28 @@ bool crosses_the_break(const TextAccumulator& acc, const model::Primitive& first
   return acc.last_bbox.y + acc.last_bbox.height >= 0.5f && first.bbox.y <= 0.5f;
 }
 
+// A line of running text left of a page's first line makes that line no column's top: at least
+// this share of the first line's width.
+constexpr float kLeftLineShare = 0.5f;
+
+// True when the piece stands in the first column of its page: no line of running text in its
+// size, at least half its width, stands wholly left of it (the page's first column, set under a
+// figure, while the piece heads the next column at the page's top). Text flowing over a page
+// break goes on in the first column, so a piece standing further right takes up another sentence.
+bool in_first_column(const model::Primitive& piece, std::span<const model::Primitive> primitives) {
+  const std::optional<float> size = text_size(piece);
+  if (!size)
+    return true;
+  return std::none_of(primitives.begin(), primitives.end(), [&](const model::Primitive& other) {
+    const std::optional<float> other_size = text_size(other);
+    if (!other_size || other.bbox.x + other.bbox.width > piece.bbox.x ||
+        other.bbox.width < kLeftLineShare * piece.bbox.width)
+      return false;
+    const float larger = std::max(*size, *other_size);
+    return larger / std::max(std::min(*size, *other_size), kMinRatioDivisor) <= kMaxSizeRatio;
+  });
+}
+
 // True when the first line of the next page reads as the rest of the open paragraph.
 bool continues_paragraph(const TextAccumulator& acc, const model::Primitive& first) {
   const std::string text = primitive_text(first);
@@ -224,8 +275,55 @@ bool continues_paragraph(const TextAccumulator& acc, const model::Primitive& fir
 
 }  // namespace
 
+const model::Primitive* Assembler::next_text_piece(const model::Primitive* after) const {
+  std::size_t from = current_idx_ + 1;
+  if (after != nullptr && after >= page_primitives_.data() &&
+      after < page_primitives_.data() + page_primitives_.size())
+    from = static_cast<std::size_t>(after - page_primitives_.data()) + 1;
+  for (std::size_t idx = from; idx < page_primitives_.size(); ++idx) {
+    const model::Primitive& candidate = page_primitives_[idx];
+    if (candidate.text() != nullptr && !is_page_furniture(classify(candidate)))
+      return &candidate;
+  }
+  return nullptr;
+}
+
+void Assembler::switch_side_block(const model::Primitive& primitive) {
+  if (!by_position_ || !text_acc_ || text_acc_->mode != TextMode::Paragraph ||
+      text_acc_->last_page != page())
+    return;
+  if (side_acc_) {
+    if (right_under(*side_acc_, primitive) && !right_under(*text_acc_, primitive)) {
+      std::swap(text_acc_, side_acc_);
+      side_first_ = !side_first_;
+    }
+    return;
+  }
+  // The box beside is parked only when the text after its first piece goes on right under the
+  // open paragraph, in its sentence (the paragraph ends no sentence, the text starts in lower
+  // case), and the text after that right under the piece: rows of two paragraphs. A label and
+  // its value far right on each row of a list of figures stay one line, and so does a row of
+  // justified text set with a wide gap.
+  if (!far_beside(*text_acc_, primitive))
+    return;
+  const model::Primitive* next = next_text_piece();
+  const model::Primitive* after_next = next != nullptr ? next_text_piece(next) : nullptr;
+  if (after_next != nullptr &&
+      right_under(*text_acc_, *next) && std::holds_alternative<roles::PlainText>(classify(*next)) &&
+      !ends_sentence(text_acc_->text) && model::starts_lower_case(primitive_text(*next)) &&
+      below_piece(primitive, *after_next)) {
+    side_acc_ = std::move(text_acc_);
+    text_acc_.reset();
+    side_first_ = true;
+  }
+}
+
 void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std::uint8_t level,
                           float confidence) {
+  if (mode == TextMode::Paragraph)
+    switch_side_block(primitive);
+  else if (side_acc_)
+    flush_text_acc();
   std::string text = primitive_text(primitive);
   auto attributes = inline_attribute_pairs(primitive.hints);
   const bool level_must_match = mode == TextMode::Heading;
@@ -240,7 +338,9 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
                           !(level_must_match && text_acc_->level != level) && !next_numbered_head &&
                           !ends_block(*text_acc_, primitive, by_position_);
   if (!same_block) {
-    flush_text_acc();
+    // A block parked beside the open one stays parked while a new block opens beside it.
+    if (text_acc_ || !side_acc_)
+      flush_text_acc();
     TextAccumulator acc;
     acc.text = std::move(text);
     acc.attributes = std::move(attributes);
@@ -309,10 +409,17 @@ void Assembler::continue_text(const model::Primitive& primitive) {
 void Assembler::flush_text_acc() {
   decoration_break_ = false;
   underline_break_ = false;
-  if (!text_acc_)
-    return;
-  TextAccumulator acc = std::move(*text_acc_);
-  text_acc_.reset();
+  std::optional<TextAccumulator> open = std::exchange(text_acc_, std::nullopt);
+  std::optional<TextAccumulator> side = std::exchange(side_acc_, std::nullopt);
+  if (side && side_first_)
+    std::swap(open, side);
+  if (open)
+    emit_text_block(std::move(*open));
+  if (side)
+    emit_text_block(std::move(*side));
+}
+
+void Assembler::emit_text_block(TextAccumulator acc) {
   if (acc.mode != TextMode::CodeBlock)
     drop_soft_hyphens(acc.text);
   if (acc.text.empty())
@@ -348,7 +455,8 @@ void Assembler::continue_or_flush_paragraph(std::span<const model::Primitive> pr
     // overruled by a first line that reads as the rest of the open sentence: it runs on in lower
     // case after text ending in a word or a comma (not after a sentence, nor after a lone page
     // number) on a line that runs on to about the block's right edge, leaving its page in the
-    // lower half for the upper half of the next.
+    // lower half for the upper half of the next. On a page read by position the line stands in
+    // the page's first column.
     const bool guessed_start =
         std::holds_alternative<roles::Paragraph>(assigned) && !primitive.has_format_hints();
     const bool runs_on = guessed_start
@@ -357,7 +465,7 @@ void Assembler::continue_or_flush_paragraph(std::span<const model::Primitive> pr
                                    model::starts_lower_case(primitive_text(primitive))
                              : std::holds_alternative<roles::PlainText>(assigned) &&
                                    continues_paragraph(*text_acc_, primitive);
-    if (!runs_on) {
+    if (!runs_on || (by_position_ && !in_first_column(primitive, primitives))) {
       flush_text_acc();
       return;
     }

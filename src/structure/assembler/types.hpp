@@ -71,6 +71,9 @@ struct ListItemAcc {
   // The item holds a line of its own indented past its text (a displayed formula the detector
   // gave to the item): pieces of that display read apart from it join the item too.
   bool display = false;
+  // The item's row ends in a form's line number after dot leaders: the entry ends there, and the
+  // lines under it are none of its text.
+  bool ends_in_line_number = false;
 };
 
 // The list being built; lists are flat, an item's nesting lives in its depth.

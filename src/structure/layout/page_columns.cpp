@@ -1,5 +1,7 @@
 #include "structure/layout/page_columns.hpp"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -50,7 +52,30 @@ struct Item {
   std::size_t primitive_idx = 0;
   model::BoundingBox box;
   std::string_view content;  // the primitive's text
+  bool vertical = false;     // set in vertical writing (a column lying as a level line)
 };
+
+// A line of vertical writing holds running text when it has at least this many characters.
+constexpr std::size_t kMinVerticalLineChars = 4;
+
+// True when the item reads as a line of running text: a sentence's words, or a line of vertical
+// writing of a few characters without figures (its script sets no spaces and few marks; a page of
+// it read turned has its columns' lines lying side by side in tiers).
+bool running_text(const Item& item) {
+  if (is_sentence_line(item.content))
+    return true;
+  if (!item.vertical)
+    return false;
+  std::size_t chars = 0;
+  for (std::size_t pos = 0; pos < item.content.size();) {
+    const model::DecodedChar decoded = model::decode_char(item.content, pos);
+    if (u_isdigit(static_cast<UChar32>(decoded.code_point)))
+      return false;
+    chars += model::is_white_space(decoded.code_point) ? 0 : 1;
+    pos += decoded.length;
+  }
+  return chars >= kMinVerticalLineChars;
+}
 
 // Text items sitting side by side at one height, and the x intervals their text covers: ranges of
 // RowSet::order and RowSet::covers.
@@ -288,7 +313,7 @@ std::vector<Gutter> find_gutters(const RowSet& set, std::span<const Rule> rules,
       const std::span<const std::size_t> row_items = set.items(set.rows[row_idx]);
       prose[row_idx] = row_items.size() >= 2 &&
                        std::all_of(row_items.begin(), row_items.end(), [&](std::size_t item) {
-                         return is_sentence_line(set.all_items[item].content);
+                         return running_text(set.all_items[item]);
                        });
     }
     return prose[row_idx] == 1;
@@ -503,7 +528,8 @@ PageColumns PageColumns::find(std::span<const model::Primitive> primitives, floa
         primitive.bbox.width < 0.0f || blank(text->content)) {
       continue;
     }
-    items.push_back(Item{idx, primitive.bbox, text->content});
+    items.push_back(
+        Item{idx, primitive.bbox, text->content, text->direction == model::TextDirection::Ttb});
   }
   if (items.empty()) {
     out.block_count_ = 1;

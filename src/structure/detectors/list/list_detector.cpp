@@ -278,6 +278,7 @@ class ItemFinder {
       bool may_open = true;
       bool after_colon = false;
       bool marked_paragraphs = false;  // the box sets paragraphs with a marker in their indent
+      bool items_in_rows = false;      // two items of the box opened on one row
       for (std::size_t line_idx = 0; line_idx < lines.size(); ++line_idx) {
         const layout::TextLine& line = lines[line_idx];
         const bool bullet_row = line_idx > 0 && !marked_paragraphs &&
@@ -286,8 +287,10 @@ class ItemFinder {
         list::ListMarker marker = may_open || after_colon || bullet_row || !members.empty()
                                       ? list::detect_list_prefix(model::trim(line.text()))
                                       : list::ListMarker::None;
-        // A wrapped line of the item's sentence may start with a number out of the items' order.
-        if (marker == list::ListMarker::Ordered && !members.empty() &&
+        // A wrapped line of the item's sentence may start with a number out of the items' order;
+        // not in a box setting its items several to a row, whose rows the page's columns may
+        // part ("4. …  5. …" here, "6. …" in the next box).
+        if (marker == list::ListMarker::Ordered && !members.empty() && !items_in_rows &&
             below(lines[line_idx - 1], line) &&
             list::number_runs_on(lines[line_idx - 1].text(), item_number, line.text()))
           marker = list::ListMarker::None;
@@ -313,6 +316,7 @@ class ItemFinder {
               !(candidate.position > 0 && opens_with_marker(boxes, candidate.position - 1)) &&
               !opens_with_marker(boxes, candidate.position + 1))
             continue;
+          items_in_rows = items_in_rows || (lead != nullptr && !below(*lead, line));
           lead = &line;
           ordered = marker == list::ListMarker::Ordered;
           item_number = list::leading_item_number(line.text());

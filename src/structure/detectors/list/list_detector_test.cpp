@@ -113,6 +113,32 @@ TEST(ListPrefix, NumbersRunningOnInAnItemsSentence) {
   EXPECT_FALSE(list::leading_item_number("2.1 Scope"));
 }
 
+TEST(ListPrefix, LetterLabelsAndTheirSequence) {
+  struct Case {
+    const char* open;
+    const char* line;
+    bool letter;   // the line opens with a label of one letter
+    bool follows;  // its label comes right after the open item's
+  };
+  const Case cases[] = {
+      {"a. First", "b. Second", true, true},
+      {"(c) Third", "(d) Fourth", true, true},
+      {"A) First", "B) Second", true, true},
+      {"III. Results", "IV. Discussion", false, true},
+      {"iv) fourth", "v) fifth", true, true},
+      {"a. First", "c. Third", true, false},
+      {"a. First", "B. Second", true, false},  // another letter case
+      {"[2] J. Smith,", "D. Jones, and", true, false},
+      {"[1] A. Hundepool, S. Giessing,", "E. Schulte-Nordholt", true, false},
+      {"3. Third", "4. Fourth", false, false},  // numbers are no letters' sequence
+      {"b. Second", "Be it so", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(list::opens_with_letter_label(c.line), c.letter) << c.line;
+    EXPECT_EQ(list::label_follows(c.open, c.line), c.follows) << c.open << " / " << c.line;
+  }
+}
+
 TEST(ListHelpers, DominantLeftMargin) {
   const model::BoundingBox edges[] = {box(0.3f, 0, 0, 0), box(0.1f, 0, 0, 0), box(0.104f, 0, 0, 0),
                                       box(0.3f, 0, 0, 0), box(0.0996f, 0, 0, 0)};

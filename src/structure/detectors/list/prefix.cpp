@@ -156,6 +156,57 @@ bool number_runs_on(std::string_view before, std::optional<unsigned> previous,
                            last.ends_with("\u2013"));
 }
 
+namespace {
+
+// The label of an ordered marker opening `text`, without its brackets and delimiter; empty when
+// the text opens with none.
+std::string_view ordered_label(std::string_view text) {
+  text = model::trim_start(text);
+  if (detect_list_prefix(text) != ListMarker::Ordered || text.front() == '[')
+    return {};
+  if (text.front() == '(')
+    return text.substr(1, text.find(')') - 1);
+  return text.substr(0, text.find_first_of(".)"));
+}
+
+bool all_upper(std::string_view label) {
+  return std::all_of(label.begin(), label.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; });
+}
+
+bool all_lower(std::string_view label) {
+  return std::all_of(label.begin(), label.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; });
+}
+
+// Position of a Roman numeral label in the numerals from one, or the numerals' count.
+std::size_t roman_position(std::string_view label) {
+  const std::string lower = model::ascii_lower(label);
+  return static_cast<std::size_t>(std::find(kRomanNumerals.begin(), kRomanNumerals.end(), lower) -
+                                  kRomanNumerals.begin());
+}
+
+}  // namespace
+
+bool opens_with_letter_label(std::string_view line) {
+  const std::string_view label = ordered_label(line);
+  return label.size() == 1 && is_ascii_letter(label.front());
+}
+
+bool label_follows(std::string_view open, std::string_view line) {
+  const std::string_view before = ordered_label(open);
+  const std::string_view label = ordered_label(line);
+  if (before.empty() || label.empty())
+    return false;
+  const bool one_case = (all_upper(before) && all_upper(label)) ||
+                        (all_lower(before) && all_lower(label));
+  if (!one_case)
+    return false;
+  if (before.size() == 1 && label.size() == 1 && is_ascii_letter(before.front()) &&
+      label.front() == before.front() + 1)
+    return true;
+  const std::size_t position = roman_position(before);
+  return position + 1 < kRomanNumerals.size() && roman_position(label) == position + 1;
+}
+
 std::optional<std::size_t> detect_definition_prefix(std::string_view text) {
   text = model::trim(text);
   const std::size_t colon = text.find(':');

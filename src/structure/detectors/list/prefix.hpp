@@ -35,6 +35,15 @@ std::optional<unsigned> leading_item_number(std::string_view text);
 bool number_runs_on(std::string_view before, std::optional<unsigned> previous,
                     std::string_view line);
 
+// True when `line` opens with a label of one letter ("D.", "d)", "(d)"; leading white space
+// ignored).
+bool opens_with_letter_label(std::string_view line);
+
+// True when the label opening `line` comes right after the one opening `open` in a sequence of
+// letters or of Roman numerals in one letter case ("b." after "a.", "IV." after "III.", "v)"
+// after "iv)").
+bool label_follows(std::string_view open, std::string_view line);
+
 // Byte position of the colon in the trimmed text when it starts with a definition term: a term of
 // one to four words, a colon, a space, and a non-empty definition.
 std::optional<std::size_t> detect_definition_prefix(std::string_view text);
