@@ -456,6 +456,9 @@ class LineJudge {
     line.run_in_head = run_in_head;
     line.size = line_.front().size;
     line.bold = line_.front().bold;
+    line.one_style = std::all_of(line_.begin(), line_.end(), [&](const Piece& piece) {
+      return piece.minor || set_like(piece, line_.front());
+    });
     line.body_set = no_candidate && std::all_of(line_.begin(), line_.end(), [&](const Piece& piece) {
                       return piece.size >= rules_.body_size * kMinBoldRuleSize;
                     });
@@ -606,8 +609,9 @@ std::size_t heading_block_end(std::span<const heading::JudgedLine> lines, std::s
 }
 
 // True when a line of the block [first, end) leaves its statement open: it ends in a semicolon, or
-// in a colon with the next line of the block going on in small letters ("For more information:"
-// over "ibm.com/redbooks"). A head names what follows; it does not run on into it.
+// in a colon with the next line of the block giving the value it introduces, one word in small
+// letters ("For more information:" over "ibm.com/redbooks"). A head names what follows; it does
+// not run on into it (a title going on after a colon in words is still a title).
 bool leaves_statement_open(std::span<const heading::JudgedLine> lines, std::size_t first,
                            std::size_t end) {
   for (std::size_t idx = first; idx < end; ++idx) {
@@ -616,9 +620,11 @@ bool leaves_statement_open(std::span<const heading::JudgedLine> lines, std::size
       continue;
     if (text.back() == ';')
       return true;
-    if (text.back() == ':' && idx + 1 < end &&
-        model::starts_lower_case(model::trim(lines[idx + 1].text)))
-      return true;
+    if (text.back() == ':' && idx + 1 < end) {
+      const std::string_view value = model::trim(lines[idx + 1].text);
+      if (model::starts_lower_case(value) && model::word_count(value) == 1)
+        return true;
+    }
   }
   return false;
 }
@@ -633,9 +639,16 @@ bool led_like(const heading::JudgedLine& line, const heading::JudgedLine& head) 
   return line.bold == head.bold && std::fabs(line.size - head.size) < 0.5f;
 }
 
-// True when the heading line at `at` is one label of a column of labels: the nearest lines above
-// and under it that start at its left edge open in its style, and one of them is no heading (the
-// statement lines of a syntax figure, each in bold, most with a clause after it in another style).
+// True when `line` is a label with its clause after it: no heading, opened in the style of the
+// heading line `head`, then going on in another style.
+bool labels_a_clause(const heading::JudgedLine& line, const heading::JudgedLine& head) {
+  return !line.heading && !line.one_style && led_like(line, head);
+}
+
+// True when the bold heading line at `at` is one label of a column of labels: the nearest lines
+// above and under it that start at its left edge open in its style, and one of them labels a
+// clause (the statement lines of a syntax figure, each in bold, most with a clause after it in
+// another style).
 bool is_label_among_labels(std::span<const heading::JudgedLine> lines, std::size_t at) {
   const heading::JudgedLine& head = lines[at];
   const heading::JudgedLine* above = nullptr;
@@ -651,8 +664,8 @@ bool is_label_among_labels(std::span<const heading::JudgedLine> lines, std::size
         under = &line;
     }
   }
-  return above != nullptr && under != nullptr && led_like(*above, head) && led_like(*under, head) &&
-         !(above->heading && under->heading);
+  return head.bold && above != nullptr && under != nullptr && led_like(*above, head) &&
+         led_like(*under, head) && (labels_a_clause(*above, head) || labels_a_clause(*under, head));
 }
 
 // The heading blocks read as a run of separate points: two or more blocks of at least two lines
