@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -645,27 +647,53 @@ bool labels_a_clause(const heading::JudgedLine& line, const heading::JudgedLine&
   return !line.heading && !line.one_style && led_like(line, head);
 }
 
-// True when the bold heading line at `at` is one label of a column of labels: the nearest lines
-// above and under it that start at its left edge open in its style, and one of them labels a
-// clause (the statement lines of a syntax figure, each in bold, most with a clause after it in
-// another style).
-bool is_label_among_labels(std::span<const heading::JudgedLine> lines, std::size_t at) {
-  const heading::JudgedLine& head = lines[at];
-  const heading::JudgedLine* above = nullptr;
-  const heading::JudgedLine* under = nullptr;
-  for (const heading::JudgedLine& line : lines) {
-    if (&line == &head || !same_left_edge(line, head))
-      continue;
-    if (line.span.y + line.span.height <= head.span.y + 0.5f * head.span.height) {
-      if (above == nullptr || line.span.y > above->span.y)
-        above = &line;
-    } else if (line.span.y >= head.span.y + 0.5f * head.span.height) {
-      if (under == nullptr || line.span.y < under->span.y)
-        under = &line;
+// True when `line` stands wholly above `head`'s middle, or wholly under it when `under`.
+bool apart_from(const heading::JudgedLine& line, const heading::JudgedLine& head, bool under) {
+  const float middle = head.span.y + 0.5f * head.span.height;
+  return under ? line.span.y >= middle : line.span.y + line.span.height <= middle;
+}
+
+// The bold heading lines (indices into `lines`) that are labels of a column of labels: the
+// nearest lines above and under one that start at its left edge open in its style, and one of
+// them labels a clause (the statement lines of a syntax figure, each in bold, most with a clause
+// after it in another style). The lines are grouped by left edge, each group read from the top.
+std::vector<std::size_t> labels_among_labels(std::span<const heading::JudgedLine> lines) {
+  std::vector<std::size_t> order(lines.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return lines[a].span.x < lines[b].span.x;
+  });
+  std::vector<std::size_t> labels;
+  for (std::size_t first = 0; first < order.size();) {
+    std::size_t end = first + 1;
+    while (end < order.size() && same_left_edge(lines[order[end - 1]], lines[order[end]]))
+      ++end;
+    const auto group_begin = order.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto group_end = order.begin() + static_cast<std::ptrdiff_t>(end);
+    std::sort(group_begin, group_end, [&](std::size_t a, std::size_t b) {
+      return lines[a].span.y < lines[b].span.y;
+    });
+    for (std::size_t pos = first; pos < end; ++pos) {
+      const heading::JudgedLine& head = lines[order[pos]];
+      if (!head.heading || !head.bold)
+        continue;
+      std::size_t up = pos;
+      while (up > first && !apart_from(lines[order[up - 1]], head, false))
+        --up;
+      std::size_t down = pos + 1;
+      while (down < end && !apart_from(lines[order[down]], head, true))
+        ++down;
+      if (up == first || down == end)
+        continue;
+      const heading::JudgedLine& above = lines[order[up - 1]];
+      const heading::JudgedLine& under = lines[order[down]];
+      if (led_like(above, head) && led_like(under, head) &&
+          (labels_a_clause(above, head) || labels_a_clause(under, head)))
+        labels.push_back(order[pos]);
     }
+    first = end;
   }
-  return head.bold && above != nullptr && under != nullptr && led_like(*above, head) &&
-         led_like(*under, head) && (labels_a_clause(*above, head) || labels_a_clause(*under, head));
+  return labels;
 }
 
 // The heading blocks read as a run of separate points: two or more blocks of at least two lines
@@ -725,11 +753,9 @@ void drop_body_lines(std::vector<heading::JudgedLine>& lines, std::vector<Detect
       drop(lines[idx]);
     first = next;
   }
-  for (std::size_t idx = 0; idx < lines.size(); ++idx) {
-    if (lines[idx].heading && is_label_among_labels(lines, idx)) {
-      paragraph_starts.push_back(lines[idx].first_prim);
-      drop(lines[idx]);
-    }
+  for (const std::size_t idx : labels_among_labels(lines)) {
+    paragraph_starts.push_back(lines[idx].first_prim);
+    drop(lines[idx]);
   }
   for (std::size_t first = 0; first < lines.size();) {
     std::size_t end = first + 1;
@@ -797,9 +823,10 @@ std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primiti
   std::vector<std::size_t> paragraph_starts;
   drop_body_lines(lines, hints, paragraph_starts);
   for (const std::size_t prim_idx : paragraph_starts) {
-    hints.push_back(DetectedHint{model::SemanticHint::from_heuristic(
-                                     model::HintKind::Paragraph{}, kParagraphConfidence, kHintDetector),
-                                 prim_idx});
+    hints.push_back(
+        DetectedHint{model::SemanticHint::from_heuristic(model::HintKind::Paragraph{},
+                                                         kParagraphConfidence, kHintDetector),
+                     prim_idx});
   }
   // Numbered heads set like the body, which their numbers' sequence confirms.
   for (const std::size_t line_idx :
