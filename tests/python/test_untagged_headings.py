@@ -86,6 +86,36 @@ CASES = [
       ("paragraph", "and the crew kept"), ("paragraph", "By noon the wind"),
       ("paragraph", "the northern shore. The"), ("paragraph", "into the lee of")],
      [(1, "LATEX support for Open Sans Version 1.1")]),
+    # Large bold lines that leave their statement open are body text: a colon over the one word
+    # it introduces, and a clause ending in a semicolon. A title going on in words after a colon
+    # stays a title.
+    ("open_statements.pdf",
+     [("heading", "Harbour Rules: a guide for the crews"), ("paragraph", "The ferry left the"),
+      ("paragraph", "before the wind rose."), ("paragraph", "and the crew kept"),
+      ("paragraph", "at dawn and crossed"),
+      ("paragraph", "For more information: harbour.org/rules"),
+      ("paragraph", "was loaded with crates"), ("paragraph", "DISABLE;"),
+      ("paragraph", "and the crew kept")],
+     [(1, "Harbour Rules: a guide for the crews")]),
+    # Bold points down a margin, each wrapped over two lines with a blank line between them, once
+    # stacked into one heading: each is a paragraph of its own.
+    ("margin_points.pdf",
+     [("heading", "Field Survey of the Bay"),
+      ("paragraph", "Count the crates On every crossing"),
+      ("paragraph", "Cover the deck Before the wind"),
+      ("paragraph", "Keep the notes Of each season"), ("paragraph", "The ferry left the"),
+      ("paragraph", "before the wind rose."), ("paragraph", "and the crew kept")],
+     [(1, "Field Survey of the Bay")]),
+    # A syntax figure's statement line in bold alone, among bold labels with their clauses after
+    # them, is one of the figure's lines, no heading.
+    ("syntax_figure.pdf",
+     [("heading", "Row Rules"), ("paragraph", "The ferry left the"),
+      ("paragraph", "Names the rule for row access"), ("paragraph", "CREATE RULE <rule name>"),
+      ("paragraph", "Names the table the rule guards"), ("paragraph", "ON <table name>"),
+      ("paragraph", "Applies the rule to all references"),
+      ("paragraph", "ENFORCED FOR ALL ACCESS"), ("paragraph", "Tests the user and the group"),
+      ("paragraph", "WHERE <logic to test>"), ("paragraph", "and the crew kept")],
+     [(1, "Row Rules")]),
 ]
 
 
@@ -258,6 +288,12 @@ SHARED_HEADS = [
     # The author's name under the title, over an address and a date.
     ("pdf-realworld", "issue10640.pdf", [(1, "LATEX support for Open Sans Version 1.1")],
      ["Mohamed El Morabity"]),
+    # A syntax figure's bold statement lines, and a back cover's bold points and its closing
+    # "For more information:" line over an address.
+    ("pdf-regress/docling", "redp5110_sampled.pdf",
+     [(6, "Column mask"), (6, "INTERNATIONAL TECHNICAL SUPPORT ORGANIZATION")],
+     ["ENFORCED FOR ALL ACCESS", "DISABLE;", "Implement roles and separation of duties",
+      "Leverage row permissions on the database", "For more information: ibm.com/redbooks"]),
 ]
 
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +27,8 @@ constexpr std::string_view kHintDetector = "HeadingDetector";
 constexpr std::uint8_t kBoldRuleLevel = 2;
 constexpr float kCapitalsConfidence = 0.72f;
 constexpr float kTitleConfidence = 0.71f;
+// A block the rules take for body text after all starts a paragraph with this confidence.
+constexpr float kParagraphConfidence = 0.7f;
 // The bold rules take no text smaller than this share of the body size (labels of a figure).
 constexpr float kMinBoldRuleSize = 0.95f;
 // A row of ornaments repeats a unit of at most this many characters.
@@ -453,6 +457,10 @@ class LineJudge {
     line.heading = heading;
     line.run_in_head = run_in_head;
     line.size = line_.front().size;
+    line.bold = line_.front().bold;
+    line.one_style = std::all_of(line_.begin(), line_.end(), [&](const Piece& piece) {
+      return piece.minor || set_like(piece, line_.front());
+    });
     line.body_set = no_candidate && std::all_of(line_.begin(), line_.end(), [&](const Piece& piece) {
                       return piece.size >= rules_.body_size * kMinBoldRuleSize;
                     });
@@ -592,17 +600,163 @@ bool close_under(const model::BoundingBox& upper, const model::BoundingBox& lowe
   return gap > -0.5f * lower.height && gap < kMaxAuthorBlockGap * lower.height;
 }
 
+// The end of the block of heading lines stacked in one size that starts at `first`.
+std::size_t heading_block_end(std::span<const heading::JudgedLine> lines, std::size_t first) {
+  std::size_t end = first + 1;
+  while (end < lines.size() && lines[end].heading &&
+         stacked_under(lines[end - 1].span, lines[end].span) &&
+         std::fabs(lines[end].size - lines[first].size) < 0.5f)
+    ++end;
+  return end;
+}
+
+// True when a line of the block [first, end) leaves its statement open: it ends in a semicolon, or
+// in a colon with the next line of the block giving the value it introduces, one word in small
+// letters ("For more information:" over "ibm.com/redbooks"). A head names what follows; it does
+// not run on into it (a title going on after a colon in words is still a title).
+bool leaves_statement_open(std::span<const heading::JudgedLine> lines, std::size_t first,
+                           std::size_t end) {
+  for (std::size_t idx = first; idx < end; ++idx) {
+    const std::string_view text = model::trim(lines[idx].text);
+    if (text.empty())
+      continue;
+    if (text.back() == ';')
+      return true;
+    if (text.back() == ':' && idx + 1 < end) {
+      const std::string_view value = model::trim(lines[idx + 1].text);
+      if (model::starts_lower_case(value) && model::word_count(value) == 1)
+        return true;
+    }
+  }
+  return false;
+}
+
+// True when the lines start at one left edge: less than half a line's height apart.
+bool same_left_edge(const heading::JudgedLine& one, const heading::JudgedLine& other) {
+  return std::fabs(one.span.x - other.span.x) < 0.5f * std::max(one.span.height, other.span.height);
+}
+
+// True when `line` opens in the style of the heading line `head`.
+bool led_like(const heading::JudgedLine& line, const heading::JudgedLine& head) {
+  return line.bold == head.bold && std::fabs(line.size - head.size) < 0.5f;
+}
+
+// True when `line` is a label with its clause after it: no heading, opened in the style of the
+// heading line `head`, then going on in another style.
+bool labels_a_clause(const heading::JudgedLine& line, const heading::JudgedLine& head) {
+  return !line.heading && !line.one_style && led_like(line, head);
+}
+
+// True when `line` stands wholly above `head`'s middle, or wholly under it when `under`.
+bool apart_from(const heading::JudgedLine& line, const heading::JudgedLine& head, bool under) {
+  const float middle = head.span.y + 0.5f * head.span.height;
+  return under ? line.span.y >= middle : line.span.y + line.span.height <= middle;
+}
+
+// The bold heading lines (indices into `lines`) that are labels of a column of labels: the
+// nearest lines above and under one that start at its left edge open in its style, and one of
+// them labels a clause (the statement lines of a syntax figure, each in bold, most with a clause
+// after it in another style). The lines are grouped by left edge, each group read from the top.
+std::vector<std::size_t> labels_among_labels(std::span<const heading::JudgedLine> lines) {
+  std::vector<std::size_t> order(lines.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return lines[a].span.x < lines[b].span.x;
+  });
+  std::vector<std::size_t> labels;
+  for (std::size_t first = 0; first < order.size();) {
+    std::size_t end = first + 1;
+    while (end < order.size() && same_left_edge(lines[order[end - 1]], lines[order[end]]))
+      ++end;
+    const auto group_begin = order.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto group_end = order.begin() + static_cast<std::ptrdiff_t>(end);
+    std::sort(group_begin, group_end, [&](std::size_t a, std::size_t b) {
+      return lines[a].span.y < lines[b].span.y;
+    });
+    for (std::size_t pos = first; pos < end; ++pos) {
+      const heading::JudgedLine& head = lines[order[pos]];
+      if (!head.heading || !head.bold)
+        continue;
+      std::size_t up = pos;
+      while (up > first && !apart_from(lines[order[up - 1]], head, false))
+        --up;
+      std::size_t down = pos + 1;
+      while (down < end && !apart_from(lines[order[down]], head, true))
+        ++down;
+      if (up == first || down == end)
+        continue;
+      const heading::JudgedLine& above = lines[order[up - 1]];
+      const heading::JudgedLine& under = lines[order[down]];
+      if (led_like(above, head) && led_like(under, head) &&
+          (labels_a_clause(above, head) || labels_a_clause(under, head)))
+        labels.push_back(order[pos]);
+    }
+    first = end;
+  }
+  return labels;
+}
+
+// The heading blocks read as a run of separate points: two or more blocks of at least two lines
+// each, set alike at one left edge, each right after the one before with a blank line's white
+// between them and nothing else (bold blurbs down a cover's margin, each wrapped over its lines).
+// Returns the end of the run that starts with the block [first, end), `first` when it is none.
+std::size_t point_run_end(std::span<const heading::JudgedLine> lines, std::size_t first,
+                          std::size_t end) {
+  std::size_t blocks = 1;
+  std::size_t run_end = end;
+  std::size_t last_first = first;
+  while (run_end < lines.size() && lines[run_end].heading && run_end - last_first >= 2) {
+    const heading::JudgedLine& above = lines[run_end - 1];
+    const heading::JudgedLine& next = lines[run_end];
+    const float gap = next.span.y - (above.span.y + above.span.height);
+    if (next.bold != lines[first].bold || std::fabs(next.size - lines[first].size) >= 0.5f ||
+        !same_left_edge(next, lines[first]) || gap > 2.0f * next.span.height ||
+        stacked_under(above.span, next.span))
+      break;
+    const std::size_t next_end = heading_block_end(lines, run_end);
+    if (next_end - run_end < 2)
+      break;
+    last_first = run_end;
+    run_end = next_end;
+    ++blocks;
+  }
+  return blocks >= 2 ? run_end : first;
+}
+
 // Drops the hints of heading lines that are body text after all, and marks them no heading: the
 // heading lines of a block of lines stacked in one size whose heading text reads as prose (a
-// paragraph set large: many words, a sentence ended), and a name right over an e-mail address or
-// a date (the author line under a title).
-void drop_body_lines(std::vector<heading::JudgedLine>& lines, std::vector<DetectedHint>& hints) {
+// paragraph set large: many words, a sentence ended), a block that leaves its statement open, a
+// run of blocks that are separate points, a label among labels, and a name right over an e-mail
+// address or a date (the author line under a title). The paragraph rules leave lines set large to
+// these rules, so a dropped block, point or label starts a paragraph of its own: its first
+// primitive is added to `paragraph_starts`.
+void drop_body_lines(std::vector<heading::JudgedLine>& lines, std::vector<DetectedHint>& hints,
+                     std::vector<std::size_t>& paragraph_starts) {
   std::vector<std::size_t> dropped;  // primitive indices
   auto drop = [&](heading::JudgedLine& line) {
     line.heading = false;
     for (std::size_t prim_idx = line.first_prim; prim_idx < line.end_prim; ++prim_idx)
       dropped.push_back(prim_idx);
   };
+  for (std::size_t first = 0; first < lines.size();) {
+    if (!lines[first].heading) {
+      ++first;
+      continue;
+    }
+    const std::size_t end = heading_block_end(lines, first);
+    const std::size_t run_end = point_run_end(lines, first, end);
+    const bool body = leaves_statement_open(lines, first, end) || run_end != first;
+    const std::size_t next = std::max(end, run_end);
+    for (std::size_t block = first; body && block < next; block = heading_block_end(lines, block))
+      paragraph_starts.push_back(lines[block].first_prim);
+    for (std::size_t idx = first; body && idx < next; ++idx)
+      drop(lines[idx]);
+    first = next;
+  }
+  for (const std::size_t idx : labels_among_labels(lines)) {
+    paragraph_starts.push_back(lines[idx].first_prim);
+    drop(lines[idx]);
+  }
   for (std::size_t first = 0; first < lines.size();) {
     std::size_t end = first + 1;
     while (end < lines.size() && stacked_under(lines[end - 1].span, lines[end].span) &&
@@ -666,7 +820,14 @@ std::vector<DetectedHint> HeadingDetector::detect(std::span<const model::Primiti
   judge.close_line();
   std::vector<DetectedHint> hints = judge.take_hints();
   std::vector<heading::JudgedLine> lines = judge.take_lines();
-  drop_body_lines(lines, hints);
+  std::vector<std::size_t> paragraph_starts;
+  drop_body_lines(lines, hints, paragraph_starts);
+  for (const std::size_t prim_idx : paragraph_starts) {
+    hints.push_back(
+        DetectedHint{model::SemanticHint::from_heuristic(model::HintKind::Paragraph{},
+                                                         kParagraphConfidence, kHintDetector),
+                     prim_idx});
+  }
   // Numbered heads set like the body, which their numbers' sequence confirms.
   for (const std::size_t line_idx :
        heading::numbered_body_heads(lines, context.numbering, context.page)) {

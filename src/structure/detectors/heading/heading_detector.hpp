@@ -14,8 +14,12 @@ namespace kivo::structure::detectors {
 // larger than the body text and rare in the document read so far; failing that, for short bold
 // lines in capitals (level 2, 0.72) or shaped like titles (level 2, 0.71), and for lines led by a
 // subsection number whose number follows the sequence of the document's numbered lines (level 2,
-// 0.71; it reads and fills the context's numbering). A paragraph set large and an author's name
-// over an address are no headings. Proposes nothing while the font histogram is empty.
+// 0.71; it reads and fills the context's numbering). A paragraph set large, an author's name over
+// an address, a line that leaves its statement open (ending in a semicolon, or in a colon over the
+// one word it introduces), bold points each wrapped over its lines a blank line apart, and a bold
+// label among labels with their clauses after them are no headings; the paragraph rules leave lines
+// set large to these rules, so each such line or point gets a Paragraph hint (0.7) instead.
+// Proposes nothing while the font histogram is empty.
 class HeadingDetector final : public StructureDetector {
  public:
   struct Settings {

@@ -30,17 +30,21 @@ DetectionContext body_ten() {
   return context;
 }
 
-// "H<level>@<confidence>" per hint, or "-" for a primitive without one.
+// "H<level>@<confidence>" per heading hint, "P@<confidence>" per paragraph start, or "-" for a
+// primitive without one.
 std::vector<std::string> outcome(const std::vector<model::Primitive>& primitives,
                                  const DetectionContext& context) {
   std::vector<std::string> out(primitives.size(), "-");
   for (const DetectedHint& hint : HeadingDetector().detect(primitives, context)) {
     const auto* heading = hint.hint.kind.get_if<model::HintKind::Heading>();
-    EXPECT_NE(heading, nullptr);
+    const bool paragraph = hint.hint.kind.get_if<model::HintKind::Paragraph>() != nullptr;
+    EXPECT_TRUE(heading != nullptr || paragraph);
     EXPECT_EQ(hint.hint.source.detector(), "HeadingDetector");
+    const std::string confidence = "@" + model::float_text(hint.hint.confidence);
     if (heading != nullptr)
-      out.at(hint.primitive_index) =
-          "H" + std::to_string(heading->level) + "@" + model::float_text(hint.hint.confidence);
+      out.at(hint.primitive_index) = "H" + std::to_string(heading->level) + confidence;
+    else if (paragraph)
+      out.at(hint.primitive_index) = "P" + confidence;
   }
   return out;
 }
@@ -236,8 +240,10 @@ TEST(HeadingDetector, ShortWordLineInsideAStackedTitle) {
             (std::vector<std::string>{"H2@0.8", "-", "H2@0.8"}));
 }
 
-// Lines judged with the lines around them: a paragraph set large, and an author's name over an
-// address, are no headings.
+// Lines judged with the lines around them: a paragraph set large, an author's name over an
+// address, a line that leaves its statement open, bold points each wrapped over its lines and a
+// label among labels are no headings; the lines the paragraph rules leave to these start
+// paragraphs of their own.
 TEST(HeadingDetector, JudgesALineByTheLinesAroundIt) {
   struct Case {
     const char* name;
@@ -268,6 +274,36 @@ TEST(HeadingDetector, JudgesALineByTheLinesAroundIt) {
        {piece("Open Sans Support", 0.1f, 0.1f, 24.0f), piece("Harbour Notes", 0.1f, 0.15f, 12.0f),
         piece("the crew said so", 0.1f, 0.175f, 10.0f)},
        {"H1@0.5", "H2@0.5", "-"}},
+      {"a clause ending in a semicolon", {piece("DISABLE;", 0.1f, 0.1f, 12.0f, true)}, {"P@0.7"}},
+      {"a colon over the one word it introduces",
+       {piece("For more information:", 0.1f, 0.1f, 12.0f, true),
+        piece("ibm.com/redbooks", 0.1f, 0.118f, 12.0f, true)},
+       {"P@0.7", "-"}},
+      {"a title going on in words after a colon",
+       {piece("Harbour Rules:", 0.1f, 0.1f, 12.0f, true),
+        piece("a guide for the crews", 0.1f, 0.118f, 12.0f, true)},
+       {"H2@0.8", "H2@0.8"}},
+      {"bold points each wrapped over two lines, a blank line apart",
+       {piece("Implement roles and", 0.1f, 0.1f, 12.0f, true),
+        piece("separation of duties", 0.1f, 0.118f, 12.0f, true),
+        piece("Leverage row", 0.1f, 0.163f, 12.0f, true),
+        piece("permissions on the", 0.1f, 0.181f, 12.0f, true)},
+       {"P@0.7", "-", "P@0.7", "-"}},
+      {"a head on two lines over a head on one",
+       {piece("Harbour Notes", 0.1f, 0.1f, 12.0f, true),
+        piece("and Ferry Crossings", 0.1f, 0.118f, 12.0f, true),
+        piece("Counts", 0.1f, 0.163f, 12.0f, true)},
+       {"H2@0.8", "H2@0.8", "H2@0.8"}},
+      {"a bold statement line among labels with their clauses",
+       {piece("WHERE", 0.1f, 0.1f, 10.0f, true), piece("<logic to test>", 0.16f, 0.1f, 10.0f),
+        piece("ENFORCED FOR ALL ACCESS", 0.1f, 0.15f, 10.0f, true),
+        piece("ON", 0.1f, 0.2f, 10.0f, true), piece("<table name>", 0.13f, 0.2f, 10.0f)},
+       {"-", "-", "P@0.7", "-", "-"}},
+      {"a bold head under a label line, over body text",
+       {piece("WHERE", 0.1f, 0.1f, 10.0f, true), piece("<logic to test>", 0.16f, 0.1f, 10.0f),
+        piece("ENFORCED FOR ALL ACCESS", 0.1f, 0.15f, 10.0f, true),
+        piece("the crew said so", 0.1f, 0.2f, 10.0f)},
+       {"-", "-", "H2@0.72", "-"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(outcome(c.lines, body_ten()), c.want) << c.name;

@@ -24,6 +24,8 @@ struct JudgedLine {
   bool run_in_head = false;               // the judge took a head run in at its start
   bool body_set = false;                  // no piece a candidate nor smaller than the body
   float size = 0.0f;                      // its first piece's font size
+  bool bold = false;                      // its first piece is bold
+  bool one_style = false;                 // every piece with letters set like the first
 };
 
 // The lines (indices into `lines`) that are numbered heads set like the body: a body-set line led
