@@ -1,10 +1,12 @@
 #include "structure/detectors/table/stream.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <unordered_set>
 
@@ -294,6 +296,28 @@ bool fills_grid(std::span<const DetectedHint> hints, std::size_t rows, std::size
   return static_cast<float>(cells.size()) >= kStrongFill * static_cast<float>(rows * columns);
 }
 
+// True when more than half of the cell texts are figures: digits and signs, no letters.
+bool mostly_figures(std::span<const DetectedHint> hints,
+                    std::span<const model::Primitive> primitives) {
+  std::set<std::size_t> texts;
+  std::size_t figures = 0;
+  for (const DetectedHint& hint : hints) {
+    const auto* text = hint.primitive_index < primitives.size()
+                           ? primitives[hint.primitive_index].text()
+                           : nullptr;
+    if (text == nullptr || !texts.insert(hint.primitive_index).second)
+      continue;
+    const std::string_view content = text->content;
+    const bool digits = std::any_of(content.begin(), content.end(),
+                                    [](char c) { return c >= '0' && c <= '9'; });
+    const bool letters = std::any_of(content.begin(), content.end(), [](char c) {
+      return std::isalpha(static_cast<unsigned char>(c)) != 0 || static_cast<unsigned char>(c) >= 0x80;
+    });
+    figures += digits && !letters ? 1 : 0;
+  }
+  return 2 * figures > texts.size();
+}
+
 // True when `columns` (ascending) are at least `min_columns` and, with two or more, some two
 // neighbours stand kMinColumnSpread apart.
 bool has_columns(std::span<const float> columns, std::size_t min_columns) {
@@ -511,7 +535,16 @@ std::vector<float> record_rows(std::span<const float> group, std::span<const Tex
 std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
                                                std::span<const model::Primitive> primitives,
                                                const DetectionContext& context) {
-  const std::vector<TextAnchor> anchors = text_anchors(primitives);
+  std::vector<TextAnchor> anchors = text_anchors(primitives);
+  // Rules drawn in characters (a line of dashes under a head row) are no text of a cell, no row of
+  // their own and no running text; they stand between the rows they part.
+  std::vector<float> text_rule_tops;
+  std::erase_if(anchors, [&](const TextAnchor& anchor) {
+    if (!model::is_text_rule(primitives[anchor.primitive_index].text()->content))
+      return false;
+    text_rule_tops.push_back(anchor.y);
+    return true;
+  });
   if (anchors.size() < settings.min_rows * settings.min_columns)
     return {};
   const float xt = x_tolerance_for(settings, context);
@@ -529,6 +562,25 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
   const std::span<const float> page_rows(rows);
   if (rows.size() < settings.min_rows)
     return {};
+  // The row groups, a text rule's line taking part in the gaps between rows but no group keeping
+  // it as a row.
+  std::vector<std::vector<float>> row_groups;
+  if (text_rule_tops.empty()) {
+    row_groups = split_rows(rows, settings.y_gap_factor);
+  } else {
+    std::vector<float> ruled_tops = tops;
+    ruled_tops.insert(ruled_tops.end(), text_rule_tops.begin(), text_rule_tops.end());
+    std::stable_sort(ruled_tops.begin(), ruled_tops.end(), model::FloatTotalLess{});
+    for (std::vector<float> group :
+         split_rows(cluster_sorted_positions_counted(ruled_tops, 1, rt), settings.y_gap_factor)) {
+      std::erase_if(group, [&](float row) {
+        return std::none_of(tops.begin(), tops.end(),
+                            [&](float top) { return std::fabs(top - row) <= rt; });
+      });
+      if (!group.empty())
+        row_groups.push_back(std::move(group));
+    }
+  }
 
   float max_right = 0.0f;
   for (const TextAnchor& anchor : anchors)
@@ -550,7 +602,7 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
   std::vector<DetectedHint> out;
   std::uint32_t table = 0;  // the number of the next table found
   for (const RowGroup& cut_group :
-       without_prose_lines(split_rows(rows, settings.y_gap_factor), anchors, rt)) {
+       without_prose_lines(std::move(row_groups), anchors, rt)) {
     std::span<const float> group_rows(cut_group.rows);
     if (lone_lead_line(group_rows, anchors, primitives, rt))
       group_rows = group_rows.subspan(1);
@@ -641,8 +693,12 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     const bool by_record = joins && !prose::mostly_word_runs(hints, primitives);
     const std::span<const float> rows = by_record ? std::span<const float>(records) : group;
     const float full = by_record ? row_group_fill(counted, rows, xt, rt) : fill;
+    // A grid of figures its own columns fill almost everywhere, one text a cell, is as sure: the
+    // page's left edges count a column of right-aligned figures once for each width of its figures.
     const bool strong =
-        full >= kStrongFill && rows.size() >= kStrongRows && one_text_per_cell(hints);
+        rows.size() >= kStrongRows && one_text_per_cell(hints) &&
+        (full >= kStrongFill || (fills_grid(hints, group.size(), xs.size() - 1) &&
+                                 mostly_figures(hints, primitives)));
     if (joins) {
       std::vector<DetectedHint> joined = lattice::grid_to_hints(
           settings, xs, grid_rows(records), primitives, settings.stream_confidence);
