@@ -296,7 +296,17 @@ bool fills_grid(std::span<const DetectedHint> hints, std::size_t rows, std::size
   return static_cast<float>(cells.size()) >= kStrongFill * static_cast<float>(rows * columns);
 }
 
-// True when more than half of the cell texts are figures: digits and signs, no letters.
+// True for a figure: digits and signs, no letters.
+bool is_figure(std::string_view content) {
+  const bool digits =
+      std::any_of(content.begin(), content.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return digits && std::none_of(content.begin(), content.end(), [](char c) {
+           return std::isalpha(static_cast<unsigned char>(c)) != 0 ||
+                  static_cast<unsigned char>(c) >= 0x80;
+         });
+}
+
+// True when more than half of the cell texts are figures.
 bool mostly_figures(std::span<const DetectedHint> hints,
                     std::span<const model::Primitive> primitives) {
   std::set<std::size_t> texts;
@@ -307,15 +317,101 @@ bool mostly_figures(std::span<const DetectedHint> hints,
                            : nullptr;
     if (text == nullptr || !texts.insert(hint.primitive_index).second)
       continue;
-    const std::string_view content = text->content;
-    const bool digits = std::any_of(content.begin(), content.end(),
-                                    [](char c) { return c >= '0' && c <= '9'; });
-    const bool letters = std::any_of(content.begin(), content.end(), [](char c) {
-      return std::isalpha(static_cast<unsigned char>(c)) != 0 || static_cast<unsigned char>(c) >= 0x80;
-    });
-    figures += digits && !letters ? 1 : 0;
+    figures += is_figure(text->content) ? 1 : 0;
   }
   return 2 * figures > texts.size();
+}
+
+// True when one of `columns` (ascending left edges) holds none of the anchors: each anchor stands
+// in the last column whose edge lies at most half of `tolerance` left of its own.
+bool leaves_a_column_empty(std::span<const float> columns, std::span<const TextAnchor> anchors,
+                           float tolerance) {
+  std::vector<bool> filled(columns.size(), false);
+  for (const TextAnchor& anchor : anchors) {
+    const auto after = std::upper_bound(columns.begin(), columns.end(), anchor.x + tolerance / 2.0f,
+                                        model::FloatTotalLess{});
+    if (after != columns.begin())
+      filled[static_cast<std::size_t>(after - columns.begin()) - 1] = true;
+  }
+  return std::find(filled.begin(), filled.end(), false) != filled.end();
+}
+
+// Merges neighbouring `columns` (ascending left edges) whose texts are all figures ending at one
+// right edge (within `tolerance`), dashes for figures not given aside: one column of
+// right-aligned figures, whose left edges step with the figures' widths.
+void merge_right_aligned_figures(std::vector<float>& columns, std::span<const TextAnchor> anchors,
+                                 std::span<const model::Primitive> primitives, float tolerance) {
+  if (columns.size() < 2)
+    return;
+  // Per column, whether all its texts are figures, and the span of their right edges.
+  struct Column {
+    bool figures = true;
+    bool any = false;
+    float low = 0.0f;
+    float high = 0.0f;
+  };
+  std::vector<Column> found(columns.size());
+  for (const TextAnchor& anchor : anchors) {
+    const auto after = std::upper_bound(columns.begin(), columns.end(), anchor.x + tolerance / 2.0f,
+                                        model::FloatTotalLess{});
+    if (after == columns.begin())
+      continue;
+    Column& column = found[static_cast<std::size_t>(after - columns.begin()) - 1];
+    const std::string_view content = model::trim(primitives[anchor.primitive_index].text()->content);
+    // A dash stands for a figure not given, set wherever the column has room.
+    if (content == "-" || content == "\u2013" || content == "\u2014")
+      continue;
+    const float right = anchor.x + anchor.width;
+    column.figures = column.figures && is_figure(content);
+    column.low = column.any ? std::fmin(column.low, right) : right;
+    column.high = column.any ? std::fmax(column.high, right) : right;
+    column.any = true;
+  }
+  std::vector<float> merged{columns.front()};
+  Column open = found.front();
+  for (std::size_t idx = 1; idx < columns.size(); ++idx) {
+    const Column& next = found[idx];
+    if (open.any && next.any && open.figures && next.figures &&
+        std::fmax(open.high, next.high) - std::fmin(open.low, next.low) <= tolerance) {
+      open.low = std::fmin(open.low, next.low);
+      open.high = std::fmax(open.high, next.high);
+      continue;
+    }
+    merged.push_back(columns[idx]);
+    open = next;
+  }
+  columns = std::move(merged);
+}
+
+// True when the first of the group's rows (ascending tops) holds only figures (years, periods)
+// and stands between two rules, one above it and one above the second row, each across
+// kHeadRuleSpan of the width from `left` to `right` or more: a head row framed off from the body,
+// as statistics tables set their years. A running head framed by the page's rules holds words.
+bool head_framed(std::span<const float> group, std::span<const TextAnchor> anchors,
+                 std::span<const model::Primitive> primitives, float rt,
+                 std::span<const edges::Edge> rules, float left, float right) {
+  constexpr float kHeadRuleSpan = 0.9f;
+  if (group.size() < 2 || !(right > left))
+    return false;
+  bool headed = false;
+  for (const TextAnchor& anchor : anchors) {
+    if (std::fabs(anchor.y - group[0]) > rt)
+      continue;
+    if (!is_figure(model::trim(primitives[anchor.primitive_index].text()->content)))
+      return false;
+    headed = true;
+  }
+  if (!headed)
+    return false;
+  const float pitch = group[1] - group[0];
+  const auto across = [&](float from, float to) {
+    return std::any_of(rules.begin(), rules.end(), [&](const edges::Edge& rule) {
+      const float covered = std::fmin(rule.end, right) - std::fmax(rule.start, left);
+      return from < rule.position && rule.position < to &&
+             covered >= kHeadRuleSpan * (right - left);
+    });
+  };
+  return across(group[0] - pitch, group[0]) && across(group[0], group[1]);
 }
 
 // True when `columns` (ascending) are at least `min_columns` and, with two or more, some two
@@ -621,15 +717,23 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     // A group cut from running text takes the columns of its own alignments when they are enough:
     // the alignments of the running text around it cut no column of a table. So does any group
     // when the page's text has no columns; its cells are then counted against its own columns.
-    std::vector<float> own_columns;
+    // So does a group whose head row rules frame off and that leaves one of the page's columns
+    // empty: those columns are the alignments of text elsewhere on the page (a footnote set word
+    // by word), and its cells are then counted against its own columns too.
     std::vector<TextAnchor> own_anchors;
-    if (cut_group.cut || !page_columns) {
-      for (const TextAnchor& anchor : anchors) {
-        if (group.front() - rt <= anchor.y && anchor.y <= group.back() + rt)
-          own_anchors.push_back(anchor);
-      }
-      own_columns = cluster_x_positions(own_anchors, xt, OverreachingEnds::Merged);
+    for (const TextAnchor& anchor : anchors) {
+      if (group.front() - rt <= anchor.y && anchor.y <= group.back() + rt)
+        own_anchors.push_back(anchor);
     }
+    const bool apart = page_columns && !cut_group.cut &&
+                       head_framed(group, anchors, primitives, rt, horizontal_rules(),
+                                   columns.front() - xt / 2.0f, max_right + xt / 2.0f) &&
+                       leaves_a_column_empty(columns, own_anchors, xt);
+    std::vector<float> own_columns;
+    if (cut_group.cut || !page_columns || apart)
+      own_columns = cluster_x_positions(own_anchors, xt, OverreachingEnds::Merged);
+    if (apart)
+      merge_right_aligned_figures(own_columns, own_anchors, primitives, xt);
     const bool own = has_columns(own_columns, settings.min_columns);
     if (!own && !page_columns)
       continue;
@@ -675,7 +779,7 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     }
     if (!parts.empty())
       continue;
-    const std::span<const TextAnchor> counted = page_columns
+    const std::span<const TextAnchor> counted = page_columns && !(apart && own)
                                                     ? std::span<const TextAnchor>(anchors)
                                                     : std::span<const TextAnchor>(own_anchors);
     const float fill = row_group_fill(counted, group, xt, rt);
@@ -695,10 +799,13 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     const float full = by_record ? row_group_fill(counted, rows, xt, rt) : fill;
     // A grid of figures its own columns fill almost everywhere, one text a cell, is as sure: the
     // page's left edges count a column of right-aligned figures once for each width of its figures.
+    // So is a grid whose head row rules across the whole grid frame off from the body.
     const bool strong =
-        rows.size() >= kStrongRows && one_text_per_cell(hints) &&
-        (full >= kStrongFill || (fills_grid(hints, group.size(), xs.size() - 1) &&
-                                 mostly_figures(hints, primitives)));
+        rows.size() >= kStrongRows &&
+        ((one_text_per_cell(hints) &&
+          (full >= kStrongFill || (fills_grid(hints, group.size(), xs.size() - 1) &&
+                                   mostly_figures(hints, primitives)))) ||
+         head_framed(group, anchors, primitives, rt, horizontal_rules(), xs.front(), xs.back()));
     if (joins) {
       std::vector<DetectedHint> joined = lattice::grid_to_hints(
           settings, xs, grid_rows(records), primitives, settings.stream_confidence);
