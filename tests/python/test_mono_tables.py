@@ -76,3 +76,42 @@ def test_listing_with_block_comments_lined_up_is_no_table():
     assert doc.tables() == []
     words = " ".join(tree_texts(doc))
     assert "/* Rows each user may read */ /* Columns each user may read */ ALTER TABLE" in words, words
+
+
+SHARED = Path(__file__).resolve().parents[2].parent / "shared" / "corpus"
+
+
+def shared_doc(name):
+    path = SHARED / name
+    if not path.is_file():
+        pytest.skip(f"no shared corpus file {name}")
+    return zirivar.Document.open(str(path))
+
+
+def test_shared_monospaced_table_reads_in_its_columns():
+    # Rows set as one Courier string each, figures right-aligned under their design effects.
+    doc = shared_doc("pdf-tables/us-034.pdf")
+    found = [rows_of(t) for t in doc.tables()]
+    assert any(["0.99", "1,360", "1,440", "1,520", "1,600", "2,000", "2,400", "2,800"] in rows
+               and ["0.56-.74", "51", "54", "57", "60", "75", "90", "105"] in rows
+               for rows in found), [rows[:2] for rows in found]
+    assert not any("---" in text for rows in found for row in rows for text in row)
+
+
+@pytest.mark.parametrize("name, line", [
+    # Code whose comments stand in a column of their own, and SQL whose block comments close in one.
+    ("pdf-realworld/tracemonkey.pdf", "// load primes from the trace activation record"),
+    ("pdf-regress/docling/redp5110_sampled.pdf", "*/"),
+])
+def test_shared_listings_in_aligned_columns_are_no_tables(name, line):
+    doc = shared_doc(name)
+    cells = [cell["text"] for t in doc.tables() for cell in t["cells"]]
+    assert not any(line in text for text in cells)
+    assert any(line in text for text in tree_texts(doc))
+
+
+def test_shared_key_figures_total_row_is_a_table_row_not_a_heading():
+    doc = shared_doc("pdf-camelot/edge_tol.pdf")
+    (table,) = doc.tables()
+    assert rows_of(table)[-1] == ["Total investment result per unit", "3.78"]
+    assert [entry["text"] for entry in doc.outline()] == ["Key figures"]
