@@ -160,7 +160,11 @@ void part_block(std::span<const MonoRun> block, std::span<const model::Primitive
   long width = 0;
   std::size_t lines = 0;
   for (const MonoRun& run : block) {
-    offsets.push_back(std::lround((run.left - origin) / pitch));
+    // A run this far from the block's left edge sets no line of it (and its place would not fit).
+    const float offset = (run.left - origin) / pitch;
+    if (!(offset >= 0.0f && offset <= static_cast<float>(kMaxPlaces)))
+      return;
+    offsets.push_back(std::lround(offset));
     width = std::max(width, offsets.back() + run.places.back() + 1);
     lines += run.rule ? 0 : 1;
   }

@@ -117,5 +117,17 @@ TEST(MonoColumns, PartsKeepTheirCharactersAndBoxesAndLeaveProportionalRunsAlone)
   EXPECT_TRUE(parts_at_column_gaps(page)[0].empty());
 }
 
+TEST(MonoColumns, LinesSetFarOffTheBlocksGridPartNothing) {
+  // A hostile page: one line of the block moved fifty page widths right, on the same grid.
+  std::vector<model::Primitive> page =
+      page_of({"0.99 ....   800   880", "0.95 ....   160   176", "0.90 ....    80    88"});
+  ASSERT_FALSE(parts_at_column_gaps(page)[0].empty());
+  page[1].bbox.x += 50.0f;
+  for (model::CharPosition& ch : *page[1].text()->char_positions)
+    ch.bbox.x += 50.0f;
+  for (const std::vector<model::Primitive>& parts : parts_at_column_gaps(page))
+    EXPECT_TRUE(parts.empty());
+}
+
 }  // namespace
 }  // namespace kivo::structure::engine
