@@ -173,6 +173,43 @@ std::vector<RowGroup> without_prose_lines(std::vector<std::vector<float>> groups
   return out;
 }
 
+// Removes the rules drawn in characters (a line of dashes under a head row) from `anchors` and
+// returns their tops: they are no text of a cell, no row of their own and no running text; they
+// stand between the rows they part.
+std::vector<float> take_text_rules(std::vector<TextAnchor>& anchors,
+                                   std::span<const model::Primitive> primitives) {
+  std::vector<float> tops;
+  std::erase_if(anchors, [&](const TextAnchor& anchor) {
+    if (!model::is_text_rule(primitives[anchor.primitive_index].text()->content))
+      return false;
+    tops.push_back(anchor.y);
+    return true;
+  });
+  return tops;
+}
+
+// The row groups of the page's text rows (ascending `tops`, clustered within `rt`) when rules
+// drawn in characters stand between some of them: a text rule's line takes part in the gaps
+// between rows, but no group keeps it as a row.
+std::vector<std::vector<float>> split_rows_across_text_rules(std::span<const float> tops,
+                                                             std::span<const float> text_rule_tops,
+                                                             float rt, float y_gap_factor) {
+  std::vector<float> ruled_tops(tops.begin(), tops.end());
+  ruled_tops.insert(ruled_tops.end(), text_rule_tops.begin(), text_rule_tops.end());
+  std::stable_sort(ruled_tops.begin(), ruled_tops.end(), model::FloatTotalLess{});
+  std::vector<std::vector<float>> groups;
+  for (std::vector<float> group :
+       split_rows(cluster_sorted_positions_counted(ruled_tops, 1, rt), y_gap_factor)) {
+    std::erase_if(group, [&](float row) {
+      return std::none_of(tops.begin(), tops.end(),
+                          [&](float top) { return std::fabs(top - row) <= rt; });
+    });
+    if (!group.empty())
+      groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
 // True when a group's first row holds a lone text that closes a sentence or leads into what
 // follows (a paragraph's last line, a title ending in a colon) and no text of the second row
 // stands under it: it is no row of the table below it.
@@ -632,15 +669,7 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
                                                std::span<const model::Primitive> primitives,
                                                const DetectionContext& context) {
   std::vector<TextAnchor> anchors = text_anchors(primitives);
-  // Rules drawn in characters (a line of dashes under a head row) are no text of a cell, no row of
-  // their own and no running text; they stand between the rows they part.
-  std::vector<float> text_rule_tops;
-  std::erase_if(anchors, [&](const TextAnchor& anchor) {
-    if (!model::is_text_rule(primitives[anchor.primitive_index].text()->content))
-      return false;
-    text_rule_tops.push_back(anchor.y);
-    return true;
-  });
+  const std::vector<float> text_rule_tops = take_text_rules(anchors, primitives);
   if (anchors.size() < settings.min_rows * settings.min_columns)
     return {};
   const float xt = x_tolerance_for(settings, context);
@@ -658,25 +687,10 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
   const std::span<const float> page_rows(rows);
   if (rows.size() < settings.min_rows)
     return {};
-  // The row groups, a text rule's line taking part in the gaps between rows but no group keeping
-  // it as a row.
-  std::vector<std::vector<float>> row_groups;
-  if (text_rule_tops.empty()) {
-    row_groups = split_rows(rows, settings.y_gap_factor);
-  } else {
-    std::vector<float> ruled_tops = tops;
-    ruled_tops.insert(ruled_tops.end(), text_rule_tops.begin(), text_rule_tops.end());
-    std::stable_sort(ruled_tops.begin(), ruled_tops.end(), model::FloatTotalLess{});
-    for (std::vector<float> group :
-         split_rows(cluster_sorted_positions_counted(ruled_tops, 1, rt), settings.y_gap_factor)) {
-      std::erase_if(group, [&](float row) {
-        return std::none_of(tops.begin(), tops.end(),
-                            [&](float top) { return std::fabs(top - row) <= rt; });
-      });
-      if (!group.empty())
-        row_groups.push_back(std::move(group));
-    }
-  }
+  std::vector<std::vector<float>> row_groups =
+      text_rule_tops.empty() ? split_rows(rows, settings.y_gap_factor)
+                             : split_rows_across_text_rules(tops, text_rule_tops, rt,
+                                                            settings.y_gap_factor);
 
   float max_right = 0.0f;
   for (const TextAnchor& anchor : anchors)
