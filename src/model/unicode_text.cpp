@@ -74,6 +74,22 @@ std::string_view trim(std::string_view text) noexcept {
   return trim_end(trim_start(text));
 }
 
+bool is_text_rule(std::string_view text) noexcept {
+  constexpr std::size_t kMinRuleChars = 3;
+  std::size_t dashes = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const DecodedChar decoded = decode_char(text, pos);
+    pos += decoded.length;
+    const char32_t ch = decoded.code_point;
+    if (ch == U'-' || ch == U'=' || ch == U'_' || ch == 0x2500 || ch == 0x2501 || ch == 0x2550) {
+      ++dashes;
+    } else if (!is_white_space(ch)) {
+      return false;
+    }
+  }
+  return dashes >= kMinRuleChars;
+}
+
 bool is_blank(std::string_view text) noexcept {
   return trim_start(text).empty();
 }

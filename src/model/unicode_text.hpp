@@ -54,6 +54,9 @@ void read_drawn_soft_hyphens(std::string& line);
 [[nodiscard]] bool is_combining_mark(char32_t ch) noexcept;
 // True for punctuation (general category P: Pc, Pd, Ps, Pe, Pi, Pf, Po).
 [[nodiscard]] bool is_punctuation(char32_t ch) noexcept;
+// True when `text` is a rule drawn in characters: at least three dashes, equals signs, underscores
+// or box-drawing lines (U+2500, U+2501, U+2550), and nothing else but white space.
+[[nodiscard]] bool is_text_rule(std::string_view text) noexcept;
 // True when `text` is empty or holds only white space.
 [[nodiscard]] bool is_blank(std::string_view text) noexcept;
 // Number of words: maximal runs of characters that are not white space.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "model/utf8.hpp"
 
@@ -63,6 +64,20 @@ TEST(UnicodeText, SentenceEndsAndLowerCaseStarts) {
   EXPECT_TRUE(starts_lower_case("\u00e9t\u00e9"));
   EXPECT_FALSE(starts_lower_case("And then"));
   EXPECT_FALSE(starts_lower_case(""));
+}
+
+TEST(UnicodeText, RulesDrawnInCharacters) {
+  struct Case {
+    const char* text;
+    bool rule;
+  };
+  const std::vector<Case> cases = {
+      {"-----", true},         {"===  ===", true},    {"\u2500\u2500\u2500", true},
+      {" ___ ", true},         {"--", false},         {"-- none", false},
+      {"1,040 ---", false},    {"", false},           {"- - -", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(is_text_rule(c.text), c.rule) << c.text;
 }
 
 TEST(UnicodeText, SoftHyphenDrawnInsideALineReadsAsAHyphen) {

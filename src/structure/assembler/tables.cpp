@@ -381,7 +381,8 @@ bool Assembler::stands_beside_table(std::span<const model::Primitive> primitives
     const float centre = box.y + box.height / 2.0f;
     return table.y <= centre && centre <= table.y + table.height + reach;
   };
-  // Text outside the table (which would close it): left or right of it, above or below it.
+  // Text outside the table (which would close it): left or right of it, above or below it. A rule
+  // drawn in characters between its rows (dashes under a head row) is no text of it either.
   const auto outside = [&](const model::Primitive& primitive, const AssemblerRole& assigned) {
     const auto* text = primitive.text();
     if (text == nullptr || model::is_blank(text->content) || primitive.has_format_hints() ||
@@ -391,16 +392,19 @@ bool Assembler::stands_beside_table(std::span<const model::Primitive> primitives
     }
     const model::BoundingBox& box = primitive.bbox;
     return box.x + box.width <= table.x || box.x >= table.x + table.width ||
-           box.y + box.height <= table.y || box.y >= table.y + table.height;
+           box.y + box.height <= table.y || box.y >= table.y + table.height ||
+           model::is_text_rule(text->content);
   };
   const model::Primitive& held = primitives[prim_idx];
   if (!outside(held, classify(held)))
     return false;
   const bool beside =
-      (held.bbox.x + held.bbox.width <= table.x || held.bbox.x >= table.x + table.width) &&
-      level_with_rows(held.bbox, held.bbox.height);
+      ((held.bbox.x + held.bbox.width <= table.x || held.bbox.x >= table.x + table.width) &&
+       level_with_rows(held.bbox, held.bbox.height)) ||
+      model::is_text_rule(held.text()->content);
   // Held back only when a cell of the table comes next, past other such texts and page
-  // furniture: after text beside the table, any cell but a new origin; after text above or below
+  // furniture: after text beside the table or a rule drawn in characters, any cell but a new
+  // origin; after text above or below
   // it, a cell level with its rows (a further column read later), not a table below. The
   // look-ahead is bounded so a page of text beside a table stays linear.
   const std::size_t end = std::min(primitives.size(), prim_idx + 1 + kBesideLookAhead);

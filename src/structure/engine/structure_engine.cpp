@@ -17,6 +17,7 @@
 #include "structure/engine/page_buffer.hpp"
 #include "structure/engine/page_flush.hpp"
 #include "structure/engine/page_helpers.hpp"
+#include "structure/engine/mono_columns.hpp"
 #include "structure/engine/wide_gaps.hpp"
 #include "structure/layout/heuristic_layout_analyzer.hpp"
 #include "structure/layout/page_columns.hpp"
@@ -274,16 +275,24 @@ class PageSteps {
     context.warnings = &detector_warnings_;
     context.numbering = &numbering_;
     heuristic_pages_.push_back(flush.page);
-    // Runs with wide gaps inside: those a table takes are tried again parted.
+    // Runs with wide gaps inside: those a table takes are tried again parted. Monospaced runs
+    // parted by their block's column gaps are tried parted whatever the whole runs give: their
+    // columns exist only once they are parted.
     std::vector<std::size_t> gapped;
     std::vector<std::vector<model::Primitive>> parts;
+    std::vector<bool> columned;
+    std::vector<std::vector<model::Primitive>> column_parts =
+        parts_at_column_gaps(flush.primitives);
     for (std::size_t idx = 0; idx < flush.primitives.size(); ++idx) {
       if (flush.primitives[idx].has_format_hints())
         continue;
-      std::vector<model::Primitive> found = parts_at_wide_gaps(flush.primitives[idx]);
+      const bool by_columns = !column_parts[idx].empty();
+      std::vector<model::Primitive> found =
+          by_columns ? std::move(column_parts[idx]) : parts_at_wide_gaps(flush.primitives[idx]);
       if (!found.empty()) {
         gapped.push_back(idx);
         parts.push_back(std::move(found));
+        columned.push_back(by_columns);
       }
     }
     if (gapped.empty()) {
@@ -295,10 +304,11 @@ class PageSteps {
     context.text_boxes = boxes;
     std::vector<detectors::TableOf> tables =
         detectors::apply_detectors(flush.primitives, detectors_, context);
-    // Only runs a table takes whole are parted; the rest of the page reads as it did.
+    // Only runs a table takes whole, or a monospaced block parts by its columns, are parted; the
+    // rest of the page reads as it did.
     std::size_t kept = 0;
     for (std::size_t k = 0; k < gapped.size(); ++k) {
-      if (tables[gapped[k]]) {
+      if (tables[gapped[k]] || columned[k]) {
         std::swap(parts[kept], parts[k]);
         gapped[kept++] = gapped[k];
       }

@@ -116,21 +116,31 @@ model::Primitive part_of(const model::Primitive& run, const Chars& chars,
 
 }  // namespace
 
+std::vector<model::Primitive> parts_of_run(
+    const model::Primitive& run, std::span<const std::pair<std::size_t, std::size_t>> ranges) {
+  const Chars& chars = *run.text()->char_positions;
+  std::vector<model::Primitive> parts;
+  parts.reserve(ranges.size());
+  for (const auto& range : ranges)
+    parts.push_back(part_of(run, chars, range));
+  return parts;
+}
+
+bool chars_spell_text(const model::PrimitiveKind::Text& text) {
+  return text.char_positions && trimmed_text(*text.char_positions) == model::trim(text.content);
+}
+
 std::vector<model::Primitive> parts_at_wide_gaps(const model::Primitive& primitive) {
   const model::PrimitiveKind::Text* text = primitive.text();
   if (text == nullptr || !text->char_positions || text->char_positions->size() < 2 * kMinGapChars)
     return {};
   const Chars& chars = *text->char_positions;
-  if (!has_space_run(chars) || trimmed_text(chars) != model::trim(text->content))
+  if (!has_space_run(chars) || !chars_spell_text(*text))
     return {};
   const std::vector<std::pair<std::size_t, std::size_t>> ranges = part_ranges(chars);
   if (ranges.size() < 2)
     return {};
-  std::vector<model::Primitive> parts;
-  parts.reserve(ranges.size());
-  for (const auto& range : ranges)
-    parts.push_back(part_of(primitive, chars, range));
-  return parts;
+  return parts_of_run(primitive, ranges);
 }
 
 PartedPage part_runs(std::span<const model::Primitive> page, std::span<const std::size_t> parted,

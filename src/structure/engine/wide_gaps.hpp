@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "model/primitives.hpp"
@@ -20,6 +21,15 @@ namespace kivo::structure::engine {
 // text (trimmed), characters and box. Empty when the run has no wide gap, no character boxes, or
 // character boxes that do not spell its text.
 std::vector<model::Primitive> parts_at_wide_gaps(const model::Primitive& primitive);
+
+// The parts of a text run with character boxes, one per [begin, end) range of its characters: each
+// keeps the run's font, style, hints and order and takes its own text (trimmed), characters and box
+// (its white space left out). The ranges must lie inside the run's characters and not be empty.
+std::vector<model::Primitive> parts_of_run(
+    const model::Primitive& run, std::span<const std::pair<std::size_t, std::size_t>> ranges);
+
+// True when the run's character boxes spell its text, white space at either end aside.
+bool chars_spell_text(const model::PrimitiveKind::Text& text);
 
 // A page with some of its runs parted.
 struct PartedPage {

@@ -123,17 +123,25 @@ bool monospaced(const model::PrimitiveKind::Text& text) {
          });
 }
 
-// A comment marker followed by a space or a letter: "// load", "# note"; a run of dashes is a
-// rule, "#3" a number.
+// A comment marker: "//" or "/*" alone or before a space or a letter ("// load", "/*sum"); "#",
+// "--" or ";" before a space and more ("# note", "-- count"). Alone, those three are an empty cell's
+// dash or a number sign; "#3" is a number, "#tag" a tag, "--all" an option and "-----" a rule.
 bool comment_start(std::string_view content) {
-  constexpr std::array<std::string_view, 5> kMarkers{"//", "#", ";", "--", "/*"};
-  return std::any_of(kMarkers.begin(), kMarkers.end(), [&](std::string_view marker) {
+  for (const std::string_view marker : {std::string_view("//"), std::string_view("/*")}) {
     if (!content.starts_with(marker))
-      return false;
+      continue;
     const std::string_view rest = content.substr(marker.size());
     return rest.empty() || rest.front() == ' ' ||
            std::isalpha(static_cast<unsigned char>(rest.front())) != 0;
-  });
+  }
+  for (const std::string_view marker :
+       {std::string_view("#"), std::string_view("--"), std::string_view(";")}) {
+    if (content.starts_with(marker)) {
+      const std::string_view rest = content.substr(marker.size());
+      return rest.starts_with(' ') && !model::trim(rest).empty();
+    }
+  }
+  return false;
 }
 
 // Drops the marks that stand as a column of a table's symbols: wholly inside one cell each, in
@@ -364,10 +372,13 @@ bool code_listing(std::span<const cells::TextAssignment> assignments,
     if (texts.size() < 2)
       continue;
     ++spread;
-    commented += std::any_of(std::next(texts.begin()), texts.end(),
-                             [](const auto& entry) { return comment_start(entry.second); })
-                     ? 1
-                     : 0;
+    // A comment after the line's code, or a block comment closed on the line.
+    const bool comment =
+        std::any_of(std::next(texts.begin()), texts.end(),
+                    [](const auto& entry) { return comment_start(entry.second); }) ||
+        std::any_of(texts.begin(), texts.end(),
+                    [](const auto& entry) { return entry.second.ends_with("*/"); });
+    commented += comment ? 1 : 0;
   }
   return spread > 0 &&
          static_cast<float>(commented) >= kCommentRowShare * static_cast<float>(spread);

@@ -35,7 +35,9 @@ bool texts_in_own_boxes(std::span<const cells::TextAssignment> assignments,
 // True when a candidate's rows are lines of a code listing: two fifths of its characters or more
 // set in a monospaced font (glyphs one advance apart; a caption beside the code is not), and
 // the texts after the first in a third of its rows of two texts or more are comments of the
-// line ("//", "#", ";", "--", "/*" before a space or a letter).
+// line ("//" or "/*" alone or before a space or a letter; "#", "--" or ";" before a space and
+// more), or a block comment closes ("*/") on the line. A marker alone, a number sign or a tag
+// ("#3", "#tag") is a table's value.
 bool code_listing(std::span<const cells::TextAssignment> assignments,
                   std::span<const model::Primitive> primitives);
 

@@ -425,20 +425,50 @@ bool mostly_tick_labels(std::span<const cells::TextAssignment> assignments,
   std::size_t texts = 0;
   std::size_t figures = 0;
   std::vector<std::size_t> runs;  // of the ticks, one entry a tick
+  std::vector<std::size_t> text_rows;
+  // The rows and the values of each run across.
+  std::map<std::size_t, std::pair<std::vector<std::size_t>, std::vector<double>>> across;
   for (const cells::TextAssignment& assignment : assignments) {
     const std::size_t idx = assignment.primitive_index;
     const auto* text = primitives[idx].text();
     if (text == nullptr)
       continue;
     ++texts;
+    text_rows.push_back(assignment.row);
     const std::size_t run = idx < found.run_of.size() ? found.run_of[idx] : 0;
     if (run != 0) {
       runs.push_back(run);
+      if (run >= found.first_across) {
+        across[run].first.push_back(assignment.row);
+        across[run].second.push_back(number(text->content).value_or(0.0));
+      }
     } else if (figure(text->content)) {
       ++figures;
     }
   }
   if (texts == 0)
+    return false;
+  // A chart has at most two value axes across the page, and stacked plots repeat their axis's
+  // labels: more runs of other values, level each in a row of its own and in half the candidate's
+  // rows or more, are rows of a table whose figures step evenly along the row (a base and its
+  // multiples). A slanted axis's labels stand in rows of their own.
+  std::vector<std::size_t> level_rows;
+  std::vector<std::vector<double>> level_values;
+  for (auto& [run, found_run] : across) {
+    auto& [rows, values] = found_run;
+    if (std::all_of(rows.begin(), rows.end(), [&](std::size_t row) { return row == rows.front(); })) {
+      level_rows.push_back(rows.front());
+      std::sort(values.begin(), values.end());
+      level_values.push_back(values);
+    }
+  }
+  std::sort(level_rows.begin(), level_rows.end());
+  level_rows.erase(std::unique(level_rows.begin(), level_rows.end()), level_rows.end());
+  std::sort(level_values.begin(), level_values.end());
+  level_values.erase(std::unique(level_values.begin(), level_values.end()), level_values.end());
+  std::sort(text_rows.begin(), text_rows.end());
+  text_rows.erase(std::unique(text_rows.begin(), text_rows.end()), text_rows.end());
+  if (level_values.size() > kMinAxes && 2 * level_rows.size() >= text_rows.size())
     return false;
   const std::size_t ticks = runs.size();
   std::sort(runs.begin(), runs.end());

@@ -1,10 +1,12 @@
 #include "structure/detectors/table/stream.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <unordered_set>
 
@@ -171,6 +173,43 @@ std::vector<RowGroup> without_prose_lines(std::vector<std::vector<float>> groups
   return out;
 }
 
+// Removes the rules drawn in characters (a line of dashes under a head row) from `anchors` and
+// returns their tops: they are no text of a cell, no row of their own and no running text; they
+// stand between the rows they part.
+std::vector<float> take_text_rules(std::vector<TextAnchor>& anchors,
+                                   std::span<const model::Primitive> primitives) {
+  std::vector<float> tops;
+  std::erase_if(anchors, [&](const TextAnchor& anchor) {
+    if (!model::is_text_rule(primitives[anchor.primitive_index].text()->content))
+      return false;
+    tops.push_back(anchor.y);
+    return true;
+  });
+  return tops;
+}
+
+// The row groups of the page's text rows (ascending `tops`, clustered within `rt`) when rules
+// drawn in characters stand between some of them: a text rule's line takes part in the gaps
+// between rows, but no group keeps it as a row.
+std::vector<std::vector<float>> split_rows_across_text_rules(std::span<const float> tops,
+                                                             std::span<const float> text_rule_tops,
+                                                             float rt, float y_gap_factor) {
+  std::vector<float> ruled_tops(tops.begin(), tops.end());
+  ruled_tops.insert(ruled_tops.end(), text_rule_tops.begin(), text_rule_tops.end());
+  std::stable_sort(ruled_tops.begin(), ruled_tops.end(), model::FloatTotalLess{});
+  std::vector<std::vector<float>> groups;
+  for (std::vector<float> group :
+       split_rows(cluster_sorted_positions_counted(ruled_tops, 1, rt), y_gap_factor)) {
+    std::erase_if(group, [&](float row) {
+      return std::none_of(tops.begin(), tops.end(),
+                          [&](float top) { return std::fabs(top - row) <= rt; });
+    });
+    if (!group.empty())
+      groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
 // True when a group's first row holds a lone text that closes a sentence or leads into what
 // follows (a paragraph's last line, a title ending in a colon) and no text of the second row
 // stands under it: it is no row of the table below it.
@@ -292,6 +331,124 @@ bool fills_grid(std::span<const DetectedHint> hints, std::size_t rows, std::size
       return false;
   }
   return static_cast<float>(cells.size()) >= kStrongFill * static_cast<float>(rows * columns);
+}
+
+// True for a figure: digits and signs, no letters.
+bool is_figure(std::string_view content) {
+  const bool digits =
+      std::any_of(content.begin(), content.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return digits && std::none_of(content.begin(), content.end(), [](char c) {
+           return std::isalpha(static_cast<unsigned char>(c)) != 0 ||
+                  static_cast<unsigned char>(c) >= 0x80;
+         });
+}
+
+// True when more than half of the cell texts are figures.
+bool mostly_figures(std::span<const DetectedHint> hints,
+                    std::span<const model::Primitive> primitives) {
+  std::set<std::size_t> texts;
+  std::size_t figures = 0;
+  for (const DetectedHint& hint : hints) {
+    const auto* text = hint.primitive_index < primitives.size()
+                           ? primitives[hint.primitive_index].text()
+                           : nullptr;
+    if (text == nullptr || !texts.insert(hint.primitive_index).second)
+      continue;
+    figures += is_figure(text->content) ? 1 : 0;
+  }
+  return 2 * figures > texts.size();
+}
+
+// True when one of `columns` (ascending left edges) holds none of the anchors: each anchor stands
+// in the last column whose edge lies at most half of `tolerance` left of its own.
+bool leaves_a_column_empty(std::span<const float> columns, std::span<const TextAnchor> anchors,
+                           float tolerance) {
+  std::vector<bool> filled(columns.size(), false);
+  for (const TextAnchor& anchor : anchors) {
+    const auto after = std::upper_bound(columns.begin(), columns.end(), anchor.x + tolerance / 2.0f,
+                                        model::FloatTotalLess{});
+    if (after != columns.begin())
+      filled[static_cast<std::size_t>(after - columns.begin()) - 1] = true;
+  }
+  return std::find(filled.begin(), filled.end(), false) != filled.end();
+}
+
+// Merges neighbouring `columns` (ascending left edges) whose texts are all figures ending at one
+// right edge (within `tolerance`), dashes for figures not given aside: one column of
+// right-aligned figures, whose left edges step with the figures' widths.
+void merge_right_aligned_figures(std::vector<float>& columns, std::span<const TextAnchor> anchors,
+                                 std::span<const model::Primitive> primitives, float tolerance) {
+  if (columns.size() < 2)
+    return;
+  // Per column, whether all its texts are figures, and the span of their right edges.
+  struct Column {
+    bool figures = true;
+    bool any = false;
+    float low = 0.0f;
+    float high = 0.0f;
+  };
+  std::vector<Column> found(columns.size());
+  for (const TextAnchor& anchor : anchors) {
+    const auto after = std::upper_bound(columns.begin(), columns.end(), anchor.x + tolerance / 2.0f,
+                                        model::FloatTotalLess{});
+    if (after == columns.begin())
+      continue;
+    Column& column = found[static_cast<std::size_t>(after - columns.begin()) - 1];
+    const std::string_view content = model::trim(primitives[anchor.primitive_index].text()->content);
+    // A dash stands for a figure not given, set wherever the column has room.
+    if (content == "-" || content == "\u2013" || content == "\u2014")
+      continue;
+    const float right = anchor.x + anchor.width;
+    column.figures = column.figures && is_figure(content);
+    column.low = column.any ? std::fmin(column.low, right) : right;
+    column.high = column.any ? std::fmax(column.high, right) : right;
+    column.any = true;
+  }
+  std::vector<float> merged{columns.front()};
+  Column open = found.front();
+  for (std::size_t idx = 1; idx < columns.size(); ++idx) {
+    const Column& next = found[idx];
+    if (open.any && next.any && open.figures && next.figures &&
+        std::fmax(open.high, next.high) - std::fmin(open.low, next.low) <= tolerance) {
+      open.low = std::fmin(open.low, next.low);
+      open.high = std::fmax(open.high, next.high);
+      continue;
+    }
+    merged.push_back(columns[idx]);
+    open = next;
+  }
+  columns = std::move(merged);
+}
+
+// True when the first of the group's rows (ascending tops) holds only figures (years, periods)
+// and stands between two rules, one above it and one above the second row, each across
+// kHeadRuleSpan of the width from `left` to `right` or more: a head row framed off from the body,
+// as statistics tables set their years. A running head framed by the page's rules holds words.
+bool head_framed(std::span<const float> group, std::span<const TextAnchor> anchors,
+                 std::span<const model::Primitive> primitives, float rt,
+                 std::span<const edges::Edge> rules, float left, float right) {
+  constexpr float kHeadRuleSpan = 0.9f;
+  if (group.size() < 2 || !(right > left))
+    return false;
+  bool headed = false;
+  for (const TextAnchor& anchor : anchors) {
+    if (std::fabs(anchor.y - group[0]) > rt)
+      continue;
+    if (!is_figure(model::trim(primitives[anchor.primitive_index].text()->content)))
+      return false;
+    headed = true;
+  }
+  if (!headed)
+    return false;
+  const float pitch = group[1] - group[0];
+  const auto across = [&](float from, float to) {
+    return std::any_of(rules.begin(), rules.end(), [&](const edges::Edge& rule) {
+      const float covered = std::fmin(rule.end, right) - std::fmax(rule.start, left);
+      return from < rule.position && rule.position < to &&
+             covered >= kHeadRuleSpan * (right - left);
+    });
+  };
+  return across(group[0] - pitch, group[0]) && across(group[0], group[1]);
 }
 
 // True when `columns` (ascending) are at least `min_columns` and, with two or more, some two
@@ -511,7 +668,8 @@ std::vector<float> record_rows(std::span<const float> group, std::span<const Tex
 std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
                                                std::span<const model::Primitive> primitives,
                                                const DetectionContext& context) {
-  const std::vector<TextAnchor> anchors = text_anchors(primitives);
+  std::vector<TextAnchor> anchors = text_anchors(primitives);
+  const std::vector<float> text_rule_tops = take_text_rules(anchors, primitives);
   if (anchors.size() < settings.min_rows * settings.min_columns)
     return {};
   const float xt = x_tolerance_for(settings, context);
@@ -529,6 +687,10 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
   const std::span<const float> page_rows(rows);
   if (rows.size() < settings.min_rows)
     return {};
+  std::vector<std::vector<float>> row_groups =
+      text_rule_tops.empty() ? split_rows(rows, settings.y_gap_factor)
+                             : split_rows_across_text_rules(tops, text_rule_tops, rt,
+                                                            settings.y_gap_factor);
 
   float max_right = 0.0f;
   for (const TextAnchor& anchor : anchors)
@@ -550,7 +712,7 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
   std::vector<DetectedHint> out;
   std::uint32_t table = 0;  // the number of the next table found
   for (const RowGroup& cut_group :
-       without_prose_lines(split_rows(rows, settings.y_gap_factor), anchors, rt)) {
+       without_prose_lines(std::move(row_groups), anchors, rt)) {
     std::span<const float> group_rows(cut_group.rows);
     if (lone_lead_line(group_rows, anchors, primitives, rt))
       group_rows = group_rows.subspan(1);
@@ -569,15 +731,23 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     // A group cut from running text takes the columns of its own alignments when they are enough:
     // the alignments of the running text around it cut no column of a table. So does any group
     // when the page's text has no columns; its cells are then counted against its own columns.
-    std::vector<float> own_columns;
+    // So does a group whose head row rules frame off and that leaves one of the page's columns
+    // empty: those columns are the alignments of text elsewhere on the page (a footnote set word
+    // by word), and its cells are then counted against its own columns too.
     std::vector<TextAnchor> own_anchors;
-    if (cut_group.cut || !page_columns) {
-      for (const TextAnchor& anchor : anchors) {
-        if (group.front() - rt <= anchor.y && anchor.y <= group.back() + rt)
-          own_anchors.push_back(anchor);
-      }
-      own_columns = cluster_x_positions(own_anchors, xt, OverreachingEnds::Merged);
+    for (const TextAnchor& anchor : anchors) {
+      if (group.front() - rt <= anchor.y && anchor.y <= group.back() + rt)
+        own_anchors.push_back(anchor);
     }
+    const bool apart = page_columns && !cut_group.cut &&
+                       head_framed(group, anchors, primitives, rt, horizontal_rules(),
+                                   columns.front() - xt / 2.0f, max_right + xt / 2.0f) &&
+                       leaves_a_column_empty(columns, own_anchors, xt);
+    std::vector<float> own_columns;
+    if (cut_group.cut || !page_columns || apart)
+      own_columns = cluster_x_positions(own_anchors, xt, OverreachingEnds::Merged);
+    if (apart)
+      merge_right_aligned_figures(own_columns, own_anchors, primitives, xt);
     const bool own = has_columns(own_columns, settings.min_columns);
     if (!own && !page_columns)
       continue;
@@ -623,7 +793,7 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     }
     if (!parts.empty())
       continue;
-    const std::span<const TextAnchor> counted = page_columns
+    const std::span<const TextAnchor> counted = page_columns && !(apart && own)
                                                     ? std::span<const TextAnchor>(anchors)
                                                     : std::span<const TextAnchor>(own_anchors);
     const float fill = row_group_fill(counted, group, xt, rt);
@@ -641,8 +811,15 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     const bool by_record = joins && !prose::mostly_word_runs(hints, primitives);
     const std::span<const float> rows = by_record ? std::span<const float>(records) : group;
     const float full = by_record ? row_group_fill(counted, rows, xt, rt) : fill;
+    // A grid of figures its own columns fill almost everywhere, one text a cell, is as sure: the
+    // page's left edges count a column of right-aligned figures once for each width of its figures.
+    // So is a grid whose head row rules across the whole grid frame off from the body.
     const bool strong =
-        full >= kStrongFill && rows.size() >= kStrongRows && one_text_per_cell(hints);
+        rows.size() >= kStrongRows &&
+        ((one_text_per_cell(hints) &&
+          (full >= kStrongFill || (fills_grid(hints, group.size(), xs.size() - 1) &&
+                                   mostly_figures(hints, primitives)))) ||
+         head_framed(group, anchors, primitives, rt, horizontal_rules(), xs.front(), xs.back()));
     if (joins) {
       std::vector<DetectedHint> joined = lattice::grid_to_hints(
           settings, xs, grid_rows(records), primitives, settings.stream_confidence);

@@ -131,6 +131,36 @@ TEST(StreamTables, FullGridsOfSingleTextsAreStrong) {
   }
 }
 
+TEST(StreamTables, RuleDrawnInDashesUnderTheHeadRowPartsNoGroupAndFillsNoCell) {
+  // A head row, a line of dashes across the table at the next line, then five rows of figures,
+  // right-aligned so their left edges differ from row to row.
+  const float height = 0.012f;
+  const float pitch = 0.02f;
+  const std::vector<float> rights = {0.35f, 0.45f, 0.55f};
+  std::vector<model::Primitive> page = {text("Share", box(0.1f, 0.1f, 0.06f, height))};
+  for (std::size_t col = 0; col < rights.size(); ++col)
+    page.push_back(text("1." + std::to_string(col), box(rights[col] - 0.03f, 0.1f, 0.03f, height)));
+  page.push_back(text("------------------------------", box(0.1f, 0.1f + pitch, 0.45f, height)));
+  const std::vector<std::string> figures = {"800", "1,040", "96", "30", "208"};
+  for (std::size_t row = 0; row < figures.size(); ++row) {
+    const float y = 0.1f + pitch * static_cast<float>(row + 2);
+    page.push_back(text("0.9" + std::to_string(row), box(0.1f, y, 0.04f, height)));
+    for (const float right : rights) {
+      const float width = 0.01f * static_cast<float>(figures[row].size());
+      page.push_back(text(figures[row], box(right - width, y, width, height)));
+    }
+  }
+  const std::vector<DetectedHint> hints = detect_stream_tables(TableSettings{}, page, {});
+  std::set<std::size_t> placed;
+  for (const DetectedHint& hint : hints) {
+    placed.insert(hint.primitive_index);
+    // Strong: the grid of figures is full, though the page's left edges are many.
+    EXPECT_FLOAT_EQ(hint.hint.confidence, 0.75f) << hint.primitive_index;
+  }
+  EXPECT_EQ(placed.count(4), 0u);  // the dashes
+  EXPECT_EQ(placed.size(), page.size() - 1);
+}
+
 TEST(StreamTables, LastRowHoldsTextTallerThanTheRowTolerance) {
   // Rows 0.035 apart with 0.0126-high text and a 0.005 column tolerance (0.01 row tolerance): the
   // grid's bottom follows the last row's text, so the last row is a row of the table.
@@ -222,6 +252,15 @@ TEST(StreamTables, FormulaPiecesAndTickLabelsAreNoTable) {
       {"tick labels of plots", grid({ticks, ticks, ticks}, 0.03f), false},
       {"figures",
        grid({{"12", "7", "301", "44"}, {"9", "15", "280", "61"}, {"30", "2", "77", "8"}}, 0.03f),
+       true},
+      // Each row a base and its multiples: the figures step evenly along every row, by a step of
+      // the row's own.
+      {"rows of multiples",
+       grid({{"800", "880", "960", "1,040"},
+             {"160", "176", "192", "208"},
+             {"80", "88", "96", "104"},
+             {"30", "33", "36", "39"}},
+            0.03f),
        true},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "structure/detectors/table/cells/assignment.hpp"
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <utility>
@@ -32,6 +33,17 @@ std::optional<GridCell> vote_cell(const Table& table,
   return best;
 }
 
+// True when a rule drawn in characters reaches from one column of the grid into another: its
+// ends, a character's width in from its box's sides, stand in different columns.
+bool rule_across_columns(const Table& table, const model::Primitive& primitive) {
+  const model::BoundingBox& box = primitive.bbox;
+  const float inset = std::fmin(box.height / 2.0f, box.width / 4.0f);
+  const float y = box.y + box.height / 2.0f;
+  const std::optional<GridCell> left = table.cell_at(box.x + inset, y);
+  const std::optional<GridCell> right = table.cell_at(box.x + box.width - inset, y);
+  return left && right && left->col != right->col;
+}
+
 }  // namespace
 
 std::vector<TextAssignment> assign_text_to_table(const Table& table,
@@ -40,7 +52,8 @@ std::vector<TextAssignment> assign_text_to_table(const Table& table,
   for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
     const model::Primitive& primitive = primitives[idx];
     const auto* text = primitive.text();
-    if (text == nullptr || model::is_blank(text->content))
+    if (text == nullptr || model::is_blank(text->content) ||
+        (model::is_text_rule(text->content) && rule_across_columns(table, primitive)))
       continue;
     std::optional<GridCell> cell;
     if (text->char_positions && !text->char_positions->empty())
