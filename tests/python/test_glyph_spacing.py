@@ -24,6 +24,10 @@ CASES = [
     # or in another) reads as one word in its place, while a footnote mark and an index after a letter stay
     # scripts of their line.
     ("raised_logo.pdf", ["LATEX support", "The LATEX Team", "Note1 on x0 here."]),
+    # Sub- and superscripts drawn apart from their line, each a string of its own after it, read on their base word
+    # and with what follows them; a footnote mark opening a line stays apart from its text.
+    ("scripts_apart.pdf", ["The factor UFL of 2 (see UFL).", "deposition (>5 µg/m2) was seen.",
+                           "10 Substitute text here."]),
     # An embedded composite font whose /W contradicts its program, each glyph kerned to where the program's
     # advance ends: the letters stand where the page shows them, the word gap stays.
     ("contradicted_widths.pdf", ["THANN", "THAN HAT"]),

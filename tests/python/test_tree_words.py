@@ -22,9 +22,6 @@ KNOWN_DIFFERENCES = {
     "issue6127.pdf": 'text() "sécuritésoc iale", "L\'ORGANISM E", "renouvellera i" where the tree reads the words whole;'
                      ' tree "foy. er" where text() reads "foyer ."',
     "issue-982-example.pdf": 'a subscript beside its letter: tree "x i", "w i", text() "xi", "wi"',
-    "us-040.pdf": 'subscripts after their letters: tree "UF A", "UF L" (and "UFL )" where the line ends), text()'
-                  ' "UFA", "UFL"',
-    "us-038.pdf": 'a superscript after a unit: tree "µg/m 2 )", text() "µg/m2)"',
     "issue-316-example.pdf": 'a subscript in a formula: tree "ð t ð Þ ... consistent 162" (the subscript at the end of'
                              ' the paragraph), text() "ðt ð162Þ"',
     "bug1997343.pdf": 'raised and lowered letters: tree "LaTeX", "bibTeX", text() "LATEX", "bibTEX"; maths commas: tree'

@@ -91,7 +91,8 @@ def test_headings_are_lines_set_apart_and_levels_hold_for_the_document(headings)
     ]
     first_page = [(element["type"], element["text"]) for element in headings.to_json()["elements"]
                   if element["page"] == 0]
-    assert ("paragraph", "Ann Lee \u2217 , Bob Roe \u2217") in first_page
+    # (each name's raised mark is read on the name, as a script of its last letter)
+    assert ("paragraph", "Ann Lee\u2217 , Bob Roe\u2217") in first_page
     assert ("paragraph", "Figure 1. A caption in plain text follows the label.") in first_page
 
 

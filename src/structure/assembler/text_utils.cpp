@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
@@ -167,6 +168,48 @@ bool pieces_kern_in(const PieceEdges& last, const PieceEdges& next) {
          next.ink_left < last.ink_right && next.ink_right > last.ink_right &&
          next.ink_left - last.last_char_left >= kKernedStart * last.char_width &&
          on_same_line(last, next);
+}
+
+namespace {
+
+// A sub- or superscript is at most this share of its base's size, and at least the next one (far
+// smaller text beside a large glyph is text of its own).
+constexpr float kScriptSize = 0.85f;
+constexpr float kMinScriptSize = 0.4f;
+// Of the base's box height: the least shift of a script's baseline (about 0.12 of the size, a box
+// being about a third taller than its font size), and how far a box reaches below its baseline.
+constexpr float kScriptShift = 0.09f;
+constexpr float kBoxDescent = 0.2f;
+// Of the smaller mean character width of the two pieces: the widest gap between a base and its
+// script (a word space is about half a character; a lone wide sign's width is no measure of its
+// font's characters).
+constexpr float kScriptGap = 0.35f;
+
+}  // namespace
+
+bool script_after(const PieceEdges& last, float last_size, const PieceEdges& next,
+                  float next_size) {
+  if (!(next_size < kScriptSize * last_size && next_size >= kMinScriptSize * last_size))
+    return false;
+  if (last.white_after || next.white_before || !(last.char_width > 0.0f))
+    return false;
+  const model::BoundingBox& base = last.box;
+  const model::BoundingBox& script = next.box;
+  const bool overlap = script.y < base.y + base.height && base.y < script.y + script.height;
+  const float shift = (script.y + script.height) - (base.y + base.height) -
+                      kBoxDescent * (script.height - base.height);
+  const float gap = next.ink_left - last.ink_right;
+  const float char_width = std::min(last.char_width, next.char_width);
+  return overlap && std::fabs(shift) >= kScriptShift * base.height &&
+         gap <= kScriptGap * char_width && gap >= -0.5f * last.char_width &&
+         next.ink_right > last.ink_right;
+}
+
+bool goes_on_script(const PieceEdges& script, const PieceEdges& next) {
+  const float gap = next.ink_left - script.ink_right;
+  return !script.white_after && !next.white_before && script.char_width > 0.0f &&
+         gap <= kScriptGap * script.char_width && gap >= -0.5f * script.char_width &&
+         on_same_line(script, next);
 }
 
 void append_element_piece(std::string& text, std::string_view more, const PieceEdges& last,

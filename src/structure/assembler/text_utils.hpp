@@ -61,6 +61,14 @@ bool pieces_abut(const PieceEdges& last, const PieceEdges& next);
 // white space between: a letter of another size set into its neighbour, as a script set after a
 // word never is.
 bool pieces_kern_in(const PieceEdges& last, const PieceEdges& next);
+// Whether `next` is a sub- or superscript set after the word `last` ends (sizes in points): smaller
+// than it, its baseline raised or lowered against last's, on last's line, starting where last's
+// ink ends or within a small gap, no white space between ("UF" and a lowered "L", "m" and a raised
+// "2").
+bool script_after(const PieceEdges& last, float last_size, const PieceEdges& next, float next_size);
+// Whether `next` goes on the word a script `script` ends (its closing bracket, its punctuation): no
+// white space between, touching it or within a small gap on its line.
+bool goes_on_script(const PieceEdges& script, const PieceEdges& next);
 // Appends a part of one element that follows the part before it (`last`) on the same page: with no
 // space when the two touch on one line (pieces of one word, a link and its punctuation), else as
 // append_element_text. `line_breaks` (code) keeps the pieces of one line on it, a space apart

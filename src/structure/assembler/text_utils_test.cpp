@@ -103,3 +103,58 @@ TEST(AssemblerTextUtils, PiecesOfOneWordSetUnderEachOther) {
 
 }  // namespace
 }  // namespace kivo::structure::assembler
+
+namespace kivo::structure::assembler {
+namespace {
+
+// A script's piece: `content` in a box `height` high whose bottom is at `bottom`, 0.006 wide per
+// character, starting at `x`.
+model::Primitive small_piece(std::string content, float x, float bottom, float height = 0.012f) {
+  const auto width = static_cast<float>(content.size()) * 0.006f;
+  return testing::text(std::move(content), box(x, bottom - height, width, height));
+}
+
+TEST(AssemblerTextUtils, ScriptsSetAfterTheirWord) {
+  // The word "UF" at 11 pt: 0.02 wide, its box from 0.5 down to 0.52.
+  struct Case {
+    const char* name;
+    model::Primitive next;
+    float size;
+    bool script;
+  };
+  const Case kCases[] = {
+      {"a lowered index right at the word's end", small_piece("L", 0.1205f, 0.522f), 6.6f, true},
+      {"a raised mark right at the word's end", small_piece("2", 0.12f, 0.51f), 6.6f, true},
+      {"a raised mark kerned a little into the word", small_piece("2", 0.1195f, 0.51f), 6.6f,
+       true},
+      {"smaller text on the word's baseline", small_piece("L", 0.1205f, 0.5184f), 6.6f, false},
+      {"a raised mark a word space after the word", small_piece("2", 0.125f, 0.51f), 6.6f, false},
+      {"a raised piece in the word's size", small_piece("2", 0.12f, 0.51f), 11.0f, false},
+      {"a far smaller piece beside the word", small_piece("2", 0.12f, 0.51f), 4.0f, false},
+      {"a small piece on the next line", small_piece("L", 0.12f, 0.55f), 6.6f, false},
+  };
+  const PieceEdges base = piece_edges(testing::text("UF", box(0.1f, 0.5f, 0.02f, 0.02f)));
+  for (const Case& c : kCases)
+    EXPECT_EQ(script_after(base, 11.0f, piece_edges(c.next), c.size), c.script) << "for " << c.name;
+}
+
+TEST(AssemblerTextUtils, TextGoingOnAfterAScript) {
+  const PieceEdges script = piece_edges(small_piece("2", 0.12f, 0.51f));
+  struct Case {
+    const char* name;
+    model::Primitive next;
+    bool goes_on;
+  };
+  const Case kCases[] = {
+      {"a bracket touching the script", piece(")", 0.1262f, 0.5f), true},
+      {"a bracket kerned under the script", piece(")", 0.1255f, 0.5f), true},
+      {"a word a space after it", piece("was", 0.131f, 0.5f), false},
+      {"text drawn with its space first", piece(" was", 0.126f, 0.5f), false},
+      {"the next line", piece("was", 0.1262f, 0.53f), false},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(goes_on_script(script, piece_edges(c.next)), c.goes_on) << "for " << c.name;
+}
+
+}  // namespace
+}  // namespace kivo::structure::assembler

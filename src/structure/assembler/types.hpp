@@ -48,6 +48,7 @@ struct TextAccumulator {
   bool heading_label = false;
   bool last_bold = false;  // the last text primitive added is set in bold
   bool italic = false;     // every text primitive added is set in italics
+  bool last_script = false;  // the last primitive added is a script set on its base word
 };
 
 // One list item; continuation lines are appended to its text.
