@@ -102,6 +102,9 @@ class Assembler {
 
   // Sections and leaf nodes (sections.cpp, leaves.cpp).
   void emit_node(model::DocumentNode node);
+  // Joins a heading node to the heading placed just before it when it stands right under it at
+  // its level and size; true when joined.
+  bool join_stacked_heading(model::DocumentNode& node);
   void open_section(const roles::SectionStart& start);
   void end_section();
   void close_top_section();
@@ -182,6 +185,7 @@ class Assembler {
     // A bold numbered head run in before the regular weight of its paragraph's text: the runs go
     // through the text step, which parts them.
     bool run_in_head = false;
+    std::size_t text_runs = 0;  // runs of text
     std::vector<const model::Primitive*>
         heading_runs;  // runs with a heading role; borrow the flush
   };

@@ -31,6 +31,10 @@ constexpr float kTitleConfidence = 0.71f;
 constexpr float kParagraphConfidence = 0.7f;
 // The bold rules take no text smaller than this share of the body size (labels of a figure).
 constexpr float kMinBoldRuleSize = 0.95f;
+// A line goes on with the heading above it only when that heading is set at least this much larger
+// than the body, and this share of its letters is set like the heading.
+constexpr float kMinHeadingSizeRatio = 1.15f;
+constexpr double kMinAlikeShare = 2.0 / 3.0;
 // A row of ornaments repeats a unit of at most this many characters.
 constexpr std::size_t kMaxOrnamentUnit = 3;
 
@@ -95,6 +99,7 @@ struct Piece {
   float confidence = 0.0f;  // 0: no candidate
   bool minor = false;       // no letter: does not decide the line
   bool short_word = false;  // letters, but too few characters to be a candidate ("to", "of")
+  std::size_t letters = 0;
   float size = 0.0f;
   bool bold = false;
   // A candidate only as a numbered head in small capitals: its line must open with a section label.
@@ -355,6 +360,7 @@ struct PieceRules {
     const heading::TextCensus census = heading::census_of(text.content);
     piece.minor = is_minor(census);
     piece.short_word = !piece.minor && census.chars < settings.min_chars;
+    piece.letters = census.letters;
     if (census.chars < settings.min_chars || census.chars > settings.max_chars)
       return piece;
     if (census.chars > 0 && 5 * census.letters < 2 * census.chars)  // under 40 % letters
@@ -420,9 +426,13 @@ class LineJudge {
     const auto lead = std::find_if(line_.begin(), line_.end(),
                                    [](const Piece& piece) { return piece.confidence > 0.0f; });
     const std::size_t hints_before = hints_.size();
-    const bool heading = is_heading_line(lead);
+    bool heading = is_heading_line(lead);
     if (heading) {
       take_heading_line(*lead);
+    } else if (continues_heading()) {
+      heading = true;
+      const Piece above = *above_lead_;
+      take_heading_line(above);
     } else {
       push_run_in_head();
       hold_or_drop_short_line();
@@ -480,6 +490,33 @@ class LineJudge {
         });
     return all_heading && !is_name_list(names_text_) && !is_date_line(line_text_) &&
            !is_notice_line(line_text_) && !is_ornament_row(line_text_);
+  }
+
+  // True when the line goes on with the heading line right above it: stacked under it with no
+  // more white than line spacing, in the heading's weight, most of its letters set like the
+  // heading (a word set smaller for effect aside), the heading set larger than the body and not
+  // ending in a colon. Such a
+  // line is part of the heading whatever its words ("awesomeness that ..." under "This page is
+  // made of").
+  bool continues_heading() const {
+    if (!above_lead_ || !line_span_ || !stacked_under(above_box_, *line_span_) ||
+        above_lead_->size < rules_.body_size * kMinHeadingSizeRatio)
+      return false;
+    // A line ending in a colon introduces what follows ("... by Origin:" over "2005 and 2010").
+    const std::string_view above =
+        lines_.empty() ? std::string_view() : model::trim(lines_.back().text);
+    if (above.empty() || above.back() == ':')
+      return false;
+    std::size_t letters = 0;
+    std::size_t alike = 0;
+    for (const Piece& piece : line_) {
+      if (piece.bold != above_lead_->bold)
+        return false;
+      letters += piece.letters;
+      alike += set_like(piece, *above_lead_) ? piece.letters : 0;
+    }
+    return letters > 0 && kMinAlikeShare * static_cast<double>(letters) <=
+                              static_cast<double>(alike);
   }
 
   // A heading line: the short line held above it joins when set alike right over it, and a
