@@ -492,20 +492,23 @@ class LineJudge {
            !is_notice_line(line_text_) && !is_ornament_row(line_text_);
   }
 
-  // True when the line goes on with the heading line right above it: stacked under it with no
-  // more white than line spacing, in the heading's weight, most of its letters set like the
+  // True when the line goes on with the bold heading line right above it: stacked under it with
+  // no more white than line spacing, in the heading's weight, most of its letters set like the
   // heading (a word set smaller for effect aside), the heading set larger than the body and not
-  // ending in a colon. Such a
-  // line is part of the heading whatever its words ("awesomeness that ..." under "This page is
-  // made of").
+  // ending in a colon. Such a line is part of the heading whatever its words ("awesomeness
+  // that ..." under "This page is made of").
   bool continues_heading() const {
-    if (!above_lead_ || !line_span_ || !stacked_under(above_box_, *line_span_) ||
+    if (!above_lead_ || !above_lead_->bold || !line_span_ ||
+        !stacked_under(above_box_, *line_span_) ||
         above_lead_->size < rules_.body_size * kMinHeadingSizeRatio)
       return false;
     // A line ending in a colon introduces what follows ("... by Origin:" over "2005 and 2010").
     const std::string_view above =
         lines_.empty() ? std::string_view() : model::trim(lines_.back().text);
     if (above.empty() || above.back() == ':')
+      return false;
+    // A line of short words only is held until a heading line follows it (hold_or_drop_short_line).
+    if (std::all_of(line_.begin(), line_.end(), [](const Piece& piece) { return piece.short_word; }))
       return false;
     std::size_t letters = 0;
     std::size_t alike = 0;
