@@ -6,8 +6,11 @@
 #include <string>
 #include <utility>
 
+#include "model/unicode_text.hpp"
 #include "structure/assembler/assembler.hpp"
+#include "structure/assembler/markers.hpp"
 #include "structure/assembler/visual.hpp"
+#include "structure/detectors/heading/helpers.hpp"
 
 namespace kivo::structure::assembler {
 namespace {
@@ -74,7 +77,10 @@ bool Assembler::join_stacked_heading(model::DocumentNode& node) {
   const bool stacked = top.height > 0.0f && box.height > 0.0f &&
                        box.y - top_end < 0.5f * box.height && box.y + 0.5f * box.height > top_end &&
                        box.x < top.x + top.width && top.x < box.x + box.width;
-  if (!same_size || !stacked)
+  // A numbered line under a head is the next head ("3.2 Health" over "3.2.1 Wellbeing").
+  const std::string_view own = model::trim(heading->text);
+  if (!same_size || !stacked || has_item_marker(own) ||
+      detectors::heading::subsection_number_length(own) > 0)
     return false;
   std::string joined = above->text + ' ' + heading->text;
   if (!heading_text_looks_valid(joined))
