@@ -124,8 +124,6 @@ bool Assembler::aligned_line_step(std::size_t line_idx, const visual_lines::Visu
       }
       if (std::holds_alternative<roles::Heading>(assigned))
         state.heading_runs.push_back(primitive);
-      if (text != nullptr)
-        ++state.text_runs;
       if (std::holds_alternative<roles::TableCell>(assigned) ||
           std::holds_alternative<roles::InTableCell>(assigned) ||
           std::holds_alternative<roles::CellContinuation>(assigned)) {

@@ -185,7 +185,6 @@ class Assembler {
     // A bold numbered head run in before the regular weight of its paragraph's text: the runs go
     // through the text step, which parts them.
     bool run_in_head = false;
-    std::size_t text_runs = 0;  // runs of text
     std::vector<const model::Primitive*>
         heading_runs;  // runs with a heading role; borrow the flush
   };
