@@ -80,6 +80,12 @@ CASES = [
      [("heading", "From Harbour to Harvest"), ("paragraph", "The ferry left the"),
       ("paragraph", "of apples, and the")],
      [(2, "From Harbour to Harvest")]),
+    ("banner_title.pdf",
+     [("heading", "Harbour days are made of salt and the tides that the crews quiet hearts "
+                  "cannot hold!"),
+      ("paragraph", "This is a note on the ferry."), ("paragraph", "The crew waits ashore.")],
+     [(2, "Harbour days are made of salt and the tides that the crews quiet hearts cannot "
+          "hold!")]),
     ("raised_letter_title.pdf",
      [("heading", "LATEX support for Open"), ("paragraph", "Mary Ellen Stone November"),
       ("paragraph", "The ferry left the"), ("paragraph", "before the wind rose."),

@@ -102,6 +102,9 @@ class Assembler {
 
   // Sections and leaf nodes (sections.cpp, leaves.cpp).
   void emit_node(model::DocumentNode node);
+  // Joins a heading node to the heading placed just before it when it stands right under it at
+  // its level and size; true when joined.
+  bool join_stacked_heading(model::DocumentNode& node);
   void open_section(const roles::SectionStart& start);
   void end_section();
   void close_top_section();

@@ -540,6 +540,13 @@ TEST(AssemblerAlignedLines, RowsOfRuns) {
   auto heading = [](std::string content, BoundingBox box) {
     return hinted(text(std::move(content), box, 16.0f), HintKind::Heading{2});
   };
+  // A heading guessed from the page's look, in a title's size.
+  auto title = [](std::string content, BoundingBox box) {
+    return guessed(text(std::move(content), box, 24.0f), HintKind::Heading{2}, 0.8f, "test");
+  };
+  const BoundingBox title_top{0.1f, 0.10f, 0.6f, 0.03f};
+  const BoundingBox title_word{0.1f, 0.132f, 0.05f, 0.02f};
+  const BoundingBox title_rest{0.16f, 0.132f, 0.4f, 0.03f};
   struct Case {
     const char* name;
     engine::PageFlush flush;
@@ -585,6 +592,26 @@ TEST(AssemblerAlignedLines, RowsOfRuns) {
                    text("second", {0.1f, 0.114f, 0.5f, 0.012f})},
                   {{{0, 10}}, {{1, 10}}}),
        "Para(first second) p1\n"},
+      {"a title's row of runs under its first line goes on with it",
+       lined_page(1,
+                  {title("Page of CSS", title_top), title("little", title_word),
+                   title("minds!", title_rest)},
+                  {{{0, 10}}, {{1, 10}, {2, 16}}}),
+       "H2(Page of CSS little minds!) p1 (80%)\n"},
+      {"a title's row a blank line under its first line stays apart",
+       lined_page(1,
+                  {title("Page of CSS", title_top),
+                   title("little", {0.1f, 0.2f, 0.05f, 0.02f}),
+                   title("minds!", {0.16f, 0.2f, 0.4f, 0.03f})},
+                  {{{0, 10}}, {{1, 10}, {2, 16}}}),
+       "H2(Page of CSS) p1 (80%)\nH2(little minds!) p1 (90%)\n"},
+      {"declared heading lines stay apart",
+       lined_page(1,
+                  {heading("Chapter", {0.1f, 0.1f, 0.3f, 0.02f}),
+                   heading("Three", {0.1f, 0.121f, 0.1f, 0.02f}),
+                   heading("Part", {0.22f, 0.121f, 0.1f, 0.02f})},
+                  {{{0, 10}}, {{1, 10}, {2, 22}}}),
+       "H2(Chapter) p1\nH2(Three Part) p1 (90%)\n"},
       {"close runs of one line are text, not fields",
        lined_page(
            1,

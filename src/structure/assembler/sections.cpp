@@ -6,7 +6,11 @@
 #include <string>
 #include <utility>
 
+#include "model/unicode_text.hpp"
 #include "structure/assembler/assembler.hpp"
+#include "structure/assembler/markers.hpp"
+#include "structure/assembler/visual.hpp"
+#include "structure/detectors/heading/helpers.hpp"
 
 namespace kivo::structure::assembler {
 namespace {
@@ -37,6 +41,8 @@ std::optional<std::uint32_t> last_page_end(std::span<const model::DocumentNode> 
 }  // namespace
 
 void Assembler::emit_node(model::DocumentNode node) {
+  if (join_stacked_heading(node))
+    return;
   if (sections_.empty()) {
     nodes_.push_back(std::move(node));
     return;
@@ -44,6 +50,49 @@ void Assembler::emit_node(model::DocumentNode node) {
   OpenSection& innermost = sections_.back();
   innermost.bbox = innermost.bbox ? box_union(*innermost.bbox, node.bbox) : node.bbox;
   innermost.children.push_back(std::move(node));
+}
+
+bool Assembler::join_stacked_heading(model::DocumentNode& node) {
+  // A heading line right under the heading just placed, at its level and size with no more white
+  // than line spacing between, goes on with it when the two read as one head: a title set over several lines, some of them read
+  // as rows of runs or parted from the line above by a drawing (a word's underline).
+  const auto* heading = node.kind.get_if<model::NodeKind::Heading>();
+  std::vector<model::DocumentNode>& placed =
+      sections_.empty() ? nodes_ : sections_.back().children;
+  if (heading == nullptr || placed.empty() || heading_sizes_.size() < 2)
+    return false;
+  model::DocumentNode& last = placed.back();
+  auto* above = last.kind.get_if<model::NodeKind::Heading>();
+  if (above == nullptr || above->level != heading->level || last.page != node.page ||
+      last.page_end != node.page_end)
+    return false;
+  const float size = heading_sizes_.back();
+  const float above_size = heading_sizes_[heading_sizes_.size() - 2];
+  // Only headings guessed from their size join; a declared heading is an element of its own.
+  const bool same_size = !std::isnan(size) && !std::isnan(above_size) &&
+                         std::fabs(size - above_size) < kSameLevelPt;
+  const model::BoundingBox& top = last.bbox;
+  const model::BoundingBox& box = node.bbox;
+  const float top_end = top.y + top.height;
+  const bool stacked = top.height > 0.0f && box.height > 0.0f &&
+                       box.y - top_end < 0.5f * box.height && box.y + 0.5f * box.height > top_end &&
+                       box.x < top.x + top.width && top.x < box.x + box.width;
+  // A numbered line under a head is the next head ("3.2 Health" over "3.2.1 Wellbeing").
+  const std::string_view own = model::trim(heading->text);
+  if (!same_size || !stacked || has_item_marker(own) ||
+      detectors::heading::subsection_number_length(own) > 0)
+    return false;
+  std::string joined = above->text + ' ' + heading->text;
+  if (!heading_text_looks_valid(joined))
+    return false;  // not a head as a whole (a paragraph set large under its head)
+  above->text = std::move(joined);
+  last.bbox = box_union(top, box);
+  last.page_end = std::max(last.page_end, node.page_end);
+  last.confidence = std::fmin(last.confidence, node.confidence);
+  if (!sections_.empty() && sections_.back().bbox)
+    sections_.back().bbox = box_union(*sections_.back().bbox, node.bbox);
+  heading_sizes_.pop_back();
+  return true;
 }
 
 void Assembler::open_section(const roles::SectionStart& start) {

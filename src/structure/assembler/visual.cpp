@@ -42,7 +42,7 @@ bool heading_text_looks_valid(std::string_view text) {
   if (chars < 1 || chars > kMaxHeadingChars)
     return false;
   const char last = t.back();
-  if (last == '!' || last == '?')
+  if (last == '?')
     return false;
   if (last == '.' && (t.size() < 2 || !is_digit(t[t.size() - 2])))
     return false;

@@ -6,7 +6,7 @@
 namespace kivo::structure::assembler {
 
 // True when the text reads like a heading: 1 to 100 characters after trimming, no closing
-// "!" or "?", no sentence-final full stop (a numbered "3." is allowed), no sentence break
+// "?" (a title may end in "!"), no sentence-final full stop (a numbered "3." is allowed), no sentence break
 // such as "Results. The" (an initial such as "U.S. Army" is allowed), and no comma once it is
 // longer than 50 characters.
 bool heading_text_looks_valid(std::string_view text);

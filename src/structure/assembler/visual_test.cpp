@@ -34,7 +34,7 @@ TEST(HeadingTextLooksValid, TableOfCases) {
       {"sentence full stop", "Introduction.", false},
       {"lone full stop", ".", false},
       {"question", "What now?", false},
-      {"exclamation", "Stop!", false},
+      {"exclamation", "Stop!", true},
       {"numbered sentence start", "1. Introduction", false},
       {"lower-case label", "a. Scope", false},
       {"capital label", "A. Scope", true},

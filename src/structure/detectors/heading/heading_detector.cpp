@@ -3,7 +3,6 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +12,6 @@
 #include <string_view>
 #include <utility>
 
-#include "model/ascii_case.hpp"
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 #include "structure/detectors/heading/helpers.hpp"
@@ -31,6 +29,10 @@ constexpr float kTitleConfidence = 0.71f;
 constexpr float kParagraphConfidence = 0.7f;
 // The bold rules take no text smaller than this share of the body size (labels of a figure).
 constexpr float kMinBoldRuleSize = 0.95f;
+// A line goes on with the heading above it only when that heading is set at least this much larger
+// than the body, and this share of its letters is set like the heading.
+constexpr float kMinHeadingSizeRatio = 1.15f;
+constexpr double kMinAlikeShare = 2.0 / 3.0;
 // A row of ornaments repeats a unit of at most this many characters.
 constexpr std::size_t kMaxOrnamentUnit = 3;
 
@@ -95,6 +97,7 @@ struct Piece {
   float confidence = 0.0f;  // 0: no candidate
   bool minor = false;       // no letter: does not decide the line
   bool short_word = false;  // letters, but too few characters to be a candidate ("to", "of")
+  std::size_t letters = 0;
   float size = 0.0f;
   bool bold = false;
   // A candidate only as a numbered head in small capitals: its line must open with a section label.
@@ -162,60 +165,6 @@ bool is_ornament_row(std::string_view text) {
       return true;
   }
   return false;
-}
-
-// True for a date line under a title ("March 3, 2016", "12 Jan 2020"): at most five words, one
-// of them a year from 1900 to 2099 and one an English month name or its abbreviation.
-bool is_date_line(std::string_view line) {
-  static constexpr std::array<std::string_view, 12> kMonths = {
-      "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
-  std::size_t words = 0;
-  bool year = false;
-  bool month = false;
-  std::size_t pos = 0;
-  while (pos < line.size()) {
-    while (pos < line.size() && (line[pos] == ' ' || line[pos] == ','))
-      ++pos;
-    std::size_t end = pos;
-    while (end < line.size() && line[end] != ' ' && line[end] != ',')
-      ++end;
-    if (end == pos)
-      break;
-    std::string_view word = line.substr(pos, end - pos);
-    ++words;
-    while (!word.empty() && (word.back() == '.' || word.back() == ')'))
-      word.remove_suffix(1);
-    if (word.size() == 4 && (word.starts_with("19") || word.starts_with("20")) &&
-        std::all_of(word.begin(), word.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
-      year = true;
-    }
-    if (word.size() >= 3) {
-      const std::string lower = model::ascii_lower(word.substr(0, 3));
-      month = month || std::find(kMonths.begin(), kMonths.end(), lower) != kMonths.end();
-    }
-    pos = end;
-  }
-  return words <= 5 && year && month;
-}
-
-// True for a copyright notice ("© The Document Society 07/2012", "(c) 2020 Lee",
-// "Copyright 2016 Ann Lee"): a line starting with the copyright sign, "(c)", or "Copyright" followed
-// by the sign, "(c)" or a year.
-bool is_notice_line(std::string_view line) {
-  line = model::trim(line);
-  auto starts_sign = [](std::string_view text) {
-    return text.starts_with("\u00a9") || model::ascii_lower(text.substr(0, 3)) == "(c)";
-  };
-  if (starts_sign(line))
-    return true;
-  constexpr std::string_view kWord = "copyright";
-  if (line.size() <= kWord.size() || model::ascii_lower(line.substr(0, kWord.size())) != kWord)
-    return false;
-  const std::string_view rest = model::trim_start(line.substr(kWord.size()));
-  const bool year =
-      rest.size() >= 4 && (rest.starts_with("19") || rest.starts_with("20")) &&
-      std::all_of(rest.begin(), rest.begin() + 4, [](char ch) { return ch >= '0' && ch <= '9'; });
-  return starts_sign(rest) || year;
 }
 
 bool is_letter(char32_t ch) {
@@ -355,6 +304,7 @@ struct PieceRules {
     const heading::TextCensus census = heading::census_of(text.content);
     piece.minor = is_minor(census);
     piece.short_word = !piece.minor && census.chars < settings.min_chars;
+    piece.letters = census.letters;
     if (census.chars < settings.min_chars || census.chars > settings.max_chars)
       return piece;
     if (census.chars > 0 && 5 * census.letters < 2 * census.chars)  // under 40 % letters
@@ -420,9 +370,13 @@ class LineJudge {
     const auto lead = std::find_if(line_.begin(), line_.end(),
                                    [](const Piece& piece) { return piece.confidence > 0.0f; });
     const std::size_t hints_before = hints_.size();
-    const bool heading = is_heading_line(lead);
+    bool heading = is_heading_line(lead);
     if (heading) {
       take_heading_line(*lead);
+    } else if (continues_heading()) {
+      heading = true;
+      const Piece above = *above_lead_;
+      take_heading_line(above);
     } else {
       push_run_in_head();
       hold_or_drop_short_line();
@@ -478,8 +432,38 @@ class LineJudge {
               piece.confidence > 0.0f && (!piece.styled_head || piece.style == lead->style);
           return piece.minor || candidate || set_like(piece, *lead);
         });
-    return all_heading && !is_name_list(names_text_) && !is_date_line(line_text_) &&
-           !is_notice_line(line_text_) && !is_ornament_row(line_text_);
+    return all_heading && !is_name_list(names_text_) && !heading::is_date_line(line_text_) &&
+           !heading::is_notice_line(line_text_) && !is_ornament_row(line_text_);
+  }
+
+  // True when the line goes on with the bold heading line right above it: stacked under it with
+  // no more white than line spacing, in the heading's weight, most of its letters set like the
+  // heading (a word set smaller for effect aside), the heading set larger than the body and not
+  // ending in a colon. Such a line is part of the heading whatever its words ("awesomeness
+  // that ..." under "This page is made of").
+  bool continues_heading() const {
+    if (!above_lead_ || !above_lead_->bold || !line_span_ ||
+        !stacked_under(above_box_, *line_span_) ||
+        above_lead_->size < rules_.body_size * kMinHeadingSizeRatio)
+      return false;
+    // A line ending in a colon introduces what follows ("... by Origin:" over "2005 and 2010").
+    const std::string_view above =
+        lines_.empty() ? std::string_view() : model::trim(lines_.back().text);
+    if (above.empty() || above.back() == ':')
+      return false;
+    // A line of short words only is held until a heading line follows it (hold_or_drop_short_line).
+    if (std::all_of(line_.begin(), line_.end(), [](const Piece& piece) { return piece.short_word; }))
+      return false;
+    std::size_t letters = 0;
+    std::size_t alike = 0;
+    for (const Piece& piece : line_) {
+      if (piece.bold != above_lead_->bold)
+        return false;
+      letters += piece.letters;
+      alike += set_like(piece, *above_lead_) ? piece.letters : 0;
+    }
+    return letters > 0 && kMinAlikeShare * static_cast<double>(letters) <=
+                              static_cast<double>(alike);
   }
 
   // A heading line: the short line held above it joins when set alike right over it, and a
@@ -781,7 +765,7 @@ void drop_body_lines(std::vector<heading::JudgedLine>& lines, std::vector<Detect
     const std::string_view below = lines[idx + 1].text;
     if (lines[idx].heading && is_one_name(model::trim(lines[idx].text)) &&
         close_under(lines[idx].span, lines[idx + 1].span) &&
-        (below.find('@') != std::string_view::npos || is_date_line(below)))
+        (below.find('@') != std::string_view::npos || heading::is_date_line(below)))
       drop(lines[idx]);
   }
   if (dropped.empty())

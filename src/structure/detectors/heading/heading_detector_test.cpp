@@ -309,6 +309,51 @@ TEST(HeadingDetector, JudgesALineByTheLinesAroundIt) {
     EXPECT_EQ(outcome(c.lines, body_ten()), c.want) << c.name;
 }
 
+// A bold title set larger than the body goes on over the lines stacked right under it in its
+// size and weight whatever their words (a word set smaller for effect aside); a line in another
+// weight, one under a title in the body's weight, one a blank line below, one under a head at the
+// body's size and one under a line ending in a colon do not.
+TEST(HeadingDetector, TitleGoesOnOverStackedLines) {
+  // The title's size is as common as the body's: only its weight and shape make it a head.
+  DetectionContext context;
+  context.font_histogram.counts = {{100, 55}, {240, 45}};
+  context.font_histogram.total = 100;
+  struct Case {
+    const char* name;
+    std::vector<model::Primitive> lines;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"lines going on in small letters, one word set smaller",
+       {piece("This page is made of", 0.1f, 0.1f, 24.0f, true),
+        piece("awesomeness that the harbour's", 0.1f, 0.142f, 24.0f, true),
+        piece("little", 0.1f, 0.19f, 13.0f, true),
+        piece("mind cannot handle!", 0.17f, 0.184f, 24.0f, true)},
+       {"H2@0.71", "H2@0.71", "H2@0.71", "H2@0.71"}},
+      {"a line in the body's weight",
+       {piece("This page is made of", 0.1f, 0.1f, 24.0f, true),
+        piece("awesomeness that the harbour's", 0.1f, 0.142f, 24.0f)},
+       {"H2@0.71", "-"}},
+      {"a line a blank line below",
+       {piece("This page is made of", 0.1f, 0.1f, 24.0f, true),
+        piece("awesomeness that the harbour's", 0.1f, 0.2f, 24.0f, true)},
+       {"H2@0.71", "-"}},
+      {"a line of figures under a title in the body's weight",
+       {piece("Harbour Days", 0.1f, 0.1f, 30.0f), piece("NC 2010-2011.", 0.1f, 0.152f, 30.0f)},
+       {"H1@0.5", "-"}},
+      {"a line under a head at the body's size",
+       {piece("Harbour Notes", 0.1f, 0.1f, 10.0f, true),
+        piece("the crew said so", 0.1f, 0.118f, 10.0f, true)},
+       {"H2@0.71", "-"}},
+      {"a line under a line ending in a colon",
+       {piece("Rates by Harbour", 0.1f, 0.1f, 24.0f, true), piece(":", 0.27f, 0.1f, 24.0f, true),
+        piece("2005 and 2010", 0.1f, 0.142f, 24.0f, true)},
+       {"H2@0.71", "H2@0.71", "-"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(outcome(c.lines, context), c.want) << c.name;
+}
+
 // Numbered lines set like the body, or in bold too long for a title, are heads when their
 // numbers follow one another.
 TEST(HeadingDetector, NumberedHeadsSetLikeTheBody) {

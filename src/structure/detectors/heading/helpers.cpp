@@ -3,9 +3,12 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <utility>
 #include <cmath>
 
+#include "model/ascii_case.hpp"
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
@@ -145,6 +148,60 @@ std::size_t section_label_length(std::string_view text) {
   while (pos < text.size() && text[pos] == ' ')
     ++pos;
   return pos > label && pos < text.size() ? pos : 0;
+}
+
+// True for a date line under a title ("March 3, 2016", "12 Jan 2020"): at most five words, one
+// of them a year from 1900 to 2099 and one an English month name or its abbreviation.
+bool is_date_line(std::string_view line) {
+  static constexpr std::array<std::string_view, 12> kMonths = {
+      "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+  std::size_t words = 0;
+  bool year = false;
+  bool month = false;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == ','))
+      ++pos;
+    std::size_t end = pos;
+    while (end < line.size() && line[end] != ' ' && line[end] != ',')
+      ++end;
+    if (end == pos)
+      break;
+    std::string_view word = line.substr(pos, end - pos);
+    ++words;
+    while (!word.empty() && (word.back() == '.' || word.back() == ')'))
+      word.remove_suffix(1);
+    if (word.size() == 4 && (word.starts_with("19") || word.starts_with("20")) &&
+        std::all_of(word.begin(), word.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+      year = true;
+    }
+    if (word.size() >= 3) {
+      const std::string lower = model::ascii_lower(word.substr(0, 3));
+      month = month || std::find(kMonths.begin(), kMonths.end(), lower) != kMonths.end();
+    }
+    pos = end;
+  }
+  return words <= 5 && year && month;
+}
+
+// True for a copyright notice ("© The Document Society 07/2012", "(c) 2020 Lee",
+// "Copyright 2016 Ann Lee"): a line starting with the copyright sign, "(c)", or "Copyright" followed
+// by the sign, "(c)" or a year.
+bool is_notice_line(std::string_view line) {
+  line = model::trim(line);
+  auto starts_sign = [](std::string_view text) {
+    return text.starts_with("\u00a9") || model::ascii_lower(text.substr(0, 3)) == "(c)";
+  };
+  if (starts_sign(line))
+    return true;
+  constexpr std::string_view kWord = "copyright";
+  if (line.size() <= kWord.size() || model::ascii_lower(line.substr(0, kWord.size())) != kWord)
+    return false;
+  const std::string_view rest = model::trim_start(line.substr(kWord.size()));
+  const bool year =
+      rest.size() >= 4 && (rest.starts_with("19") || rest.starts_with("20")) &&
+      std::all_of(rest.begin(), rest.begin() + 4, [](char ch) { return ch >= '0' && ch <= '9'; });
+  return starts_sign(rest) || year;
 }
 
 }  // namespace kivo::structure::detectors::heading

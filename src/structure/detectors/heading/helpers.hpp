@@ -60,4 +60,12 @@ std::size_t subsection_number_length(std::string_view text);
 // by a full stop ("A."), followed by a space. 0 when the text opens otherwise or is the label alone.
 std::size_t section_label_length(std::string_view text);
 
+// True for a date line under a title ("March 3, 2016", "12 Jan 2020"): at most five words, one
+// of them a year from 1900 to 2099 and one an English month name or its abbreviation.
+bool is_date_line(std::string_view line);
+
+// True for a copyright notice ("\u00a9 The Document Society 07/2012", "(c) 2020 Lee",
+// "Copyright 2016 Ann Lee").
+bool is_notice_line(std::string_view line);
+
 }  // namespace kivo::structure::detectors::heading
