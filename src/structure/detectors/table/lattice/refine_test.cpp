@@ -131,6 +131,36 @@ TEST(RefineGrid, LinesLeavingTheKeyColumnEmptyStartNoRow) {
   EXPECT_EQ(figures.row_count(), 4u);
 }
 
+// A case of texts set beside a two-column grid: whether they become a label column of its own.
+struct LabelCase {
+  const char* what;
+  std::vector<model::Primitive> beside;
+  bool added;
+};
+
+// Runs each case on a copy of `base` holding `cells_text`, and checks the column is added or not;
+// an added column holds every text set beside the grid.
+void expect_label_columns(const cells::Table& base,
+                          const std::vector<model::Primitive>& cells_text,
+                          const std::vector<LabelCase>& cases) {
+  for (const LabelCase& c : cases) {
+    cells::Table table = base;
+    std::vector<model::Primitive> primitives = cells_text;
+    primitives.insert(primitives.end(), c.beside.begin(), c.beside.end());
+    const std::vector<cells::Table> page_tables = {base};
+    EXPECT_EQ(add_label_column(table, assigned(table, primitives), page_tables, primitives),
+              c.added)
+        << c.what;
+    EXPECT_EQ(table.column_count(), c.added ? 3u : 2u) << c.what;
+    if (!c.added) continue;
+    for (const cells::TextAssignment& a : assigned(table, primitives)) {
+      if (a.primitive_index >= cells_text.size()) {
+        EXPECT_EQ(a.col, 0u) << c.what;
+      }
+    }
+  }
+}
+
 TEST(RefineGrid, RowLabelsBesideTheGridBecomeAColumn) {
   const cells::Table base = grid({0.1f, 0.12f, 0.14f, 0.16f}, {0.4f, 0.5f, 0.6f});
   std::vector<model::Primitive> cells_text;
@@ -138,12 +168,7 @@ TEST(RefineGrid, RowLabelsBesideTheGridBecomeAColumn) {
     cells_text.push_back(word(0.41f, y));
     cells_text.push_back(word(0.51f, y));
   }
-  struct Case {
-    const char* what;
-    std::vector<model::Primitive> beside;
-    bool added;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<LabelCase> cases = {
       {"one label in each body row", {word(0.15f, 0.123f, 0.1f), word(0.15f, 0.143f, 0.1f)}, true},
       {"a single label", {word(0.15f, 0.143f, 0.1f)}, false},
       {"lines of running text crossing the rows' rules",
@@ -153,23 +178,7 @@ TEST(RefineGrid, RowLabelsBesideTheGridBecomeAColumn) {
        {word(0.0f, 0.123f, 0.02f), word(0.0f, 0.143f, 0.02f)},
        false},
   };
-  for (const Case& c : cases) {
-    cells::Table table = base;
-    std::vector<model::Primitive> primitives = cells_text;
-    primitives.insert(primitives.end(), c.beside.begin(), c.beside.end());
-    const std::vector<cells::Table> page_tables = {base};
-    EXPECT_EQ(add_label_column(table, assigned(table, primitives), page_tables, primitives),
-              c.added)
-        << c.what;
-    EXPECT_EQ(table.column_count(), c.added ? 3u : 2u) << c.what;
-    if (c.added) {
-      for (const cells::TextAssignment& a : assigned(table, primitives)) {
-        if (a.primitive_index >= cells_text.size()) {
-          EXPECT_EQ(a.col, 0u) << c.what;
-        }
-      }
-    }
-  }
+  expect_label_columns(base, cells_text, cases);
 }
 
 TEST(RefineGrid, RowLabelsUnderTheirHeadBecomeAColumn) {
@@ -187,27 +196,13 @@ TEST(RefineGrid, RowLabelsUnderTheirHeadBecomeAColumn) {
     more.insert(more.begin(), labels.begin(), labels.end());
     return more;
   };
-  struct Case {
-    const char* what;
-    std::vector<model::Primitive> beside;
-    bool added;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<LabelCase> cases = {
       {"a label in each body row", labels, true},
       {"the labels' head across the header rows", with({word(0.15f, 0.115f)}), true},
       {"two texts across rows", with({word(0.15f, 0.115f), word(0.22f, 0.115f)}), false},
       {"a text across the rows of labels", with({word(0.27f, 0.175f)}), false},
   };
-  for (const Case& c : cases) {
-    cells::Table table = base;
-    std::vector<model::Primitive> primitives = cells_text;
-    primitives.insert(primitives.end(), c.beside.begin(), c.beside.end());
-    const std::vector<cells::Table> page_tables = {base};
-    EXPECT_EQ(add_label_column(table, assigned(table, primitives), page_tables, primitives),
-              c.added)
-        << c.what;
-    EXPECT_EQ(table.column_count(), c.added ? 3u : 2u) << c.what;
-  }
+  expect_label_columns(base, cells_text, cases);
 }
 
 TEST(RefineGrid, ThinEmptyBandsGoWideOnesStay) {
