@@ -68,3 +68,11 @@ def node_texts(node):
 def tree_texts(doc):
     """The texts of the decoded document tree, table cells included, in order."""
     return [text for node, _ in walk_tree(doc) for text in node_texts(node)]
+
+
+def rows_of(table):
+    """A table's cell texts row by row, each row in column order."""
+    rows = {}
+    for cell in table["cells"]:
+        rows.setdefault(cell["row"], []).append((cell["col"], cell["text"]))
+    return [[text for _, text in sorted(rows[r])] for r in sorted(rows)]

@@ -6,15 +6,9 @@ import re
 from pathlib import Path
 
 import zirivar
+from conftest import rows_of
 
 FIXTURE = Path(__file__).resolve().parents[1] / "fixtures" / "tables" / "key_figures.pdf"
-
-
-def rows_of(table):
-    rows = {}
-    for cell in table["cells"]:
-        rows.setdefault(cell["row"], []).append((cell["col"], cell["text"]))
-    return [[text for _, text in sorted(rows[r])] for r in sorted(rows)]
 
 
 def test_key_figures_are_a_table_whose_total_row_is_no_heading():

@@ -7,6 +7,7 @@ from pathlib import Path
 import pytest
 
 import zirivar
+from conftest import rows_of
 
 TABLES = Path(__file__).resolve().parents[1] / "fixtures" / "tables"
 
@@ -34,13 +35,6 @@ WORDS = [
 ]
 
 LISTING_WORDS = "def totals(groups): # one sum per group"
-
-
-def rows_of(table):
-    rows = {}
-    for cell in table["cells"]:
-        rows.setdefault(cell["row"], []).append((cell["col"], cell["text"]))
-    return [[text for _, text in sorted(rows[r])] for r in sorted(rows)]
 
 
 def tree_texts(doc):

@@ -7,20 +7,13 @@ from pathlib import Path
 import pytest
 
 import zirivar
+from conftest import rows_of
 
 TABLES = Path(__file__).resolve().parents[1] / "fixtures" / "tables"
 
 
 def open_fixture(name):
     return zirivar.Document.open(str(TABLES / name))
-
-
-def rows_of(table):
-    """The cell texts row by row, each row in column order."""
-    rows = {}
-    for cell in table["cells"]:
-        rows.setdefault(cell["row"], []).append((cell["col"], cell["text"]))
-    return [[text for _, text in sorted(rows[r])] for r in sorted(rows)]
 
 
 # Each case: the fixture and words of its labels that the page's text must hold.

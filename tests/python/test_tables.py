@@ -7,6 +7,7 @@ from pathlib import Path
 import pytest
 
 import zirivar
+from conftest import rows_of
 
 TABLES = Path(__file__).resolve().parents[1] / "fixtures" / "tables"
 
@@ -19,14 +20,6 @@ def only_table(doc):
     tables = doc.tables()
     assert len(tables) == 1, [t["cells"][:3] for t in tables]
     return tables[0]
-
-
-def rows_of(table):
-    """The cell texts row by row, each row in column order."""
-    rows = {}
-    for cell in table["cells"]:
-        rows.setdefault(cell["row"], []).append((cell["col"], cell["text"]))
-    return [[text for _, text in sorted(rows[r])] for r in sorted(rows)]
 
 
 def json_tables(doc, page):
