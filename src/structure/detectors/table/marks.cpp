@@ -455,7 +455,8 @@ bool mostly_tick_labels(std::span<const cells::TextAssignment> assignments,
   std::vector<std::size_t> level_rows;
   std::vector<std::vector<double>> level_values;
   for (auto& [run, found_run] : across) {
-    auto& [rows, values] = found_run;
+    const std::vector<std::size_t>& rows = found_run.first;
+    std::vector<double>& values = found_run.second;
     if (std::all_of(rows.begin(), rows.end(), [&](std::size_t row) { return row == rows.front(); })) {
       level_rows.push_back(rows.front());
       std::sort(values.begin(), values.end());
