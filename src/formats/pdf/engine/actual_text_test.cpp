@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/pdf/engine/test_support.hpp"
+
 namespace kivo::formats::pdf::engine::detail {
 namespace {
+
+using testing::text_of;
 
 // One line of 10 pt characters on the baseline y = 700, each 6 pt wide and placed right after the
 // one before, from x = 100; rotation -90 lays them down a column from y = 700 instead.
@@ -32,13 +36,6 @@ std::vector<TextChar> drawn(std::u32string_view text, float rotation = 0.0F) {
     chars.push_back(ch);
   }
   return chars;
-}
-
-std::u32string text_of(const std::vector<TextChar>& chars) {
-  std::u32string out;
-  for (const TextChar& ch : chars)
-    out.push_back(ch.unicode);
-  return out;
 }
 
 TEST(ActualText, TextTakesThePlaceOfTheCharactersItCovers) {

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/pdf/engine/test_support.hpp"
+
 namespace kivo::formats::pdf::engine::detail {
 namespace {
+
+using testing::text_of;
 
 // A 10 pt character at (x, y) with a box 6 pt wide.
 TextChar drawn(char32_t unicode, double x, double y, bool invisible = false) {
@@ -19,13 +23,6 @@ TextChar drawn(char32_t unicode, double x, double y, bool invisible = false) {
   ch.advance = 6.0F;
   ch.invisible = invisible;
   return ch;
-}
-
-std::u32string text_of(const std::vector<TextChar>& chars) {
-  std::u32string out;
-  for (const TextChar& ch : chars)
-    out.push_back(ch.unicode);
-  return out;
 }
 
 TEST(CoveredText, AnOpaqueFillHidesTheTextDrawnBeforeItUnderIt) {

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/pdf/engine/test_support.hpp"
+
 namespace kivo::formats::pdf::engine::detail {
 namespace {
+
+using testing::text_of;
 
 // A character of 7 pt type at x with the given box width, on the baseline y = 70.
 TextChar drawn(char32_t unicode, double x, double width) {
@@ -18,13 +22,6 @@ TextChar drawn(char32_t unicode, double x, double width) {
   ch.advance = static_cast<float>(width);
   ch.font_size = 7.0F;
   return ch;
-}
-
-std::u32string text_of(const std::vector<TextChar>& chars) {
-  std::u32string out;
-  for (const TextChar& ch : chars)
-    out.push_back(ch.unicode);
-  return out;
 }
 
 TEST(EnclosedLetters, ALetterInsideACircleReadsAsTheSignTheyMake) {

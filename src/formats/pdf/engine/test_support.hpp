@@ -42,6 +42,14 @@ inline std::string span_texts(const PageContent& page) {
   return out;
 }
 
+// The characters' Unicode values in drawing order.
+inline std::u32string text_of(const std::vector<TextChar>& chars) {
+  std::u32string out;
+  for (const TextChar& ch : chars)
+    out.push_back(ch.unicode);
+  return out;
+}
+
 inline const TextSpan* find_span(const PageContent& page, const std::string& text) {
   for (const TextSpan& span : page.spans) {
     if (span.text == text)
