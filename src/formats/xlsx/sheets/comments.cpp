@@ -349,34 +349,36 @@ std::string render_comment(const ParsedComment& comment) {
 }
 
 void enrich_sheet_comments(zip::ZipArchive& archive, std::string_view sheet_name,
-                           std::string_view sheet_path, std::span<const std::byte> rels_xml,
+                           std::string_view sheet_path,
+                           const XmlResult<SheetRelationships>& relationships,
                            types::SheetNativeMetadata& metadata, uint32_t sheet_index,
                            std::vector<Warning>& warnings) {
   CommentMap map;
   const std::string quoted = model::str_cat("'", sheet_name, "'");
-  auto legacy = parse_relationship_list(rels_xml, "comments");
-  if (const std::string* error = std::get_if<std::string>(&legacy)) {
+  const std::string* error = std::get_if<std::string>(&relationships);
+  if (error != nullptr) {
     warnings.push_back(
         Warning{"Failed to scan worksheet relationships for legacy comments in sheet " + quoted +
                     ": " + *error,
                 sheet_index, WarningKind::MalformedContent});
   } else {
     read_comment_parts(
-        archive, sheet_name, sheet_path, std::get<0>(legacy), "legacy comments", sheet_index,
+        archive, sheet_name, sheet_path, std::get<0>(relationships).comments, "legacy comments",
+        sheet_index,
         [](std::span<const std::byte> bytes) { return parse_legacy_comments(bytes); },
         [&](const std::vector<ParsedComment>& comments) { merge_legacy(comments, map); }, warnings);
   }
 
-  auto threaded = parse_relationship_list(rels_xml, "threadedComment");
-  if (const std::string* error = std::get_if<std::string>(&threaded)) {
+  if (error != nullptr) {
     warnings.push_back(
         Warning{"Failed to scan worksheet relationships for threaded comments in sheet " + quoted +
                     ": " + *error,
                 sheet_index, WarningKind::MalformedContent});
-  } else if (!std::get<0>(threaded).empty()) {
+  } else if (!std::get<0>(relationships).threaded.empty()) {
     const Persons persons = load_persons(archive, warnings);
     read_comment_parts(
-        archive, sheet_name, sheet_path, std::get<0>(threaded), "threaded comments", sheet_index,
+        archive, sheet_name, sheet_path, std::get<0>(relationships).threaded, "threaded comments",
+        sheet_index,
         [&](std::span<const std::byte> bytes) { return parse_threaded_comments(bytes, persons); },
         [&](const std::vector<ParsedComment>& comments) { merge_threads(comments, map); },
         warnings);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/xlsx/sheets/package.hpp"
 #include "formats/xlsx/types.hpp"
 #include "formats/zip/zip_archive.hpp"
 #include "model/warning.hpp"
@@ -25,11 +26,12 @@ struct ParsedComment {
   uint32_t col = 0;
 };
 
-// Replaces metadata.comments with the notes of the sheet's comment parts (named in `rels_xml`, the
-// worksheet's relationships part). A thread replaces a legacy note of the same cell; of two legacy
-// notes on one cell the first wins.
+// Replaces metadata.comments with the notes of the sheet's comment parts (named in
+// `relationships`, read from the worksheet's relationships part; its parse error is warned of). A
+// thread replaces a legacy note of the same cell; of two legacy notes on one cell the first wins.
 void enrich_sheet_comments(zip::ZipArchive& archive, std::string_view sheet_name,
-                           std::string_view sheet_path, std::span<const std::byte> rels_xml,
+                           std::string_view sheet_path,
+                           const XmlResult<SheetRelationships>& relationships,
                            types::SheetNativeMetadata& metadata, uint32_t sheet_index,
                            std::vector<model::Warning>& warnings);
 

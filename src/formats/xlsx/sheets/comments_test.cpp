@@ -62,8 +62,9 @@ Notes notes_of(const std::string& legacy, const std::string& thread,
   TestArchive package(parts);
   types::SheetNativeMetadata metadata;
   const std::string rels_xml = rels(sheet_rels);
-  enrich_sheet_comments(package.archive(), "S", kSheetPath, testing::bytes_of(rels_xml), metadata,
-                        0, warnings);
+  enrich_sheet_comments(package.archive(), "S", kSheetPath,
+                        parse_sheet_relationships(testing::bytes_of(rels_xml)), metadata, 0,
+                        warnings);
   return metadata.comments;
 }
 

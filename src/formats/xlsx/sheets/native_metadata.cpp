@@ -221,8 +221,12 @@ SheetNativeMetadata parse_sheet_native_metadata(
 
   const std::string rels_path = relationships_path_for_part(sheet_path);
   const auto rels = read_zip_entry_optional(archive, rels_path, sheet_index, warnings);
+  // The part is read once for the comments, tables and hyperlinks it names.
+  const XmlResult<SheetRelationships> relationships =
+      rels ? parse_sheet_relationships(*rels) : XmlResult<SheetRelationships>();
   if (rels)
-    enrich_sheet_comments(archive, sheet_name, sheet_path, *rels, metadata, sheet_index, warnings);
+    enrich_sheet_comments(archive, sheet_name, sheet_path, relationships, metadata, sheet_index,
+                          warnings);
   if (scan.table_ids.empty() && scan.hyperlinks.empty())
     return metadata;
 
@@ -233,25 +237,16 @@ SheetNativeMetadata parse_sheet_native_metadata(
     sort_lists(metadata);
     return metadata;
   }
-  auto tables = parse_relationship_targets(*rels, "table");
-  if (const std::string* error = std::get_if<std::string>(&tables)) {
+  if (const std::string* error = std::get_if<std::string>(&relationships)) {
     warnings.push_back(
         Warning{"Failed to parse worksheet relationships '" + rels_path + "': " + *error,
                 sheet_index, WarningKind::MalformedContent});
     return metadata;
   }
-  auto links = parse_relationship_targets(*rels, "hyperlink");
-  RelationshipTargets link_targets;
-  if (const std::string* error = std::get_if<std::string>(&links)) {
-    warnings.push_back(
-        Warning{"Failed to parse worksheet hyperlink relationships '" + rels_path + "': " + *error,
-                sheet_index, WarningKind::MalformedContent});
-  } else {
-    link_targets = std::move(std::get<RelationshipTargets>(links));
-  }
-  read_tables(archive, sheet_name, sheet_path, scan, std::get<RelationshipTargets>(tables),
-              sheet_index, metadata, warnings);
-  resolve_hyperlinks(scan, link_targets, sheet_name, sheet_index, metadata, warnings);
+  const SheetRelationships& targets = std::get<SheetRelationships>(relationships);
+  read_tables(archive, sheet_name, sheet_path, scan, targets.tables, sheet_index, metadata,
+              warnings);
+  resolve_hyperlinks(scan, targets.hyperlinks, sheet_name, sheet_index, metadata, warnings);
   sort_lists(metadata);
   return metadata;
 }

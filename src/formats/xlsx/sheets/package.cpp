@@ -36,10 +36,11 @@ std::optional<std::vector<std::byte>> read_entry(zip::ZipArchive& archive, std::
   return std::nullopt;
 }
 
-// Calls on_relationship(id, target) for each qualifying relationship in document order.
-template <typename OnRelationship>
-std::optional<std::string> scan_relationships(std::span<const std::byte> xml,
-                                              std::optional<std::string_view> type_suffix,
+// Calls on_relationship(type, id, target) for each relationship with both Id and Target whose
+// Type (none when absent) `wanted` accepts, in document order. Id and Target are unescaped only
+// for the relationships wanted.
+template <typename Wanted, typename OnRelationship>
+std::optional<std::string> scan_relationships(std::span<const std::byte> xml, Wanted&& wanted,
                                               OnRelationship&& on_relationship) {
   xml::XmlTokenizer tokenizer(as_text(xml), {.trim_text = true});
   while (true) {
@@ -51,7 +52,8 @@ std::optional<std::string> scan_relationships(std::span<const std::byte> xml,
     if ((event.kind != EventKind::Start && event.kind != EventKind::Empty) ||
         local_name(event.name) != "Relationship")
       continue;
-    std::optional<std::string> type, id, target;
+    std::optional<std::string> type;
+    std::optional<xml::Attribute> id, target;
     for (const xml::Attribute& attribute : event.attributes()) {
       if (attribute.malformed())
         continue;
@@ -59,16 +61,33 @@ std::optional<std::string> scan_relationships(std::span<const std::byte> xml,
       if (local == "Type")
         type = xml_utils::attr_value(attribute);
       else if (local == "Id")
-        id = xml_utils::attr_value(attribute);
+        id = attribute;
       else if (local == "Target")
-        target = xml_utils::attr_value(attribute);
+        target = attribute;
     }
-    if (type_suffix && (!type || !type->ends_with(*type_suffix)))
+    if (!id || !target || !wanted(type))
       continue;
-    if (!id || !target)
-      continue;
-    on_relationship(std::move(*id), std::move(*target));
+    on_relationship(type, xml_utils::attr_value(*id), xml_utils::attr_value(*target));
   }
+}
+
+// Accepts a Type ending with `suffix`, or any (even none) without a suffix.
+auto type_ending(std::optional<std::string_view> suffix) {
+  return [suffix](const std::optional<std::string>& type) {
+    return !suffix || (type && type->ends_with(*suffix));
+  };
+}
+
+// Adds a relationship to a list in document order: an Id keeps its first place and takes the
+// last Target given for it (`position_of` maps the list's Ids to their places).
+void add_in_order(std::vector<std::pair<std::string, std::string>>& list,
+                  std::unordered_map<std::string, size_t>& position_of, std::string id,
+                  std::string target) {
+  auto [it, inserted] = position_of.try_emplace(id, list.size());
+  if (inserted)
+    list.emplace_back(std::move(id), std::move(target));
+  else
+    list[it->second].second = std::move(target);
 }
 
 }  // namespace
@@ -90,8 +109,9 @@ std::optional<std::vector<std::byte>> read_zip_entry_optional(zip::ZipArchive& a
 XmlResult<RelationshipTargets> parse_relationship_targets(
     std::span<const std::byte> xml, std::optional<std::string_view> type_suffix) {
   RelationshipTargets targets;
-  std::optional<std::string> error =
-      scan_relationships(xml, type_suffix, [&](std::string id, std::string target) {
+  std::optional<std::string> error = scan_relationships(
+      xml, type_ending(type_suffix),
+      [&](const std::optional<std::string>&, std::string id, std::string target) {
         targets.insert_or_assign(std::move(id), std::move(target));
       });
   if (error)
@@ -103,17 +123,44 @@ XmlResult<std::vector<std::pair<std::string, std::string>>> parse_relationship_l
     std::span<const std::byte> xml, std::optional<std::string_view> type_suffix) {
   std::vector<std::pair<std::string, std::string>> list;
   std::unordered_map<std::string, size_t> position_of;
-  std::optional<std::string> error =
-      scan_relationships(xml, type_suffix, [&](std::string id, std::string target) {
-        auto [it, inserted] = position_of.try_emplace(id, list.size());
-        if (inserted)
-          list.emplace_back(std::move(id), std::move(target));
-        else
-          list[it->second].second = std::move(target);
+  std::optional<std::string> error = scan_relationships(
+      xml, type_ending(type_suffix),
+      [&](const std::optional<std::string>&, std::string id, std::string target) {
+        add_in_order(list, position_of, std::move(id), std::move(target));
       });
   if (error)
     return std::move(*error);
   return list;
+}
+
+XmlResult<SheetRelationships> parse_sheet_relationships(std::span<const std::byte> xml) {
+  constexpr std::string_view kTable = "table", kHyperlink = "hyperlink", kComments = "comments",
+                             kThreaded = "threadedComment";
+  const auto ends = [](const std::optional<std::string>& type, std::string_view suffix) {
+    return type && type->ends_with(suffix);
+  };
+  SheetRelationships found;
+  std::unordered_map<std::string, size_t> comment_at, thread_at;
+  std::optional<std::string> error = scan_relationships(
+      xml,
+      [&](const std::optional<std::string>& type) {
+        return ends(type, kTable) || ends(type, kHyperlink) || ends(type, kComments) ||
+               ends(type, kThreaded);
+      },
+      [&](const std::optional<std::string>& type, std::string id, std::string target) {
+        // The four end in different letters: a Type ends with one of them at most.
+        if (ends(type, kTable))
+          found.tables.insert_or_assign(std::move(id), std::move(target));
+        else if (ends(type, kHyperlink))
+          found.hyperlinks.insert_or_assign(std::move(id), std::move(target));
+        else if (ends(type, kComments))
+          add_in_order(found.comments, comment_at, std::move(id), std::move(target));
+        else
+          add_in_order(found.threaded, thread_at, std::move(id), std::move(target));
+      });
+  if (error)
+    return std::move(*error);
+  return found;
 }
 
 XmlResult<std::vector<SheetDescriptor>> parse_workbook_sheet_descriptors(

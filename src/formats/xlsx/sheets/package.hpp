@@ -57,6 +57,18 @@ XmlResult<RelationshipTargets> parse_relationship_targets(
 XmlResult<std::vector<std::pair<std::string, std::string>>> parse_relationship_list(
     std::span<const std::byte> xml, std::optional<std::string_view> type_suffix);
 
+// The relationships of a worksheet's .rels part that its reader follows, from one reading of the
+// part (a sheet may hold hundreds of thousands of hyperlink relationships): tables and hyperlinks
+// as parse_relationship_targets gives them, legacy and threaded comments as
+// parse_relationship_list does.
+struct SheetRelationships {
+  RelationshipTargets tables;                                     // Type ending "table"
+  RelationshipTargets hyperlinks;                                 // "hyperlink"
+  std::vector<std::pair<std::string, std::string>> comments;     // "comments"
+  std::vector<std::pair<std::string, std::string>> threaded;     // "threadedComment"
+};
+XmlResult<SheetRelationships> parse_sheet_relationships(std::span<const std::byte> xml);
+
 // "xl/worksheets/sheet1.xml" -> "xl/worksheets/_rels/sheet1.xml.rels".
 inline std::string relationships_path_for_part(std::string_view part) {
   return opc::relationship_part_path(part);

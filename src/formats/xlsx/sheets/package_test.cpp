@@ -57,6 +57,34 @@ TEST(XlsxPackage, RelationshipTargets) {
   EXPECT_TRUE(std::holds_alternative<std::string>(broken));
 }
 
+TEST(XlsxPackage, SheetRelationshipsSortedByKind) {
+  using List = std::vector<std::pair<std::string, std::string>>;
+  const std::string xml =
+      rels(relationship("rId1", "hyperlink", "https://example.com/a", " TargetMode=\"External\"") +
+           relationship("rId2", "table", "../tables/table1.xml") +
+           relationship("rId3", "comments", "../comments1.xml") +
+           relationship("rId4", "drawing", "../drawings/drawing1.xml") +
+           relationship("rId5", "pivotTable", "../pivotTables/pivotTable1.xml") +
+           relationship("rId6", "2017/10/relationships/threadedComment", "../threaded1.xml") +
+           relationship("rId7", "comments", "../comments2.xml") +
+           relationship("rId3", "comments", "../comments3.xml") +
+           relationship("rId1", "hyperlink", "https://example.com/b?c=1&amp;d=2") +
+           "<Relationship Id=\"rId8\" Type=\"x/hyperlink\"/>" +
+           "<Relationship Id=\"rId9\" Target=\"no-type.xml\"/>");
+  const auto parsed = parse_sheet_relationships(testing::bytes_of(xml));
+  ASSERT_TRUE(std::holds_alternative<SheetRelationships>(parsed));
+  const SheetRelationships& found = std::get<SheetRelationships>(parsed);
+  EXPECT_EQ(found.tables, (RelationshipTargets{{"rId2", "../tables/table1.xml"}}));
+  EXPECT_EQ(found.hyperlinks, (RelationshipTargets{{"rId1", "https://example.com/b?c=1&d=2"}}));
+  // An Id keeps its first place and its last Target.
+  EXPECT_EQ(found.comments, (List{{"rId3", "../comments3.xml"}, {"rId7", "../comments2.xml"}}));
+  EXPECT_EQ(found.threaded, (List{{"rId6", "../threaded1.xml"}}));
+
+  const auto broken = parse_sheet_relationships(
+      testing::bytes_of(rels(relationship("rId1", "hyperlink", "a")) + "</Extra>"));
+  EXPECT_TRUE(std::holds_alternative<std::string>(broken));
+}
+
 TEST(XlsxPackage, SheetDescriptors) {
   const std::string xml =
       "<workbook xmlns:r=\"r\" xmlns:x=\"x\"><sheets>"
