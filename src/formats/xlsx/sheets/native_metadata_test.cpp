@@ -166,6 +166,33 @@ TEST(XlsxNativeMetadata, TablePartsResolvedThroughRelationships) {
                 "[p1] MissingPart: Worksheet XML part missing: xl/tables/missing.xml"}));
 }
 
+TEST(XlsxNativeMetadata, IllFormedRelationshipsPartIsToldForCommentsAndLinks) {
+  // The part is read once: its error is told for the legacy and threaded comments and for the
+  // tables and hyperlinks, and no link needing it (nor its comment part) is followed.
+  std::vector<model::Warning> warnings;
+  const auto metadata = read_metadata(
+      worksheet("", "<hyperlinks><hyperlink ref=\"A1\" r:id=\"rId1\"/></hyperlinks>"),
+      {{kRelsPath, rels(relationship("rId1", "hyperlink", "https://example.com/") +
+                        relationship("rId2", "comments", "../comments1.xml")) +
+                       "</Extra>"},
+       {"xl/comments1.xml", "<comments><commentList><comment ref=\"A1\"><text><t>note</t></text>"
+                            "</comment></commentList></comments>"}},
+      warnings);
+  EXPECT_TRUE(metadata.hyperlinks.empty());
+  EXPECT_TRUE(metadata.comments.empty());
+  const std::vector<std::string> told = texts(warnings);
+  ASSERT_EQ(told.size(), 3u) << ::testing::PrintToString(told);
+  const char* const starts[] = {
+      "[p1] MalformedContent: Failed to scan worksheet relationships for legacy comments in sheet "
+      "'S': ",
+      "[p1] MalformedContent: Failed to scan worksheet relationships for threaded comments in "
+      "sheet 'S': ",
+      "[p1] MalformedContent: Failed to parse worksheet relationships "
+      "'xl/worksheets/_rels/sheet1.xml.rels': "};
+  for (std::size_t k = 0; k < told.size(); ++k)
+    EXPECT_TRUE(told[k].starts_with(starts[k])) << told[k];
+}
+
 TEST(XlsxNativeMetadata, XmlErrorKeepsWhatCameBefore) {
   std::vector<model::Warning> warnings;
   const std::string sheet =
