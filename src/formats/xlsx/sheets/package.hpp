@@ -62,10 +62,10 @@ XmlResult<std::vector<std::pair<std::string, std::string>>> parse_relationship_l
 // as parse_relationship_targets gives them, legacy and threaded comments as
 // parse_relationship_list does.
 struct SheetRelationships {
-  RelationshipTargets tables;                                     // Type ending "table"
-  RelationshipTargets hyperlinks;                                 // "hyperlink"
-  std::vector<std::pair<std::string, std::string>> comments;     // "comments"
-  std::vector<std::pair<std::string, std::string>> threaded;     // "threadedComment"
+  RelationshipTargets tables;                                 // Type ending "table"
+  RelationshipTargets hyperlinks;                             // "hyperlink"
+  std::vector<std::pair<std::string, std::string>> comments;  // "comments"
+  std::vector<std::pair<std::string, std::string>> threaded;  // "threadedComment"
 };
 XmlResult<SheetRelationships> parse_sheet_relationships(std::span<const std::byte> xml);
 
