@@ -16,6 +16,7 @@
 #include "structure/detectors/table/edges/merge.hpp"
 #include "structure/detectors/table/lattice/detect.hpp"
 #include "structure/detectors/table/prose.hpp"
+#include "structure/detectors/table/repeated_layout.hpp"
 #include "structure/detectors/table/side_by_side.hpp"
 #include "structure/detectors/table/underlined.hpp"
 #include "structure/detectors/table/wrapped.hpp"
@@ -797,7 +798,26 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
                                                     ? std::span<const TextAnchor>(anchors)
                                                     : std::span<const TextAnchor>(own_anchors);
     const float fill = row_group_fill(counted, group, xt, rt);
-    if (fill < kMinFill || prose::mostly_wide_lines(hints, primitives) ||
+    // A group holding the head row of a table found on an earlier page is the next part of that
+    // table: it takes the table's columns, however thinly its rows fill them.
+    if (fill < kMinFill) {
+      float right = xs.back();
+      for (const TextAnchor& anchor : own_anchors)
+        right = std::fmax(right, anchor.x + anchor.width + xt / 2.0f);
+      std::vector<DetectedHint> laid_out = repeated_layout::continued_layout(
+          settings, context.table_layouts, group, anchors, primitives, xt, rt, last_bottom, right);
+      if (laid_out.empty() || prose::reads_as_sentences(laid_out, primitives))
+        continue;
+      // The layout the document repeats is as sure as the table first found in it.
+      for (DetectedHint& hint : laid_out) {
+        hint.table = table;
+        hint.hint.confidence = std::fmax(hint.hint.confidence, kStrongConfidence);
+      }
+      ++table;
+      out.insert(out.end(), laid_out.begin(), laid_out.end());
+      continue;
+    }
+    if (prose::mostly_wide_lines(hints, primitives) ||
         prose::reads_as_sentences(hints, primitives))
       continue;
     // The further lines of wrapped cells join their records' rows.

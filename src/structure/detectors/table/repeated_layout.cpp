@@ -1,0 +1,150 @@
+#include "structure/detectors/table/repeated_layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "model/unicode_text.hpp"
+#include "structure/detectors/table/lattice/detect.hpp"
+#include "structure/detectors/table/wrapped.hpp"
+
+namespace kivo::structure::detectors::table::repeated_layout {
+namespace {
+
+// A row's texts left to right, with their left edges, and whether all of them are words.
+struct HeadRow {
+  std::vector<std::string_view> texts;
+  std::vector<float> lefts;
+  bool words = true;
+};
+
+HeadRow head_row_of(std::vector<std::size_t> indices,
+                    std::span<const model::Primitive> primitives) {
+  std::stable_sort(indices.begin(), indices.end(), [&](std::size_t lhs, std::size_t rhs) {
+    return primitives[lhs].bbox.x < primitives[rhs].bbox.x;
+  });
+  HeadRow head;
+  for (const std::size_t idx : indices) {
+    const model::Primitive& primitive = primitives[idx];
+    head.texts.push_back(model::trim(primitive.text()->content));
+    head.lefts.push_back(primitive.bbox.x);
+    head.words =
+        head.words && wrapped::holds_letter(primitive) && !wrapped::holds_digit(primitive);
+  }
+  return head;
+}
+
+// One table's texts as its cell hints place them.
+struct FoundTable {
+  std::vector<std::size_t> first_row;
+  std::uint32_t rows = 0;
+  // Per column: leftmost left and rightmost right edge of its single-column texts.
+  std::map<std::uint32_t, std::pair<float, float>> columns;
+};
+
+}  // namespace
+
+void remember(TableLayouts* layouts, std::span<const DetectedHint> hints,
+              std::span<const model::Primitive> primitives, float tolerance) {
+  if (layouts == nullptr)
+    return;
+  std::map<std::uint32_t, FoundTable> tables;
+  for (const DetectedHint& detected : hints) {
+    const auto* cell = detected.hint.kind.get_if<model::HintKind::TableCell>();
+    if (cell == nullptr || detected.primitive_index >= primitives.size() ||
+        primitives[detected.primitive_index].text() == nullptr) {
+      continue;
+    }
+    FoundTable& table = tables[detected.table];
+    table.rows = std::max(table.rows, cell->row + cell->rowspan);
+    if (cell->row == 0)
+      table.first_row.push_back(detected.primitive_index);
+    if (cell->colspan != 1)
+      continue;
+    const auto& box = primitives[detected.primitive_index].bbox;
+    const auto [found, fresh] = table.columns.try_emplace(cell->col, box.x, box.x + box.width);
+    if (!fresh) {
+      found->second.first = std::fmin(found->second.first, box.x);
+      found->second.second = std::fmax(found->second.second, box.x + box.width);
+    }
+  }
+  for (auto& [number, table] : tables) {
+    const HeadRow head = head_row_of(std::move(table.first_row), primitives);
+    if (table.rows < 3 || !head.words || head.texts.size() < 2 || table.columns.size() < 2 ||
+        table.columns.rbegin()->first + 1 != table.columns.size()) {
+      continue;
+    }
+    // Each column's edge lies midway between the texts of the column before it and its own.
+    TableLayout layout;
+    float before = 0.0f;
+    for (const auto& [col, extent] : table.columns) {
+      if (layout.columns.empty()) {
+        layout.columns.push_back(extent.first - tolerance);
+      } else {
+        layout.columns.push_back(before < extent.first ? (before + extent.first) / 2.0f
+                                                       : extent.first - tolerance / 2.0f);
+      }
+      before = std::fmax(before, extent.second);
+    }
+    layout.columns.push_back(before + tolerance / 2.0f);
+    layout.heads.assign(head.texts.begin(), head.texts.end());
+    layout.head_lefts = head.lefts;
+    layouts->add(std::move(layout), tolerance);
+  }
+}
+
+std::vector<DetectedHint> continued_layout(const TableSettings& settings,
+                                           const TableLayouts* layouts, std::span<const float> group,
+                                           std::span<const stream::TextAnchor> anchors,
+                                           std::span<const model::Primitive> primitives, float xt,
+                                           float rt, float bottom, float right) {
+  if (layouts == nullptr || group.size() < settings.min_rows)
+    return {};
+  for (std::size_t first = 0; first + settings.min_rows <= group.size(); ++first) {
+    std::vector<std::size_t> in_row;
+    for (const stream::TextAnchor& anchor : anchors) {
+      if (std::fabs(anchor.y - group[first]) <= rt && anchor.primitive_index < primitives.size() &&
+          primitives[anchor.primitive_index].text() != nullptr) {
+        in_row.push_back(anchor.primitive_index);
+      }
+    }
+    const HeadRow head = head_row_of(std::move(in_row), primitives);
+    if (!head.words)
+      continue;
+    const TableLayout* layout = layouts->find(head.texts, head.lefts, xt);
+    if (layout == nullptr)
+      continue;
+    std::vector<float> xs = layout->columns;
+    xs.back() = std::fmax(xs.back(), right);
+    // The table ends above a row with a text set out left of its columns (a page's footer).
+    std::size_t end = first + 1;
+    while (end < group.size() && !std::any_of(anchors.begin(), anchors.end(), [&](const auto& anchor) {
+             return std::fabs(anchor.y - group[end]) <= rt && anchor.x < xs.front();
+           })) {
+      ++end;
+    }
+    if (end - first < settings.min_rows)
+      return {};
+    const std::vector<float> records =
+        stream::record_rows(group.subspan(first, end - first), anchors, xs, rt, primitives);
+    std::vector<float> ys;
+    for (const float row : records)
+      ys.push_back(row - rt / 2.0f);
+    if (end < group.size()) {
+      bottom = group[end - 1] + rt / 2.0f;
+      for (const stream::TextAnchor& anchor : anchors) {
+        if (std::fabs(anchor.y - group[end - 1]) <= rt)
+          bottom = std::fmax(bottom, anchor.y + anchor.height);
+      }
+    }
+    ys.push_back(bottom);
+    return lattice::grid_to_hints(settings, xs, ys, primitives, settings.stream_confidence,
+                                  lattice::GridHeader{1, {}});
+  }
+  return {};
+}
+
+}  // namespace kivo::structure::detectors::table::repeated_layout
