@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,8 +32,7 @@ HeadRow head_row_of(std::vector<std::size_t> indices,
     const model::Primitive& primitive = primitives[idx];
     head.texts.push_back(model::trim(primitive.text()->content));
     head.lefts.push_back(primitive.bbox.x);
-    head.words =
-        head.words && wrapped::holds_letter(primitive) && !wrapped::holds_digit(primitive);
+    head.words = head.words && wrapped::holds_letter(primitive) && !wrapped::holds_digit(primitive);
   }
   return head;
 }
@@ -44,6 +44,37 @@ struct FoundTable {
   // Per column: leftmost left and rightmost right edge of its single-column texts.
   std::map<std::uint32_t, std::pair<float, float>> columns;
 };
+
+// The page row just above a row group, when it may be a head row set off from its table by a
+// blank line: at most kHeadRowPitches of the group's row pitches above its first row, and none of
+// its texts a cell of a table found already.
+std::optional<float> head_above(std::span<const float> group, std::span<const float> page_rows,
+                                std::span<const DetectedHint> found,
+                                std::span<const stream::TextAnchor> anchors, float rt) {
+  constexpr float kHeadRowPitches = 3.0f;
+  const auto after =
+      std::lower_bound(page_rows.begin(), page_rows.end(), group.front() - rt / 2.0f);
+  if (group.size() < 2 || after == page_rows.begin())
+    return std::nullopt;
+  const float above = *(after - 1);
+  std::vector<float> pitches;
+  for (std::size_t row = 0; row + 1 < group.size(); ++row)
+    pitches.push_back(group[row + 1] - group[row]);
+  std::nth_element(pitches.begin(),
+                   pitches.begin() + static_cast<std::ptrdiff_t>(pitches.size() / 2),
+                   pitches.end());
+  if (!(group.front() - above <= kHeadRowPitches * pitches[pitches.size() / 2]))
+    return std::nullopt;
+  for (const stream::TextAnchor& anchor : anchors) {
+    if (std::fabs(anchor.y - above) <= rt &&
+        std::any_of(found.begin(), found.end(), [&](const DetectedHint& hint) {
+          return hint.primitive_index == anchor.primitive_index;
+        })) {
+      return std::nullopt;
+    }
+  }
+  return above;
+}
 
 }  // namespace
 
@@ -96,17 +127,20 @@ void remember(TableLayouts* layouts, std::span<const DetectedHint> hints,
   }
 }
 
-std::vector<DetectedHint> continued_layout(const TableSettings& settings,
-                                           const TableLayouts* layouts, std::span<const float> group,
-                                           std::span<const stream::TextAnchor> anchors,
-                                           std::span<const model::Primitive> primitives, float xt,
-                                           float rt, float bottom, float right) {
+std::vector<DetectedHint> continued_layout(
+    const TableSettings& settings, const TableLayouts* layouts, std::span<const float> group,
+    std::span<const float> page_rows, std::span<const DetectedHint> found,
+    std::span<const stream::TextAnchor> anchors, std::span<const model::Primitive> primitives,
+    float xt, float rt, float bottom, float right) {
   if (layouts == nullptr || group.size() < settings.min_rows)
     return {};
-  for (std::size_t first = 0; first + settings.min_rows <= group.size(); ++first) {
+  std::vector<float> rows(group.begin(), group.end());
+  if (const std::optional<float> above = head_above(group, page_rows, found, anchors, rt))
+    rows.insert(rows.begin(), *above);
+  for (std::size_t first = 0; first + settings.min_rows <= rows.size(); ++first) {
     std::vector<std::size_t> in_row;
     for (const stream::TextAnchor& anchor : anchors) {
-      if (std::fabs(anchor.y - group[first]) <= rt && anchor.primitive_index < primitives.size() &&
+      if (std::fabs(anchor.y - rows[first]) <= rt && anchor.primitive_index < primitives.size() &&
           primitives[anchor.primitive_index].text() != nullptr) {
         in_row.push_back(anchor.primitive_index);
       }
@@ -121,22 +155,23 @@ std::vector<DetectedHint> continued_layout(const TableSettings& settings,
     xs.back() = std::fmax(xs.back(), right);
     // The table ends above a row with a text set out left of its columns (a page's footer).
     std::size_t end = first + 1;
-    while (end < group.size() && !std::any_of(anchors.begin(), anchors.end(), [&](const auto& anchor) {
-             return std::fabs(anchor.y - group[end]) <= rt && anchor.x < xs.front();
+    while (end < rows.size() &&
+           !std::any_of(anchors.begin(), anchors.end(), [&](const auto& anchor) {
+             return std::fabs(anchor.y - rows[end]) <= rt && anchor.x < xs.front();
            })) {
       ++end;
     }
     if (end - first < settings.min_rows)
       return {};
-    const std::vector<float> records =
-        stream::record_rows(group.subspan(first, end - first), anchors, xs, rt, primitives);
+    const std::vector<float> records = stream::record_rows(
+        std::span<const float>(rows).subspan(first, end - first), anchors, xs, rt, primitives);
     std::vector<float> ys;
     for (const float row : records)
       ys.push_back(row - rt / 2.0f);
-    if (end < group.size()) {
-      bottom = group[end - 1] + rt / 2.0f;
+    if (end < rows.size()) {
+      bottom = rows[end - 1] + rt / 2.0f;
       for (const stream::TextAnchor& anchor : anchors) {
-        if (std::fabs(anchor.y - group[end - 1]) <= rt)
+        if (std::fabs(anchor.y - rows[end - 1]) <= rt)
           bottom = std::fmax(bottom, anchor.y + anchor.height);
       }
     }

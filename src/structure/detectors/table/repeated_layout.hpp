@@ -21,15 +21,16 @@ namespace kivo::structure::detectors::table::repeated_layout {
 void remember(TableLayouts* layouts, std::span<const DetectedHint> hints,
               std::span<const model::Primitive> primitives, float tolerance);
 
-// The table of a row group (ascending tops) one of whose rows is the head row of a recorded
-// layout (texts alike, left edges within `xt`): that row and the rows under it in the layout's
+// The table of a row group (ascending tops) one of whose rows, or the page row just above it (set
+// off by a blank line, no cell of a table `found` already), is the head row of a recorded layout
+// (texts alike, left edges within `xt`): that row and the rows under it in the layout's
 // columns, the right edge moved out to `right` when the group reaches further, a wrapped cell's
 // further lines joined to their record's row, the head row marked as such. The last row closes at
 // `bottom`. Empty when no row is such a head row or at least settings.min_rows rows do not follow.
-std::vector<DetectedHint> continued_layout(const TableSettings& settings,
-                                           const TableLayouts* layouts, std::span<const float> group,
-                                           std::span<const stream::TextAnchor> anchors,
-                                           std::span<const model::Primitive> primitives, float xt,
-                                           float rt, float bottom, float right);
+std::vector<DetectedHint> continued_layout(
+    const TableSettings& settings, const TableLayouts* layouts, std::span<const float> group,
+    std::span<const float> page_rows, std::span<const DetectedHint> found,
+    std::span<const stream::TextAnchor> anchors, std::span<const model::Primitive> primitives,
+    float xt, float rt, float bottom, float right);
 
 }  // namespace kivo::structure::detectors::table::repeated_layout

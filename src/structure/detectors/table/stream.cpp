@@ -805,7 +805,8 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
       for (const TextAnchor& anchor : own_anchors)
         right = std::fmax(right, anchor.x + anchor.width + xt / 2.0f);
       std::vector<DetectedHint> laid_out = repeated_layout::continued_layout(
-          settings, context.table_layouts, group, anchors, primitives, xt, rt, last_bottom, right);
+          settings, context.table_layouts, group, page_rows, out, anchors, primitives, xt, rt,
+          last_bottom, right);
       if (laid_out.empty() || prose::reads_as_sentences(laid_out, primitives))
         continue;
       // The layout the document repeats is as sure as the table first found in it.
