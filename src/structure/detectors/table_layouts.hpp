@@ -29,6 +29,8 @@ class TableLayouts {
   const TableLayout* find(std::span<const std::string_view> heads, std::span<const float> lefts,
                           float tolerance) const;
 
+  bool empty() const { return layouts_.empty(); }
+
   static constexpr std::size_t kMaxLayouts = 16;
 
  private:

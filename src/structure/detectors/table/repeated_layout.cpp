@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,8 +23,9 @@ struct HeadRow {
   bool words = true;
 };
 
-HeadRow head_row_of(std::vector<std::size_t> indices,
+HeadRow head_row_of(std::span<const std::size_t> texts,
                     std::span<const model::Primitive> primitives) {
+  std::vector<std::size_t> indices(texts.begin(), texts.end());
   std::stable_sort(indices.begin(), indices.end(), [&](std::size_t lhs, std::size_t rhs) {
     return primitives[lhs].bbox.x < primitives[rhs].bbox.x;
   });
@@ -103,7 +105,7 @@ void remember(TableLayouts* layouts, std::span<const DetectedHint> hints,
     }
   }
   for (auto& [number, table] : tables) {
-    const HeadRow head = head_row_of(std::move(table.first_row), primitives);
+    const HeadRow head = head_row_of(table.first_row, primitives);
     if (table.rows < 3 || !head.words || head.texts.size() < 2 || table.columns.size() < 2 ||
         table.columns.rbegin()->first + 1 != table.columns.size()) {
       continue;
@@ -131,34 +133,49 @@ std::vector<DetectedHint> continued_layout(
     const TableSettings& settings, const TableLayouts* layouts, std::span<const float> group,
     std::span<const float> page_rows, std::span<const DetectedHint> found,
     std::span<const stream::TextAnchor> anchors, std::span<const model::Primitive> primitives,
-    float xt, float rt, float bottom, float right) {
-  if (layouts == nullptr || group.size() < settings.min_rows)
+    float xt, float rt, float bottom) {
+  if (layouts == nullptr || layouts->empty() || group.size() < settings.min_rows)
     return {};
   std::vector<float> rows(group.begin(), group.end());
   if (const std::optional<float> above = head_above(group, page_rows, found, anchors, rt))
     rows.insert(rows.begin(), *above);
-  for (std::size_t first = 0; first + settings.min_rows <= rows.size(); ++first) {
-    std::vector<std::size_t> in_row;
-    for (const stream::TextAnchor& anchor : anchors) {
-      if (std::fabs(anchor.y - rows[first]) <= rt && anchor.primitive_index < primitives.size() &&
-          primitives[anchor.primitive_index].text() != nullptr) {
-        in_row.push_back(anchor.primitive_index);
-      }
-    }
-    const HeadRow head = head_row_of(std::move(in_row), primitives);
-    if (!head.words)
+  // Per row, its texts and the right end of the widest.
+  std::vector<std::vector<std::size_t>> in_row(rows.size());
+  std::vector<float> right_ends(rows.size(), -std::numeric_limits<float>::infinity());
+  for (const stream::TextAnchor& anchor : anchors) {
+    if (!(rows.front() - rt <= anchor.y && anchor.y <= rows.back() + rt) ||
+        anchor.primitive_index >= primitives.size() ||
+        primitives[anchor.primitive_index].text() == nullptr) {
       continue;
-    const TableLayout* layout = layouts->find(head.texts, head.lefts, xt);
+    }
+    const auto after = std::lower_bound(rows.begin(), rows.end(), anchor.y);
+    std::size_t row = static_cast<std::size_t>(after - rows.begin());
+    if (row == rows.size() || (row > 0 && anchor.y - rows[row - 1] < *after - anchor.y))
+      --row;
+    if (!(std::fabs(anchor.y - rows[row]) <= rt))
+      continue;
+    in_row[row].push_back(anchor.primitive_index);
+    right_ends[row] = std::fmax(right_ends[row], anchor.x + anchor.width);
+  }
+  for (std::size_t first = 0; first + settings.min_rows <= rows.size(); ++first) {
+    const HeadRow head = head_row_of(in_row[first], primitives);
+    const TableLayout* layout = head.words ? layouts->find(head.texts, head.lefts, xt) : nullptr;
     if (layout == nullptr)
       continue;
+    // The table ends above a row with a text set out left of its columns or across one of their
+    // edges (a note under the table, a page's footer).
     std::vector<float> xs = layout->columns;
-    xs.back() = std::fmax(xs.back(), right);
-    // The table ends above a row with a text set out left of its columns (a page's footer).
+    const auto in_columns = [&](std::size_t row) {
+      return std::none_of(in_row[row].begin(), in_row[row].end(), [&](std::size_t idx) {
+        const model::BoundingBox& box = primitives[idx].bbox;
+        return box.x < xs.front() || std::any_of(xs.begin() + 1, xs.end() - 1, [&](float edge) {
+                 return box.x < edge && box.x + box.width > edge + xt;
+               });
+      });
+    };
     std::size_t end = first + 1;
-    while (end < rows.size() &&
-           !std::any_of(anchors.begin(), anchors.end(), [&](const auto& anchor) {
-             return std::fabs(anchor.y - rows[end]) <= rt && anchor.x < xs.front();
-           })) {
+    while (end < rows.size() && in_columns(end)) {
+      xs.back() = std::fmax(xs.back(), right_ends[end] + xt / 2.0f);
       ++end;
     }
     if (end - first < settings.min_rows)

@@ -23,14 +23,15 @@ void remember(TableLayouts* layouts, std::span<const DetectedHint> hints,
 
 // The table of a row group (ascending tops) one of whose rows, or the page row just above it (set
 // off by a blank line, no cell of a table `found` already), is the head row of a recorded layout
-// (texts alike, left edges within `xt`): that row and the rows under it in the layout's
-// columns, the right edge moved out to `right` when the group reaches further, a wrapped cell's
-// further lines joined to their record's row, the head row marked as such. The last row closes at
-// `bottom`. Empty when no row is such a head row or at least settings.min_rows rows do not follow.
+// (texts alike, left edges within `xt`): that row and the rows under it in the layout's columns
+// (the right edge moved out to the widest row), down to a row with a text left of the columns (a
+// page's footer), a wrapped cell's further lines joined to their record's row, the head row marked
+// as such. The group's last row closes at `bottom`. Empty when no row is such a head row or fewer
+// than settings.min_rows rows would stand in the table.
 std::vector<DetectedHint> continued_layout(
     const TableSettings& settings, const TableLayouts* layouts, std::span<const float> group,
     std::span<const float> page_rows, std::span<const DetectedHint> found,
     std::span<const stream::TextAnchor> anchors, std::span<const model::Primitive> primitives,
-    float xt, float rt, float bottom, float right);
+    float xt, float rt, float bottom);
 
 }  // namespace kivo::structure::detectors::table::repeated_layout

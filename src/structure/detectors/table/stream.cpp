@@ -727,6 +727,21 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
       if (std::fabs(anchor.y - group.back()) <= rt)
         last_bottom = std::max(last_bottom, anchor.y + anchor.height);
     }
+    // A group holding the head row of a table found on an earlier page is the next part of that
+    // table: it takes the table's columns, however thinly its rows fill them.
+    if (std::vector<DetectedHint> laid_out = repeated_layout::continued_layout(
+            settings, context.table_layouts, group, page_rows, out, anchors, primitives, xt, rt,
+            last_bottom);
+        !laid_out.empty() && !prose::reads_as_sentences(laid_out, primitives)) {
+      // The layout the document repeats is as sure as the table first found in it.
+      for (DetectedHint& hint : laid_out) {
+        hint.table = table;
+        hint.hint.confidence = std::fmax(hint.hint.confidence, kStrongConfidence);
+      }
+      ++table;
+      out.insert(out.end(), laid_out.begin(), laid_out.end());
+      continue;
+    }
     // A complete grid of rules: a vertical one left of each column and one right of the widest
     // text, across the group; a horizontal one above each row and one under the last row's text.
     // A group cut from running text takes the columns of its own alignments when they are enough:
@@ -798,27 +813,7 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
                                                     ? std::span<const TextAnchor>(anchors)
                                                     : std::span<const TextAnchor>(own_anchors);
     const float fill = row_group_fill(counted, group, xt, rt);
-    // A group holding the head row of a table found on an earlier page is the next part of that
-    // table: it takes the table's columns, however thinly its rows fill them.
-    if (fill < kMinFill) {
-      float right = xs.back();
-      for (const TextAnchor& anchor : own_anchors)
-        right = std::fmax(right, anchor.x + anchor.width + xt / 2.0f);
-      std::vector<DetectedHint> laid_out = repeated_layout::continued_layout(
-          settings, context.table_layouts, group, page_rows, out, anchors, primitives, xt, rt,
-          last_bottom, right);
-      if (laid_out.empty() || prose::reads_as_sentences(laid_out, primitives))
-        continue;
-      // The layout the document repeats is as sure as the table first found in it.
-      for (DetectedHint& hint : laid_out) {
-        hint.table = table;
-        hint.hint.confidence = std::fmax(hint.hint.confidence, kStrongConfidence);
-      }
-      ++table;
-      out.insert(out.end(), laid_out.begin(), laid_out.end());
-      continue;
-    }
-    if (prose::mostly_wide_lines(hints, primitives) ||
+    if (fill < kMinFill || prose::mostly_wide_lines(hints, primitives) ||
         prose::reads_as_sentences(hints, primitives))
       continue;
     // The further lines of wrapped cells join their records' rows.
