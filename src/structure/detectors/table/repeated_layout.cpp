@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,13 +40,18 @@ HeadRow head_row_of(std::span<const std::size_t> texts,
   return head;
 }
 
-// One table's texts as its cell hints place them.
-struct FoundTable {
-  std::vector<std::size_t> first_row;
-  std::uint32_t rows = 0;
-  // Per column: leftmost left and rightmost right edge of its single-column texts.
-  std::map<std::uint32_t, std::pair<float, float>> columns;
+// A table's text as its cell hint places it.
+struct PlacedText {
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  bool one_column = true;
+  std::size_t primitive_index = 0;
 };
+
+// Rows at the top of a table its head row may stand in, under a running head and a caption.
+constexpr std::uint32_t kHeadSearchRows = 3;
+// Rows a table has under its head row for its layout to be recorded.
+constexpr std::uint32_t kRowsUnderHead = 2;
 
 // The page row just above a row group, when it may be a head row set off from its table by a
 // blank line: at most kHeadRowPitches of the group's row pitches above its first row, and none of
@@ -78,42 +84,44 @@ std::optional<float> head_above(std::span<const float> group, std::span<const fl
   return above;
 }
 
-}  // namespace
-
-void remember(TableLayouts* layouts, std::span<const DetectedHint> hints,
-              std::span<const model::Primitive> primitives, float tolerance) {
-  if (layouts == nullptr)
-    return;
-  std::map<std::uint32_t, FoundTable> tables;
-  for (const DetectedHint& detected : hints) {
-    const auto* cell = detected.hint.kind.get_if<model::HintKind::TableCell>();
-    if (cell == nullptr || detected.primitive_index >= primitives.size() ||
-        primitives[detected.primitive_index].text() == nullptr) {
-      continue;
+// Records the layout of one table: its first row among the top kHeadSearchRows that is two texts
+// or more in two columns or more, all words, with kRowsUnderHead rows under it.
+void remember_table(TableLayouts& layouts, std::span<const PlacedText> texts,
+                    std::span<const model::Primitive> primitives, float tolerance) {
+  std::uint32_t rows = 0;
+  for (const PlacedText& text : texts)
+    rows = std::max(rows, text.row + 1);
+  for (std::uint32_t head_row = 0; head_row < kHeadSearchRows && head_row + kRowsUnderHead < rows;
+       ++head_row) {
+    std::vector<std::size_t> in_head;
+    std::set<std::uint32_t> head_columns;
+    for (const PlacedText& text : texts) {
+      if (text.row == head_row) {
+        in_head.push_back(text.primitive_index);
+        head_columns.insert(text.col);
+      }
     }
-    FoundTable& table = tables[detected.table];
-    table.rows = std::max(table.rows, cell->row + cell->rowspan);
-    if (cell->row == 0)
-      table.first_row.push_back(detected.primitive_index);
-    if (cell->colspan != 1)
+    const HeadRow head = head_row_of(in_head, primitives);
+    if (!head.words || head.texts.size() < 2 || head_columns.size() < 2)
       continue;
-    const auto& box = primitives[detected.primitive_index].bbox;
-    const auto [found, fresh] = table.columns.try_emplace(cell->col, box.x, box.x + box.width);
-    if (!fresh) {
-      found->second.first = std::fmin(found->second.first, box.x);
-      found->second.second = std::fmax(found->second.second, box.x + box.width);
+    // Each column's left and right ends, from the texts from the head row down.
+    std::map<std::uint32_t, std::pair<float, float>> columns;
+    for (const PlacedText& text : texts) {
+      if (text.row < head_row || !text.one_column)
+        continue;
+      const auto& box = primitives[text.primitive_index].bbox;
+      const auto [found, fresh] = columns.try_emplace(text.col, box.x, box.x + box.width);
+      if (!fresh) {
+        found->second.first = std::fmin(found->second.first, box.x);
+        found->second.second = std::fmax(found->second.second, box.x + box.width);
+      }
     }
-  }
-  for (auto& [number, table] : tables) {
-    const HeadRow head = head_row_of(table.first_row, primitives);
-    if (table.rows < 3 || !head.words || head.texts.size() < 2 || table.columns.size() < 2 ||
-        table.columns.rbegin()->first + 1 != table.columns.size()) {
-      continue;
-    }
+    if (columns.size() < 2 || columns.rbegin()->first + 1 != columns.size())
+      return;
     // Each column's edge lies midway between the texts of the column before it and its own.
     TableLayout layout;
     float before = 0.0f;
-    for (const auto& [col, extent] : table.columns) {
+    for (const auto& [col, extent] : columns) {
       if (layout.columns.empty()) {
         layout.columns.push_back(extent.first - tolerance);
       } else {
@@ -125,8 +133,28 @@ void remember(TableLayouts* layouts, std::span<const DetectedHint> hints,
     layout.columns.push_back(before + tolerance / 2.0f);
     layout.heads.assign(head.texts.begin(), head.texts.end());
     layout.head_lefts = head.lefts;
-    layouts->add(std::move(layout), tolerance);
+    layouts.add(std::move(layout), tolerance);
+    return;
   }
+}
+
+}  // namespace
+
+void remember(TableLayouts* layouts, std::span<const DetectedHint> hints,
+              std::span<const model::Primitive> primitives, float tolerance) {
+  if (layouts == nullptr)
+    return;
+  std::map<std::uint32_t, std::vector<PlacedText>> tables;
+  for (const DetectedHint& detected : hints) {
+    const auto* cell = detected.hint.kind.get_if<model::HintKind::TableCell>();
+    if (cell != nullptr && detected.primitive_index < primitives.size() &&
+        primitives[detected.primitive_index].text() != nullptr) {
+      tables[detected.table].push_back(
+          {cell->row, cell->col, cell->colspan == 1, detected.primitive_index});
+    }
+  }
+  for (const auto& [number, texts] : tables)
+    remember_table(*layouts, texts, primitives, tolerance);
 }
 
 std::vector<DetectedHint> continued_layout(
