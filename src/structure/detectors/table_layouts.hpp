@@ -11,12 +11,13 @@
 
 namespace kivo::structure::detectors {
 
-// A head row's texts, left to right, with their left edges, and the left edges of the table's
-// columns followed by its right edge (page fractions).
+// A head row's texts, left to right, with their left edges, the left edges of the table's columns
+// followed by its right edge (page fractions), and per column whether rows under the head fill it.
 struct TableLayout {
   std::vector<std::string> heads;
   std::vector<float> head_lefts;
   std::vector<float> columns;
+  std::vector<bool> body_columns;
 };
 
 class TableLayouts {

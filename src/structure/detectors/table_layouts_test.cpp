@@ -12,7 +12,7 @@ namespace {
 constexpr float kTolerance = 0.01f;
 
 TableLayout layout(std::vector<std::string> heads, std::vector<float> lefts, float first_column) {
-  return TableLayout{std::move(heads), std::move(lefts), {first_column, 0.5f, 0.9f}};
+  return TableLayout{std::move(heads), std::move(lefts), {first_column, 0.5f, 0.9f}, {true, true}};
 }
 
 TEST(TableLayouts, FindsAHeadRowOnlyWithItsTextsAtItsEdges) {

@@ -106,9 +106,12 @@ void remember_table(TableLayouts& layouts, std::span<const PlacedText> texts,
       continue;
     // Each column's left and right ends, from the texts from the head row down.
     std::map<std::uint32_t, std::pair<float, float>> columns;
+    std::set<std::uint32_t> body_columns;
     for (const PlacedText& text : texts) {
       if (text.row < head_row || !text.one_column)
         continue;
+      if (text.row > head_row)
+        body_columns.insert(text.col);
       const auto& box = primitives[text.primitive_index].bbox;
       const auto [found, fresh] = columns.try_emplace(text.col, box.x, box.x + box.width);
       if (!fresh) {
@@ -122,6 +125,7 @@ void remember_table(TableLayouts& layouts, std::span<const PlacedText> texts,
     TableLayout layout;
     float before = 0.0f;
     for (const auto& [col, extent] : columns) {
+      layout.body_columns.push_back(body_columns.contains(col));
       if (layout.columns.empty()) {
         layout.columns.push_back(extent.first - tolerance);
       } else {
@@ -190,15 +194,21 @@ std::vector<DetectedHint> continued_layout(
     const TableLayout* layout = head.words ? layouts->find(head.texts, head.lefts, xt) : nullptr;
     if (layout == nullptr)
       continue;
-    // The table ends above a row with a text set out left of its columns or across one of their
-    // edges (a note under the table, a page's footer).
+    // The table ends above a row with a text set out left of its columns, across one of their
+    // edges or in a column only its head row fills (a note under the table, a page's footer).
     std::vector<float> xs = layout->columns;
     const auto in_columns = [&](std::size_t row) {
       return std::none_of(in_row[row].begin(), in_row[row].end(), [&](std::size_t idx) {
         const model::BoundingBox& box = primitives[idx].bbox;
-        return box.x < xs.front() || std::any_of(xs.begin() + 1, xs.end() - 1, [&](float edge) {
-                 return box.x < edge && box.x + box.width > edge + xt;
-               });
+        const auto after = std::upper_bound(xs.begin(), xs.end() - 1, box.x);
+        if (after == xs.begin())
+          return true;
+        const auto col = static_cast<std::size_t>(after - xs.begin()) - 1;
+        if (col < layout->body_columns.size() && !layout->body_columns[col])
+          return true;
+        return std::any_of(xs.begin() + 1, xs.end() - 1, [&](float edge) {
+          return box.x < edge && box.x + box.width > edge + xt;
+        });
       });
     };
     std::size_t end = first + 1;
