@@ -17,7 +17,11 @@
 namespace kivo::structure::detectors::table::repeated_layout {
 namespace {
 
-// A row's texts left to right, with their left edges, and whether all of them are words.
+// Words a column head holds at most; longer texts are lines of running text.
+constexpr std::size_t kMaxHeadWords = 5;
+
+// A row's texts left to right, with their left edges, and whether all of them are heads: words
+// (letters, no digit), at most kMaxHeadWords of them.
 struct HeadRow {
   std::vector<std::string_view> texts;
   std::vector<float> lefts;
@@ -35,7 +39,11 @@ HeadRow head_row_of(std::span<const std::size_t> texts,
     const model::Primitive& primitive = primitives[idx];
     head.texts.push_back(model::trim(primitive.text()->content));
     head.lefts.push_back(primitive.bbox.x);
-    head.words = head.words && wrapped::holds_letter(primitive) && !wrapped::holds_digit(primitive);
+    const std::string_view text = head.texts.back();
+    const auto words = static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return c == ' '; }) + 1);
+    head.words = head.words && wrapped::holds_letter(primitive) &&
+                 !wrapped::holds_digit(primitive) && words <= kMaxHeadWords;
   }
   return head;
 }

@@ -14,10 +14,10 @@
 
 namespace kivo::structure::detectors::table::repeated_layout {
 
-// Records the layout of each table of the page's `hints` of three rows or more whose first row is
-// two texts or more, all words (letters, no digit): those texts with their left edges, and the
-// table's column edges (between one column's texts and the next's) then its right edge. Does
-// nothing without `layouts`.
+// Records the layout of each table of the page's `hints` whose head row (among its top rows) is
+// two texts or more, all short heads (a few words, no digit): those texts with their left edges,
+// and the table's column edges (between one column's texts and the next's) then its right edge.
+// Does nothing without `layouts`.
 void remember(TableLayouts* layouts, std::span<const DetectedHint> hints,
               std::span<const model::Primitive> primitives, float tolerance);
 
