@@ -112,35 +112,42 @@ void remember_table(TableLayouts& layouts, std::span<const PlacedText> texts,
     const HeadRow head = head_row_of(in_head, primitives);
     if (!head.words || head.texts.size() < 2 || head_columns.size() < 2)
       continue;
-    // Each column's left and right ends, from the texts from the head row down.
-    std::map<std::uint32_t, std::pair<float, float>> columns;
-    std::set<std::uint32_t> body_columns;
+    // Each column's left and right ends, from the texts from the head row down, and whether rows
+    // under the head fill it.
+    struct Column {
+      float left = std::numeric_limits<float>::infinity();
+      float right = -std::numeric_limits<float>::infinity();
+      bool body = false;
+    };
+    std::vector<Column> columns;
     for (const PlacedText& text : texts) {
       if (text.row < head_row || !text.one_column)
         continue;
-      if (text.row > head_row)
-        body_columns.insert(text.col);
+      if (text.col >= columns.size())
+        columns.resize(text.col + 1);
+      Column& column = columns[text.col];
       const auto& box = primitives[text.primitive_index].bbox;
-      const auto [found, fresh] = columns.try_emplace(text.col, box.x, box.x + box.width);
-      if (!fresh) {
-        found->second.first = std::fmin(found->second.first, box.x);
-        found->second.second = std::fmax(found->second.second, box.x + box.width);
-      }
+      column.left = std::fmin(column.left, box.x);
+      column.right = std::fmax(column.right, box.x + box.width);
+      column.body = column.body || text.row > head_row;
     }
-    if (columns.size() < 2 || columns.rbegin()->first + 1 != columns.size())
+    if (columns.size() < 2 || std::any_of(columns.begin(), columns.end(), [](const Column& column) {
+          return !(column.left <= column.right);
+        })) {
       return;
+    }
     // Each column's edge lies midway between the texts of the column before it and its own.
     TableLayout layout;
     float before = 0.0f;
-    for (const auto& [col, extent] : columns) {
-      layout.body_columns.push_back(body_columns.contains(col));
+    for (const Column& column : columns) {
+      layout.body_columns.push_back(column.body);
       if (layout.columns.empty()) {
-        layout.columns.push_back(extent.first - tolerance);
+        layout.columns.push_back(column.left - tolerance);
       } else {
-        layout.columns.push_back(before < extent.first ? (before + extent.first) / 2.0f
-                                                       : extent.first - tolerance / 2.0f);
+        layout.columns.push_back(before < column.left ? (before + column.left) / 2.0f
+                                                      : column.left - tolerance / 2.0f);
       }
-      before = std::fmax(before, extent.second);
+      before = std::fmax(before, column.right);
     }
     layout.columns.push_back(before + tolerance / 2.0f);
     layout.heads.assign(head.texts.begin(), head.texts.end());
