@@ -383,12 +383,19 @@ TEST(AssemblerTables, TextBesideAFoundTableDoesNotSplitIt) {
             whole + "Para(note) p0\n");
   EXPECT_EQ(dump(assemble({page(0, table_with(text("note", {0.0f, 0.12f, 0.08f, 0.012f})))})),
             whole + "Para(note) p0\n");
-  // A page number below the table, read before a further column of it, waits for that column.
-  EXPECT_EQ(dump(assemble({page(0, {found_td("a", 0, 0), found_td("b", 1, 0),
-                                    text("13", {0.3f, 0.9f, 0.02f, 0.012f}), found_td("c", 0, 1),
-                                    found_td("d", 1, 1)})})),
-            "Table(2x2) p0 (85%)\n  TR p0 (85%)\n    TD(0,0: a) p0 (85%)\n    TD(0,1: c) p0 (85%)\n"
-            "  TR p0 (85%)\n    TD(1,0: b) p0 (85%)\n    TD(1,1: d) p0 (85%)\nPara(13) p0\n");
+  // A page number below the table, read before a further column of it, waits for that column;
+  // so does a source line set close under the table, its box reaching into the table's by its
+  // ascent.
+  for (const auto& [under, box] :
+       {std::pair{"13", BoundingBox{0.3f, 0.9f, 0.02f, 0.012f}},
+        std::pair{"Source: survey", BoundingBox{0.08f, 0.132f, 0.1f, 0.012f}}}) {
+    EXPECT_EQ(dump(assemble({page(0, {found_td("a", 0, 0), found_td("b", 1, 0), text(under, box),
+                                      found_td("c", 0, 1), found_td("d", 1, 1)})})),
+              "Table(2x2) p0 (85%)\n  TR p0 (85%)\n    TD(0,0: a) p0 (85%)\n    TD(0,1: c) p0 "
+              "(85%)\n  TR p0 (85%)\n    TD(1,0: b) p0 (85%)\n    TD(1,1: d) p0 (85%)\nPara(" +
+                  std::string(under) + ") p0\n")
+        << under;
+  }
   // A caption across the table's columns, or a note below its rows, ends it; the row left after
   // it is too small for a table and reads as text.
   for (const BoundingBox box :

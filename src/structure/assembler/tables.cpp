@@ -390,10 +390,12 @@ bool Assembler::stands_beside_table(std::span<const model::Primitive> primitives
           std::holds_alternative<roles::PlainText>(assigned))) {
       return false;
     }
+    // Above or below by most of its height: a line set close under the table (its source) may
+    // reach into the table's box by its ascent.
     const model::BoundingBox& box = primitive.bbox;
-    return box.x + box.width <= table.x || box.x >= table.x + table.width ||
-           box.y + box.height <= table.y || box.y >= table.y + table.height ||
-           model::is_text_rule(text->content);
+    const float middle = box.y + box.height / 2.0f;
+    return box.x + box.width <= table.x || box.x >= table.x + table.width || middle <= table.y ||
+           middle >= table.y + table.height || model::is_text_rule(text->content);
   };
   const model::Primitive& held = primitives[prim_idx];
   if (!outside(held, classify(held)))

@@ -12,6 +12,7 @@
 #include "model/primitives.hpp"
 #include "model/warning.hpp"
 #include "structure/detectors/section_numbering.hpp"
+#include "structure/detectors/table_layouts.hpp"
 #include "structure/engine/font_histogram.hpp"
 #include "structure/layout/layout_types.hpp"
 
@@ -45,6 +46,9 @@ struct DetectionContext {
   // The section numbers the run has met on earlier pages, which the heading detector reads and
   // adds this page's to; null when the caller keeps none.
   SectionNumbering* numbering = nullptr;
+  // The head rows and columns of the tables the run has found on earlier pages, which the table
+  // detector reads and adds this page's to; null when the caller keeps none.
+  TableLayouts* table_layouts = nullptr;
 };
 
 // A heuristic detector. It changes nothing itself: it returns proposals made with

@@ -274,6 +274,7 @@ class PageSteps {
     context.page = flush.page;
     context.warnings = &detector_warnings_;
     context.numbering = &numbering_;
+    context.table_layouts = &table_layouts_;
     heuristic_pages_.push_back(flush.page);
     // Runs with wide gaps inside: those a table takes are tried again parted. Monospaced runs
     // parted by their block's column gaps are tried parted whatever the whole runs give: their
@@ -386,6 +387,7 @@ class PageSteps {
   std::vector<model::Warning>& detector_warnings_;
   RunningLines running_lines_;  // of the pages structured so far
   detectors::SectionNumbering numbering_;  // the section numbers of the pages detected so far
+  detectors::TableLayouts table_layouts_;  // the table layouts of the pages detected so far
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "structure/detectors/table/edges/merge.hpp"
 #include "structure/detectors/table/lattice/detect.hpp"
 #include "structure/detectors/table/prose.hpp"
+#include "structure/detectors/table/repeated_layout.hpp"
 #include "structure/detectors/table/side_by_side.hpp"
 #include "structure/detectors/table/underlined.hpp"
 #include "structure/detectors/table/wrapped.hpp"
@@ -725,6 +726,21 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     for (const TextAnchor& anchor : anchors) {
       if (std::fabs(anchor.y - group.back()) <= rt)
         last_bottom = std::max(last_bottom, anchor.y + anchor.height);
+    }
+    // A group holding the head row of a table found on an earlier page is the next part of that
+    // table: it takes the table's columns, however thinly its rows fill them.
+    if (std::vector<DetectedHint> laid_out = repeated_layout::continued_layout(
+            settings, context.table_layouts, group, page_rows, out, anchors, primitives, xt, rt,
+            last_bottom);
+        !laid_out.empty() && !prose::reads_as_sentences(laid_out, primitives)) {
+      // The layout the document repeats is as sure as the table first found in it.
+      for (DetectedHint& hint : laid_out) {
+        hint.table = table;
+        hint.hint.confidence = std::fmax(hint.hint.confidence, kStrongConfidence);
+      }
+      ++table;
+      out.insert(out.end(), laid_out.begin(), laid_out.end());
+      continue;
     }
     // A complete grid of rules: a vertical one left of each column and one right of the widest
     // text, across the group; a horizontal one above each row and one under the last row's text.

@@ -18,6 +18,7 @@
 #include "structure/detectors/table/lattice/detect.hpp"
 #include "structure/detectors/table/lattice/framed.hpp"
 #include "structure/detectors/table/lattice/virtual_edges.hpp"
+#include "structure/detectors/table/repeated_layout.hpp"
 #include "structure/detectors/table/stream.hpp"
 #include "structure/detectors/table/work_budget.hpp"
 
@@ -181,6 +182,7 @@ std::vector<DetectedHint> TableDetector::detect(std::span<const model::Primitive
     hints = stream::detect_stream_tables(settings, primitives, context);
     drop_vertical_writing(hints, primitives);
   }
+  repeated_layout::remember(context.table_layouts, hints, primitives, settings.x_tolerance);
   continue_open_table(hints, primitives, context, settings.x_tolerance);
   return hints;
 }
