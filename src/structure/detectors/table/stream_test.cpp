@@ -389,6 +389,31 @@ TEST(VirtualEdges, ShortRowRulesWithAlignedText) {
   EXPECT_TRUE(lattice::detect_with_virtual_edges(TableSettings{}, wide, page).empty());
 }
 
+// Long rules between the short ones: one, or two of different extents, are page bars and the
+// short rules still part rows; two of one extent frame a table whose short rules stand under its
+// group labels, and the row-ruled reading stands aside.
+TEST(VirtualEdges, LongRulesOfOneExtentInsideTheBandFrameATable) {
+  const std::vector<model::Primitive> page = two_columns({0.105f, 0.135f});
+  const std::vector<Edge> shorts = {
+      {0.1f, 0.08f, 0.65f, H}, {0.13f, 0.08f, 0.65f, H}, {0.16f, 0.08f, 0.65f, H}};
+  const struct {
+    const char* name;
+    std::vector<Edge> longs;
+    bool rows_ruled;
+  } cases[] = {
+      {"one bar", {{0.12f, 0.02f, 0.98f, H}}, true},
+      {"two extents", {{0.12f, 0.02f, 0.98f, H}, {0.14f, 0.02f, 0.7f, H}}, true},
+      {"one extent", {{0.12f, 0.02f, 0.98f, H}, {0.14f, 0.03f, 0.97f, H}}, false},
+  };
+  for (const auto& [name, longs, rows_ruled] : cases) {
+    std::vector<Edge> horizontal = shorts;
+    horizontal.insert(horizontal.end(), longs.begin(), longs.end());
+    EXPECT_EQ(lattice::detect_with_virtual_edges(TableSettings{}, horizontal, page).empty(),
+              !rows_ruled)
+        << name;
+  }
+}
+
 // A record's further lines join its row when they hold words only, in its columns but not its
 // first, close under the line above; a line with a figure, a text in the first column or a wide
 // gap above starts a row of its own.
