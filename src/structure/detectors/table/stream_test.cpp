@@ -83,6 +83,21 @@ TEST(ClusterPositions, RightEndsOfAColumnsLongestLabelsMakeNoColumnOfTheirOwn) {
             positions);
 }
 
+// A head centred over the label column reaches to the long labels' ends but not to the column's
+// left edge: those ends still make no column of their own.
+TEST(ClusterPositions, LongLabelsEndsUnderTheColumnsHeadMakeNoColumn) {
+  const std::vector<float> positions = {0.1f, 0.3f, 0.5f};
+  std::vector<TextAnchor> anchors = {{0.15f, 0.05f, 0.16f}, {0.5f, 0.05f, 0.05f}};
+  for (const float top : {0.1f, 0.2f})
+    anchors.push_back({0.1f, top, 0.2f});
+  for (const float top : {0.3f, 0.4f, 0.5f, 0.6f})
+    anchors.push_back({0.1f, top, 0.05f});
+  for (const float top : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f})
+    anchors.push_back({0.5f, top, 0.05f});
+  EXPECT_EQ(merge_column_alignments(positions, anchors, 0.015f, OverreachingEnds::Merged),
+            (std::vector<float>{0.1f, 0.5f}));
+}
+
 // Two columns of cells, one row every `pitch` starting at `top`, cell texts "r<row>c<col>".
 std::vector<model::Primitive> two_columns(const std::vector<float>& row_tops,
                                           float second_x = 0.5f) {
