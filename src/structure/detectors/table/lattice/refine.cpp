@@ -162,7 +162,7 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
     return false;
   const std::size_t rows = table.row_count();
   // The texts of each row: centre y, top, bottom, column, left edge, whether it ends in a colon
-  // (a label over what follows) and whether it holds a figure.
+  // (a label over what follows), whether it holds a figure and whether it starts in lower case.
   struct Placed {
     float centre;
     float top;
@@ -171,6 +171,7 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
     float left;
     bool colon;
     bool figure;
+    bool lower;
   };
   std::vector<std::vector<Placed>> by_row(rows);
   for (const cells::TextAssignment& assignment : assignments) {
@@ -183,7 +184,8 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
     by_row[assignment.row].push_back({box.y + box.height / 2.0f, box.y, box.y + box.height,
                                       assignment.col, box.x,
                                       !content.empty() && content.back() == ':',
-                                      wrapped::holds_digit(primitive)});
+                                      wrapped::holds_digit(primitive),
+                                      model::starts_lower_case(content)});
   }
   // The table's key column: the first that holds text in a body row.
   std::size_t key_col = table.column_count();
@@ -217,21 +219,31 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
       bool in_first_col;
       float first_left;  // left edge of its text in the first column
       bool colon;        // its text in the first column ends in a colon
+      bool goes_on;      // a cell of it starts in lower case: wrapped words of the cells above
     };
     std::vector<Line> lines;
     std::vector<std::size_t> line_cols;  // columns of the current line
+    std::vector<std::pair<float, bool>> starts;  // per column of it: leftmost text, lower case
     for (const Placed& item : placed) {
       if (lines.empty() || item.centre - lines.back().centre > kSameLine * *height) {
-        lines.push_back({item.centre, item.top, item.bottom, 0, false, 0.0f, false});
+        lines.push_back({item.centre, item.top, item.bottom, 0, false, 0.0f, false, false});
         line_cols.clear();
+        starts.clear();
       }
       Line& line = lines.back();
       line.top = std::fmin(line.top, item.top);
       line.bottom = std::fmax(line.bottom, item.bottom);
-      if (std::find(line_cols.begin(), line_cols.end(), item.col) == line_cols.end()) {
+      const auto known = std::find(line_cols.begin(), line_cols.end(), item.col);
+      if (known == line_cols.end()) {
         line_cols.push_back(item.col);
+        starts.emplace_back(item.left, item.lower);
         ++line.columns;
+      } else if (auto& start = starts[static_cast<std::size_t>(known - line_cols.begin())];
+                 item.left < start.first) {
+        start = {item.left, item.lower};
       }
+      line.goes_on = std::any_of(starts.begin(), starts.end(),
+                                 [](const auto& start) { return start.second; });
       if (item.col == first_col) {
         line.first_left = line.in_first_col ? std::fmin(line.first_left, item.left) : item.left;
         line.colon = line.colon || item.colon;
@@ -251,7 +263,7 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
     if (lines.size() < 2 || !(starts_row(lines.front()) || group_label(lines[0], lines[1])))
       continue;
     for (std::size_t idx = 1; idx < lines.size(); ++idx) {
-      if (!starts_row(lines[idx]))
+      if (!starts_row(lines[idx]) || lines[idx].goes_on)
         continue;
       const Line& above = lines[idx - 1];
       const Line& below = lines[idx];
