@@ -11,6 +11,17 @@ from conftest import rows_of
 
 TABLES = Path(__file__).resolve().parents[1] / "fixtures" / "tables"
 
+RANGED_SIZES = [
+    ["Proportion", "1.0", "1.1", "1.2", "1.3"],
+    ["0.99", "800", "880", "960", "1,040"],
+    ["0.95", "160", "176", "192", "208"],
+    ["0.56-0.74", "30", "33", "36", "39"],
+    ["0.50", "30", "33", "36", "39"],
+    ["0.26-0.44", "30", "33", "36", "39"],
+    ["0.05", "160", "176", "192", "208"],
+    ["0.01", "800", "880", "960", "1,040"],
+]
+
 SIZES = [
     ["Proportion", "1.0", "1.1", "1.2", "1.3"],
     ["0.99", "800", "880", "960", "1,040"],
@@ -50,6 +61,8 @@ def tree_texts(doc):
     # Each row one string: columns parted by spaces and dot leaders only, figures right-aligned
     # ("960 1,040" one space apart), a line of dashes under the head row.
     ("mono_text_table.pdf", SIZES),
+    # The same with the labels' head centred over them and two ranged labels ending together.
+    ("mono_centred_head.pdf", RANGED_SIZES),
     # Ruled cells holding tags and dashes, which a listing's comment markers must not be taken for.
     ("mono_ruled_table.pdf", WORDS),
 ])
@@ -58,6 +71,8 @@ def test_monospaced_table_is_read_in_its_cells_and_the_listing_stays_text(name, 
     tables = doc.tables()
     assert len(tables) == 1, [rows_of(t)[:2] for t in tables]
     assert rows_of(tables[0]) == rows
+    # No column stands empty between them.
+    assert tables[0]["cols"] == len(rows[0])
     # The listing under the table is no table and reads on its lines as the page sets them.
     texts = tree_texts(doc)
     assert any(LISTING_WORDS in text for text in texts), texts

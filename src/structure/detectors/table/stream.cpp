@@ -594,11 +594,11 @@ std::vector<float> merge_column_alignments(std::span<const float> positions,
     running_shared += shared[idx];
     const long held_next = held_here + holding[idx + 1];
     const long touching = held_here + held_next - running_shared;
-    // A position held only by texts that reach over the one before, and by few of the texts
-    // there (the right ends of a column's longest labels), aligns no text of its own: it is no
-    // column either.
+    // A position held only by texts that reach over the one before (and at most one more, a head
+    // set over the column), and by few of the texts there (the right ends of a column's longest
+    // labels), aligns no text of its own: it is no column either.
     const bool sticks_out =
-        ends == OverreachingEnds::Merged && running_shared >= held_next &&
+        ends == OverreachingEnds::Merged && running_shared + 1 >= held_next &&
         static_cast<float>(running_shared) <= kSharedColumnShare * static_cast<float>(held_here);
     const bool one_column =
         running_shared >= kMinSharedAnchors &&

@@ -83,6 +83,21 @@ TEST(ClusterPositions, RightEndsOfAColumnsLongestLabelsMakeNoColumnOfTheirOwn) {
             positions);
 }
 
+// A head centred over the label column reaches to the long labels' ends but not to the column's
+// left edge: those ends still make no column of their own.
+TEST(ClusterPositions, LongLabelsEndsUnderTheColumnsHeadMakeNoColumn) {
+  const std::vector<float> positions = {0.1f, 0.3f, 0.5f};
+  std::vector<TextAnchor> anchors = {{0.15f, 0.05f, 0.16f}, {0.5f, 0.05f, 0.05f}};
+  for (const float top : {0.1f, 0.2f})
+    anchors.push_back({0.1f, top, 0.2f});
+  for (const float top : {0.3f, 0.4f, 0.5f, 0.6f})
+    anchors.push_back({0.1f, top, 0.05f});
+  for (const float top : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f})
+    anchors.push_back({0.5f, top, 0.05f});
+  EXPECT_EQ(merge_column_alignments(positions, anchors, 0.015f, OverreachingEnds::Merged),
+            (std::vector<float>{0.1f, 0.5f}));
+}
+
 // Two columns of cells, one row every `pitch` starting at `top`, cell texts "r<row>c<col>".
 std::vector<model::Primitive> two_columns(const std::vector<float>& row_tops,
                                           float second_x = 0.5f) {
@@ -387,6 +402,31 @@ TEST(VirtualEdges, ShortRowRulesWithAlignedText) {
   const std::vector<Edge> wide = {
       {0.1f, 0.04f, 0.7f, H}, {0.13f, 0.04f, 0.7f, H}, {0.16f, 0.04f, 0.7f, H}};
   EXPECT_TRUE(lattice::detect_with_virtual_edges(TableSettings{}, wide, page).empty());
+}
+
+// Long rules between the short ones: one, or two of different extents, are page bars and the
+// short rules still part rows; two of one extent frame a table whose short rules stand under its
+// group labels, and the row-ruled reading stands aside.
+TEST(VirtualEdges, LongRulesOfOneExtentInsideTheBandFrameATable) {
+  const std::vector<model::Primitive> page = two_columns({0.105f, 0.135f});
+  const std::vector<Edge> shorts = {
+      {0.1f, 0.08f, 0.65f, H}, {0.13f, 0.08f, 0.65f, H}, {0.16f, 0.08f, 0.65f, H}};
+  const struct {
+    const char* name;
+    std::vector<Edge> longs;
+    bool rows_ruled;
+  } cases[] = {
+      {"one bar", {{0.12f, 0.02f, 0.98f, H}}, true},
+      {"two extents", {{0.12f, 0.02f, 0.98f, H}, {0.14f, 0.02f, 0.7f, H}}, true},
+      {"one extent", {{0.12f, 0.02f, 0.98f, H}, {0.14f, 0.03f, 0.97f, H}}, false},
+  };
+  for (const auto& [name, longs, rows_ruled] : cases) {
+    std::vector<Edge> horizontal = shorts;
+    horizontal.insert(horizontal.end(), longs.begin(), longs.end());
+    EXPECT_EQ(lattice::detect_with_virtual_edges(TableSettings{}, horizontal, page).empty(),
+              !rows_ruled)
+        << name;
+  }
 }
 
 // A record's further lines join its row when they hold words only, in its columns but not its

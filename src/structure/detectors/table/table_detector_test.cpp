@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -258,6 +260,75 @@ TEST(TableDetectorValidate, ResetsOutOfRangeSettingsInOrder) {
                             }));
   EXPECT_EQ(all.settings.edge_config, edges::EdgeConfig{});
   EXPECT_FLOAT_EQ(all.settings.y_gap_factor, 2.0f);
+}
+
+// Tables framed by rules across most of the page, stacked with their notes and the next title
+// between them, their header rules under group labels shorter: each frame is a table of its own,
+// its group labels head it, and the notes and titles stay out. The short rules frame nothing and
+// no rule here is a page's bar.
+TEST(TableDetector, TablesFramedAcrossThePage) {
+  std::vector<model::Primitive> page;
+  const auto add = [&page](const std::string& content, float x, float y, float width = 0.06f) {
+    page.push_back(text(content, box(x, y, width, 0.014f)));
+  };
+  const std::vector<float> tops = {0.1f, 0.36f, 0.62f};
+  for (std::size_t table = 0; table < tops.size(); ++table) {
+    const float top = tops[table];
+    const std::string name = "t" + std::to_string(table);
+    page.push_back(segment(0.05f, top, 0.95f, top));
+    add(name + " women", 0.33f, top + 0.004f);
+    add(name + " men", 0.73f, top + 0.004f);
+    page.push_back(segment(0.25f, top + 0.02f, 0.55f, top + 0.02f));
+    page.push_back(segment(0.6f, top + 0.02f, 0.9f, top + 0.02f));
+    add("Age", 0.08f, top + 0.024f);
+    for (const float x : {0.3f, 0.45f, 0.65f, 0.8f})
+      add(x < 0.5f ? "No." : "Rate", x, top + 0.024f);
+    page.push_back(segment(0.05f, top + 0.042f, 0.95f, top + 0.042f));
+    for (int row = 0; row < 4; ++row) {
+      const float y = top + 0.046f + 0.02f * static_cast<float>(row);
+      add(name + " age " + std::to_string(row), 0.08f, y);
+      for (const float x : {0.3f, 0.45f, 0.65f, 0.8f})
+        add(std::to_string(row + 1) + "." + std::to_string(static_cast<int>(x * 10)), x, y);
+    }
+    page.push_back(segment(0.05f, top + 0.13f, 0.95f, top + 0.13f));
+    if (table + 1 == tops.size())
+      continue;
+    // Notes set in two fonts a word space apart, then the next table's title on two lines.
+    add("Note:", 0.05f, top + 0.135f, 0.05f);
+    add("CI = confidence interval.", 0.105f, top + 0.135f, 0.2f);
+    add("* Per 100,000 population.", 0.05f, top + 0.155f, 0.2f);
+    add("Table " + std::to_string(table + 2) + ". Deaths and death rates by age group and sex",
+        0.05f, top + 0.2f, 0.8f);
+    add("of the people of the state, 2006", 0.05f, top + 0.22f, 0.3f);
+  }
+  const TableDetector detector;
+  const std::vector<DetectedHint> hints = detector.detect(page, {});
+  std::map<std::string, DetectedHint> by_text;
+  for (const DetectedHint& hint : hints) {
+    if (hint.hint.kind.is<model::HintKind::TableCell>())
+      by_text.emplace(page[hint.primitive_index].text()->content, hint);
+  }
+  std::set<std::uint32_t> tables;
+  for (std::size_t table = 0; table < tops.size(); ++table) {
+    const std::string name = "t" + std::to_string(table);
+    ASSERT_TRUE(by_text.contains(name + " age 0")) << name;
+    const DetectedHint& first = by_text.at(name + " age 0");
+    tables.insert(first.table);
+    ASSERT_TRUE(by_text.contains(name + " women")) << name;
+    EXPECT_EQ(by_text.at(name + " women").table, first.table) << name;
+    EXPECT_EQ(by_text.at(name + " women").hint.kind,
+              model::HintKind(model::HintKind::TableCell{0, 1, 1, 2}))
+        << name;
+    EXPECT_EQ(first.hint.kind, model::HintKind(model::HintKind::TableCell{2, 0, 1, 1})) << name;
+    EXPECT_EQ(by_text.at(name + " age 3").hint.kind,
+              model::HintKind(model::HintKind::TableCell{5, 0, 1, 1}))
+        << name;
+  }
+  EXPECT_EQ(tables.size(), tops.size());
+  for (const char* note : {"Note:", "CI = confidence interval.", "* Per 100,000 population.",
+                           "of the people of the state, 2006"}) {
+    EXPECT_FALSE(by_text.contains(note)) << note;
+  }
 }
 
 }  // namespace

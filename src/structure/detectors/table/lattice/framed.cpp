@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
@@ -243,16 +245,21 @@ std::uint32_t caption_rows(std::span<const DetectedHint> hints,
 
 // True when a band between two rules of a frame holds no table text: nothing at all, or only
 // lines of one text each, most of them wide (a title or running text between two tables that
-// share an extent, or under a running head's rule above a table).
-bool band_breaks_frame(std::span<const TextLine> lines, float frame_width) {
+// share an extent, or under a running head's rule above a table), or several lines that read on
+// without a column gap, one of them wide (a table's notes and the next table's title).
+bool band_breaks_frame(std::span<const TextLine> lines, float frame_width, float height) {
   // The last line of a paragraph or a title may be short: most lines wide is enough.
   std::size_t wide = 0;
+  bool single = true;
   for (const TextLine& line : lines) {
-    if (line.texts.size() != 1)
-      return false;
-    wide += line.texts.front().x1 - line.texts.front().x0 > kTitleWidth * frame_width ? 1 : 0;
+    for (std::size_t idx = 1; idx < line.texts.size(); ++idx) {
+      if (line.texts[idx].x0 - line.texts[idx - 1].x1 >= kMinColumnGap * height)
+        return false;
+    }
+    single = single && line.texts.size() == 1;
+    wide += line.texts.back().x1 - line.texts.front().x0 > kTitleWidth * frame_width ? 1 : 0;
   }
-  return lines.empty() || 2 * wide > lines.size();
+  return lines.empty() || (single && 2 * wide > lines.size()) || (lines.size() >= 2 && wide > 0);
 }
 
 // Column separators: the middles of the white gaps the body lines leave between their texts.
@@ -764,6 +771,33 @@ bool lines_spread(const TableSettings& settings, const SegmentLines& lines,
              kSpreadRowShare * static_cast<float>(lines.header.size() + lines.body.size());
 }
 
+// True when every rule of `segment` lies strictly inside a segment of a wider extent that covers
+// it, and no one such segment holds them all: rules under the group labels of tables framed by
+// longer rules pair up with the like rules of the next table but frame no table of their own. A
+// narrower table wholly inside a wider frame keeps its own frame.
+bool inside_wider(const Frame& segment, std::span<const Frame> segments) {
+  std::vector<std::pair<float, float>> spans;  // (first rule, farthest last rule so far)
+  for (const Frame& other : segments) {
+    if (other.rules.size() >= 2 && other.end - other.start > segment.end - segment.start &&
+        other.start - kSameExtent <= segment.start && segment.end <= other.end + kSameExtent) {
+      if (other.rules.front() < segment.rules.front() && segment.rules.back() < other.rules.back())
+        return false;
+      spans.emplace_back(other.rules.front(), other.rules.back());
+    }
+  }
+  const auto above = [](const auto& span, float y) {
+    return model::float_total_less(span.first, y);
+  };
+  std::sort(spans.begin(), spans.end(),
+            [&](const auto& a, const auto& b) { return above(a, b.first); });
+  for (std::size_t idx = 1; idx < spans.size(); ++idx)
+    spans[idx].second = std::fmax(spans[idx].second, spans[idx - 1].second);
+  return !spans.empty() && std::all_of(segment.rules.begin(), segment.rules.end(), [&](float rule) {
+    const auto after = std::lower_bound(spans.begin(), spans.end(), rule, above);
+    return after != spans.begin() && rule < std::prev(after)->second;
+  });
+}
+
 // The table of one frame segment (rules ascending, at least two), as hints.
 std::vector<DetectedHint> segment_hints(const TableSettings& settings,
                                         std::span<const Placed> texts,
@@ -829,36 +863,36 @@ std::vector<DetectedHint> detect_framed_tables(const TableSettings& settings,
   const float height = median(heights);
   if (!(height > 0.0f))
     return {};
-  std::vector<DetectedHint> out;
-  std::uint32_t number = 0;  // of the next table found
-  std::size_t searched = 0;
+  // Segments of each frame between bands that hold no table text.
+  std::vector<Frame> segments;
   for (const Frame& frame : frames) {
-    // Segments of the frame between bands that hold no table text.
     Frame segment{frame.start, frame.end, {}};
-    const auto flush = [&] {
-      if (segment.rules.size() >= 2 &&
-          !one_panel(segment, primitives, settings.intersection_tolerance) &&
-          searched++ < kMaxSegments) {
-        std::vector<DetectedHint> hints =
-            segment_hints(settings, texts, horizontal, segment, primitives, height);
-        if (!hints.empty()) {
-          for (DetectedHint& hint : hints)
-            hint.table = number;
-          ++number;
-        }
-        out.insert(out.end(), hints.begin(), hints.end());
-      }
-      segment.rules.clear();
-    };
     for (const float rule : frame.rules) {
       if (!segment.rules.empty() &&
           band_breaks_frame(lines_between(texts, frame, segment.rules.back(), rule, height),
-                            frame.end - frame.start)) {
-        flush();
+                            frame.end - frame.start, height)) {
+        segments.push_back(segment);
+        segment.rules.clear();
       }
       segment.rules.push_back(rule);
     }
-    flush();
+    segments.push_back(segment);
+  }
+  std::vector<DetectedHint> out;
+  std::uint32_t number = 0;  // of the next table found
+  std::size_t searched = 0;
+  for (const Frame& segment : segments) {
+    if (segment.rules.size() < 2 ||
+        one_panel(segment, primitives, settings.intersection_tolerance) ||
+        searched++ >= kMaxSegments || inside_wider(segment, segments)) {
+      continue;
+    }
+    std::vector<DetectedHint> hints =
+        segment_hints(settings, texts, horizontal, segment, primitives, height);
+    for (DetectedHint& hint : hints)
+      hint.table = number;
+    number += hints.empty() ? 0 : 1;
+    out.insert(out.end(), hints.begin(), hints.end());
   }
   return out;
 }

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <optional>
 #include <set>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
@@ -141,6 +144,74 @@ bool add_side_column(cells::Table& table, std::span<const cells::TextAssignment>
   return true;
 }
 
+// A text of a ruled row: centre y, top, bottom, column, left edge, whether it ends in a colon (a
+// label over what follows), whether it holds a figure and whether it starts in lower case.
+struct Placed {
+  float centre;
+  float top;
+  float bottom;
+  std::size_t col;
+  float left;
+  bool colon;
+  bool figure;
+  bool lower;
+};
+
+// A line of a ruled row's texts.
+struct Line {
+  float centre;
+  float top;
+  float bottom;
+  std::size_t columns;  // distinct columns of its texts
+  bool in_first_col;
+  float first_left;  // left edge of its text in the first column
+  bool colon;        // its text in the first column ends in a colon
+  bool goes_on;      // a cell of it starts in lower case: wrapped words of the cells above
+};
+
+// The lines of a row's texts (ordered by centre): texts whose centres lie within half a text
+// height of the line's first. `first_col` is the column lines start rows from.
+std::vector<Line> lines_of(std::span<const Placed> placed, std::size_t first_col, float height) {
+  std::vector<Line> lines;
+  std::vector<std::size_t> line_cols;          // columns of the current line
+  std::vector<std::pair<float, bool>> starts;  // per column of it: leftmost text, lower case
+  // A line goes on the cells above when the leftmost text of one of its cells starts in lower
+  // case.
+  const auto close_line = [&] {
+    if (!lines.empty()) {
+      lines.back().goes_on =
+          std::any_of(starts.begin(), starts.end(), [](const auto& start) { return start.second; });
+    }
+  };
+  for (const Placed& item : placed) {
+    if (lines.empty() || item.centre - lines.back().centre > kSameLine * height) {
+      close_line();
+      lines.push_back({item.centre, item.top, item.bottom, 0, false, 0.0f, false, false});
+      line_cols.clear();
+      starts.clear();
+    }
+    Line& line = lines.back();
+    line.top = std::fmin(line.top, item.top);
+    line.bottom = std::fmax(line.bottom, item.bottom);
+    const auto known = std::find(line_cols.begin(), line_cols.end(), item.col);
+    if (known == line_cols.end()) {
+      line_cols.push_back(item.col);
+      starts.emplace_back(item.left, item.lower);
+      ++line.columns;
+    } else if (auto& start = starts[static_cast<std::size_t>(known - line_cols.begin())];
+               item.left < start.first) {
+      start = {item.left, item.lower};
+    }
+    if (item.col == first_col) {
+      line.first_left = line.in_first_col ? std::fmin(line.first_left, item.left) : item.left;
+      line.colon = line.colon || item.colon;
+      line.in_first_col = true;
+    }
+  }
+  close_line();
+  return lines;
+}
+
 }  // namespace
 
 bool add_label_column(cells::Table& table, std::span<const cells::TextAssignment> assignments,
@@ -161,17 +232,6 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
   if (!height)
     return false;
   const std::size_t rows = table.row_count();
-  // The texts of each row: centre y, top, bottom, column, left edge, whether it ends in a colon
-  // (a label over what follows) and whether it holds a figure.
-  struct Placed {
-    float centre;
-    float top;
-    float bottom;
-    std::size_t col;
-    float left;
-    bool colon;
-    bool figure;
-  };
   std::vector<std::vector<Placed>> by_row(rows);
   for (const cells::TextAssignment& assignment : assignments) {
     if (assignment.row == 0 || assignment.row >= rows)
@@ -180,10 +240,10 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
     const model::BoundingBox& box = primitive.bbox;
     const std::string_view content =
         primitive.text() != nullptr ? model::trim(primitive.text()->content) : std::string_view{};
-    by_row[assignment.row].push_back({box.y + box.height / 2.0f, box.y, box.y + box.height,
-                                      assignment.col, box.x,
-                                      !content.empty() && content.back() == ':',
-                                      wrapped::holds_digit(primitive)});
+    by_row[assignment.row].push_back(
+        {box.y + box.height / 2.0f, box.y, box.y + box.height, assignment.col, box.x,
+         !content.empty() && content.back() == ':', wrapped::holds_digit(primitive),
+         model::starts_lower_case(content)});
   }
   // The table's key column: the first that holds text in a body row.
   std::size_t key_col = table.column_count();
@@ -208,36 +268,7 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
         placed.begin(), placed.end(), [](const Placed& item) { return item.figure; }));
     if (kFiguresInWords * figures < placed.size())
       first_col = key_col;
-    // Lines of the row: texts whose centres lie within half a text height of the line's first.
-    struct Line {
-      float centre;
-      float top;
-      float bottom;
-      std::size_t columns;  // distinct columns of its texts
-      bool in_first_col;
-      float first_left;  // left edge of its text in the first column
-      bool colon;        // its text in the first column ends in a colon
-    };
-    std::vector<Line> lines;
-    std::vector<std::size_t> line_cols;  // columns of the current line
-    for (const Placed& item : placed) {
-      if (lines.empty() || item.centre - lines.back().centre > kSameLine * *height) {
-        lines.push_back({item.centre, item.top, item.bottom, 0, false, 0.0f, false});
-        line_cols.clear();
-      }
-      Line& line = lines.back();
-      line.top = std::fmin(line.top, item.top);
-      line.bottom = std::fmax(line.bottom, item.bottom);
-      if (std::find(line_cols.begin(), line_cols.end(), item.col) == line_cols.end()) {
-        line_cols.push_back(item.col);
-        ++line.columns;
-      }
-      if (item.col == first_col) {
-        line.first_left = line.in_first_col ? std::fmin(line.first_left, item.left) : item.left;
-        line.colon = line.colon || item.colon;
-        line.in_first_col = true;
-      }
-    }
+    const std::vector<Line> lines = lines_of(placed, first_col, *height);
     const auto starts_row = [](const Line& line) { return line.columns >= 2 && line.in_first_col; };
     // A lone text in the first column set off by a blank line from a record under it is a group
     // label over the records that follow, a row of its own, when it reads as one: it ends in a
@@ -251,7 +282,7 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
     if (lines.size() < 2 || !(starts_row(lines.front()) || group_label(lines[0], lines[1])))
       continue;
     for (std::size_t idx = 1; idx < lines.size(); ++idx) {
-      if (!starts_row(lines[idx]))
+      if (!starts_row(lines[idx]) || lines[idx].goes_on)
         continue;
       const Line& above = lines[idx - 1];
       const Line& below = lines[idx];

@@ -23,7 +23,7 @@ cells::Table grid(std::vector<float> rows, std::vector<float> cols) {
 }
 
 model::Primitive word(float x, float y, float width = 0.05f) {
-  return text("w", box(x, y, width, kLine));
+  return text("W", box(x, y, width, kLine));
 }
 
 std::vector<cells::TextAssignment> assigned(const cells::Table& table,
@@ -51,6 +51,12 @@ TEST(RefineGrid, LinesAlignedAcrossColumnsBecomeRows) {
       {"values centred between the lines of a label stand on no line of their own",
        {word(0.11f, 0.135f), word(0.31f, 0.145f), word(0.41f, 0.145f), word(0.11f, 0.155f)},
        2},
+      {"a label and its description wrapped together go on in lower case",
+       {text("Visual analog", box(0.11f, 0.135f, 0.08f, kLine)),
+        text("A line of fixed length", box(0.31f, 0.135f, 0.15f, kLine)),
+        text("scale (VAS)", box(0.11f, 0.155f, 0.07f, kLine)),
+        text("and no words", box(0.31f, 0.155f, 0.08f, kLine))},
+       2},
   };
   for (const Case& c : cases) {
     cells::Table table = grid({0.1f, 0.13f, 0.2f}, {0.1f, 0.3f, 0.4f, 0.5f});
@@ -65,6 +71,14 @@ TEST(RefineGrid, LinesAlignedAcrossColumnsBecomeRows) {
         EXPECT_EQ(a.row, a.primitive_index < 2 ? 0u : (a.primitive_index - 2) / 2 + 1) << c.what;
     }
   }
+  // A record whose cell goes on in lower case after its first text starts a row all the same.
+  cells::Table records = grid({0.1f, 0.13f, 0.2f}, {0.1f, 0.3f, 0.4f, 0.5f});
+  const std::vector<model::Primitive> further = {
+      word(0.11f, 0.11f),  word(0.31f, 0.11f),  word(0.11f, 0.135f),
+      word(0.31f, 0.135f), word(0.11f, 0.155f), word(0.31f, 0.155f),
+      text("of the year", box(0.37f, 0.155f, 0.02f, kLine))};
+  EXPECT_TRUE(split_line_rows(records, assigned(records, further), further));
+  EXPECT_EQ(records.row_count(), 3u);
   // The first row is never split: a header of two lines stays one row.
   cells::Table header = grid({0.1f, 0.15f, 0.2f}, {0.1f, 0.3f, 0.5f});
   const std::vector<model::Primitive> two_line_header = {word(0.11f, 0.105f), word(0.31f, 0.105f),

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
@@ -19,6 +20,8 @@ constexpr float kMaxRowRuleLength = 0.6f;
 // them on average, and the rules are others (a group label's underline, a link's, one over the
 // page number) with running text or a whole table between them.
 constexpr std::size_t kMaxLinesPerBand = 12;
+// Long rules whose ends lie within this of each other share an extent.
+constexpr float kSameExtent = 0.03f;
 // Texts whose centres lie within this share of the median text height stand on one line.
 constexpr float kSameLine = 0.5f;
 
@@ -32,6 +35,31 @@ std::size_t line_count(std::span<const float> centres, float height) {
     last = centre;
   }
   return lines;
+}
+
+// True when two long rules of one extent stand between `top` and `bottom`: they are no page bars
+// but frame a table there, and the short rules between them stand under its group labels.
+bool frames_inside(std::span<const edges::Edge> horizontal, float top, float bottom) {
+  std::vector<edges::Edge> inside;
+  for (const edges::Edge& edge : horizontal) {
+    if (std::fabs(edge.end - edge.start) >= kMaxRowRuleLength && top < edge.position &&
+        edge.position < bottom) {
+      inside.push_back(edge);
+    }
+  }
+  // By start, so that only rules starting together are compared.
+  std::sort(inside.begin(), inside.end(), [](const edges::Edge& a, const edges::Edge& b) {
+    return model::float_total_less(a.start, b.start);
+  });
+  for (std::size_t first = 0; first < inside.size(); ++first) {
+    for (std::size_t second = first + 1;
+         second < inside.size() && inside[second].start - inside[first].start <= kSameExtent;
+         ++second) {
+      if (std::fabs(inside[first].end - inside[second].end) <= kSameExtent)
+        return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -59,6 +87,10 @@ std::vector<DetectedHint> detect_with_virtual_edges(const TableSettings& setting
   }
   const float top = kept.front();
   const float bottom = kept.back();
+  if (frames_inside(horizontal, top + settings.intersection_tolerance,
+                    bottom - settings.intersection_tolerance)) {
+    return {};
+  }
 
   std::vector<stream::TextAnchor> band;
   std::vector<float> centres;
