@@ -42,6 +42,10 @@ constexpr std::size_t kMaxHeaderLines = 4;
 constexpr float kHeaderReach = 2.2f;
 constexpr float kTitleWidth = 0.35f;
 constexpr float kTitleSize = 1.15f;
+// Lines of one text reaching over kRunningWidth of the frame are running text; a band holding at
+// least kRunningTextLines of them among mostly single-text lines is the page's text.
+constexpr float kRunningWidth = 0.7f;
+constexpr std::size_t kRunningTextLines = 2;
 // The header's own lines are set close, one under another: a white gap wider than this many text
 // heights (a blank line) with no rule in it above a header line parts it from the lines over it,
 // which are no part of the table however they line up with its columns.
@@ -241,18 +245,27 @@ std::uint32_t caption_rows(std::span<const DetectedHint> hints,
   return captions;
 }
 
-// True when a band between two rules of a frame holds no table text: nothing at all, or only
-// lines of one text each, most of them wide (a title or running text between two tables that
-// share an extent, or under a running head's rule above a table).
+// True when a band between two rules of a frame holds no table text: nothing at all, only lines
+// of one text each, most of them wide (a title or running text between two tables that share an
+// extent, or under a running head's rule above a table), or a page's text: mostly lines of one
+// text, among them lines of running text across the frame (paragraphs between a running head's
+// rule and a table, whatever side heads with their codes beside them they hold).
 bool band_breaks_frame(std::span<const TextLine> lines, float frame_width) {
   // The last line of a paragraph or a title may be short: most lines wide is enough.
+  std::size_t single = 0;
   std::size_t wide = 0;
+  std::size_t running = 0;
   for (const TextLine& line : lines) {
     if (line.texts.size() != 1)
-      return false;
-    wide += line.texts.front().x1 - line.texts.front().x0 > kTitleWidth * frame_width ? 1 : 0;
+      continue;
+    const float width = line.texts.front().x1 - line.texts.front().x0;
+    ++single;
+    wide += width > kTitleWidth * frame_width ? 1 : 0;
+    running += width > kRunningWidth * frame_width ? 1 : 0;
   }
-  return lines.empty() || 2 * wide > lines.size();
+  if (single == lines.size())
+    return lines.empty() || 2 * wide > lines.size();
+  return running >= kRunningTextLines && 2 * single > lines.size();
 }
 
 // Column separators: the middles of the white gaps the body lines leave between their texts.

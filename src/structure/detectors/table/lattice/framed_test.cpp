@@ -120,6 +120,35 @@ TEST(FramedTables, TitleBetweenTablesOfOneWidthPartsThem) {
   EXPECT_FALSE(by_text.contains("Table 2. The same figures for the following year"));
 }
 
+// A running head's rule of the table's extent stands over the page's text: side heads with their
+// codes beside them and paragraphs. That band is no part of the table under it, whose head row of
+// years between its top rules is its first row.
+TEST(FramedTables, PageTextUnderARunningHeadRuleIsNoBand) {
+  std::vector<model::Primitive> page;
+  page.push_back(text("Appendix A", box(0.5f, 0.03f, 0.2f, kHeight)));
+  page.push_back(segment(0.08f, 0.05f, 0.7f, 0.05f));
+  for (const float top : {0.07f, 0.17f}) {
+    add_line(page, top, {{0.1f, "Side head"}, {0.62f, "CODE"}});
+    for (std::size_t line = 1; line <= 3; ++line) {
+      page.push_back(text("the respondents were divided into groups by their annual salary",
+                          box(0.1f, top + kPitch * static_cast<float>(line), 0.58f, kHeight)));
+    }
+  }
+  page.push_back(segment(0.08f, 0.3f, 0.7f, 0.3f));
+  add_line(page, 0.305f, {{0.4f, "1994"}, {0.6f, "1997"}});
+  page.push_back(segment(0.08f, 0.322f, 0.7f, 0.322f));
+  add_body(page, 0.327f, 4, "group ");
+  page.push_back(segment(0.08f, 0.41f, 0.7f, 0.41f));
+  std::map<std::string, std::vector<model::HintKind>> by_text;
+  for (const DetectedHint& hint : framed_hints(page))
+    by_text[page[hint.primitive_index].text()->content].push_back(hint.hint.kind);
+  ASSERT_TRUE(by_text.contains("1994"));
+  EXPECT_EQ(by_text["1994"].front(), model::HintKind(model::hint_kind::TableCell{0, 1, 1, 1}));
+  EXPECT_EQ(by_text["group 0"].front(), model::HintKind(model::hint_kind::TableCell{1, 0, 1, 1}));
+  EXPECT_FALSE(by_text.contains("Side head"));
+  EXPECT_FALSE(by_text.contains("the respondents were divided into groups by their annual salary"));
+}
+
 // Rules framing running text give no table: lines of prose in two columns, or one label per line.
 TEST(FramedTables, FramedProseIsNoTable) {
   std::vector<model::Primitive> prose;
