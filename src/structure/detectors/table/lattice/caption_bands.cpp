@@ -109,6 +109,12 @@ bool drop_caption_bands(cells::Table& table, std::span<const cells::TextAssignme
            set_apart(assignments, primitives, row);
   };
   const std::size_t rows = table.row_count();
+  // Rows between that the rules leave whole are the table's own (group labels over the records
+  // that follow, and its first or last band may be one as well).
+  for (std::size_t row = 1; row + 1 < rows; ++row) {
+    if (one_cell_across(table, row))
+      return false;
+  }
   const bool top = caption(0, 1);
   const bool bottom = rows >= kRowsLeft + (top ? 2 : 1) && caption(rows - 1, rows - 2);
   if (bottom)

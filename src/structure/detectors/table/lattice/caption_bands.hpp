@@ -2,7 +2,8 @@
 // A ruled table's caption or notes set inside its frame: a band at the top or the bottom of the
 // grid that its rules leave as one cell across every column, over or under rows the rules part
 // into columns, holding lines of running words set apart from the table's own (bold, larger, or
-// in another font). Such a band is no row of the table; a title set like the body is.
+// in another font). Such a band is no row of the table; a title set like the body is, and so is
+// a band in a grid whose rows between are left whole here and there (group labels).
 
 #include <span>
 

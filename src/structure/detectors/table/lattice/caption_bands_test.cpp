@@ -27,16 +27,16 @@ model::Primitive styled(std::string content, float x, float y, float width, Styl
   return primitive;
 }
 
-// Rows 0.10 | 0.14 | 0.17 | 0.20 | 0.24, columns 0.1 | 0.4 | 0.6 | 0.8. The first, second and
-// last bands are one drawn cell across the grid when asked, the others are parted into cells.
-cells::Table grid(bool whole_top, bool whole_second, bool whole_bottom) {
+// Rows 0.10 | 0.14 | 0.17 | 0.20 | 0.24, columns 0.1 | 0.4 | 0.6 | 0.8. The bands flagged in
+// `whole` are one drawn cell across the grid, the others are parted into cells.
+cells::Table grid(const std::vector<bool>& whole) {
   cells::Table table;
   table.row_positions = {0.1f, 0.14f, 0.17f, 0.2f, 0.24f};
   table.column_positions = {0.1f, 0.4f, 0.6f, 0.8f};
   for (std::size_t row = 0; row < 4; ++row) {
     const float y0 = table.row_positions[row];
     const float y1 = table.row_positions[row + 1];
-    if ((row == 0 && whole_top) || (row == 1 && whole_second) || (row == 3 && whole_bottom)) {
+    if (whole[row]) {
       table.cells.push_back({0.1f, y0, 0.8f, y1});
       continue;
     }
@@ -55,9 +55,7 @@ void add_record(std::vector<model::Primitive>& page, float y, const std::string&
 TEST(CaptionBands, BandsSetApartAcrossTheFrameLeaveTheGrid) {
   struct Case {
     const char* what;
-    bool whole_top;
-    bool whole_second;
-    bool whole_bottom;
+    std::vector<bool> whole;  // bands the rules leave as one cell
     std::vector<model::Primitive> top;     // texts of the first band
     std::vector<model::Primitive> bottom;  // texts of the last band
     std::vector<float> rows;               // the grid's rows afterwards
@@ -65,31 +63,38 @@ TEST(CaptionBands, BandsSetApartAcrossTheFrameLeaveTheGrid) {
   const std::vector<float> all = {0.1f, 0.14f, 0.17f, 0.2f, 0.24f};
   const std::vector<Case> cases = {
       {"a bold caption on two lines over the heads, notes in another font under the records",
-       true, false, true,
+       {true, false, false, true},
        {styled("Exhibit 4", 0.4f, 0.102f, 0.08f, Style::Bold),
         styled("Schools by designation,", 0.2f, 0.116f, 0.25f, Style::Bold),
         styled("2006-07", 0.455f, 0.116f, 0.08f, Style::Bold)},
        {styled("Note: figures are weighted to the state totals.", 0.11f, 0.21f, 0.5f,
                Style::Other)},
        {0.14f, 0.17f, 0.2f}},
-      {"a title set like the body is the table's first row", true, false, false,
+      {"a title set like the body is the table's first row", {true, false, false, false},
        {styled("Sales in thousands of euros", 0.35f, 0.11f, 0.25f, Style::Body)},
        {},
        all},
-      {"heads in columns a gap apart are a header row, however the rules leave it", true, false, false,
+      {"heads in columns a gap apart are a header row, however the rules leave it", {true, false, false, false},
        {styled("Region", 0.11f, 0.11f, 0.08f, Style::Bold),
         styled("First", 0.45f, 0.11f, 0.06f, Style::Bold),
         styled("Second", 0.65f, 0.11f, 0.06f, Style::Bold)},
        {},
        all},
-      {"a bold caption over a band the rules leave whole too", true, true, false,
+      {"a bold caption over a band the rules leave whole too", {true, true, false, false},
        {styled("Exhibit 4 Schools by designation", 0.2f, 0.11f, 0.35f, Style::Bold)},
        {},
        all},
+      {"a label in italics under a grid with group labels between its rows is one more of them",
+       {false, true, false, true},
+       {},
+       {styled("Skin and tissue disorders", 0.11f, 0.21f, 0.2f, Style::Other)},
+       all},
   };
   for (const Case& c : cases) {
-    cells::Table table = grid(c.whole_top, c.whole_second, c.whole_bottom);
+    cells::Table table = grid(c.whole);
     std::vector<model::Primitive> page = c.top;
+    if (c.top.empty())
+      add_record(page, 0.11f, "head");
     add_record(page, 0.15f, "north");
     add_record(page, 0.18f, "south");
     page.insert(page.end(), c.bottom.begin(), c.bottom.end());

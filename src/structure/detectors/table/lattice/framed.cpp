@@ -42,8 +42,8 @@ constexpr std::size_t kMaxHeaderLines = 4;
 constexpr float kHeaderReach = 2.2f;
 constexpr float kTitleWidth = 0.35f;
 constexpr float kTitleSize = 1.15f;
-// Lines of one text reaching over kRunningWidth of the frame are running text; a band holding at
-// least kRunningTextLines of them among mostly single-text lines is the page's text.
+// Lines of one text reaching over kRunningWidth of the frame are running text; a band under a
+// running head's rule holding at least kRunningTextLines of them is the page's text.
 constexpr float kRunningWidth = 0.7f;
 constexpr std::size_t kRunningTextLines = 2;
 // The header's own lines are set close, one under another: a white gap wider than this many text
@@ -245,26 +245,35 @@ std::uint32_t caption_rows(std::span<const DetectedHint> hints,
   return captions;
 }
 
-// True when a band between two rules of a frame holds no table text: nothing at all, only lines
-// of one text each, most of them wide (a title or running text between two tables that share an
-// extent, or under a running head's rule above a table), or a page's text: mostly lines of one
-// text, among them lines of running text across the frame (paragraphs between a running head's
-// rule and a table, whatever side heads with their codes beside them they hold).
+// True when a band between two rules of a frame holds no table text: nothing at all, or only
+// lines of one text each, most of them wide (a title or running text between two tables that
+// share an extent, or under a running head's rule above a table).
 bool band_breaks_frame(std::span<const TextLine> lines, float frame_width) {
   // The last line of a paragraph or a title may be short: most lines wide is enough.
-  std::size_t single = 0;
   std::size_t wide = 0;
+  for (const TextLine& line : lines) {
+    if (line.texts.size() != 1)
+      return false;
+    wide += line.texts.front().x1 - line.texts.front().x0 > kTitleWidth * frame_width ? 1 : 0;
+  }
+  return lines.empty() || 2 * wide > lines.size();
+}
+
+// True when a band under a running head's rule (a rule of the frame within kRunningMargin of the
+// page's top) holds the page's text: more lines than a header takes, mostly of one text each,
+// among them lines of running text across the frame (paragraphs, whatever side heads with their
+// codes set beside them the band holds). The table starts under it.
+bool page_text_under_head_rule(std::span<const TextLine> lines, float rule, float frame_width) {
+  if (!(rule < kRunningMargin) || lines.size() <= kMaxHeaderLines)
+    return false;
+  std::size_t single = 0;
   std::size_t running = 0;
   for (const TextLine& line : lines) {
     if (line.texts.size() != 1)
       continue;
-    const float width = line.texts.front().x1 - line.texts.front().x0;
     ++single;
-    wide += width > kTitleWidth * frame_width ? 1 : 0;
-    running += width > kRunningWidth * frame_width ? 1 : 0;
+    running += line.texts.front().x1 - line.texts.front().x0 > kRunningWidth * frame_width ? 1 : 0;
   }
-  if (single == lines.size())
-    return lines.empty() || 2 * wide > lines.size();
   return running >= kRunningTextLines && 2 * single > lines.size();
 }
 
@@ -864,10 +873,15 @@ std::vector<DetectedHint> detect_framed_tables(const TableSettings& settings,
       segment.rules.clear();
     };
     for (const float rule : frame.rules) {
-      if (!segment.rules.empty() &&
-          band_breaks_frame(lines_between(texts, frame, segment.rules.back(), rule, height),
-                            frame.end - frame.start)) {
-        flush();
+      if (!segment.rules.empty()) {
+        const std::vector<TextLine> band =
+            lines_between(texts, frame, segment.rules.back(), rule, height);
+        const float width = frame.end - frame.start;
+        if (band_breaks_frame(band, width) ||
+            (segment.rules.size() == 1 &&
+             page_text_under_head_rule(band, segment.rules.front(), width))) {
+          flush();
+        }
       }
       segment.rules.push_back(rule);
     }
