@@ -2,12 +2,41 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <vector>
 
 namespace kivo::structure::detectors::table::wrapped {
 namespace {
 
 // A wrapped cell's further line stands at most this many text heights under the line above.
 constexpr float kWrapGap = 1.0f;
+
+bool overlap(const Extent& a, const Extent& b) { return a.x0 < b.x1 && b.x0 < a.x1; }
+
+// True when every text of `inner` stands under (or over) a text of `outer`, and no text of
+// `outer` stands over texts of `inner` set more than `height` apart.
+bool covered(std::span<const Extent> inner, std::span<const Extent> outer, float height) {
+  for (const Extent& text : inner) {
+    if (std::none_of(outer.begin(), outer.end(), [&](const Extent& o) { return overlap(text, o); }))
+      return false;
+  }
+  for (const Extent& label : outer) {
+    std::vector<Extent> under;
+    for (const Extent& text : inner) {
+      if (overlap(label, text))
+        under.push_back(text);
+    }
+    std::sort(under.begin(), under.end(),
+              [](const Extent& a, const Extent& b) { return a.x0 < b.x0; });
+    float reach = under.empty() ? 0.0f : under.front().x1;
+    for (const Extent& text : under) {
+      if (text.x0 - reach > height)
+        return false;
+      reach = std::fmax(reach, text.x1);
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -32,6 +61,12 @@ bool continues_row(std::span<const std::size_t> lead, const Line& line, float he
          line.columns.front() > lead.front() &&
          std::includes(lead.begin(), lead.end(), line.columns.begin(), line.columns.end()) &&
          line.gap <= kWrapGap * height;
+}
+
+bool continues_heads(std::span<const Extent> upper, std::span<const Extent> lower, float gap,
+                     float height) {
+  return !upper.empty() && !lower.empty() && gap <= kWrapGap * height &&
+         (covered(lower, upper, height) || covered(upper, lower, height));
 }
 
 }  // namespace kivo::structure::detectors::table::wrapped

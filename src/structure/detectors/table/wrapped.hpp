@@ -1,6 +1,7 @@
 #pragma once
 // Wrapped cells: a body line that only goes on the cells of the record above it (a description
-// set on several lines under its record) belongs to that record's row.
+// set on several lines under its record) belongs to that record's row, and a line of column heads
+// that goes on the heads of the line above belongs to their row.
 
 #include <cstddef>
 #include <span>
@@ -27,5 +28,19 @@ struct Line {
 // first of them empty and stands at most a text `height` under the line above. A line with a text
 // in the row's first column (a group label, a record of its own) or with a figure starts a row.
 bool continues_row(std::span<const std::size_t> lead, const Line& line, float height);
+
+// The left and right edges of a text on a line of column heads.
+struct Extent {
+  float x0 = 0.0f;
+  float x1 = 0.0f;
+};
+
+// True when the `lower` line of column heads goes on the heads of the `upper` line, `gap` under
+// it: heads wrapped over several lines, set from the top (every text of the lower line stands
+// under a text of the upper) or from the bottom (every text of the upper line stands over a text
+// of the lower), at most a text `height` apart. A text over texts of two columns (set more than
+// a text height apart) is a group label over them, whose line is a row of its own.
+bool continues_heads(std::span<const Extent> upper, std::span<const Extent> lower, float gap,
+                     float height);
 
 }  // namespace kivo::structure::detectors::table::wrapped

@@ -14,6 +14,7 @@
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 #include "structure/detectors/table/lattice/detect.hpp"
+#include "structure/detectors/table/lattice/page_text.hpp"
 #include "structure/detectors/table/prose.hpp"
 #include "structure/detectors/table/wrapped.hpp"
 
@@ -42,10 +43,6 @@ constexpr std::size_t kMaxHeaderLines = 4;
 constexpr float kHeaderReach = 2.2f;
 constexpr float kTitleWidth = 0.35f;
 constexpr float kTitleSize = 1.15f;
-// Lines of one text reaching over kRunningWidth of the frame are running text; a band under a
-// running head's rule holding at least kRunningTextLines of them is the page's text.
-constexpr float kRunningWidth = 0.7f;
-constexpr std::size_t kRunningTextLines = 2;
 // The header's own lines are set close, one under another: a white gap wider than this many text
 // heights (a blank line) with no rule in it above a header line parts it from the lines over it,
 // which are no part of the table however they line up with its columns.
@@ -259,24 +256,6 @@ bool band_breaks_frame(std::span<const TextLine> lines, float frame_width) {
   return lines.empty() || 2 * wide > lines.size();
 }
 
-// True when a band under a running head's rule (a rule of the frame within kRunningMargin of the
-// page's top) holds the page's text: more lines than a header takes, mostly of one text each,
-// among them lines of running text across the frame (paragraphs, whatever side heads with their
-// codes set beside them the band holds). The table starts under it.
-bool page_text_under_head_rule(std::span<const TextLine> lines, float rule, float frame_width) {
-  if (!(rule < kRunningMargin) || lines.size() <= kMaxHeaderLines)
-    return false;
-  std::size_t single = 0;
-  std::size_t running = 0;
-  for (const TextLine& line : lines) {
-    if (line.texts.size() != 1)
-      continue;
-    ++single;
-    running += line.texts.front().x1 - line.texts.front().x0 > kRunningWidth * frame_width ? 1 : 0;
-  }
-  return running >= kRunningTextLines && 2 * single > lines.size();
-}
-
 // Column separators: the middles of the white gaps the body lines leave between their texts.
 std::vector<float> column_separators(std::span<const TextLine> body, float frame_width,
                                      float height) {
@@ -326,6 +305,14 @@ std::vector<std::size_t> columns_of(const TextLine& line, std::span<const float>
   }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// The extents of the line's texts.
+std::vector<wrapped::Extent> extents(const TextLine& line) {
+  std::vector<wrapped::Extent> out;
+  for (const Placed& text : line.texts)
+    out.push_back({text.x0, text.x1});
   return out;
 }
 
@@ -548,10 +535,24 @@ HeaderTiers header_tiers(std::span<const TextLine> header, std::span<const edges
     ++out.lines.back();
   }
   out.ruled = !out.splits.empty();
-  if (!out.ruled) {
-    out.rows.assign(header.begin(), header.end());
-    out.lines.assign(header.size(), 1);
-    out.splits.assign(header.empty() ? 0 : header.size() - 1, {});
+  if (out.ruled)
+    return out;
+  // Without rules, a line is a row of its own unless it goes on the heads of the line above.
+  out = HeaderTiers{};
+  std::vector<wrapped::Extent> upper;
+  for (const TextLine& line : header) {
+    std::vector<wrapped::Extent> lower = extents(line);
+    if (!out.rows.empty() &&
+        wrapped::continues_heads(upper, lower, line.y0 - out.rows.back().y1, height)) {
+      join_line(out.rows.back(), line);
+      ++out.lines.back();
+    } else {
+      if (!out.rows.empty())
+        out.splits.emplace_back();
+      out.rows.push_back(line);
+      out.lines.push_back(1);
+    }
+    upper = std::move(lower);
   }
   return out;
 }
@@ -580,10 +581,13 @@ SegmentLines segment_lines(std::span<const Placed> texts, std::span<const edges:
       return text.x1 - text.x0 <= kTitleWidth * (frame.end - frame.start);
     });
   });
+  // Without rules, heads wrapped over many lines make one row, or two under a group label's line.
+  const bool tiered = parted.ruled || parted.rows.size() <= 2;
+  const std::size_t most = parted.ruled ? kMaxHeaderLines : 2 * kMaxHeaderLines;
   if (out.header.size() > kMaxHeaderLines &&
-      (!parted.ruled || !heads ||
+      (!tiered || !heads ||
        std::any_of(parted.lines.begin(), parted.lines.end(),
-                   [](std::size_t count) { return count > kMaxHeaderLines; }))) {
+                   [most](std::size_t count) { return count > most; }))) {
     out.body = lines_between(texts, frame, rules[0], rules.back(), height);
     out.header.clear();
   }
@@ -876,10 +880,13 @@ std::vector<DetectedHint> detect_framed_tables(const TableSettings& settings,
       if (!segment.rules.empty()) {
         const std::vector<TextLine> band =
             lines_between(texts, frame, segment.rules.back(), rule, height);
-        const float width = frame.end - frame.start;
-        if (band_breaks_frame(band, width) ||
-            (segment.rules.size() == 1 &&
-             page_text_under_head_rule(band, segment.rules.front(), width))) {
+        // A running head's rule (in the page's top margin) over the page's text is no table's.
+        std::vector<std::vector<wrapped::Extent>> band_extents;
+        for (const TextLine& line : band)
+          band_extents.push_back(extents(line));
+        if (band_breaks_frame(band, frame.end - frame.start) ||
+            (segment.rules.size() == 1 && segment.rules.front() < kRunningMargin &&
+             page_text::running_text(band_extents, kMaxHeaderLines, frame.end - frame.start))) {
           flush();
         }
       }
