@@ -1,5 +1,5 @@
-"""Where a table's first row starts: a caption or notes inside its frame stay out of it, and a head
-row between its own rules stays in it."""
+"""Where a table's rows start: a caption or notes inside its frame stay out of it, a head row between
+its own rules stays in it, and heads wrapped over several lines are one row."""
 
 import pytest
 
@@ -22,6 +22,14 @@ CASES = [
       ["Upper middle", "$17,993-$25,771", "$29,993-$40,888", "$48,001-$66,900"],
       ["Highest", "Over $25,771", "Over $40,888", "Over $66,900"]],
      ["AGEDEG", "Salary in three years"]),
+    # Heads wrapped onto a second line under a group label set without a rule: the label's line is
+    # one row, the heads under it another, each head one cell.
+    ("wrapped_heads.pdf",
+     [["Age group", "Population"], ["Share (all ages)", "Share (adults)", "Total"],
+      ["Under 5", "0.061", "3,533,692"], ["5 to 19", "0.207", "12,001,880"],
+      ["20 to 39", "0.281", "0.362", "16,302,455"], ["40 to 59", "0.254", "0.327", "14,719,004"],
+      ["60 and over", "0.197", "0.311", "11,426,110"]],
+     ["Table 3. Population by age group"]),
 ]
 
 

@@ -13,13 +13,16 @@ constexpr float kWrapGap = 1.0f;
 
 bool overlap(const Extent& a, const Extent& b) { return a.x0 < b.x1 && b.x0 < a.x1; }
 
-// True when every text of `inner` stands under (or over) a text of `outer`, and no text of
-// `outer` stands over texts of `inner` set more than `height` apart.
-bool covered(std::span<const Extent> inner, std::span<const Extent> outer, float height) {
-  for (const Extent& text : inner) {
-    if (std::none_of(outer.begin(), outer.end(), [&](const Extent& o) { return overlap(text, o); }))
-      return false;
-  }
+// True when every text of `inner` stands under (or over) a text of `outer`.
+bool covered(std::span<const Extent> inner, std::span<const Extent> outer) {
+  return std::all_of(inner.begin(), inner.end(), [&](const Extent& text) {
+    return std::any_of(outer.begin(), outer.end(), [&](const Extent& o) { return overlap(text, o); });
+  });
+}
+
+// True when a text of `outer` stands over (or under) texts of `inner` set more than `height`
+// apart: texts of two columns.
+bool spans_apart(std::span<const Extent> outer, std::span<const Extent> inner, float height) {
   for (const Extent& label : outer) {
     std::vector<Extent> under;
     for (const Extent& text : inner) {
@@ -31,11 +34,11 @@ bool covered(std::span<const Extent> inner, std::span<const Extent> outer, float
     float reach = under.empty() ? 0.0f : under.front().x1;
     for (const Extent& text : under) {
       if (text.x0 - reach > height)
-        return false;
+        return true;
       reach = std::fmax(reach, text.x1);
     }
   }
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -66,7 +69,8 @@ bool continues_row(std::span<const std::size_t> lead, const Line& line, float he
 bool continues_heads(std::span<const Extent> upper, std::span<const Extent> lower, float gap,
                      float height) {
   return !upper.empty() && !lower.empty() && gap <= kWrapGap * height &&
-         (covered(lower, upper, height) || covered(upper, lower, height));
+         !spans_apart(upper, lower, height) && !spans_apart(lower, upper, height) &&
+         (covered(lower, upper) || covered(upper, lower));
 }
 
 }  // namespace kivo::structure::detectors::table::wrapped

@@ -38,8 +38,8 @@ struct Extent {
 // True when the `lower` line of column heads goes on the heads of the `upper` line, `gap` under
 // it: heads wrapped over several lines, set from the top (every text of the lower line stands
 // under a text of the upper) or from the bottom (every text of the upper line stands over a text
-// of the lower), at most a text `height` apart. A text over texts of two columns (set more than
-// a text height apart) is a group label over them, whose line is a row of its own.
+// of the lower), at most a text `height` apart. A text over or under texts of two columns (set
+// more than a text height apart) is a group label over them, whose line is a row of its own.
 bool continues_heads(std::span<const Extent> upper, std::span<const Extent> lower, float gap,
                      float height);
 
