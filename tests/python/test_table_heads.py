@@ -1,5 +1,5 @@
-"""Where a table's rows start: a caption or notes inside its frame stay out of it, a head row between
-its own rules stays in it, and heads wrapped over several lines are one row."""
+"""Where a table's rows start: a caption or notes inside its frame stay out of it, a head row
+between its own rules stays in it, and heads wrapped over several lines are one row."""
 
 import pytest
 

@@ -16,7 +16,8 @@ bool overlap(const Extent& a, const Extent& b) { return a.x0 < b.x1 && b.x0 < a.
 // True when every text of `inner` stands under (or over) a text of `outer`.
 bool covered(std::span<const Extent> inner, std::span<const Extent> outer) {
   return std::all_of(inner.begin(), inner.end(), [&](const Extent& text) {
-    return std::any_of(outer.begin(), outer.end(), [&](const Extent& o) { return overlap(text, o); });
+    return std::any_of(outer.begin(), outer.end(),
+                       [&](const Extent& other) { return overlap(text, other); });
   });
 }
 

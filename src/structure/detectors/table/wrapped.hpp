@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "model/primitives.hpp"
 
@@ -29,11 +30,29 @@ struct Line {
 // in the row's first column (a group label, a record of its own) or with a figure starts a row.
 bool continues_row(std::span<const std::size_t> lead, const Line& line, float height);
 
-// The left and right edges of a text on a line of column heads.
+// The left and right edges of a text on a line.
 struct Extent {
   float x0 = 0.0f;
   float x1 = 0.0f;
 };
+
+// The extents of a line's texts: any line whose `texts` have left and right edges `x0`, `x1`.
+template <typename TextLine>
+std::vector<Extent> extents(const TextLine& line) {
+  std::vector<Extent> out;
+  for (const auto& text : line.texts)
+    out.push_back({text.x0, text.x1});
+  return out;
+}
+
+// The extents of each line's texts.
+template <typename TextLine>
+std::vector<std::vector<Extent>> extents(std::span<const TextLine> lines) {
+  std::vector<std::vector<Extent>> out;
+  for (const TextLine& line : lines)
+    out.push_back(extents(line));
+  return out;
+}
 
 // True when the `lower` line of column heads goes on the heads of the `upper` line, `gap` under
 // it: heads wrapped over several lines, set from the top (every text of the lower line stands

@@ -55,9 +55,11 @@ constexpr float kSpreadRowShare = 0.4f;
 // handful of framed tables at most; a page of many rule pairs stops here.
 constexpr std::size_t kMaxSegments = 64;
 // A row's figures stand midway (within this many text heights) between the two lines of its
-// label, each at most kLabelPitch text heights from them.
+// label, each at most kLabelPitch text heights from them; the rest of a label beside figures
+// wrapped onto a line of its own stands at most kRestGap text heights under it.
 constexpr float kMidwaySlack = 0.3f;
 constexpr float kLabelPitch = 1.5f;
+constexpr float kRestGap = 0.3f;
 // Margin of the synthesised grid around its texts.
 constexpr float kMargin = 0.001f;
 // A frame of rules across most of the page (at least kPageRule of its width) whose first two rules
@@ -308,14 +310,6 @@ std::vector<std::size_t> columns_of(const TextLine& line, std::span<const float>
   return out;
 }
 
-// The extents of the line's texts.
-std::vector<wrapped::Extent> extents(const TextLine& line) {
-  std::vector<wrapped::Extent> out;
-  for (const Placed& text : line.texts)
-    out.push_back({text.x0, text.x1});
-  return out;
-}
-
 // Joins `line` into `row`: its texts, its extent and its centre as the row's last.
 void join_line(TextLine& row, const TextLine& line) {
   row.texts.insert(row.texts.end(), line.texts.begin(), line.texts.end());
@@ -375,11 +369,13 @@ std::vector<TextLine> centred_labels_joined(std::span<const TextLine> body,
   return out;
 }
 
-// True when `line` holds the rest of the label `label` (a row of one text of several words) ran
-// out of room for: one text that starts with a lower-case letter, whose first word would not have
-// fitted after the label within the widest other text of the label's column.
+// True when `line` holds the rest of the label `label` (a text of several words) ran out of room
+// for: one text, starting with a lower-case letter after a `lone` label (a row of its own), else
+// shorter than the label and indented from it, whose first word would not have fitted after the
+// label within the widest other text of its column.
 bool label_rest(const Placed& label, const TextLine& line, std::span<const TextLine> body,
-                std::span<const float> xs, std::span<const model::Primitive> primitives) {
+                std::span<const float> xs, std::span<const model::Primitive> primitives,
+                bool lone) {
   if (line.texts.size() != 1)
     return false;
   const std::string_view label_text =
@@ -389,7 +385,7 @@ bool label_rest(const Placed& label, const TextLine& line, std::span<const TextL
   const Placed& rest = line.texts.front();
   const std::string_view content = primitives[rest.primitive_index].text()->content;
   const std::string_view words = model::trim(content);
-  if (words.empty() || std::islower(static_cast<unsigned char>(words.front())) == 0)
+  if (words.empty() || (lone && std::islower(static_cast<unsigned char>(words.front())) == 0))
     return false;
   const auto column_of = [&](const Placed& text) {
     return std::upper_bound(xs.begin(), xs.end(), text.cx(), model::FloatTotalLess{}) - xs.begin();
@@ -407,7 +403,8 @@ bool label_rest(const Placed& label, const TextLine& line, std::span<const TextL
       model::utf8_char_count(words.substr(0, std::min(words.find(' '), words.size()))) + 1;
   const float char_width = (rest.x1 - rest.x0) / static_cast<float>(std::max<std::size_t>(
                                                      1, model::utf8_char_count(content)));
-  return label.x1 + char_width * static_cast<float>(first_word) > reach;
+  return label.x1 + char_width * static_cast<float>(first_word) > reach &&
+         (lone || (rest.x0 > label.x0 + kMargin && rest.x1 - rest.x0 < label.x1 - label.x0));
 }
 
 // The body lines gathered into rows: a line that goes on the cells of the row above (a wrapped
@@ -417,7 +414,8 @@ std::vector<TextLine> rows_of(std::span<const TextLine> body, std::span<const fl
                               std::span<const model::Primitive> primitives, float height) {
   std::vector<TextLine> rows;
   std::vector<std::size_t> lead;  // the columns of the current row's first line
-  const Placed* label = nullptr;  // the current row's text when it is one line of one label
+  const Placed* label = nullptr;  // the current row's label: its one text, or its first of several
+  bool alone = false;             // the label is its row's one text
   for (const TextLine& line : body) {
     std::vector<std::size_t> columns = columns_of(line, xs);
     const bool words_only =
@@ -425,11 +423,16 @@ std::vector<TextLine> rows_of(std::span<const TextLine> body, std::span<const fl
           return wrapped::holds_letter(primitives[text.primitive_index]);
         });
     const float gap = rows.empty() ? 0.0f : line.y0 - rows.back().y1;
-    const bool rest = label != nullptr && words_only && columns == lead && gap <= height &&
-                      label_rest(*label, line, body, xs, primitives);
+    const bool rest = label != nullptr && words_only && columns.size() == 1 &&
+                      columns.front() == lead.front() &&
+                      gap <= (alone ? 1.0f : kRestGap) * height &&
+                      label_rest(*label, line, body, xs, primitives, alone);
     const bool continues =
         !rows.empty() && (rest || wrapped::continues_row(lead, {columns, words_only, gap}, height));
-    label = !continues && words_only && line.texts.size() == 1 ? &line.texts.front() : nullptr;
+    const Placed& first = line.texts.front();
+    alone = line.texts.size() == 1;
+    const bool named = wrapped::holds_letter(primitives[first.primitive_index]);
+    label = !continues && named ? &first : nullptr;
     if (!continues) {
       rows.push_back(line);
       lead = std::move(columns);
@@ -541,7 +544,7 @@ HeaderTiers header_tiers(std::span<const TextLine> header, std::span<const edges
   out = HeaderTiers{};
   std::vector<wrapped::Extent> upper;
   for (const TextLine& line : header) {
-    std::vector<wrapped::Extent> lower = extents(line);
+    std::vector<wrapped::Extent> lower = wrapped::extents(line);
     if (!out.rows.empty() &&
         wrapped::continues_heads(upper, lower, line.y0 - out.rows.back().y1, height)) {
       join_line(out.rows.back(), line);
@@ -880,13 +883,10 @@ std::vector<DetectedHint> detect_framed_tables(const TableSettings& settings,
       if (!segment.rules.empty()) {
         const std::vector<TextLine> band =
             lines_between(texts, frame, segment.rules.back(), rule, height);
-        // A running head's rule (in the page's top margin) over the page's text is no table's.
-        std::vector<std::vector<wrapped::Extent>> band_extents;
-        for (const TextLine& line : band)
-          band_extents.push_back(extents(line));
         if (band_breaks_frame(band, frame.end - frame.start) ||
             (segment.rules.size() == 1 && segment.rules.front() < kRunningMargin &&
-             page_text::running_text(band_extents, kMaxHeaderLines, frame.end - frame.start))) {
+             page_text::running_text(wrapped::extents(std::span<const TextLine>(band)),
+                                     kMaxHeaderLines, frame.end - frame.start))) {
           flush();
         }
       }

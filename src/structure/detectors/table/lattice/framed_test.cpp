@@ -149,6 +149,46 @@ TEST(FramedTables, PageTextUnderARunningHeadRuleIsNoBand) {
   EXPECT_FALSE(by_text.contains("the respondents were divided into groups by their annual salary"));
 }
 
+// A row label beside figures that ran out of room goes on at a line of its own set close under it
+// and indented; a line at the rows' spacing, or not indented from the label, starts a row.
+TEST(FramedTables, RestOfARowLabelStaysInItsRow) {
+  struct Case {
+    const char* what;
+    const char* line;
+    float left;
+    float gap;  // between the label's line and this one
+    bool joins;
+  };
+  const std::vector<Case> cases = {
+      {"the rest set close under the label, indented", "Native", 0.105f, 0.002f, true},
+      {"a line set close under the label from its edge", "Native", 0.1f, 0.002f, false},
+      {"a label at the rows' spacing", "Hispanic or Latino", 0.1f, 0.006f, false},
+      {"a group label standing out left of the labels", "Sex by race", 0.09f, 0.002f, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<model::Primitive> page;
+    page.push_back(segment(0.08f, 0.1f, 0.7f, 0.1f));
+    add_line(page, 0.105f, {{0.1f, "Group"}, {0.4f, "2020"}, {0.6f, "2021"}});
+    page.push_back(segment(0.08f, 0.125f, 0.7f, 0.125f));
+    add_body(page, 0.13f, 2, "group ");
+    page.push_back(text("American Indian/Alaska", box(0.1f, 0.17f, 0.2f, kHeight)));
+    add_line(page, 0.17f, {{0.4f, "707"}, {0.6f, "730"}});
+    const float top = 0.17f + kHeight + c.gap;
+    page.push_back(text(c.line, box(c.left, top, 0.08f, kHeight)));
+    add_body(page, top + kPitch, 2, "other ");
+    page.push_back(segment(0.08f, top + 3.0f * kPitch, 0.7f, top + 3.0f * kPitch));
+    std::map<std::string, std::uint32_t> row_of;
+    for (const DetectedHint& hint : framed_hints(page)) {
+      if (const auto* cell = hint.hint.kind.get_if<model::HintKind::TableCell>())
+        row_of[page[hint.primitive_index].text()->content] = cell->row;
+    }
+    ASSERT_TRUE(row_of.contains("American Indian/Alaska")) << c.what;
+    ASSERT_TRUE(row_of.contains(c.line)) << c.what;
+    EXPECT_EQ(row_of[c.line] == row_of["American Indian/Alaska"], c.joins) << c.what;
+    EXPECT_EQ(row_of["other 0"], row_of[c.line] + 1) << c.what;
+  }
+}
+
 // Rules framing running text give no table: lines of prose in two columns, or one label per line.
 TEST(FramedTables, FramedProseIsNoTable) {
   std::vector<model::Primitive> prose;
