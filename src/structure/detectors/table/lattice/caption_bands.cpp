@@ -23,26 +23,33 @@ constexpr std::size_t kRowsLeft = 2;
 
 float middle(float low, float high) { return (low + high) / 2.0f; }
 
-// True when one drawn cell covers the whole of the row: the middles of all its columns.
-bool one_cell_across(const cells::Table& table, std::size_t row) {
-  const std::vector<float>& cols = table.column_positions;
-  const float y = middle(table.row_positions[row], table.row_positions[row + 1]);
-  const float first = middle(cols[0], cols[1]);
-  const float last = middle(cols[cols.size() - 2], cols.back());
-  return std::any_of(table.cells.begin(), table.cells.end(), [&](const cells::CellRect& cell) {
-    return cell.y0 <= y && y <= cell.y1 && cell.x0 <= first && last <= cell.x1;
-  });
-}
+// How the drawn cells cover each row: by one cell across the whole of it (the middles of all its
+// columns), and by cells over some of its columns only (the rules part it). One pass over the
+// cells, each finding its rows by the rows' middles.
+struct RowCover {
+  std::vector<bool> whole;
+  std::vector<bool> parted;
+};
 
-// True when the rules part the row into cells: a drawn cell in it covers some columns only.
-bool parted(const cells::Table& table, std::size_t row) {
+RowCover row_cover(const cells::Table& table) {
+  const std::vector<float>& rows = table.row_positions;
   const std::vector<float>& cols = table.column_positions;
-  const float y = middle(table.row_positions[row], table.row_positions[row + 1]);
+  std::vector<float> middles;
+  for (std::size_t row = 0; row + 1 < rows.size(); ++row)
+    middles.push_back(middle(rows[row], rows[row + 1]));
   const float first = middle(cols[0], cols[1]);
   const float last = middle(cols[cols.size() - 2], cols.back());
-  return std::any_of(table.cells.begin(), table.cells.end(), [&](const cells::CellRect& cell) {
-    return cell.y0 <= y && y <= cell.y1 && !(cell.x0 <= first && last <= cell.x1);
-  });
+  RowCover cover{std::vector<bool>(middles.size(), false),
+                 std::vector<bool>(middles.size(), false)};
+  for (const cells::CellRect& cell : table.cells) {
+    const bool whole = cell.x0 <= first && last <= cell.x1;
+    auto row = std::lower_bound(middles.begin(), middles.end(), cell.y0, model::FloatTotalLess{});
+    for (; row != middles.end() && *row <= cell.y1; ++row) {
+      const auto idx = static_cast<std::size_t>(row - middles.begin());
+      (whole ? cover.whole : cover.parted)[idx] = true;
+    }
+  }
+  return cover;
 }
 
 // True when the row holds words on lines that each read on from text to text, with no gap
@@ -103,8 +110,9 @@ bool drop_caption_bands(cells::Table& table, std::span<const cells::TextAssignme
   const std::optional<float> height = grid_text::median_text_height(assignments, primitives);
   if (!height || table.column_count() < 2 || table.row_count() < kRowsLeft + 1)
     return false;
+  const RowCover cover = row_cover(table);
   const auto caption = [&](std::size_t row, std::size_t neighbour) {
-    return one_cell_across(table, row) && parted(table, neighbour) &&
+    return cover.whole[row] && cover.parted[neighbour] &&
            running_words(assignments, primitives, row, *height) &&
            set_apart(assignments, primitives, row);
   };
@@ -112,7 +120,7 @@ bool drop_caption_bands(cells::Table& table, std::span<const cells::TextAssignme
   // Rows between that the rules leave whole are the table's own (group labels over the records
   // that follow, and its first or last band may be one as well).
   for (std::size_t row = 1; row + 1 < rows; ++row) {
-    if (one_cell_across(table, row))
+    if (cover.whole[row])
       return false;
   }
   const bool top = caption(0, 1);
