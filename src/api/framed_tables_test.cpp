@@ -55,11 +55,11 @@ TEST(FramedTables, HeaderRowsAreTheLinesAboveTheHeaderRule) {
     std::uint32_t cols;
     std::size_t header_rows;
   };
-  // Group labels over a year row, between the top rule and the rule under the header; three
-  // header lines standing above a lone rule; heads on up to three lines beside and under group
-  // labels over the rules under them, five lines in all, two header rows.
+  // Group labels over a year row, between the top rule and the rule under the header; heads
+  // wrapped over three lines above a lone rule, one header row; heads on up to three lines beside
+  // and under group labels over the rules under them, five lines in all, two header rows.
   for (const Case& c : {Case{"tables/grouped_header.pdf", 19, 11, 2},
-                        Case{"tables/figures_45.pdf", 48, 7, 3},
+                        Case{"tables/figures_45.pdf", 46, 7, 1},
                         Case{"tables/stacked_heads.pdf", 10, 7, 2}}) {
     SCOPED_TRACE(c.fixture);
     const model::DocumentNode table = only_table(c.fixture);

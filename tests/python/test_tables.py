@@ -190,19 +190,20 @@ def test_boxed_word_and_chart_beside_a_table_stay_text():
 def test_figure_table_under_a_lone_header_rule_is_found():
     doc = open_fixture("figures_45.pdf")
     table = only_table(doc)
-    # Three header lines and 45 rows of figures; the row labels and six columns of figures.
-    assert (table["rows"], table["cols"]) == (48, 7)
+    # Heads wrapped over three header lines, one header row, and 45 rows of figures; the row
+    # labels and six columns of figures.
+    heads = ["Sector", "Coal and coke", "Oil and tar", "Gas and LPG", "Power from grid",
+             "Heat from plant", "All fuels used"]
+    assert (table["rows"], table["cols"]) == (46, 7)
     assert_grid_covers_cells(doc, table)
     rows = rows_of(table)
-    assert rows[0] == ["Coal", "Oil", "Gas", "Power", "Heat", "All"]
-    assert rows[1] == ["Sector", "and", "and", "and", "from", "from", "fuels"]
-    assert rows[2] == ["coke", "tar", "LPG", "grid", "plant", "used"]
-    for number, row in enumerate(rows[3:], start=1):
+    assert rows[0] == heads
+    for number, row in enumerate(rows[1:], start=1):
         assert row[0] == "Sector %d" % number and len(row) == 7, row
-    assert rows[3] == ["Sector 1", "4.9", "..", "0.7", "..", "1.2", "7.4"]
-    assert rows[47] == ["Sector 45", "13,809.9", "55,978.2", "3,337.2", "51,353.5", "41,070.6", "6.7"]
+    assert rows[1] == ["Sector 1", "4.9", "..", "0.7", "..", "1.2", "7.4"]
+    assert rows[45] == ["Sector 45", "13,809.9", "55,978.2", "3,337.2", "51,353.5", "41,070.6", "6.7"]
     (tree,) = json_tables(doc, 1)
-    assert tree["headers"] == ["", "Coal", "Oil", "Gas", "Power", "Heat", "All"]
+    assert tree["headers"] == heads
     assert element_texts(doc)[0] == ("heading", "Annex table: consumption of fuels by sector")
 
 

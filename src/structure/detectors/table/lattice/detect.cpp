@@ -10,6 +10,7 @@
 #include "structure/detectors/table/cells/grouping.hpp"
 #include "structure/detectors/table/figures.hpp"
 #include "structure/detectors/table/intersections.hpp"
+#include "structure/detectors/table/lattice/caption_bands.hpp"
 #include "structure/detectors/table/lattice/extend.hpp"
 #include "structure/detectors/table/lattice/headers.hpp"
 #include "structure/detectors/table/lattice/merged.hpp"
@@ -122,6 +123,10 @@ Fitting fit_grid_to_text(cells::Table& table, std::vector<cells::TextAssignment>
     fitting.refined = true;
     fitting.grown = fitting.grown || grown;
   };
+  // A caption or notes set inside the frame are no rows; the rules still give the rest as it
+  // stands.
+  if (caption_bands::drop_caption_bands(table, assignments, primitives))
+    assignments = cells::assign_text_to_table(table, primitives);
   const bool labelled = refine::add_label_column(table, assignments, tables, primitives);
   if (labelled)
     reassign(true);

@@ -16,6 +16,8 @@
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 #include "structure/detectors/table/lattice/detect.hpp"
+#include "structure/detectors/table/lattice/framed_rows.hpp"
+#include "structure/detectors/table/lattice/page_text.hpp"
 #include "structure/detectors/table/prose.hpp"
 #include "structure/detectors/table/wrapped.hpp"
 
@@ -55,12 +57,6 @@ constexpr float kSpreadRowShare = 0.4f;
 // Frame segments searched per page: each costs a pass over the page's texts, and a page holds a
 // handful of framed tables at most; a page of many rule pairs stops here.
 constexpr std::size_t kMaxSegments = 64;
-// A row's figures stand midway (within this many text heights) between the two lines of its
-// label, each at most kLabelPitch text heights from them.
-constexpr float kMidwaySlack = 0.3f;
-constexpr float kLabelPitch = 1.5f;
-// Margin of the synthesised grid around its texts.
-constexpr float kMargin = 0.001f;
 // A frame of rules across most of the page (at least kPageRule of its width) whose first two rules
 // lie within kRunningMargin of the page's top, with no text above them and at most kRunningLines
 // lines between them, and whose last rule lies within kRunningMargin of the page's foot, is the
@@ -69,25 +65,13 @@ constexpr float kPageRule = 0.6f;
 constexpr float kRunningMargin = 0.1f;
 constexpr std::size_t kRunningLines = 2;
 
-struct Placed {
-  std::size_t primitive_index = 0;
-  float x0 = 0.0f;
-  float x1 = 0.0f;
-  float y0 = 0.0f;
-  float y1 = 0.0f;
-  float size = 0.0f;
-
-  float cx() const { return (x0 + x1) / 2.0f; }
-  float cy() const { return (y0 + y1) / 2.0f; }
-};
-
-struct TextLine {
-  std::vector<Placed> texts;
-  float y0 = 0.0f;
-  float y1 = 0.0f;
-  float cy = 0.0f;
-  float last_cy = 0.0f;  // the centre of its last line, when lines are gathered into a row
-};
+using framed::centred_labels_joined;
+using framed::columns_of;
+using framed::join_line;
+using framed::kMargin;
+using framed::Placed;
+using framed::rows_of;
+using framed::TextLine;
 
 struct Frame {
   float start = 0.0f;
@@ -302,142 +286,6 @@ std::vector<float> column_separators(std::span<const TextLine> body, float frame
   return out;
 }
 
-// The column index of each of a line's texts (by centre), ascending and distinct.
-std::vector<std::size_t> columns_of(const TextLine& line, std::span<const float> xs) {
-  std::vector<std::size_t> out;
-  for (const Placed& text : line.texts) {
-    out.push_back(static_cast<std::size_t>(
-        std::upper_bound(xs.begin(), xs.end(), text.cx(), model::FloatTotalLess{}) - xs.begin()));
-  }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
-}
-
-// Joins `line` into `row`: its texts, its extent and its centre as the row's last.
-void join_line(TextLine& row, const TextLine& line) {
-  row.texts.insert(row.texts.end(), line.texts.begin(), line.texts.end());
-  row.y0 = std::fmin(row.y0, line.y0);
-  row.y1 = std::fmax(row.y1, line.y1);
-  row.last_cy = line.cy;
-}
-
-// Body lines with a row label set on two lines and the row's figures on one line centred
-// between them joined into one line: a line of figures without a text in the first column,
-// standing midway between a line above and a line below that hold the first column only, each
-// within a line's pitch.
-std::vector<TextLine> centred_labels_joined(std::span<const TextLine> body,
-                                            std::span<const float> xs,
-                                            std::span<const model::Primitive> primitives,
-                                            float height) {
-  // Most of a line's texts are figures.
-  const auto of_figures = [&](const TextLine& line) {
-    std::size_t figures = 0;
-    for (const Placed& text : line.texts) {
-      const model::Primitive& primitive = primitives[text.primitive_index];
-      figures += wrapped::holds_digit(primitive) && !wrapped::holds_letter(primitive) ? 1 : 0;
-    }
-    return 2 * figures > line.texts.size();
-  };
-  // columns_of counts from the grid's left edge: the first column is 1.
-  const auto label_only = [&](const TextLine& line) {
-    const std::vector<std::size_t> columns = columns_of(line, xs);
-    return columns.size() == 1 && columns.front() <= 1;
-  };
-  std::vector<TextLine> out;
-  std::size_t idx = 0;
-  while (idx < body.size()) {
-    if (idx + 2 < body.size() && label_only(body[idx]) && label_only(body[idx + 2])) {
-      const TextLine& above = body[idx];
-      const TextLine& middle = body[idx + 1];
-      const TextLine& below = body[idx + 2];
-      const std::vector<std::size_t> columns = columns_of(middle, xs);
-      const float up = middle.cy - above.cy;
-      const float down = below.cy - middle.cy;
-      if (!columns.empty() && columns.front() > 1 && of_figures(middle) && up > 0.0f &&
-          down > 0.0f &&
-          std::fabs(up - down) <= kMidwaySlack * height && up <= kLabelPitch * height &&
-          down <= kLabelPitch * height) {
-        TextLine joined = above;
-        join_line(joined, middle);
-        join_line(joined, below);
-        joined.cy = middle.cy;
-        out.push_back(std::move(joined));
-        idx += 3;
-        continue;
-      }
-    }
-    out.push_back(body[idx]);
-    ++idx;
-  }
-  return out;
-}
-
-// True when `line` holds the rest of the label `label` (a row of one text of several words) ran
-// out of room for: one text that starts with a lower-case letter, whose first word would not have
-// fitted after the label within the widest other text of the label's column.
-bool label_rest(const Placed& label, const TextLine& line, std::span<const TextLine> body,
-                std::span<const float> xs, std::span<const model::Primitive> primitives) {
-  if (line.texts.size() != 1)
-    return false;
-  const std::string_view label_text =
-      model::trim(primitives[label.primitive_index].text()->content);
-  if (label_text.find(' ') == std::string_view::npos)
-    return false;
-  const Placed& rest = line.texts.front();
-  const std::string_view content = primitives[rest.primitive_index].text()->content;
-  const std::string_view words = model::trim(content);
-  if (words.empty() || std::islower(static_cast<unsigned char>(words.front())) == 0)
-    return false;
-  const auto column_of = [&](const Placed& text) {
-    return std::upper_bound(xs.begin(), xs.end(), text.cx(), model::FloatTotalLess{}) - xs.begin();
-  };
-  const auto column = column_of(label);
-  float reach = label.x1;
-  for (const TextLine& other : body) {
-    for (const Placed& text : other.texts) {
-      if (text.primitive_index != label.primitive_index && column_of(text) == column)
-        reach = std::fmax(reach, text.x1);
-    }
-  }
-  // The first word and the space before it, at the rest's mean character width.
-  const std::size_t first_word =
-      model::utf8_char_count(words.substr(0, std::min(words.find(' '), words.size()))) + 1;
-  const float char_width = (rest.x1 - rest.x0) / static_cast<float>(std::max<std::size_t>(
-                                                     1, model::utf8_char_count(content)));
-  return label.x1 + char_width * static_cast<float>(first_word) > reach;
-}
-
-// The body lines gathered into rows: a line that goes on the cells of the row above (a wrapped
-// description under its record) joins that row, and so does the rest of a group label (a row
-// holding one label of words and nothing else) wrapped onto the next line in its column.
-std::vector<TextLine> rows_of(std::span<const TextLine> body, std::span<const float> xs,
-                              std::span<const model::Primitive> primitives, float height) {
-  std::vector<TextLine> rows;
-  std::vector<std::size_t> lead;  // the columns of the current row's first line
-  const Placed* label = nullptr;  // the current row's text when it is one line of one label
-  for (const TextLine& line : body) {
-    std::vector<std::size_t> columns = columns_of(line, xs);
-    const bool words_only =
-        std::all_of(line.texts.begin(), line.texts.end(), [&](const Placed& text) {
-          return wrapped::holds_letter(primitives[text.primitive_index]);
-        });
-    const float gap = rows.empty() ? 0.0f : line.y0 - rows.back().y1;
-    const bool rest = label != nullptr && words_only && columns == lead && gap <= height &&
-                      label_rest(*label, line, body, xs, primitives);
-    const bool continues =
-        !rows.empty() && (rest || wrapped::continues_row(lead, {columns, words_only, gap}, height));
-    label = !continues && words_only && line.texts.size() == 1 ? &line.texts.front() : nullptr;
-    if (!continues) {
-      rows.push_back(line);
-      lead = std::move(columns);
-      continue;
-    }
-    join_line(rows.back(), line);
-  }
-  return rows;
-}
-
 // Header lines just above a frame's first rule, top to bottom.
 std::vector<TextLine> header_above(std::span<const Placed> texts,
                                    std::span<const edges::Edge> horizontal, const Frame& frame,
@@ -533,10 +381,24 @@ HeaderTiers header_tiers(std::span<const TextLine> header, std::span<const edges
     ++out.lines.back();
   }
   out.ruled = !out.splits.empty();
-  if (!out.ruled) {
-    out.rows.assign(header.begin(), header.end());
-    out.lines.assign(header.size(), 1);
-    out.splits.assign(header.empty() ? 0 : header.size() - 1, {});
+  if (out.ruled)
+    return out;
+  // Without rules, a line is a row of its own unless it goes on the heads of the line above.
+  out = HeaderTiers{};
+  std::vector<wrapped::Extent> upper;
+  for (const TextLine& line : header) {
+    std::vector<wrapped::Extent> lower = wrapped::extents(line);
+    if (!out.rows.empty() &&
+        wrapped::continues_heads(upper, lower, line.y0 - out.rows.back().y1, height)) {
+      join_line(out.rows.back(), line);
+      ++out.lines.back();
+    } else {
+      if (!out.rows.empty())
+        out.splits.emplace_back();
+      out.rows.push_back(line);
+      out.lines.push_back(1);
+    }
+    upper = std::move(lower);
   }
   return out;
 }
@@ -565,10 +427,13 @@ SegmentLines segment_lines(std::span<const Placed> texts, std::span<const edges:
       return text.x1 - text.x0 <= kTitleWidth * (frame.end - frame.start);
     });
   });
+  // Without rules, heads wrapped over many lines make one row, or two under a group label's line.
+  const bool tiered = parted.ruled || parted.rows.size() <= 2;
+  const std::size_t most = parted.ruled ? kMaxHeaderLines : 2 * kMaxHeaderLines;
   if (out.header.size() > kMaxHeaderLines &&
-      (!parted.ruled || !heads ||
+      (!tiered || !heads ||
        std::any_of(parted.lines.begin(), parted.lines.end(),
-                   [](std::size_t count) { return count > kMaxHeaderLines; }))) {
+                   [most](std::size_t count) { return count > most; }))) {
     out.body = lines_between(texts, frame, rules[0], rules.back(), height);
     out.header.clear();
   }
@@ -868,11 +733,16 @@ std::vector<DetectedHint> detect_framed_tables(const TableSettings& settings,
   for (const Frame& frame : frames) {
     Frame segment{frame.start, frame.end, {}};
     for (const float rule : frame.rules) {
-      if (!segment.rules.empty() &&
-          band_breaks_frame(lines_between(texts, frame, segment.rules.back(), rule, height),
-                            frame.end - frame.start, height)) {
-        segments.push_back(segment);
-        segment.rules.clear();
+      if (!segment.rules.empty()) {
+        const std::vector<TextLine> band =
+            lines_between(texts, frame, segment.rules.back(), rule, height);
+        if (band_breaks_frame(band, frame.end - frame.start, height) ||
+            (segment.rules.size() == 1 && segment.rules.front() < kRunningMargin &&
+             page_text::running_text(wrapped::extents(std::span<const TextLine>(band)),
+                                     kMaxHeaderLines, frame.end - frame.start))) {
+          segments.push_back(segment);
+          segment.rules.clear();
+        }
       }
       segment.rules.push_back(rule);
     }

@@ -120,6 +120,75 @@ TEST(FramedTables, TitleBetweenTablesOfOneWidthPartsThem) {
   EXPECT_FALSE(by_text.contains("Table 2. The same figures for the following year"));
 }
 
+// A running head's rule of the table's extent stands over the page's text: side heads with their
+// codes beside them and paragraphs. That band is no part of the table under it, whose head row of
+// years between its top rules is its first row.
+TEST(FramedTables, PageTextUnderARunningHeadRuleIsNoBand) {
+  std::vector<model::Primitive> page;
+  page.push_back(text("Appendix A", box(0.5f, 0.03f, 0.2f, kHeight)));
+  page.push_back(segment(0.08f, 0.05f, 0.7f, 0.05f));
+  for (const float top : {0.07f, 0.17f}) {
+    add_line(page, top, {{0.1f, "Side head"}, {0.62f, "CODE"}});
+    for (std::size_t line = 1; line <= 3; ++line) {
+      page.push_back(text("the respondents were divided into groups by their annual salary",
+                          box(0.1f, top + kPitch * static_cast<float>(line), 0.58f, kHeight)));
+    }
+  }
+  page.push_back(segment(0.08f, 0.3f, 0.7f, 0.3f));
+  add_line(page, 0.305f, {{0.4f, "1994"}, {0.6f, "1997"}});
+  page.push_back(segment(0.08f, 0.322f, 0.7f, 0.322f));
+  add_body(page, 0.327f, 4, "group ");
+  page.push_back(segment(0.08f, 0.41f, 0.7f, 0.41f));
+  std::map<std::string, std::vector<model::HintKind>> by_text;
+  for (const DetectedHint& hint : framed_hints(page))
+    by_text[page[hint.primitive_index].text()->content].push_back(hint.hint.kind);
+  ASSERT_TRUE(by_text.contains("1994"));
+  EXPECT_EQ(by_text["1994"].front(), model::HintKind(model::hint_kind::TableCell{0, 1, 1, 1}));
+  EXPECT_EQ(by_text["group 0"].front(), model::HintKind(model::hint_kind::TableCell{1, 0, 1, 1}));
+  EXPECT_FALSE(by_text.contains("Side head"));
+  EXPECT_FALSE(by_text.contains("the respondents were divided into groups by their annual salary"));
+}
+
+// A row label beside figures that ran out of room goes on at a line of its own set close under it
+// and indented; a line at the rows' spacing, or not indented from the label, starts a row.
+TEST(FramedTables, RestOfARowLabelStaysInItsRow) {
+  struct Case {
+    const char* what;
+    const char* line;
+    float left;
+    float gap;  // between the label's line and this one
+    bool joins;
+  };
+  const std::vector<Case> cases = {
+      {"the rest set close under the label, indented", "Native", 0.105f, 0.002f, true},
+      {"a line set close under the label from its edge", "Native", 0.1f, 0.002f, false},
+      {"a label at the rows' spacing", "Hispanic or Latino", 0.1f, 0.006f, false},
+      {"a group label standing out left of the labels", "Sex by race", 0.09f, 0.002f, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<model::Primitive> page;
+    page.push_back(segment(0.08f, 0.1f, 0.7f, 0.1f));
+    add_line(page, 0.105f, {{0.1f, "Group"}, {0.4f, "2020"}, {0.6f, "2021"}});
+    page.push_back(segment(0.08f, 0.125f, 0.7f, 0.125f));
+    add_body(page, 0.13f, 2, "group ");
+    page.push_back(text("American Indian/Alaska", box(0.1f, 0.17f, 0.2f, kHeight)));
+    add_line(page, 0.17f, {{0.4f, "707"}, {0.6f, "730"}});
+    const float top = 0.17f + kHeight + c.gap;
+    page.push_back(text(c.line, box(c.left, top, 0.08f, kHeight)));
+    add_body(page, top + kPitch, 2, "other ");
+    page.push_back(segment(0.08f, top + 3.0f * kPitch, 0.7f, top + 3.0f * kPitch));
+    std::map<std::string, std::uint32_t> row_of;
+    for (const DetectedHint& hint : framed_hints(page)) {
+      if (const auto* cell = hint.hint.kind.get_if<model::HintKind::TableCell>())
+        row_of[page[hint.primitive_index].text()->content] = cell->row;
+    }
+    ASSERT_TRUE(row_of.contains("American Indian/Alaska")) << c.what;
+    ASSERT_TRUE(row_of.contains(c.line)) << c.what;
+    EXPECT_EQ(row_of[c.line] == row_of["American Indian/Alaska"], c.joins) << c.what;
+    EXPECT_EQ(row_of["other 0"], row_of[c.line] + 1) << c.what;
+  }
+}
+
 // Rules framing running text give no table: lines of prose in two columns, or one label per line.
 TEST(FramedTables, FramedProseIsNoTable) {
   std::vector<model::Primitive> prose;
