@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -335,9 +336,14 @@ std::optional<int> charstring_width(Bytes charstring, const DictFacts& priv,
   }
 }
 
-}  // namespace
+// What the advances of a program's glyphs depend on, read once for all its glyphs.
+struct ProgramFacts {
+  Index charstrings;
+  DictFacts priv;
+  Subroutines subrs;
+};
 
-std::optional<int> cff_glyph_advance(Bytes program, unsigned gid) noexcept {
+std::optional<ProgramFacts> read_program(Bytes program) noexcept {
   if (program.size() < 4 || program[0] != 1)
     return std::nullopt;
   const auto names = read_index(program, program[2]);
@@ -364,15 +370,30 @@ std::optional<int> cff_glyph_advance(Bytes program, unsigned gid) noexcept {
     subrs.local = read_index(program, priv_start + static_cast<std::size_t>(*priv.subrs));
   }
   const auto charstrings = read_index(program, static_cast<std::size_t>(*facts.charstrings));
-  const auto charstring = charstrings ? index_item(program, *charstrings, gid) : std::nullopt;
+  if (!charstrings)
+    return std::nullopt;
+  return ProgramFacts{*charstrings, priv, subrs};
+}
+
+std::optional<int> glyph_advance(const ProgramFacts& facts, unsigned gid) noexcept {
+  const auto charstring = index_item(facts.subrs.program, facts.charstrings, gid);
   if (!charstring)
     return std::nullopt;
-  return charstring_width(*charstring, priv, subrs);
+  return charstring_width(*charstring, facts.priv, facts.subrs);
+}
+
+}  // namespace
+
+std::optional<int> cff_glyph_advance(Bytes program, unsigned gid) noexcept {
+  const auto facts = read_program(program);
+  return facts ? glyph_advance(*facts, gid) : std::nullopt;
 }
 
 }  // namespace kivo::formats::pdf::engine::detail
 
 namespace {
+
+using kivo::formats::pdf::engine::detail::ProgramFacts;
 
 // An unscaled horizontal advance of a glyph of a bare CFF program held in memory (the first font
 // of its set): the questions the charstring's width answers alike.
@@ -386,13 +407,46 @@ bool read_from_charstring(FT_Face face, FT_UInt gid, FT_Int32 flags) noexcept {
   return format != nullptr && std::string_view(format) == "CFF";
 }
 
+// A program's facts, read on its first question and kept in the client slot of the face's size
+// object (which the font library leaves to its clients and releases with the face): the library
+// asks for the advances of a font's 256 codes one at a time. Empty facts mark a program this
+// reading leaves to the font library.
+struct KeptFacts {
+  std::optional<ProgramFacts> facts;
+};
+
+void drop_kept_facts(void* object) {
+  auto* size = static_cast<FT_Size>(object);
+  delete static_cast<KeptFacts*>(size->generic.data);
+  size->generic.data = nullptr;
+  size->generic.finalizer = nullptr;
+}
+
+std::optional<int> kept_advance(FT_Face face, FT_UInt gid) noexcept {
+  const std::span<const unsigned char> program(face->stream->base, face->stream->size);
+  FT_Size size = face->size;
+  if (size == nullptr || (size->generic.data == nullptr && size->generic.finalizer != nullptr))
+    return kivo::formats::pdf::engine::detail::cff_glyph_advance(program, gid);
+  if (size->generic.data == nullptr) {
+    auto* kept = new (std::nothrow)
+        KeptFacts{kivo::formats::pdf::engine::detail::read_program(program)};
+    if (kept == nullptr)
+      return kivo::formats::pdf::engine::detail::cff_glyph_advance(program, gid);
+    size->generic.data = kept;
+    size->generic.finalizer = drop_kept_facts;
+  } else if (size->generic.finalizer != drop_kept_facts) {
+    return kivo::formats::pdf::engine::detail::cff_glyph_advance(program, gid);
+  }
+  const auto& facts = static_cast<const KeptFacts*>(size->generic.data)->facts;
+  return facts ? kivo::formats::pdf::engine::detail::glyph_advance(*facts, gid) : std::nullopt;
+}
+
 }  // namespace
 
 extern "C" FT_Error FT_Get_Advance(FT_Face face, FT_UInt gindex, FT_Int32 flags,
                                    FT_Fixed* padvance) {
   if (face != nullptr && padvance != nullptr && read_from_charstring(face, gindex, flags)) {
-    const std::span<const unsigned char> program(face->stream->base, face->stream->size);
-    if (const auto width = kivo::formats::pdf::engine::detail::cff_glyph_advance(program, gindex)) {
+    if (const auto width = kept_advance(face, gindex)) {
       *padvance = *width;
       return FT_Err_Ok;
     }

@@ -60,6 +60,33 @@ TEST(CffAdvances, EveryGlyphOfTheStandardFontsAsTheFontLibraryGivesIt) {
   FT_Done_FreeType(library);
 }
 
+// A face whose size object's client slot another client holds is answered without it, alike.
+TEST(CffAdvances, ASizeSlotHeldElsewhereIsLeftAlone) {
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  int size = 0;
+  const unsigned char* data = fz_lookup_base14_font(nullptr, "Times-Roman", &size);
+  ASSERT_NE(data, nullptr);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(library, data, size, 0, &face), 0);
+  int other = 0;
+  face->size->generic.data = &other;
+  face->size->generic.finalizer = [](void* object) {
+    static_cast<FT_Size>(object)->generic.data = nullptr;
+  };
+  for (FT_UInt gid = 1; gid < 40; ++gid) {
+    FT_Fixed expected = 0;
+    FT_Fixed answered = 0;
+    ASSERT_EQ(FT_Get_Advances(face, gid, 1, kUnscaled, &expected), 0);
+    ASSERT_EQ(FT_Get_Advance(face, gid, kUnscaled, &answered), 0);
+    EXPECT_GT(answered, 0) << "glyph " << gid;
+    EXPECT_EQ(answered, expected) << "glyph " << gid;
+  }
+  EXPECT_EQ(face->size->generic.data, &other);
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
 void put_index(Bytes& out, const std::vector<Bytes>& items) {
   out.push_back(static_cast<unsigned char>(items.size() >> 8));
   out.push_back(static_cast<unsigned char>(items.size()));
