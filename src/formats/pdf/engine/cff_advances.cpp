@@ -1,17 +1,20 @@
-// The advance of a glyph of a bare CFF font program, for the PDF library's questions.
+// The advance of a glyph of a standard font's bare CFF program, for the PDF library's questions.
 //
 // A simple font without /Widths (a standard font the file does not embed, above all) gets the
 // advances of its 256 codes from its program, one question to the font library each. A bare CFF
 // program keeps no table of advances, so the font library answers each question by running the
-// glyph's charstring through its full outline engine, whose set-up alone clears some kilobytes of
-// state per glyph. Yet the advance is the charstring's first operand (or the font's default): the
-// width a Type 2 charstring opens with, before its first hint or move. The definition of
-// FT_Get_Advance here takes the place of the font library's at link time and reads that width for
-// unscaled horizontal questions on bare name-keyed CFF programs held in memory; every other
-// question, and every charstring that does not give its width plainly, is asked of the font
-// library (its FT_Get_Advances with a count of one is the same question).
+// glyph's charstring through its full outline engine. Yet the advance is the charstring's first
+// operand (or the font's default): the width a Type 2 charstring opens with, before its first
+// hint or move. The definition of FT_Get_Advance here takes the place of the font library's at
+// link time and reads that width for unscaled horizontal questions on the standard fonts'
+// programs the engine links (the tests check every glyph of each against the font library; a
+// damaged program elsewhere could be read otherwise than the font library reads it, so other
+// programs are never read here). Every other question, and every charstring that does not give
+// its width plainly, is asked of the font library (its FT_Get_Advances with a count of one is the
+// same question).
 
 #include "formats/pdf/engine/cff_advances.hpp"
+#include "formats/pdf/engine/builtin_fonts.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -395,13 +398,16 @@ namespace {
 
 using kivo::formats::pdf::engine::detail::ProgramFacts;
 
-// An unscaled horizontal advance of a glyph of a bare CFF program held in memory (the first font
-// of its set): the questions the charstring's width answers alike.
+// An unscaled horizontal advance of a glyph of a standard font's bare CFF program: the questions
+// the charstring's width answers alike.
 bool read_from_charstring(FT_Face face, FT_UInt gid, FT_Int32 flags) noexcept {
   if ((flags & FT_LOAD_NO_SCALE) == 0 || (flags & FT_LOAD_VERTICAL_LAYOUT) != 0)
     return false;
   if (FT_IS_SFNT(face) || (face->face_index & 0xFFFF) != 0 || face->stream == nullptr ||
       face->stream->base == nullptr || gid >= static_cast<FT_UInt>(face->num_glyphs))
+    return false;
+  if (!kivo::formats::pdf::engine::is_builtin_font_program(face->stream->base,
+                                                           face->stream->size))
     return false;
   const char* format = FT_Get_Font_Format(face);
   return format != nullptr && std::string_view(format) == "CFF";

@@ -8,7 +8,8 @@
 namespace kivo::formats::pdf::engine {
 
 // True when the engine's reading of CFF advances takes the place of the font library's for the
-// PDF library's questions. Calling it also keeps the reading's object in every static link.
+// PDF library's questions on the standard fonts' programs. Calling it also keeps the reading's
+// object in every static link.
 bool engine_reads_cff_advances();
 
 namespace detail {

@@ -2,6 +2,7 @@
 // of the standard fonts, the width rules of each opening operator, and the programs left to the
 // font library.
 #include "formats/pdf/engine/cff_advances.hpp"
+#include "formats/pdf/engine/builtin_fonts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,44 @@ TEST(CffAdvances, ASizeSlotHeldElsewhereIsLeftAlone) {
   EXPECT_EQ(face->size->generic.data, &other);
   FT_Done_Face(face);
   FT_Done_FreeType(library);
+}
+
+// Only the engine's own standard font programs are read from their charstrings: the same bytes
+// elsewhere (a program a file embeds, which may be damaged) are left to the font library.
+TEST(CffAdvances, OnlyTheLinkedStandardProgramsAreRead) {
+  int size = 0;
+  const unsigned char* data = fz_lookup_base14_font(nullptr, "Helvetica", &size);
+  ASSERT_NE(data, nullptr);
+  const std::vector<unsigned char> copy(data, data + size);
+  struct Case {
+    const char* label;
+    const unsigned char* data;
+    std::size_t size;
+    bool builtin;
+  };
+  const Case kCases[] = {
+      {"the linked program", data, static_cast<std::size_t>(size), true},
+      {"a copy of it", copy.data(), copy.size(), false},
+      {"its first part", data, static_cast<std::size_t>(size) - 1, false},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(is_builtin_font_program(c.data, c.size), c.builtin) << c.label;
+    if (c.size != static_cast<std::size_t>(size))
+      continue;  // no whole program
+    // Either way, the answer is the font library's.
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(library, c.data, static_cast<FT_Long>(c.size), 0, &face), 0);
+    FT_Fixed expected = 0;
+    FT_Fixed answered = 0;
+    ASSERT_EQ(FT_Get_Advances(face, 36, 1, kUnscaled, &expected), 0);
+    ASSERT_EQ(FT_Get_Advance(face, 36, kUnscaled, &answered), 0);
+    EXPECT_GT(answered, 0) << c.label;
+    EXPECT_EQ(answered, expected) << c.label;
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+  }
 }
 
 void put_index(Bytes& out, const std::vector<Bytes>& items) {
