@@ -65,8 +65,8 @@ std::optional<Index> read_index(Bytes bytes, std::size_t at) noexcept {
   index.offset_size = bytes[at + 2];
   const std::size_t offsets = at + 3;
   index.data = offsets + (std::size_t{index.count} + 1) * index.offset_size - 1;
-  const auto last = read_offset(bytes, offsets + std::size_t{index.count} * index.offset_size,
-                                index.offset_size);
+  const auto last =
+      read_offset(bytes, offsets + std::size_t{index.count} * index.offset_size, index.offset_size);
   if (!last || *last < 1 || index.data + *last > bytes.size())
     return std::nullopt;
   index.end = index.data + *last;
@@ -78,8 +78,8 @@ std::optional<Bytes> index_item(Bytes bytes, const Index& index, unsigned item_i
   if (item_idx >= index.count)
     return std::nullopt;
   const std::size_t offsets = index.start + 3;
-  const auto first = read_offset(bytes, offsets + std::size_t{item_idx} * index.offset_size,
-                                 index.offset_size);
+  const auto first =
+      read_offset(bytes, offsets + std::size_t{item_idx} * index.offset_size, index.offset_size);
   const auto after = read_offset(bytes, offsets + (std::size_t{item_idx} + 1) * index.offset_size,
                                  index.offset_size);
   if (!first || !after || *first < 1 || *after < *first || index.data + *after > index.end)
@@ -122,9 +122,7 @@ void apply_dict_op(DictFacts& facts, int op, const std::int32_t* operands, int c
       facts.plain = false;
   };
   switch (op) {
-    case kCharStrings:
-      set_one(facts.charstrings);
-      break;
+    case kCharStrings: set_one(facts.charstrings); break;
     case kPrivate:
       if (count == 2 && all_integers) {
         facts.private_size = operands[0];
@@ -133,25 +131,14 @@ void apply_dict_op(DictFacts& facts, int op, const std::int32_t* operands, int c
         facts.plain = false;
       }
       break;
-    case kSubrs:
-      set_one(facts.subrs);
-      break;
-    case kDefaultWidthX:
-      set_one(facts.default_width);
-      break;
-    case kNominalWidthX:
-      set_one(facts.nominal_width);
-      break;
-    case kCharstringType:
-      facts.plain = facts.plain && one_int && operands[0] == 2;
-      break;
+    case kSubrs: set_one(facts.subrs); break;
+    case kDefaultWidthX: set_one(facts.default_width); break;
+    case kNominalWidthX: set_one(facts.nominal_width); break;
+    case kCharstringType: facts.plain = facts.plain && one_int && operands[0] == 2; break;
     case kFontMatrix:  // a matrix of its own may scale the widths
     case kRos:         // CID-keyed: widths by the font dictionary of each glyph
-    case kFdArray:
-      facts.plain = false;
-      break;
-    default:
-      break;
+    case kFdArray: facts.plain = false; break;
+    default: break;
   }
 }
 
@@ -254,7 +241,8 @@ struct Subroutines {
 };
 
 // Subroutine numbers are stored less a bias that depends on how many there are.
-std::optional<Bytes> subroutine(const Subroutines& subrs, bool global, std::int32_t number) noexcept {
+std::optional<Bytes> subroutine(const Subroutines& subrs, bool global,
+                                std::int32_t number) noexcept {
   const std::optional<Index>& index = global ? subrs.global : subrs.local;
   if (!index)
     return std::nullopt;
@@ -406,8 +394,7 @@ bool read_from_charstring(FT_Face face, FT_UInt gid, FT_Int32 flags) noexcept {
   if (FT_IS_SFNT(face) || (face->face_index & 0xFFFF) != 0 || face->stream == nullptr ||
       face->stream->base == nullptr || gid >= static_cast<FT_UInt>(face->num_glyphs))
     return false;
-  if (!kivo::formats::pdf::engine::is_builtin_font_program(face->stream->base,
-                                                           face->stream->size))
+  if (!kivo::formats::pdf::engine::is_builtin_font_program(face->stream->base, face->stream->size))
     return false;
   const char* format = FT_Get_Font_Format(face);
   return format != nullptr && std::string_view(format) == "CFF";
@@ -434,8 +421,8 @@ std::optional<int> kept_advance(FT_Face face, FT_UInt gid) noexcept {
   if (size == nullptr || (size->generic.data == nullptr && size->generic.finalizer != nullptr))
     return kivo::formats::pdf::engine::detail::cff_glyph_advance(program, gid);
   if (size->generic.data == nullptr) {
-    auto* kept = new (std::nothrow)
-        KeptFacts{kivo::formats::pdf::engine::detail::read_program(program)};
+    auto* kept =
+        new (std::nothrow) KeptFacts{kivo::formats::pdf::engine::detail::read_program(program)};
     if (kept == nullptr)
       return kivo::formats::pdf::engine::detail::cff_glyph_advance(program, gid);
     size->generic.data = kept;

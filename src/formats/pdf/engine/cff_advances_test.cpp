@@ -27,9 +27,9 @@ constexpr FT_Int32 kUnscaled = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_I
 
 TEST(CffAdvances, EveryGlyphOfTheStandardFontsAsTheFontLibraryGivesIt) {
   const char* const kNames[] = {
-      "Courier",     "Courier-Oblique",   "Courier-Bold", "Courier-BoldOblique",
+      "Courier",     "Courier-Oblique",   "Courier-Bold",   "Courier-BoldOblique",
       "Helvetica",   "Helvetica-Oblique", "Helvetica-Bold", "Helvetica-BoldOblique",
-      "Times-Roman", "Times-Italic",      "Times-Bold",   "Times-BoldItalic",
+      "Times-Roman", "Times-Italic",      "Times-Bold",     "Times-BoldItalic",
       "Symbol",      "ZapfDingbats",
   };
   FT_Library library = nullptr;
