@@ -247,6 +247,22 @@ bool engine_linked_fonts() {
   return KIVO_OWN_FONT_TABLE != 0;
 }
 
+bool is_builtin_font_program(const unsigned char* data, std::size_t size) noexcept {
+#if KIVO_OWN_FONT_TABLE
+  for (const Family& family : kFamilies) {
+    for (const FontBlob& blob : family.styles) {
+      if (blob.start != nullptr && blob.start == data &&
+          static_cast<std::size_t>(blob.end - blob.start) == size)
+        return true;
+    }
+  }
+#else
+  static_cast<void>(data);
+  static_cast<void>(size);
+#endif
+  return false;
+}
+
 namespace {
 
 // The ZapfDingbats font's built-in encoding: the number of each code's glyph name ("a" and that

@@ -3,6 +3,7 @@
 // Also the characters of the ZapfDingbats font, whose glyph names (a1 … a206) and built-in
 // encoding no general glyph list holds.
 
+#include <cstddef>
 #include <string_view>
 
 namespace kivo::formats::pdf::engine {
@@ -11,6 +12,10 @@ namespace kivo::formats::pdf::engine {
 // it knows); false when the library's own, larger table is linked. Calling it also keeps the
 // table's object in every static link, ahead of the library's.
 bool engine_linked_fonts();
+
+// Whether the bytes are, at this very address, one of the standard fonts' programs the engine's
+// table links (a copy elsewhere is not).
+bool is_builtin_font_program(const unsigned char* data, std::size_t size) noexcept;
 
 // Whether a font's base name is the ZapfDingbats font ("ZapfDingbats", "ITC Zapf Dingbats",
 // "Dingbats", a subset's "ABCDEF+ZapfDingbats"; ASCII case and spaces ignored).

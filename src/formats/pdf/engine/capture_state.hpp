@@ -93,6 +93,8 @@ struct FollowedState {
   // The font set by Tf when it has advances by code (nullptr otherwise), and those advances.
   const fz_font* coded_font = nullptr;
   const FontCodeWidths* coded_widths = nullptr;
+  // The font Tf set last (text_boxes.hpp).
+  fz_font* shown_font = nullptr;
 };
 
 // One code shown in a font with advances by code, noted when its string is shown: the library
@@ -149,6 +151,16 @@ struct CaptureState {
   ShowArrayOp orig_tj_array = nullptr;
   ShowOp orig_squote = nullptr;
   ShowSpacedOp orig_dquote = nullptr;
+  void (*orig_sc_pattern)(fz_context*, pdf_processor*, const char*, pdf_pattern*, int,
+                          float*) = nullptr;
+  void (*orig_big_sc_pattern)(fz_context*, pdf_processor*, const char*, pdf_pattern*, int,
+                              float*) = nullptr;
+  void (*orig_sc_shade)(fz_context*, pdf_processor*, const char*, fz_shade*) = nullptr;
+  void (*orig_big_sc_shade)(fz_context*, pdf_processor*, const char*, fz_shade*) = nullptr;
+  void (*orig_gs_bm)(fz_context*, pdf_processor*, const char*) = nullptr;
+  void (*orig_gs_smask)(fz_context*, pdf_processor*, pdf_obj*, pdf_obj*, float*, int) = nullptr;
+  // Whether a text object's box has been able to matter on the page so far (text_boxes.hpp).
+  bool exact_text_boxes = false;
   // Every handler as it was before operator counting was put in front of it.
   pdf_processor counted{};
 

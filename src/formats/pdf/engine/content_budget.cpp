@@ -4,6 +4,8 @@
 // cannot read is skipped.
 #include "formats/pdf/engine/content_budget.hpp"
 
+#include "formats/pdf/engine/text_boxes.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -53,8 +55,8 @@ void show_in_pieces(fz_context* ctx, pdf_processor* proc, CaptureState& state, c
 
 // Shows at most the bytes the budget allows: the library lays out every glyph of a string before
 // the device sees any, so a string of millions of characters is cut before it reaches the library.
-void show_counted(fz_context* ctx, pdf_processor* proc, char* str, size_t len, ShowOp first,
-                  float aw, float ac, bool spaced) {
+void show_counted_now(fz_context* ctx, pdf_processor* proc, char* str, size_t len, ShowOp first,
+                      float aw, float ac, bool spaced) {
   CaptureState& state = *tls_capture;
   const std::size_t allowed = std::min(len, shown_allowance(state));
   if (allowed == len) {
@@ -65,6 +67,42 @@ void show_counted(fz_context* ctx, pdf_processor* proc, char* str, size_t len, S
   if (allowed > 0)
     show_in_pieces(ctx, proc, state, str, allowed, first, aw, ac, spaced);
   stop_over_budget(ctx, proc, state, allowed);
+}
+
+// A string to show, for show_with_rough_boxes. Plain.
+struct CountedShow {
+  fz_context* ctx;
+  pdf_processor* proc;
+  char* str;
+  size_t len;
+  ShowOp first;
+  float aw;
+  float ac;
+  bool spaced;
+};
+
+void run_counted_show(void* arg) {
+  const CountedShow& show = *static_cast<const CountedShow*>(arg);
+  show_counted_now(show.ctx, show.proc, show.str, show.len, show.first, show.aw, show.ac,
+                   show.spaced);
+}
+
+void show_counted(fz_context* ctx, pdf_processor* proc, char* str, size_t len, ShowOp first,
+                  float aw, float ac, bool spaced) {
+  CountedShow show{ctx, proc, str, len, first, aw, ac, spaced};
+  show_with_rough_boxes(ctx, rough_boxes_font(*tls_capture), run_counted_show, &show);
+}
+
+// A TJ array to show, for show_with_rough_boxes. Plain.
+struct ArrayShow {
+  fz_context* ctx;
+  pdf_processor* proc;
+  pdf_obj* array;
+};
+
+void run_array_show(void* arg) {
+  const ArrayShow& show = *static_cast<const ArrayShow*>(arg);
+  tls_capture->orig_tj_array(show.ctx, show.proc, show.array);
 }
 
 void wrap_tj(fz_context* ctx, pdf_processor* proc, char* str, size_t len) {
@@ -92,7 +130,8 @@ void wrap_tj_array(fz_context* ctx, pdf_processor* proc, pdf_obj* array) {
   if (bytes > shown_allowance(state))
     stop_over_budget(ctx, proc, state, 0);
   state.shown += bytes;
-  state.orig_tj_array(ctx, proc, array);
+  ArrayShow show{ctx, proc, array};
+  show_with_rough_boxes(ctx, rough_boxes_font(state), run_array_show, &show);
   if (state.followed.coded_widths == nullptr)
     return;
   for (int idx = 0; idx < len; ++idx) {

@@ -22,6 +22,7 @@
 #include "formats/pdf/engine/content_budget.hpp"
 #include "formats/pdf/engine/enclosed_letters.hpp"
 #include "formats/pdf/engine/page_reread.hpp"
+#include "formats/pdf/engine/text_boxes.hpp"
 #include "formats/pdf/engine/text_string.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
@@ -126,6 +127,7 @@ void wrap_emc(fz_context* ctx, pdf_processor* proc) {
 void wrap_tr(fz_context* ctx, pdf_processor* proc, int render) {
   CaptureState& state = *tls_capture;
   state.followed.render_mode = render;
+  note_render_mode(state, render);
   state.orig_tr(ctx, proc, render);
 }
 
@@ -185,6 +187,7 @@ void wrap_tf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_de
   state.orig_tf(ctx, proc, name, font, size);
   state.followed.coded_font = nullptr;
   state.followed.coded_widths = nullptr;
+  state.followed.shown_font = font != nullptr ? font->font : nullptr;
   if (font == nullptr || font->font == nullptr)
     return;
   pdf_obj* resources =
@@ -313,6 +316,7 @@ void install_wrappers(pdf_processor* proc, CaptureState* state) {
   proc->op_q = wrap_q;
   proc->op_Q = wrap_big_q;
   install_counted_shows(proc, state);
+  install_text_box_watch(proc, state);
   // The capture device keeps nothing of a shading painted by `sh`: with no handler the library
   // does not load it (loading samples its functions, a good part of a page drawn with gradients).
   proc->op_sh = nullptr;

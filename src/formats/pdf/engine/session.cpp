@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/pdf/engine/builtin_fonts.hpp"
+#include "formats/pdf/engine/cff_advances.hpp"
 #include "formats/pdf/engine/glyph_name_index.hpp"
 #include "formats/pdf/engine/to_unicode_map.hpp"
 #include "formats/pdf/engine/page_content.hpp"
@@ -147,6 +148,8 @@ fz_context* new_quiet_context() {
   static_cast<void>(engine_linked_unicode_maps());
   // Keeps the engine's indexed lookup of glyph names in the link (it replaces the font library's).
   static_cast<void>(engine_indexes_glyph_names());
+  // Keeps the engine's reading of CFF advances in the link (it replaces the font library's).
+  static_cast<void>(engine_reads_cff_advances());
   fz_context* ctx = fz_new_context(nullptr, nullptr, kStoreBytes);
   if (ctx == nullptr)
     return nullptr;
