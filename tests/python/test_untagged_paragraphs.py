@@ -183,3 +183,26 @@ def test_paragraph_runs_on_with_its_sentence(name, expected):
     assert len(found) == 1, found
     assert found[0] in readings
 
+
+
+def column_figure():
+    return [" ".join(lines) for lines in
+            [SCRIPT.COLUMN_FIGURE_LEAD] + SCRIPT.COLUMN_FIGURE_FIRST + SCRIPT.COLUMN_FIGURE_SECOND]
+
+
+# Pages whose paragraphs are read in an order the rows alone do not give: the paragraphs, whole and
+# in reading order (the page's other nodes, a chart's labels, may stand between them).
+READING_ORDERS = [
+    # A chart with short labels at the top of the first column, the second column running from the
+    # page's top beside it: the rows beside the chart were read across both columns, the chart's
+    # labels glued to the second column's lines and its paragraphs cut at every label.
+    ("column_figure.pdf", column_figure),
+]
+
+
+@pytest.mark.parametrize("name, expected", READING_ORDERS, ids=[name for name, _ in READING_ORDERS])
+def test_paragraphs_come_whole_in_reading_order(name, expected):
+    elements = zirivar.Document.open(str(FIXTURES / "structure" / name)).to_json()["elements"]
+    wanted = expected()
+    found = [text for kind, text in nodes_of(elements) if kind == "paragraph" and text in wanted]
+    assert found == wanted
