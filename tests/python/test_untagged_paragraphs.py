@@ -35,6 +35,11 @@ def index_lines():
     return [("paragraph", " ".join("".join(text for text, _ in line) for line in SCRIPT.INDEX_LINES))]
 
 
+def late_index_lines():
+    return [("paragraph", " ".join("".join(text for text, _ in line)
+                                   for line in SCRIPT.LATE_INDEX_LINES))]
+
+
 def indented_starts():
     return [("paragraph", " ".join(lines)) for lines in SCRIPT.INDENT_PARAGRAPHS]
 
@@ -102,6 +107,10 @@ CASES = [
     # Names with lowered indices ("T" and "16" in 7 pt) at a line's end and a line's start once
     # took the index's size and cut the paragraph there.
     ("index_lines.pdf", index_lines),
+    # Smaller indices drawn after the paragraph's other text, on a line opened by a tall bracket
+    # (more than twice their height), once stood at the end of their line, apart from their name,
+    # and the paragraph broke after them.
+    ("late_index_lines.pdf", late_index_lines),
     # A one-line paragraph indented and filling its line once ran into the next paragraph, whose
     # indented first line starts at the same indent.
     ("indented_starts.pdf", indented_starts),
