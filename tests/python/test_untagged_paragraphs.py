@@ -81,6 +81,11 @@ def side_boxes():
         ("paragraph", " ".join(lines)) for lines in SCRIPT.SIDE_BOXES]
 
 
+def stepped_boxes():
+    lead, (left, right) = SCRIPT.STEPPED_BOXES_LEAD, SCRIPT.STEPPED_BOXES
+    return [("paragraph", " ".join(lines)) for lines in (lead, right, left)]
+
+
 def quiz():
     items = [text for question, choices in SCRIPT.QUIZ_QUESTIONS for text in [question] + choices]
     return [("list_item", text) for text in items + sum(SCRIPT.QUIZ_ROWS, [])]
@@ -139,6 +144,10 @@ CASES = [
     # Two boxes far apart on the same rows, read row by row: the second box's lines once ran into
     # the first box's paragraph ("This note sits in the Another note sits box on the left side.").
     ("side_boxes.pdf", side_boxes),
+    # The same boxes with the right one a line higher: its first line, alone on its row, once
+    # ended its paragraph where the left box opened on the next row (and where the left box's
+    # grey backing was drawn).
+    ("stepped_boxes.pdf", stepped_boxes),
     # Answer choices four to a row under a question ending in no mark once ran into the question
     # as wrapped names, and questions three to a row, read into boxes by the page's columns, lost
     # their items where a number did not follow the one before it in its box.

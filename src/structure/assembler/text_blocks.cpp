@@ -320,8 +320,10 @@ void Assembler::switch_side_block(const model::Primitive& primitive) {
   // case), and the text after that right under the piece: rows of two paragraphs. A label and
   // its value far right on each row of a list of figures stay one line, and so does a row of
   // justified text set with a wide gap.
-  if (!far_beside(*text_acc_, primitive))
+  if (!far_beside(*text_acc_, primitive)) {
+    park_beside_box(primitive);
     return;
+  }
   const model::Primitive* next = next_text_piece();
   const model::Primitive* after_next = next != nullptr ? next_text_piece(next) : nullptr;
   if (after_next != nullptr &&
@@ -332,6 +334,60 @@ void Assembler::switch_side_block(const model::Primitive& primitive) {
     text_acc_.reset();
     side_first_ = true;
   }
+}
+
+bool Assembler::keeps_side_blocks(const model::Primitive& primitive) {
+  if (!text_acc_ || text_acc_->mode != TextMode::Paragraph || text_acc_->last_page != page())
+    return false;
+  if (side_acc_) {
+    // Rows of two paragraphs: a piece in lower case right under either goes on with it.
+    return model::starts_lower_case(primitive_text(primitive)) &&
+           (right_under(*text_acc_, primitive) || right_under(*side_acc_, primitive));
+  }
+  return park_beside_box(primitive);
+}
+
+bool Assembler::drawn_beside_open(const model::Primitive& primitive) const {
+  if (!text_acc_ || text_acc_->mode != TextMode::Paragraph || text_acc_->last_page != page())
+    return false;
+  // The drawing and the page's next text both stand far to one side of the paragraph: the drawing
+  // frames the box the text opens.
+  const model::Primitive* next = next_text_piece();
+  if (next == nullptr)
+    return false;
+  const model::BoundingBox& open = text_acc_->bbox;
+  const auto far_left = [&](const model::BoundingBox& box) {
+    return open.x - (box.x + box.width) > kSideGap;
+  };
+  const auto far_right = [&](const model::BoundingBox& box) {
+    return box.x - (open.x + open.width) > kSideGap;
+  };
+  return (far_left(primitive.bbox) && far_left(next->bbox)) ||
+         (far_right(primitive.bbox) && far_right(next->bbox));
+}
+
+bool Assembler::park_beside_box(const model::Primitive& primitive) {
+  // A box opening on the row under the open paragraph, far beside it, while the row's next piece,
+  // far from the box's, goes on under the paragraph in its sentence: the paragraph is parked
+  // beside the box.
+  const model::BoundingBox& last = text_acc_->last_bbox;
+  const model::BoundingBox& box = primitive.bbox;
+  const float step = box.y - last.y;
+  const float gap = std::max(box.x - (text_acc_->bbox.x + text_acc_->bbox.width),
+                             text_acc_->bbox.x - (box.x + box.width));
+  if (!(step > 0.5f * last.height) ||
+      !(step < kGapHeightFactor * std::max(last.height, box.height)) || !(gap > kSideGap) ||
+      ends_sentence(text_acc_->text))
+    return false;
+  const model::Primitive* next = next_text_piece();
+  if (next == nullptr || !model::share_a_line(box, next->bbox) || !right_under(*text_acc_, *next) ||
+      !model::starts_lower_case(primitive_text(*next)) ||
+      !(std::max(next->bbox.x - (box.x + box.width), box.x - (next->bbox.x + next->bbox.width)) >
+        kSideGap))
+    return false;
+  side_acc_ = std::exchange(text_acc_, std::nullopt);
+  side_first_ = true;
+  return true;
 }
 
 void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std::uint8_t level,
