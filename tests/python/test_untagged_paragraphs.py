@@ -40,6 +40,11 @@ def late_index_lines():
                                    for line in SCRIPT.LATE_INDEX_LINES))]
 
 
+def small_caps_lines():
+    return [("paragraph", " ".join(word if isinstance(word, str) else word[0]
+                                   for line in SCRIPT.SMALL_CAPS_LINES for word in line))]
+
+
 def indented_starts():
     return [("paragraph", " ".join(lines)) for lines in SCRIPT.INDENT_PARAGRAPHS]
 
@@ -116,6 +121,9 @@ CASES = [
     # (more than twice their height), once stood at the end of their line, apart from their name,
     # and the paragraph broke after them.
     ("late_index_lines.pdf", late_index_lines),
+    # A name in small capitals (a smaller size) ending a line once ended the paragraph there: the
+    # next line, in the paragraph's size, was taken for a change of size.
+    ("small_caps_lines.pdf", small_caps_lines),
     # A one-line paragraph indented and filling its line once ran into the next paragraph, whose
     # indented first line starts at the same indent.
     ("indented_starts.pdf", indented_starts),

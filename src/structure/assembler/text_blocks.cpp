@@ -100,6 +100,17 @@ bool below_piece(const model::Primitive& piece, const model::Primitive& below) {
          step < kGapHeightFactor * std::max(piece.bbox.height, below.bbox.height);
 }
 
+bool ends_in_word(std::string_view text);  // below
+
+// Pieces whose bottoms lie apart by at most this share of the later one's height stand on one
+// baseline.
+constexpr float kBaselineShare = 0.25f;
+
+// True when the box starts a line under the last piece, wholly left of it: the text wrapped.
+bool wraps_under(const model::BoundingBox& last, const model::BoundingBox& box) {
+  return box.x + box.width < last.x && box.y > last.y + 0.5f * last.height;
+}
+
 bool ends_block(const TextAccumulator& acc, const model::Primitive& primitive, bool by_position) {
   const float gap = primitive.bbox.y - (acc.bbox.y + acc.bbox.height);
   if (gap > kMinBlockGap && gap > std::max(acc.bbox.height, kMinGapHeight) * kGapHeightFactor)
@@ -111,13 +122,24 @@ bool ends_block(const TextAccumulator& acc, const model::Primitive& primitive, b
       !continues_indented_line(acc, primitive) && !runs_on_into_column(acc, primitive)) {
     return true;
   }
-  // A run in another size on the same line (an index, a raised marker) belongs to the line.
+  // A run in another size on the same line (an index, a raised marker) belongs to the line. A
+  // line wrapped under the last one may be set in the size of that line's largest piece too, when
+  // the last piece is a word standing on that piece's baseline (a word in small capitals at the
+  // line's end, not a raised note mark nor a figure).
   const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>();
   if (text == nullptr || !acc.font_size || same_line)
     return false;
-  const float larger = std::max(text->font_size, *acc.font_size);
-  const float smaller = std::min(text->font_size, *acc.font_size);
-  return larger / std::max(smaller, kMinRatioDivisor) > kMaxSizeRatio;
+  const auto differs = [&](float size) {
+    const float larger = std::max(text->font_size, size);
+    const float smaller = std::min(text->font_size, size);
+    return larger / std::max(smaller, kMinRatioDivisor) > kMaxSizeRatio;
+  };
+  const model::BoundingBox& last = acc.last_bbox;
+  const bool on_baseline =
+      std::fabs(last.y + last.height - acc.line_bottom) <= kBaselineShare * last.height;
+  return differs(*acc.font_size) &&
+         !(acc.line_size && on_baseline && ends_in_word(acc.text) &&
+           wraps_under(last, primitive.bbox) && !differs(*acc.line_size));
 }
 
 // True when the primitive starts a line below the block's last piece, on a page laid out in
@@ -418,6 +440,8 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
     acc.attributes = std::move(attributes);
     acc.source = primitive_source(primitive);
     acc.font_size = text_size(primitive);
+    acc.line_size = acc.font_size;
+    acc.line_bottom = primitive.bbox.y + primitive.bbox.height;
     acc.bbox = primitive.bbox;
     acc.last_bbox = primitive.bbox;
     acc.last_edges = piece_edges(primitive);
@@ -450,6 +474,11 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
     acc.text += text;
   } else {
     join_line(acc.text, text, on_next_line(acc.last_bbox, acc.last_page, primitive, page()));
+    if (size && (wraps_under(acc.last_bbox, primitive.bbox) || !acc.line_size ||
+                 *size >= *acc.line_size)) {
+      acc.line_size = size;
+      acc.line_bottom = primitive.bbox.y + primitive.bbox.height;
+    }
   }
   acc.bbox = box_union(acc.bbox, primitive.bbox);
   acc.last_bbox = primitive.bbox;
@@ -486,6 +515,8 @@ void Assembler::continue_text(const model::Primitive& primitive) {
   std::move(attributes.begin(), attributes.end(), std::back_inserter(acc.attributes));
   if (const std::optional<float> size = text_size(primitive))
     acc.font_size = size;
+  acc.line_size = acc.font_size;
+  acc.line_bottom = primitive.bbox.y + primitive.bbox.height;
 }
 
 void Assembler::flush_text_acc() {
