@@ -474,7 +474,9 @@ void Assembler::running_text_step(const model::Primitive& primitive, float confi
   if (take_into_open_item(primitive) || join_open_heading(primitive) ||
       join_lone_sign(primitive, confidence))
     return;
-  close_open(close_text && !(by_position_ && keeps_side_blocks(primitive)), true, true);
+  close_open(close_text && !(by_position_ && (keeps_side_blocks(primitive) ||
+                                               resumes_in_next_column(primitive))),
+             true, true);
   text_step(primitive, TextMode::Paragraph, 0, confidence);
 }
 

@@ -128,6 +128,12 @@ class Assembler {
   // it), and when the piece opens a box on the row under the open paragraph, far beside it, while
   // the row's next piece goes on under the open paragraph (which is parked for it).
   bool keeps_side_blocks(const model::Primitive& primitive);
+  // For a paragraph start guessed at the piece, on a page read by position: true when the piece
+  // takes up the open paragraph's sentence at the top of the next column (the piece then joins
+  // it).
+  bool resumes_in_next_column(const model::Primitive& primitive);
+  // True when a text of the page stands right above the piece, over it (the piece heads no column).
+  bool text_right_above(const model::Primitive& primitive) const;
   // The open paragraph parked beside a box opening on the row under it (keeps_side_blocks); true
   // when parked.
   bool park_beside_box(const model::Primitive& primitive);
@@ -220,6 +226,7 @@ class Assembler {
   // opened first.
   std::optional<TextAccumulator> side_acc_;
   bool side_first_ = false;
+  bool column_run_on_ = false;  // the next text step runs on into the next column
   // The page being read and the place of the primitive at hand in it, for a look at what follows.
   std::span<const model::Primitive> page_primitives_;
   std::size_t current_idx_ = 0;

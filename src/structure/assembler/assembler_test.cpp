@@ -233,6 +233,47 @@ TEST(AssemblerText, OnAPageReadByPositionBlocksKeepToOneColumn) {
   EXPECT_EQ(dump(assemble({by_position})), "Para(left one left two) p0\nPara(right on) p0 (70%)\n");
 }
 
+// A paragraph of several lines left open at the foot of a column, started below the next column's
+// top: a paragraph start guessed at that top is overruled by a line of the column's measure in
+// lower case, when nothing stands right above it.
+TEST(AssemblerText, OnAPageReadByPositionAGuessedStartAtTheNextColumnsTopTakesUpTheSentence) {
+  struct Case {
+    const char* name;
+    std::vector<Primitive> left;
+    std::vector<Primitive> right;
+    const char* want;
+  };
+  const auto column_top = [](std::string content, float y, float width) {
+    return guessed(text(std::move(content), {0.5f, y, width, 0.012f}), HintKind::Paragraph{}, 0.7f,
+                   "paragraphs");
+  };
+  const std::vector<Primitive> two_lines = {text("left one", {0.1f, 0.5f, 0.35f, 0.012f}),
+                                            text("left two", {0.1f, 0.514f, 0.35f, 0.012f})};
+  const Case cases[] = {
+      {"runs on", two_lines, {column_top("right on", 0.1f, 0.35f)},
+       "Para(left one left two right on) p0 (70%)\n"},
+      {"in capitals", two_lines, {column_top("Right on", 0.1f, 0.35f)},
+       "Para(left one left two) p0\nPara(Right on) p0 (70%)\n"},
+      {"a short piece, no line of the column", two_lines, {column_top("right", 0.1f, 0.05f)},
+       "Para(left one left two) p0\nPara(right) p0 (70%)\n"},
+      {"text right above it",
+       two_lines,
+       {text("Above.", {0.5f, 0.086f, 0.35f, 0.012f}), column_top("right on", 0.1f, 0.35f)},
+       "Para(left one left two) p0\nPara(Above.) p0\nPara(right on) p0 (70%)\n"},
+      {"a paragraph of one line",
+       {text("left one", {0.1f, 0.5f, 0.35f, 0.012f})},
+       {column_top("right on", 0.1f, 0.35f)},
+       "Para(left one) p0\nPara(right on) p0 (70%)\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Primitive> primitives = c.left;
+    primitives.insert(primitives.end(), c.right.begin(), c.right.end());
+    engine::PageFlush flush = page(0, primitives);
+    flush.by_position = true;
+    EXPECT_EQ(dump(assemble({flush})), c.want) << c.name;
+  }
+}
+
 TEST(AssemblerText, OnAPageReadByPositionANumberedLineUnderAGuessedHeadingIsTheNext) {
   auto guessed_head = [](std::string content, int line) {
     return guessed(text(std::move(content), line_box(line)), HintKind::Heading{2}, 1.0f,

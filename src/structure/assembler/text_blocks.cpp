@@ -358,6 +358,38 @@ void Assembler::switch_side_block(const model::Primitive& primitive) {
   }
 }
 
+bool Assembler::resumes_in_next_column(const model::Primitive& primitive) {
+  // A paragraph start guessed at the top of the next column is overruled by a line reading as the
+  // rest of the open sentence: a line of the column's measure in lower case, higher up the page
+  // than the open paragraph (of several lines) and right of it, whose last line runs on to about
+  // its right edge and ends in a word or a comma.
+  if (!text_acc_ || text_acc_->mode != TextMode::Paragraph || text_acc_->last_page != page() ||
+      primitive.has_format_hints())
+    return false;
+  const model::BoundingBox& open = text_acc_->bbox;
+  const model::BoundingBox& box = primitive.bbox;
+  const bool lines = open.height > 1.5f * text_acc_->last_bbox.height;
+  column_run_on_ = lines && box.y < open.y && box.x >= open.x + open.width &&
+                   box.width >= kRunOnShare * open.width &&
+                   model::starts_lower_case(primitive_text(primitive)) &&
+                   ends_in_word(text_acc_->text) && runs_to_its_end(*text_acc_) &&
+                   !text_right_above(primitive);
+  return column_run_on_;
+}
+
+bool Assembler::text_right_above(const model::Primitive& primitive) const {
+  const model::BoundingBox& box = primitive.bbox;
+  return std::any_of(page_primitives_.begin(), page_primitives_.end(),
+                     [&](const model::Primitive& other) {
+                       const model::BoundingBox& above = other.bbox;
+                       const float bottom = above.y + above.height;
+                       return &other != &primitive && other.text() != nullptr &&
+                              !model::is_blank(other.text()->content) && bottom <= box.y + 0.5f * box.height &&
+                              box.y - bottom < kGapHeightFactor * box.height &&
+                              overlaps_horizontally(above, box);
+                     });
+}
+
 bool Assembler::keeps_side_blocks(const model::Primitive& primitive) {
   if (!text_acc_ || text_acc_->mode != TextMode::Paragraph || text_acc_->last_page != page())
     return false;
@@ -414,6 +446,7 @@ bool Assembler::park_beside_box(const model::Primitive& primitive) {
 
 void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std::uint8_t level,
                           float confidence) {
+  const bool run_on = std::exchange(column_run_on_, false);
   if (mode == TextMode::Paragraph)
     switch_side_block(primitive);
   else if (side_acc_)
@@ -428,9 +461,10 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
       on_next_line(text_acc_->last_bbox, text_acc_->last_page, primitive, page()) &&
       (has_item_marker(text) ||
        detectors::heading::subsection_number_length(model::trim(text)) > 0);
-  const bool same_block = text_acc_ && text_acc_->mode == mode &&
-                          !(level_must_match && text_acc_->level != level) && !next_numbered_head &&
-                          !ends_block(*text_acc_, primitive, by_position_);
+  const bool same_block =
+      text_acc_ && text_acc_->mode == mode && !(level_must_match && text_acc_->level != level) &&
+      !next_numbered_head &&
+      (run_on || !ends_block(*text_acc_, primitive, by_position_));
   if (!same_block) {
     // A block parked beside the open one stays parked while a new block opens beside it.
     if (text_acc_ || !side_acc_)
