@@ -274,6 +274,42 @@ TEST(AssemblerText, OnAPageReadByPositionAGuessedStartAtTheNextColumnsTopTakesUp
   }
 }
 
+// A paragraph left open at a page's foot runs on into the next page's first line, a paragraph
+// start guessed there, when that line reads as the rest of its sentence: after a word or a word
+// broken by a hyphen, not after a sentence's end.
+TEST(AssemblerText, AGuessedStartOnTheNextPageTakesUpTheOpenSentence) {
+  struct Case {
+    const char* last_line;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"objects are given a key, their rep-",
+       {"first line of the paragraph objects are given a key, their representations are keyed"}},
+      {"objects are given a key, their",
+       {"first line of the paragraph objects are given a key, their resentations are keyed"}},
+      {"objects are given a key here.",
+       {"first line of the paragraph objects are given a key here.", "resentations are keyed"}},
+      {"objects are given a key, -",
+       {"first line of the paragraph objects are given a key, -", "resentations are keyed"}},
+  };
+  for (const Case& c : cases) {
+    engine::PageFlush first =
+        page(0, {text("first line of the paragraph", {0.1f, 0.8f, 0.4f, 0.012f}),
+                 text(c.last_line, {0.1f, 0.814f, 0.4f, 0.012f})});
+    engine::PageFlush second =
+        page(1, {guessed(text("resentations are keyed", {0.1f, 0.1f, 0.3f, 0.012f}),
+                         HintKind::Paragraph{}, 0.7f, "paragraphs")});
+    first.by_position = second.by_position = true;
+    const AssemblyResult result = assemble({first, second});
+    std::vector<std::string> found;
+    for (const model::DocumentNode& node : result.root.children) {
+      if (const auto* paragraph = node.kind.get_if<model::NodeKind::Paragraph>())
+        found.push_back(paragraph->text);
+    }
+    EXPECT_EQ(found, c.want) << c.last_line;
+  }
+}
+
 TEST(AssemblerText, OnAPageReadByPositionANumberedLineUnderAGuessedHeadingIsTheNext) {
   auto guessed_head = [](std::string content, int line) {
     return guessed(text(std::move(content), line_box(line)), HintKind::Heading{2}, 1.0f,

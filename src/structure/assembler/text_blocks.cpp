@@ -244,14 +244,20 @@ model::NodeKind block_kind(TextAccumulator& acc) {
   return model::NodeKind::Paragraph{std::move(acc.text)};
 }
 
-// True when the text, trailing white space ignored, ends in a letter, a comma or a semicolon: in
-// the middle of a sentence.
+// True when the text, trailing white space ignored, ends in a letter, a comma, a semicolon or a
+// word broken by a hyphen: in the middle of a sentence.
 bool ends_in_word(std::string_view text) {
   const std::string_view trimmed = model::trim_end(text);
   if (trimmed.empty())
     return false;
-  const char32_t last =
-      model::decode_char(trimmed, model::previous_char_start(trimmed, trimmed.size())).code_point;
+  const std::size_t last_start = model::previous_char_start(trimmed, trimmed.size());
+  const char32_t last = model::decode_char(trimmed, last_start).code_point;
+  // A word broken at the line's end by a hyphen.
+  if ((last == U'-' || last == U'\u2010' || last == U'\u00AD') && last_start > 0) {
+    const char32_t before =
+        model::decode_char(trimmed, model::previous_char_start(trimmed, last_start)).code_point;
+    return u_isalpha(static_cast<UChar32>(before)) != 0;
+  }
   return last == U',' || last == U';' || u_isalpha(static_cast<UChar32>(last));
 }
 
