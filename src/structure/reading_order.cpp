@@ -79,6 +79,26 @@ bool on_line(const model::BoundingBox& box, float top, float bottom, float heigh
   return overlap > kSameLineOverlap * std::fmin(box.height, height);
 }
 
+// Items of a line looked at, at most, for one on which a piece sits ...
+constexpr std::size_t kMaxLineItemsScanned = 32;
+
+// ... true when the box's middle lies within one of the line's items (`line`, the nearest last) set
+// in about its height: a subscript on a line opened by a tall bracket, too small for the bracket
+// (the line's first item) but not for the word it goes with.
+bool sits_on_item(const model::BoundingBox& box, std::span<const std::size_t> line,
+                  const std::vector<model::Primitive>& primitives) {
+  const float middle = box.y + box.height / 2.0f;
+  const std::size_t scanned = std::min(line.size(), kMaxLineItemsScanned);
+  return std::any_of(line.end() - static_cast<std::ptrdiff_t>(scanned), line.end(),
+                     [&](std::size_t position) {
+                       const model::BoundingBox& item = primitives[position].bbox;
+                       return primitives[position].text() != nullptr &&
+                              item.height <= kMaxLineHeightRatio * box.height &&
+                              box.height <= kMaxLineHeightRatio * item.height &&
+                              item.y <= middle && middle <= item.y + item.height;
+                     });
+}
+
 // Position order with a line tolerance: top to bottom, and text items that share a line left to
 // right (right to left with rtl), whatever their heights. Other primitives keep their own place.
 // `positions` already top to bottom when `sorted`.
@@ -107,7 +127,9 @@ void sort_in_lines(std::vector<std::size_t>& positions,
     const model::BoundingBox& box = primitive.bbox;
     const bool is_text = primitive.text() != nullptr && finite_box(box);
     if (it != positions.begin() && text_line && is_text &&
-        on_line(box, band.top(), band.bottom(), height)) {
+        (on_line(box, band.top(), band.bottom(), height) ||
+         (height > kMaxLineHeightRatio * box.height &&
+          sits_on_item(box, std::span<const std::size_t>(line_start, it), primitives)))) {
       band.add(box);
       continue;
     }

@@ -23,8 +23,8 @@ KNOWN_DIFFERENCES = {
                      ' tree "foy. er" where text() reads "foyer ."',
     "issue-982-example.pdf": 'a figure\'s labels and their subscripts read into a caption list item: tree'
                              ' "... a simple feedx", "i", "0", where text() reads them apart from the caption',
-    "issue-316-example.pdf": 'a subscript in a formula: tree "ð t ð Þ ... consistent 162" (the subscript at the end of'
-                             ' the paragraph), text() "ðt ð162Þ"',
+    "issue-316-example.pdf": 'the roads set a space at different places in a formula: tree "ðtð162Þ", "0:42 Þ",'
+                             ' text() "ðt ð162Þ", "0:42Þ"',
     "bug1997343.pdf": 'raised and lowered letters: tree "LaTeX", "bibTeX", text() "LATEX", "bibTEX"; maths commas: tree'
                       ' "𝑎, 𝑏, 𝑐", text() "𝑎, 𝑏, such that 𝑐"',
     "habibi-rotated.pdf": 'a right-to-left word beside a left-to-right one: tree "حَبيبيabibi", text() "abibiحَبيبي"',

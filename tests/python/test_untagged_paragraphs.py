@@ -35,6 +35,16 @@ def index_lines():
     return [("paragraph", " ".join("".join(text for text, _ in line) for line in SCRIPT.INDEX_LINES))]
 
 
+def late_index_lines():
+    return [("paragraph", " ".join("".join(text for text, _ in line)
+                                   for line in SCRIPT.LATE_INDEX_LINES))]
+
+
+def small_caps_lines():
+    return [("paragraph", " ".join(word if isinstance(word, str) else word[0]
+                                   for line in SCRIPT.SMALL_CAPS_LINES for word in line))]
+
+
 def indented_starts():
     return [("paragraph", " ".join(lines)) for lines in SCRIPT.INDENT_PARAGRAPHS]
 
@@ -76,6 +86,11 @@ def side_boxes():
         ("paragraph", " ".join(lines)) for lines in SCRIPT.SIDE_BOXES]
 
 
+def stepped_boxes():
+    lead, (left, right) = SCRIPT.STEPPED_BOXES_LEAD, SCRIPT.STEPPED_BOXES
+    return [("paragraph", " ".join(lines)) for lines in (lead, right, left)]
+
+
 def quiz():
     items = [text for question, choices in SCRIPT.QUIZ_QUESTIONS for text in [question] + choices]
     return [("list_item", text) for text in items + sum(SCRIPT.QUIZ_ROWS, [])]
@@ -102,6 +117,13 @@ CASES = [
     # Names with lowered indices ("T" and "16" in 7 pt) at a line's end and a line's start once
     # took the index's size and cut the paragraph there.
     ("index_lines.pdf", index_lines),
+    # Smaller indices drawn after the paragraph's other text, on a line opened by a tall bracket
+    # (more than twice their height), once stood at the end of their line, apart from their name,
+    # and the paragraph broke after them.
+    ("late_index_lines.pdf", late_index_lines),
+    # A name in small capitals (a smaller size) ending a line once ended the paragraph there: the
+    # next line, in the paragraph's size, was taken for a change of size.
+    ("small_caps_lines.pdf", small_caps_lines),
     # A one-line paragraph indented and filling its line once ran into the next paragraph, whose
     # indented first line starts at the same indent.
     ("indented_starts.pdf", indented_starts),
@@ -130,6 +152,10 @@ CASES = [
     # Two boxes far apart on the same rows, read row by row: the second box's lines once ran into
     # the first box's paragraph ("This note sits in the Another note sits box on the left side.").
     ("side_boxes.pdf", side_boxes),
+    # The same boxes with the right one a line higher: its first line, alone on its row, once
+    # ended its paragraph where the left box opened on the next row (and where the left box's
+    # grey backing was drawn).
+    ("stepped_boxes.pdf", stepped_boxes),
     # Answer choices four to a row under a question ending in no mark once ran into the question
     # as wrapped names, and questions three to a row, read into boxes by the page's columns, lost
     # their items where a number did not follow the one before it in its box.
@@ -183,3 +209,26 @@ def test_paragraph_runs_on_with_its_sentence(name, expected):
     assert len(found) == 1, found
     assert found[0] in readings
 
+
+
+def column_figure():
+    return [" ".join(lines) for lines in
+            [SCRIPT.COLUMN_FIGURE_LEAD] + SCRIPT.COLUMN_FIGURE_FIRST + SCRIPT.COLUMN_FIGURE_SECOND]
+
+
+# Pages whose paragraphs are read in an order the rows alone do not give: the paragraphs, whole and
+# in reading order (the page's other nodes, a chart's labels, may stand between them).
+READING_ORDERS = [
+    # A chart with short labels at the top of the first column, the second column running from the
+    # page's top beside it: the rows beside the chart were read across both columns, the chart's
+    # labels glued to the second column's lines and its paragraphs cut at every label.
+    ("column_figure.pdf", column_figure),
+]
+
+
+@pytest.mark.parametrize("name, expected", READING_ORDERS, ids=[name for name, _ in READING_ORDERS])
+def test_paragraphs_come_whole_in_reading_order(name, expected):
+    elements = zirivar.Document.open(str(FIXTURES / "structure" / name)).to_json()["elements"]
+    wanted = expected()
+    found = [text for kind, text in nodes_of(elements) if kind == "paragraph" and text in wanted]
+    assert found == wanted

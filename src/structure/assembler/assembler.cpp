@@ -474,7 +474,9 @@ void Assembler::running_text_step(const model::Primitive& primitive, float confi
   if (take_into_open_item(primitive) || join_open_heading(primitive) ||
       join_lone_sign(primitive, confidence))
     return;
-  close_open(close_text, true, true);
+  close_open(close_text && !(by_position_ && (keeps_side_blocks(primitive) ||
+                                               resumes_in_next_column(primitive))),
+             true, true);
   text_step(primitive, TextMode::Paragraph, 0, confidence);
 }
 
@@ -482,11 +484,12 @@ void Assembler::decoration_step(const model::Primitive& primitive) {
   // On a page read in the reader's order a drawing inside an element (a link's underline) or
   // after its last line on the page (a footer rule) does not end it: the next content decides.
   // On a page read by position a rule ends it; a box as tall as a line of text (a highlight or
-  // backdrop laid under a line) does not.
+  // backdrop laid under a line) does not, nor a drawing far beside it (the frame of a box set
+  // beside the paragraph).
   if (by_position_) {
     if (underlines_last_piece(text_acc_, primitive))
       underline_break_ = true;
-    else if (!is_backdrop(primitive))
+    else if (!is_backdrop(primitive) && !drawn_beside_open(primitive))
       flush_text_acc();
   } else {
     decoration_break_ = text_acc_.has_value();

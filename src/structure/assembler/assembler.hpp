@@ -123,6 +123,23 @@ class Assembler {
   // was not cut into columns for) and are read row by row: parks the open paragraph beside a
   // piece set far right on its line, and turns back to the parked one for a piece right under it.
   void switch_side_block(const model::Primitive& primitive);
+  // For a paragraph start guessed at the piece, on a page read by position: true when the piece
+  // goes on one of two paragraphs set side by side instead (the open one, or the one parked beside
+  // it), and when the piece opens a box on the row under the open paragraph, far beside it, while
+  // the row's next piece goes on under the open paragraph (which is parked for it).
+  bool keeps_side_blocks(const model::Primitive& primitive);
+  // For a paragraph start guessed at the piece, on a page read by position: true when the piece
+  // takes up the open paragraph's sentence at the top of the next column (the piece then joins
+  // it).
+  bool resumes_in_next_column(const model::Primitive& primitive);
+  // True when a text of the page stands right above the piece, over it (the piece heads no column).
+  bool text_right_above(const model::Primitive& primitive) const;
+  // The open paragraph parked beside a box opening on the row under it (keeps_side_blocks); true
+  // when parked.
+  bool park_beside_box(const model::Primitive& primitive);
+  // True when the drawing and the page's next text stand far beside the open paragraph, on one
+  // side (the frame or backing of a box set beside the paragraph).
+  bool drawn_beside_open(const model::Primitive& primitive) const;
   // The page's next text that is no page furniture after the primitive at hand (or after
   // `after`, a primitive of the page), if any.
   const model::Primitive* next_text_piece(const model::Primitive* after = nullptr) const;
@@ -209,6 +226,7 @@ class Assembler {
   // opened first.
   std::optional<TextAccumulator> side_acc_;
   bool side_first_ = false;
+  bool column_run_on_ = false;  // the next text step runs on into the next column
   // The page being read and the place of the primitive at hand in it, for a look at what follows.
   std::span<const model::Primitive> page_primitives_;
   std::size_t current_idx_ = 0;

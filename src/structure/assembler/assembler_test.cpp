@@ -233,6 +233,83 @@ TEST(AssemblerText, OnAPageReadByPositionBlocksKeepToOneColumn) {
   EXPECT_EQ(dump(assemble({by_position})), "Para(left one left two) p0\nPara(right on) p0 (70%)\n");
 }
 
+// A paragraph of several lines left open at the foot of a column, started below the next column's
+// top: a paragraph start guessed at that top is overruled by a line of the column's measure in
+// lower case, when nothing stands right above it.
+TEST(AssemblerText, OnAPageReadByPositionAGuessedStartAtTheNextColumnsTopTakesUpTheSentence) {
+  struct Case {
+    const char* name;
+    std::vector<Primitive> left;
+    std::vector<Primitive> right;
+    const char* want;
+  };
+  const auto column_top = [](std::string content, float y, float width) {
+    return guessed(text(std::move(content), {0.5f, y, width, 0.012f}), HintKind::Paragraph{}, 0.7f,
+                   "paragraphs");
+  };
+  const std::vector<Primitive> two_lines = {text("left one", {0.1f, 0.5f, 0.35f, 0.012f}),
+                                            text("left two", {0.1f, 0.514f, 0.35f, 0.012f})};
+  const Case cases[] = {
+      {"runs on", two_lines, {column_top("right on", 0.1f, 0.35f)},
+       "Para(left one left two right on) p0 (70%)\n"},
+      {"in capitals", two_lines, {column_top("Right on", 0.1f, 0.35f)},
+       "Para(left one left two) p0\nPara(Right on) p0 (70%)\n"},
+      {"a short piece, no line of the column", two_lines, {column_top("right", 0.1f, 0.05f)},
+       "Para(left one left two) p0\nPara(right) p0 (70%)\n"},
+      {"text right above it",
+       two_lines,
+       {text("Above.", {0.5f, 0.086f, 0.35f, 0.012f}), column_top("right on", 0.1f, 0.35f)},
+       "Para(left one left two) p0\nPara(Above.) p0\nPara(right on) p0 (70%)\n"},
+      {"a paragraph of one line",
+       {text("left one", {0.1f, 0.5f, 0.35f, 0.012f})},
+       {column_top("right on", 0.1f, 0.35f)},
+       "Para(left one) p0\nPara(right on) p0 (70%)\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Primitive> primitives = c.left;
+    primitives.insert(primitives.end(), c.right.begin(), c.right.end());
+    engine::PageFlush flush = page(0, primitives);
+    flush.by_position = true;
+    EXPECT_EQ(dump(assemble({flush})), c.want) << c.name;
+  }
+}
+
+// A paragraph left open at a page's foot runs on into the next page's first line, a paragraph
+// start guessed there, when that line reads as the rest of its sentence: after a word or a word
+// broken by a hyphen, not after a sentence's end.
+TEST(AssemblerText, AGuessedStartOnTheNextPageTakesUpTheOpenSentence) {
+  struct Case {
+    const char* last_line;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"objects are given a key, their rep-",
+       {"first line of the paragraph objects are given a key, their representations are keyed"}},
+      {"objects are given a key, their",
+       {"first line of the paragraph objects are given a key, their resentations are keyed"}},
+      {"objects are given a key here.",
+       {"first line of the paragraph objects are given a key here.", "resentations are keyed"}},
+      {"objects are given a key, -",
+       {"first line of the paragraph objects are given a key, -", "resentations are keyed"}},
+  };
+  for (const Case& c : cases) {
+    engine::PageFlush first =
+        page(0, {text("first line of the paragraph", {0.1f, 0.8f, 0.4f, 0.012f}),
+                 text(c.last_line, {0.1f, 0.814f, 0.4f, 0.012f})});
+    engine::PageFlush second =
+        page(1, {guessed(text("resentations are keyed", {0.1f, 0.1f, 0.3f, 0.012f}),
+                         HintKind::Paragraph{}, 0.7f, "paragraphs")});
+    first.by_position = second.by_position = true;
+    const AssemblyResult result = assemble({first, second});
+    std::vector<std::string> found;
+    for (const model::DocumentNode& node : result.root.children) {
+      if (const auto* paragraph = node.kind.get_if<model::NodeKind::Paragraph>())
+        found.push_back(paragraph->text);
+    }
+    EXPECT_EQ(found, c.want) << c.last_line;
+  }
+}
+
 TEST(AssemblerText, OnAPageReadByPositionANumberedLineUnderAGuessedHeadingIsTheNext) {
   auto guessed_head = [](std::string content, int line) {
     return guessed(text(std::move(content), line_box(line)), HintKind::Heading{2}, 1.0f,

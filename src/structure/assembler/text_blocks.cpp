@@ -100,6 +100,17 @@ bool below_piece(const model::Primitive& piece, const model::Primitive& below) {
          step < kGapHeightFactor * std::max(piece.bbox.height, below.bbox.height);
 }
 
+bool ends_in_word(std::string_view text);  // below
+
+// Pieces whose bottoms lie apart by at most this share of the later one's height stand on one
+// baseline.
+constexpr float kBaselineShare = 0.25f;
+
+// True when the box starts a line under the last piece, wholly left of it: the text wrapped.
+bool wraps_under(const model::BoundingBox& last, const model::BoundingBox& box) {
+  return box.x + box.width < last.x && box.y > last.y + 0.5f * last.height;
+}
+
 bool ends_block(const TextAccumulator& acc, const model::Primitive& primitive, bool by_position) {
   const float gap = primitive.bbox.y - (acc.bbox.y + acc.bbox.height);
   if (gap > kMinBlockGap && gap > std::max(acc.bbox.height, kMinGapHeight) * kGapHeightFactor)
@@ -111,13 +122,24 @@ bool ends_block(const TextAccumulator& acc, const model::Primitive& primitive, b
       !continues_indented_line(acc, primitive) && !runs_on_into_column(acc, primitive)) {
     return true;
   }
-  // A run in another size on the same line (an index, a raised marker) belongs to the line.
+  // A run in another size on the same line (an index, a raised marker) belongs to the line. A
+  // line wrapped under the last one may be set in the size of that line's largest piece too, when
+  // the last piece is a word standing on that piece's baseline (a word in small capitals at the
+  // line's end, not a raised note mark nor a figure).
   const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>();
   if (text == nullptr || !acc.font_size || same_line)
     return false;
-  const float larger = std::max(text->font_size, *acc.font_size);
-  const float smaller = std::min(text->font_size, *acc.font_size);
-  return larger / std::max(smaller, kMinRatioDivisor) > kMaxSizeRatio;
+  const auto differs = [&](float size) {
+    const float larger = std::max(text->font_size, size);
+    const float smaller = std::min(text->font_size, size);
+    return larger / std::max(smaller, kMinRatioDivisor) > kMaxSizeRatio;
+  };
+  const model::BoundingBox& last = acc.last_bbox;
+  const bool on_baseline =
+      std::fabs(last.y + last.height - acc.line_bottom) <= kBaselineShare * last.height;
+  return differs(*acc.font_size) &&
+         !(acc.line_size && on_baseline && ends_in_word(acc.text) &&
+           wraps_under(last, primitive.bbox) && !differs(*acc.line_size));
 }
 
 // True when the primitive starts a line below the block's last piece, on a page laid out in
@@ -222,14 +244,20 @@ model::NodeKind block_kind(TextAccumulator& acc) {
   return model::NodeKind::Paragraph{std::move(acc.text)};
 }
 
-// True when the text, trailing white space ignored, ends in a letter, a comma or a semicolon: in
-// the middle of a sentence.
+// True when the text, trailing white space ignored, ends in a letter, a comma, a semicolon or a
+// word broken by a hyphen: in the middle of a sentence.
 bool ends_in_word(std::string_view text) {
   const std::string_view trimmed = model::trim_end(text);
   if (trimmed.empty())
     return false;
-  const char32_t last =
-      model::decode_char(trimmed, model::previous_char_start(trimmed, trimmed.size())).code_point;
+  const std::size_t last_start = model::previous_char_start(trimmed, trimmed.size());
+  const char32_t last = model::decode_char(trimmed, last_start).code_point;
+  // A word broken at the line's end by a hyphen.
+  if ((last == U'-' || last == U'\u2010' || last == U'\u00AD') && last_start > 0) {
+    const char32_t before =
+        model::decode_char(trimmed, model::previous_char_start(trimmed, last_start)).code_point;
+    return u_isalpha(static_cast<UChar32>(before)) != 0;
+  }
   return last == U',' || last == U';' || u_isalpha(static_cast<UChar32>(last));
 }
 
@@ -320,8 +348,10 @@ void Assembler::switch_side_block(const model::Primitive& primitive) {
   // case), and the text after that right under the piece: rows of two paragraphs. A label and
   // its value far right on each row of a list of figures stay one line, and so does a row of
   // justified text set with a wide gap.
-  if (!far_beside(*text_acc_, primitive))
+  if (!far_beside(*text_acc_, primitive)) {
+    park_beside_box(primitive);
     return;
+  }
   const model::Primitive* next = next_text_piece();
   const model::Primitive* after_next = next != nullptr ? next_text_piece(next) : nullptr;
   if (after_next != nullptr &&
@@ -334,8 +364,95 @@ void Assembler::switch_side_block(const model::Primitive& primitive) {
   }
 }
 
+bool Assembler::resumes_in_next_column(const model::Primitive& primitive) {
+  // A paragraph start guessed at the top of the next column is overruled by a line reading as the
+  // rest of the open sentence: a line of the column's measure in lower case, higher up the page
+  // than the open paragraph (of several lines) and right of it, whose last line runs on to about
+  // its right edge and ends in a word or a comma.
+  if (!text_acc_ || text_acc_->mode != TextMode::Paragraph || text_acc_->last_page != page() ||
+      primitive.has_format_hints())
+    return false;
+  const model::BoundingBox& open = text_acc_->bbox;
+  const model::BoundingBox& box = primitive.bbox;
+  const bool lines = open.height > 1.5f * text_acc_->last_bbox.height;
+  column_run_on_ = lines && box.y < open.y && box.x >= open.x + open.width &&
+                   box.width >= kRunOnShare * open.width &&
+                   model::starts_lower_case(primitive_text(primitive)) &&
+                   ends_in_word(text_acc_->text) && runs_to_its_end(*text_acc_) &&
+                   !text_right_above(primitive);
+  return column_run_on_;
+}
+
+bool Assembler::text_right_above(const model::Primitive& primitive) const {
+  const model::BoundingBox& box = primitive.bbox;
+  return std::any_of(page_primitives_.begin(), page_primitives_.end(),
+                     [&](const model::Primitive& other) {
+                       const model::BoundingBox& above = other.bbox;
+                       const float bottom = above.y + above.height;
+                       return &other != &primitive && other.text() != nullptr &&
+                              !model::is_blank(other.text()->content) && bottom <= box.y + 0.5f * box.height &&
+                              box.y - bottom < kGapHeightFactor * box.height &&
+                              overlaps_horizontally(above, box);
+                     });
+}
+
+bool Assembler::keeps_side_blocks(const model::Primitive& primitive) {
+  if (!text_acc_ || text_acc_->mode != TextMode::Paragraph || text_acc_->last_page != page())
+    return false;
+  if (side_acc_) {
+    // Rows of two paragraphs: a piece in lower case right under either goes on with it.
+    return model::starts_lower_case(primitive_text(primitive)) &&
+           (right_under(*text_acc_, primitive) || right_under(*side_acc_, primitive));
+  }
+  return park_beside_box(primitive);
+}
+
+bool Assembler::drawn_beside_open(const model::Primitive& primitive) const {
+  if (!text_acc_ || text_acc_->mode != TextMode::Paragraph || text_acc_->last_page != page())
+    return false;
+  // The drawing and the page's next text both stand far to one side of the paragraph: the drawing
+  // frames the box the text opens.
+  const model::Primitive* next = next_text_piece();
+  if (next == nullptr)
+    return false;
+  const model::BoundingBox& open = text_acc_->bbox;
+  const auto far_left = [&](const model::BoundingBox& box) {
+    return open.x - (box.x + box.width) > kSideGap;
+  };
+  const auto far_right = [&](const model::BoundingBox& box) {
+    return box.x - (open.x + open.width) > kSideGap;
+  };
+  return (far_left(primitive.bbox) && far_left(next->bbox)) ||
+         (far_right(primitive.bbox) && far_right(next->bbox));
+}
+
+bool Assembler::park_beside_box(const model::Primitive& primitive) {
+  // A box opening on the row under the open paragraph, far beside it, while the row's next piece,
+  // far from the box's, goes on under the paragraph in its sentence: the paragraph is parked
+  // beside the box.
+  const model::BoundingBox& last = text_acc_->last_bbox;
+  const model::BoundingBox& box = primitive.bbox;
+  const float step = box.y - last.y;
+  const float gap = std::max(box.x - (text_acc_->bbox.x + text_acc_->bbox.width),
+                             text_acc_->bbox.x - (box.x + box.width));
+  if (!(step > 0.5f * last.height) ||
+      !(step < kGapHeightFactor * std::max(last.height, box.height)) || !(gap > kSideGap) ||
+      ends_sentence(text_acc_->text))
+    return false;
+  const model::Primitive* next = next_text_piece();
+  if (next == nullptr || !model::share_a_line(box, next->bbox) || !right_under(*text_acc_, *next) ||
+      !model::starts_lower_case(primitive_text(*next)) ||
+      !(std::max(next->bbox.x - (box.x + box.width), box.x - (next->bbox.x + next->bbox.width)) >
+        kSideGap))
+    return false;
+  side_acc_ = std::exchange(text_acc_, std::nullopt);
+  side_first_ = true;
+  return true;
+}
+
 void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std::uint8_t level,
                           float confidence) {
+  const bool run_on = std::exchange(column_run_on_, false);
   if (mode == TextMode::Paragraph)
     switch_side_block(primitive);
   else if (side_acc_)
@@ -350,9 +467,10 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
       on_next_line(text_acc_->last_bbox, text_acc_->last_page, primitive, page()) &&
       (has_item_marker(text) ||
        detectors::heading::subsection_number_length(model::trim(text)) > 0);
-  const bool same_block = text_acc_ && text_acc_->mode == mode &&
-                          !(level_must_match && text_acc_->level != level) && !next_numbered_head &&
-                          !ends_block(*text_acc_, primitive, by_position_);
+  const bool same_block =
+      text_acc_ && text_acc_->mode == mode && !(level_must_match && text_acc_->level != level) &&
+      !next_numbered_head &&
+      (run_on || !ends_block(*text_acc_, primitive, by_position_));
   if (!same_block) {
     // A block parked beside the open one stays parked while a new block opens beside it.
     if (text_acc_ || !side_acc_)
@@ -362,6 +480,8 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
     acc.attributes = std::move(attributes);
     acc.source = primitive_source(primitive);
     acc.font_size = text_size(primitive);
+    acc.line_size = acc.font_size;
+    acc.line_bottom = primitive.bbox.y + primitive.bbox.height;
     acc.bbox = primitive.bbox;
     acc.last_bbox = primitive.bbox;
     acc.last_edges = piece_edges(primitive);
@@ -394,6 +514,11 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
     acc.text += text;
   } else {
     join_line(acc.text, text, on_next_line(acc.last_bbox, acc.last_page, primitive, page()));
+    if (size && (wraps_under(acc.last_bbox, primitive.bbox) || !acc.line_size ||
+                 *size >= *acc.line_size)) {
+      acc.line_size = size;
+      acc.line_bottom = primitive.bbox.y + primitive.bbox.height;
+    }
   }
   acc.bbox = box_union(acc.bbox, primitive.bbox);
   acc.last_bbox = primitive.bbox;
@@ -430,6 +555,8 @@ void Assembler::continue_text(const model::Primitive& primitive) {
   std::move(attributes.begin(), attributes.end(), std::back_inserter(acc.attributes));
   if (const std::optional<float> size = text_size(primitive))
     acc.font_size = size;
+  acc.line_size = acc.font_size;
+  acc.line_bottom = primitive.bbox.y + primitive.bbox.height;
 }
 
 void Assembler::flush_text_acc() {

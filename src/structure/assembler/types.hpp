@@ -35,6 +35,10 @@ struct TextAccumulator {
       attributes;                  // inline attributes in order, duplicates kept
   model::StructureSource source;   // of the block's first primitive
   std::optional<float> font_size;  // of the last text primitive added, points
+  // Of the largest text primitive on the line of the last one, points: with font_size, the size
+  // the line is set in (a word in small capitals, a script at the line's end leave it).
+  std::optional<float> line_size;
+  float line_bottom = 0.0f;  // of that primitive's box
   model::BoundingBox bbox;
   model::BoundingBox last_bbox;  // of the last primitive added
   PieceEdges last_edges;         // of the last primitive added

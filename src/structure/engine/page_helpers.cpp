@@ -53,8 +53,20 @@ bool is_roman_number(std::string_view text) {
   return pos == text.size();
 }
 
+// The text inside a pair of dashes set around it ("-2-", "– 12 –"), trimmed; the text
+// itself when it has none.
+std::string_view inside_dashes(std::string_view text) {
+  static constexpr std::string_view kDashes[] = {"-", "\u2013", "\u2014"};
+  for (const std::string_view dash : kDashes) {
+    if (text.size() > 2 * dash.size() && text.starts_with(dash) && text.ends_with(dash))
+      return model::trim(text.substr(dash.size(), text.size() - 2 * dash.size()));
+  }
+  return text;
+}
+
 bool is_page_number(std::string_view text) {
-  return is_short_number(text) || is_roman_number(text);
+  const std::string_view number = inside_dashes(text);
+  return is_short_number(number) || is_roman_number(number);
 }
 
 // A page number stands at or below this height (its box's bottom edge).
@@ -200,7 +212,9 @@ void tag_page_numbers(std::span<model::Primitive> primitives) {
     top = std::min(top, primitives[prim_idx].bbox.y);
   const FootLines foot(primitives, top);
   for (const std::size_t prim_idx : numbers) {
-    if (foot.shares_line(primitives, prim_idx))
+    // A number set between dashes is the page's whatever stands beside it.
+    const std::string_view content = model::trim(primitives[prim_idx].text()->content);
+    if (inside_dashes(content) == content && foot.shares_line(primitives, prim_idx))
       continue;
     primitives[prim_idx].hints.push_back(
         model::SemanticHint::from_heuristic(model::hint_kind::PageFooter{}, 0.8f, "page_number"));

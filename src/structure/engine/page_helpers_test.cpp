@@ -36,6 +36,12 @@ TEST(PageHelpers, TagsLonePageNumbers) {
       {"Roman numerals not in the usual form", text("xiiii", foot), false},
       {"Roman numerals in capitals", text("XIV", foot), false},
       {"a word of Roman letters", text("civil", foot), false},
+      {"between hyphens", text("-2-", foot), true},
+      {"between spaced en dashes", text("\u2013 12 \u2013", foot), true},
+      {"Roman between em dashes", text("\u2014iv\u2014", foot), true},
+      {"a dash on one side only", text("-2", foot), false},
+      {"dashes alone", text("--", foot), false},
+      {"a word between dashes", text("-end-", foot), false},
       {"mid-page", text("12", box(0.5f, 0.5f, 0.02f, 0.02f)), false},
       {"bottom exactly at 0.88", text("3", box(0.5f, 0.88f, 0.02f, 0.0f)), true},
       {"bottom just above 0.88", text("3", box(0.5f, 0.87f, 0.02f, 0.0f)), false},
@@ -83,6 +89,12 @@ TEST(PageHelpers, PageNumberStandsAloneOnItsLine) {
        true},
       {"another number on the line", {text("17", box(0.8f, 0.90f, 0.02f, 0.02f))}, false},
   };
+  // Between dashes, the number is the page's even beside a line of text.
+  std::vector<model::Primitive> framed = {text("Instructions for Form 9", box(0.6f, 0.90f, 0.2f, 0.02f)),
+                                          text("-12-", number_box)};
+  tag_page_numbers(framed);
+  EXPECT_EQ(framed.back().hints.size(), 1u);
+  EXPECT_TRUE(framed.front().hints.empty());
   for (const Case& c : cases) {
     std::vector<model::Primitive> page = c.others;
     page.push_back(text("12", number_box));

@@ -407,6 +407,98 @@ std::optional<Gutter> main_gutter(const RowSet& set, std::span<const Rule> rules
   return best;
 }
 
+// The boxes of the page's drawings (pictures and filled or stroked areas taller than a rule).
+std::vector<model::BoundingBox> drawings(std::span<const model::Primitive> primitives) {
+  std::vector<model::BoundingBox> boxes;
+  for (const model::Primitive& primitive : primitives) {
+    const model::BoundingBox& box = primitive.bbox;
+    if (!finite_box(box) || !(box.height > kMaxRuleHeight))
+      continue;
+    if (primitive.kind.get_if<model::PrimitiveKind::Image>() != nullptr ||
+        primitive.kind.get_if<model::PrimitiveKind::Rectangle>() != nullptr)
+      boxes.push_back(box);
+  }
+  return boxes;
+}
+
+// A column's lines start (or end) this close to the edge of the gutter beside them (page fractions)
+// ...
+constexpr float kColumnEdgeSlack = 0.002f;
+// ... or, when wide (a paragraph's indented first line, a ragged line's end), this close.
+constexpr float kColumnIndent = 0.03f;
+
+// How a row stands to a gutter's band: text or a drawing in it, clear of it, or clear of it beside a
+// line of a column.
+enum class BandRow { Blocked, Clear, ColumnLine };
+
+// A row leaves `band` clear when its white holding the band is wider than a gutter (the white beside
+// a figure's labels), whatever stands near one of the band's edges is a line of a column (set at the
+// edge, or wide), and nothing is drawn across the band's middle between the row and its neighbour
+// `next` (above or below it).
+BandRow band_row(const RowSet& set, const Row& row, const Row& next, const Interval& band,
+                 std::span<const Rule> rules, std::span<const model::BoundingBox> figures,
+                 std::vector<Interval>& crossing) {
+  float white_start = 0.0f;
+  float white_end = 1.0f;
+  bool column_line = false;
+  for (const Interval& run : set.cover(row)) {
+    if (run.start < band.end && run.end > band.start)
+      return BandRow::Blocked;
+    const float off = std::min(std::abs(band.start - run.end), std::abs(run.start - band.end));
+    const bool wide = run.width() >= kMinColumnLine;
+    if (off <= kColumnIndent && off > kColumnEdgeSlack && !wide)
+      return BandRow::Blocked;
+    column_line = column_line || (off <= kColumnIndent && wide);
+    if (run.end <= band.start)
+      white_start = std::max(white_start, run.end);
+    else
+      white_end = std::min(white_end, run.start);
+  }
+  if (white_end - white_start <= kMaxGutter)
+    return BandRow::Blocked;
+  rules_between(rules, row, next, crossing);
+  if (!crossing.empty() && crossed(crossing, band))
+    return BandRow::Blocked;
+  const float middle = band.start + band.width() / 2.0f;
+  const float top = std::min(row.top, next.top);
+  const float bottom = std::max(row.bottom, next.bottom);
+  const bool drawn = std::any_of(figures.begin(), figures.end(), [&](const model::BoundingBox& box) {
+    return box.x < middle && box.x + box.width > middle && box.y < bottom &&
+           box.y + box.height > top;
+  });
+  if (drawn)
+    return BandRow::Blocked;
+  return column_line ? BandRow::ColumnLine : BandRow::Clear;
+}
+
+// Carries a gutter up and down over the rows that leave its band clear (band_row) when a column's
+// wide lines run on beside it in at least kMinGutterRows of them: the rows beside a figure set in
+// one column (its labels short, the white beside them wider than a gutter) belong to the columns,
+// not to a region above them read row by row. A short line set near the band (a title, a heading),
+// or a line or a drawing across it, stops it.
+void extend_gutter(const RowSet& set, std::span<const Rule> rules,
+                   std::span<const model::BoundingBox> figures, Gutter& gutter) {
+  std::vector<Interval> crossing;
+  // The farthest row reached from `from` over clear rows, up or down the page; `from` itself when
+  // too few of them hold a column's lines.
+  const auto reach = [&](std::size_t from, bool up) {
+    std::size_t row = from;
+    std::size_t lines = 0;
+    while (up ? row > 0 : row + 1 < set.rows.size()) {
+      const std::size_t next = up ? row - 1 : row + 1;
+      const BandRow kind =
+          band_row(set, set.rows[next], set.rows[row], gutter.white, rules, figures, crossing);
+      if (kind == BandRow::Blocked)
+        break;
+      lines += kind == BandRow::ColumnLine ? 1 : 0;
+      row = next;
+    }
+    return lines >= kMinGutterRows ? row : from;
+  };
+  gutter.first_row = reach(gutter.first_row, true);
+  gutter.last_row = reach(gutter.last_row, false);
+}
+
 struct Block {
   std::vector<std::size_t> items;  // positions into the item list
   model::BoundingBox bounds;
@@ -414,19 +506,25 @@ struct Block {
 
 class BlockFinder {
  public:
-  BlockFinder(const std::vector<Item>& items, std::vector<Rule> rules, float min_gap, bool rtl)
-      : items_(items), rules_(std::move(rules)), min_gap_(min_gap), rtl_(rtl) {}
+  BlockFinder(const std::vector<Item>& items, std::vector<Rule> rules,
+              std::vector<model::BoundingBox> figures, float min_gap, bool rtl)
+      : items_(items),
+        rules_(std::move(rules)),
+        figures_(std::move(figures)),
+        min_gap_(min_gap),
+        rtl_(rtl) {}
 
   void split(std::vector<std::size_t> region, std::size_t depth) {
     if (region.empty())
       return;
     RowSet set = build_rows(items_, std::move(region), min_gap_);
-    const std::optional<Gutter> gutter =
+    std::optional<Gutter> gutter =
         depth < kMaxDepth ? main_gutter(set, rules_, min_gap_) : std::nullopt;
     if (!gutter) {
       emit(std::move(set.order));
       return;
     }
+    extend_gutter(set, rules_, figures_, *gutter);
     cut_ = true;
     std::vector<std::size_t> above;
     std::vector<std::size_t> left;
@@ -475,6 +573,7 @@ class BlockFinder {
 
   const std::vector<Item>& items_;
   std::vector<Rule> rules_;
+  std::vector<model::BoundingBox> figures_;
   float min_gap_;
   bool rtl_;
   bool cut_ = false;
@@ -539,8 +638,8 @@ PageColumns PageColumns::find(std::span<const model::Primitive> primitives, floa
   // Top to bottom; every region the search cuts keeps its positions ascending, so its items stay
   // in that order.
   sort_top_down(items);
-  BlockFinder finder(items, horizontal_rules(primitives), gutter_width(primitives, max_gutter),
-                     rtl);
+  BlockFinder finder(items, horizontal_rules(primitives), drawings(primitives),
+                     gutter_width(primitives, max_gutter), rtl);
   std::vector<std::size_t> all(items.size());
   for (std::size_t idx = 0; idx < all.size(); ++idx)
     all[idx] = idx;
