@@ -128,6 +128,20 @@ TEST(AssemblerLists, ItemsAndMerging) {
        {item_at("(a) Left pane", {0.1f, 0.5f, 0.2f, 0.012f}),
         item_at("(b) Right pane", {0.6f, 0.5f, 0.2f, 0.012f})},
        "UList p0\n  LI((a) Left pane) p0\n  LI((b) Right pane) p0\n"},
+      // A script set on the item's last word joins it, whichever road the script comes by: a line
+      // taken under the item's text ("x" with a lowered "i"), a piece of the item's group ("CO"
+      // with a lowered "2").
+      {"a lowered script after a word taken into the item joins that word",
+       {item_at("[1]", {0.1f, 0.1f, 0.02f, 0.012f}),
+        item_at("Lee, from the signals", {0.14f, 0.1f, 0.3f, 0.012f}),
+        text("x", {0.14f, 0.114f, 0.01f, 0.012f}), text("i", {0.15f, 0.119f, 0.006f, 0.008f}, 7.0f),
+        text("After the list.", {0.1f, 0.16f, 0.3f, 0.012f})},
+       "UList p0\n  LI([1] Lee, from the signals xi) p0\nPara(After the list.) p0\n"},
+      {"a lowered script in the item's group joins the word before it",
+       {item_at("\u2022 The flow of CO", {0.1f, 0.1f, 0.2f, 0.012f}),
+        hinted(text("2", {0.3f, 0.105f, 0.008f, 0.008f}, 6.0f), HintKind::ListItem{0, false, 0}),
+        item_at("\u2022 The level of NO", {0.1f, 0.12f, 0.2f, 0.012f})},
+       "UList p0\n  LI(\u2022 The flow of CO2) p0\n  LI(\u2022 The level of NO) p0\n"},
 
       {"a decoration leaves the list open",
        {item("- a"), rect(), item("- b")},

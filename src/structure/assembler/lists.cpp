@@ -51,7 +51,7 @@ ListItemAcc new_item(const model::Primitive& primitive, const roles::ListItem& i
   acc.source = primitive_source(primitive);
   acc.bbox = primitive.bbox;
   acc.last_bbox = primitive.bbox;
-  acc.last_edges = piece_edges(primitive);
+  acc.last_piece = LastPiece{piece_edges(primitive), text_size_of(primitive), false};
   acc.page = page;
   acc.confidence = item.confidence;
   acc.depth = item.depth;
@@ -59,6 +59,11 @@ ListItemAcc new_item(const model::Primitive& primitive, const roles::ListItem& i
   return acc;
 }
 
+// Appends a piece found from the page's look to the item, on the page of its last piece.
+void add_to_item(ListItemAcc& item, const model::Primitive& primitive, bool new_line) {
+  join_piece(item.text, primitive_text(primitive), item.last_piece, piece_edges(primitive),
+             text_size_of(primitive), new_line);
+}
 
 // True when the box sits on the line of `last`, right after it (no further than about one em): a
 // raised or lowered piece of that line ("[HCO3" then a raised "–"), never the start of a line nor a
@@ -198,6 +203,7 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
   // The page's next text, looked up only for a text opening with a label.
   const model::Primitive* next =
       has_item_marker(primitive_text(primitive)) ? next_text_piece() : nullptr;
+  const bool same_page = open_list_ && open_list_->last_page == page();
   if (open_list_ && !open_list_->items.empty() && open_list_->last_page == page() &&
       ((!has_item_marker(primitive_text(primitive)) && !is_dash_alone(primitive_text(primitive)) &&
         in_display(open_list_->items.back(), primitive.bbox)) ||
@@ -205,10 +211,9 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
     ListItemAcc& last = open_list_->items.back();
     const bool same_line = model::share_a_line(last.last_bbox, primitive.bbox);
     last.ends_in_line_number = same_line && has_item_marker(primitive_text(primitive));
-    join_line(last.text, primitive_text(primitive), !same_line);
+    add_to_item(last, primitive, !same_line);
     last.bbox = box_union(last.bbox, primitive.bbox);
     last.last_bbox = primitive.bbox;
-    last.last_edges = piece_edges(primitive);
     open_list_->bbox =
         open_list_->bbox ? box_union(*open_list_->bbox, primitive.bbox) : primitive.bbox;
     return;
@@ -260,11 +265,15 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
                         !model::share_a_line(last.last_bbox, primitive.bbox);
   last.display = last.display || (new_line && last.text_left &&
                                   primitive.bbox.x > *last.text_left + kTextEdgeTolerance);
-  join_line(last.text, text, new_line);
+  if (same_page)
+    add_to_item(last, primitive, new_line);
+  else
+    join_line(last.text, text, new_line);
   last.text_size = std::max(last.text_size, text_size_of(primitive));
   last.bbox = box_union(last.bbox, primitive.bbox);
   last.last_bbox = primitive.bbox;
-  last.last_edges = piece_edges(primitive);
+  if (!same_page)
+    last.last_piece = LastPiece{piece_edges(primitive), text_size_of(primitive), false};
   last.confidence = std::fmin(last.confidence, item.confidence);
 }
 
@@ -277,14 +286,14 @@ void Assembler::continue_list_item(const model::Primitive& primitive, const role
     last.text += '\n';
     last.text += model::trim(text);
   } else if (open_list_->last_page == page()) {
-    append_element_piece(last.text, text, last.last_edges, edges, false);
+    append_element_piece(last.text, text, last.last_piece.edges, edges, false);
   } else {
     append_element_text(last.text, text);
   }
   last.text_size = std::max(last.text_size, text_size_of(primitive));
   last.bbox = box_union(last.bbox, primitive.bbox);
   last.last_bbox = primitive.bbox;
-  last.last_edges = edges;
+  last.last_piece = LastPiece{edges, text_size_of(primitive), false};
   last.confidence = std::fmin(last.confidence, item.confidence);
   open_list_->last_page = page();
   open_list_->bbox =
@@ -298,14 +307,19 @@ bool Assembler::take_into_open_item(const model::Primitive& primitive) {
   const std::string text = primitive_text(primitive);
   const model::BoundingBox& box = primitive.bbox;
   const model::BoundingBox& line = last.last_bbox;
-  if (model::trim(text).empty() || has_item_marker(text) || !(box.height > 0.0f) ||
-      last.ends_in_line_number)
+  if (model::trim(text).empty() || !(box.height > 0.0f) || last.ends_in_line_number)
+    return false;
+  const bool on_word =
+      script_join(last.last_piece, piece_edges(primitive), text_size_of(primitive)).on_word;
+  if (has_item_marker(text) && !on_word)
     return false;
   const float step = box.y - line.y;
   const bool close_under = !model::share_a_line(line, box) && step > 0.0f &&
                            step < kMaxLineStep * std::max(line.height, box.height) &&
                            box.x > last.bbox.x + kTextEdgeTolerance;
-  if (is_marker_only(last.text) || last.under_marker) {
+  if (on_word) {
+    // A script set on the item's last word, or a piece going on with it.
+  } else if (is_marker_only(last.text) || last.under_marker) {
     // Beside the marker on its line, or (for a marker alone) in the lines close under it, right
     // of it: a display set as the item's content.
     const bool beside = model::share_a_line(line, box) && box.x >= line.x + line.width;
@@ -333,7 +347,7 @@ bool Assembler::take_into_open_item(const model::Primitive& primitive) {
     if (ends_sentence(last.text) && slack > detectors::word_room(text, box.width).first_word)
       return false;
   }
-  join_line(last.text, text, !model::share_a_line(line, box));
+  add_to_item(last, primitive, !model::share_a_line(line, box));
   last.text_size = std::max(last.text_size, text_size_of(primitive));
   last.bbox = box_union(last.bbox, box);
   last.last_bbox = box;
