@@ -199,6 +199,10 @@ class Assembler {
                          std::span<const model::Primitive> primitives);
   // Numbers the guessed headings' levels for the whole document by their sizes (heading_sizes_).
   void number_heading_levels(model::DocumentNode& root) const;
+  // Gives each list item holding its marker alone the paragraph that starts on the marker's line
+  // right after it, beside it in the same container (a column of markers read apart from the
+  // column of their texts).
+  static void join_marker_texts(model::DocumentNode& root);
 
   std::vector<model::DocumentNode> nodes_;      // finished top-level nodes
   std::vector<OpenSection> sections_;           // innermost last

@@ -142,6 +142,13 @@ TEST(AssemblerLists, ItemsAndMerging) {
         hinted(text("2", {0.3f, 0.105f, 0.008f, 0.008f}, 6.0f), HintKind::ListItem{0, false, 0}),
         item_at("\u2022 The level of NO", {0.1f, 0.12f, 0.2f, 0.012f})},
        "UList p0\n  LI(\u2022 The flow of CO2) p0\n  LI(\u2022 The level of NO) p0\n"},
+      {"the text declared apart on the line of an item holding only its marker is the item's",
+       {hinted(text("\u2022", {0.1f, 0.1f, 0.01f, 0.014f}), HintKind::ListItem{0, false, 0}),
+        hinted(text("Count the hedges", {0.12f, 0.1f, 0.3f, 0.012f}),
+               HintKind::ListItem{0, false, 1}),
+        hinted(text("\u2022", {0.1f, 0.12f, 0.01f, 0.014f}), HintKind::ListItem{0, false, 0}),
+        hinted(text("Mend the gaps", {0.12f, 0.12f, 0.3f, 0.012f}), HintKind::ListItem{0, false, 1})},
+       "UList p0\n  LI(\u2022 Count the hedges) p0\n  LI(\u2022 Mend the gaps) p0\n"},
 
       {"a decoration leaves the list open",
        {item("- a"), rect(), item("- b")},
@@ -158,6 +165,25 @@ TEST(AssemblerLists, ItemsAndMerging) {
   const model::DocumentNode& first = wrapped.root.children.at(0).children.at(0);
   EXPECT_EQ(first.kind.get_if<model::NodeKind::ListItem>()->text,
             "1. Apply the coating evenly across the surface.");
+}
+
+TEST(AssemblerLists, MarkersReadApartFromTheirTextTakeIt) {
+  // A column of markers read before the column of their texts: each marker alone takes the
+  // paragraph starting on its line right after it; a paragraph on no marker's line stays.
+  const auto para = [](std::string words, BoundingBox box) {
+    return hinted(text(std::move(words), box), HintKind::Paragraph{});
+  };
+  const AssemblyResult result = assemble({page(
+      0, {item_at("(2)", {0.26f, 0.44f, 0.02f, 0.015f}), item_at("(3)", {0.26f, 0.5f, 0.02f, 0.015f}),
+          para("A help feature gives the user assistance.", {0.3f, 0.44f, 0.5f, 0.015f}),
+          para("Whenever possible the data is on one page.", {0.3f, 0.5f, 0.5f, 0.045f}),
+          para("Far off on its own.", {0.7f, 0.6f, 0.2f, 0.015f})})});
+  EXPECT_EQ(dump(result),
+            "UList p0\n  LI((2) A help feature gives the u\u2026) p0\n"
+            "  LI((3) Whenever possible the data\u2026) p0\nPara(Far off on its own.) p0\n");
+  const model::DocumentNode& list = result.root.children.at(0);
+  EXPECT_EQ(list.children.at(1).kind.get_if<model::NodeKind::ListItem>()->text,
+            "(3) Whenever possible the data is on one page.");
 }
 
 TEST(AssemblerLists, AcrossPages) {

@@ -169,6 +169,27 @@ bool continues_item(const OpenList& list, const model::Primitive& primitive,
   return item.depth == last.depth;
 }
 
+// A marker's text stands at most this many line heights right of it on its line.
+constexpr float kMaxMarkerGap = 3.0f;
+
+// True when the primitive is the text of the last item, which holds its marker alone: no marker of
+// its own, on the marker's line right after it (a bullet and its text declared as items each).
+bool text_of_lone_marker(const OpenList& list, const model::Primitive& primitive,
+                         std::uint32_t page) {
+  if (list.items.empty() || list.last_page != page)
+    return false;
+  const ListItemAcc& last = list.items.back();
+  const std::string text = primitive_text(primitive);
+  if (!is_marker_only(last.text) || model::trim(text).empty() || has_item_marker(text) ||
+      is_dash_alone(text))
+    return false;
+  const model::BoundingBox& marker = last.last_bbox;
+  const model::BoundingBox& box = primitive.bbox;
+  const float gap = box.x - (marker.x + marker.width);
+  return model::share_a_line(marker, box) && box.x >= marker.x + 0.5f * marker.width &&
+         gap <= kMaxMarkerGap * std::max(marker.height, box.height);
+}
+
 // True when the primitive continues its element on a line of its own (ContinuesPrevious with a
 // new line): a block of a list item after the item's first.
 bool starts_own_line(const model::Primitive& primitive) {
@@ -218,8 +239,11 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
         open_list_->bbox ? box_union(*open_list_->bbox, primitive.bbox) : primitive.bbox;
     return;
   }
-  if (open_list_ && (open_list_->ordered != item.ordered ||
-                     (open_list_->group && item.group && *open_list_->group != *item.group))) {
+  // The text of an item holding its marker alone goes into it, whatever its group or order.
+  const bool marker_text = open_list_ && text_of_lone_marker(*open_list_, primitive, page());
+  if (open_list_ && !marker_text &&
+      (open_list_->ordered != item.ordered ||
+       (open_list_->group && item.group && *open_list_->group != *item.group))) {
     close_list();
   }
   if (!open_list_) {
@@ -237,10 +261,10 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
         open_list_->bbox ? box_union(*open_list_->bbox, primitive.bbox) : primitive.bbox;
   }
   OpenList& list = *open_list_;
-  if (item.group)
+  if (item.group && !marker_text)
     list.group = item.group;
   const std::string next_text = next != nullptr ? primitive_text(*next) : std::string();
-  if (!item.group || !continues_item(list, primitive, item, next_text)) {
+  if ((!item.group || !continues_item(list, primitive, item, next_text)) && !marker_text) {
     list.items.push_back(new_item(primitive, item, page()));
     return;
   }
@@ -391,6 +415,85 @@ void Assembler::close_list() {
   for (ListItemAcc& item : list.items)
     node.children.push_back(item_node(item));
   emit_node(std::move(node));
+}
+
+namespace {
+
+// The paragraphs of a container by page and top, for finding the one on a marker's line.
+struct PlacedParagraph {
+  std::uint32_t page = 0;
+  float top = 0.0f;
+  std::size_t child_idx = 0;
+  bool operator<(const PlacedParagraph& other) const {
+    return page != other.page ? page < other.page : top < other.top;
+  }
+};
+
+// Joins the marker-alone items of the lists among `children` with the paragraphs among them that
+// start on the marker's line right after it; the joined paragraphs are removed.
+void join_marker_texts_in(std::vector<model::DocumentNode>& children) {
+  std::vector<PlacedParagraph> paragraphs;
+  for (std::size_t idx = 0; idx < children.size(); ++idx) {
+    if (children[idx].kind.get_if<model::NodeKind::Paragraph>() != nullptr)
+      paragraphs.push_back({children[idx].page, children[idx].bbox.y, idx});
+  }
+  if (paragraphs.empty())
+    return;
+  std::sort(paragraphs.begin(), paragraphs.end());
+  std::vector<bool> joined(children.size(), false);
+  for (model::DocumentNode& list : children) {
+    if (list.kind.get_if<model::NodeKind::List>() == nullptr)
+      continue;
+    for (model::DocumentNode& item : list.children) {
+      auto* listed = item.kind.get_if<model::NodeKind::ListItem>();
+      if (listed == nullptr || !is_marker_only(listed->text))
+        continue;
+      const model::BoundingBox& marker = item.bbox;
+      const float reach = kMaxMarkerGap * marker.height;
+      auto at = std::lower_bound(paragraphs.begin(), paragraphs.end(),
+                                 PlacedParagraph{item.page, marker.y - 0.5f * marker.height, 0});
+      for (; at != paragraphs.end() && at->page == item.page &&
+             at->top <= marker.y + 0.5f * marker.height;
+           ++at) {
+        model::DocumentNode& paragraph = children[at->child_idx];
+        const float gap = paragraph.bbox.x - (marker.x + marker.width);
+        if (joined[at->child_idx] || gap < -0.5f * marker.width || gap > reach)
+          continue;
+        auto* text = paragraph.kind.get_if<model::NodeKind::Paragraph>();
+        listed->text = std::string(model::trim(listed->text)) + ' ' + text->text;
+        item.bbox = box_union(item.bbox, paragraph.bbox);
+        item.page_end = std::max(item.page_end, paragraph.page_end);
+        list.bbox = box_union(list.bbox, paragraph.bbox);
+        list.page_end = std::max(list.page_end, paragraph.page_end);
+        joined[at->child_idx] = true;
+        break;
+      }
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t idx = 0; idx < children.size(); ++idx) {
+    if (!joined[idx]) {
+      if (kept != idx)
+        children[kept] = std::move(children[idx]);
+      ++kept;
+    }
+  }
+  children.resize(kept);
+}
+
+}  // namespace
+
+void Assembler::join_marker_texts(model::DocumentNode& root) {
+  std::vector<model::DocumentNode*> pending{&root};
+  while (!pending.empty()) {
+    model::DocumentNode& node = *pending.back();
+    pending.pop_back();
+    if (node.kind.get_if<model::NodeKind::List>() != nullptr)
+      continue;
+    join_marker_texts_in(node.children);
+    for (model::DocumentNode& child : node.children)
+      pending.push_back(&child);
+  }
 }
 
 }  // namespace kivo::structure::assembler

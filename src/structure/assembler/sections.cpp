@@ -236,6 +236,7 @@ AssemblyResult Assembler::finish() && {
   root.confidence = 1.0f;
   root.source = model::StructureSource::hint_assembled();
   root.children = std::move(nodes_);
+  join_marker_texts(root);
   number_heading_levels(root);
   result.artifacts = std::move(artifacts_);
   result.warnings = std::move(warnings_);
