@@ -184,6 +184,18 @@ TEST(AssemblerLists, MarkersReadApartFromTheirTextTakeIt) {
   const model::DocumentNode& list = result.root.children.at(0);
   EXPECT_EQ(list.children.at(1).kind.get_if<model::NodeKind::ListItem>()->text,
             "(3) Whenever possible the data is on one page.");
+  // An item with no marker read apart from the bullet before it on its line takes it; a bullet
+  // further off stays.
+  const AssemblyResult bullets = assemble({page(
+      0, {hinted(text("Deduction for repayment", {0.673f, 0.7f, 0.25f, 0.011f}),
+                 HintKind::ListItem{0, false, std::nullopt}),
+          hinted(text("Certain losses", {0.673f, 0.8f, 0.25f, 0.011f}),
+                 HintKind::ListItem{0, false, std::nullopt}),
+          para("\u2022", {0.657f, 0.697f, 0.009f, 0.015f}),
+          para("\u2022", {0.3f, 0.797f, 0.009f, 0.015f})})});
+  EXPECT_EQ(dump(bullets),
+            "UList p0\n  LI(\u2022 Deduction for repayment) p0\n  LI(Certain losses) p0\n"
+            "Para(\u2022) p0\n");
 }
 
 TEST(AssemblerLists, AcrossPages) {

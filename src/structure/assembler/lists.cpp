@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "model/list_bullets.hpp"
 #include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 #include "structure/assembler/assembler.hpp"
 #include "structure/assembler/markers.hpp"
 #include "structure/assembler/text_utils.hpp"
@@ -429,8 +432,50 @@ struct PlacedParagraph {
   }
 };
 
-// Joins the marker-alone items of the lists among `children` with the paragraphs among them that
-// start on the marker's line right after it; the joined paragraphs are removed.
+// Where an item's first line may start above or under a piece of its line, at most (page
+// fractions): the paragraphs looked at for a marker read apart from its text lie this near.
+constexpr float kMaxLineShift = 0.03f;
+
+// True when the paragraph holds one bullet and nothing else.
+bool is_bullet_alone(const model::DocumentNode& node) {
+  const auto* paragraph = node.kind.get_if<model::NodeKind::Paragraph>();
+  if (paragraph == nullptr)
+    return false;
+  const std::string_view text = model::trim(paragraph->text);
+  return model::opens_with_list_bullet(text) && model::decode_utf8(text).size() == 1;
+}
+
+// The paragraph among `children` (by `paragraphs`, sorted) that stands on the line of `item`
+// against its side: right after its marker when `after`, else right before its text, not joined
+// yet and passing `fits`; nothing when none does.
+template <typename Fits>
+std::optional<std::size_t> paragraph_beside(const std::vector<PlacedParagraph>& paragraphs,
+                                            const std::vector<model::DocumentNode>& children,
+                                            const std::vector<bool>& joined,
+                                            const model::DocumentNode& item, bool after,
+                                            Fits fits) {
+  const model::BoundingBox& box = item.bbox;
+  auto at = std::lower_bound(paragraphs.begin(), paragraphs.end(),
+                             PlacedParagraph{item.page, box.y - kMaxLineShift, 0});
+  for (; at != paragraphs.end() && at->page == item.page && at->top <= box.y + kMaxLineShift;
+       ++at) {
+    const model::DocumentNode& paragraph = children[at->child_idx];
+    const model::BoundingBox& other = paragraph.bbox;
+    const model::BoundingBox& left = after ? box : other;
+    const model::BoundingBox& right = after ? other : box;
+    const float height = after ? box.height : other.height;
+    const float gap = right.x - (left.x + left.width);
+    if (!joined[at->child_idx] && std::fabs(other.y - box.y) <= 0.5f * height &&
+        gap >= -0.5f * left.width && gap <= kMaxMarkerGap * height && fits(paragraph))
+      return at->child_idx;
+  }
+  return std::nullopt;
+}
+
+// Joins the items of the lists among `children` with the paragraphs among them that stand on their
+// first line, read apart from them: an item holding its marker alone takes the paragraph that
+// starts right after the marker, and an item with no marker the bullet alone right before it. The
+// joined paragraphs are removed.
 void join_marker_texts_in(std::vector<model::DocumentNode>& children) {
   std::vector<PlacedParagraph> paragraphs;
   for (std::size_t idx = 0; idx < children.size(); ++idx) {
@@ -446,28 +491,28 @@ void join_marker_texts_in(std::vector<model::DocumentNode>& children) {
       continue;
     for (model::DocumentNode& item : list.children) {
       auto* listed = item.kind.get_if<model::NodeKind::ListItem>();
-      if (listed == nullptr || !is_marker_only(listed->text))
+      if (listed == nullptr)
         continue;
-      const model::BoundingBox& marker = item.bbox;
-      const float reach = kMaxMarkerGap * marker.height;
-      auto at = std::lower_bound(paragraphs.begin(), paragraphs.end(),
-                                 PlacedParagraph{item.page, marker.y - 0.5f * marker.height, 0});
-      for (; at != paragraphs.end() && at->page == item.page &&
-             at->top <= marker.y + 0.5f * marker.height;
-           ++at) {
-        model::DocumentNode& paragraph = children[at->child_idx];
-        const float gap = paragraph.bbox.x - (marker.x + marker.width);
-        if (joined[at->child_idx] || gap < -0.5f * marker.width || gap > reach)
-          continue;
-        auto* text = paragraph.kind.get_if<model::NodeKind::Paragraph>();
-        listed->text = std::string(model::trim(listed->text)) + ' ' + text->text;
-        item.bbox = box_union(item.bbox, paragraph.bbox);
-        item.page_end = std::max(item.page_end, paragraph.page_end);
-        list.bbox = box_union(list.bbox, paragraph.bbox);
-        list.page_end = std::max(list.page_end, paragraph.page_end);
-        joined[at->child_idx] = true;
-        break;
-      }
+      const bool marker_alone = is_marker_only(listed->text);
+      if (!marker_alone && has_item_marker(listed->text))
+        continue;
+      const std::optional<std::size_t> found =
+          marker_alone
+              ? paragraph_beside(paragraphs, children, joined, item, true,
+                                 [](const model::DocumentNode&) { return true; })
+              : paragraph_beside(paragraphs, children, joined, item, false, is_bullet_alone);
+      if (!found)
+        continue;
+      const model::DocumentNode& paragraph = children[*found];
+      const std::string& words = paragraph.kind.get_if<model::NodeKind::Paragraph>()->text;
+      listed->text = marker_alone
+                         ? std::string(model::trim(listed->text)) + ' ' + words
+                         : std::string(model::trim(words)) + ' ' + listed->text;
+      item.bbox = box_union(item.bbox, paragraph.bbox);
+      item.page_end = std::max(item.page_end, paragraph.page_end);
+      list.bbox = box_union(list.bbox, paragraph.bbox);
+      list.page_end = std::max(list.page_end, paragraph.page_end);
+      joined[*found] = true;
     }
   }
   std::size_t kept = 0;
