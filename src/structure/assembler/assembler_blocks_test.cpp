@@ -196,6 +196,11 @@ TEST(AssemblerLists, MarkersReadApartFromTheirTextTakeIt) {
   EXPECT_EQ(dump(bullets),
             "UList p0\n  LI(\u2022 Deduction for repayment) p0\n  LI(Certain losses) p0\n"
             "Para(\u2022) p0\n");
+  // Labels with nothing to list (a figure's panes) read as text.
+  const AssemblyResult labels =
+      assemble({page(0, {item_at("(a)", {0.2f, 0.25f, 0.012f, 0.01f}),
+                         item_at("(b)", {0.33f, 0.25f, 0.012f, 0.01f})})});
+  EXPECT_EQ(dump(labels), "Para((a)) p0\nPara((b)) p0\n");
 }
 
 TEST(AssemblerLists, AcrossPages) {

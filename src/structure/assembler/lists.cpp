@@ -472,18 +472,25 @@ std::optional<std::size_t> paragraph_beside(const std::vector<PlacedParagraph>& 
   return std::nullopt;
 }
 
+// True for a list each of whose items holds its marker alone.
+bool labels_alone(const model::DocumentNode& list) {
+  return list.kind.get_if<model::NodeKind::List>() != nullptr && !list.children.empty() &&
+         std::all_of(list.children.begin(), list.children.end(), [](const model::DocumentNode& item) {
+           const auto* listed = item.kind.get_if<model::NodeKind::ListItem>();
+           return listed != nullptr && is_marker_only(listed->text);
+         });
+}
+
 // Joins the items of the lists among `children` with the paragraphs among them that stand on their
 // first line, read apart from them: an item holding its marker alone takes the paragraph that
 // starts right after the marker, and an item with no marker the bullet alone right before it. The
-// joined paragraphs are removed.
+// joined paragraphs are removed, and a list left with markers alone becomes their paragraphs.
 void join_marker_texts_in(std::vector<model::DocumentNode>& children) {
   std::vector<PlacedParagraph> paragraphs;
   for (std::size_t idx = 0; idx < children.size(); ++idx) {
     if (children[idx].kind.get_if<model::NodeKind::Paragraph>() != nullptr)
       paragraphs.push_back({children[idx].page, children[idx].bbox.y, idx});
   }
-  if (paragraphs.empty())
-    return;
   std::sort(paragraphs.begin(), paragraphs.end());
   std::vector<bool> joined(children.size(), false);
   for (model::DocumentNode& list : children) {
@@ -515,15 +522,29 @@ void join_marker_texts_in(std::vector<model::DocumentNode>& children) {
       joined[*found] = true;
     }
   }
-  std::size_t kept = 0;
+  std::vector<model::DocumentNode> placed;
+  placed.reserve(children.size());
   for (std::size_t idx = 0; idx < children.size(); ++idx) {
-    if (!joined[idx]) {
-      if (kept != idx)
-        children[kept] = std::move(children[idx]);
-      ++kept;
+    if (joined[idx])
+      continue;
+    if (!labels_alone(children[idx])) {
+      placed.push_back(std::move(children[idx]));
+      continue;
+    }
+    // Labels with nothing to list (the "(a)", "(b)" under a figure's panes) read as text.
+    for (model::DocumentNode& label : children[idx].children) {
+      model::DocumentNode paragraph;
+      paragraph.kind = model::NodeKind::Paragraph{
+          std::move(label.kind.get_if<model::NodeKind::ListItem>()->text)};
+      paragraph.source = std::move(label.source);
+      paragraph.bbox = label.bbox;
+      paragraph.page = label.page;
+      paragraph.page_end = label.page_end;
+      paragraph.confidence = label.confidence;
+      placed.push_back(std::move(paragraph));
     }
   }
-  children.resize(kept);
+  children = std::move(placed);
 }
 
 }  // namespace
