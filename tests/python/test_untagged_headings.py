@@ -290,6 +290,12 @@ SHARED_HEADS = [
       (2, "3.5. Investigations"),
       (3, "3.5.1. Socio-economic and demographic particulars of households")],
      ["The following investigations were carried out in the selected HHs:"]),
+    # A paper's sections in small capitals over lettered subsections in italics, a subsection's
+    # prose setting a formula's symbols in italics under its head.
+    ("pdf-regress/pdfminer", "issue-1061-colour-space-stack.pdf",
+     [(2, "I. Introduction"), (2, "III. Related Work"), (2, "V. \u03f5-iDP for Numerical Queries"),
+      (3, "A. Laplace mechanism"), (3, "B. Discrete Laplace mechanism")],
+     []),
     # A paragraph set large at the end of a book.
     ("pdf-realworld", "pdkids.pdf", [],
      ["PD KIDS was compiled by BellonaTimes from public domain texts found in",
