@@ -196,6 +196,12 @@ TEST(AssemblerLists, MarkersReadApartFromTheirTextTakeIt) {
   EXPECT_EQ(dump(bullets),
             "UList p0\n  LI(\u2022 Deduction for repayment) p0\n  LI(Certain losses) p0\n"
             "Para(\u2022) p0\n");
+  // A bullet read at the end of the paragraph above, standing before the item's text.
+  const AssemblyResult trailing = assemble({page(
+      0, {para("See Pub. 529. \u2022", {0.657f, 0.64f, 0.27f, 0.022f}),
+          hinted(text("Casualty losses", {0.673f, 0.65f, 0.25f, 0.011f}),
+                 HintKind::ListItem{0, false, std::nullopt})})});
+  EXPECT_EQ(dump(trailing), "Para(See Pub. 529.) p0\nUList p0\n  LI(\u2022 Casualty losses) p0\n");
   // Labels with nothing to list (a figure's panes) read as text.
   const AssemblyResult labels =
       assemble({page(0, {item_at("(a)", {0.2f, 0.25f, 0.012f, 0.01f}),

@@ -481,17 +481,52 @@ bool labels_alone(const model::DocumentNode& list) {
          });
 }
 
+// Moves to an item with no marker the bullet that a paragraph among `children` ends with, read
+// after the paragraph's last line though it stands at the column's edge right before the item's
+// text ("... your modified AGI. \u2022" over "You are not claimed"): the paragraph's bottom on the
+// item's first line, its left edge at most a line shift left of the item. `by_bottom` holds the
+// paragraphs by page and bottom. True when a bullet moved.
+bool take_trailing_bullet(const std::vector<PlacedParagraph>& by_bottom,
+                          std::vector<model::DocumentNode>& children, model::DocumentNode& item) {
+  const model::BoundingBox& box = item.bbox;
+  auto at = std::lower_bound(by_bottom.begin(), by_bottom.end(),
+                             PlacedParagraph{item.page, box.y, 0});
+  for (; at != by_bottom.end() && at->page == item.page && at->top <= box.y + kMaxLineShift;
+       ++at) {
+    model::DocumentNode& paragraph = children[at->child_idx];
+    auto* text = paragraph.kind.get_if<model::NodeKind::Paragraph>();
+    const float shift = box.x - paragraph.bbox.x;
+    if (text == nullptr || shift < 0.0f || shift > kMaxLineShift)
+      continue;
+    const std::string_view words = model::trim_end(text->text);
+    const std::string_view bullet = last_word(words);
+    if (bullet.size() == words.size() || !model::opens_with_list_bullet(bullet) ||
+        model::decode_utf8(bullet).size() != 1)
+      continue;
+    auto* listed = item.kind.get_if<model::NodeKind::ListItem>();
+    listed->text = std::string(bullet) + ' ' + listed->text;
+    text->text.resize(model::trim_end(words.substr(0, words.size() - bullet.size())).size());
+    return true;
+  }
+  return false;
+}
+
 // Joins the items of the lists among `children` with the paragraphs among them that stand on their
 // first line, read apart from them: an item holding its marker alone takes the paragraph that
 // starts right after the marker, and an item with no marker the bullet alone right before it. The
 // joined paragraphs are removed, and a list left with markers alone becomes their paragraphs.
 void join_marker_texts_in(std::vector<model::DocumentNode>& children) {
   std::vector<PlacedParagraph> paragraphs;
+  std::vector<PlacedParagraph> by_bottom;
   for (std::size_t idx = 0; idx < children.size(); ++idx) {
-    if (children[idx].kind.get_if<model::NodeKind::Paragraph>() != nullptr)
-      paragraphs.push_back({children[idx].page, children[idx].bbox.y, idx});
+    const model::DocumentNode& child = children[idx];
+    if (child.kind.get_if<model::NodeKind::Paragraph>() != nullptr) {
+      paragraphs.push_back({child.page, child.bbox.y, idx});
+      by_bottom.push_back({child.page, child.bbox.y + child.bbox.height, idx});
+    }
   }
   std::sort(paragraphs.begin(), paragraphs.end());
+  std::sort(by_bottom.begin(), by_bottom.end());
   std::vector<bool> joined(children.size(), false);
   for (model::DocumentNode& list : children) {
     if (list.kind.get_if<model::NodeKind::List>() == nullptr)
@@ -508,8 +543,11 @@ void join_marker_texts_in(std::vector<model::DocumentNode>& children) {
               ? paragraph_beside(paragraphs, children, joined, item, true,
                                  [](const model::DocumentNode&) { return true; })
               : paragraph_beside(paragraphs, children, joined, item, false, is_bullet_alone);
-      if (!found)
+      if (!found) {
+        if (!marker_alone)
+          take_trailing_bullet(by_bottom, children, item);
         continue;
+      }
       const model::DocumentNode& paragraph = children[*found];
       const std::string& words = paragraph.kind.get_if<model::NodeKind::Paragraph>()->text;
       listed->text = marker_alone
