@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -435,6 +436,8 @@ struct PlacedParagraph {
 // Where an item's first line may start above or under a piece of its line, at most (page
 // fractions): the paragraphs looked at for a marker read apart from its text lie this near.
 constexpr float kMaxLineShift = 0.03f;
+// Paragraphs looked at for one item, at most: a hostile page may stack thousands on one line.
+constexpr std::size_t kMaxLookedAt = 32;
 
 // True when the paragraph holds one bullet and nothing else.
 bool is_bullet_alone(const model::DocumentNode& node) {
@@ -457,8 +460,10 @@ std::optional<std::size_t> paragraph_beside(const std::vector<PlacedParagraph>& 
   const model::BoundingBox& box = item.bbox;
   auto at = std::lower_bound(paragraphs.begin(), paragraphs.end(),
                              PlacedParagraph{item.page, box.y - kMaxLineShift, 0});
-  for (; at != paragraphs.end() && at->page == item.page && at->top <= box.y + kMaxLineShift;
-       ++at) {
+  const auto last = paragraphs.end() - at > static_cast<std::ptrdiff_t>(kMaxLookedAt)
+                        ? at + static_cast<std::ptrdiff_t>(kMaxLookedAt)
+                        : paragraphs.end();
+  for (; at != last && at->page == item.page && at->top <= box.y + kMaxLineShift; ++at) {
     const model::DocumentNode& paragraph = children[at->child_idx];
     const model::BoundingBox& other = paragraph.bbox;
     const model::BoundingBox& left = after ? box : other;
@@ -491,8 +496,10 @@ bool take_trailing_bullet(const std::vector<PlacedParagraph>& by_bottom,
   const model::BoundingBox& box = item.bbox;
   auto at = std::lower_bound(by_bottom.begin(), by_bottom.end(),
                              PlacedParagraph{item.page, box.y, 0});
-  for (; at != by_bottom.end() && at->page == item.page && at->top <= box.y + kMaxLineShift;
-       ++at) {
+  const auto last = by_bottom.end() - at > static_cast<std::ptrdiff_t>(kMaxLookedAt)
+                        ? at + static_cast<std::ptrdiff_t>(kMaxLookedAt)
+                        : by_bottom.end();
+  for (; at != last && at->page == item.page && at->top <= box.y + kMaxLineShift; ++at) {
     model::DocumentNode& paragraph = children[at->child_idx];
     auto* text = paragraph.kind.get_if<model::NodeKind::Paragraph>();
     const float shift = box.x - paragraph.bbox.x;
