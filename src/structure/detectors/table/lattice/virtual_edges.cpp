@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
@@ -21,6 +22,57 @@ constexpr float kMaxRowRuleLength = 0.6f;
 constexpr std::size_t kMaxLinesPerBand = 12;
 // Texts whose centres lie within this share of the median text height stand on one line.
 constexpr float kSameLine = 0.5f;
+
+// A displayed formula's fraction bar crosses the middle of the line it is set in: texts whose boxes
+// it crosses between these shares of their height stand within kBesideGap text heights of both its
+// ends (the formula's sides, "y =" and "< 1", or the brackets round the fraction). A row rule of a
+// table reaches across its row, with nothing level with it on at least one side.
+constexpr float kLevelLow = 0.25f;
+constexpr float kLevelHigh = 0.75f;
+constexpr float kBesideGap = 2.0f;
+
+// The texts' boxes, by top, and the tallest of their heights.
+struct TextBoxes {
+  std::vector<model::BoundingBox> by_top;
+  float tallest = 0.0f;
+};
+
+TextBoxes text_boxes(std::span<const model::Primitive> primitives) {
+  TextBoxes boxes;
+  for (const model::Primitive& primitive : primitives) {
+    const auto* text = primitive.text();
+    if (text == nullptr || model::is_blank(text->content))
+      continue;
+    boxes.by_top.push_back(primitive.bbox);
+    boxes.tallest = std::fmax(boxes.tallest, primitive.bbox.height);
+  }
+  std::sort(boxes.by_top.begin(), boxes.by_top.end(),
+            [](const model::BoundingBox& a, const model::BoundingBox& b) {
+              return model::FloatTotalLess{}(a.y, b.y);
+            });
+  return boxes;
+}
+
+// True when `rule` is a fraction bar of a formula (see kBesideGap).
+bool fraction_bar(const edges::Edge& rule, const TextBoxes& boxes) {
+  bool left = false;
+  bool right = false;
+  const auto first = std::lower_bound(
+      boxes.by_top.begin(), boxes.by_top.end(), rule.position - boxes.tallest,
+      [](const model::BoundingBox& box, float top) { return model::FloatTotalLess{}(box.y, top); });
+  for (auto it = first; it != boxes.by_top.end() && it->y <= rule.position; ++it) {
+    const model::BoundingBox& box = *it;
+    if (!(box.y + kLevelLow * box.height <= rule.position &&
+          rule.position <= box.y + kLevelHigh * box.height)) {
+      continue;
+    }
+    const float reach = kBesideGap * box.height;
+    const float box_right = box.x + box.width;
+    right = right || (box.x >= rule.end && box.x - rule.end <= reach);
+    left = left || (box_right <= rule.start && rule.start - box_right <= reach);
+  }
+  return left && right;
+}
 
 // The number of text lines among `centres` (ascending vertical centres).
 std::size_t line_count(std::span<const float> centres, float height) {
@@ -40,9 +92,10 @@ std::vector<DetectedHint> detect_with_virtual_edges(const TableSettings& setting
                                                     std::span<const edges::Edge> horizontal,
                                                     std::span<const model::Primitive> primitives,
                                                     WorkBudget* budget) {
+  const TextBoxes boxes = text_boxes(primitives);
   std::vector<edges::Edge> rules;
   for (const edges::Edge& edge : horizontal) {
-    if (!(std::fabs(edge.end - edge.start) >= kMaxRowRuleLength))
+    if (!(std::fabs(edge.end - edge.start) >= kMaxRowRuleLength) && !fraction_bar(edge, boxes))
       rules.push_back(edge);
   }
   if (rules.empty() || rules.size() <= settings.min_rows)
