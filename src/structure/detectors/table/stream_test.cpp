@@ -392,7 +392,7 @@ TEST(VirtualEdges, ShortRowRulesWithAlignedText) {
 // Displayed formulas in a paragraph set word by word: their fraction bars, the formulas' sides
 // level with them, are no row rules, and the words of the prose lines between them that happen to
 // line up are no table's cells.
-TEST(VirtualEdges, FractionBarsInRunningTextAreNoRowRules) {
+TEST(VirtualEdges, FractionBarsAreNoRowRules) {
   std::vector<model::Primitive> page;
   std::vector<Edge> bars;
   std::vector<std::size_t> sides;
@@ -418,6 +418,7 @@ TEST(VirtualEdges, FractionBarsInRunningTextAreNoRowRules) {
   prose_line(0.19f, "we", "get", "the");
   prose_line(0.207f, "bound", "below", "as");
   fraction(0.24f);
+  EXPECT_TRUE(lattice::without_fraction_bars(bars, page).empty());
   EXPECT_TRUE(lattice::detect_with_virtual_edges(TableSettings{}, bars, page).empty());
   // The same rules with a text level with them on one side only, or on none, part rows.
   const auto without = [&](std::size_t first_side, std::size_t step) {
@@ -431,7 +432,8 @@ TEST(VirtualEdges, FractionBarsInRunningTextAreNoRowRules) {
     }
     return kept;
   };
-  EXPECT_FALSE(lattice::detect_with_virtual_edges(TableSettings{}, bars, without(1, 2)).empty());
+  EXPECT_EQ(lattice::without_fraction_bars(bars, without(1, 2)), bars);
+  EXPECT_EQ(lattice::without_fraction_bars(bars, without(0, 1)), bars);
   EXPECT_FALSE(lattice::detect_with_virtual_edges(TableSettings{}, bars, without(0, 1)).empty());
 }
 

@@ -88,14 +88,24 @@ std::size_t line_count(std::span<const float> centres, float height) {
 
 }  // namespace
 
+std::vector<edges::Edge> without_fraction_bars(std::span<const edges::Edge> horizontal,
+                                               std::span<const model::Primitive> primitives) {
+  const TextBoxes boxes = text_boxes(primitives);
+  std::vector<edges::Edge> kept;
+  for (const edges::Edge& edge : horizontal) {
+    if (!fraction_bar(edge, boxes))
+      kept.push_back(edge);
+  }
+  return kept;
+}
+
 std::vector<DetectedHint> detect_with_virtual_edges(const TableSettings& settings,
                                                     std::span<const edges::Edge> horizontal,
                                                     std::span<const model::Primitive> primitives,
                                                     WorkBudget* budget) {
-  const TextBoxes boxes = text_boxes(primitives);
   std::vector<edges::Edge> rules;
-  for (const edges::Edge& edge : horizontal) {
-    if (!(std::fabs(edge.end - edge.start) >= kMaxRowRuleLength) && !fraction_bar(edge, boxes))
+  for (const edges::Edge& edge : without_fraction_bars(horizontal, primitives)) {
+    if (!(std::fabs(edge.end - edge.start) >= kMaxRowRuleLength))
       rules.push_back(edge);
   }
   if (rules.empty() || rules.size() <= settings.min_rows)
