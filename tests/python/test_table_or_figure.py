@@ -1,6 +1,7 @@
-"""Figures whose labels line up like a table's cells read as text, never as a table; tables whose
-cells hold runs of words, or whose row labels stand outside their rules, are read whole. The
-fixtures are drawn by tests/fixtures/make_table_figure_fixtures.py."""
+"""Figures whose labels line up like a table's cells, and words of prose between displayed
+formulas, read as text, never as a table; tables whose cells hold runs of words, or whose row
+labels stand outside their rules, are read whole. The fixtures are drawn by
+tests/fixtures/make_table_figure_fixtures.py."""
 
 from pathlib import Path
 
@@ -23,6 +24,9 @@ FIGURE_CASES = [
     # Tokens of a markup sequence, each in a coloured box fitted to it, indented by nesting.
     ("token_figure.pdf", ["HTML sequence of a table", "colspan=2", "rowspan=3", "</table>",
                           "Figure 3."]),
+    # Words of a paragraph standing one under another between displayed fractions, whose bars
+    # have the formulas' sides level with them at both ends.
+    ("fractions_in_prose.pdf", ["exp(-e) <=", "Pr(z' + N)", "that", "then", "sum"]),
 ]
 
 

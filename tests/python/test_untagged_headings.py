@@ -47,11 +47,12 @@ CASES = [
       (3, "2.1 Counts."), (3, "2.2 Weights of the Crates"), (2, "3 Discussion")]),
     # Bold heads at the body's size whose number ends in a full stop ("3.4.2. Measurement"): the
     # number's full stop once read as a sentence's end made each head its paragraph's first words.
+    # Set alike, they nest by their numbers' depth: "3.4.2." under the level of "3.5.".
     ("dotted_subheads.pdf",
      [("heading", "3.4.2. Measurement of Blood Pressure"), ("paragraph", "The ferry left the"),
       ("heading", "3.4.3. Estimation of Fasting Glucose"), ("paragraph", "before the wind rose."),
       ("heading", "3.5. Investigations"), ("paragraph", "and the crew kept")],
-     [(2, "3.4.2. Measurement of Blood Pressure"), (2, "3.4.3. Estimation of Fasting Glucose"),
+     [(3, "3.4.2. Measurement of Blood Pressure"), (3, "3.4.3. Estimation of Fasting Glucose"),
       (2, "3.5. Investigations")]),
     # Section heads at the body's size in small capitals led by a Roman numeral ("II. Related
     # Work") and italic subsection heads led by a capital ("A. Global Sensitivity"): the numeral
@@ -282,11 +283,19 @@ SHARED_HEADS = [
       (2, "5.4.9 Comparison of GLWQI Criteria with WC Derived in this Report"),
       (2, "5.4.10 Uncertainty Analysis"), (2, "5.4.11 Sensitivity Analysis")],
      []),
-    # A numbered head in bold, too long for a title by its look alone, under "3.5.".
+    # A numbered head in bold, too long for a title by its look alone, under "3.5."; heads set
+    # alike nest by their numbers' depth.
     ("pdf-camelot", "short_lines.pdf",
-     [(2, "3.5. Investigations"),
-      (2, "3.5.1. Socio-economic and demographic particulars of households")],
+     [(3, "3.4.2. Measurement of blood pressure"), (3, "3.4.3. Estimation of fasting blood glucose"),
+      (2, "3.5. Investigations"),
+      (3, "3.5.1. Socio-economic and demographic particulars of households")],
      ["The following investigations were carried out in the selected HHs:"]),
+    # A paper's sections in small capitals over lettered subsections in italics, a subsection's
+    # prose setting a formula's symbols in italics under its head.
+    ("pdf-regress/pdfminer", "issue-1061-colour-space-stack.pdf",
+     [(2, "I. Introduction"), (2, "III. Related Work"), (2, "V. \u03f5-iDP for Numerical Queries"),
+      (3, "A. Laplace mechanism"), (3, "B. Discrete Laplace mechanism")],
+     []),
     # A paragraph set large at the end of a book.
     ("pdf-realworld", "pdkids.pdf", [],
      ["PD KIDS was compiled by BellonaTimes from public domain texts found in",

@@ -133,13 +133,14 @@ RAISED = Path(__file__).resolve().parents[1] / "fixtures" / "structure" / "raise
 
 def test_raised_dash_in_the_middle_of_a_line_is_no_item_marker():
     # A list of dash items in the left column; each line holds a raised "–" run of its own after
-    # "[HCO3": a sign of the line, not the marker of another item.
+    # "[HCO3": a sign of the line, not the marker of another item. Set as a script on its word, it
+    # joins the word, and the bracket after it goes on with it, as in a paragraph.
     elements = zirivar.Document.open(str(RAISED)).to_json()["elements"]
     assert [element["type"] for element in elements] == ["list", "paragraph"]
     assert [item["text"] for item in elements[0]["children"]] == [
-        "\u2013 if the pH is normal with [HCO3 \u2013 ] abnormal;",
-        "\u2013 if the gap is high with [HCO3 \u2013 ] normal;",
-        "\u2013 if the rise in [HCO3 \u2013 ] is small.",
+        "\u2013 if the pH is normal with [HCO3\u2013] abnormal;",
+        "\u2013 if the gap is high with [HCO3\u2013] normal;",
+        "\u2013 if the rise in [HCO3\u2013] is small.",
     ]
     assert elements[1]["text"].startswith("birch brook")
 

@@ -128,6 +128,27 @@ TEST(AssemblerLists, ItemsAndMerging) {
        {item_at("(a) Left pane", {0.1f, 0.5f, 0.2f, 0.012f}),
         item_at("(b) Right pane", {0.6f, 0.5f, 0.2f, 0.012f})},
        "UList p0\n  LI((a) Left pane) p0\n  LI((b) Right pane) p0\n"},
+      // A script set on the item's last word joins it, whichever road the script comes by: a line
+      // taken under the item's text ("x" with a lowered "i"), a piece of the item's group ("CO"
+      // with a lowered "2").
+      {"a lowered script after a word taken into the item joins that word",
+       {item_at("[1]", {0.1f, 0.1f, 0.02f, 0.012f}),
+        item_at("Lee, from the signals", {0.14f, 0.1f, 0.3f, 0.012f}),
+        text("x", {0.14f, 0.114f, 0.01f, 0.012f}), text("i", {0.15f, 0.119f, 0.006f, 0.008f}, 7.0f),
+        text("After the list.", {0.1f, 0.16f, 0.3f, 0.012f})},
+       "UList p0\n  LI([1] Lee, from the signals xi) p0\nPara(After the list.) p0\n"},
+      {"a lowered script in the item's group joins the word before it",
+       {item_at("\u2022 The flow of CO", {0.1f, 0.1f, 0.2f, 0.012f}),
+        hinted(text("2", {0.3f, 0.105f, 0.008f, 0.008f}, 6.0f), HintKind::ListItem{0, false, 0}),
+        item_at("\u2022 The level of NO", {0.1f, 0.12f, 0.2f, 0.012f})},
+       "UList p0\n  LI(\u2022 The flow of CO2) p0\n  LI(\u2022 The level of NO) p0\n"},
+      {"the text declared apart on the line of an item holding only its marker is the item's",
+       {hinted(text("\u2022", {0.1f, 0.1f, 0.01f, 0.014f}), HintKind::ListItem{0, false, 0}),
+        hinted(text("Count the hedges", {0.12f, 0.1f, 0.3f, 0.012f}),
+               HintKind::ListItem{0, false, 1}),
+        hinted(text("\u2022", {0.1f, 0.12f, 0.01f, 0.014f}), HintKind::ListItem{0, false, 0}),
+        hinted(text("Mend the gaps", {0.12f, 0.12f, 0.3f, 0.012f}), HintKind::ListItem{0, false, 1})},
+       "UList p0\n  LI(\u2022 Count the hedges) p0\n  LI(\u2022 Mend the gaps) p0\n"},
 
       {"a decoration leaves the list open",
        {item("- a"), rect(), item("- b")},
@@ -144,6 +165,48 @@ TEST(AssemblerLists, ItemsAndMerging) {
   const model::DocumentNode& first = wrapped.root.children.at(0).children.at(0);
   EXPECT_EQ(first.kind.get_if<model::NodeKind::ListItem>()->text,
             "1. Apply the coating evenly across the surface.");
+}
+
+TEST(AssemblerLists, MarkersReadApartFromTheirTextTakeIt) {
+  // A column of markers read before the column of their texts: each marker alone takes the
+  // paragraph starting on its line right after it; a paragraph on no marker's line stays.
+  const auto para = [](std::string words, BoundingBox box) {
+    return hinted(text(std::move(words), box), HintKind::Paragraph{});
+  };
+  const AssemblyResult result = assemble({page(
+      0, {item_at("(2)", {0.26f, 0.44f, 0.02f, 0.015f}), item_at("(3)", {0.26f, 0.5f, 0.02f, 0.015f}),
+          para("A help feature gives the user assistance.", {0.3f, 0.44f, 0.5f, 0.015f}),
+          para("Whenever possible the data is on one page.", {0.3f, 0.5f, 0.5f, 0.045f}),
+          para("Far off on its own.", {0.7f, 0.6f, 0.2f, 0.015f})})});
+  EXPECT_EQ(dump(result),
+            "UList p0\n  LI((2) A help feature gives the u\u2026) p0\n"
+            "  LI((3) Whenever possible the data\u2026) p0\nPara(Far off on its own.) p0\n");
+  const model::DocumentNode& list = result.root.children.at(0);
+  EXPECT_EQ(list.children.at(1).kind.get_if<model::NodeKind::ListItem>()->text,
+            "(3) Whenever possible the data is on one page.");
+  // An item with no marker read apart from the bullet before it on its line takes it; a bullet
+  // further off stays.
+  const AssemblyResult bullets = assemble({page(
+      0, {hinted(text("Deduction for repayment", {0.673f, 0.7f, 0.25f, 0.011f}),
+                 HintKind::ListItem{0, false, std::nullopt}),
+          hinted(text("Certain losses", {0.673f, 0.8f, 0.25f, 0.011f}),
+                 HintKind::ListItem{0, false, std::nullopt}),
+          para("\u2022", {0.657f, 0.697f, 0.009f, 0.015f}),
+          para("\u2022", {0.3f, 0.797f, 0.009f, 0.015f})})});
+  EXPECT_EQ(dump(bullets),
+            "UList p0\n  LI(\u2022 Deduction for repayment) p0\n  LI(Certain losses) p0\n"
+            "Para(\u2022) p0\n");
+  // A bullet read at the end of the paragraph above, standing before the item's text.
+  const AssemblyResult trailing = assemble({page(
+      0, {para("See Pub. 529. \u2022", {0.657f, 0.64f, 0.27f, 0.022f}),
+          hinted(text("Casualty losses", {0.673f, 0.65f, 0.25f, 0.011f}),
+                 HintKind::ListItem{0, false, std::nullopt})})});
+  EXPECT_EQ(dump(trailing), "Para(See Pub. 529.) p0\nUList p0\n  LI(\u2022 Casualty losses) p0\n");
+  // Labels with nothing to list (a figure's panes) read as text.
+  const AssemblyResult labels =
+      assemble({page(0, {item_at("(a)", {0.2f, 0.25f, 0.012f, 0.01f}),
+                         item_at("(b)", {0.33f, 0.25f, 0.012f, 0.01f})})});
+  EXPECT_EQ(dump(labels), "Para((a)) p0\nPara((b)) p0\n");
 }
 
 TEST(AssemblerLists, AcrossPages) {

@@ -501,6 +501,24 @@ TEST(AssemblerText, GuessedHeadingLevelsHoldForTheDocument) {
             "  H3(Soil) p1\n");
 }
 
+TEST(AssemblerText, NumberedHeadsOfOneSizeNestByTheirNumbersDepth) {
+  // Heads set alike differ in level by their numbers' depth, the shallowest at the size's level;
+  // a smaller size ranks under the deepest of them.
+  const auto head = [](std::string words, int line, float size) {
+    return guessed(text(std::move(words), line_box(line), size), HintKind::Heading{2}, 1.0f,
+                   "headings");
+  };
+  const AssemblyResult result =
+      assemble({page(0, {head("Report", 0, 16.0f), head("3.4.2. Blood pressure", 4, 11.0f),
+                         head("3.5. Investigations", 8, 11.0f),
+                         head("3.5.1. Households", 12, 11.0f), head("Notes", 16, 10.0f)}),
+                page(1, {head("4 Results", 0, 11.0f), head("4.1 Counts", 4, 11.0f)})});
+  EXPECT_EQ(dump(result.root),
+            "Document p0-1\n  H2(Report) p0\n  H5(3.4.2. Blood pressure) p0\n"
+            "  H4(3.5. Investigations) p0\n  H5(3.5.1. Households) p0\n  H6(Notes) p0\n"
+            "  H3(4 Results) p1\n  H4(4.1 Counts) p1\n");
+}
+
 TEST(AssemblerText, ParagraphAcrossPages) {
   struct Case {
     const char* name;

@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "model/list_bullets.hpp"
 #include "model/unicode_text.hpp"
+#include "model/utf8.hpp"
 #include "structure/assembler/assembler.hpp"
 #include "structure/assembler/markers.hpp"
 #include "structure/assembler/text_utils.hpp"
@@ -51,7 +55,7 @@ ListItemAcc new_item(const model::Primitive& primitive, const roles::ListItem& i
   acc.source = primitive_source(primitive);
   acc.bbox = primitive.bbox;
   acc.last_bbox = primitive.bbox;
-  acc.last_edges = piece_edges(primitive);
+  acc.last_piece = LastPiece{piece_edges(primitive), text_size_of(primitive), false};
   acc.page = page;
   acc.confidence = item.confidence;
   acc.depth = item.depth;
@@ -59,6 +63,11 @@ ListItemAcc new_item(const model::Primitive& primitive, const roles::ListItem& i
   return acc;
 }
 
+// Appends a piece found from the page's look to the item, on the page of its last piece.
+void add_to_item(ListItemAcc& item, const model::Primitive& primitive, bool new_line) {
+  join_piece(item.text, primitive_text(primitive), item.last_piece, piece_edges(primitive),
+             text_size_of(primitive), new_line);
+}
 
 // True when the box sits on the line of `last`, right after it (no further than about one em): a
 // raised or lowered piece of that line ("[HCO3" then a raised "–"), never the start of a line nor a
@@ -164,6 +173,27 @@ bool continues_item(const OpenList& list, const model::Primitive& primitive,
   return item.depth == last.depth;
 }
 
+// A marker's text stands at most this many line heights right of it on its line.
+constexpr float kMaxMarkerGap = 3.0f;
+
+// True when the primitive is the text of the last item, which holds its marker alone: no marker of
+// its own, on the marker's line right after it (a bullet and its text declared as items each).
+bool text_of_lone_marker(const OpenList& list, const model::Primitive& primitive,
+                         std::uint32_t page) {
+  if (list.items.empty() || list.last_page != page)
+    return false;
+  const ListItemAcc& last = list.items.back();
+  const std::string text = primitive_text(primitive);
+  if (!is_marker_only(last.text) || model::trim(text).empty() || has_item_marker(text) ||
+      is_dash_alone(text))
+    return false;
+  const model::BoundingBox& marker = last.last_bbox;
+  const model::BoundingBox& box = primitive.bbox;
+  const float gap = box.x - (marker.x + marker.width);
+  return model::share_a_line(marker, box) && box.x >= marker.x + 0.5f * marker.width &&
+         gap <= kMaxMarkerGap * std::max(marker.height, box.height);
+}
+
 // True when the primitive continues its element on a line of its own (ContinuesPrevious with a
 // new line): a block of a list item after the item's first.
 bool starts_own_line(const model::Primitive& primitive) {
@@ -198,6 +228,7 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
   // The page's next text, looked up only for a text opening with a label.
   const model::Primitive* next =
       has_item_marker(primitive_text(primitive)) ? next_text_piece() : nullptr;
+  const bool same_page = open_list_ && open_list_->last_page == page();
   if (open_list_ && !open_list_->items.empty() && open_list_->last_page == page() &&
       ((!has_item_marker(primitive_text(primitive)) && !is_dash_alone(primitive_text(primitive)) &&
         in_display(open_list_->items.back(), primitive.bbox)) ||
@@ -205,16 +236,18 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
     ListItemAcc& last = open_list_->items.back();
     const bool same_line = model::share_a_line(last.last_bbox, primitive.bbox);
     last.ends_in_line_number = same_line && has_item_marker(primitive_text(primitive));
-    join_line(last.text, primitive_text(primitive), !same_line);
+    add_to_item(last, primitive, !same_line);
     last.bbox = box_union(last.bbox, primitive.bbox);
     last.last_bbox = primitive.bbox;
-    last.last_edges = piece_edges(primitive);
     open_list_->bbox =
         open_list_->bbox ? box_union(*open_list_->bbox, primitive.bbox) : primitive.bbox;
     return;
   }
-  if (open_list_ && (open_list_->ordered != item.ordered ||
-                     (open_list_->group && item.group && *open_list_->group != *item.group))) {
+  // The text of an item holding its marker alone goes into it, whatever its group or order.
+  const bool marker_text = open_list_ && text_of_lone_marker(*open_list_, primitive, page());
+  if (open_list_ && !marker_text &&
+      (open_list_->ordered != item.ordered ||
+       (open_list_->group && item.group && *open_list_->group != *item.group))) {
     close_list();
   }
   if (!open_list_) {
@@ -232,10 +265,10 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
         open_list_->bbox ? box_union(*open_list_->bbox, primitive.bbox) : primitive.bbox;
   }
   OpenList& list = *open_list_;
-  if (item.group)
+  if (item.group && !marker_text)
     list.group = item.group;
   const std::string next_text = next != nullptr ? primitive_text(*next) : std::string();
-  if (!item.group || !continues_item(list, primitive, item, next_text)) {
+  if ((!item.group || !continues_item(list, primitive, item, next_text)) && !marker_text) {
     list.items.push_back(new_item(primitive, item, page()));
     return;
   }
@@ -260,11 +293,15 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
                         !model::share_a_line(last.last_bbox, primitive.bbox);
   last.display = last.display || (new_line && last.text_left &&
                                   primitive.bbox.x > *last.text_left + kTextEdgeTolerance);
-  join_line(last.text, text, new_line);
+  if (same_page)
+    add_to_item(last, primitive, new_line);
+  else
+    join_line(last.text, text, new_line);
   last.text_size = std::max(last.text_size, text_size_of(primitive));
   last.bbox = box_union(last.bbox, primitive.bbox);
   last.last_bbox = primitive.bbox;
-  last.last_edges = piece_edges(primitive);
+  if (!same_page)
+    last.last_piece = LastPiece{piece_edges(primitive), text_size_of(primitive), false};
   last.confidence = std::fmin(last.confidence, item.confidence);
 }
 
@@ -277,14 +314,14 @@ void Assembler::continue_list_item(const model::Primitive& primitive, const role
     last.text += '\n';
     last.text += model::trim(text);
   } else if (open_list_->last_page == page()) {
-    append_element_piece(last.text, text, last.last_edges, edges, false);
+    append_element_piece(last.text, text, last.last_piece.edges, edges, false);
   } else {
     append_element_text(last.text, text);
   }
   last.text_size = std::max(last.text_size, text_size_of(primitive));
   last.bbox = box_union(last.bbox, primitive.bbox);
   last.last_bbox = primitive.bbox;
-  last.last_edges = edges;
+  last.last_piece = LastPiece{edges, text_size_of(primitive), false};
   last.confidence = std::fmin(last.confidence, item.confidence);
   open_list_->last_page = page();
   open_list_->bbox =
@@ -298,14 +335,19 @@ bool Assembler::take_into_open_item(const model::Primitive& primitive) {
   const std::string text = primitive_text(primitive);
   const model::BoundingBox& box = primitive.bbox;
   const model::BoundingBox& line = last.last_bbox;
-  if (model::trim(text).empty() || has_item_marker(text) || !(box.height > 0.0f) ||
-      last.ends_in_line_number)
+  if (model::trim(text).empty() || !(box.height > 0.0f) || last.ends_in_line_number)
+    return false;
+  const bool on_word =
+      script_join(last.last_piece, piece_edges(primitive), text_size_of(primitive)).on_word;
+  if (has_item_marker(text) && !on_word)
     return false;
   const float step = box.y - line.y;
   const bool close_under = !model::share_a_line(line, box) && step > 0.0f &&
                            step < kMaxLineStep * std::max(line.height, box.height) &&
                            box.x > last.bbox.x + kTextEdgeTolerance;
-  if (is_marker_only(last.text) || last.under_marker) {
+  if (on_word) {
+    // A script set on the item's last word, or a piece going on with it.
+  } else if (is_marker_only(last.text) || last.under_marker) {
     // Beside the marker on its line, or (for a marker alone) in the lines close under it, right
     // of it: a display set as the item's content.
     const bool beside = model::share_a_line(line, box) && box.x >= line.x + line.width;
@@ -333,7 +375,7 @@ bool Assembler::take_into_open_item(const model::Primitive& primitive) {
     if (ends_sentence(last.text) && slack > detectors::word_room(text, box.width).first_word)
       return false;
   }
-  join_line(last.text, text, !model::share_a_line(line, box));
+  add_to_item(last, primitive, !model::share_a_line(line, box));
   last.text_size = std::max(last.text_size, text_size_of(primitive));
   last.bbox = box_union(last.bbox, box);
   last.last_bbox = box;
@@ -377,6 +419,192 @@ void Assembler::close_list() {
   for (ListItemAcc& item : list.items)
     node.children.push_back(item_node(item));
   emit_node(std::move(node));
+}
+
+namespace {
+
+// The paragraphs of a container by page and top, for finding the one on a marker's line.
+struct PlacedParagraph {
+  std::uint32_t page = 0;
+  float top = 0.0f;
+  std::size_t child_idx = 0;
+  bool operator<(const PlacedParagraph& other) const {
+    return page != other.page ? page < other.page : top < other.top;
+  }
+};
+
+// Where an item's first line may start above or under a piece of its line, at most (page
+// fractions): the paragraphs looked at for a marker read apart from its text lie this near.
+constexpr float kMaxLineShift = 0.03f;
+// Paragraphs looked at for one item, at most: a hostile page may stack thousands on one line.
+constexpr std::size_t kMaxLookedAt = 32;
+
+// True when the paragraph holds one bullet and nothing else.
+bool is_bullet_alone(const model::DocumentNode& node) {
+  const auto* paragraph = node.kind.get_if<model::NodeKind::Paragraph>();
+  if (paragraph == nullptr)
+    return false;
+  const std::string_view text = model::trim(paragraph->text);
+  return model::opens_with_list_bullet(text) && model::decode_utf8(text).size() == 1;
+}
+
+// The paragraph among `children` (by `paragraphs`, sorted) that stands on the line of `item`
+// against its side: right after its marker when `after`, else right before its text, not joined
+// yet and passing `fits`; nothing when none does.
+template <typename Fits>
+std::optional<std::size_t> paragraph_beside(const std::vector<PlacedParagraph>& paragraphs,
+                                            const std::vector<model::DocumentNode>& children,
+                                            const std::vector<bool>& joined,
+                                            const model::DocumentNode& item, bool after,
+                                            Fits fits) {
+  const model::BoundingBox& box = item.bbox;
+  auto at = std::lower_bound(paragraphs.begin(), paragraphs.end(),
+                             PlacedParagraph{item.page, box.y - kMaxLineShift, 0});
+  const auto last = paragraphs.end() - at > static_cast<std::ptrdiff_t>(kMaxLookedAt)
+                        ? at + static_cast<std::ptrdiff_t>(kMaxLookedAt)
+                        : paragraphs.end();
+  for (; at != last && at->page == item.page && at->top <= box.y + kMaxLineShift; ++at) {
+    const model::DocumentNode& paragraph = children[at->child_idx];
+    const model::BoundingBox& other = paragraph.bbox;
+    const model::BoundingBox& left = after ? box : other;
+    const model::BoundingBox& right = after ? other : box;
+    const float height = after ? box.height : other.height;
+    const float gap = right.x - (left.x + left.width);
+    if (!joined[at->child_idx] && std::fabs(other.y - box.y) <= 0.5f * height &&
+        gap >= -0.5f * left.width && gap <= kMaxMarkerGap * height && fits(paragraph))
+      return at->child_idx;
+  }
+  return std::nullopt;
+}
+
+// True for a list each of whose items holds its marker alone.
+bool labels_alone(const model::DocumentNode& list) {
+  return list.kind.get_if<model::NodeKind::List>() != nullptr && !list.children.empty() &&
+         std::all_of(list.children.begin(), list.children.end(), [](const model::DocumentNode& item) {
+           const auto* listed = item.kind.get_if<model::NodeKind::ListItem>();
+           return listed != nullptr && is_marker_only(listed->text);
+         });
+}
+
+// Moves to an item with no marker the bullet that a paragraph among `children` ends with, read
+// after the paragraph's last line though it stands at the column's edge right before the item's
+// text ("... your modified AGI. \u2022" over "You are not claimed"): the paragraph's bottom on the
+// item's first line, its left edge at most a line shift left of the item. `by_bottom` holds the
+// paragraphs by page and bottom. True when a bullet moved.
+bool take_trailing_bullet(const std::vector<PlacedParagraph>& by_bottom,
+                          std::vector<model::DocumentNode>& children, model::DocumentNode& item) {
+  const model::BoundingBox& box = item.bbox;
+  auto at = std::lower_bound(by_bottom.begin(), by_bottom.end(),
+                             PlacedParagraph{item.page, box.y, 0});
+  const auto last = by_bottom.end() - at > static_cast<std::ptrdiff_t>(kMaxLookedAt)
+                        ? at + static_cast<std::ptrdiff_t>(kMaxLookedAt)
+                        : by_bottom.end();
+  for (; at != last && at->page == item.page && at->top <= box.y + kMaxLineShift; ++at) {
+    model::DocumentNode& paragraph = children[at->child_idx];
+    auto* text = paragraph.kind.get_if<model::NodeKind::Paragraph>();
+    const float shift = box.x - paragraph.bbox.x;
+    if (text == nullptr || shift < 0.0f || shift > kMaxLineShift)
+      continue;
+    const std::string_view words = model::trim_end(text->text);
+    const std::string_view bullet = last_word(words);
+    if (bullet.size() == words.size() || !model::opens_with_list_bullet(bullet) ||
+        model::decode_utf8(bullet).size() != 1)
+      continue;
+    auto* listed = item.kind.get_if<model::NodeKind::ListItem>();
+    listed->text = std::string(bullet) + ' ' + listed->text;
+    text->text.resize(model::trim_end(words.substr(0, words.size() - bullet.size())).size());
+    return true;
+  }
+  return false;
+}
+
+// Joins the items of the lists among `children` with the paragraphs among them that stand on their
+// first line, read apart from them: an item holding its marker alone takes the paragraph that
+// starts right after the marker, and an item with no marker the bullet alone right before it. The
+// joined paragraphs are removed, and a list left with markers alone becomes their paragraphs.
+void join_marker_texts_in(std::vector<model::DocumentNode>& children) {
+  std::vector<PlacedParagraph> paragraphs;
+  std::vector<PlacedParagraph> by_bottom;
+  for (std::size_t idx = 0; idx < children.size(); ++idx) {
+    const model::DocumentNode& child = children[idx];
+    if (child.kind.get_if<model::NodeKind::Paragraph>() != nullptr) {
+      paragraphs.push_back({child.page, child.bbox.y, idx});
+      by_bottom.push_back({child.page, child.bbox.y + child.bbox.height, idx});
+    }
+  }
+  std::sort(paragraphs.begin(), paragraphs.end());
+  std::sort(by_bottom.begin(), by_bottom.end());
+  std::vector<bool> joined(children.size(), false);
+  for (model::DocumentNode& list : children) {
+    if (list.kind.get_if<model::NodeKind::List>() == nullptr)
+      continue;
+    for (model::DocumentNode& item : list.children) {
+      auto* listed = item.kind.get_if<model::NodeKind::ListItem>();
+      if (listed == nullptr)
+        continue;
+      const bool marker_alone = is_marker_only(listed->text);
+      if (!marker_alone && has_item_marker(listed->text))
+        continue;
+      const std::optional<std::size_t> found =
+          marker_alone
+              ? paragraph_beside(paragraphs, children, joined, item, true,
+                                 [](const model::DocumentNode&) { return true; })
+              : paragraph_beside(paragraphs, children, joined, item, false, is_bullet_alone);
+      if (!found) {
+        if (!marker_alone)
+          take_trailing_bullet(by_bottom, children, item);
+        continue;
+      }
+      const model::DocumentNode& paragraph = children[*found];
+      const std::string& words = paragraph.kind.get_if<model::NodeKind::Paragraph>()->text;
+      listed->text = marker_alone
+                         ? std::string(model::trim(listed->text)) + ' ' + words
+                         : std::string(model::trim(words)) + ' ' + listed->text;
+      item.bbox = box_union(item.bbox, paragraph.bbox);
+      item.page_end = std::max(item.page_end, paragraph.page_end);
+      list.bbox = box_union(list.bbox, paragraph.bbox);
+      list.page_end = std::max(list.page_end, paragraph.page_end);
+      joined[*found] = true;
+    }
+  }
+  std::vector<model::DocumentNode> placed;
+  placed.reserve(children.size());
+  for (std::size_t idx = 0; idx < children.size(); ++idx) {
+    if (joined[idx])
+      continue;
+    if (!labels_alone(children[idx])) {
+      placed.push_back(std::move(children[idx]));
+      continue;
+    }
+    // Labels with nothing to list (the "(a)", "(b)" under a figure's panes) read as text.
+    for (model::DocumentNode& label : children[idx].children) {
+      model::DocumentNode paragraph;
+      paragraph.kind = model::NodeKind::Paragraph{
+          std::move(label.kind.get_if<model::NodeKind::ListItem>()->text)};
+      paragraph.source = std::move(label.source);
+      paragraph.bbox = label.bbox;
+      paragraph.page = label.page;
+      paragraph.page_end = label.page_end;
+      paragraph.confidence = label.confidence;
+      placed.push_back(std::move(paragraph));
+    }
+  }
+  children = std::move(placed);
+}
+
+}  // namespace
+
+void Assembler::join_marker_texts(model::DocumentNode& root) {
+  std::vector<model::DocumentNode*> pending{&root};
+  while (!pending.empty()) {
+    model::DocumentNode& node = *pending.back();
+    pending.pop_back();
+    if (node.kind.get_if<model::NodeKind::List>() != nullptr)
+      continue;
+    join_marker_texts_in(node.children);
+    for (model::DocumentNode& child : node.children)
+      pending.push_back(&child);
+  }
 }
 
 }  // namespace kivo::structure::assembler

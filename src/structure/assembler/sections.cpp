@@ -11,6 +11,7 @@
 #include "structure/assembler/markers.hpp"
 #include "structure/assembler/visual.hpp"
 #include "structure/detectors/heading/helpers.hpp"
+#include "structure/detectors/section_numbering.hpp"
 
 namespace kivo::structure::assembler {
 namespace {
@@ -177,15 +178,42 @@ void Assembler::number_heading_levels(model::DocumentNode& root) const {
       ++idx;
     return idx;
   };
-  // The largest size keeps the highest level the page's look gave it; each smaller size ranks
-  // one below the next larger.
-  std::size_t top = kMaxHeadingLevel;
-  for (const auto& [heading, size] : guessed) {
-    if (rank_of(size) == 0)
-      top = std::min<std::size_t>(top, std::max<std::size_t>(heading->level, 1));
+  // Numbered heads of one size differ in level by their numbers' depth ("3.5" over "3.4.2"): each
+  // size spans as many levels as its numbered heads have depths, its shallowest at its first.
+  std::vector<std::size_t> depth_of(guessed.size(), 0);
+  std::vector<std::size_t> least_depth(kept.size(), kMaxHeadingLevel);
+  std::vector<std::size_t> most_depth(kept.size(), 0);
+  for (std::size_t idx = 0; idx < guessed.size(); ++idx) {
+    depth_of[idx] = detectors::section_number_of(model::trim(guessed[idx].first->text)).size();
+    if (depth_of[idx] == 0)
+      continue;
+    const std::size_t rank = rank_of(guessed[idx].second);
+    least_depth[rank] = std::min(least_depth[rank], depth_of[idx]);
+    most_depth[rank] = std::max(most_depth[rank], depth_of[idx]);
   }
-  for (const auto& [heading, size] : guessed)
-    heading->level = static_cast<std::uint8_t>(std::min(top + rank_of(size), kMaxHeadingLevel));
+  std::vector<std::size_t> first_level(kept.size(), 0);  // levels below the top, by size rank
+  for (std::size_t rank = 1; rank < kept.size(); ++rank) {
+    const std::size_t spanned =
+        most_depth[rank - 1] > least_depth[rank - 1] ? most_depth[rank - 1] - least_depth[rank - 1]
+                                                     : 0;
+    first_level[rank] = first_level[rank - 1] + 1 + spanned;
+  }
+  auto below_top = [&](std::size_t idx) {
+    const std::size_t rank = rank_of(guessed[idx].second);
+    const std::size_t deeper = depth_of[idx] > least_depth[rank] ? depth_of[idx] - least_depth[rank] : 0;
+    return first_level[rank] + deeper;
+  };
+  // The largest size keeps the highest level the page's look gave it; each smaller size ranks
+  // below the levels of the next larger.
+  std::size_t top = kMaxHeadingLevel;
+  for (std::size_t idx = 0; idx < guessed.size(); ++idx) {
+    if (below_top(idx) == 0)
+      top = std::min<std::size_t>(top, std::max<std::size_t>(guessed[idx].first->level, 1));
+  }
+  for (std::size_t idx = 0; idx < guessed.size(); ++idx) {
+    guessed[idx].first->level =
+        static_cast<std::uint8_t>(std::min(top + below_top(idx), kMaxHeadingLevel));
+  }
 }
 
 AssemblyResult Assembler::finish() && {
@@ -208,6 +236,7 @@ AssemblyResult Assembler::finish() && {
   root.confidence = 1.0f;
   root.source = model::StructureSource::hint_assembled();
   root.children = std::move(nodes_);
+  join_marker_texts(root);
   number_heading_levels(root);
   result.artifacts = std::move(artifacts_);
   result.warnings = std::move(warnings_);

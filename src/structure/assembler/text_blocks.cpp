@@ -208,22 +208,6 @@ bool logo_pieces(const TextAccumulator& acc, const model::Primitive& primitive,
          u_isalpha(static_cast<UChar32>(*first)) != 0 && pieces_kern_in(acc.last_edges, edges);
 }
 
-// True when the primitive is a sub- or superscript set on the word the block ends with.
-bool script_of_last(const TextAccumulator& acc, const model::Primitive& primitive,
-                    const PieceEdges& edges) {
-  const std::optional<float> size = text_size(primitive);
-  return acc.font_size && size && !acc.last_script &&
-         script_after(acc.last_edges, *acc.font_size, edges, *size);
-}
-
-// True when the primitive goes on the word the block ends with on its line: a script set on that
-// word, or text touching such a script ("µg/m" "2" ")").
-bool on_script(const TextAccumulator& acc, const model::Primitive& primitive,
-               const PieceEdges& edges) {
-  return script_of_last(acc, primitive, edges) ||
-         (acc.last_script && goes_on_script(acc.last_edges, edges));
-}
-
 bool is_bold(const model::Primitive& primitive) {
   const auto* text = primitive.kind.get_if<model::PrimitiveKind::Text>();
   return text != nullptr && text->bold;
@@ -499,18 +483,18 @@ void Assembler::text_step(const model::Primitive& primitive, TextMode mode, std:
   const PieceEdges edges = piece_edges(primitive);
   // A script, or a piece in the script's size going on with it ("L", "×", "h" of a raised "L×h").
   const std::optional<float> size = text_size(primitive);
-  const bool script = mode != TextMode::CodeBlock && acc.last_page == page() &&
-                      (script_of_last(acc, primitive, edges) ||
-                       (acc.last_script && acc.font_size && size &&
-                        std::fabs(*acc.font_size - *size) < kSameWordSizePt &&
-                        goes_on_script(acc.last_edges, edges)));
+  const ScriptJoin on_word = acc.last_page == page()
+                                 ? script_join({acc.last_edges, acc.font_size, acc.last_script},
+                                               edges, size)
+                                 : ScriptJoin{};
+  const bool script = mode != TextMode::CodeBlock && on_word.script;
   if (mode == TextMode::CodeBlock) {
     if (!acc.text.empty() && !text.empty())
       acc.text += '\n';
     acc.text += text;
   } else if ((mode == TextMode::Heading || mode == TextMode::Paragraph) &&
              acc.last_page == page() &&
-             (logo_pieces(acc, primitive, text, edges) || on_script(acc, primitive, edges))) {
+             (logo_pieces(acc, primitive, text, edges) || on_word.on_word)) {
     acc.text += text;
   } else {
     join_line(acc.text, text, on_next_line(acc.last_bbox, acc.last_page, primitive, page()));

@@ -184,6 +184,8 @@ constexpr float kBoxDescent = 0.2f;
 // script (a word space is about half a character; a lone wide sign's width is no measure of its
 // font's characters).
 constexpr float kScriptGap = 0.35f;
+// Pieces whose font sizes differ by less than this many points are set in one size.
+constexpr float kSameWordSizePt = 0.5f;
 
 }  // namespace
 
@@ -210,6 +212,28 @@ bool goes_on_script(const PieceEdges& script, const PieceEdges& next) {
   return !script.white_after && !next.white_before && script.char_width > 0.0f &&
          gap <= kScriptGap * script.char_width && gap >= -0.5f * script.char_width &&
          on_same_line(script, next);
+}
+
+ScriptJoin script_join(const LastPiece& last, const PieceEdges& next,
+                       std::optional<float> next_size) {
+  ScriptJoin join;
+  const bool raised = !last.script && last.size && next_size &&
+                      script_after(last.edges, *last.size, next, *next_size);
+  const bool with_script = last.script && goes_on_script(last.edges, next);
+  join.on_word = raised || with_script;
+  join.script = raised || (with_script && last.size && next_size &&
+                           std::fabs(*last.size - *next_size) < kSameWordSizePt);
+  return join;
+}
+
+void join_piece(std::string& text, std::string_view more, LastPiece& last, const PieceEdges& next,
+                std::optional<float> next_size, bool new_line) {
+  const ScriptJoin join = script_join(last, next, next_size);
+  if (join.on_word)
+    text += more;
+  else
+    join_line(text, more, new_line);
+  last = LastPiece{next, next_size, join.script};
 }
 
 void append_element_piece(std::string& text, std::string_view more, const PieceEdges& last,

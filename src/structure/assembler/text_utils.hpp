@@ -69,6 +69,26 @@ bool script_after(const PieceEdges& last, float last_size, const PieceEdges& nex
 // Whether `next` goes on the word a script `script` ends (its closing bracket, its punctuation): no
 // white space between, touching it or within a small gap on its line.
 bool goes_on_script(const PieceEdges& script, const PieceEdges& next);
+// The last piece of a block's text on its page, as the next piece may go on it: its edges, its font
+// size, and whether it is a script set on its base word (or a piece going on with such a script).
+struct LastPiece {
+  PieceEdges edges{};
+  std::optional<float> size;
+  bool script = false;
+};
+// How a piece goes on the word `last` ends on its line.
+struct ScriptJoin {
+  bool on_word = false;  // joins with no space: a script set on the word, or touching such a script
+  bool script = false;   // it is a script, or a piece in the script's size going on with it
+};
+// How `next` (set in `next_size`) goes on the word that `last` ends: a sub- or superscript set on
+// it (script_after), or a piece going on with the script it ends (goes_on_script).
+ScriptJoin script_join(const LastPiece& last, const PieceEdges& next, std::optional<float> next_size);
+// Appends the next piece of a block found from the page's look (a paragraph's, a heading's, a list
+// item's) on the page of `last`: with no space when it goes on the word `last` ends (script_join),
+// else as join_line; `last` becomes the piece.
+void join_piece(std::string& text, std::string_view more, LastPiece& last, const PieceEdges& next,
+                std::optional<float> next_size, bool new_line);
 // Appends a part of one element that follows the part before it (`last`) on the same page: with no
 // space when the two touch on one line (pieces of one word, a link and its punctuation), else as
 // append_element_text. `line_breaks` (code) keeps the pieces of one line on it, a space apart

@@ -61,7 +61,7 @@ struct ListItemAcc {
   model::StructureSource source;  // of the item's first primitive
   model::BoundingBox bbox;
   model::BoundingBox last_bbox;  // of the last primitive added
-  PieceEdges last_edges;         // of the last primitive added
+  LastPiece last_piece;          // the last primitive added
   std::uint32_t page = 0;        // of the item's first primitive
   float confidence = 1.0f;
   std::uint8_t depth = 0;

@@ -170,15 +170,36 @@ bool all_italic(const layout::TextLine& line) {
                      [](const layout::TextSpan& span) { return span.italic; });
 }
 
-bool any_italic(const layout::TextLine& line) {
-  return std::any_of(line.spans.begin(), line.spans.end(),
-                     [](const layout::TextSpan& span) { return span.italic; });
+// The letters of a text.
+std::size_t letter_count(std::string_view text) {
+  std::size_t letters = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const model::DecodedChar decoded = model::decode_char(text, pos);
+    if (u_isalpha(static_cast<UChar32>(decoded.code_point)))
+      ++letters;
+    pos += decoded.length;
+  }
+  return letters;
+}
+
+// True when most of the line's letters are upright: a line of prose, whatever symbols of a
+// formula in it are set in italics ("The Laplace(µ, b) distribution").
+bool mostly_upright(const layout::TextLine& line) {
+  std::size_t italic = 0;
+  std::size_t letters = 0;
+  for (const layout::TextSpan& span : line.spans) {
+    const std::size_t count = letter_count(span.text);
+    letters += count;
+    if (span.italic)
+      italic += count;
+  }
+  return 2 * italic < letters;
 }
 
 // True when `head`, a line starting with a marker, is set apart from the line under it as a head
 // over its text: larger, or all in bold over a line without any ("2. Methods" over its paragraph),
 // or all in small capitals over a line in another style ("III. Related Work"), or all in italics
-// over a line without any ("A. Noise calibration").
+// over a line mostly upright ("A. Noise calibration" over prose with a formula's symbols in it).
 bool heads_text(const layout::TextLine& head, const layout::TextLine& next) {
   const float head_size = lead_size(head);
   const float next_size = text_size(next);
@@ -186,7 +207,7 @@ bool heads_text(const layout::TextLine& head, const layout::TextLine& next) {
     return true;
   if (all_small_capitals(head) && !all_small_capitals(next))
     return true;
-  if (all_italic(head) && !any_italic(next))
+  if (all_italic(head) && mostly_upright(next))
     return true;
   return all_bold(head) && !any_bold(next);
 }

@@ -279,6 +279,26 @@ TEST(ListDetector, ANumberedHeadOverItsTextIsNoItemAndAColonOpensAList) {
                                       "d0ug0@0.75"}));
 }
 
+// A lettered head in italics over prose is no item, though the prose sets a formula's symbol in
+// italics; over a line mostly in italics it is an item's first line.
+TEST(ListDetector, AnItalicHeadOverProseWithAnItalicSymbolIsNoItem) {
+  Page page;
+  page.add_box(0.1f, {"Body text one"});
+  page.add_box(0.1f, {"Body text two"});
+  page.add_lines({{0.1f, "A. Noise calibration"}, {0.1f, "The noise is drawn with mean"}});
+  page.add_lines({{0.1f, "B. Smooth bounds"}, {0.1f, "stated in italic words"}});
+  for (const std::size_t box_idx : {std::size_t{2}, std::size_t{3}})
+    page.boxes[box_idx].lines[0].spans.front().italic = true;
+  // The symbol after the prose, drawn as a piece of its own in italics.
+  layout::TextSpan symbol = page.boxes[2].lines[1].spans.front();
+  symbol.text = "\u00b5";
+  symbol.italic = true;
+  page.boxes[2].lines[1].spans.push_back(symbol);
+  page.boxes[3].lines[1].spans.front().italic = true;
+  EXPECT_EQ(items(page.primitives, page.context()),
+            (std::vector<std::string>{"-", "-", "-", "-", "d0og0@0.75", "d0og0@0.75"}));
+}
+
 // A head set larger or in bold over marker lines, in the box of the text before it, opens the box
 // for them; a line of the body's size and weight does not.
 TEST(ListDetector, AHeadInsideABoxOpensItForTheMarkerLinesUnderIt) {

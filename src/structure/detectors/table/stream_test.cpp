@@ -429,6 +429,54 @@ TEST(VirtualEdges, LongRulesOfOneExtentInsideTheBandFrameATable) {
   }
 }
 
+// Displayed formulas in a paragraph set word by word: their fraction bars, the formulas' sides
+// level with them, are no row rules, and the words of the prose lines between them that happen to
+// line up are no table's cells.
+TEST(VirtualEdges, FractionBarsAreNoRowRules) {
+  std::vector<model::Primitive> page;
+  std::vector<Edge> bars;
+  std::vector<std::size_t> sides;
+  const auto fraction = [&](float bar) {
+    page.push_back(text("a + b", box(0.25f, bar - 0.016f, 0.08f, 0.015f)));
+    page.push_back(text("c", box(0.28f, bar + 0.001f, 0.02f, 0.015f)));
+    sides.push_back(page.size());
+    page.push_back(text("x =", box(0.03f, bar - 0.007f, 0.05f, 0.015f)));
+    sides.push_back(page.size());
+    page.push_back(text("< 1", box(0.48f, bar - 0.007f, 0.05f, 0.015f)));
+    bars.push_back({bar, 0.09f, 0.46f, H});
+  };
+  const auto prose_line = [&](float top, const char* first, const char* second,
+                              const char* third) {
+    page.push_back(text(first, box(0.10f, top, 0.06f, 0.015f)));
+    page.push_back(text(second, box(0.25f, top, 0.08f, 0.015f)));
+    page.push_back(text(third, box(0.40f, top, 0.05f, 0.015f)));
+  };
+  fraction(0.10f);
+  prose_line(0.12f, "that", "differs", "from");
+  prose_line(0.137f, "so", "= f(D),", "and");
+  fraction(0.17f);
+  prose_line(0.19f, "we", "get", "the");
+  prose_line(0.207f, "bound", "below", "as");
+  fraction(0.24f);
+  EXPECT_TRUE(lattice::without_fraction_bars(bars, page).empty());
+  EXPECT_TRUE(lattice::detect_with_virtual_edges(TableSettings{}, bars, page).empty());
+  // The same rules with a text level with them on one side only, or on none, part rows.
+  const auto without = [&](std::size_t first_side, std::size_t step) {
+    std::vector<model::Primitive> kept;
+    for (std::size_t idx = 0; idx < page.size(); ++idx) {
+      bool side = false;
+      for (std::size_t at = first_side; at < sides.size(); at += step)
+        side = side || sides[at] == idx;
+      if (!side)
+        kept.push_back(page[idx]);
+    }
+    return kept;
+  };
+  EXPECT_EQ(lattice::without_fraction_bars(bars, without(1, 2)), bars);
+  EXPECT_EQ(lattice::without_fraction_bars(bars, without(0, 1)), bars);
+  EXPECT_FALSE(lattice::detect_with_virtual_edges(TableSettings{}, bars, without(0, 1)).empty());
+}
+
 // A record's further lines join its row when they hold words only, in its columns but not its
 // first, close under the line above; a line with a figure, a text in the first column or a wide
 // gap above starts a row of its own.

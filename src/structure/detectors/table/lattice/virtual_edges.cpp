@@ -25,6 +25,57 @@ constexpr float kSameExtent = 0.03f;
 // Texts whose centres lie within this share of the median text height stand on one line.
 constexpr float kSameLine = 0.5f;
 
+// A displayed formula's fraction bar crosses the middle of the line it is set in: texts whose boxes
+// it crosses between these shares of their height stand within kBesideGap text heights of both its
+// ends (the formula's sides, "y =" and "< 1", or the brackets round the fraction). A row rule of a
+// table reaches across its row, with nothing level with it on at least one side.
+constexpr float kLevelLow = 0.25f;
+constexpr float kLevelHigh = 0.75f;
+constexpr float kBesideGap = 2.0f;
+
+// The texts' boxes, by top, and the tallest of their heights.
+struct TextBoxes {
+  std::vector<model::BoundingBox> by_top;
+  float tallest = 0.0f;
+};
+
+TextBoxes text_boxes(std::span<const model::Primitive> primitives) {
+  TextBoxes boxes;
+  for (const model::Primitive& primitive : primitives) {
+    const auto* text = primitive.text();
+    if (text == nullptr || model::is_blank(text->content))
+      continue;
+    boxes.by_top.push_back(primitive.bbox);
+    boxes.tallest = std::fmax(boxes.tallest, primitive.bbox.height);
+  }
+  std::sort(boxes.by_top.begin(), boxes.by_top.end(),
+            [](const model::BoundingBox& a, const model::BoundingBox& b) {
+              return model::FloatTotalLess{}(a.y, b.y);
+            });
+  return boxes;
+}
+
+// True when `rule` is a fraction bar of a formula (see kBesideGap).
+bool fraction_bar(const edges::Edge& rule, const TextBoxes& boxes) {
+  bool left = false;
+  bool right = false;
+  const auto first = std::lower_bound(
+      boxes.by_top.begin(), boxes.by_top.end(), rule.position - boxes.tallest,
+      [](const model::BoundingBox& box, float top) { return model::FloatTotalLess{}(box.y, top); });
+  for (auto it = first; it != boxes.by_top.end() && it->y <= rule.position; ++it) {
+    const model::BoundingBox& box = *it;
+    if (!(box.y + kLevelLow * box.height <= rule.position &&
+          rule.position <= box.y + kLevelHigh * box.height)) {
+      continue;
+    }
+    const float reach = kBesideGap * box.height;
+    const float box_right = box.x + box.width;
+    right = right || (box.x >= rule.end && box.x - rule.end <= reach);
+    left = left || (box_right <= rule.start && rule.start - box_right <= reach);
+  }
+  return left && right;
+}
+
 // The number of text lines among `centres` (ascending vertical centres).
 std::size_t line_count(std::span<const float> centres, float height) {
   std::size_t lines = 0;
@@ -64,12 +115,23 @@ bool frames_inside(std::span<const edges::Edge> horizontal, float top, float bot
 
 }  // namespace
 
+std::vector<edges::Edge> without_fraction_bars(std::span<const edges::Edge> horizontal,
+                                               std::span<const model::Primitive> primitives) {
+  const TextBoxes boxes = text_boxes(primitives);
+  std::vector<edges::Edge> kept;
+  for (const edges::Edge& edge : horizontal) {
+    if (!fraction_bar(edge, boxes))
+      kept.push_back(edge);
+  }
+  return kept;
+}
+
 std::vector<DetectedHint> detect_with_virtual_edges(const TableSettings& settings,
                                                     std::span<const edges::Edge> horizontal,
                                                     std::span<const model::Primitive> primitives,
                                                     WorkBudget* budget) {
   std::vector<edges::Edge> rules;
-  for (const edges::Edge& edge : horizontal) {
+  for (const edges::Edge& edge : without_fraction_bars(horizontal, primitives)) {
     if (!(std::fabs(edge.end - edge.start) >= kMaxRowRuleLength))
       rules.push_back(edge);
   }
