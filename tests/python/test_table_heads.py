@@ -30,6 +30,15 @@ CASES = [
       ["20 to 39", "0.281", "0.362", "16,302,455"], ["40 to 59", "0.254", "0.327", "14,719,004"],
       ["60 and over", "0.197", "0.311", "11,426,110"]],
      ["Table 3. Population by age group"]),
+    # Bold heads without rules, two lines over each code column and one centred between them over
+    # each name column, over records one text a cell: the heads are the table's first row, each
+    # head's lines in reading order, and no record loses its code.
+    ("bold_heads_unruled.pdf",
+     [["Code State", "State name", "Code Town", "Town name"],
+      ["01", "Northland", "001", "Harbour"], ["01", "Northland", "002", "Riverside"],
+      ["01", "Northland", "005", "Old Mill"], ["02", "Eastfield", "001", "Kingsbridge"],
+      ["02", "Eastfield", "003", "Stonecross"], ["02", "Eastfield", "004", "Fairhaven"]],
+     []),
 ]
 
 
