@@ -52,3 +52,19 @@ def test_table_starts_at_its_first_row(fixtures, name, rows, outside):
     for piece in outside:
         assert piece not in cell_texts
         assert piece in texts
+
+
+def test_labelled_caption_over_a_framed_table_is_text(fixtures):
+    # A caption opening with its label and number, and its second line set close under it, stand
+    # between the page frame's running head and the table's head row: they are text, and the
+    # table starts at its head row.
+    doc = zirivar.Document.open(str(fixtures / "tables" / "labelled_caption_frame.pdf"))
+    (table,) = doc.tables()
+    rows = rows_of(table)
+    assert rows[0][-1] == "DESCRIPTION AND VALIDITY"
+    assert rows[-1][-1] == "Tax period ending"
+    cell_texts = " ".join(cell["text"] for cell in table["cells"])
+    texts = tree_texts(doc)
+    for caption in ("Exhibit 4.2-7 (Cont. 2) (01-15-2019)", "Command Code ACCT Entity Display"):
+        assert caption not in cell_texts
+        assert caption in texts
