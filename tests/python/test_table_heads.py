@@ -39,6 +39,14 @@ CASES = [
       ["01", "Northland", "005", "Old Mill"], ["02", "Eastfield", "001", "Kingsbridge"],
       ["02", "Eastfield", "003", "Stonecross"], ["02", "Eastfield", "004", "Fairhaven"]],
      []),
+    # Bold group labels alone in the first column, set at the records' pitch in one ruled band:
+    # each label is a row of its own, and each record's values stay on the record's line.
+    ("close_group_labels.pdf",
+     [["Sample group", "Took part", "Did not", "Total"], ["All assigned (N=400):"],
+      ["Younger cohort"], ["Program group", "85.1%", "14.9%", "100%"],
+      ["Control group", "17.3%", "82.7%", "100%"], ["Older cohort"],
+      ["Program group", "79.8%", "20.2%", "100%"], ["Control group", "13.9%", "86.1%", "100%"]],
+     []),
 ]
 
 
