@@ -30,6 +30,23 @@ CASES = [
       ["20 to 39", "0.281", "0.362", "16,302,455"], ["40 to 59", "0.254", "0.327", "14,719,004"],
       ["60 and over", "0.197", "0.311", "11,426,110"]],
      ["Table 3. Population by age group"]),
+    # Bold heads without rules, two lines over each code column and one centred between them over
+    # each name column, over records one text a cell: the heads are the table's first row, each
+    # head's lines in reading order, and no record loses its code.
+    ("bold_heads_unruled.pdf",
+     [["Code State", "State name", "Code Town", "Town name"],
+      ["01", "Northland", "001", "Harbour"], ["01", "Northland", "002", "Riverside"],
+      ["01", "Northland", "005", "Old Mill"], ["02", "Eastfield", "001", "Kingsbridge"],
+      ["02", "Eastfield", "003", "Stonecross"], ["02", "Eastfield", "004", "Fairhaven"]],
+     []),
+    # Bold group labels alone in the first column, set at the records' pitch in one ruled band:
+    # each label is a row of its own, and each record's values stay on the record's line.
+    ("close_group_labels.pdf",
+     [["Sample group", "Took part", "Did not", "Total"], ["All assigned (N=400):"],
+      ["Younger cohort"], ["Program group", "85.1%", "14.9%", "100%"],
+      ["Control group", "17.3%", "82.7%", "100%"], ["Older cohort"],
+      ["Program group", "79.8%", "20.2%", "100%"], ["Control group", "13.9%", "86.1%", "100%"]],
+     []),
 ]
 
 
@@ -43,3 +60,19 @@ def test_table_starts_at_its_first_row(fixtures, name, rows, outside):
     for piece in outside:
         assert piece not in cell_texts
         assert piece in texts
+
+
+def test_labelled_caption_over_a_framed_table_is_text(fixtures):
+    # A caption opening with its label and number, and its second line set close under it, stand
+    # between the page frame's running head and the table's head row: they are text, and the
+    # table starts at its head row.
+    doc = zirivar.Document.open(str(fixtures / "tables" / "labelled_caption_frame.pdf"))
+    (table,) = doc.tables()
+    rows = rows_of(table)
+    assert rows[0][-1] == "DESCRIPTION AND VALIDITY"
+    assert rows[-1][-1] == "Tax period ending"
+    cell_texts = " ".join(cell["text"] for cell in table["cells"])
+    texts = tree_texts(doc)
+    for caption in ("Exhibit 4.2-7 (Cont. 2) (01-15-2019)", "Command Code ACCT Entity Display"):
+        assert caption not in cell_texts
+        assert caption in texts

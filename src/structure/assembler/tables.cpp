@@ -354,9 +354,33 @@ void Assembler::add_cell(const model::Primitive& primitive, const roles::TableCe
   // Pieces that touch on one line (a link and the text running on from it) join as one word.
   const PieceEdges edges = piece_edges(primitive);
   const bool touching = target.last_page == p && pieces_touch(target.last_edges, edges);
-  if (!target.text.empty() && !text.empty() && !touching)
-    target.text += ' ';
-  target.text += text;
+  // A horizontal piece read after a line of the cell that stands below it (a head's first line
+  // read after a head centred beside it) takes its place before that line: before the first piece
+  // whose top lies under its middle.
+  const bool horizontal = primitive.bbox.width >= primitive.bbox.height &&
+                          primitive.text() != nullptr &&
+                          primitive.text()->direction != model::TextDirection::Ttb;
+  if (target.last_page != p || !horizontal)
+    target.line_starts.clear();
+  const float middle = primitive.bbox.y + primitive.bbox.height / 2.0f;
+  auto& starts = target.line_starts;
+  const auto below = !horizontal || text.empty() || starts.empty() || middle > starts.back().first
+                         ? starts.end()
+                         : std::find_if(starts.begin(), starts.end(),
+                                        [&](const auto& start) { return middle <= start.first; });
+  if (below != starts.end()) {
+    const std::size_t at = below->second;
+    target.text.insert(at, text + ' ');
+    for (auto after = below; after != starts.end(); ++after)
+      after->second += text.size() + 1;
+    starts.insert(below, {primitive.bbox.y, at});
+  } else {
+    if (!target.text.empty() && !text.empty() && !touching)
+      target.text += ' ';
+    if (horizontal && !text.empty())
+      starts.emplace_back(primitive.bbox.y, target.text.size());
+    target.text += text;
+  }
   target.last_edges = edges;
   target.last_page = p;
   target.bbox = box_union(target.bbox, primitive.bbox);

@@ -105,6 +105,9 @@ struct CellAccumulator {
   // Where the cell's last piece ends, and its page: a piece touching it on its line runs on.
   PieceEdges last_edges{};
   std::uint32_t last_page = 0;
+  // Per horizontal piece on the cell's last page, in text order: its top and where its text
+  // starts, so a piece read after a line below it takes its place above that line.
+  std::vector<std::pair<float, std::size_t>> line_starts;
 };
 
 // The table being built, possibly across pages.

@@ -14,6 +14,7 @@
 #include "model/unicode_text.hpp"
 #include "structure/detectors/table/edges/extract.hpp"
 #include "structure/detectors/table/edges/merge.hpp"
+#include "structure/detectors/table/head_lines.hpp"
 #include "structure/detectors/table/lattice/detect.hpp"
 #include "structure/detectors/table/prose.hpp"
 #include "structure/detectors/table/repeated_layout.hpp"
@@ -830,20 +831,48 @@ std::vector<DetectedHint> detect_stream_tables(const TableSettings& settings,
     // A grid of figures its own columns fill almost everywhere, one text a cell, is as sure: the
     // page's left edges count a column of right-aligned figures once for each width of its figures.
     // So is a grid whose head row rules across the whole grid frame off from the body.
-    const bool strong =
+    bool strong =
         rows.size() >= kStrongRows &&
         ((one_text_per_cell(hints) &&
           (full >= kStrongFill || (fills_grid(hints, group.size(), xs.size() - 1) &&
                                    mostly_figures(hints, primitives)))) ||
          head_framed(group, anchors, primitives, rt, horizontal_rules(), xs.front(), xs.back()));
+    // Lines of words over a body of records the grid's columns fill one text a cell: the head
+    // stands over the body, and the body is judged by its own texts (the head's left edges are
+    // no columns of the body).
+    const std::size_t head_lines = strong || joins ? 0
+                                                   : head_lines::leading_word_rows(
+                                                         group, anchors, primitives, rt, kStrongRows);
+    bool one_head_row = false;
+    if (head_lines > 0 &&
+        head_lines::heads_columns(std::span<const float>(group).first(head_lines), anchors, xs,
+                                  rt) >= 2) {
+      const std::span<const float> body = std::span<const float>(group).subspan(head_lines);
+      const std::vector<DetectedHint> body_hints = lattice::grid_to_hints(
+          settings, xs, grid_rows(body), primitives, settings.stream_confidence);
+      strong = one_text_per_cell(body_hints) &&
+               fills_grid(body_hints, body.size(), xs.size() - 1) &&
+               row_group_fill(anchors_between(anchors, body.front(), body.back(), rt), body, xt,
+                              rt) >= kStrongFill;
+      one_head_row = strong && head_lines::set_as_one(std::span<const float>(group).first(head_lines), anchors, rt);
+    }
     if (joins) {
       std::vector<DetectedHint> joined = lattice::grid_to_hints(
           settings, xs, grid_rows(records), primitives, settings.stream_confidence);
       if (!joined.empty())
         hints = std::move(joined);
     }
+    if (one_head_row) {
+      std::vector<float> headed{group.front()};
+      headed.insert(headed.end(), group.begin() + static_cast<std::ptrdiff_t>(head_lines),
+                    group.end());
+      std::vector<DetectedHint> with_head = lattice::grid_to_hints(
+          settings, xs, grid_rows(headed), primitives, settings.stream_confidence);
+      if (!with_head.empty())
+        hints = std::move(with_head);
+    }
     // A head row set off above a table the grid makes sure of by a blank line heads it.
-    if (const std::optional<float> head = strong ? head_row(page_rows, group, anchors, primitives,
+    if (const std::optional<float> head = strong && head_lines == 0 ? head_row(page_rows, group, anchors, primitives,
                                                             out, xt, rt, prose_width(anchors))
                                                  : std::nullopt) {
       std::vector<float> headed{*head};

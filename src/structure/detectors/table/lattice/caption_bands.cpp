@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/number_text.hpp"
+#include "model/unicode_text.hpp"
 #include "structure/detectors/table/lattice/grid_text.hpp"
 #include "structure/detectors/table/lattice/headers.hpp"
 #include "structure/detectors/table/wrapped.hpp"
@@ -139,6 +140,19 @@ bool drop_caption_bands(cells::Table& table, std::span<const cells::TextAssignme
     return !(low <= y && y <= high);
   });
   return true;
+}
+
+bool opens_with_label(std::string_view line) {
+  line = model::trim(line);
+  for (const std::string_view label :
+       {"Exhibit", "Table", "Figure", "Chart", "EXHIBIT", "TABLE", "FIGURE", "CHART"}) {
+    if (line.size() > label.size() + 1 && line.substr(0, label.size()) == label &&
+        line[label.size()] == ' ') {
+      const std::string_view rest = model::trim(line.substr(label.size()));
+      return !rest.empty() && rest.front() >= '0' && rest.front() <= '9';
+    }
+  }
+  return false;
 }
 
 }  // namespace kivo::structure::detectors::table::lattice::caption_bands

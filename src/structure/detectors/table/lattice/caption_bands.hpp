@@ -6,6 +6,7 @@
 // a band in a grid whose rows between are left whole here and there (group labels).
 
 #include <span>
+#include <string_view>
 
 #include "model/primitives.hpp"
 #include "structure/detectors/table/cells/types.hpp"
@@ -16,5 +17,9 @@ namespace kivo::structure::detectors::table::lattice::caption_bands {
 // their texts stay out of the table. At least two rows stay. True when the grid changed.
 bool drop_caption_bands(cells::Table& table, std::span<const cells::TextAssignment> assignments,
                         std::span<const model::Primitive> primitives);
+
+// True when a line opens with a caption's label: "Exhibit", "Table", "Figure" or "Chart" (or the
+// same in capitals) and then its number ("Exhibit 2.3-1", "Table 4:").
+bool opens_with_label(std::string_view line);
 
 }  // namespace kivo::structure::detectors::table::lattice::caption_bands

@@ -108,5 +108,26 @@ TEST(CaptionBands, BandsSetApartAcrossTheFrameLeaveTheGrid) {
   }
 }
 
+TEST(CaptionLabel, OpensWithLabelAndNumber) {
+  struct Case {
+    const char* line;
+    bool labelled;
+  };
+  const Case cases[] = {
+      {"Exhibit 2.3.59-1 (Cont. 1) (07-01-2019)", true},
+      {"Table 4: Population by age", true},
+      {"  FIGURE 12 ", true},
+      {"Chart 3", true},
+      {"Exhibits 2", false},          // no label word of its own
+      {"Table of contents", false},   // no number after the label
+      {"Table", false},
+      {"Exhibit A", false},
+      {"Tables 1 and 2 show", false},
+      {"The Table 3 figures", false},  // the label opens no line here
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(opens_with_label(c.line), c.labelled) << c.line;
+}
+
 }  // namespace
 }  // namespace kivo::structure::detectors::table::lattice::caption_bands

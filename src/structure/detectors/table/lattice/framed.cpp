@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "model/number_text.hpp"
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
+#include "structure/detectors/table/lattice/caption_bands.hpp"
 #include "structure/detectors/table/lattice/detect.hpp"
 #include "structure/detectors/table/lattice/framed_rows.hpp"
 #include "structure/detectors/table/lattice/page_text.hpp"
@@ -195,32 +197,53 @@ void drop_leading_rows(std::vector<DetectedHint>& hints, std::uint32_t rows) {
 }
 
 // The number of the table's rows from `first` on that are lines of a caption, not rows: texts
-// in neighbouring columns set a word space apart (a title read on across the column gaps), each
-// such row one line. At least `keep` rows stay.
+// in neighbouring columns set a word space apart (a title read on across the column gaps, when
+// `run_on`), each such row one line, or a line opening with a caption's label and the lines set
+// close under it (at most kCaptionPitch text heights from top to top). At least `keep` rows stay.
 std::uint32_t caption_rows(std::span<const DetectedHint> hints,
                            std::span<const model::Primitive> primitives, std::uint32_t first,
-                           std::size_t keep, float height) {
-  std::map<std::uint32_t, std::vector<std::pair<float, std::pair<float, std::uint32_t>>>> rows;
+                           std::size_t keep, float height, bool run_on) {
+  constexpr float kCaptionPitch = 1.6f;
+  struct Text {
+    float x0 = 0.0f;
+    float x1 = 0.0f;
+    std::uint32_t col = 0;
+    std::size_t primitive_index = 0;
+  };
+  std::map<std::uint32_t, std::vector<Text>> rows;
+  std::map<std::uint32_t, float> tops;
   for (const DetectedHint& detected : hints) {
     const auto* cell = detected.hint.kind.get_if<model::HintKind::TableCell>();
     if (cell == nullptr || cell->row < first)
       continue;
     const model::BoundingBox& box = primitives[detected.primitive_index].bbox;
-    rows[cell->row].push_back({box.x, {box.x + box.width, cell->col}});
+    rows[cell->row].push_back({box.x, box.x + box.width, cell->col, detected.primitive_index});
+    const auto [top, fresh] = tops.emplace(cell->row, box.y);
+    if (!fresh)
+      top->second = std::fmin(top->second, box.y);
   }
   std::uint32_t captions = 0;
+  bool labelled = false;
   for (auto& [row, texts] : rows) {
     if (row != first + captions || rows.size() - captions <= keep)
       break;
-    std::sort(texts.begin(), texts.end());
+    std::sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) { return a.x0 < b.x0; });
     bool runs_on = false;
-    for (std::size_t idx = 1; idx < texts.size(); ++idx) {
-      const auto& [x0, rest] = texts[idx];
-      const auto& [prev_x0, prev_rest] = texts[idx - 1];
-      runs_on = runs_on ||
-                (rest.second != prev_rest.second && x0 - prev_rest.first < kMinColumnGap * height);
+    for (std::size_t idx = 1; run_on && idx < texts.size(); ++idx) {
+      runs_on = runs_on || (texts[idx].col != texts[idx - 1].col &&
+                            texts[idx].x0 - texts[idx - 1].x1 < kMinColumnGap * height);
     }
-    if (!runs_on)
+    if (captions == 0) {
+      std::string line;
+      for (std::size_t idx = 0; idx < texts.size() && idx < 2; ++idx) {
+        if (const auto* text = primitives[texts[idx].primitive_index].text())
+          line.append(text->content).push_back(' ');
+      }
+      labelled = caption_bands::opens_with_label(line);
+    }
+    const bool close_under = labelled && captions > 0 &&
+                             tops[row] - tops[row - 1] <= kCaptionPitch * height;
+    if (!runs_on && !(labelled && captions == 0) && !close_under)
       break;
     ++captions;
   }
@@ -702,12 +725,14 @@ std::vector<DetectedHint> segment_hints(const TableSettings& settings,
       prose::reads_as_sentences(hints, primitives)) {
     return {};
   }
-  // The page's running head, set between the page frame's first rules, is no row of the table.
-  if (!lines.header.empty() && rules.size() >= 3 && page_frame(frame, texts, height)) {
-    const auto head_rows = model::saturating_narrow<std::uint32_t>(tiers.rows.size());
-    drop_leading_rows(hints, head_rows + caption_rows(hints, primitives, head_rows,
-                                                      settings.min_rows, height));
-  }
+  // The page's running head, set between the page frame's first rules, is no row of the table,
+  // and neither is a caption over the table.
+  const bool paged = !lines.header.empty() && rules.size() >= 3 && page_frame(frame, texts, height);
+  const auto head_rows = paged ? model::saturating_narrow<std::uint32_t>(tiers.rows.size()) : 0u;
+  const std::uint32_t leading =
+      head_rows + caption_rows(hints, primitives, head_rows, settings.min_rows, height, paged);
+  if (leading > 0)
+    drop_leading_rows(hints, leading);
   return hints;
 }
 

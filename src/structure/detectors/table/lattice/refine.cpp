@@ -145,7 +145,8 @@ bool add_side_column(cells::Table& table, std::span<const cells::TextAssignment>
 }
 
 // A text of a ruled row: centre y, top, bottom, column, left edge, whether it ends in a colon (a
-// label over what follows), whether it holds a figure and whether it starts in lower case.
+// label over what follows), whether it holds a figure, whether it starts in lower case and
+// whether it is set in bold.
 struct Placed {
   float centre;
   float top;
@@ -155,6 +156,7 @@ struct Placed {
   bool colon;
   bool figure;
   bool lower;
+  bool bold;
 };
 
 // A line of a ruled row's texts.
@@ -167,6 +169,7 @@ struct Line {
   float first_left;  // left edge of its text in the first column
   bool colon;        // its text in the first column ends in a colon
   bool goes_on;      // a cell of it starts in lower case: wrapped words of the cells above
+  bool bold;         // its texts in the first column are all set in bold
 };
 
 // The lines of a row's texts (ordered by centre): texts whose centres lie within half a text
@@ -186,7 +189,7 @@ std::vector<Line> lines_of(std::span<const Placed> placed, std::size_t first_col
   for (const Placed& item : placed) {
     if (lines.empty() || item.centre - lines.back().centre > kSameLine * height) {
       close_line();
-      lines.push_back({item.centre, item.top, item.bottom, 0, false, 0.0f, false, false});
+      lines.push_back({item.centre, item.top, item.bottom, 0, false, 0.0f, false, false, false});
       line_cols.clear();
       starts.clear();
     }
@@ -205,6 +208,7 @@ std::vector<Line> lines_of(std::span<const Placed> placed, std::size_t first_col
     if (item.col == first_col) {
       line.first_left = line.in_first_col ? std::fmin(line.first_left, item.left) : item.left;
       line.colon = line.colon || item.colon;
+      line.bold = line.in_first_col ? line.bold && item.bold : item.bold;
       line.in_first_col = true;
     }
   }
@@ -243,7 +247,7 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
     by_row[assignment.row].push_back(
         {box.y + box.height / 2.0f, box.y, box.y + box.height, assignment.col, box.x,
          !content.empty() && content.back() == ':', wrapped::holds_digit(primitive),
-         model::starts_lower_case(content)});
+         model::starts_lower_case(content), primitive.text() != nullptr && primitive.text()->bold});
   }
   // The table's key column: the first that holds text in a body row.
   std::size_t key_col = table.column_count();
@@ -279,10 +283,19 @@ bool split_line_rows(cells::Table& table, std::span<const cells::TextAssignment>
              next.top - line.bottom > kLabelGap * *height &&
              (line.colon || std::fabs(next.first_left - line.first_left) > kSameLine * *height);
     };
-    if (lines.size() < 2 || !(starts_row(lines.front()) || group_label(lines[0], lines[1])))
+    // Lone lines in the first column set in bold over records that are not are group labels too,
+    // however close they are set: each is a row of its own.
+    const bool plain_records = std::any_of(lines.begin(), lines.end(), [&](const Line& line) {
+      return starts_row(line) && !line.bold;
+    });
+    const auto bold_label = [&](const Line& line) {
+      return plain_records && line.columns == 1 && line.in_first_col && line.bold;
+    };
+    if (lines.size() < 2 || !(starts_row(lines.front()) || group_label(lines[0], lines[1]) ||
+                              bold_label(lines[0])))
       continue;
     for (std::size_t idx = 1; idx < lines.size(); ++idx) {
-      if (!starts_row(lines[idx]) || lines[idx].goes_on)
+      if (!(starts_row(lines[idx]) || bold_label(lines[idx])) || lines[idx].goes_on)
         continue;
       const Line& above = lines[idx - 1];
       const Line& below = lines[idx];

@@ -114,13 +114,17 @@ std::vector<SpanEntry> span_entries(const cells::Table& table,
     // hold no part of it that could be its most.
     const bool holds_most =
         row + 1 < rows.size() && rows[row + 1] - rows[row] >= 0.5f * bbox.height;
+    // So does a boundary the text set between lines of a drawn row (no rule runs there): a line's
+    // box reaching a sliver over the line above stays on its own line.
     const auto reach = [&](std::size_t boundary) {
       const float y = rows[boundary];
-      const bool ruled = drawn != nullptr && holds_most &&
-                         std::binary_search(drawn->rows.begin(), drawn->rows.end(), y,
-                                            model::FloatTotalLess{}) &&
-                         drawn_under(drawn->rules, y, bbox.x + bbox.width / 2.0f, tolerance);
-      return ruled ? kRowReach * bbox.height : 0.0f;
+      if (drawn == nullptr || !holds_most)
+        return 0.0f;
+      const bool in_drawn =
+          std::binary_search(drawn->rows.begin(), drawn->rows.end(), y, model::FloatTotalLess{});
+      const bool ruled =
+          in_drawn && drawn_under(drawn->rules, y, bbox.x + bbox.width / 2.0f, tolerance);
+      return ruled || !in_drawn ? kRowReach * bbox.height : 0.0f;
     };
     std::size_t row0 = row;
     while (row0 > 0 && !occupied.any_in_row(row0 - 1, col0, col1) &&

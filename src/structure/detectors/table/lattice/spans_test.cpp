@@ -18,9 +18,10 @@ constexpr float kLine = 0.012f;  // text height
 // Where a text starting at `y` in the second column (or the first), its cell above empty, is
 // placed in a two-column grid whose rows are `rows`. Every other cell of the grid's rows from the
 // second on holds a text, so only the cell above is free to span into. `drawn`: the grid's rows
-// as rules draw them; the rule under the second row's top runs across the second column only.
+// as rules draw them (`drawn_rows` when given: the others are boundaries set between lines of
+// text); the rule under the second row's top runs across the second column only.
 SpanEntry placed(const std::vector<float>& rows, float y, float height, bool first_column,
-                 bool drawn) {
+                 bool drawn, const std::optional<std::vector<float>>& drawn_rows = std::nullopt) {
   cells::Table table;
   table.row_positions = rows;
   table.column_positions = {0.1f, 0.3f, 0.5f};
@@ -34,7 +35,7 @@ SpanEntry placed(const std::vector<float>& rows, float y, float height, bool fir
   const std::vector<cells::TextAssignment> assignments =
       cells::assign_text_to_table(table, primitives);
   DrawnRows rules;
-  rules.rows = rows;
+  rules.rows = drawn_rows.value_or(rows);
   rules.rules = {{rows[0], 0.1f, 0.5f}, {rows[1], 0.3f, 0.5f}};
   for (std::size_t row = 2; row < rows.size(); ++row)
     rules.rules.push_back({rows[row], 0.1f, 0.5f});
@@ -58,6 +59,7 @@ TEST(SpanEntries, TextReachesOverADrawnRuleOnlyWithAQuarterOfItsHeight) {
     bool drawn;
     std::size_t row;
     std::uint32_t rowspan;
+    std::optional<std::vector<float>> drawn_rows = std::nullopt;
   };
   const std::vector<float> grid = {0.10f, 0.13f, 0.16f, 0.19f};
   const std::vector<Case> cases = {
@@ -70,9 +72,13 @@ TEST(SpanEntries, TextReachesOverADrawnRuleOnlyWithAQuarterOfItsHeight) {
        false, 0, 2},
       {"rows narrower than half the text hold no most of it", {0.10f, 0.13f, 0.135f, 0.16f, 0.19f},
        0.1285f, kLine, false, true, 0, 2},
+      {"a boundary set between lines of a drawn row is crossed only with a quarter of the text",
+       grid, 0.129f, kLine, false, true, 1, 1, std::vector<float>{0.10f, 0.16f, 0.19f}},
+      {"a third of the text over such a boundary spans the line above", grid, 0.126f, kLine,
+       false, true, 0, 2, std::vector<float>{0.10f, 0.16f, 0.19f}},
   };
   for (const Case& c : cases) {
-    const SpanEntry entry = placed(c.rows, c.y, c.height, c.first_column, c.drawn);
+    const SpanEntry entry = placed(c.rows, c.y, c.height, c.first_column, c.drawn, c.drawn_rows);
     EXPECT_EQ(entry.row, c.row) << c.what;
     EXPECT_EQ(entry.rowspan, c.rowspan) << c.what;
   }
