@@ -66,12 +66,10 @@ class NotedIndex {
   // The row of the first rule noted within kEndReach of `y`, as the distance |rule - y| is
   // computed in float; the rules it holds for are one stretch of the ordering.
   std::optional<std::size_t> first_within_reach(float y) const {
-    const auto first = std::partition_point(by_y_.begin(), by_y_.end(), [y](const Entry& e) {
-      return e.y - y <= -kEndReach;
-    });
-    const auto last = std::partition_point(first, by_y_.end(), [y](const Entry& e) {
-      return e.y - y < kEndReach;
-    });
+    const auto first = std::partition_point(by_y_.begin(), by_y_.end(),
+                                            [y](const Entry& e) { return e.y - y <= -kEndReach; });
+    const auto last = std::partition_point(first, by_y_.end(),
+                                           [y](const Entry& e) { return e.y - y < kEndReach; });
     std::optional<std::size_t> row;
     std::size_t best = 0;
     for (auto at = first; at != last; ++at) {
