@@ -1,5 +1,6 @@
 #include "output/rules/adjust.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -46,19 +47,54 @@ std::optional<std::size_t> moved_row(const GridRule::Horizontal& h, float text_p
   return std::nullopt;  // exactly at the text, or NaN
 }
 
-void follow_ends(GridRule::Vertical& v, const std::vector<Noted>& noted) {
-  for (const Noted& n : noted) {
-    if (std::fabs(n.y - v.y_top) < kEndReach) {
-      v.row_start = n.row;
-      break;
+// The horizontal rules kept, ordered by position (ties in the order noted), so that the rules
+// within reach of a vertical end are found by two binary searches rather than a pass over all of
+// them for every end. A rule at a NaN position is never within reach and is left out.
+class NotedIndex {
+ public:
+  explicit NotedIndex(const std::vector<Noted>& noted) {
+    by_y_.reserve(noted.size());
+    for (std::size_t order = 0; order < noted.size(); ++order) {
+      if (!std::isnan(noted[order].y))
+        by_y_.push_back({noted[order].y, noted[order].row, order});
     }
+    std::sort(by_y_.begin(), by_y_.end(), [](const Entry& a, const Entry& b) {
+      return a.y < b.y || (a.y == b.y && a.order < b.order);
+    });
   }
-  for (const Noted& n : noted) {
-    if (std::fabs(n.y - v.y_bottom) < kEndReach) {
-      v.row_end = n.row;
-      break;
+
+  // The row of the first rule noted within kEndReach of `y`, as the distance |rule - y| is
+  // computed in float; the rules it holds for are one stretch of the ordering.
+  std::optional<std::size_t> first_within_reach(float y) const {
+    const auto first = std::partition_point(by_y_.begin(), by_y_.end(),
+                                            [y](const Entry& e) { return e.y - y <= -kEndReach; });
+    const auto last = std::partition_point(first, by_y_.end(),
+                                           [y](const Entry& e) { return e.y - y < kEndReach; });
+    std::optional<std::size_t> row;
+    std::size_t best = 0;
+    for (auto at = first; at != last; ++at) {
+      if (!row || at->order < best) {
+        row = at->row;
+        best = at->order;
+      }
     }
+    return row;
   }
+
+ private:
+  struct Entry {
+    float y;
+    std::size_t row;
+    std::size_t order;
+  };
+  std::vector<Entry> by_y_;
+};
+
+void follow_ends(GridRule::Vertical& v, const NotedIndex& noted) {
+  if (const std::optional<std::size_t> row = noted.first_within_reach(v.y_top))
+    v.row_start = *row;
+  if (const std::optional<std::size_t> row = noted.first_within_reach(v.y_bottom))
+    v.row_end = *row;
 }
 
 }  // namespace
@@ -83,11 +119,12 @@ std::vector<GridRule> adjust_rules(std::vector<GridRule> rules, const TextRowMap
     noted.push_back({h->y, h->row});
     kept.push_back(std::move(rule));
   }
+  const NotedIndex index(noted);
   std::vector<GridRule> out;
   out.reserve(kept.size());
   for (GridRule& rule : kept) {
     if (auto* v = std::get_if<GridRule::Vertical>(&rule.rule)) {
-      follow_ends(*v, noted);
+      follow_ends(*v, index);
       if (v->row_start >= v->row_end)
         continue;
     }

@@ -88,6 +88,9 @@ inline std::size_t count_scalars(std::string_view text) {
 
 // text with Unicode White_Space removed from its end.
 inline std::u32string_view trim_end(std::u32string_view text) {
+  // A grid row ends in the spaces it was padded with: they go first, one comparison each.
+  while (!text.empty() && text.back() == U' ')
+    text.remove_suffix(1);
   while (!text.empty() && is_white_space(text.back()))
     text.remove_suffix(1);
   return text;
