@@ -103,6 +103,13 @@ def worksheet():
         ("list_item", " ".join(lines)) for lines in SCRIPT.CONDITIONS]
 
 
+def item_note():
+    return [("paragraph", " ".join(SCRIPT.ITEM_NOTE_LEAD))] + [
+        ("list_item", "\u2022 " + " ".join(lines)) for lines in SCRIPT.ITEM_NOTE_ITEMS[:-1]] + [
+        ("list_item", "\u2022 " + " ".join(SCRIPT.ITEM_NOTE_ITEMS[-1]) + " " + SCRIPT.ITEM_NOTE_MARK),
+        ("paragraph", " ".join(SCRIPT.ITEM_NOTE_AFTER)), ("paragraph", SCRIPT.ITEM_NOTE_FOOT)]
+
+
 def proof_row():
     proof = [text for _, text in SCRIPT.PROOF_WIDE_ROW] + SCRIPT.PROOF_LINES
     return [("paragraph", " ".join(SCRIPT.PROOF_LEAD)), ("paragraph", " ".join(proof))]
@@ -167,6 +174,10 @@ CASES = [
     # A justified row whose pieces stand far apart ("Beweis.  Seien P und  Q. Dann gilt") is one
     # row of its paragraph: its last piece is no box beside the paragraph nor a lettered item.
     ("proof_row.pdf", proof_row),
+    # A list item whose sentence ends on a note's raised number, short of the column's edge, once
+    # ran on into the paragraph after the list (its indented first line starts at the items' text
+    # edge), and that paragraph's next line, guessed a paragraph's start, was cut from it.
+    ("item_note.pdf", item_note),
 ]
 
 

@@ -475,7 +475,8 @@ void Assembler::running_text_step(const model::Primitive& primitive, float confi
       join_lone_sign(primitive, confidence))
     return;
   close_open(close_text && !(by_position_ && (keeps_side_blocks(primitive) ||
-                                               resumes_in_next_column(primitive))),
+                                               resumes_in_next_column(primitive) ||
+                                               runs_on_right_under(primitive))),
              true, true);
   text_step(primitive, TextMode::Paragraph, 0, confidence);
 }

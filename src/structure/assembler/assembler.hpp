@@ -132,6 +132,10 @@ class Assembler {
   // takes up the open paragraph's sentence at the top of the next column (the piece then joins
   // it).
   bool resumes_in_next_column(const model::Primitive& primitive);
+  // For a paragraph start guessed at the piece, on a page read by position: true when the piece
+  // stands on the line right under the open paragraph, which breaks off inside its sentence, and
+  // starts in lower case (the piece then joins it).
+  bool runs_on_right_under(const model::Primitive& primitive) const;
   // True when a text of the page stands right above the piece, over it (the piece heads no column).
   bool text_right_above(const model::Primitive& primitive) const;
   // The open paragraph parked beside a box opening on the row under it (keeps_side_blocks); true

@@ -112,7 +112,7 @@ bool ends_sentence(std::string_view text) {
   const std::string_view t = model::trim_end(text);
   if (t.empty())
     return false;
-  if (t.back() == '!' || t.back() == '?')
+  if (t.back() == '!' || t.back() == '?' || detectors::list::note_number_after_sentence(t))
     return true;
   return t.back() == '.' && last_word(t).size() >= kMinSentenceWordBytes;
 }

@@ -18,7 +18,8 @@ bool has_item_marker(std::string_view text);
 bool starts_with_continuation(std::string_view text);
 
 // True when the text, trailing white space ignored, ends a sentence: it ends with "!" or "?",
-// or with "." after a last word of at least 5 bytes (shorter words are taken as abbreviations).
+// or with "." after a last word of at least 5 bytes (shorter words are taken as abbreviations),
+// or with a note's number after a sentence's end ("... the inner loop. 2").
 bool ends_sentence(std::string_view text);
 
 }  // namespace kivo::structure::assembler

@@ -15,6 +15,7 @@
 #include "structure/assembler/markers.hpp"
 #include "structure/assembler/text_utils.hpp"
 #include "structure/detectors/heading/helpers.hpp"
+#include "structure/detectors/word_room.hpp"
 
 namespace kivo::structure::assembler {
 namespace {
@@ -346,6 +347,35 @@ void Assembler::switch_side_block(const model::Primitive& primitive) {
     text_acc_.reset();
     side_first_ = true;
   }
+}
+
+// A first line's indent is at most this many line heights.
+constexpr float kMaxIndentLines = 1.5f;
+
+bool Assembler::runs_on_right_under(const model::Primitive& primitive) const {
+  // The open paragraph's last line is full: it spans the piece's measure but for a first line's
+  // indent, and the piece's first word would not have fit after it (text wrapped there, not a
+  // title or a label over lines of their own). The piece starts no further right than that line
+  // (a byline set flush right or centred under a title does not), in its size; the line ends on
+  // a whole word (a word broken by a hyphen is for the hyphen run-on to take); the piece is a
+  // line of words, not a fragment of a formula.
+  const model::PrimitiveKind::Text* text = primitive.text();
+  if (!text_acc_ || text_acc_->mode != TextMode::Paragraph || text_acc_->last_page != page() ||
+      text == nullptr || primitive.has_format_hints() || !text_acc_->font_size ||
+      !right_under(*text_acc_, primitive))
+    return false;
+  const std::string_view open = model::trim_end(text_acc_->text);
+  const std::string_view piece = model::trim(text->content);
+  const model::BoundingBox& last = text_acc_->last_bbox;
+  const float larger = std::max(text->font_size, *text_acc_->font_size);
+  const float smaller = std::min(text->font_size, *text_acc_->font_size);
+  const float first_word = detectors::word_room(piece, primitive.bbox.width).first_word;
+  return !open.empty() && open.back() != '-' && ends_in_word(open) &&
+         model::starts_lower_case(piece) && !has_item_marker(piece) &&
+         std::count(piece.begin(), piece.end(), ' ') >= 2 && smaller > 0.0f &&
+         larger / smaller <= kMaxSizeRatio && primitive.bbox.x <= last.x + 0.5f * last.height &&
+         primitive.bbox.x + primitive.bbox.width - (last.x + last.width) < first_word &&
+         last.width + first_word + kMaxIndentLines * last.height >= primitive.bbox.width;
 }
 
 bool Assembler::resumes_in_next_column(const model::Primitive& primitive) {

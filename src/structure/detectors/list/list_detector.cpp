@@ -219,10 +219,15 @@ bool set_like(const layout::TextLine& line, const layout::TextLine& lead) {
   return smaller > 0.0f ? larger / smaller <= kMaxSizeRatio : larger == smaller;
 }
 
-// True when the line's text ends with '.', '!' or '?'.
+// True when the line's text ends with '.', '!' or '?', or with a note's number after one (in the
+// same piece, or a piece of its own set smaller than the line's text).
 bool ends_sentence(const layout::TextLine& line) {
-  const std::string_view text = model::trim_end(line.spans.back().text);
-  return !text.empty() && (text.back() == '.' || text.back() == '!' || text.back() == '?');
+  std::string text(model::trim_end(line.spans.back().text));
+  if (line.spans.size() > 1 && line.spans.back().font_size < text_size(line))
+    text = std::string(model::trim_end(line.spans[line.spans.size() - 2].text)) + " " +
+           std::string(model::trim(text));
+  return (!text.empty() && (text.back() == '.' || text.back() == '!' || text.back() == '?')) ||
+         list::note_number_after_sentence(text);
 }
 
 // True when `line` starts a row below `above` (it is no piece of the same row, raised or set

@@ -113,6 +113,26 @@ TEST(ListPrefix, NumbersRunningOnInAnItemsSentence) {
   EXPECT_FALSE(list::leading_item_number("2.1 Scope"));
 }
 
+TEST(ListPrefix, NoteNumberAfterASentence) {
+  struct Case {
+    const char* text;
+    bool note;
+  };
+  const Case cases[] = {
+      {"start recording the inner loop. 2", true},
+      {"as the table shows! 12", true},
+      {"was it ever measured? 3", true},
+      {"as shown in Fig. 2", false},   // an abbreviation in capitals
+      {"see pp. 12", false},           // a short abbreviation
+      {"the inner loop.2", false},     // no space before the number
+      {"the inner loop. 2024", false}, // a year, not a note
+      {"the loop ran 2", false},
+      {"2", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(list::note_number_after_sentence(c.text), c.note) << c.text;
+}
+
 TEST(ListPrefix, LetterLabelsAndTheirSequence) {
   struct Case {
     const char* open;

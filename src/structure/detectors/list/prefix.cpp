@@ -219,4 +219,26 @@ std::optional<std::size_t> detect_definition_prefix(std::string_view text) {
   return colon;
 }
 
+bool note_number_after_sentence(std::string_view text) {
+  std::size_t digits = 0;
+  while (digits < text.size() && digits < 4 && text[text.size() - 1 - digits] >= '0' &&
+         text[text.size() - 1 - digits] <= '9')
+    ++digits;
+  if (digits == 0 || digits > 3 || text.size() < digits + 2 || text[text.size() - digits - 1] != ' ')
+    return false;
+  const std::string_view before = text.substr(0, text.size() - digits - 1);
+  if (before.back() == '!' || before.back() == '?')
+    return true;
+  if (before.back() != '.')
+    return false;
+  std::size_t letters = 0;
+  while (letters + 1 < before.size()) {
+    const char ch = before[before.size() - 2 - letters];
+    if (ch < 'a' || ch > 'z')
+      break;
+    ++letters;
+  }
+  return letters >= 4;
+}
+
 }  // namespace kivo::structure::detectors::list

@@ -44,6 +44,11 @@ bool opens_with_letter_label(std::string_view line);
 // after "iv)").
 bool label_follows(std::string_view open, std::string_view line);
 
+// True when `text` ends with a note's number (one to three digits, set in the text's piece after
+// a space) right after a sentence's end: "!", "?", or a full stop after a word of four small
+// letters or more ("... the inner loop. 2"; "Fig. 2" and "pp. 12" are no sentence's end).
+bool note_number_after_sentence(std::string_view text);
+
 // Byte position of the colon in the trimmed text when it starts with a definition term: a term of
 // one to four words, a colon, a space, and a non-empty definition.
 std::optional<std::size_t> detect_definition_prefix(std::string_view text);
