@@ -148,7 +148,8 @@ OpenTable::OriginStep origin_step(const model::Primitive& primitive, const roles
 
 // True when a cell primitive at row 0, column 0 is a further line of the table's first cell: the
 // table has no row below its first yet (reading order went across the first row line by line),
-// and the primitive stands on the same page below the first cell's text, overlapping it across,
+// and the primitive stands on the same page below the first cell's text, overlapping it across
+// or ending left of the row's next cell (a line set flush left under a number set flush right),
 // no further below it than two lines of its own height (farther down starts a table of its own).
 bool extends_origin_cell(const OpenTable& table, const model::Primitive& primitive,
                          std::uint32_t page) {
@@ -160,7 +161,12 @@ bool extends_origin_cell(const OpenTable& table, const model::Primitive& primiti
   const model::BoundingBox& held = origin->second.bbox;
   const model::BoundingBox& next = primitive.bbox;
   const bool overlaps_across = next.x < held.x + held.width && held.x < next.x + next.width;
-  return overlaps_across && next.y > held.y && next.y - (held.y + held.height) <= kOriginLineReach * next.height;
+  const auto beside = table.rows.begin()->second.upper_bound(0);
+  const bool in_first_column = next.x < held.x + held.width &&
+                               beside != table.rows.begin()->second.end() &&
+                               beside->second.page == page &&
+                               next.x + next.width <= beside->second.bbox.x;
+  return (overlaps_across || in_first_column) && next.y > held.y && next.y - (held.y + held.height) <= kOriginLineReach * next.height;
 }
 
 // True when the cell's grid is the format's own (a word-processing or spreadsheet table, an HTML

@@ -15,6 +15,7 @@
 #include "model/str_cat.hpp"
 #include "structure/detectors/table/edges/extract.hpp"
 #include "structure/detectors/table/edges/merge.hpp"
+#include "structure/detectors/table/lattice/card_grid.hpp"
 #include "structure/detectors/table/lattice/detect.hpp"
 #include "structure/detectors/table/lattice/framed.hpp"
 #include "structure/detectors/table/lattice/virtual_edges.hpp"
@@ -45,6 +46,17 @@ void warn_budget(const DetectionContext& context, std::string_view search,
 std::vector<DetectedHint> ruled_hints(const TableSettings& settings,
                                       std::span<const model::Primitive> primitives,
                                       const DetectionContext& context, bool& boxed) {
+  // Boxes set apart by narrow gutters: each box is a cell, whatever rules lie inside it.
+  if (const std::optional<lattice::CardGrid> cards =
+          lattice::card_grid(primitives, settings.intersection_tolerance)) {
+    std::vector<DetectedHint> hints =
+        lattice::grid_to_hints(settings, cards->xs, cards->ys, primitives,
+                               settings.lattice_confidence, lattice::GridHeader{});
+    if (!hints.empty()) {
+      boxed = true;
+      return hints;
+    }
+  }
   std::vector<edges::Edge> found = edges::extract_edges(primitives, settings.edge_config);
   if (found.empty())
     return {};
