@@ -20,7 +20,7 @@ constexpr float kBoxedShare = 0.5f;
 // Distinct strong colours the boxes need; a strong colour's channels differ by kStrong or more.
 constexpr std::size_t kMinColours = 3;
 constexpr int kStrong = 96;
-// Boxes looked at per text: a grid's own fills, not a page's.
+// Most filled boxes in a candidate's area: a grid of tokens has its own few, not a page's of them.
 constexpr std::size_t kMaxBoxes = 4096;
 
 // True when `content` is blank or words of at most kTokenLetters letters. Tokens in boxes side by
