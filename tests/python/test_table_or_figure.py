@@ -24,6 +24,9 @@ FIGURE_CASES = [
     # Tokens of a markup sequence, each in a coloured box fitted to it, indented by nesting.
     ("token_figure.pdf", ["HTML sequence of a table", "colspan=2", "rowspan=3", "</table>",
                           "Figure 3."]),
+    # A grid of letters, each white in a box coloured by its kind, runs of boxes merged, a tag
+    # right of each row.
+    ("token_grid_figure.pdf", ["Structure tokens, length 30", "NL", "Figure 2."]),
     # Words of a paragraph standing one under another between displayed fractions, whose bars
     # have the formulas' sides level with them at both ends.
     ("fractions_in_prose.pdf", ["exp(-e) <=", "Pr(z' + N)", "that", "then", "sum"]),

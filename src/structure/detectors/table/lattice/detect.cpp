@@ -8,6 +8,7 @@
 #include "structure/detectors/table/cells/assignment.hpp"
 #include "structure/detectors/table/cells/construct.hpp"
 #include "structure/detectors/table/cells/grouping.hpp"
+#include "structure/detectors/table/colour_tokens.hpp"
 #include "structure/detectors/table/figures.hpp"
 #include "structure/detectors/table/intersections.hpp"
 #include "structure/detectors/table/lattice/caption_bands.hpp"
@@ -176,6 +177,7 @@ bool rejected(const cells::Table& table, std::span<const cells::TextAssignment> 
   // rules close them.
   if (figures::inside_drawn_figure(table, assignments, primitives, every_cell_ruled) ||
       figures::texts_in_own_boxes(assignments, primitives) ||
+      figures::colour_coded_tokens(assignments, primitives) ||
       figures::code_listing(assignments, primitives)) {
     return true;
   }
