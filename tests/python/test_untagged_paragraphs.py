@@ -81,6 +81,10 @@ def vertical_tiers():
     return [("paragraph", " ".join(tier)) for tier in SCRIPT.VERTICAL_TIERS] * 2
 
 
+def near_vertical_tiers():
+    return [("paragraph", " ".join(tier)) for tier in SCRIPT.NEAR_VERTICAL_TIERS] * 2
+
+
 def side_boxes():
     return [("paragraph", " ".join(SCRIPT.SIDE_BOXES_LEAD))] + [
         ("paragraph", " ".join(lines)) for lines in SCRIPT.SIDE_BOXES]
@@ -156,6 +160,9 @@ CASES = [
     # Two tiers of vertical writing far apart, read turned: no gutter was found between the tiers'
     # lines (no sentence marks nor spaces in them), and the tree took them line by line from both.
     ("vertical_tiers.pdf", vertical_tiers),
+    # Tiers of short columns two ems apart, one holding figures: the tiers' lines, too short to be a
+    # column's, met no gutter, and the tree took them as rows of a grid, a line of each tier.
+    ("near_vertical_tiers.pdf", near_vertical_tiers),
     # Two boxes far apart on the same rows, read row by row: the second box's lines once ran into
     # the first box's paragraph ("This note sits in the Another note sits box on the left side.").
     ("side_boxes.pdf", side_boxes),

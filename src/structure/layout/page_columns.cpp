@@ -16,6 +16,7 @@
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
 #include "structure/layout/sentence_line.hpp"
+#include "structure/layout/vertical_tiers.hpp"
 
 namespace kivo::structure::layout {
 namespace {
@@ -640,11 +641,20 @@ PageColumns PageColumns::find(std::span<const model::Primitive> primitives, floa
   sort_top_down(items);
   BlockFinder finder(items, horizontal_rules(primitives), drawings(primitives),
                      gutter_width(primitives, max_gutter), rtl);
-  std::vector<std::size_t> all(items.size());
-  for (std::size_t idx = 0; idx < all.size(); ++idx)
-    all[idx] = idx;
-  finder.split(std::move(all), 0);
-  out.has_columns_ = finder.cut();
+  // The tiers of a page of vertical writing are read one after the other, each searched for
+  // columns of its own: a line of vertical writing goes to the tier holding its middle, any other
+  // text (a header laid across the columns) to the tier where it starts.
+  const std::vector<float> cuts = vertical_tier_cuts(primitives);
+  std::vector<std::vector<std::size_t>> tiers(cuts.size() + 1);
+  for (std::size_t idx = 0; idx < items.size(); ++idx) {
+    const model::BoundingBox& box = items[idx].box;
+    const float at = items[idx].vertical ? box.x + box.width / 2.0f : box.x;
+    tiers[static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), at) - cuts.begin())]
+        .push_back(idx);
+  }
+  for (std::vector<std::size_t>& tier : tiers)
+    finder.split(std::move(tier), cuts.empty() ? 0 : 1);
+  out.has_columns_ = !cuts.empty() || finder.cut();
   const std::vector<Block> blocks = std::move(finder).take_blocks();
   out.block_count_ = blocks.size();
   constexpr std::size_t kUnplaced = std::numeric_limits<std::size_t>::max();

@@ -211,34 +211,51 @@ TEST(PageColumns, IdeographsFillAnEmSoTiersAnEmApartAreCut) {
                                        {"a0", "a1", "a2", "a3"}, {"b0", "b1", "b2", "b3"}}));
 }
 
-TEST(PageColumns, TiersOfVerticalWritingFarApartAreCut) {
+TEST(PageColumns, TiersOfVerticalWritingAreReadOneAfterTheOther) {
   // A page of vertical writing read turned: each tier's columns lie as lines, a tier's line beside
-  // the other tier's, 0.15 apart. Its lines hold no spaces nor sentence marks; set in vertical
-  // writing they still read as running text. The same lines in level writing, or lines of vertical
-  // writing holding figures, are labels and values: no gutter.
+  // the other tier's. Whatever its lines hold (no spaces nor sentence marks, figures) and however
+  // short they are or near the tiers stand, each tier is a block of its own, the first tier (the
+  // top of the page as printed) first. The same lines in level writing are labels and values far
+  // apart: no gutter.
   const std::vector<std::string> lines = {"\u5c71\u306e\u7aef\u306b\u6708\u306e\u5149",
                                           "\u5ddd\u306e\u6d41\u308c\u306f\u9759\u304b",
                                           "\u91ce\u306e\u82b1\u306f\u591c\u9732\u306b",
                                           "\u9060\u304f\u306e\u6751\u306b\u706f\u304c"};
-  auto page_of = [&](model::TextDirection direction, const std::string& tail) {
+  struct Case {
+    const char* name;
+    model::TextDirection direction;
+    std::string tail;
+    float width;   // of each line
+    float second;  // where the second tier starts
+    bool tiers;
+  };
+  const std::vector<Case> cases = {
+      {"far apart", model::TextDirection::Ttb, "", 0.2f, 0.45f, true},
+      {"holding figures", model::TextDirection::Ttb, "12", 0.2f, 0.45f, true},
+      {"short lines an em apart", model::TextDirection::Ttb, "", 0.06f, 0.18f, true},
+      {"level writing", model::TextDirection::Ltr, "", 0.2f, 0.45f, false},
+  };
+  for (const Case& test_case : cases) {
     std::vector<model::Primitive> page;
     for (std::size_t row = 0; row < lines.size(); ++row) {
       const float top = 0.1f + 0.02f * static_cast<float>(row);
-      page.push_back(text(lines[row] + tail, box(0.1f, top, 0.2f, 0.012f), 0, direction));
-      page.push_back(text(lines[row] + tail, box(0.45f, top, 0.2f, 0.012f), 0, direction));
+      const std::string content = lines[row] + test_case.tail;
+      page.push_back(
+          text(content, box(0.1f, top, test_case.width, 0.012f), 0, test_case.direction));
+      page.push_back(
+          text(content, box(test_case.second, top, test_case.width, 0.012f), 0, test_case.direction));
     }
-    return page;
-  };
-  const std::vector<model::Primitive> tiers = page_of(model::TextDirection::Ttb, "");
-  const PageColumns columns = PageColumns::find(tiers, 0.03f);
-  EXPECT_TRUE(columns.has_columns());
-  ASSERT_EQ(columns.block_count(), 2u);
-  for (std::size_t block = 0; block < 2; ++block) {
-    for (const std::size_t idx : columns.block_text(block))
-      EXPECT_EQ(idx % 2, block) << idx;
+    const PageColumns columns = PageColumns::find(page, 0.03f);
+    EXPECT_EQ(columns.has_columns(), test_case.tiers) << test_case.name;
+    if (!test_case.tiers)
+      continue;
+    ASSERT_EQ(columns.block_count(), 2u) << test_case.name;
+    for (std::size_t block = 0; block < 2; ++block) {
+      ASSERT_EQ(columns.block_text(block).size(), lines.size()) << test_case.name;
+      for (const std::size_t idx : columns.block_text(block))
+        EXPECT_EQ(idx % 2, block) << test_case.name << " " << idx;
+    }
   }
-  EXPECT_FALSE(PageColumns::find(page_of(model::TextDirection::Ltr, ""), 0.03f).has_columns());
-  EXPECT_FALSE(PageColumns::find(page_of(model::TextDirection::Ttb, "12"), 0.03f).has_columns());
 }
 
 }  // namespace
