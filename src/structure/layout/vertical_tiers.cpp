@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <iterator>
-#include <limits>
 #include <string_view>
 
 #include "model/unicode_text.hpp"
@@ -47,6 +45,14 @@ bool finite_box(const model::BoundingBox& box) {
 }  // namespace
 
 std::vector<float> vertical_tier_cuts(std::span<const model::Primitive> primitives) {
+  // Most pages hold no vertical writing at all: no text needs reading.
+  const bool written_down =
+      std::any_of(primitives.begin(), primitives.end(), [](const model::Primitive& primitive) {
+        const model::PrimitiveKind::Text* text = primitive.text();
+        return text != nullptr && text->direction == model::TextDirection::Ttb;
+      });
+  if (!written_down)
+    return {};
   std::vector<TierLine> lines;
   std::vector<float> ems_along;
   std::vector<float> ems_across;
