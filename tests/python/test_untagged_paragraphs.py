@@ -91,6 +91,11 @@ def stepped_boxes():
     return [("paragraph", " ".join(lines)) for lines in (lead, right, left)]
 
 
+def turned_box():
+    return [("paragraph", " ".join(lines)) for lines in
+            (SCRIPT.TURNED_BOX_LEAD, SCRIPT.TURNED_BOX_UPRIGHT, SCRIPT.TURNED_BOX_TURNED)]
+
+
 def quiz():
     items = [text for question, choices in SCRIPT.QUIZ_QUESTIONS for text in [question] + choices]
     return [("list_item", text) for text in items + sum(SCRIPT.QUIZ_ROWS, [])]
@@ -163,6 +168,10 @@ CASES = [
     # ended its paragraph where the left box opened on the next row (and where the left box's
     # grey backing was drawn).
     ("stepped_boxes.pdf", stepped_boxes),
+    # Lines of a box turned 30 degrees were laid flat each where it starts, their left edges
+    # stepping back line by line, and the foot of an upright box crossing the first turned line's
+    # top, sorted after it, parted it from the rest of its box.
+    ("turned_box.pdf", turned_box),
     # Answer choices four to a row under a question ending in no mark once ran into the question
     # as wrapped names, and questions three to a row, read into boxes by the page's columns, lost
     # their items where a number did not follow the one before it in its box.

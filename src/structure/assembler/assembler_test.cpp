@@ -333,6 +333,10 @@ TEST(AssemblerText, OnAPageReadByPositionARuleEndsABlockAndABackdropDoesNot) {
   EXPECT_EQ(read_by_position(rect({0.1f, 0.113f, 0.5f, 0.014f})), "Para(first second) p0\n");
   EXPECT_EQ(read_by_position(rect({0.1f, 0.113f, 0.5f, 0.001f})),
             "Para(first) p0\nPara(second) p0\n");
+  // A frame's edge drawn through the first line's glyphs, reaching past its left end (another
+  // box's side, sorted after the line by its top), stands above its baseline: it parts the line
+  // from nothing under it.
+  EXPECT_EQ(read_by_position(rect({0.05f, 0.1035f, 0.2f, 0.001f})), "Para(first second) p0\n");
 }
 
 TEST(AssemblerText, AnUnderlineEndsABlockOnlyBeforeTextStartingAnew) {
