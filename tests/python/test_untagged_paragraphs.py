@@ -210,6 +210,12 @@ def figure_break():
     return broken, {broken, broken + " " + SCRIPT.FIGURE_BREAK_NEXT_FIRST[0][0]}
 
 
+def caption_break():
+    # The sentence goes on under the next page's chart and caption: the paragraph takes it up there.
+    broken = " ".join(SCRIPT.CAPTION_BREAK_FIRST[-1])
+    return broken, {broken + " " + " ".join(SCRIPT.CAPTION_BREAK_NEXT[0])}
+
+
 # Paragraphs left open at a page's foot: the first words of the paragraph, and the texts it may
 # read as (its own lines, or its lines and the text that goes on with its sentence).
 RUN_ONS = [
@@ -217,6 +223,10 @@ RUN_ONS = [
     # it, once put that column's top line ("erate native code ...", the rest of a word broken at the
     # first column's foot) at the end of the sentence.
     ("figure_break.pdf", figure_break),
+    # A chart's labels, its caption (a line of it in lower case) and then the rest of the sentence
+    # at the next page's top: the paragraph once ended at the break, or took the chart's first
+    # label ("loop-a (1x)") for the rest of its sentence.
+    ("caption_break.pdf", caption_break),
 ]
 
 

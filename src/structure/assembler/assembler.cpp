@@ -265,6 +265,7 @@ void Assembler::process_page(const engine::PageFlush& flush,
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
     const model::Primitive& primitive = primitives[prim_idx];
     current_idx_ = prim_idx;
+    resume_held_paragraph(prim_idx);
     if (stands_beside_table(primitives, prim_idx)) {
       beside_table_.push_back(prim_idx);
       continue;
@@ -286,6 +287,8 @@ void Assembler::process_page(const engine::PageFlush& flush,
     dispatch_with_sections(primitive);
   }
   release_beside_table(primitives);
+  if (held_acc_)
+    emit_text_block(*std::exchange(held_acc_, std::nullopt));
   page_primitives_ = {};
 }
 
