@@ -262,3 +262,12 @@ def test_paragraphs_come_whole_in_reading_order(name, expected):
     wanted = expected()
     found = [text for kind, text in nodes_of(elements) if kind == "paragraph" and text in wanted]
     assert found == wanted
+
+
+def test_lines_of_a_turned_box_start_together():
+    # Laid flat each where it starts, the turned box's lines stepped back line by line in text().
+    text = zirivar.Document.open(str(FIXTURES / "structure" / "turned_box.pdf")).text()
+    lines = [line for line in text.splitlines()
+             if line.strip() in SCRIPT.TURNED_BOX_TURNED]
+    assert [line.strip() for line in lines] == SCRIPT.TURNED_BOX_TURNED
+    assert len({len(line) - len(line.lstrip()) for line in lines}) == 1, lines
