@@ -95,6 +95,11 @@ def stepped_boxes():
     return [("paragraph", " ".join(lines)) for lines in (lead, right, left)]
 
 
+def turned_box():
+    return [("paragraph", " ".join(lines)) for lines in
+            (SCRIPT.TURNED_BOX_LEAD, SCRIPT.TURNED_BOX_UPRIGHT, SCRIPT.TURNED_BOX_TURNED)]
+
+
 def quiz():
     items = [text for question, choices in SCRIPT.QUIZ_QUESTIONS for text in [question] + choices]
     return [("list_item", text) for text in items + sum(SCRIPT.QUIZ_ROWS, [])]
@@ -170,6 +175,10 @@ CASES = [
     # ended its paragraph where the left box opened on the next row (and where the left box's
     # grey backing was drawn).
     ("stepped_boxes.pdf", stepped_boxes),
+    # Lines of a box turned 30 degrees were laid flat each where it starts, their left edges
+    # stepping back line by line, and the foot of an upright box crossing the first turned line's
+    # top, sorted after it, parted it from the rest of its box.
+    ("turned_box.pdf", turned_box),
     # Answer choices four to a row under a question ending in no mark once ran into the question
     # as wrapped names, and questions three to a row, read into boxes by the page's columns, lost
     # their items where a number did not follow the one before it in its box.
@@ -208,6 +217,12 @@ def figure_break():
     return broken, {broken, broken + " " + SCRIPT.FIGURE_BREAK_NEXT_FIRST[0][0]}
 
 
+def caption_break():
+    # The sentence goes on under the next page's chart and caption: the paragraph takes it up there.
+    broken = " ".join(SCRIPT.CAPTION_BREAK_FIRST[-1])
+    return broken, {broken + " " + " ".join(SCRIPT.CAPTION_BREAK_NEXT[0])}
+
+
 # Paragraphs left open at a page's foot: the first words of the paragraph, and the texts it may
 # read as (its own lines, or its lines and the text that goes on with its sentence).
 RUN_ONS = [
@@ -215,6 +230,10 @@ RUN_ONS = [
     # it, once put that column's top line ("erate native code ...", the rest of a word broken at the
     # first column's foot) at the end of the sentence.
     ("figure_break.pdf", figure_break),
+    # A chart's labels, its caption (a line of it in lower case) and then the rest of the sentence
+    # at the next page's top: the paragraph once ended at the break, or took the chart's first
+    # label ("loop-a (1x)") for the rest of its sentence.
+    ("caption_break.pdf", caption_break),
 ]
 
 
@@ -250,3 +269,12 @@ def test_paragraphs_come_whole_in_reading_order(name, expected):
     wanted = expected()
     found = [text for kind, text in nodes_of(elements) if kind == "paragraph" and text in wanted]
     assert found == wanted
+
+
+def test_lines_of_a_turned_box_start_together():
+    # Laid flat each where it starts, the turned box's lines stepped back line by line in text().
+    text = zirivar.Document.open(str(FIXTURES / "structure" / "turned_box.pdf")).text()
+    lines = [line for line in text.splitlines()
+             if line.strip() in SCRIPT.TURNED_BOX_TURNED]
+    assert [line.strip() for line in lines] == SCRIPT.TURNED_BOX_TURNED
+    assert len({len(line) - len(line.lstrip()) for line in lines}) == 1, lines

@@ -118,6 +118,7 @@ bool follows_on_line(const std::optional<TextAccumulator>& acc, const model::Pri
          gap <= kMaxWordGapHeights * std::max(last.height, box.height);
 }
 
+using layout::crosses_row_glyphs;
 using layout::is_backdrop;
 
 // Pieces of one line whose sizes differ by at most this ratio are set alike.
@@ -264,6 +265,7 @@ void Assembler::process_page(const engine::PageFlush& flush,
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
     const model::Primitive& primitive = primitives[prim_idx];
     current_idx_ = prim_idx;
+    resume_held_paragraph(prim_idx);
     if (stands_beside_table(primitives, prim_idx)) {
       beside_table_.push_back(prim_idx);
       continue;
@@ -285,6 +287,8 @@ void Assembler::process_page(const engine::PageFlush& flush,
     dispatch_with_sections(primitive);
   }
   release_beside_table(primitives);
+  if (held_acc_)
+    emit_text_block(*std::exchange(held_acc_, std::nullopt));
   page_primitives_ = {};
 }
 
@@ -486,11 +490,12 @@ void Assembler::decoration_step(const model::Primitive& primitive) {
   // after its last line on the page (a footer rule) does not end it: the next content decides.
   // On a page read by position a rule ends it; a box as tall as a line of text (a highlight or
   // backdrop laid under a line) does not, nor a drawing far beside it (the frame of a box set
-  // beside the paragraph).
+  // beside the paragraph), nor a frame's edge drawn through the glyphs of its last line.
   if (by_position_) {
     if (underlines_last_piece(text_acc_, primitive))
       underline_break_ = true;
-    else if (!is_backdrop(primitive) && !drawn_beside_open(primitive))
+    else if (!is_backdrop(primitive) && !drawn_beside_open(primitive) &&
+             !(text_acc_ && crosses_row_glyphs(primitive, text_acc_->last_bbox)))
       flush_text_acc();
   } else {
     decoration_break_ = text_acc_.has_value();

@@ -149,6 +149,11 @@ class Assembler {
   const model::Primitive* next_text_piece(const model::Primitive* after = nullptr) const;
   void continue_text(const model::Primitive& primitive);
   void continue_or_flush_paragraph(std::span<const model::Primitive> primitives);
+  // Holds the open paragraph back from the new page's figure and caption when its sentence goes on
+  // under them (resume_past_figure); true when held.
+  bool hold_past_figure(std::span<const model::Primitive> primitives);
+  // Reopens the held paragraph when the page reaches the line that goes on with it.
+  void resume_held_paragraph(std::size_t prim_idx);
 
   // Lists (lists.cpp).
   void list_item_step(const model::Primitive& primitive, const roles::ListItem& item);
@@ -252,6 +257,10 @@ class Assembler {
   // The open paragraph runs on into the new page's first text, whose paragraph start was only
   // guessed from the page's look (the page's first line always starts a guessed paragraph).
   bool paragraph_runs_on_ = false;
+  // A paragraph left open at a page's foot, held while the next page's figure and caption go by,
+  // and the place on the page where its sentence goes on.
+  std::optional<TextAccumulator> held_acc_;
+  std::size_t held_resume_ = 0;
   // An underline came after the open text block on a page read by position: the block ends unless
   // the next text runs on in lower case (a link's text wrapped onto the next line).
   bool underline_break_ = false;

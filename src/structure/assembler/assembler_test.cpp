@@ -310,6 +310,49 @@ TEST(AssemblerText, AGuessedStartOnTheNextPageTakesUpTheOpenSentence) {
   }
 }
 
+// A paragraph left open at a page's foot goes on past a figure and its caption at the next
+// page's top, with the first line after the caption that reads as the rest of its sentence; it
+// is emitted whole when it takes that line up.
+TEST(AssemblerText, AnOpenSentenceGoesOnPastTheNextPagesFigureAndCaption) {
+  struct Case {
+    const char* name;
+    const char* caption;
+    const char* next;
+    std::vector<std::string> want;
+  };
+  const std::string last_line = "inlined parts of outer loops within the inner loops (because";
+  const std::string open = "Trace trees were first proposed for Java and " + last_line;
+  const Case cases[] = {
+      {"the rest of the sentence under the caption", "Figure 2. Time spent.",
+       "inner loops become hot", {"Figure 2. Time spent.", open + " inner loops become hot"}},
+      {"a new sentence under the caption", "Figure 2. Time spent.", "Inner loops become hot",
+       {open, "Figure 2. Time spent.", "Inner loops become hot"}},
+      {"a caption breaking off", "Figure 2. Time spent in", "inner loops become hot",
+       {open, "Figure 2. Time spent in", "inner loops become hot"}},
+      {"no caption", "Time spent on the loops.", "inner loops become hot",
+       {open, "Time spent on the loops.", "inner loops become hot"}},
+  };
+  for (const Case& c : cases) {
+    engine::PageFlush first =
+        page(0, {text("Trace trees were first proposed for Java and", {0.1f, 0.8f, 0.4f, 0.012f}),
+                 text(last_line, {0.1f, 0.814f, 0.4f, 0.012f})});
+    engine::PageFlush second =
+        page(1, {text("loop-a", {0.1f, 0.05f, 0.05f, 0.006f}, 5.0f),
+                 guessed(text(c.caption, {0.1f, 0.1f, 0.4f, 0.012f}), HintKind::Paragraph{}, 0.7f,
+                         "paragraphs"),
+                 guessed(text(c.next, {0.1f, 0.15f, 0.4f, 0.012f}), HintKind::Paragraph{}, 0.7f,
+                         "paragraphs")});
+    const AssemblyResult result = assemble({first, second});
+    std::vector<std::string> found;
+    for (const model::DocumentNode& node : result.root.children) {
+      const auto* paragraph = node.kind.get_if<model::NodeKind::Paragraph>();
+      if (paragraph != nullptr && paragraph->text != "loop-a")
+        found.push_back(paragraph->text);
+    }
+    EXPECT_EQ(found, c.want) << c.name;
+  }
+}
+
 TEST(AssemblerText, OnAPageReadByPositionANumberedLineUnderAGuessedHeadingIsTheNext) {
   auto guessed_head = [](std::string content, int line) {
     return guessed(text(std::move(content), line_box(line)), HintKind::Heading{2}, 1.0f,
@@ -333,6 +376,10 @@ TEST(AssemblerText, OnAPageReadByPositionARuleEndsABlockAndABackdropDoesNot) {
   EXPECT_EQ(read_by_position(rect({0.1f, 0.113f, 0.5f, 0.014f})), "Para(first second) p0\n");
   EXPECT_EQ(read_by_position(rect({0.1f, 0.113f, 0.5f, 0.001f})),
             "Para(first) p0\nPara(second) p0\n");
+  // A frame's edge drawn through the first line's glyphs, reaching past its left end (another
+  // box's side, sorted after the line by its top), stands above its baseline: it parts the line
+  // from nothing under it.
+  EXPECT_EQ(read_by_position(rect({0.05f, 0.1035f, 0.2f, 0.001f})), "Para(first second) p0\n");
 }
 
 TEST(AssemblerText, AnUnderlineEndsABlockOnlyBeforeTextStartingAnew) {

@@ -15,6 +15,7 @@
 #include "structure/assembler/markers.hpp"
 #include "structure/assembler/text_utils.hpp"
 #include "structure/detectors/heading/helpers.hpp"
+#include "structure/detectors/table/lattice/caption_bands.hpp"
 #include "structure/detectors/word_room.hpp"
 
 namespace kivo::structure::assembler {
@@ -302,7 +303,101 @@ bool continues_paragraph(const TextAccumulator& acc, const model::Primitive& fir
   return !(std::fabs(*size - *acc.font_size) >= kMaxSizeChange);
 }
 
+// True when the piece's size is the block's, within kMaxSizeRatio.
+bool sized_like(const TextAccumulator& acc, const model::Primitive& piece) {
+  const std::optional<float> size = text_size(piece);
+  if (!size || !acc.font_size)
+    return false;
+  const float larger = std::max(*size, *acc.font_size);
+  return larger / std::max(std::min(*size, *acc.font_size), kMinRatioDivisor) <= kMaxSizeRatio;
+}
+
+// The place on the new page where the open paragraph's sentence goes on past a figure set at the
+// top of the page: first the figure (drawings, pictures and labels set in another size than the
+// paragraph), then its caption, opened by its label ("Figure 12.") and ending a sentence, then,
+// after a gap wider than the caption's lines leave, a line of words in the paragraph's size
+// starting in lower case at the caption's left edge. Anything else at the page's top (a line of
+// the paragraph's size before the caption, a first line after it in another size, in capitals or
+// further along) takes the paragraph up nowhere.
+std::optional<std::size_t> resume_past_figure(const TextAccumulator& acc,
+                                              std::span<const model::Primitive> primitives) {
+  bool figure = false;
+  const model::Primitive* caption = nullptr;  // the caption's first piece
+  const model::Primitive* caption_end = nullptr;
+  float caption_bottom = 0.0f;
+  for (std::size_t idx = 0; idx < primitives.size(); ++idx) {
+    const model::Primitive& piece = primitives[idx];
+    const AssemblerRole assigned = classify(piece);
+    if (is_page_furniture(assigned))
+      continue;
+    const model::PrimitiveKind::Text* text = piece.text();
+    if (text == nullptr || model::is_blank(text->content)) {
+      figure = figure || caption == nullptr;
+      continue;
+    }
+    const bool alike = sized_like(acc, piece);
+    const model::BoundingBox& box = piece.bbox;
+    if (caption == nullptr) {
+      const bool label = detectors::table::lattice::caption_bands::opens_with_label(text->content);
+      if (!alike && !label) {
+        figure = true;
+        continue;
+      }
+      if (!figure || !label)
+        return std::nullopt;
+      caption = caption_end = &piece;
+      caption_bottom = box.y + box.height;
+      continue;
+    }
+    if (box.y - caption_bottom <= 0.5f * box.height) {
+      caption_end = &piece;  // a piece of the caption's lines
+      caption_bottom = std::max(caption_bottom, box.y + box.height);
+      continue;
+    }
+    // The words of the line the piece opens (a justified line may come word by word).
+    std::size_t words = 0;
+    for (std::size_t at = idx; at < primitives.size() && words < 3; ++at) {
+      const model::PrimitiveKind::Text* on_line = primitives[at].text();
+      if (on_line == nullptr || !model::share_a_line(box, primitives[at].bbox))
+        break;
+      const std::string_view content = model::trim(on_line->content);
+      words += content.empty() ? 0 : 1 + static_cast<std::size_t>(
+                                             std::count(content.begin(), content.end(), ' '));
+    }
+    const bool resumes =
+        alike && ends_sentence(primitive_text(*caption_end)) &&
+        model::starts_lower_case(text->content) && words >= 3 &&
+        std::fabs(box.x - caption->bbox.x) <= box.height && !piece.has_format_hints() &&
+        (std::holds_alternative<roles::Paragraph>(assigned) ||
+         std::holds_alternative<roles::PlainText>(assigned));
+    return resumes ? std::optional<std::size_t>(idx) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+bool Assembler::hold_past_figure(std::span<const model::Primitive> primitives) {
+  // The paragraph leaves its page in the lower half, on a line running on to about its right
+  // edge and ending in a word or a comma: its sentence breaks off there.
+  if (!ends_in_word(text_acc_->text) || !runs_to_its_end(*text_acc_) ||
+      text_acc_->last_bbox.y + text_acc_->last_bbox.height < 0.5f)
+    return false;
+  const std::optional<std::size_t> resume = resume_past_figure(*text_acc_, primitives);
+  if (!resume || (by_position_ && !in_first_column(primitives[*resume], primitives)))
+    return false;
+  held_acc_ = std::exchange(text_acc_, std::nullopt);
+  held_resume_ = *resume;
+  return true;
+}
+
+void Assembler::resume_held_paragraph(std::size_t prim_idx) {
+  if (!held_acc_ || prim_idx != held_resume_)
+    return;
+  flush_text_acc();
+  text_acc_ = std::exchange(held_acc_, std::nullopt);
+  paragraph_runs_on_ = true;
+}
 
 const model::Primitive* Assembler::next_text_piece(const model::Primitive* after) const {
   std::size_t from = current_idx_ + 1;
@@ -614,6 +709,10 @@ void Assembler::emit_text_block(TextAccumulator acc) {
 }
 
 void Assembler::continue_or_flush_paragraph(std::span<const model::Primitive> primitives) {
+  // A figure and its caption at the page's top, the sentence going on under them: the figure's
+  // first label is no rest of the sentence, whatever its case.
+  if (hold_past_figure(primitives))
+    return;
   for (const model::Primitive& primitive : primitives) {
     const AssemblerRole assigned = classify(primitive);
     if (is_page_furniture(assigned))

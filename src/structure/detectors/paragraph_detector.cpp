@@ -186,6 +186,7 @@ bool opens_with_note_label(std::span<const model::Primitive> primitives, const L
   return label->font_size > 0.0f && label->font_size < kNoteLabelRatio * next->font_size;
 }
 
+using layout::crosses_row_glyphs;
 using layout::is_backdrop;
 
 std::string_view content_of(const model::Primitive& primitive) {
@@ -243,11 +244,13 @@ PageLines lines_of(std::span<const model::Primitive> primitives) {
   for (std::size_t prim_idx = 0; prim_idx < primitives.size(); ++prim_idx) {
     const model::Primitive& primitive = primitives[prim_idx];
     const model::PrimitiveKind::Text* text = primitive.text();
-    const bool underline =
-        text == nullptr && !lines.empty() &&
-        underlines(primitive, model::BoundingBox{lines.back().left, lines.back().first_box.y,
-                                                 lines.back().right - lines.back().left,
-                                                 lines.back().first_box.height});
+    const model::BoundingBox row =
+        lines.empty() ? model::BoundingBox{}
+                      : model::BoundingBox{lines.back().left, lines.back().first_box.y,
+                                           lines.back().right - lines.back().left,
+                                           lines.back().first_box.height};
+    const bool underline = text == nullptr && !lines.empty() &&
+                           (underlines(primitive, row) || crosses_row_glyphs(primitive, row));
     page.non_text_before[prim_idx + 1] =
         page.non_text_before[prim_idx] +
         (text != nullptr || is_backdrop(primitive) || underline ? 0 : 1);

@@ -65,6 +65,15 @@ TEST(ParagraphDetector, SplitsWhereTheLinesStopFormingOneBlock) {
     model::Primitive bar = line(box(0.1f, backed[line_idx].bbox.y, 0.35f, kLineHeight));
     backed.insert(backed.begin() + static_cast<std::ptrdiff_t>(line_idx), std::move(bar));
   }
+  // A frame's edge drawn through the first line's glyphs past its left end, sorted after it by its
+  // top (a turned box's corner reaching into another box's side), lies above its baseline.
+  std::vector<model::Primitive> crossed = lines_at({0, 12});
+  crossed.insert(crossed.begin() + 1,
+                 line(box(0.05f, crossed[0].bbox.y + 0.3f * kLineHeight, 0.2f, 0.0f)));
+  // A stroke within the line's ends may underline other text drawn over it: it splits.
+  std::vector<model::Primitive> crossed_within = lines_at({0, 12});
+  crossed_within.insert(crossed_within.begin() + 1,
+                        line(box(0.15f, crossed[0].bbox.y + 0.3f * kLineHeight, 0.1f, 0.0f)));
   std::vector<model::Primitive> headed = lines_at({0, 12});
   headed.insert(headed.begin() + 1, text("Heading", box(0.1f, 0.11f, 0.5f, 0.0f))
                                         .with_hint(format_hint(model::HintKind::Heading{2})));
@@ -102,6 +111,8 @@ TEST(ParagraphDetector, SplitsWhereTheLinesStopFormingOneBlock) {
       {"a line under another line of the next column starts a paragraph", under_a_line, {0, 3, 5}},
       {"pieces of one line", pieces, {0}},
       {"a rule between the lines splits", ruled, {0, 2}},
+      {"a frame's edge through a line's glyphs does not split", crossed, {0}},
+      {"a stroke through its glyphs within the line's ends splits", crossed_within, {0, 2}},
       {"hinted text between lines does not split", headed, {0}},
       {"a bar as tall as a line under each line does not split", backed, {1}},
   };

@@ -78,27 +78,86 @@ bool continues_run(const engine::TextChar& prev, const engine::TextChar& next) {
          std::fabs(across) <= kMaxShiftEm * em;
 }
 
-// Lays the run chars[first, last) flat about the origin of chars[first], along `quarter`.
-void lay_run_flat(std::span<const engine::TextChar> chars, std::size_t first, std::size_t last,
-                  std::uint32_t run, std::uint8_t quarter, std::vector<FlatChar>& out) {
-  const Axes axes = kQuarterAxes[quarter & 3U];
-  const engine::TextChar& start = chars[first];
-  const double angle = static_cast<double>(start.rotation) * kDegToRad;
+// Where `to` lies from `from` on the turned axes of `from`: along its baseline and across it
+// (positive above the baseline).
+struct Offset {
+  double along = 0.0;
+  double across = 0.0;
+};
+
+Offset offset_between(const engine::TextChar& from, const engine::TextChar& to) {
+  const double angle = static_cast<double>(from.rotation) * kDegToRad;
   const double dir_x = std::cos(angle);
   const double dir_y = std::sin(angle);
+  const double dx = to.origin_x - from.origin_x;
+  const double dy = to.origin_y - from.origin_y;
+  return {dx * dir_x + dy * dir_y, -dx * dir_y + dy * dir_x};
+}
+
+// Of the font size: how far below the previous run's start the next one starts when it is the
+// next line of one turned block (a box of several lines set at one angle).
+constexpr double kMinLinePitchEm = 0.8;
+constexpr double kMaxLinePitchEm = 2.0;
+// Of the font size: how far two lines of one block may differ in size.
+constexpr double kBlockSizeShare = 0.1;
+
+// True when a run at this angle is set square to the page, within a degree: upright, a quarter or
+// a half turn. Off the page's reading direction such runs are the turned heads of a table's narrow
+// columns, a chart's axis titles or the level words of a page of vertical writing, whose lines
+// each read where they start, in their cell, beside their axis or in their column.
+bool square_to_page(float rotation) {
+  const float angle = std::fabs(signed_angle(rotation));
+  const float off_quarter = std::fabs(angle - 90.0F * std::round(angle / 90.0F));
+  return off_quarter <= kUprightToleranceDeg;
+}
+
+// True when the run chars[first, last) is the line right below the run chars[prev_first,
+// prev_last) in one turned block: at the same angle (not square to the page) and size, a line's
+// pitch further down across the baseline, and overlapping it along the baseline.
+bool continues_block(std::span<const engine::TextChar> chars, std::size_t prev_first,
+                     std::size_t prev_last, std::size_t first, std::size_t last) {
+  const engine::TextChar& above = chars[prev_first];
+  const engine::TextChar& start = chars[first];
+  const double em = std::max(static_cast<double>(above.font_size), 1.0);
+  if (square_to_page(above.rotation) ||
+      std::fabs(signed_angle(above.rotation - start.rotation)) > kSameAngleDeg ||
+      std::fabs(static_cast<double>(above.font_size - start.font_size)) > kBlockSizeShare * em)
+    return false;
+  const Offset down = offset_between(above, start);
+  if (!(-down.across >= kMinLinePitchEm * em && -down.across <= kMaxLinePitchEm * em))
+    return false;
+  const engine::TextChar& above_end = chars[prev_last - 1];
+  const double above_length = offset_between(above, above_end).along +
+                              std::max(static_cast<double>(above_end.advance), 0.0);
+  const engine::TextChar& end = chars[last - 1];
+  const double length =
+      offset_between(start, end).along + std::max(static_cast<double>(end.advance), 0.0);
+  return down.along < above_length && down.along + length > 0.0;
+}
+
+// Lays the run chars[first, last) flat along `quarter` about the origin of chars[pivot], the
+// start of the turned block the run is a line of (the run's own start when it stands alone): the
+// block's lines keep their places to each other, as they read turned back.
+void lay_run_flat(std::span<const engine::TextChar> chars, std::size_t first, std::size_t last,
+                  std::size_t pivot, std::uint32_t run, std::uint8_t quarter,
+                  std::vector<FlatChar>& out) {
+  const Axes axes = kQuarterAxes[quarter & 3U];
+  const engine::TextChar& start = chars[first];
+  const engine::TextChar& origin = chars[pivot];
+  const Offset from_pivot = pivot == first ? Offset{} : offset_between(origin, start);
   for (std::size_t idx = first; idx < last; ++idx) {
     const engine::TextChar& ch = chars[idx];
-    const double dx = ch.origin_x - start.origin_x;
-    const double dy = ch.origin_y - start.origin_y;
-    const double along = dx * dir_x + dy * dir_y;
-    double across = -dx * dir_y + dy * dir_x;
+    const Offset own = offset_between(start, ch);
+    double across = own.across;
     const double em = static_cast<double>(ch.font_size);
     if (std::fabs(across) < kOnBaselineEm * em)
       across = 0.0;  // rounding of the turn: the run's characters share one baseline exactly
+    const double along = own.along + from_pivot.along;
+    across += from_pivot.across;
     FlatChar& flat = out[idx];
     flat.run = run;
-    flat.origin_x = start.origin_x + along * axes.dir_x - across * axes.dir_y;
-    flat.origin_y = start.origin_y + along * axes.dir_y + across * axes.dir_x;
+    flat.origin_x = origin.origin_x + along * axes.dir_x - across * axes.dir_y;
+    flat.origin_y = origin.origin_y + along * axes.dir_y + across * axes.dir_x;
     // The advance along the direction, from kBelowEm under the baseline to kAboveEm over it.
     const double advance = std::max(static_cast<double>(ch.advance), 0.0);
     const double depth = (kBelowEm + kAboveEm) * em;
@@ -275,6 +334,8 @@ std::vector<FlatChar> lay_runs_flat(std::span<const engine::TextChar> chars, std
   std::vector<FlatChar> out(chars.size());
   std::vector<Run> ahead;  // runs of the margin before the lines, laid ahead of the first line
   std::uint32_t runs = 0;
+  std::optional<Run> previous;  // the run laid flat last
+  std::size_t pivot = 0;        // the start of the turned block it is a line of
   std::size_t idx = 0;
   while (idx < chars.size()) {
     if (!off(chars[idx])) {
@@ -284,7 +345,10 @@ std::vector<FlatChar> lay_runs_flat(std::span<const engine::TextChar> chars, std
     std::size_t last = idx + 1;
     while (last < chars.size() && off(chars[last]) && continues_run(chars[last - 1], chars[last]))
       ++last;
-    lay_run_flat(chars, idx, last, ++runs, quarter, out);
+    if (!previous || !continues_block(chars, previous->first, previous->last, idx, last))
+      pivot = idx;
+    previous = Run{idx, last};
+    lay_run_flat(chars, idx, last, pivot, ++runs, quarter, out);
     const float across =
         std::fabs(signed_angle(chars[idx].rotation - 90.0F * static_cast<float>(quarter & 3U)));
     if (std::fabs(across - 90.0F) <= kQuarterToleranceDeg && !text_extent().empty()) {

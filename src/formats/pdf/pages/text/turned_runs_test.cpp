@@ -172,5 +172,59 @@ TEST(TurnedRuns, RunsOverTheLinesInTheMarginWhereTheyStartAreLaidAheadOfTheFirst
   }
 }
 
+TEST(TurnedRuns, LinesOfOneTurnedBlockLieFlatUnderEachOther) {
+  // Three lines drawn turned, each `pitch` further down across the baseline and `shift` along it
+  // from the line above (size 10, 5 pt a character); "a block" is 35 pt long. Lines of one box
+  // lie flat at their places in the box turned back, so their starts stay lined up; labels
+  // further apart, side by side along the baseline, or set a quarter turn (a table's turned
+  // heads, an axis title) each lie flat where they start.
+  struct Case {
+    const char* name;
+    float degrees;
+    double pitch;
+    double shift;
+    bool one_block;
+  };
+  const Case cases[] = {
+      {"a box turned down", -30.0F, 14.0, 0.0, true},
+      {"a box turned up", 30.0F, 12.0, 0.0, true},
+      {"centred lines", -30.0F, 12.0, -6.0, true},
+      {"a slight slant", 9.0F, 14.0, 0.0, true},
+      {"a head set upward", 90.0F, 14.0, 0.0, false},
+      {"labels three ems apart", -30.0F, 30.0, 0.0, false},
+      {"runs side by side", -30.0F, 14.0, 40.0, false},
+  };
+  for (const Case& test_case : cases) {
+    std::vector<engine::TextChar> chars;
+    for (int line = 0; line < 12; ++line)
+      draw(chars, "upright body text of the page", 300.0, 700.0 - 12.0 * line, 0.0F);
+    const std::size_t first = chars.size();
+    const double angle = static_cast<double>(test_case.degrees) * kDegToRad;
+    const double along_x = std::cos(angle);
+    const double along_y = std::sin(angle);
+    for (int line = 0; line < 3; ++line) {
+      // Down across the baseline is the direction turned a quarter clockwise from it.
+      const double down = test_case.pitch * line;
+      const double along = test_case.shift * line;
+      draw(chars, "a block", 100.0 + along * along_x + down * along_y,
+           400.0 + along * along_y - down * along_x, test_case.degrees);
+    }
+    const std::vector<FlatChar> flat = lay_flat(chars);
+    ASSERT_EQ(flat.size(), chars.size()) << test_case.name;
+    for (int line = 0; line < 3; ++line) {
+      const FlatChar& start = flat[first + 7 * static_cast<std::size_t>(line)];
+      EXPECT_EQ(start.run, static_cast<std::uint32_t>(line + 1)) << test_case.name;
+      if (test_case.one_block) {
+        EXPECT_NEAR(start.origin_x, 100.0 + test_case.shift * line, 1e-6) << test_case.name;
+        EXPECT_NEAR(start.origin_y, 400.0 - test_case.pitch * line, 1e-6) << test_case.name;
+      } else {
+        EXPECT_NEAR(chars[first + 7 * static_cast<std::size_t>(line)].origin_x, start.origin_x,
+                    1e-6)
+            << test_case.name;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivo::formats::pdf::pages::text::turned_runs
