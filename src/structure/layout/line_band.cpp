@@ -37,29 +37,31 @@ float share_within(std::vector<float>::iterator first, std::vector<float>::itera
 }  // namespace
 
 TallPieces::TallPieces(std::vector<BandPiece> pieces) {
-  std::erase_if(pieces, [](const BandPiece& piece) {
-    return !(piece.height > 0.0f) || !std::isfinite(piece.height);
-  });
-  if (pieces.empty())
+  // (size key, height) of each piece with a positive finite height.
+  std::vector<std::pair<long, float>> keyed;
+  keyed.reserve(pieces.size());
+  for (const BandPiece& piece : pieces) {
+    if (piece.height > 0.0f && std::isfinite(piece.height))
+      keyed.emplace_back(size_key(piece.size), piece.height);
+  }
+  if (keyed.empty())
     return;
   std::vector<float> heights;
-  heights.reserve(pieces.size());
-  for (const BandPiece& piece : pieces)
-    heights.push_back(piece.height);
+  heights.reserve(keyed.size());
+  for (const auto& [key, height] : keyed)
+    heights.push_back(height);
   region_ = kTallPiece * share_within(heights.begin(), heights.end(), 0.5f);
-  std::sort(pieces.begin(), pieces.end(), [](const BandPiece& a, const BandPiece& b) {
-    return size_key(a.size) < size_key(b.size);
-  });
-  for (std::size_t first = 0; first < pieces.size();) {
-    const long key = size_key(pieces[first].size);
+  std::sort(keyed.begin(), keyed.end());
+  for (std::size_t first = 0; first < keyed.size();) {
+    const long key = keyed[first].first;
     std::size_t last = first;
-    while (last < pieces.size() && size_key(pieces[last].size) == key)
+    while (last < keyed.size() && keyed[last].first == key)
       ++last;
     if (key > 0 && last - first >= kMinSizePieces) {
-      for (std::size_t idx = first; idx < last; ++idx)
-        heights[idx - first] = pieces[idx].height;
-      const auto end = heights.begin() + static_cast<std::ptrdiff_t>(last - first);
-      by_size_.emplace_back(key, kTallForSize * share_within(heights.begin(), end, kSizeShare));
+      // Sorted by height within the key: the share is read off directly.
+      const std::size_t count = last - first;
+      const auto rank = static_cast<std::size_t>(kSizeShare * static_cast<float>(count));
+      by_size_.emplace_back(key, kTallForSize * keyed[first + std::min(rank, count - 1)].second);
     }
     first = last;
   }

@@ -26,8 +26,9 @@ struct BandPiece {
 };
 
 // Tells tall pieces from the pieces of a region: a piece is tall when its box is over 1.3 times
-// the median height of all the region's pieces, or over 1.15 times the median height of the
-// region's pieces of its size (when the region holds at least three of them). Heights that are not
+// the median height of all the region's pieces, or over 1.15 times the height that four in five of
+// the region's pieces of its size stay within (when the region holds at least three of them): a
+// font of other proportions used for a few symbols, not for the words. Heights that are not
 // positive and finite are left out. Without pieces nothing is tall.
 class TallPieces {
  public:
