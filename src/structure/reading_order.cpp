@@ -64,6 +64,12 @@ constexpr float kSameLineOverlap = 0.5f;
 // ... unless one is more than this many times as tall as the other (a drop cap, a figure).
 constexpr float kMaxLineHeightRatio = 2.5f;
 
+// The text's size in points; 0 for any other primitive.
+float text_size(const model::Primitive& primitive) {
+  const model::PrimitiveKind::Text* text = primitive.text();
+  return text != nullptr ? text->font_size : 0.0f;
+}
+
 bool finite_box(const model::BoundingBox& box) {
   return std::isfinite(box.x) && std::isfinite(box.y) && std::isfinite(box.width) &&
          std::isfinite(box.height);
@@ -106,13 +112,14 @@ void sort_in_lines(std::vector<std::size_t>& positions,
                    const std::vector<model::Primitive>& primitives, bool rtl, bool sorted) {
   if (!sorted)
     sort_positions(positions, primitives, false);
-  std::vector<float> heights;
-  heights.reserve(positions.size());
+  std::vector<layout::BandPiece> pieces;
+  pieces.reserve(positions.size());
   for (std::size_t position : positions) {
     if (primitives[position].text() != nullptr)
-      heights.push_back(primitives[position].bbox.height);
+      pieces.push_back(layout::BandPiece{primitives[position].bbox.height,
+                                         text_size(primitives[position])});
   }
-  layout::LineBand band(layout::tall_height(std::move(heights)));
+  layout::LineBand band{layout::TallPieces(std::move(pieces))};
   auto line_start = positions.begin();
   float height = 0.0f;
   bool text_line = false;
@@ -130,12 +137,12 @@ void sort_in_lines(std::vector<std::size_t>& positions,
         (on_line(box, band.top(), band.bottom(), height) ||
          (height > kMaxLineHeightRatio * box.height &&
           sits_on_item(box, std::span<const std::size_t>(line_start, it), primitives)))) {
-      band.add(box);
+      band.add(box, text_size(primitive));
       continue;
     }
     close_line(it);
     line_start = it;
-    band.start(box);
+    band.start(box, text_size(primitive));
     height = box.height;
     text_line = is_text;
   }

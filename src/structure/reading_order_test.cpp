@@ -274,6 +274,47 @@ TEST(ReadingOrder, TallSymbolKeepsLinesApart) {
                                                       "input", "the", "end"}));
 }
 
+TEST(ReadingOrder, ScriptsAndMathsLettersKeepLinesApart) {
+  // Words 0.0163 high in 9.7 pt on lines 0.0138 apart. An index in 6.8 pt hanging below its line,
+  // and a maths letter in 9.7 pt whose box reaches 0.0078 below its line, once widened the line
+  // over the next one, whose words were then read among theirs in order of x.
+  auto sized = [](std::string content, model::BoundingBox bbox, float size) {
+    model::Primitive primitive = text(std::move(content), bbox);
+    primitive.text()->font_size = size;
+    return primitive;
+  };
+  struct Case {
+    const char* name;
+    std::vector<model::Primitive> page;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"lowered index",
+       {sized("the", box(0.11f, 0.4429f, 0.02f, 0.0163f), 9.7f),
+        sized("domain", box(0.14f, 0.4429f, 0.05f, 0.0163f), 9.7f),
+        sized("x", box(0.34f, 0.4472f, 0.02f, 0.0124f), 9.7f),
+        sized("m\u22121", box(0.36f, 0.4513f, 0.02f, 0.014f), 6.8f),
+        sized("\u2022", box(0.096f, 0.4633f, 0.007f, 0.014f), 6.8f),
+        sized("The", box(0.11f, 0.4567f, 0.03f, 0.0163f), 9.7f),
+        sized("mechanism", box(0.15f, 0.4567f, 0.05f, 0.0163f), 9.7f)},
+       {"the", "domain", "x", "m\u22121", "\u2022", "The", "mechanism"}},
+      {"maths letter",
+       {sized("the", box(0.54f, 0.6717f, 0.02f, 0.0163f), 9.7f),
+        sized("has", box(0.63f, 0.6717f, 0.02f, 0.0163f), 9.7f),
+        sized("O", box(0.78f, 0.6758f, 0.01f, 0.02f), 9.7f),
+        sized("(n", box(0.8f, 0.6717f, 0.02f, 0.0163f), 9.7f),
+        sized("not", box(0.54f, 0.6855f, 0.02f, 0.0163f), 9.7f),
+        sized("be", box(0.57f, 0.6855f, 0.02f, 0.0163f), 9.7f)},
+       {"the", "has", "O", "(n", "not", "be"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<model::Primitive> page = c.page;
+    std::reverse(page.begin(), page.end());
+    SimpleResolver(false).reorder(page);
+    EXPECT_EQ(contents(page), c.want) << c.name;
+  }
+}
+
 TEST(ReadingOrder, SimpleSortIsStableAndTotal) {
   // Equal y: left to right (right to left with rtl); -0 equals +0; NaN coordinates sort last and the
   // sort stays well-defined.

@@ -371,6 +371,13 @@ ONE_TABLE_CASES = [
         shape=(4, 3), single_cells=True,
         grid=[["Country", "Capital", "Population"], ["Norway", "Oslo", "5.5 million"],
               ["Chile", "Santiago", "19.6 million"], ["Kenya", "Nairobi", "54.0 million"]])),
+    # Words of one cell drawn apart, a word space between them, once parted the cell's words into
+    # columns of their own ("Privacy" | "model") in a table ruled across its rows only.
+    ("word_cells.pdf", dict(
+        shape=(3, 4),
+        grid=[["Privacy model", "Mean", "Spread of two", "Spread of three"],
+              ["95% interval", "[-3,3]", "[-101.7,101.7]", "[-34.2,34.2]"],
+              ["99% interval", "[-5,5]", "[-180.2,180.2]", "[-60.1,60.1]"]])),
     ("ruleless.pdf", dict(
         rows=[["Month", "Rain (mm)", "Days"], ["January", "48", "9"], ["February", "41", "8"],
               ["March", "52", "10"], ["April", "60", "11"]],

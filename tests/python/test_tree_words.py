@@ -21,8 +21,6 @@ KNOWN_DIFFERENCES = {
     "issue20232.pdf": 'tree "Ç56", text() "Ç 56"',
     "issue6127.pdf": 'text() "sécuritésoc iale", "L\'ORGANISM E", "renouvellera i" where the tree reads the words whole;'
                      ' tree "foy. er" where text() reads "foyer ."',
-    "issue-982-example.pdf": 'a figure\'s label and its subscript read apart, another label between them in the'
-                             ' tree: "x", "w0", "0", where text() reads "x0"',
     "issue-316-example.pdf": 'the roads set a space at different places in a formula: tree "ðtð162Þ", "0:42 Þ",'
                              ' text() "ðt ð162Þ", "0:42Þ"',
     "bug1997343.pdf": 'raised and lowered letters: tree "LaTeX", "bibTeX", text() "LATEX", "bibTEX"; maths commas: tree'

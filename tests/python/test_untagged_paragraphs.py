@@ -119,6 +119,18 @@ def item_note():
         ("paragraph", " ".join(SCRIPT.ITEM_NOTE_AFTER)), ("paragraph", SCRIPT.ITEM_NOTE_FOOT)]
 
 
+def item_number():
+    items = [("list_item", "\u2022 " + " ".join(lines)) for lines in SCRIPT.ITEM_NUMBER_ITEMS]
+    return ([("paragraph", " ".join(SCRIPT.ITEM_NUMBER_LEAD))] + items +
+            [("paragraph", " ".join(SCRIPT.ITEM_NUMBER_STEPS_LEAD))] +
+            [("list_item", text) for text in SCRIPT.ITEM_NUMBER_STEPS])
+
+
+def lowered_index_items():
+    return [("list_item", "\u2022 " + " ".join("".join(text for text, _ in line) for line in lines))
+            for lines in SCRIPT.LOWERED_INDEX_ITEMS]
+
+
 def proof_row():
     proof = [text for _, text in SCRIPT.PROOF_WIDE_ROW] + SCRIPT.PROOF_LINES
     return [("paragraph", " ".join(SCRIPT.PROOF_LEAD)), ("paragraph", " ".join(proof))]
@@ -194,6 +206,14 @@ CASES = [
     # ran on into the paragraph after the list (its indented first line starts at the items' text
     # edge), and that paragraph's next line, guessed a paragraph's start, was cut from it.
     ("item_note.pdf", item_note),
+    # A bullet's sentence breaking off at a full line's end and ended by a number opening the next
+    # line ("... to become" / "1. Since ...") was once cut there, the number read as an item's
+    # marker; a short bullet line over a numbered list keeps the list's items apart.
+    ("item_number.pdf", item_number),
+    # Indices set smaller and lowered so far that their boxes reach the next line's words once
+    # widened their line over it: the next item's words were read among theirs ("domain. The
+    # mechanism It only depends used to attain ...").
+    ("lowered_index_items.pdf", lowered_index_items),
 ]
 
 

@@ -157,16 +157,20 @@ bool label_in_item(const ListItemAcc& last, const model::Primitive& primitive,
 
 // True when the grouped primitive continues the last item: same depth, and no marker of its own
 // (a bullet's hyphen drawn alone is one) unless it sits further along the item's last line (a
-// dash there is a sign, not a marker).
+// dash there is a sign, not a marker). On a page read by position, a number that the detector
+// left in a bullet's item (it ends the item's broken-off sentence) is no marker either.
 bool continues_item(const OpenList& list, const model::Primitive& primitive,
-                    const roles::ListItem& item, std::string_view next_text) {
+                    const roles::ListItem& item, std::string_view next_text, bool by_position) {
   if (list.items.empty())
     return false;
   const ListItemAcc& last = list.items.back();
   const std::string text = primitive_text(primitive);
-  const bool runs_on = detectors::list::number_runs_on(
-                           last.text, detectors::list::leading_item_number(last.text), text) ||
-                       letter_runs_on(last, primitive, text, next_text);
+  const std::optional<unsigned> number = detectors::list::leading_item_number(last.text);
+  const bool runs_on =
+      detectors::list::number_runs_on(last.text, number, text) ||
+      letter_runs_on(last, primitive, text, next_text) ||
+      (by_position && !list.ordered && !item.ordered && !number &&
+       detectors::list::number_ends_sentence(last.text, text));
   if (((has_item_marker(text) && !runs_on) || is_dash_alone(text)) &&
       !later_on_line(last.last_bbox, primitive.bbox))
     return false;
@@ -268,7 +272,8 @@ void Assembler::list_item_step(const model::Primitive& primitive, const roles::L
   if (item.group && !marker_text)
     list.group = item.group;
   const std::string next_text = next != nullptr ? primitive_text(*next) : std::string();
-  if ((!item.group || !continues_item(list, primitive, item, next_text)) && !marker_text) {
+  if ((!item.group || !continues_item(list, primitive, item, next_text, by_position_)) &&
+      !marker_text) {
     list.items.push_back(new_item(primitive, item, page()));
     return;
   }

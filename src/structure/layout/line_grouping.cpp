@@ -13,7 +13,7 @@ namespace {
 
 // The line being built and the extents of the spans it holds so far.
 struct OpenLine {
-  explicit OpenLine(float tall) : band(tall) {}
+  explicit OpenLine(TallPieces tall) : band(std::move(tall)) {}
 
   std::vector<TextSpan> spans;
   LineBand band;
@@ -21,14 +21,14 @@ struct OpenLine {
   float height_sum = 0.0f;
 
   void start(TextSpan span) {
-    band.start(span.bbox);
+    band.start(span.bbox, span.font_size);
     right = span.bbox.x + span.bbox.width;
     height_sum = span.bbox.height;
     spans.clear();
     spans.push_back(std::move(span));
   }
   void add(TextSpan span) {
-    band.add(span.bbox);
+    band.add(span.bbox, span.font_size);
     right = std::fmax(right, span.bbox.x + span.bbox.width);
     height_sum += span.bbox.height;
     spans.push_back(std::move(span));
@@ -76,11 +76,11 @@ std::vector<TextLine> group_spans_into_lines(std::span<const TextSpan> spans,
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return y_then_x_less(spans[a].bbox, spans[b].bbox);
   });
-  std::vector<float> heights;
-  heights.reserve(spans.size());
+  std::vector<BandPiece> pieces;
+  pieces.reserve(spans.size());
   for (const TextSpan& span : spans)
-    heights.push_back(span.bbox.height);
-  OpenLine current(tall_height(std::move(heights)));
+    pieces.push_back(BandPiece{span.bbox.height, span.font_size});
+  OpenLine current{TallPieces(std::move(pieces))};
   current.start(spans[order.front()]);
   for (std::size_t rank = 1; rank < order.size(); ++rank) {
     const TextSpan& span = spans[order[rank]];

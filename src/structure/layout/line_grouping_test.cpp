@@ -84,6 +84,35 @@ TEST(LineGrouping, GroupsSpansIntoLines) {
         span("bers", box(0.51f, 0.733f, 0.03f, 0.0143f)),
         span("as", box(0.55f, 0.733f, 0.02f, 0.0143f))},
        {"\u2211 take", "bers as"}},
+      // Words 0.0163 high on lines 0.0138 apart. A lowered index set smaller ("m\u22121" in 6.8 pt
+      // under 9.7 pt words) hangs 0.006 below its line, and a letter of a maths alphabet in the
+      // words' size has a box 0.02 high reaching 0.0078 below it: widened by either, the band took in
+      // the next line's words.
+      {"a lowered index does not pull in the next line",
+       {span("on", box(0.31f, 0.4429f, 0.02f, 0.0163f), false, 9.7f),
+        span("x", box(0.34f, 0.4472f, 0.02f, 0.0124f), false, 9.7f),
+        span("m\u22121", box(0.36f, 0.4513f, 0.02f, 0.014f), false, 6.8f),
+        span("The", box(0.11f, 0.4567f, 0.03f, 0.0163f), false, 9.7f),
+        span("rest", box(0.15f, 0.4567f, 0.05f, 0.0163f), false, 9.7f)},
+       {"on x m\u22121", "The rest"}},
+      {"a maths letter of the words' size does not pull in the next line",
+       {span("the", box(0.54f, 0.6717f, 0.02f, 0.0163f), false, 9.7f),
+        span("has", box(0.63f, 0.6717f, 0.02f, 0.0163f), false, 9.7f),
+        span("O", box(0.66f, 0.6758f, 0.01f, 0.02f), false, 9.7f),
+        span("(n", box(0.68f, 0.6717f, 0.02f, 0.0163f), false, 9.7f),
+        span("not", box(0.54f, 0.6855f, 0.02f, 0.0163f), false, 9.7f),
+        span("be", box(0.57f, 0.6855f, 0.02f, 0.0163f), false, 9.7f)},
+       {"the has O (n", "not be"}},
+      // Boxes of another font's proportions used for many of the words in one size (a form set in
+      // two fonts) are no maths letters: they widen the band as any word does, and the row they
+      // share with a word of the other font stays one.
+      {"a font used for words widens the band",
+       {span("to", box(0.86f, 0.0753f, 0.05f, 0.0131f)),
+        span("R", box(0.56f, 0.081f, 0.01f, 0.0154f)),
+        span("16", box(0.58f, 0.081f, 0.04f, 0.0154f)),
+        span("(Articles", box(0.27f, 0.082f, 0.28f, 0.0132f)),
+        span("II", box(0.62f, 0.082f, 0.1f, 0.0132f))},
+       {"(Articles R 16 II to"}},
       {"words of one size are never tall",
        {span("a", box(0.1f, 0.1f, 0.1f, 0.05f)), span("b", box(0.25f, 0.12f, 0.1f, 0.05f)),
         span("c", box(0.4f, 0.14f, 0.1f, 0.05f))},

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -245,6 +247,37 @@ bool ends_short(const layout::TextLine& above, const layout::TextLine& line, flo
              word_room(line.spans.front().text, line.spans.front().bbox.width).first_word;
 }
 
+// True when the line above `lines[idx]` ends within the room of that line's first word of the box's
+// right edge (the word would not have fit after it).
+bool fills_measure(std::span<const layout::TextLine> lines, std::size_t idx, float box_right) {
+  const layout::TextLine& above = lines[idx - 1];
+  const layout::TextSpan& first = lines[idx].spans.front();
+  return box_right - (above.bbox.x + above.bbox.width) <=
+         word_room(first.text, first.bbox.width).first_word;
+}
+
+// True when `lines[idx]`, opening with a number, ends the sentence of the bullet's item above it
+// rather than opening an item: the line above breaks off inside its sentence at the box's measure,
+// which another line of the box fills too (a box of short lines gives no measure), and the next
+// line does not go on with the number after it ("1." then "2.": a list under the item).
+bool ends_bullet_sentence(std::span<const layout::TextLine> lines, std::size_t idx,
+                          float box_right) {
+  if (!list::number_ends_sentence(lines[idx - 1].text(), lines[idx].text()) ||
+      !fills_measure(lines, idx, box_right))
+    return false;
+  const std::optional<unsigned> number = list::leading_item_number(lines[idx].text());
+  if (idx + 1 < lines.size() && number &&
+      list::leading_item_number(lines[idx + 1].text()) == *number + 1)
+    return false;
+  const float slack = box_right - (lines[idx - 1].bbox.x + lines[idx - 1].bbox.width);
+  for (std::size_t other = 0; other < lines.size(); ++other) {
+    const model::BoundingBox& bbox = lines[other].bbox;
+    if (other + 1 != idx && box_right - (bbox.x + bbox.width) <= std::max(slack, 0.0f) + 1e-4f)
+      return true;
+  }
+  return false;
+}
+
 // True when the line ends with a colon or a question mark: it introduces what follows (the items
 // of a list, the answer choices of a question).
 bool introduces(const layout::TextLine& line) {
@@ -316,9 +349,12 @@ class ItemFinder {
         // A wrapped line of the item's sentence may start with a number out of the items' order;
         // not in a box setting its items several to a row, whose rows the page's columns may
         // part ("4. …  5. …" here, "6. …" in the next box).
+        // So may a number ending the sentence of a bullet's item that broke off at a full line's
+        // end ("... for the median to become" / "1. Since ...").
         if (marker == list::ListMarker::Ordered && !members.empty() && !items_in_rows &&
             below(lines[line_idx - 1], line) &&
-            list::number_runs_on(lines[line_idx - 1].text(), item_number, line.text()))
+            (list::number_runs_on(lines[line_idx - 1].text(), item_number, line.text()) ||
+             (!ordered && ends_bullet_sentence(lines, line_idx, box_right))))
           marker = list::ListMarker::None;
         // A head over a marker line ("References" over "[1] ...") leaves the box open for it.
         may_open = marker == list::ListMarker::None && line_idx + 1 < lines.size() &&

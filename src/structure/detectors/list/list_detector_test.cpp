@@ -86,24 +86,31 @@ TEST(ListPrefix, NumbersRunningOnInAnItemsSentence) {
     std::optional<unsigned> previous;
     const char* line;
     bool runs_on;
+    bool ends_sentence;  // under an item without a number, the label ends the sentence above
   };
   const Case cases[] = {
-      {"reaching a level of", 2, "1. Since then", true},
-      {"reaching a level of", 2, "3. The next item", false},  // the next number
-      {"ends its sentence.", 2, "1. Since then", false},
-      {"introduces them:", 2, "1. First", false},
-      {"reaching a level of", std::nullopt, "1. Since then", false},  // no numbered item open
-      {"reaching a level of", 2, "Since then", false},
-      {"reaching a level of", 2, "1.5 kg were", false},
-      {"the first, the second,", 2, "1. Since then", true},
-      {"in Proceedings, pages 291\u2013", 15, "300. ACM New York", true},  // a range broken
-      {"a line broken in a hyphen-", 4, "2. ated word", true},
-      {"in Proceedings, pages 291\u2013", 15, "16. Next entry", false},  // the next number
-      {"and mark the wettest", 3, "[1] Count the hedges", false},  // a list of its own kind
-      {"\ub9d0\ud568", 2, "1) \ud55c\uad6d", false},  // no letter case: a restarted count
+      {"reaching a level of", 2, "1. Since then", true, true},
+      {"reaching a level of", 2, "3. The next item", false, true},  // the next number
+      {"ends its sentence.", 2, "1. Since then", false, false},
+      {"introduces them:", 2, "1. First", false, false},
+      {"reaching a level of", std::nullopt, "1. Since then", false, true},  // no numbered item
+      {"enough for the median to become", std::nullopt, "1) Since then", false, true},
+      {"reaching a level of", 2, "Since then", false, false},
+      {"reaching a level of", 2, "1.5 kg were", false, false},
+      {"the first, the second,", 2, "1. Since then", true, true},
+      {"in Proceedings, pages 291\u2013", 15, "300. ACM New York", true, true},  // a range broken
+      {"a line broken in a hyphen-", 4, "2. ated word", true, true},
+      {"in Proceedings, pages 291\u2013", 15, "16. Next entry", false, true},  // the next number
+      {"and mark the wettest", 3, "[1] Count the hedges", false, false},  // a list of its own kind
+      {"\ub9d0\ud568", 2, "1) \ud55c\uad6d", false, false},  // no letter case: a restarted count
+      {"Sets of one kind.", std::nullopt, "1. Count the records", false, false},
+      {"enough for the median to become", std::nullopt, "A. Since then", false, false},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(list::number_runs_on(c.before, c.previous, c.line), c.runs_on) << c.line;
+    EXPECT_EQ(list::number_ends_sentence(c.before, c.line), c.ends_sentence)
+        << c.before << " / " << c.line;
+  }
   EXPECT_EQ(list::leading_item_number("  12. Apples"), std::optional<unsigned>(12));
   EXPECT_EQ(list::leading_item_number("3)"), std::optional<unsigned>(3));
   EXPECT_EQ(list::leading_item_number("[15] I. Piumarta"), std::optional<unsigned>(15));
@@ -359,6 +366,14 @@ TEST(ListDetector, PointsOverSubItemsQuestionsAndWrappedNumbers) {
   page.add_lines({{0.1f, "2. The share rose to a level of"},
                   {0.12f, "1. Since the counts were late,"},
                   {0.12f, "the crew checked them."}});
+  // A bullet's sentence ended by a number on the next line runs on; a numbered list going on
+  // under a bullet's line ("1." then "2.") does not.
+  page.add_lines({{0.1f, "\u2022 The share rose to a level of"},
+                  {0.12f, "1. Since the counts were late,"},
+                  {0.12f, "the crew checked them."}});
+  page.add_lines({{0.1f, "\u2022 Counts of one kind"},
+                  {0.12f, "1. Count the crates"},
+                  {0.12f, "2. Add the noise"}});
   for (layout::TextBox& box : page.boxes) {
     for (layout::TextLine& line : box.lines)
       line.spans.front().font_size = 10.0f;
@@ -368,7 +383,8 @@ TEST(ListDetector, PointsOverSubItemsQuestionsAndWrappedNumbers) {
   EXPECT_EQ(items(page.primitives, page.context()),
             (std::vector<std::string>{"-", "-", "d0ug0@0.75", "d1ug1@0.75", "d1ug1@0.75",
                                       "d0og2@0.75", "d0og2@0.75", "d0og2@0.75", "d0og2@0.75",
-                                      "d0og2@0.75"}));
+                                      "d0og2@0.75", "d0ug3@0.75", "d0ug3@0.75", "d0ug3@0.75",
+                                      "d0ug3@0.75", "d0og4@0.75", "d0og4@0.75"}));
 }
 
 TEST(ListDetector, MarkerLinesRunningOnBackLeftAndNumberedHeadsInCapitalsAreNoItems) {

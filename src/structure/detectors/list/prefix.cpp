@@ -140,6 +140,20 @@ std::optional<unsigned> leading_item_number(std::string_view text) {
   return label_number(text, true);
 }
 
+namespace {
+
+// True when the text breaks off inside its sentence: it ends in a lower-case Latin word, a comma,
+// or a hyphen or dash joining it to the next line ("... reaching a level of", "pages 291–").
+// Scripts without letter case, or without full stops, give no such sign.
+bool breaks_off_inside(std::string_view before) {
+  const std::string_view last = model::trim_end(before);
+  return !last.empty() && ((last.back() >= 'a' && last.back() <= 'z') || last.back() == ',' ||
+                           last.back() == '-' || last.ends_with("\u2010") ||
+                           last.ends_with("\u2013"));
+}
+
+}  // namespace
+
 bool number_runs_on(std::string_view before, std::optional<unsigned> previous,
                     std::string_view line) {
   // A label in brackets opens an entry of a list of its own kind ("[1]" after "3. ..."), never a
@@ -147,13 +161,11 @@ bool number_runs_on(std::string_view before, std::optional<unsigned> previous,
   const std::optional<unsigned> number = label_number(line, false);
   if (!number || !previous || *number == *previous + 1)
     return false;
-  // The line before breaks off inside its sentence: it ends in a lower-case Latin word, a comma,
-  // or a hyphen or dash joining it to the next line ("... reaching a level of", "pages 291–").
-  // Scripts without letter case, or without full stops, give no such sign.
-  const std::string_view last = model::trim_end(before);
-  return !last.empty() && ((last.back() >= 'a' && last.back() <= 'z') || last.back() == ',' ||
-                           last.back() == '-' || last.ends_with("\u2010") ||
-                           last.ends_with("\u2013"));
+  return breaks_off_inside(before);
+}
+
+bool number_ends_sentence(std::string_view before, std::string_view line) {
+  return label_number(line, false).has_value() && breaks_off_inside(before);
 }
 
 namespace {

@@ -35,6 +35,12 @@ std::optional<unsigned> leading_item_number(std::string_view text);
 bool number_runs_on(std::string_view before, std::optional<unsigned> previous,
                     std::string_view line);
 
+// True when a line opening with a label "N." or "N)" goes on with the sentence of an item that has
+// no number of its own (a bullet's): the line before it (`before`) breaks off inside its sentence
+// as for `number_runs_on`, so the number ends that sentence ("... enough for the median to become"
+// / "1. Since a single ..."). Whether the line before fills its measure is for the caller to see.
+bool number_ends_sentence(std::string_view before, std::string_view line);
+
 // True when `line` opens with a label of one letter ("D.", "d)", "(d)"; leading white space
 // ignored).
 bool opens_with_letter_label(std::string_view line);

@@ -477,6 +477,44 @@ TEST(VirtualEdges, FractionBarsAreNoRowRules) {
   EXPECT_FALSE(lattice::detect_with_virtual_edges(TableSettings{}, bars, without(0, 1)).empty());
 }
 
+// A table ruled above, below and under its head only, each word drawn apart: the words of one
+// cell a word space apart ("Privacy model", "95% interval"), and a smaller symbol set inside a
+// head's line ("DP \u03b3 = 2"), align as one text, so each cell's words share one column.
+TEST(VirtualEdges, WordsOfACellSetAWordSpaceApartShareItsColumn) {
+  std::vector<model::Primitive> page;
+  const auto word = [&](const char* content, float x, float width, bool symbol = false) {
+    const bool head = page.size() < 9;
+    const float y = (head ? 0.1886f : 0.1994f) + (symbol ? 0.0035f : 0.0f);
+    page.push_back(text(content, box(x, y, width, symbol ? 0.0092f : 0.013f)));
+  };
+  word("Privacy", 0.5513f, 0.0464f);
+  word("model", 0.6023f, 0.035f);
+  word("iDP", 0.6577f, 0.034f);
+  word("DP", 0.7169f, 0.0302f);
+  word("\u03b3", 0.7516f, 0.0071f, true);
+  word("= 2", 0.7633f, 0.0215f);
+  word("DP", 0.81f, 0.0302f);
+  word("\u03b3", 0.8447f, 0.0071f, true);
+  word("= 3", 0.8564f, 0.0215f);
+  word("95%", 0.5561f, 0.0257f);
+  word("interval", 0.5864f, 0.0463f);
+  word("[-3,3]", 0.6598f, 0.03f);
+  word("[-101.7,101.7]", 0.7113f, 0.0791f);
+  word("[-34.2,34.2]", 0.8112f, 0.0653f);
+  const std::vector<Edge> rules = {{0.1915f, 0.5416f, 0.8877f, H},
+                                   {0.2023f, 0.5416f, 0.8877f, H},
+                                   {0.2131f, 0.5416f, 0.8877f, H}};
+  std::vector<int> columns(page.size(), -1);
+  for (const DetectedHint& hint :
+       lattice::detect_with_virtual_edges(TableSettings{}, rules, page)) {
+    if (const auto* cell = hint.hint.kind.get_if<model::HintKind::TableCell>())
+      columns.at(hint.primitive_index) = static_cast<int>(cell->col);
+    if (const auto* head = hint.hint.kind.get_if<model::HintKind::TableHeader>())
+      columns.at(hint.primitive_index) = static_cast<int>(head->col);
+  }
+  EXPECT_EQ(columns, (std::vector<int>{0, 0, 1, 2, 2, 2, 3, 3, 3, 0, 0, 1, 2, 3}));
+}
+
 // A record's further lines join its row when they hold words only, in its columns but not its
 // first, close under the line above; a line with a figure, a text in the first column or a wide
 // gap above starts a row of its own.

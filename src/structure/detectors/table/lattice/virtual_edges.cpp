@@ -24,6 +24,9 @@ constexpr std::size_t kMaxLinesPerBand = 12;
 constexpr float kSameExtent = 0.03f;
 // Texts whose centres lie within this share of the median text height stand on one line.
 constexpr float kSameLine = 0.5f;
+// Texts of one line closer than this share of the median text height read on (a word space): the
+// words of one cell ("Privacy model") set apart by it align as one text.
+constexpr float kWordSpace = 0.5f;
 
 // A displayed formula's fraction bar crosses the middle of the line it is set in: texts whose boxes
 // it crosses between these shares of their height stand within kBesideGap text heights of both its
@@ -113,6 +116,53 @@ bool frames_inside(std::span<const edges::Edge> horizontal, float top, float bot
   return false;
 }
 
+// True when one of the texts stands within the other's height (a symbol of the line; a raised or
+// lowered script reaches out of it).
+bool set_alike(const stream::TextAnchor& a, const stream::TextAnchor& b) {
+  const auto within = [](const stream::TextAnchor& inner, const stream::TextAnchor& outer) {
+    return outer.y <= inner.y && inner.y + inner.height <= outer.y + outer.height;
+  };
+  return within(a, b) || within(b, a);
+}
+
+// The anchors with the texts of each line that read on joined into one: anchors on one line (their
+// centres within kSameLine of the line's first) taken left to right, each joining the one before
+// it when the gap between them is under kWordSpace heights and both are set alike.
+std::vector<stream::TextAnchor> phrases(std::vector<stream::TextAnchor> anchors, float height) {
+  const auto centre = [](const stream::TextAnchor& anchor) {
+    return anchor.y + anchor.height * 0.5f;
+  };
+  std::stable_sort(anchors.begin(), anchors.end(),
+                   [&](const stream::TextAnchor& a, const stream::TextAnchor& b) {
+                     return model::FloatTotalLess{}(centre(a), centre(b));
+                   });
+  std::vector<stream::TextAnchor> out;
+  for (std::size_t first = 0; first < anchors.size();) {
+    std::size_t last = first + 1;
+    while (last < anchors.size() &&
+           centre(anchors[last]) - centre(anchors[first]) <= kSameLine * height)
+      ++last;
+    const auto begin = anchors.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = anchors.begin() + static_cast<std::ptrdiff_t>(last);
+    std::stable_sort(begin, end, [](const stream::TextAnchor& a, const stream::TextAnchor& b) {
+      return model::FloatTotalLess{}(a.x, b.x);
+    });
+    for (auto it = begin; it != end; ++it) {
+      if (it != begin) {
+        stream::TextAnchor& open = out.back();
+        const float right = open.x + open.width;
+        if (it->x - right < kWordSpace * height && set_alike(open, *it)) {
+          open.width = std::fmax(right, it->x + it->width) - open.x;
+          continue;
+        }
+      }
+      out.push_back(*it);
+    }
+    first = last;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<edges::Edge> without_fraction_bars(std::span<const edges::Edge> horizontal,
@@ -166,7 +216,8 @@ std::vector<DetectedHint> detect_with_virtual_edges(const TableSettings& setting
     const float centre = primitive.bbox.y + primitive.bbox.height * 0.5f;
     if (!(top <= centre && centre <= bottom))
       continue;
-    band.push_back({primitive.bbox.x, primitive.bbox.y, primitive.bbox.width});
+    band.push_back(
+        {primitive.bbox.x, primitive.bbox.y, primitive.bbox.width, primitive.bbox.height, idx});
     centres.push_back(centre);
     heights.push_back(primitive.bbox.height);
     right = std::max(right, primitive.bbox.x + primitive.bbox.width);
@@ -178,7 +229,8 @@ std::vector<DetectedHint> detect_with_virtual_edges(const TableSettings& setting
   std::nth_element(heights.begin(), middle, heights.end(), model::FloatTotalLess{});
   if (line_count(centres, *middle) > kMaxLinesPerBand * (kept.size() - 1))
     return {};
-  const std::vector<float> columns = stream::cluster_x_positions(band, settings.x_tolerance);
+  const std::vector<float> columns =
+      stream::cluster_x_positions(phrases(std::move(band), *middle), settings.x_tolerance);
   if (columns.size() < settings.min_columns)
     return {};
 
