@@ -7,18 +7,20 @@
 // functions of the same object, so that the library's object is never linked) and gives the same
 // bytes and the same messages:
 //
-// - On the first read of a zlib stream over a chain whose reading has no effect but its bytes (a
-//   stream in memory, or a part of one cut out by the library's length filter), the chain's whole
-//   input is read, chunk by chunk as it comes, and inflated in one piece. A chain that could warn
-//   or fail while read beyond the end of the compressed data is never read ahead.
-// - Only a stream that inflates cleanly to its end, checksum included, is served that way, and
-//   only with a 32 KiB window declared: zlib refuses a distance beyond a smaller declared window
-//   once it reaches past the output of the current read, where a whole-buffer inflater would
-//   follow it. Input and output are capped; the inflater never reads past its input.
-// - Anything else (a damaged, truncated or oversized stream, a preset dictionary, another window,
-//   any other chain) is inflated by zlib exactly as the library's filter does it: 4 KiB per read,
-//   fed the kept input in the chunks the chain gave, then the chain itself, with the library's
-//   rules for errors (partial output kept, the same warnings, the same errors).
+// - On the first read of a zlib stream, the chain's input is read ahead, chunk by chunk as it
+//   comes, and inflated in one piece: only over a chain whose reading has no effect but its bytes
+//   (a stream in memory, the library's filter that cuts a length out of one) or, up to the length,
+//   over the library's PDF stream filter (past its /Length it looks for "endstream" and may warn,
+//   so it is read there only when zlib would read there: once more after the output, where the
+//   zlib stream ended with the input read ahead).
+// - Only a stream that inflates soundly to its end, checksum included, is served that way; zlib
+//   inflates with a 32 KiB window whatever window the header declares, as libdeflate does. An
+//   output of whole 4 KiB reads is left to zlib (where its last read stops then depends on zlib's
+//   pace). Input and output are capped; the inflater never reads past its input.
+// - Anything else (a damaged, truncated or oversized stream, a preset dictionary, a raw deflate
+//   stream, any other chain) is inflated by zlib exactly as the library's filter does it: 4 KiB
+//   per read, fed the input read ahead in the chunks the chain gave, then the chain itself, with
+//   the library's rules for errors (partial output kept, the same warnings, the same errors).
 
 #include "formats/pdf/engine/flate_streams.hpp"
 
@@ -49,8 +51,6 @@ constexpr std::size_t kMaxWholeOutput = std::size_t{256} << 20;
 // The first guess of the output's size, as a multiple of the input's, and the least guess.
 constexpr std::size_t kOutputGuessFactor = 4;
 constexpr std::size_t kMinOutputGuess = std::size_t{16} << 10;
-// The zlib header's first byte: method deflate with a 32 KiB window.
-constexpr unsigned char kDeflate32KiB = 0x78;
 
 // How a chain below the filter reads, for reading its input ahead.
 enum class ChainKind {
@@ -200,10 +200,9 @@ void read_ahead(fz_context* ctx, FlateState* st) {
 }
 
 // Inflates the input read ahead in one piece into `st->output`; false where it is not a whole,
-// sound zlib stream with a 32 KiB window whose output fits the cap and is no whole number of
-// streamed reads.
+// sound zlib stream whose output fits the cap and is no whole number of streamed reads.
 bool inflate_whole(fz_context* ctx, FlateState* st) {
-  if (!st->input_complete || st->input_size < 2 || st->input[0] != kDeflate32KiB)
+  if (!st->input_complete)
     return false;
   libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
   if (inflater == nullptr)
