@@ -46,8 +46,8 @@ namespace {
 constexpr unsigned kStreamedChunk = 4096;
 // The largest input read ahead and the largest output inflated in one piece; beyond either the
 // stream is inflated by zlib, as it would be without this filter.
-constexpr std::size_t kMaxWholeInput = std::size_t{64} << 20;
-constexpr std::size_t kMaxWholeOutput = std::size_t{256} << 20;
+constexpr std::size_t kMaxWholeInput = std::size_t{32} << 20;
+constexpr std::size_t kMaxWholeOutput = std::size_t{64} << 20;
 // The first guess of the output's size, as a multiple of the input's, and the least guess.
 constexpr std::size_t kOutputGuessFactor = 4;
 constexpr std::size_t kMinOutputGuess = std::size_t{16} << 10;
@@ -207,8 +207,8 @@ bool inflate_whole(fz_context* ctx, FlateState* st) {
   libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
   if (inflater == nullptr)
     return false;
-  std::size_t guess = std::clamp(st->input_size * kOutputGuessFactor, kMinOutputGuess,
-                                 kMaxWholeOutput);
+  std::size_t guess =
+      std::clamp(st->input_size * kOutputGuessFactor, kMinOutputGuess, kMaxWholeOutput);
   bool inflated = false;
   for (;;) {
     auto* output = static_cast<unsigned char*>(fz_malloc_no_throw(ctx, guess));
