@@ -45,12 +45,16 @@ namespace {
 // Output of one read of a stream inflated by zlib, as the library's filter gives it.
 constexpr unsigned kStreamedChunk = 4096;
 // The largest input read ahead and the largest output inflated in one piece; beyond either the
-// stream is inflated by zlib, as it would be without this filter.
-constexpr std::size_t kMaxWholeInput = std::size_t{32} << 20;
-constexpr std::size_t kMaxWholeOutput = std::size_t{64} << 20;
+// stream is inflated by zlib, as it would be without this filter. A content stream is read as it
+// is interpreted, 4 KiB at a time: these bound what its whole inflation adds to that.
+constexpr std::size_t kMaxWholeInput = std::size_t{8} << 20;
+constexpr std::size_t kMaxWholeOutput = std::size_t{8} << 20;
 // The first guess of the output's size, as a multiple of the input's, and the least guess.
 constexpr std::size_t kOutputGuessFactor = 4;
 constexpr std::size_t kMinOutputGuess = std::size_t{16} << 10;
+// The largest output inflated in one piece, as a multiple of the input: fonts and page content
+// inflate to a few times their size, a bomb to hundreds.
+constexpr std::size_t kMaxWholeRatio = 32;
 
 // How a chain below the filter reads, for reading its input ahead.
 enum class ChainKind {
@@ -207,8 +211,9 @@ bool inflate_whole(fz_context* ctx, FlateState* st) {
   libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
   if (inflater == nullptr)
     return false;
-  std::size_t guess =
-      std::clamp(st->input_size * kOutputGuessFactor, kMinOutputGuess, kMaxWholeOutput);
+  const std::size_t most =
+      std::min(std::max(st->input_size * kMaxWholeRatio, kMinOutputGuess), kMaxWholeOutput);
+  std::size_t guess = std::clamp(st->input_size * kOutputGuessFactor, kMinOutputGuess, most);
   bool inflated = false;
   for (;;) {
     auto* output = static_cast<unsigned char*>(fz_malloc_no_throw(ctx, guess));
@@ -232,9 +237,9 @@ bool inflate_whole(fz_context* ctx, FlateState* st) {
       break;
     }
     fz_free(ctx, output);
-    if (result != LIBDEFLATE_INSUFFICIENT_SPACE || guess >= kMaxWholeOutput)
+    if (result != LIBDEFLATE_INSUFFICIENT_SPACE || guess >= most)
       break;
-    guess = std::min(guess * kOutputGuessFactor, kMaxWholeOutput);
+    guess = std::min(guess * kOutputGuessFactor, most);
   }
   libdeflate_free_decompressor(inflater);
   return inflated;

@@ -296,7 +296,7 @@ std::string compressed_zeros(std::size_t size) {
 // A stream inflating to more than is inflated in one piece (a hostile file's, say) is streamed,
 // whole and right.
 TEST(FlateStreams, StreamAnOutputBeyondTheCap) {
-  const std::size_t size = std::size_t{80} << 20;
+  const std::size_t size = std::size_t{24} << 20;
   const std::string bomb = compressed_zeros(size);
   fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_UNLIMITED);
   fz_stream* memory = nullptr;
