@@ -18,6 +18,8 @@ find_library(JPEG_LIBRARY jpeg REQUIRED)
 find_library(OPENJP2_LIBRARY openjp2 REQUIRED)
 find_library(MUJS_LIBRARY NAMES libmujs.so mujs REQUIRED)
 find_package(ZLIB REQUIRED)
+# The engine's Flate filter inflates whole streams with libdeflate (it replaces MuPDF's object).
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 
 # Whatever else this distribution's MuPDF build was linked against (its pkg-config file lists it;
 # newer Debian releases add libraries such as harfbuzz) is appended by name, so the shared
@@ -35,5 +37,5 @@ target_include_directories(kivo_mupdf SYSTEM INTERFACE ${MUPDF_INCLUDE_DIR})
 # gumbo by its file path: CMake keeps only the first PkgConfig::GUMBO on a link line, which can come
 # before libmupdf.a, and an executable that uses no gumbo itself then misses MuPDF's references.
 target_link_libraries(kivo_mupdf INTERFACE
-  ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY} PkgConfig::FREETYPE ${JBIG2DEC_LIBRARY} ${JPEG_LIBRARY}
+  PkgConfig::LIBDEFLATE ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY} PkgConfig::FREETYPE ${JBIG2DEC_LIBRARY} ${JPEG_LIBRARY}
   ${OPENJP2_LIBRARY} ZLIB::ZLIB ${GUMBO_LINK_LIBRARIES} ${MUJS_LIBRARY} ${MUPDF_EXTRA_LIBRARIES} m)

@@ -28,7 +28,7 @@ rm -rf "$start"
 .venv/bin/python scripts/fuzz_start_corpus.py "$start" "$root/tests/fixtures" "$root/../shared/corpus"
 
 targets=(open_bytes_fuzz pdf_decode_fuzz docx_decode_fuzz xlsx_decode_fuzz html_decode_fuzz
-  layout_fuzz xml_tokenizer_fuzz number_format_fuzz)
+  layout_fuzz xml_tokenizer_fuzz number_format_fuzz flate_fuzz)
 run_target() {
   local target=$1
   local work=$build/corpus/$target artifacts=$build/artifacts/$target

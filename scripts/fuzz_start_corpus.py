@@ -1,9 +1,11 @@
 """Writes the starting corpus of each fuzz target: small documents of its kinds, the XML parts of
-the OOXML packages, and a few number format codes behind an eight-byte value."""
+the OOXML packages, zlib streams of the first bytes of some files, and a few number format codes
+behind an eight-byte value."""
 import pathlib
 import struct
 import sys
 import zipfile
+import zlib
 
 LIMIT = 256 * 1024
 KINDS = {
@@ -43,6 +45,10 @@ def main():
                         count += 1
         except zipfile.BadZipFile:
             continue
+    streams = out / "flate_fuzz"
+    streams.mkdir(parents=True, exist_ok=True)
+    for idx, path in enumerate(files[:40]):
+        (streams / ("%02d.z" % idx)).write_bytes(zlib.compress(path.read_bytes()[:16384], 1 + idx % 9))
     numbers = out / "number_format_fuzz"
     numbers.mkdir(parents=True, exist_ok=True)
     for idx, code in enumerate(CODES):

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 DEB_PACKAGES=(
   build-essential pkg-config
-  libmupdf-dev libfreetype-dev libjbig2dec0-dev libjpeg-dev libopenjp2-7-dev zlib1g-dev libmujs-dev libharfbuzz-dev
+  libmupdf-dev libfreetype-dev libjbig2dec0-dev libjpeg-dev libopenjp2-7-dev zlib1g-dev libdeflate-dev libmujs-dev libharfbuzz-dev
   libzip-dev libgumbo-dev nlohmann-json3-dev libboost-dev libicu-dev libspdlog-dev libgtest-dev
   qpdf ccache clang-format
 )
