@@ -361,10 +361,10 @@ Outcome<Document> Document::open_impl(std::unique_ptr<Impl> impl) {
       impl->bytes = impl->owned;
       impl->flattened_arrays = flat->places;
     }
-    read.past_allowance = allowed_object_number(impl->bytes.size()) <
-                                  static_cast<std::uint64_t>(kMaxObjectNumber)
-                              ? object_number_past_allowance(impl->bytes)
-                              : std::nullopt;
+    read.past_allowance =
+        allowed_object_number(impl->bytes.size()) < static_cast<std::uint64_t>(kMaxObjectNumber)
+            ? object_number_past_allowance(impl->bytes)
+            : std::nullopt;
   }
   if (read.past_allowance)
     return too_many_object_numbers(*read.past_allowance, impl->bytes.size());

@@ -553,7 +553,9 @@ bool number_may_pass(std::string_view text, std::size_t first, std::size_t end,
   const std::string_view run = text.substr(first, end - first);
   // Read against the lower of the two bounds below first: most long runs (offsets of
   // cross-reference entries, dates) stay within it, whatever stands around them.
-  if (!run_may_pass(run, std::min<std::uint64_t>(allowed, std::numeric_limits<std::uint32_t>::max())))
+  const std::uint64_t lower_bound =
+      std::min<std::uint64_t>(allowed, std::numeric_limits<std::uint32_t>::max());
+  if (!run_may_pass(run, lower_bound))
     return false;
   if (end < text.size() && !is_raw_space(text[end]) && !is_raw_delimiter(text[end]))
     return false;
@@ -595,8 +597,7 @@ BlockBits block_bits(const char* at) noexcept {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
     const __m128i digits = _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), below);
     brackets[part] = _mm_cmpeq_epi8(bytes, bracket);
-    bits.digits |= static_cast<std::uint64_t>(
-                       static_cast<std::uint16_t>(_mm_movemask_epi8(digits)))
+    bits.digits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(digits)))
                    << (16 * part);
   }
   bits.bracket_halves =
@@ -723,8 +724,8 @@ bool writes_number_past(std::string_view text, std::uint64_t allowed, BracketWat
 }
 
 // object_number_past_allowance() once writes_number_past() has answered.
-std::optional<std::uint64_t> past_allowance(std::span<const std::byte> bytes,
-                                            std::uint64_t allowed, bool writes_past) {
+std::optional<std::uint64_t> past_allowance(std::span<const std::byte> bytes, std::uint64_t allowed,
+                                            bool writes_past) {
   std::uint64_t highest = 0;
   if (writes_past) {
     highest = highest_object_number(bytes);
@@ -732,8 +733,7 @@ std::optional<std::uint64_t> past_allowance(std::span<const std::byte> bytes,
     // The repair's scan cannot pass the allowance; the chain may still, by its ranges.
     Reach reach;
     reach.allowed = allowed;
-    read_chain(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-               reach);
+    read_chain(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), reach);
     highest = reach.highest;
   }
   return highest > allowed ? std::optional<std::uint64_t>(highest) : std::nullopt;

@@ -286,11 +286,11 @@ TEST(ObjectNumbers, OnePassBeforeOpeningFindsBracketRunsAndNumbers) {
       {"a run after a name of many digits", "/123456789012 ", "/A " + run, true, std::nullopt},
       {"a run after a number past the allowance", "5000000 0 obj ", "/A " + run, true,
        std::nullopt},
-      {"a number past the allowance after a short run", "/A " + short_run + "] ",
-       "5000000 0 obj ", false, 5000000},
-      {"a run cut by a long run of digits",
-       std::string(kRun / 2, '[') + "1234567" + std::string(kRun / 2, '['), "5000000 0 obj ",
+      {"a number past the allowance after a short run", "/A " + short_run + "] ", "5000000 0 obj ",
        false, 5000000},
+      {"a run cut by a long run of digits",
+       std::string(kRun / 2, '[') + "1234567" + std::string(kRun / 2, '['), "5000000 0 obj ", false,
+       5000000},
       {"neither", "/123456789012 ", "1048576 0 obj", false, std::nullopt},
   };
   const std::string filler_pattern = "12 ab 345678 q(";
@@ -305,8 +305,10 @@ TEST(ObjectNumbers, OnePassBeforeOpeningFindsBracketRunsAndNumbers) {
         for (std::size_t more = 0; more < after_bytes; ++more)
           text += filler_pattern[more % filler_pattern.size()];
         const BytesBeforeOpening read = read_before_opening(bytes_of(text));
-        EXPECT_EQ(read.bracket_run, c.bracket_run) << c.name << " at " << offset << "+" << after_bytes;
-        EXPECT_EQ(read.past_allowance, c.past) << c.name << " at " << offset << "+" << after_bytes;
+        const std::string where = std::string(c.name) + " at " + std::to_string(offset) + "+" +
+                                  std::to_string(after_bytes);
+        EXPECT_EQ(read.bracket_run, c.bracket_run) << where;
+        EXPECT_EQ(read.past_allowance, c.past) << where;
         if (!c.bracket_run) {
           EXPECT_EQ(read.past_allowance, object_number_past_allowance(bytes_of(text)))
               << c.name << " at " << offset;

@@ -78,8 +78,7 @@ TEST(ShortReals, RandomDecimalsMatchTheLibraryBitForBit) {
       text += ".";  // "3."
     if (form == 3)
       text.insert(0, "-");
-    ASSERT_EQ(bits_of(__wrap_fz_atof(text.c_str())), bits_of(__real_fz_atof(text.c_str())))
-        << text;
+    ASSERT_EQ(bits_of(__wrap_fz_atof(text.c_str())), bits_of(__real_fz_atof(text.c_str()))) << text;
   }
 }
 

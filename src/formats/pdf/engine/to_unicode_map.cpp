@@ -172,8 +172,8 @@ pdf_cmap* keyed_by_cid(fz_context* ctx, pdf_font_desc* font, pdf_cmap* ucs_from_
 constexpr std::size_t kBaseEncodings = 4;
 const char* const* base_encoding(std::size_t idx) {
   const char* const* tables[kBaseEncodings] = {
-      fz_glyph_name_from_win_ansi, fz_glyph_name_from_mac_roman,
-      fz_glyph_name_from_adobe_standard, fz_glyph_name_from_mac_expert};
+      fz_glyph_name_from_win_ansi, fz_glyph_name_from_mac_roman, fz_glyph_name_from_adobe_standard,
+      fz_glyph_name_from_mac_expert};
   return tables[idx];
 }
 
@@ -189,7 +189,8 @@ const BaseEncodingCharacters& base_encoding_characters() {
     for (std::size_t idx = 0; idx < kBaseEncodings; ++idx) {
       const char* const* names = base_encoding(idx);
       for (std::size_t code = 0; code < 256; ++code)
-        read.chars[idx][code] = names[code] != nullptr ? fz_unicode_from_glyph_name(names[code]) : 0;
+        read.chars[idx][code] =
+            names[code] != nullptr ? fz_unicode_from_glyph_name(names[code]) : 0;
     }
     return read;
   }();
