@@ -39,3 +39,6 @@ target_include_directories(kivo_mupdf SYSTEM INTERFACE ${MUPDF_INCLUDE_DIR})
 target_link_libraries(kivo_mupdf INTERFACE
   PkgConfig::LIBDEFLATE ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY} PkgConfig::FREETYPE ${JBIG2DEC_LIBRARY} ${JPEG_LIBRARY}
   ${OPENJP2_LIBRARY} ZLIB::ZLIB ${GUMBO_LINK_LIBRARIES} ${MUJS_LIBRARY} ${MUPDF_EXTRA_LIBRARIES} m)
+# The engine reads plain decimals itself (formats/pdf/engine/short_reals.cpp) and hands the rest to
+# the library's fz_atof, reached as __real_fz_atof.
+target_link_options(kivo_mupdf INTERFACE "LINKER:--wrap=fz_atof")

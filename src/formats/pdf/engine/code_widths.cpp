@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <optional>
 #include <cctype>
 #include <set>
 #include <string_view>
@@ -350,7 +351,36 @@ const CodeWidth* find_code_width(const std::vector<CodeWidth>& widths, int gid, 
   return found != widths.end() && found->key == probe.key ? &*found : nullptr;
 }
 
+namespace {
+
+// apart_ranges() of ranges that come in order of their first CID and apart (the usual /W array):
+// each keeps its own width, neighbours of one width joined. Nothing when two overlap or come out
+// of order.
+std::optional<std::vector<CidRangeWidth>> ranges_in_order(std::span<const pdf_hmtx> ranges,
+                                                          int from) {
+  std::vector<CidRangeWidth> out;
+  for (const pdf_hmtx& entry : ranges) {
+    const int low = std::max<int>(entry.lo, from);
+    const int high = entry.hi;
+    if (high < low)
+      continue;
+    if (!out.empty() && low <= out.back().last)
+      return std::nullopt;
+    const float width = static_cast<float>(entry.w) / 1000.0F;
+    if (!out.empty() && out.back().last == low - 1 && out.back().width == width)
+      out.back().last = high;
+    else
+      out.push_back({low, high, width});
+  }
+  out.shrink_to_fit();
+  return out;
+}
+
+}  // namespace
+
 std::vector<CidRangeWidth> apart_ranges(std::span<const pdf_hmtx> ranges, int from) {
+  if (std::optional<std::vector<CidRangeWidth>> in_order = ranges_in_order(ranges, from))
+    return std::move(*in_order);
   struct Edge {
     int at = 0;
     bool opens = false;

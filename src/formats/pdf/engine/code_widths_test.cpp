@@ -56,6 +56,22 @@ TEST(PdfEngineCodeWidths, RangesAreKeptApartWithTheWidestWhereTheyOverlap) {
        {range(0, 300, 600), range(400, 500, 200)},
        256,
        {{256, 300, 0.6F}, {400, 500, 0.2F}}},
+      {"ranges in order, neighbours of other widths kept apart",
+       {range(1, 5, 250), range(6, 9, 300), range(10, 10, 300), range(12, 12, 300)},
+       0,
+       {{1, 5, 0.25F}, {6, 10, 0.3F}, {12, 12, 0.3F}}},
+      {"ranges out of order",
+       {range(20, 29, 400), range(1, 5, 250), range(6, 9, 250)},
+       0,
+       {{1, 9, 0.25F}, {20, 29, 0.4F}}},
+      {"a range sharing the last CID of the one before",
+       {range(1, 5, 250), range(5, 9, 700)},
+       0,
+       {{1, 4, 0.25F}, {5, 9, 0.7F}}},
+      {"a range wholly below the first one drawn by number, then ranges in order",
+       {range(0, 100, 600), range(300, 310, 500), range(311, 320, 500)},
+       256,
+       {{300, 320, 0.5F}}},
   };
   for (const Case& test_case : cases)
     EXPECT_EQ(spans(apart_ranges(test_case.given, test_case.from)), test_case.expected)

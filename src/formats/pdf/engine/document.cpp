@@ -350,17 +350,24 @@ Outcome<Document> Document::open_borrowed(std::span<const std::byte> bytes) {
 }
 
 Outcome<Document> Document::open_impl(std::unique_ptr<Impl> impl) {
-  if (std::optional<FlattenedArrays> flat = flatten_deep_arrays(impl->bytes)) {
-    impl->owned = std::move(flat->bytes);
-    impl->bytes = impl->owned;
-    impl->flattened_arrays = flat->places;
-  }
   // Refused from the bytes, before the library builds a table for every number; a file big
-  // enough to be allowed every number the library takes is not read for them.
-  if (allowed_object_number(impl->bytes.size()) < static_cast<std::uint64_t>(kMaxObjectNumber)) {
-    if (const std::optional<std::uint64_t> highest = object_number_past_allowance(impl->bytes))
-      return too_many_object_numbers(*highest, impl->bytes.size());
+  // enough to be allowed every number the library takes is not read for them. One pass reads
+  // the numbers and looks for arrays nested too deep; the rare file holding such a run of "[" is
+  // read again once they are flattened.
+  BytesBeforeOpening read = read_before_opening(impl->bytes);
+  if (read.bracket_run) {
+    if (std::optional<FlattenedArrays> flat = flatten_deep_arrays(impl->bytes)) {
+      impl->owned = std::move(flat->bytes);
+      impl->bytes = impl->owned;
+      impl->flattened_arrays = flat->places;
+    }
+    read.past_allowance =
+        allowed_object_number(impl->bytes.size()) < static_cast<std::uint64_t>(kMaxObjectNumber)
+            ? object_number_past_allowance(impl->bytes)
+            : std::nullopt;
   }
+  if (read.past_allowance)
+    return too_many_object_numbers(*read.past_allowance, impl->bytes.size());
   std::string error;
   std::unique_ptr<detail::Session> session = detail::open_session(impl->bytes, error);
   if (!session) {

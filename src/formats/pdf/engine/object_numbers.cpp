@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/pdf/engine/deep_arrays.hpp"
 #include "formats/pdf/engine/raw_lexer.hpp"
 
 namespace kivo::formats::pdf::engine {
@@ -550,6 +551,12 @@ bool may_precede_obj(std::string_view text, std::size_t end) {
 bool number_may_pass(std::string_view text, std::size_t first, std::size_t end,
                      std::size_t resume, std::uint64_t allowed) {
   const std::string_view run = text.substr(first, end - first);
+  // Read against the lower of the two bounds below first: most long runs (offsets of
+  // cross-reference entries, dates) stay within it, whatever stands around them.
+  const std::uint64_t lower_bound =
+      std::min<std::uint64_t>(allowed, std::numeric_limits<std::uint32_t>::max());
+  if (!run_may_pass(run, lower_bound))
+    return false;
   if (end < text.size() && !is_raw_space(text[end]) && !is_raw_delimiter(text[end]))
     return false;
   if (!may_precede_obj(text, end))
@@ -568,62 +575,120 @@ bool number_may_pass(std::string_view text, std::size_t first, std::size_t end,
   return false;
 }
 
-// The bytes of text[at, at + 64) that are digits, one bit each (bit 0 for text[at]).
-std::uint64_t digit_bits(const char* at) noexcept {
+// The bytes of text[at, at + 64) that are digits, one bit each (bit 0 for text[at]), and which
+// halves of them are all "[" (bit 0 for the first).
+struct BlockBits {
+  std::uint64_t digits = 0;
+  unsigned bracket_halves = 0;
+};
+
+constexpr std::size_t kBlockHalf = 32;
+
+BlockBits block_bits(const char* at) noexcept {
+  BlockBits bits;
 #if defined(__SSE2__)
   // A byte is a digit when, moved so that '0' lands on the lowest signed value, it lies below
   // the tenth value.
   const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
   const __m128i below = _mm_set1_epi8(static_cast<char>(0x80 + 10));
-  std::uint64_t bits = 0;
+  const __m128i bracket = _mm_set1_epi8('[');
+  __m128i brackets[4];
   for (int part = 0; part < 4; ++part) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
     const __m128i digits = _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), below);
-    bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(digits)))
-            << (16 * part);
+    brackets[part] = _mm_cmpeq_epi8(bytes, bracket);
+    bits.digits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(digits)))
+                   << (16 * part);
   }
-  return bits;
+  bits.bracket_halves =
+      (_mm_movemask_epi8(_mm_and_si128(brackets[0], brackets[1])) == 0xFFFF ? 1U : 0U) |
+      (_mm_movemask_epi8(_mm_and_si128(brackets[2], brackets[3])) == 0xFFFF ? 2U : 0U);
 #else
-  std::uint64_t bits = 0;
-  for (int idx = 0; idx < 64; ++idx)
-    bits |= static_cast<std::uint64_t>(is_digit(at[idx])) << idx;
-  return bits;
+  int half_brackets[2] = {0, 0};
+  for (int idx = 0; idx < 64; ++idx) {
+    bits.digits |= static_cast<std::uint64_t>(is_digit(at[idx])) << idx;
+    half_brackets[idx / 32] += at[idx] == '[' ? 1 : 0;
+  }
+  bits.bracket_halves = (half_brackets[0] == 32 ? 1U : 0U) | (half_brackets[1] == 32 ? 2U : 0U);
 #endif
+  return bits;
 }
 
 // The fewest digits of a number past the allowance: the allowance is at least kFreeObjectNumbers.
 constexpr int kShortestRun = 7;
 static_assert(kFreeObjectNumbers > 999999, "a run of 6 digits must stay within the allowance");
 
+// A run of `length` "[", looked for in the same pass as the runs of digits; a length of 0 looks
+// for none. A run that long holds one of the halves of a block whole, so only the runs through
+// such a half are measured.
+struct BracketWatch {
+  std::size_t length = 0;
+  bool found = false;
+};
+static_assert(kDeepArrayRun >= 2 * kBlockHalf - 1, "a run holds a whole half of a block");
+
+// Whether the run of "[" through text[at, at + kBlockHalf) (all "[") is at least `length` long.
+bool bracket_run_through(std::string_view text, std::size_t at, std::size_t length) noexcept {
+  std::size_t first = at;
+  while (first > 0 && text[first - 1] == '[')
+    --first;
+  std::size_t end = at + kBlockHalf;
+  while (end < text.size() && end - first < length && text[end] == '[')
+    ++end;
+  return end - first >= length;
+}
+
 // Where the first run of at least kShortestRun digits starting at or after `from` reaches its
-// kShortestRun-th digit; text.size() when there is none. 64 bytes are looked at a time.
-std::size_t next_long_run(std::string_view text, std::size_t from) noexcept {
+// kShortestRun-th digit; text.size() when there is none, or when the bracket run `watch` looks for
+// is found first (then watch.found is set). 64 bytes are looked at a time. The byte before `from`
+// is neither a digit nor a "[".
+std::size_t next_long_run(std::string_view text, std::size_t from, BracketWatch& watch) noexcept {
   constexpr int shortest = kShortestRun;
   static_assert(shortest > 4 && shortest <= 8, "the doubling below covers runs of 5 to 8");
   constexpr std::size_t kBlock = 64;
+  const bool watching = watch.length > 0 && !watch.found;
   std::size_t at = from;
   int carried = 0;  // digits just before `at`, up to `shortest`
   for (; at + kBlock <= text.size(); at += kBlock) {
-    const std::uint64_t bits = digit_bits(text.data() + at);
-    if (bits == 0) {
+    const BlockBits bits = block_bits(text.data() + at);
+    if (watching && bits.bracket_halves != 0 &&
+        (((bits.bracket_halves & 1U) != 0 && bracket_run_through(text, at, watch.length)) ||
+         ((bits.bracket_halves & 2U) != 0 &&
+          bracket_run_through(text, at + kBlockHalf, watch.length)))) {
+      watch.found = true;
+      return text.size();
+    }
+    if (bits.digits == 0) {
       carried = 0;
       continue;
     }
     // A run of the block's first digits joined to the digits carried from the block before.
-    if (carried > 0 && carried + std::countr_one(bits) >= shortest)
+    if (carried > 0 && carried + std::countr_one(bits.digits) >= shortest)
       return at + static_cast<std::size_t>(shortest - carried - 1);
     // Runs within the block: bit p of `whole` says bits p - shortest + 1 .. p are all digits
     // (doubling the span covered: 2, 4, then the shortest).
-    const std::uint64_t pairs = bits & (bits << 1);
+    const std::uint64_t pairs = bits.digits & (bits.digits << 1);
     const std::uint64_t fours = pairs & (pairs << 2);
     const std::uint64_t whole = fours & (fours << (shortest - 4));
     if (whole != 0)
       return at + static_cast<std::size_t>(std::countr_zero(whole));
-    const int trailing = std::countl_one(bits);
+    const int trailing = std::countl_one(bits.digits);
     carried = trailing == static_cast<int>(kBlock) ? std::min(carried + trailing, shortest)
                                                    : std::min(trailing, shortest);
   }
+  // "[" just before `at`: a run that reaches the last bytes may start in the last block.
+  std::size_t brackets_carried = 0;
+  while (watching && brackets_carried < std::min(at, watch.length) &&
+         text[at - 1 - brackets_carried] == '[')
+    ++brackets_carried;
   for (; at < text.size(); ++at) {
+    if (watching) {
+      brackets_carried = text[at] == '[' ? brackets_carried + 1 : 0;
+      if (brackets_carried >= watch.length) {
+        watch.found = true;
+        return text.size();
+      }
+    }
     carried = is_digit(text[at]) ? carried + 1 : 0;
     if (carried >= shortest)
       return at;
@@ -634,24 +699,44 @@ std::size_t next_long_run(std::string_view text, std::size_t from) noexcept {
 // Whether any run of digits in the file may read as a number past `allowed`: every number the
 // repair's scan takes for an object is one. The allowance is at least kFreeObjectNumbers, so such
 // a run holds at least kShortestRun digits; shorter runs are passed over a block of bytes at a
-// time.
-bool writes_number_past(std::string_view text, std::uint64_t allowed) {
+// time. While `watch` looks for a run of "[", the whole file is read, up to that run.
+bool writes_number_past(std::string_view text, std::uint64_t allowed, BracketWatch& watch) {
   const std::size_t resume = repair_start(text);
+  bool passes = false;
   std::size_t at = 0;
   while (true) {
-    const std::size_t inside = next_long_run(text, at);
+    const std::size_t inside = next_long_run(text, at, watch);
     if (inside >= text.size())
-      return false;
+      return passes;
     std::size_t first = inside;
     while (first > 0 && is_digit(text[first - 1]))
       --first;
     std::size_t end = inside + 1;
     while (end < text.size() && is_digit(text[end]))
       ++end;
-    if (number_may_pass(text, first, end, resume, allowed))
-      return true;
+    if (!passes && number_may_pass(text, first, end, resume, allowed)) {
+      passes = true;
+      if (watch.length == 0)
+        return true;
+    }
     at = end;  // not a digit, or the end of the file
   }
+}
+
+// object_number_past_allowance() once writes_number_past() has answered.
+std::optional<std::uint64_t> past_allowance(std::span<const std::byte> bytes, std::uint64_t allowed,
+                                            bool writes_past) {
+  std::uint64_t highest = 0;
+  if (writes_past) {
+    highest = highest_object_number(bytes);
+  } else {
+    // The repair's scan cannot pass the allowance; the chain may still, by its ranges.
+    Reach reach;
+    reach.allowed = allowed;
+    read_chain(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), reach);
+    highest = reach.highest;
+  }
+  return highest > allowed ? std::optional<std::uint64_t>(highest) : std::nullopt;
 }
 
 }  // namespace
@@ -659,17 +744,21 @@ bool writes_number_past(std::string_view text, std::uint64_t allowed) {
 std::optional<std::uint64_t> object_number_past_allowance(std::span<const std::byte> bytes) {
   const std::uint64_t allowed = allowed_object_number(bytes.size());
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::uint64_t highest = 0;
-  if (writes_number_past(text, allowed)) {
-    highest = highest_object_number(bytes);
-  } else {
-    // The repair's scan cannot pass the allowance; the chain may still, by its ranges.
-    Reach reach;
-    reach.allowed = allowed;
-    read_chain(text, reach);
-    highest = reach.highest;
-  }
-  return highest > allowed ? std::optional<std::uint64_t>(highest) : std::nullopt;
+  BracketWatch no_watch;
+  return past_allowance(bytes, allowed, writes_number_past(text, allowed, no_watch));
+}
+
+BytesBeforeOpening read_before_opening(std::span<const std::byte> bytes) {
+  const std::uint64_t allowed = allowed_object_number(bytes.size());
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  BracketWatch watch;
+  watch.length = kDeepArrayRun;
+  const bool writes_past = writes_number_past(text, allowed, watch);
+  BytesBeforeOpening read;
+  read.bracket_run = watch.found;
+  if (!watch.found && allowed < static_cast<std::uint64_t>(kMaxObjectNumber))
+    read.past_allowance = past_allowance(bytes, allowed, writes_past);
+  return read;
 }
 
 std::uint64_t allowed_object_number(std::size_t size_bytes) {

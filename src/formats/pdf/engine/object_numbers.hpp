@@ -43,4 +43,14 @@ std::uint64_t highest_object_number(std::span<const std::byte> bytes);
 // past the allowance (the scan takes its numbers from those written).
 std::optional<std::uint64_t> object_number_past_allowance(std::span<const std::byte> bytes);
 
+// What one pass over a file's bytes finds before the library opens them: whether they hold a run
+// of kDeepArrayRun "[" in a row (where arrays may nest too deep, deep_arrays.hpp) and, when they
+// do not, object_number_past_allowance(bytes). A file allowed every number the library takes
+// (allowed_object_number() at least kMaxObjectNumber) is not read for numbers.
+struct BytesBeforeOpening {
+  bool bracket_run = false;                     // then past_allowance was not read
+  std::optional<std::uint64_t> past_allowance;  // nothing when within the allowance
+};
+BytesBeforeOpening read_before_opening(std::span<const std::byte> bytes);
+
 }  // namespace kivo::formats::pdf::engine

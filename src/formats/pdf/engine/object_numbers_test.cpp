@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/pdf/engine/deep_arrays.hpp"
 #include "formats/pdf/engine/document.hpp"
 
 namespace kivo::formats::pdf::engine {
@@ -261,6 +262,58 @@ TEST(ObjectNumbers, CheckAtOpenFindsNumbersAtEveryOffset) {
         text += filler_pattern[more % filler_pattern.size()];
       EXPECT_EQ(object_number_past_allowance(bytes_of(text)), c.past)
           << c.name << " at " << offset;
+    }
+  }
+}
+
+// The pass made before opening looks for a run of "[" while it reads the numbers: the run is
+// found wherever it stands against the blocks' edges, after long runs of digits and after a number
+// past the allowance, and without one the numbers read are those the check alone reads.
+TEST(ObjectNumbers, OnePassBeforeOpeningFindsBracketRunsAndNumbers) {
+  constexpr std::size_t kRun = kDeepArrayRun;
+  const std::string run(kRun, '[');
+  const std::string short_run(kRun - 1, '[');
+  struct PassCase {
+    const char* name;
+    std::string before;  // put ahead of the filler
+    std::string after;   // put after the filler
+    bool bracket_run;
+    std::optional<std::uint64_t> past;
+  };
+  const PassCase kCases[] = {
+      {"a run", "", "/A " + run, true, std::nullopt},
+      {"a run one short", "", "/A " + short_run + "]", false, std::nullopt},
+      {"a run after a name of many digits", "/123456789012 ", "/A " + run, true, std::nullopt},
+      {"a run after a number past the allowance", "5000000 0 obj ", "/A " + run, true,
+       std::nullopt},
+      {"a number past the allowance after a short run", "/A " + short_run + "] ", "5000000 0 obj ",
+       false, 5000000},
+      {"a run cut by a long run of digits",
+       std::string(kRun / 2, '[') + "1234567" + std::string(kRun / 2, '['), "5000000 0 obj ", false,
+       5000000},
+      {"neither", "/123456789012 ", "1048576 0 obj", false, std::nullopt},
+  };
+  const std::string filler_pattern = "12 ab 345678 q(";
+  for (const PassCase& c : kCases) {
+    // Bytes after it, so that it stands inside whole blocks too, or none, so that it ends the file.
+    for (const std::size_t after_bytes : {std::size_t{0}, std::size_t{70}}) {
+      for (std::size_t offset = 0; offset < 150; ++offset) {
+        std::string text = c.before;
+        while (text.size() < offset)
+          text += filler_pattern[text.size() % filler_pattern.size()];
+        text += " " + c.after;
+        for (std::size_t more = 0; more < after_bytes; ++more)
+          text += filler_pattern[more % filler_pattern.size()];
+        const BytesBeforeOpening read = read_before_opening(bytes_of(text));
+        const std::string where = std::string(c.name) + " at " + std::to_string(offset) + "+" +
+                                  std::to_string(after_bytes);
+        EXPECT_EQ(read.bracket_run, c.bracket_run) << where;
+        EXPECT_EQ(read.past_allowance, c.past) << where;
+        if (!c.bracket_run) {
+          EXPECT_EQ(read.past_allowance, object_number_past_allowance(bytes_of(text)))
+              << c.name << " at " << offset;
+        }
+      }
     }
   }
 }

@@ -6,6 +6,7 @@
 #include "formats/pdf/engine/cff_advances.hpp"
 #include "formats/pdf/engine/flate_streams.hpp"
 #include "formats/pdf/engine/glyph_name_index.hpp"
+#include "formats/pdf/engine/short_reals.hpp"
 #include "formats/pdf/engine/to_unicode_map.hpp"
 #include "formats/pdf/engine/page_content.hpp"
 
@@ -153,6 +154,8 @@ fz_context* new_quiet_context() {
   static_cast<void>(engine_reads_cff_advances());
   // Keeps the engine's Flate filter in the link (it replaces the library's).
   static_cast<void>(engine_inflates_whole_streams());
+  // Keeps the engine's reading of plain decimals in the link (the link wraps the library's).
+  static_cast<void>(engine_reads_short_reals());
   fz_context* ctx = fz_new_context(nullptr, nullptr, kStoreBytes);
   if (ctx == nullptr)
     return nullptr;

@@ -30,6 +30,8 @@ extern "C" {
 #if KIVO_OWN_UNICODE_MAPS
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -165,6 +167,46 @@ pdf_cmap* keyed_by_cid(fz_context* ctx, pdf_font_desc* font, pdf_cmap* ucs_from_
   return ucs_from_gid;
 }
 
+// The library's base encodings: a simple font's names are mostly those of its base encoding, the
+// very strings of the library's table at the same codes.
+constexpr std::size_t kBaseEncodings = 4;
+const char* const* base_encoding(std::size_t idx) {
+  const char* const* tables[kBaseEncodings] = {
+      fz_glyph_name_from_win_ansi, fz_glyph_name_from_mac_roman, fz_glyph_name_from_adobe_standard,
+      fz_glyph_name_from_mac_expert};
+  return tables[idx];
+}
+
+// What fz_unicode_from_glyph_name() gives for every name of the base encodings, code by code,
+// worked out once: the tables are constant, and so is what their names read as.
+struct BaseEncodingCharacters {
+  std::array<std::array<int, 256>, kBaseEncodings> chars{};
+};
+
+const BaseEncodingCharacters& base_encoding_characters() {
+  static const BaseEncodingCharacters characters = [] {
+    BaseEncodingCharacters read;
+    for (std::size_t idx = 0; idx < kBaseEncodings; ++idx) {
+      const char* const* names = base_encoding(idx);
+      for (std::size_t code = 0; code < 256; ++code)
+        read.chars[idx][code] =
+            names[code] != nullptr ? fz_unicode_from_glyph_name(names[code]) : 0;
+    }
+    return read;
+  }();
+  return characters;
+}
+
+// fz_unicode_from_glyph_name(name) for the name of `code` (below 256), read from the base
+// encodings' characters when it is their string at that code.
+int unicode_of_name(const char* name, std::size_t code) {
+  for (std::size_t idx = 0; idx < kBaseEncodings; ++idx) {
+    if (base_encoding(idx)[code] == name)
+      return base_encoding_characters().chars[idx][code];
+  }
+  return fz_unicode_from_glyph_name(name);
+}
+
 }  // namespace
 
 extern "C" void pdf_load_to_unicode(fz_context* ctx, pdf_document* doc, pdf_font_desc* font,
@@ -200,7 +242,7 @@ extern "C" void pdf_load_to_unicode(fz_context* ctx, pdf_document* doc, pdf_font
     for (size_t code = 0; code < kCodes; ++code)
       font->cid_to_ucs[code] =
           strings[code] != nullptr
-              ? static_cast<unsigned short>(fz_unicode_from_glyph_name(strings[code]))
+              ? static_cast<unsigned short>(unicode_of_name(strings[code], code))
               : static_cast<unsigned short>(FZ_REPLACEMENT_CHARACTER);
   }
 }

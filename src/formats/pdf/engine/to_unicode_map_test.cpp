@@ -139,4 +139,57 @@ TEST(ToUnicodeMap, KeysTheMapByCidAsEveryCodeWalked) {
 }
 
 }  // namespace
+// A simple font's names read as the library reads each: those of a base encoding (the library's
+// own strings), the same names at other codes or as copies (as /Differences give them), and
+// codes without a name.
+TEST(ToUnicodeMap, SimpleFontNamesReadAsTheLibraryReadsThem) {
+  if (!engine_linked_unicode_maps())
+    GTEST_SKIP() << "the library's own loader is linked";
+  struct Base {
+    const char* name;
+    const char* const* table;
+  };
+  const Base bases[] = {{"WinAnsi", fz_glyph_name_from_win_ansi},
+                        {"MacRoman", fz_glyph_name_from_mac_roman},
+                        {"Standard", fz_glyph_name_from_adobe_standard},
+                        {"MacExpert", fz_glyph_name_from_mac_expert}};
+  // Copies of names, at new addresses, and names the tables do not hold.
+  const std::string copies[] = {"A", "eacute", "uni0416", "f_f_i", "g123", "nosuchglyph"};
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  ASSERT_NE(ctx, nullptr);
+  pdf_document* doc = pdf_create_document(ctx);
+  for (const Base& base : bases) {
+    const char* const* others[] = {base.table, fz_glyph_name_from_win_ansi,
+                                   fz_glyph_name_from_adobe_standard};
+    for (const char* const* other : others) {
+      const char* strings[256];
+      for (std::size_t code = 0; code < 256; ++code) {
+        strings[code] = base.table[code];
+        if (code % 7 == 3)  // another table's name, or this one's from the next code
+          strings[code] = other == base.table ? base.table[(code + 1) % 256] : other[code];
+        if (code % 11 == 5)
+          strings[code] = copies[code % std::size(copies)].c_str();
+      }
+      strings[0x41] = copies[0].c_str();
+      pdf_font_desc* font = pdf_new_font_desc(ctx);
+      pdf_load_to_unicode(ctx, doc, font, strings, nullptr, nullptr);
+      ASSERT_NE(font->cid_to_ucs, nullptr) << base.name;
+      int named = 0;
+      for (std::size_t code = 0; code < 256; ++code) {
+        const unsigned short expected =
+            strings[code] != nullptr
+                ? static_cast<unsigned short>(fz_unicode_from_glyph_name(strings[code]))
+                : static_cast<unsigned short>(FZ_REPLACEMENT_CHARACTER);
+        EXPECT_EQ(font->cid_to_ucs[code], expected) << base.name << " code " << code;
+        named += strings[code] != nullptr && expected != 0 ? 1 : 0;
+      }
+      EXPECT_GT(named, 100) << base.name;  // the names read as characters, not as nothing
+      EXPECT_EQ(font->cid_to_ucs[0x41], 'A') << base.name;
+      pdf_drop_font(ctx, font);
+    }
+  }
+  pdf_drop_document(ctx, doc);
+  fz_drop_context(ctx);
+}
+
 }  // namespace kivo::formats::pdf::engine
