@@ -250,8 +250,9 @@ class Assembler {
   // reader's order: the block ends unless the next content continues its element.
   bool decoration_break_ = false;
   // The open paragraph runs on into the new page's first text, whose paragraph start was only
-  // guessed from the page's look (the page's first line always starts a guessed paragraph).
-  bool paragraph_runs_on_ = false;
+  // guessed from the page's look (the page's first line always starts a guessed paragraph): the
+  // top of that text.
+  std::optional<float> run_on_top_;
   // An underline came after the open text block on a page read by position: the block ends unless
   // the next text runs on in lower case (a link's text wrapped onto the next line).
   bool underline_break_ = false;

@@ -636,7 +636,8 @@ void Assembler::continue_or_flush_paragraph(std::span<const model::Primitive> pr
       flush_text_acc();
       return;
     }
-    paragraph_runs_on_ = guessed_start;
+    if (guessed_start)
+      run_on_top_ = primitive.bbox.y;
     return;
   }
   flush_text_acc();
