@@ -31,6 +31,10 @@ def blank_line_paragraphs():
     return [("paragraph", text) for text in paragraphs]
 
 
+def running_head():
+    return [("paragraph", " ".join(SCRIPT.RUNNING_HEAD_LEAD[1][0]))] + blank_line_paragraphs()
+
+
 def index_lines():
     return [("paragraph", " ".join("".join(text for text, _ in line) for line in SCRIPT.INDEX_LINES))]
 
@@ -121,6 +125,9 @@ CASES = [
     # line's, once cut the paragraph; the page's first line, guessed a paragraph start, once cut the
     # sentence running on from the page before.
     ("blank_line_paragraphs.pdf", blank_line_paragraphs),
+    # The same pages under a running head over a rule: the rule, drawn before the page's first
+    # line, once ended the paragraph running on over the page break.
+    ("running_head.pdf", running_head),
     # Names with lowered indices ("T" and "16" in 7 pt) at a line's end and a line's start once
     # took the index's size and cut the paragraph there.
     ("index_lines.pdf", index_lines),
