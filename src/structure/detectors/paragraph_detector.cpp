@@ -197,6 +197,54 @@ WordRoom word_room(const model::Primitive& primitive) {
   return detectors::word_room(content_of(primitive), primitive.bbox.width);
 }
 
+// An entry's dot leaders (a contents or an index page): at least this many dots in a row, single
+// spaces between them allowed.
+constexpr std::size_t kMinLeaderDots = 3;
+// A line's leaders and page reference are looked for in at most this many of its last pieces.
+constexpr std::size_t kLeaderPieces = 4;
+
+// True when the text ends in dot leaders and a page reference ("..... 12, 19, 29", ". . 9-15").
+bool ends_after_leaders(std::string_view text) {
+  std::size_t end = text.size();
+  bool digit = false;
+  while (end > 0) {
+    const char ch = text[end - 1];
+    if (ch >= '0' && ch <= '9') {
+      digit = true;
+      --end;
+    } else if (ch == ',' || ch == '-' || ch == ' ') {
+      --end;
+    } else if (text.substr(0, end).ends_with("\u2013")) {
+      end -= std::string_view("\u2013").size();
+    } else {
+      break;
+    }
+  }
+  if (!digit)
+    return false;
+  std::size_t dots = 0;
+  while (end > 0) {
+    if (text[end - 1] == '.')
+      ++dots;
+    else if (text[end - 1] != ' ' || end < 2 || text[end - 2] != '.')
+      break;
+    --end;
+  }
+  return dots >= kMinLeaderDots;
+}
+
+// True when the line ends in dot leaders and a page reference: a contents or an index entry,
+// which ends there.
+bool ends_entry(std::span<const model::Primitive> primitives, const Line& line) {
+  const std::size_t from = line.last + 1 - std::min(line.last + 1 - line.first, kLeaderPieces);
+  std::string tail;
+  for (std::size_t idx = from; idx <= line.last; ++idx) {
+    tail += content_of(primitives[idx]);
+    tail += ' ';
+  }
+  return ends_after_leaders(tail);
+}
+
 // True for a stroke drawn under words of the row of text drawn just before it (a link's
 // underline): a line or a rectangle no taller than a quarter of the text's height, its top in the
 // text box's lower half or just under it, within the row's left and right ends, under part of the
@@ -724,8 +772,9 @@ class RunSplitter {
         (short_end && !sentence_end && !lower && para_lines_ == 1 && fills_little(above));
     // A line led by a glyph of its own in another font (a symbol font's bullet) starts an entry
     // of its own; its wrapped lines may hang under its text. A note's label opening a line after
-    // a sentence's end starts the next note.
-    if (split || opens_with_glyph(page_.primitives(), line) ||
+    // a sentence's end starts the next note. A line after a contents or an index entry's page
+    // reference starts the next entry.
+    if (split || opens_with_glyph(page_.primitives(), line) || ends_entry(page_.primitives(), above) ||
         (sentence_end && opens_with_note_label(page_.primitives(), line)))
       return true;
     return alignment_ == Alignment::Left && splits_at_indent(line_idx, sentence_end, lower);
