@@ -2,6 +2,7 @@
 tests/fixtures/make_paragraph_fixtures.py, whose lists of lines give the texts expected here."""
 
 import importlib.util
+import re
 from pathlib import Path
 
 import pytest
@@ -199,6 +200,17 @@ def nodes_of(elements):
 def test_paragraphs_stay_whole(name, expected):
     elements = zirivar.Document.open(str(FIXTURES / "structure" / name)).to_json()["elements"]
     assert list(nodes_of(elements)) == expected()
+
+
+def test_index_entries_end_at_their_page_references():
+    # Entries of an index, each ending in dot leaders and its page references, once ran on into
+    # the next entry, while a wrapped entry ended at the line it wraps from ("Casualty and theft" /
+    # "losses ... 27", "Capital gains and" / "(losses) ... 12, 19, 29"). The leaders stand for " … "
+    # here: the room around them is no part of the entry.
+    elements = zirivar.Document.open(str(FIXTURES / "structure" / "index_page.pdf")).to_json()["elements"]
+    found = [re.sub(r" ?\.{3,} ?", " \u2026 ", text) for _, text in nodes_of(elements)]
+    assert found == [" ".join(lines) + " \u2026 " + references
+                     for lines, references in SCRIPT.INDEX_ENTRIES]
 
 
 def figure_break():

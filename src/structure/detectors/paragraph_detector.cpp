@@ -197,6 +197,27 @@ WordRoom word_room(const model::Primitive& primitive) {
   return detectors::word_room(content_of(primitive), primitive.bbox.width);
 }
 
+// True when the line goes on in lower case: its first letter is lower case, or a word in brackets
+// opens it and more of the line follows the brackets ("(losses) ..... 12"). A line wholly in
+// brackets is a note of its own ("(scribbled in corner)"), one opened by a list label ("(a)") an
+// item.
+bool goes_on_lower(std::span<const model::Primitive> primitives, std::size_t lead,
+                   std::size_t last) {
+  const std::string_view text = model::trim_start(content_of(primitives[lead]));
+  if (!text.starts_with('(') || list::detect_list_prefix(text) != list::ListMarker::None)
+    return model::starts_lower_case(text);
+  if (!model::starts_lower_case(text.substr(1)))
+    return false;
+  std::string line;
+  for (std::size_t idx = lead; idx <= last; ++idx) {
+    line += content_of(primitives[idx]);
+    line += ' ';
+  }
+  const std::size_t close = line.find(')');
+  return close != std::string::npos &&
+         line.find_first_not_of(' ', close + 1) != std::string::npos;
+}
+
 // An entry's dot leaders (a contents or an index page): at least this many dots in a row, single
 // spaces between them allowed.
 constexpr std::size_t kMinLeaderDots = 3;
@@ -747,7 +768,7 @@ class RunSplitter {
     const Line& above = run_[line_idx - 1];
     const Line& line = run_[line_idx];
     const bool short_end = ends_short(line_idx - 1);
-    const bool lower = model::starts_lower_case(page_.text_at(line.lead));
+    const bool lower = goes_on_lower(page_.primitives(), line.lead, line.last);
     // A short line ending no sentence, alone in its paragraph and filling at most two thirds of
     // the measure, is a head or a label standing apart: the line under it starts a paragraph
     // unless it runs on in lower case, and the head starts one after a sentence's end, whatever
