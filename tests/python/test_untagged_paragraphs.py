@@ -62,6 +62,10 @@ def reference_columns():
         ("list_item", text) for text in entries]
 
 
+def bracket_note():
+    return [("paragraph", " ".join(lines)) for _, lines in SCRIPT.BRACKET_NOTE]
+
+
 def folios():
     paragraphs = [" ".join(lines) for _, page in SCRIPT.FOLIO_PAGES for lines in page]
     return [("paragraph", text) for text in paragraphs + [" ".join(SCRIPT.FOOT_LINE)]]
@@ -152,6 +156,9 @@ CASES = [
     # ("xiv In contrast ..."), and numbers alone on the foot line of the text, taken for page
     # numbers, were lost from the tree.
     ("folios.pdf", folios),
+    # A line wholly in brackets, in lower case, is a note of its own: only a line going on after
+    # its word in brackets ("(losses) ..... 12") runs on in lower case.
+    ("bracket_note.pdf", bracket_note),
     # Notes whose small raised label opens a line right under the previous note's last sentence
     # once ran into that note ("... \u201cThe Digest.\u201d 8 Title IV institutions ...").
     ("footnotes.pdf", footnotes),
