@@ -7,6 +7,7 @@
 
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
+#include "structure/detectors/leaders.hpp"
 #include "structure/detectors/list/prefix.hpp"
 #include "structure/detectors/settings_check.hpp"
 #include "structure/detectors/word_room.hpp"
@@ -218,41 +219,8 @@ bool goes_on_lower(std::span<const model::Primitive> primitives, std::size_t lea
          line.find_first_not_of(' ', close + 1) != std::string::npos;
 }
 
-// An entry's dot leaders (a contents or an index page): at least this many dots in a row, single
-// spaces between them allowed.
-constexpr std::size_t kMinLeaderDots = 3;
 // A line's leaders and page reference are looked for in at most this many of its last pieces.
 constexpr std::size_t kLeaderPieces = 4;
-
-// True when the text ends in dot leaders and a page reference ("..... 12, 19, 29", ". . 9-15").
-bool ends_after_leaders(std::string_view text) {
-  std::size_t end = text.size();
-  bool digit = false;
-  while (end > 0) {
-    const char ch = text[end - 1];
-    if (ch >= '0' && ch <= '9') {
-      digit = true;
-      --end;
-    } else if (ch == ',' || ch == '-' || ch == ' ') {
-      --end;
-    } else if (text.substr(0, end).ends_with("\u2013")) {
-      end -= std::string_view("\u2013").size();
-    } else {
-      break;
-    }
-  }
-  if (!digit)
-    return false;
-  std::size_t dots = 0;
-  while (end > 0) {
-    if (text[end - 1] == '.')
-      ++dots;
-    else if (text[end - 1] != ' ' || end < 2 || text[end - 2] != '.')
-      break;
-    --end;
-  }
-  return dots >= kMinLeaderDots;
-}
 
 // True when the line ends in dot leaders and a page reference: a contents or an index entry,
 // which ends there.
