@@ -62,6 +62,11 @@ def reference_columns():
         ("list_item", text) for text in entries]
 
 
+def icon_note():
+    lead = [" ".join(texts) for texts in SCRIPT.ICON_COLUMNS[:2]]
+    return [("paragraph", text) for text in lead + SCRIPT.ICON_WORDS + SCRIPT.ICON_COLUMNS[2][1:]]
+
+
 def bracket_note():
     return [("paragraph", " ".join(lines)) for _, lines in SCRIPT.BRACKET_NOTE]
 
@@ -159,6 +164,10 @@ CASES = [
     # A line wholly in brackets, in lower case, is a note of its own: only a line going on after
     # its word in brackets ("(losses) ..... 12") runs on in lower case.
     ("bracket_note.pdf", bracket_note),
+    # A warning icon's frame, set beside a note at the top of the third column, once made a table
+    # of the lines level with it in the columns to its left (their paragraphs cut where its rows
+    # began and ended), and its words, read with the note's lines, cut the note in pieces.
+    ("icon_note.pdf", icon_note),
     # Notes whose small raised label opens a line right under the previous note's last sentence
     # once ran into that note ("... \u201cThe Digest.\u201d 8 Title IV institutions ...").
     ("footnotes.pdf", footnotes),

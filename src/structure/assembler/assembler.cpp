@@ -382,7 +382,7 @@ bool Assembler::join_lone_sign(const model::Primitive& primitive, float confiden
       !model::share_a_line(placed.back().bbox, primitive.bbox))
     return false;
   const auto* paragraph = placed.back().kind.get_if<model::NodeKind::Paragraph>();
-  if (paragraph == nullptr)
+  if (paragraph == nullptr || (icon_word_ && placed.back().bbox == *icon_word_))
     return false;
   const std::string sign_text(model::trim(paragraph->text));
   const std::vector<char32_t> sign = model::decode_utf8(sign_text);
@@ -472,7 +472,7 @@ void Assembler::heading_step(const model::Primitive& primitive, const roles::Hea
 void Assembler::running_text_step(const model::Primitive& primitive, float confidence,
                                   bool close_text) {
   if (take_into_open_item(primitive) || join_open_heading(primitive) ||
-      join_lone_sign(primitive, confidence))
+      join_lone_sign(primitive, confidence) || set_apart_in_margin(primitive))
     return;
   close_open(close_text && !(by_position_ && (keeps_side_blocks(primitive) ||
                                                resumes_in_next_column(primitive) ||

@@ -136,6 +136,10 @@ class Assembler {
   // stands on the line right under the open paragraph, which breaks off inside its sentence, and
   // starts in lower case (the piece then joins it).
   bool runs_on_right_under(const model::Primitive& primitive) const;
+  // Places a word or sign set in the margin beside the open paragraph's line, in a size far from
+  // the paragraph's (an icon's "!" and its label), as a node of its own and leaves the paragraph
+  // open; true when placed.
+  bool set_apart_in_margin(const model::Primitive& primitive);
   // True when a text of the page stands right above the piece, over it (the piece heads no column).
   bool text_right_above(const model::Primitive& primitive) const;
   // The open paragraph parked beside a box opening on the row under it (keeps_side_blocks); true
@@ -253,6 +257,8 @@ class Assembler {
   // guessed from the page's look (the page's first line always starts a guessed paragraph): the
   // top of that text.
   std::optional<float> run_on_top_;
+  // The box of the last word set apart in an icon (set_apart_in_margin): no sign to join a line.
+  std::optional<model::BoundingBox> icon_word_;
   // An underline came after the open text block on a page read by position: the block ends unless
   // the next text runs on in lower case (a link's text wrapped onto the next line).
   bool underline_break_ = false;
