@@ -358,15 +358,14 @@ constexpr float kIconWidthLines = 6.0f;
 // A word in an icon stands apart from the text beside it by at least this share of a line's
 // height.
 constexpr float kIconGapShare = 0.5f;
-// An icon's frame is no wider nor taller than this (page fractions).
-constexpr float kIconMaxSide = 0.1f;
 // The icon's other words read before the line beside it: at most this many.
 constexpr std::size_t kIconWordsAhead = 4;
 
 bool Assembler::set_apart_in_margin(const model::Primitive& primitive) {
   // One word or sign (no list marker) on a page read by position, drawn inside a small frame (an
   // icon) that stands apart left of a line of running text on its row: the open paragraph's last
-  // piece, or one of the next pieces to come (after the icon's other words).
+  // piece, or one of the next pieces to come (after the icon's other words). The frames are
+  // looked for only once such a line stands beside the word.
   const model::PrimitiveKind::Text* text = primitive.text();
   if (!by_position_ || text == nullptr || primitive.has_format_hints())
     return false;
@@ -374,61 +373,56 @@ bool Assembler::set_apart_in_margin(const model::Primitive& primitive) {
   if (word.empty() || word.find(' ') != std::string_view::npos || has_item_marker(word))
     return false;
   const model::BoundingBox& box = primitive.bbox;
-  // The small frames the word stands across (a glyph's box, taken from its font's height, may
-  // reach out of its frame up or down).
-  const float centre_y = box.y + 0.5f * box.height;
-  std::vector<const model::BoundingBox*> frames;
-  for (const model::Primitive& frame : page_primitives_) {
-    const model::BoundingBox& f = frame.bbox;
-    if (frame.kind.is<model::PrimitiveKind::Rectangle>() && f.width <= kIconMaxSide &&
-        f.height <= kIconMaxSide && f.x <= box.x &&
-        box.x + box.width <= f.x + f.width && f.y <= centre_y && centre_y <= f.y + f.height)
-      frames.push_back(&f);
-  }
-  if (frames.empty())
-    return false;
-  const auto in_frames = [&](const model::BoundingBox& piece) {
-    const float cx = piece.x + 0.5f * piece.width;
-    const float cy = piece.y + 0.5f * piece.height;
-    return std::any_of(frames.begin(), frames.end(), [&](const model::BoundingBox* f) {
-      return f->x <= cx && cx <= f->x + f->width && f->y <= cy && cy <= f->y + f->height;
-    });
+  // A line of running text (three words at least) standing apart right of the word on its row.
+  const auto apart_right = [&](const model::BoundingBox& line_box) {
+    return model::share_a_line(line_box, box) &&
+           box.x + box.width + kIconGapShare * line_box.height <= line_box.x;
   };
-  // A line of running text (three words at least) standing apart right of the word on its row,
-  // right of a frame of the word no more than kIconLines of its lines tall and kIconWidthLines
-  // wide.
-  const auto line_beside = [&](const model::Primitive* piece) {
-    if (piece == nullptr || piece->text() == nullptr || !model::share_a_line(piece->bbox, box))
-      return false;
-    const model::BoundingBox& line_box = piece->bbox;
-    const std::string_view line = model::trim(piece->text()->content);
-    return box.x + box.width + kIconGapShare * line_box.height <= line_box.x &&
-           std::count(line.begin(), line.end(), ' ') >= 2 &&
-           std::any_of(frames.begin(), frames.end(), [&](const model::BoundingBox* f) {
-             return f->height <= kIconLines * line_box.height &&
-                    f->width <= kIconWidthLines * line_box.height && f->x + f->width <= line_box.x;
-           });
+  const auto running_line = [](const model::Primitive& piece) {
+    const std::string_view line = model::trim(piece.text()->content);
+    return std::count(line.begin(), line.end(), ' ') >= 2;
   };
   const bool open = text_acc_ && text_acc_->mode == TextMode::Paragraph &&
                     text_acc_->last_page == page();
-  bool beside = false;
-  if (open && model::share_a_line(text_acc_->last_bbox, box)) {
+  const model::Primitive* beside = nullptr;
+  if (open && apart_right(text_acc_->last_bbox)) {
+    // The open paragraph's last piece, read before this one.
     const model::BoundingBox& last = text_acc_->last_bbox;
-    const auto found = std::find_if(page_primitives_.begin(), page_primitives_.end(),
-                                    [&](const model::Primitive& other) {
-                                      return other.text() != nullptr && other.bbox == last;
-                                    });
-    beside = found != page_primitives_.end() && line_beside(&*found);
+    for (std::size_t idx = std::min(current_idx_, page_primitives_.size()); idx-- > 0;) {
+      const model::Primitive& other = page_primitives_[idx];
+      if (other.text() != nullptr && other.bbox == last) {
+        beside = running_line(other) ? &other : nullptr;
+        break;
+      }
+    }
   }
+  // Or the next piece that is no single word (the icon's other words come first).
   const model::Primitive* next = next_text_piece();
-  for (std::size_t step = 0; !beside && next != nullptr && step < kIconWordsAhead; ++step) {
-    if (!in_frames(next->bbox)) {
-      beside = line_beside(next);
+  for (std::size_t step = 0; beside == nullptr && next != nullptr && step < kIconWordsAhead;
+       ++step) {
+    if (running_line(*next)) {
+      beside = apart_right(next->bbox) ? next : nullptr;
       break;
     }
     next = next_text_piece(next);
   }
-  if (!beside)
+  if (beside == nullptr)
+    return false;
+  // The word stands across a frame no more than kIconLines of the line's height tall and
+  // kIconWidthLines wide, left of the line (a glyph's box, taken from its font's height, may reach
+  // out of its frame up or down).
+  const model::BoundingBox& line_box = beside->bbox;
+  const float centre_y = box.y + 0.5f * box.height;
+  const bool in_icon = std::any_of(
+      page_primitives_.begin(), page_primitives_.end(), [&](const model::Primitive& frame) {
+        const model::BoundingBox& f = frame.bbox;
+        return frame.kind.is<model::PrimitiveKind::Rectangle>() &&
+               f.height <= kIconLines * line_box.height &&
+               f.width <= kIconWidthLines * line_box.height && f.x <= box.x &&
+               box.x + box.width <= f.x + f.width && f.y <= centre_y &&
+               centre_y <= f.y + f.height && f.x + f.width <= line_box.x;
+      });
+  if (!in_icon)
     return false;
   // An open paragraph the icon's line does not go on with (one of another column) ends first.
   if (open) {
