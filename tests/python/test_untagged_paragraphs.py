@@ -2,6 +2,7 @@
 tests/fixtures/make_paragraph_fixtures.py, whose lists of lines give the texts expected here."""
 
 import importlib.util
+import re
 from pathlib import Path
 
 import pytest
@@ -31,6 +32,10 @@ def blank_line_paragraphs():
     return [("paragraph", text) for text in paragraphs]
 
 
+def running_head():
+    return [("paragraph", " ".join(SCRIPT.RUNNING_HEAD_LEAD[1][0]))] + blank_line_paragraphs()
+
+
 def index_lines():
     return [("paragraph", " ".join("".join(text for text, _ in line) for line in SCRIPT.INDEX_LINES))]
 
@@ -55,6 +60,15 @@ def reference_columns():
                for number, lines in enumerate(SCRIPT.REFERENCES, start=1)]
     return [("paragraph", " ".join(SCRIPT.REFERENCE_LEAD)), ("heading", "References")] + [
         ("list_item", text) for text in entries]
+
+
+def icon_note():
+    lead = [" ".join(texts) for texts in SCRIPT.ICON_COLUMNS[:2]]
+    return [("paragraph", text) for text in lead + SCRIPT.ICON_WORDS + SCRIPT.ICON_COLUMNS[2][1:]]
+
+
+def bracket_note():
+    return [("paragraph", " ".join(lines)) for _, lines in SCRIPT.BRACKET_NOTE]
 
 
 def folios():
@@ -142,6 +156,9 @@ CASES = [
     # line's, once cut the paragraph; the page's first line, guessed a paragraph start, once cut the
     # sentence running on from the page before.
     ("blank_line_paragraphs.pdf", blank_line_paragraphs),
+    # The same pages under a running head over a rule: the rule, drawn before the page's first
+    # line, once ended the paragraph running on over the page break.
+    ("running_head.pdf", running_head),
     # Names with lowered indices ("T" and "16" in 7 pt) at a line's end and a line's start once
     # took the index's size and cut the paragraph there.
     ("index_lines.pdf", index_lines),
@@ -165,6 +182,13 @@ CASES = [
     # ("xiv In contrast ..."), and numbers alone on the foot line of the text, taken for page
     # numbers, were lost from the tree.
     ("folios.pdf", folios),
+    # A line wholly in brackets, in lower case, is a note of its own: only a line going on after
+    # its word in brackets ("(losses) ..... 12") runs on in lower case.
+    ("bracket_note.pdf", bracket_note),
+    # A warning icon's frame, set beside a note at the top of the third column, once made a table
+    # of the lines level with it in the columns to its left (their paragraphs cut where its rows
+    # began and ended), and its words, read with the note's lines, cut the note in pieces.
+    ("icon_note.pdf", icon_note),
     # Notes whose small raised label opens a line right under the previous note's last sentence
     # once ran into that note ("... \u201cThe Digest.\u201d 8 Title IV institutions ...").
     ("footnotes.pdf", footnotes),
@@ -228,6 +252,17 @@ def nodes_of(elements):
 def test_paragraphs_stay_whole(name, expected):
     elements = zirivar.Document.open(str(FIXTURES / "structure" / name)).to_json()["elements"]
     assert list(nodes_of(elements)) == expected()
+
+
+def test_index_entries_end_at_their_page_references():
+    # Entries of an index, each ending in dot leaders and its page references, once ran on into
+    # the next entry, while a wrapped entry ended at the line it wraps from ("Casualty and theft" /
+    # "losses ... 27", "Capital gains and" / "(losses) ... 12, 19, 29"). The leaders stand for " … "
+    # here: the room around them is no part of the entry.
+    elements = zirivar.Document.open(str(FIXTURES / "structure" / "index_page.pdf")).to_json()["elements"]
+    found = [re.sub(r" ?\.{3,} ?", " \u2026 ", text) for _, text in nodes_of(elements)]
+    assert found == [" ".join(lines) + " \u2026 " + references
+                     for lines, references in SCRIPT.INDEX_ENTRIES]
 
 
 def figure_break():

@@ -334,7 +334,7 @@ void Assembler::dispatch_with_sections(const model::Primitive& primitive) {
 }
 
 void Assembler::on_page_change(std::span<const model::Primitive> primitives) {
-  paragraph_runs_on_ = false;
+  run_on_top_.reset();
   if (side_acc_)
     flush_text_acc();
   const std::optional<AssemblerRole> first_role = first_content_role(primitives);
@@ -386,7 +386,7 @@ bool Assembler::join_lone_sign(const model::Primitive& primitive, float confiden
       !model::share_a_line(placed.back().bbox, primitive.bbox))
     return false;
   const auto* paragraph = placed.back().kind.get_if<model::NodeKind::Paragraph>();
-  if (paragraph == nullptr)
+  if (paragraph == nullptr || (icon_word_ && placed.back().bbox == *icon_word_))
     return false;
   const std::string sign_text(model::trim(paragraph->text));
   const std::vector<char32_t> sign = model::decode_utf8(sign_text);
@@ -437,8 +437,8 @@ bool Assembler::end_held_breaks(const model::Primitive& primitive, const Assembl
   }
   if (continue_element(primitive, assigned))
     return true;
-  if (paragraph_runs_on_ && !is_page_furniture(assigned)) {
-    paragraph_runs_on_ = false;
+  if (run_on_top_ && !is_page_furniture(assigned)) {
+    run_on_top_.reset();
     if (std::holds_alternative<roles::Paragraph>(assigned)) {
       close_open(false, true, true);
       text_step(primitive, TextMode::Paragraph, 0, 1.0f);
@@ -476,7 +476,7 @@ void Assembler::heading_step(const model::Primitive& primitive, const roles::Hea
 void Assembler::running_text_step(const model::Primitive& primitive, float confidence,
                                   bool close_text) {
   if (take_into_open_item(primitive) || join_open_heading(primitive) ||
-      join_lone_sign(primitive, confidence))
+      join_lone_sign(primitive, confidence) || set_apart_in_margin(primitive))
     return;
   close_open(close_text && !(by_position_ && (keeps_side_blocks(primitive) ||
                                                resumes_in_next_column(primitive) ||
@@ -490,7 +490,11 @@ void Assembler::decoration_step(const model::Primitive& primitive) {
   // after its last line on the page (a footer rule) does not end it: the next content decides.
   // On a page read by position a rule ends it; a box as tall as a line of text (a highlight or
   // backdrop laid under a line) does not, nor a drawing far beside it (the frame of a box set
-  // beside the paragraph), nor a frame's edge drawn through the glyphs of its last line.
+  // beside the paragraph), nor a frame's edge drawn through the glyphs of its last line. A rule
+  // over the text the open paragraph runs on to from the page before (one drawn under the running
+  // header) stands outside the paragraph.
+  if (run_on_top_ && primitive.bbox.y + primitive.bbox.height <= *run_on_top_)
+    return;
   if (by_position_) {
     if (underlines_last_piece(text_acc_, primitive))
       underline_break_ = true;

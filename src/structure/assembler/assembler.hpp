@@ -136,6 +136,10 @@ class Assembler {
   // stands on the line right under the open paragraph, which breaks off inside its sentence, and
   // starts in lower case (the piece then joins it).
   bool runs_on_right_under(const model::Primitive& primitive) const;
+  // Places a word or sign set in the margin beside the open paragraph's line, in a size far from
+  // the paragraph's (an icon's "!" and its label), as a node of its own and leaves the paragraph
+  // open; true when placed.
+  bool set_apart_in_margin(const model::Primitive& primitive);
   // True when a text of the page stands right above the piece, over it (the piece heads no column).
   bool text_right_above(const model::Primitive& primitive) const;
   // The open paragraph parked beside a box opening on the row under it (keeps_side_blocks); true
@@ -255,8 +259,11 @@ class Assembler {
   // reader's order: the block ends unless the next content continues its element.
   bool decoration_break_ = false;
   // The open paragraph runs on into the new page's first text, whose paragraph start was only
-  // guessed from the page's look (the page's first line always starts a guessed paragraph).
-  bool paragraph_runs_on_ = false;
+  // guessed from the page's look (the page's first line always starts a guessed paragraph): the
+  // top of that text.
+  std::optional<float> run_on_top_;
+  // The box of the last word set apart in an icon (set_apart_in_margin): no sign to join a line.
+  std::optional<model::BoundingBox> icon_word_;
   // A paragraph left open at a page's foot, held while the next page's figure and caption go by,
   // and the place on the page where its sentence goes on.
   std::optional<TextAccumulator> held_acc_;

@@ -396,7 +396,7 @@ void Assembler::resume_held_paragraph(std::size_t prim_idx) {
     return;
   flush_text_acc();
   text_acc_ = std::exchange(held_acc_, std::nullopt);
-  paragraph_runs_on_ = true;
+  run_on_top_ = page_primitives_[prim_idx].bbox.y;
 }
 
 const model::Primitive* Assembler::next_text_piece(const model::Primitive* after) const {
@@ -446,6 +446,95 @@ void Assembler::switch_side_block(const model::Primitive& primitive) {
 
 // A first line's indent is at most this many line heights.
 constexpr float kMaxIndentLines = 1.5f;
+
+// An icon's frame is at most this many of the paragraph's line heights tall and this many wide.
+constexpr float kIconLines = 4.0f;
+constexpr float kIconWidthLines = 6.0f;
+// A word in an icon stands apart from the text beside it by at least this share of a line's
+// height.
+constexpr float kIconGapShare = 0.5f;
+// The icon's other words read before the line beside it: at most this many.
+constexpr std::size_t kIconWordsAhead = 4;
+
+bool Assembler::set_apart_in_margin(const model::Primitive& primitive) {
+  // One word or sign (no list marker) on a page read by position, drawn inside a small frame (an
+  // icon) that stands apart left of a line of running text on its row: the open paragraph's last
+  // piece, or one of the next pieces to come (after the icon's other words). The frames are
+  // looked for only once such a line stands beside the word.
+  const model::PrimitiveKind::Text* text = primitive.text();
+  if (!by_position_ || text == nullptr || primitive.has_format_hints())
+    return false;
+  const std::string_view word = model::trim(text->content);
+  if (word.empty() || word.find(' ') != std::string_view::npos || has_item_marker(word))
+    return false;
+  const model::BoundingBox& box = primitive.bbox;
+  // A line of running text (three words at least) standing apart right of the word on its row.
+  const auto apart_right = [&](const model::BoundingBox& line_box) {
+    return model::share_a_line(line_box, box) &&
+           box.x + box.width + kIconGapShare * line_box.height <= line_box.x;
+  };
+  const auto running_line = [](const model::Primitive& piece) {
+    const std::string_view line = model::trim(piece.text()->content);
+    return std::count(line.begin(), line.end(), ' ') >= 2;
+  };
+  const bool open = text_acc_ && text_acc_->mode == TextMode::Paragraph &&
+                    text_acc_->last_page == page();
+  const model::Primitive* beside = nullptr;
+  if (open && apart_right(text_acc_->last_bbox)) {
+    // The open paragraph's last piece, read before this one.
+    const model::BoundingBox& last = text_acc_->last_bbox;
+    for (std::size_t idx = std::min(current_idx_, page_primitives_.size()); idx-- > 0;) {
+      const model::Primitive& other = page_primitives_[idx];
+      if (other.text() != nullptr && other.bbox == last) {
+        beside = running_line(other) ? &other : nullptr;
+        break;
+      }
+    }
+  }
+  // Or the next piece that is no single word (the icon's other words come first).
+  const model::Primitive* next = next_text_piece();
+  for (std::size_t step = 0; beside == nullptr && next != nullptr && step < kIconWordsAhead;
+       ++step) {
+    if (running_line(*next)) {
+      beside = apart_right(next->bbox) ? next : nullptr;
+      break;
+    }
+    next = next_text_piece(next);
+  }
+  if (beside == nullptr)
+    return false;
+  // The word stands across a frame no more than kIconLines of the line's height tall and
+  // kIconWidthLines wide, left of the line (a glyph's box, taken from its font's height, may reach
+  // out of its frame up or down).
+  const model::BoundingBox& line_box = beside->bbox;
+  const float centre_y = box.y + 0.5f * box.height;
+  const bool in_icon = std::any_of(
+      page_primitives_.begin(), page_primitives_.end(), [&](const model::Primitive& frame) {
+        const model::BoundingBox& f = frame.bbox;
+        return frame.kind.is<model::PrimitiveKind::Rectangle>() &&
+               f.height <= kIconLines * line_box.height &&
+               f.width <= kIconWidthLines * line_box.height && f.x <= box.x &&
+               box.x + box.width <= f.x + f.width && f.y <= centre_y &&
+               centre_y <= f.y + f.height && f.x + f.width <= line_box.x;
+      });
+  if (!in_icon)
+    return false;
+  // An open paragraph the icon's line does not go on with (one of another column) ends first.
+  if (open) {
+    const model::BoundingBox& last = text_acc_->last_bbox;
+    if (!(box.y + box.height > last.y && box.y < last.y + 2.0f * last.height))
+      flush_text_acc();
+  }
+  model::DocumentNode node;
+  node.source = primitive_source(primitive);
+  node.bbox = box;
+  node.page = page();
+  node.page_end = page() + 1;
+  node.kind = model::NodeKind::Paragraph{std::string(word)};
+  icon_word_ = box;
+  emit_node(std::move(node));
+  return true;
+}
 
 bool Assembler::runs_on_right_under(const model::Primitive& primitive) const {
   // The open paragraph's last line is full: it spans the piece's measure but for a first line's
@@ -735,7 +824,8 @@ void Assembler::continue_or_flush_paragraph(std::span<const model::Primitive> pr
       flush_text_acc();
       return;
     }
-    paragraph_runs_on_ = guessed_start;
+    if (guessed_start)
+      run_on_top_ = primitive.bbox.y;
     return;
   }
   flush_text_acc();

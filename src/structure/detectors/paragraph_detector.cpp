@@ -7,6 +7,7 @@
 
 #include "model/unicode_text.hpp"
 #include "model/utf8.hpp"
+#include "structure/detectors/leaders.hpp"
 #include "structure/detectors/list/prefix.hpp"
 #include "structure/detectors/settings_check.hpp"
 #include "structure/detectors/word_room.hpp"
@@ -196,6 +197,42 @@ std::string_view content_of(const model::Primitive& primitive) {
 
 WordRoom word_room(const model::Primitive& primitive) {
   return detectors::word_room(content_of(primitive), primitive.bbox.width);
+}
+
+// True when the line goes on in lower case: its first letter is lower case, or a word in brackets
+// opens it and more of the line follows the brackets ("(losses) ..... 12"). A line wholly in
+// brackets is a note of its own ("(scribbled in corner)"), one opened by a list label ("(a)") an
+// item.
+bool goes_on_lower(std::span<const model::Primitive> primitives, std::size_t lead,
+                   std::size_t last) {
+  const std::string_view text = model::trim_start(content_of(primitives[lead]));
+  if (!text.starts_with('(') || list::detect_list_prefix(text) != list::ListMarker::None)
+    return model::starts_lower_case(text);
+  if (!model::starts_lower_case(text.substr(1)))
+    return false;
+  std::string line;
+  for (std::size_t idx = lead; idx <= last; ++idx) {
+    line += content_of(primitives[idx]);
+    line += ' ';
+  }
+  const std::size_t close = line.find(')');
+  return close != std::string::npos &&
+         line.find_first_not_of(' ', close + 1) != std::string::npos;
+}
+
+// A line's leaders and page reference are looked for in at most this many of its last pieces.
+constexpr std::size_t kLeaderPieces = 4;
+
+// True when the line ends in dot leaders and a page reference: a contents or an index entry,
+// which ends there.
+bool ends_entry(std::span<const model::Primitive> primitives, const Line& line) {
+  const std::size_t from = line.last + 1 - std::min(line.last + 1 - line.first, kLeaderPieces);
+  std::string tail;
+  for (std::size_t idx = from; idx <= line.last; ++idx) {
+    tail += content_of(primitives[idx]);
+    tail += ' ';
+  }
+  return ends_after_leaders(tail);
 }
 
 // True for a stroke drawn under words of the row of text drawn just before it (a link's
@@ -702,7 +739,7 @@ class RunSplitter {
     const Line& above = run_[line_idx - 1];
     const Line& line = run_[line_idx];
     const bool short_end = ends_short(line_idx - 1);
-    const bool lower = model::starts_lower_case(page_.text_at(line.lead));
+    const bool lower = goes_on_lower(page_.primitives(), line.lead, line.last);
     // A short line ending no sentence, alone in its paragraph and filling at most two thirds of
     // the measure, is a head or a label standing apart: the line under it starts a paragraph
     // unless it runs on in lower case, and the head starts one after a sentence's end, whatever
@@ -727,8 +764,9 @@ class RunSplitter {
         (short_end && !sentence_end && !lower && para_lines_ == 1 && fills_little(above));
     // A line led by a glyph of its own in another font (a symbol font's bullet) starts an entry
     // of its own; its wrapped lines may hang under its text. A note's label opening a line after
-    // a sentence's end starts the next note.
-    if (split || opens_with_glyph(page_.primitives(), line) ||
+    // a sentence's end starts the next note. A line after a contents or an index entry's page
+    // reference starts the next entry.
+    if (split || opens_with_glyph(page_.primitives(), line) || ends_entry(page_.primitives(), above) ||
         (sentence_end && opens_with_note_label(page_.primitives(), line)))
       return true;
     return alignment_ == Alignment::Left && splits_at_indent(line_idx, sentence_end, lower);

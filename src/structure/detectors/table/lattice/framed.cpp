@@ -106,15 +106,37 @@ std::vector<Placed> page_texts(std::span<const model::Primitive> primitives) {
   return out;
 }
 
+// A column of the page's running text runs on past a frame at most this many text heights above
+// its first rule or under its last.
+constexpr float kColumnReach = 2.0f;
+
+// True when a text starting past the frame's end starts a column of the page's running text set
+// beside the frame: a text starting at its left edge stands right above the frame's first rule or
+// right under its last.
+bool column_beside(std::span<const Placed> texts, const Frame& frame, const Placed& text,
+                   float height) {
+  if (!(text.x0 > frame.end) || frame.rules.empty())
+    return false;
+  const float top = frame.rules.front();
+  const float bottom = frame.rules.back();
+  return std::any_of(texts.begin(), texts.end(), [&](const Placed& other) {
+    return std::fabs(other.x0 - text.x0) <= height &&
+           ((other.y1 <= top && top - other.y1 <= kColumnReach * height) ||
+            (other.y0 >= bottom && other.y0 - bottom <= kColumnReach * height));
+  });
+}
+
 // The lines of the texts whose centres lie strictly between `top` and `bottom` and horizontally
-// inside the frame, top to bottom, each line's texts left to right.
+// inside the frame, top to bottom, each line's texts left to right; a column of running text
+// beside the frame (column_beside) is left out.
 std::vector<TextLine> lines_between(std::span<const Placed> texts, const Frame& frame, float top,
                                     float bottom, float height) {
   const auto first = std::upper_bound(texts.begin(), texts.end(), top,
                                       [](float y, const Placed& text) { return y < text.cy(); });
   std::vector<TextLine> lines;
   for (auto it = first; it != texts.end() && it->cy() < bottom; ++it) {
-    if (!(frame.start - kSameExtent <= it->cx() && it->cx() <= frame.end + kSameExtent))
+    if (!(frame.start - kSameExtent <= it->cx() && it->cx() <= frame.end + kSameExtent) ||
+        column_beside(texts, frame, *it, height))
       continue;
     if (lines.empty() || it->cy() - lines.back().cy > kSameLine * height) {
       lines.push_back({{}, it->y0, it->y1, it->cy(), it->cy()});

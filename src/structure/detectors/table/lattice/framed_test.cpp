@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -208,6 +209,29 @@ TEST(FramedTables, FramedProseIsNoTable) {
   labels.push_back(text("12", box(0.6f, 0.11f, 0.03f, kHeight)));
   EXPECT_TRUE(framed_hints(prose).empty());
   EXPECT_TRUE(framed_hints(labels).empty());
+}
+
+// A column of running text beside a table framed across the page's other columns, from above its
+// first rule to below its last, holds no cell of it, a short line ending a sentence close to the
+// frame's end among its lines included.
+TEST(FramedTables, ColumnBesideTheFrameIsNoPartOfIt) {
+  std::vector<model::Primitive> page;
+  add_line(page, 0.16f, {{0.1f, "Area"}, {0.4f, "2020"}, {0.6f, "2021"}});
+  page.push_back(segment(0.08f, 0.18f, 0.7f, 0.18f));
+  add_body(page, 0.185f, 4, "area ");
+  page.push_back(segment(0.08f, 0.27f, 0.7f, 0.27f));
+  std::vector<std::string> column;
+  for (std::size_t row = 0; row < 12; ++row) {
+    const float top = 0.1f + kPitch * static_cast<float>(row);
+    column.push_back(row == 5 ? "out." : "the road would be mended before spring " + std::to_string(row));
+    page.push_back(text(column.back(), box(0.72f, top, row == 5 ? 0.015f : 0.2f, kHeight)));
+  }
+  const std::vector<DetectedHint> hints = framed_hints(page);
+  ASSERT_FALSE(hints.empty());
+  for (const DetectedHint& hint : hints) {
+    const std::string& content = page[hint.primitive_index].text()->content;
+    EXPECT_EQ(std::find(column.begin(), column.end(), content), column.end()) << content;
+  }
 }
 
 }  // namespace

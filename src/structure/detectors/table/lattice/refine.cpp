@@ -28,6 +28,10 @@ constexpr float kMaxLabelWidth = 0.3f;
 // holding text that labels must fill.
 constexpr float kRowSlack = 0.25f;
 constexpr float kLabelRowShare = 0.5f;
+// A grid at most this many text heights tall and this many wide is an icon drawn in the text (a
+// boxed warning sign and its word): the text beside it is no column of it.
+constexpr float kIconHeight = 3.0f;
+constexpr float kIconWidth = 6.0f;
 // Texts whose centres lie closer than this many text heights stand on one line.
 constexpr float kSameLine = 0.5f;
 // Empty rows thinner than this many text heights, and empty columns narrower than this many, are
@@ -82,6 +86,8 @@ bool add_side_column(cells::Table& table, std::span<const cells::TextAssignment>
   const float right = table.column_positions.back();
   const float top = table.row_positions.front();
   const float bottom = table.row_positions.back();
+  if (bottom - top <= kIconHeight * *height && right - left <= kIconWidth * *height)
+    return false;
   std::set<std::size_t> text_rows;
   for (const cells::TextAssignment& assignment : assignments)
     text_rows.insert(assignment.row);
