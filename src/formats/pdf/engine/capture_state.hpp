@@ -22,6 +22,7 @@
 #include "formats/pdf/engine/covered_text.hpp"
 #include "formats/pdf/engine/page_content.hpp"
 #include "formats/pdf/engine/session.hpp"
+#include "formats/pdf/engine/set_fonts.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
 
@@ -192,6 +193,8 @@ struct CaptureState {
   pdf_obj* page_resources = nullptr;
   std::vector<pdf_obj*> resource_stack;
   std::unordered_map<const fz_font*, std::uint32_t> font_index;
+  // The fonts Tf set so far, with what it read of each (wrap_tf).
+  SetFonts set_fonts;
   // Advances by character code of the fonts set so far (see Session::code_widths), by font.
   std::unordered_map<const fz_font*, const FontCodeWidths*> code_widths;
   // The document's cache they come from (the session's), filled on first sight of a font.

@@ -181,6 +181,92 @@ float space_width_of(fz_context* ctx, pdf_font_desc* font) {
   return width > 0 && width < 1000 ? static_cast<float>(width) / 1000.0F : 0.0F;
 }
 
+// What Tf reads of a font the first time the page sets it under a name: its names, weight and
+// style; `font_dict` is set to its dictionary. Sets state.failed on failure.
+SetFonts::Entry read_set_font(fz_context* ctx, CaptureState& state, pdf_obj* resources,
+                              const char* name, pdf_font_desc* font, pdf_obj*& font_dict) {
+  font_dict = pdf_dict_gets(ctx, pdf_dict_get(ctx, resources, PDF_NAME(Font)), name);
+  pdf_obj* base = pdf_dict_get(ctx, font_dict, PDF_NAME(BaseFont));
+  pdf_obj* weight_obj = pdf_dict_gets(ctx, font_descriptor(ctx, font_dict), "FontWeight");
+  const float declared = pdf_is_number(ctx, weight_obj) ? pdf_to_real(ctx, weight_obj) : 0.0F;
+  const bool program_bold = fz_font_is_bold(ctx, font->font) != 0;
+  const bool force_bold = (font->flags & PDF_FD_FORCE_BOLD) != 0;
+  SetFonts::Entry entry;
+  entry.font = font;
+  entry.resources = resources;
+  entry.weight = program_bold || force_bold ? 700 : 400;
+  if (declared >= 100.0F && declared <= 1000.0F)
+    entry.weight = static_cast<std::uint16_t>(declared);
+  entry.bold = entry.weight >= 600 || force_bold || program_bold;
+  entry.italic = (font->flags & PDF_FD_ITALIC) != 0 || fz_font_is_italic(ctx, font->font) != 0;
+  entry.monospaced =
+      (font->flags & PDF_FD_FIXED_PITCH) != 0 || fz_font_is_monospaced(ctx, font->font) != 0;
+  const char* font_name =
+      pdf_is_name(ctx, base) ? pdf_to_name(ctx, base) : fz_font_name(ctx, font->font);
+  try {
+    entry.resource_name = name != nullptr ? name : "";
+    entry.font_name = font_name != nullptr ? font_name : "";
+  } catch (...) {
+    state.failed = true;
+  }
+  return entry;
+}
+
+// The steps Tf takes on a font the first time the page sets it under a name, after registering
+// it: its characters and advances mended (each step is done once per font, and finds it done
+// when the font comes again under another name). Stops at a failure, which sets state.failed.
+void mend_set_font(fz_context* ctx, CaptureState& state, pdf_font_desc* font, pdf_obj* font_dict,
+                   SetFonts::Entry& entry) {
+  if (!state.failed)
+    repair_cid_unicode(ctx, state.doc, font, font_dict);
+  if (!state.failed)
+    add_glyph_name_unicode(ctx, font, font_dict);
+  if (!state.failed)
+    recover_unicode(ctx, state, font, font_dict);
+  if (!state.failed)
+    record_vertical_shifts(ctx, state, font);
+  if (!state.failed)
+    entry.code_widths = record_code_widths(ctx, state, font, font_dict);
+}
+
+// Records the font Tf set: its names, weight and style, and mends its characters and advances,
+// the first time the page sets it under a name; set again, it is registered from what was read
+// then. Failures set state.failed.
+void take_set_font(fz_context* ctx, CaptureState& state, const char* name, pdf_font_desc* font) {
+  pdf_obj* resources =
+      state.resource_stack.empty() ? state.page_resources : state.resource_stack.back();
+  const SetFonts::Entry* set = state.set_fonts.find(font, resources, name);
+  SetFonts::Entry read;
+  pdf_obj* font_dict = nullptr;
+  if (set == nullptr) {
+    read = read_set_font(ctx, state, resources, name, font, font_dict);
+    set = &read;
+  }
+  // A font met before keeps the space width noted of it.
+  const auto known = state.font_index.find(font->font);
+  const bool noted = known != state.font_index.end() &&
+                     state.out->fonts[known->second].space_width > 0.0F;
+  if (!state.failed) {
+    register_font(state, font->font, set->font_name.c_str(), set->weight, set->bold, set->italic,
+                  set->monospaced, noted ? 0.0F : space_width_of(ctx, font));
+  }
+  if (set == &read) {
+    mend_set_font(ctx, state, font, font_dict, read);
+    if (!state.failed && name != nullptr) {
+      try {
+        state.set_fonts.add(ctx, std::move(read));
+        set = state.set_fonts.find(font, resources, name);
+      } catch (...) {
+        state.failed = true;
+      }
+    }
+  }
+  if (!state.failed && set->code_widths != nullptr && !set->code_widths->empty()) {
+    state.followed.coded_font = font->font;
+    state.followed.coded_widths = set->code_widths;
+  }
+}
+
 void wrap_tf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_desc* font,
              float size) {
   CaptureState& state = *tls_capture;
@@ -190,44 +276,7 @@ void wrap_tf(fz_context* ctx, pdf_processor* proc, const char* name, pdf_font_de
   state.followed.shown_font = font != nullptr ? font->font : nullptr;
   if (font == nullptr || font->font == nullptr)
     return;
-  pdf_obj* resources =
-      state.resource_stack.empty() ? state.page_resources : state.resource_stack.back();
-  pdf_obj* font_dict = pdf_dict_gets(ctx, pdf_dict_get(ctx, resources, PDF_NAME(Font)), name);
-  pdf_obj* base = pdf_dict_get(ctx, font_dict, PDF_NAME(BaseFont));
-  pdf_obj* weight_obj = pdf_dict_gets(ctx, font_descriptor(ctx, font_dict), "FontWeight");
-  const float declared = pdf_is_number(ctx, weight_obj) ? pdf_to_real(ctx, weight_obj) : 0.0F;
-  const bool program_bold = fz_font_is_bold(ctx, font->font) != 0;
-  const bool force_bold = (font->flags & PDF_FD_FORCE_BOLD) != 0;
-  std::uint16_t weight = program_bold || force_bold ? 700 : 400;
-  if (declared >= 100.0F && declared <= 1000.0F)
-    weight = static_cast<std::uint16_t>(declared);
-  const bool bold = weight >= 600 || force_bold || program_bold;
-  const bool italic = (font->flags & PDF_FD_ITALIC) != 0 || fz_font_is_italic(ctx, font->font) != 0;
-  const bool mono =
-      (font->flags & PDF_FD_FIXED_PITCH) != 0 || fz_font_is_monospaced(ctx, font->font) != 0;
-  const char* font_name =
-      pdf_is_name(ctx, base) ? pdf_to_name(ctx, base) : fz_font_name(ctx, font->font);
-  // A font met before keeps the space width noted of it.
-  const auto known = state.font_index.find(font->font);
-  const bool noted = known != state.font_index.end() &&
-                     state.out->fonts[known->second].space_width > 0.0F;
-  register_font(state, font->font, font_name, weight, bold, italic, mono,
-                noted ? 0.0F : space_width_of(ctx, font));
-  if (!state.failed)
-    repair_cid_unicode(ctx, state.doc, font, font_dict);
-  if (!state.failed)
-    add_glyph_name_unicode(ctx, font, font_dict);
-  if (!state.failed)
-    recover_unicode(ctx, state, font, font_dict);
-  if (!state.failed)
-    record_vertical_shifts(ctx, state, font);
-  if (!state.failed) {
-    const FontCodeWidths* widths = record_code_widths(ctx, state, font, font_dict);
-    if (widths != nullptr && !widths->empty()) {
-      state.followed.coded_font = font->font;
-      state.followed.coded_widths = widths;
-    }
-  }
+  take_set_font(ctx, state, name, font);
   if (state.failed)
     fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory while capturing page content");
 }

@@ -143,7 +143,7 @@ Object copy_object_at(fz_context* ctx, pdf_obj* obj, int depth,
   return Object::null();
 }
 
-fz_context* new_quiet_context() {
+fz_context* new_quiet_context(const ContextAllocator& allocator) {
   // Keeps the engine's font table in the link (it replaces the library's much larger one).
   static_cast<void>(engine_linked_fonts());
   // Keeps the engine's loader of fonts' Unicode maps in the link (it replaces the library's).
@@ -156,7 +156,7 @@ fz_context* new_quiet_context() {
   static_cast<void>(engine_inflates_whole_streams());
   // Keeps the engine's reading of plain decimals in the link (the link wraps the library's).
   static_cast<void>(engine_reads_short_reals());
-  fz_context* ctx = fz_new_context(nullptr, nullptr, kStoreBytes);
+  fz_context* ctx = fz_new_context(allocator.functions(), nullptr, kStoreBytes);
   if (ctx == nullptr)
     return nullptr;
   fz_set_warning_callback(ctx, ignore_message, nullptr);
@@ -376,7 +376,7 @@ MessageScope::~MessageScope() {
 
 std::unique_ptr<Session> open_session(std::span<const std::byte> bytes, std::string& error) {
   auto session = std::make_unique<Session>();
-  session->ctx = new_quiet_context();
+  session->ctx = new_quiet_context(session->allocator);
   if (session->ctx == nullptr) {
     error = "cannot create the PDF library context";
     return nullptr;

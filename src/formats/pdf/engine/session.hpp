@@ -22,6 +22,7 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
+#include "formats/pdf/engine/context_allocator.hpp"
 #include "formats/pdf/engine/object.hpp"
 
 namespace kivo::formats::pdf::engine::detail {
@@ -146,6 +147,8 @@ struct RepairedForm {
 };
 
 struct Session {
+  // The memory of `ctx`, which it outlives.
+  ContextAllocator allocator;
   fz_context* ctx = nullptr;
   pdf_document* doc = nullptr;
   // Advances by character code of the simple fonts whose codes share a glyph at different widths

@@ -90,6 +90,12 @@ void turn_run(std::span<TextChar> chars, std::size_t first, std::size_t last) {
 }  // namespace
 
 void read_stacked_glyphs_as_columns(std::span<TextChar> chars) {
+  // Most pages hold no character that can fill a cell: one quick look settles them.
+  const auto may_fill_cell = [](const TextChar& c) {
+    return (is_upright(c) && model::is_cjk(c.unicode)) || is_vertical(c);
+  };
+  if (std::none_of(chars.begin(), chars.end(), may_fill_cell))
+    return;
   std::size_t first = 0;
   std::optional<Cell> prev;
   for (std::size_t idx = 0; idx < chars.size(); ++idx) {

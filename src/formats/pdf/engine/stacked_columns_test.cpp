@@ -69,5 +69,14 @@ TEST(StackedColumns, LinesShortRunsAndLatinLettersStayUpright) {
   }
 }
 
+TEST(StackedColumns, ColumnAfterOtherTextReadsDownItsColumn) {
+  std::vector<TextChar> chars = glyphs(U"Page 1", 20.0, 760.0, 10.0, 0.0);
+  const std::vector<TextChar> column = glyphs(U"第二条", 100.0, 700.0, 0.0, -10.0);
+  chars.insert(chars.end(), column.begin(), column.end());
+  read_stacked_glyphs_as_columns(chars);
+  for (std::size_t idx = 0; idx < chars.size(); ++idx)
+    EXPECT_FLOAT_EQ(chars[idx].rotation, idx < 6 ? 0.0F : -90.0F) << idx;
+}
+
 }  // namespace
 }  // namespace kivo::formats::pdf::engine

@@ -552,6 +552,49 @@ std::array<bool, kSimpleFontCodes> codes_drawing_nothing(fz_context* ctx, pdf_fo
   return out;
 }
 
+namespace {
+
+// By font index: the characters of the page, those read as U+FFFD, and those a map gives as
+// control characters (fonts without any left out). Counted by index for the page's fonts first,
+// as a page holds far more characters than fonts. May throw std::bad_alloc.
+void count_by_font(const PageContent& out, std::map<std::uint32_t, std::size_t>& shown,
+                   std::map<std::uint32_t, std::size_t>& unread,
+                   std::map<std::uint32_t, std::size_t>& controls) {
+  struct Counts {
+    std::size_t shown = 0;
+    std::size_t unread = 0;
+    std::size_t controls = 0;
+  };
+  std::vector<Counts> by_index(out.fonts.size());
+  for (const TextChar& ch : out.chars) {
+    const bool is_unread = ch.unicode == 0xFFFD;
+    const bool is_control = !is_unread && is_read_control(static_cast<int>(ch.unicode));
+    if (ch.font < by_index.size()) {
+      Counts& counts = by_index[ch.font];
+      ++counts.shown;
+      counts.unread += is_unread;
+      counts.controls += is_control;
+      continue;
+    }
+    ++shown[ch.font];  // an index past the page's fonts (none is expected)
+    if (is_unread)
+      ++unread[ch.font];
+    else if (is_control)
+      ++controls[ch.font];
+  }
+  for (std::uint32_t font = 0; font < by_index.size(); ++font) {
+    const Counts& counts = by_index[font];
+    if (counts.shown > 0)
+      shown[font] = counts.shown;
+    if (counts.unread > 0)
+      unread[font] = counts.unread;
+    if (counts.controls > 0)
+      controls[font] = counts.controls;
+  }
+}
+
+}  // namespace
+
 void tell_unread_chars(CaptureState& state, PageContent& out) noexcept {
   try {
     // By font index, in font order: characters read as U+FFFD, and all the characters shown.
@@ -559,13 +602,7 @@ void tell_unread_chars(CaptureState& state, PageContent& out) noexcept {
     std::map<std::uint32_t, std::size_t> shown;
     // Characters a map gives as control characters, which the text leaves out.
     std::map<std::uint32_t, std::size_t> controls;
-    for (const TextChar& ch : out.chars) {
-      ++shown[ch.font];
-      if (ch.unicode == 0xFFFD)
-        ++unread[ch.font];
-      else if (is_read_control(static_cast<int>(ch.unicode)))
-        ++controls[ch.font];
-    }
+    count_by_font(out, shown, unread, controls);
     std::map<std::uint32_t, CaptureState::FontReading> readings;
     for (const auto& [font, reading] : state.font_readings) {
       if (const auto found = state.font_index.find(font); found != state.font_index.end())

@@ -20,6 +20,10 @@ bool writes_without_spaces(char32_t ch) noexcept {
 }
 
 bool may_break_between(char32_t before, char32_t after) noexcept {
+  // Below U+0300 no character is a combining mark or of a script written without spaces.
+  constexpr char32_t kFirstMark = 0x300;
+  if (before < kFirstMark && after < kFirstMark)
+    return !model::is_white_space(before) && !model::is_white_space(after);
   return !model::is_white_space(before) && !model::is_white_space(after) &&
          !model::is_combining_mark(after) && !writes_without_spaces(before) &&
          !writes_without_spaces(after);
