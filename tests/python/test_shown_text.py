@@ -8,6 +8,7 @@ The fixtures come from tests/fixtures/make_shown_text_fixtures.py.
 import pytest
 
 import zirivar
+from conftest import tree_texts
 
 
 def open_fixture(fixtures, name):
@@ -15,19 +16,7 @@ def open_fixture(fixtures, name):
 
 
 def tree_words(doc):
-    words = []
-
-    def walk(node):
-        if isinstance(node, dict):
-            if isinstance(node.get("text"), str):
-                words.extend(node["text"].split())
-            walk(node.get("children", []))
-        elif isinstance(node, list):
-            for value in node:
-                walk(value)
-
-    walk(doc.to_json()["elements"])
-    return words
+    return [word for text in tree_texts(doc) for word in text.split()]
 
 
 CASES = [
