@@ -85,6 +85,10 @@ def column_break():
     return [("paragraph", " ".join(lines)) for lines in SCRIPT.COLUMN_BREAK]
 
 
+def footed_column_break():
+    return [("paragraph", " ".join(lines)) for lines in SCRIPT.COLUMN_BREAK[:1] + SCRIPT.COLUMN_BREAK]
+
+
 
 def underlined_links():
     return [("paragraph", " ".join(text for text, _ in lines)) for lines in SCRIPT.UNDERLINED_LINKS]
@@ -195,6 +199,9 @@ CASES = [
     # A paragraph breaking off inside its sentence at the foot of a column once ended there, and
     # its sentence's end at the top of the next column started a paragraph of its own.
     ("column_break.pdf", column_break),
+    # The same break over a footer met on one page before, beside the page's number: the footer,
+    # read as a paragraph under the first column, once stood between the sentence's two halves.
+    ("footed_column_break.pdf", footed_column_break),
     # A rule drawn under a link's words inside a paragraph once cut the paragraph after the line
     # holding the link.
     ("underlined_links.pdf", underlined_links),

@@ -558,6 +558,13 @@ TEST(AssemblerTables, AcrossPages) {
        {page(3, {word_td("A", 0, 0)}), page(4, {text("Prose"), laid_out(cont("B", 0, 0))})},
        "Table(1x1) p3\n  TR p3\n    TD(0,0: A) p3\nPara(Prose) p4\nTable(1x1) p4\n  TR p4\n    "
        "TD(0,0: B) p4\n"},
+      {"cells meant to go on with a table that text closed keep the page's rows",
+       {page(3, {word_td("A", 0, 0), word_td("B", 0, 1)}),
+        page(4, {text("Prose"), laid_out(cont("Name", 0, 0)), laid_out(cont("Qty", 0, 1)),
+                 laid_out(cont("Nut", 1, 0)), laid_out(cont("7", 1, 1))})},
+       "Table(1x2) p3\n  TR p3\n    TD(0,0: A) p3\n    TD(0,1: B) p3\nPara(Prose) p4\n"
+       "Table(2x2) p4\n  TR p4\n    TD(0,0: Name) p4\n    TD(0,1: Qty) p4\n  TR p4\n"
+       "    TD(1,0: Nut) p4\n    TD(1,1: 7) p4\n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(dump(assemble(c.pages)), c.want) << c.name;

@@ -274,6 +274,31 @@ TEST(AssemblerText, OnAPageReadByPositionAGuessedStartAtTheNextColumnsTopTakesUp
   }
 }
 
+// On a page read by position, a paragraph start guessed at the line right under a full line that
+// breaks off inside its sentence is overruled when the line goes on with the sentence in lower
+// case, in words: two of them will do ("individual retirement"), one alone does not.
+TEST(AssemblerText, OnAPageReadByPositionAGuessedStartRightUnderTakesUpTheSentence) {
+  struct Case {
+    const char* name;
+    const char* under;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"a line of words", "month after it", "Para(Due by the month after it) p0 (70%)\n"},
+      {"two words", "month ends", "Para(Due by the month ends) p0 (70%)\n"},
+      {"one word", "month", "Para(Due by the) p0\nPara(month) p0 (70%)\n"},
+      {"in capitals", "Month ends", "Para(Due by the) p0\nPara(Month ends) p0 (70%)\n"},
+  };
+  for (const Case& c : cases) {
+    engine::PageFlush flush =
+        page(0, {text("Due by the", {0.1f, 0.5f, 0.4f, 0.012f}),
+                 guessed(text(c.under, {0.1f, 0.514f, 0.1f, 0.012f}), HintKind::Paragraph{}, 0.7f,
+                         "paragraphs")});
+    flush.by_position = true;
+    EXPECT_EQ(dump(assemble({flush})), c.want) << c.name;
+  }
+}
+
 // A paragraph left open at a page's foot runs on into the next page's first line, a paragraph
 // start guessed there, when that line reads as the rest of its sentence: after a word or a word
 // broken by a hyphen, not after a sentence's end.

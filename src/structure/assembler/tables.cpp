@@ -300,17 +300,20 @@ bool Assembler::continues_origin(const model::Primitive& primitive,
 
 void Assembler::continuation_cell_step(const model::Primitive& primitive,
                                        const roles::CellContinuation& cell) {
-  std::uint32_t row = cell.row;
-  if (open_table_) {
-    if (!open_table_->continuation_offset) {
-      const auto& rows = open_table_->rows;
-      open_table_->continuation_offset =
-          rows.empty() ? 0 : model::saturating_add(rows.rbegin()->first, 1);
-    }
-    row = model::saturating_add(*open_table_->continuation_offset, cell.row);
+  // With no table to go on with (text closed it), the cells open a table of their own, numbered
+  // as the page numbers them.
+  const bool opens = !open_table_;
+  if (open_table_ && !open_table_->continuation_offset) {
+    const auto& rows = open_table_->rows;
+    open_table_->continuation_offset =
+        rows.empty() ? 0 : model::saturating_add(rows.rbegin()->first, 1);
   }
+  const std::uint32_t row =
+      opens ? cell.row : model::saturating_add(*open_table_->continuation_offset, cell.row);
   add_cell(primitive,
            roles::TableCell{false, row, cell.col, cell.rowspan, cell.colspan, cell.confidence});
+  if (opens && open_table_)
+    open_table_->continuation_offset = 0;
 }
 
 void Assembler::add_cell(const model::Primitive& primitive, const roles::TableCell& cell) {

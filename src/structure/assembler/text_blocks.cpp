@@ -556,7 +556,7 @@ bool Assembler::runs_on_right_under(const model::Primitive& primitive) const {
   const float first_word = detectors::word_room(piece, primitive.bbox.width).first_word;
   return !open.empty() && open.back() != '-' && ends_in_word(open) &&
          model::starts_lower_case(piece) && !has_item_marker(piece) &&
-         std::count(piece.begin(), piece.end(), ' ') >= 2 && smaller > 0.0f &&
+         std::count(piece.begin(), piece.end(), ' ') >= 1 && smaller > 0.0f &&
          larger / smaller <= kMaxSizeRatio && primitive.bbox.x <= last.x + 0.5f * last.height &&
          primitive.bbox.x + primitive.bbox.width - (last.x + last.width) < first_word &&
          last.width + first_word + kMaxIndentLines * last.height >= primitive.bbox.width;

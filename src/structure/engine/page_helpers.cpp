@@ -351,6 +351,10 @@ std::vector<std::vector<std::size_t>> band_lines(std::span<const model::Primitiv
 
 }  // namespace
 
+bool RunningLines::Seen::ran() const {
+  return pages > kMinRunningPages || (numbered && pages >= kMinRunningPages);
+}
+
 bool in_running_band(const model::BoundingBox& box) {
   return band_of(box) != 0;
 }
@@ -369,7 +373,7 @@ bool RunningLines::lines_run(std::uint32_t page, const model::BoundingBox& box) 
         centre_y > box.y + box.height)
       continue;
     const auto found = seen_.find(line->key);
-    if (found == seen_.end() || found->second.pages <= kMinRunningPages)
+    if (found == seen_.end() || !found->second.ran())
       return false;
     ++inside;
   }
@@ -384,7 +388,7 @@ bool RunningLines::runs(std::string_view text, const model::BoundingBox& box,
   if (key.empty())
     return false;
   const auto found = seen_.find(key);
-  return found != seen_.end() && found->second.pages > kMinRunningPages;
+  return found != seen_.end() && found->second.ran();
 }
 
 void RunningLines::tag(std::span<model::Primitive> primitives, std::uint32_t page) {
@@ -397,6 +401,14 @@ void RunningLines::tag(std::span<model::Primitive> primitives, std::uint32_t pag
   const bool sole_text = lines.size() == 1 && lines.front().size() == content_texts(primitives);
   if (sole_text && (sole_text_pages_.empty() || sole_text_pages_.back() < page))
     sole_text_pages_.push_back(page);
+  // The page's own numbers in the bands: a line beside one, back at its place from an earlier
+  // page, is furniture from its second page on.
+  std::vector<model::BoundingBox> numbers;
+  for (const model::Primitive& primitive : primitives) {
+    const auto* text = band_text(primitive);
+    if (text != nullptr && is_page_number(model::trim(text->content)))
+      numbers.push_back(primitive.bbox);
+  }
   for (const std::vector<std::size_t>& members : lines) {
     // The whole line is one candidate, keyed at its first piece's height.
     const model::BoundingBox& first = primitives[members.front()].bbox;
@@ -406,12 +418,11 @@ void RunningLines::tag(std::span<model::Primitive> primitives, std::uint32_t pag
       letters += append_key_text(key, band_text(primitives[prim_idx])->content);
     if (letters < kMinRunningLetters)
       continue;
-    if (band_lines_.empty() || band_lines_.back().page <= page) {
-      model::BoundingBox box = first;
-      for (const std::size_t prim_idx : members)
-        box = model::box_union(box, primitives[prim_idx].bbox);
+    model::BoundingBox box = first;
+    for (const std::size_t prim_idx : members)
+      box = model::box_union(box, primitives[prim_idx].bbox);
+    if (band_lines_.empty() || band_lines_.back().page <= page)
       band_lines_.push_back({page, box, key});
-    }
     auto found = seen_.find(key);
     if (found == seen_.end()) {
       seen_.emplace(std::move(key), Seen{page, 1});
@@ -422,9 +433,16 @@ void RunningLines::tag(std::span<model::Primitive> primitives, std::uint32_t pag
       continue;
     // A running line stands on every page, or every other one (odd and even pages); a line back
     // at its place after a longer absence (a section head opening some pages) starts anew.
-    if (page > seen.last_page + kMaxRunningPageStep)
+    if (page > seen.last_page + kMaxRunningPageStep) {
       seen.pages = 0;
-    if (seen.pages >= kMinRunningPages && !sole_text) {
+      seen.numbered = false;
+    }
+    const bool beside_number =
+        seen.pages > 0 && std::any_of(numbers.begin(), numbers.end(), [&](const auto& number) {
+          return model::share_a_line(number, box);
+        });
+    seen.numbered = seen.numbered || beside_number;
+    if ((seen.pages >= kMinRunningPages || beside_number) && !sole_text) {
       const bool top = key.front() == 't';
       for (const std::size_t prim_idx : members) {
         primitives[prim_idx].hints.push_back(

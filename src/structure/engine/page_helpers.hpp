@@ -39,8 +39,8 @@ class RunningLines {
   // "running_line". Then remembers the page's own band lines. A page whose only text is one band
   // line keeps it: the only text of a page is never furniture.
   void tag(std::span<model::Primitive> primitives, std::uint32_t page);
-  // True when a line of this text at this place stood on more pages than tag needs: a running line
-  // whose first pages could not be told. False on a page tag found to hold no other line.
+  // True when a line of this text at this place stood on more pages than tag needs, or on two with
+  // the page's number beside it on the second: a running line whose first pages could not be told. False on a page tag found to hold no other line.
   bool runs(std::string_view text, const model::BoundingBox& box, std::uint32_t page) const;
   // True when the page's band lines inside the box (one node holding several of them) are one or
   // more and each is a running line as `runs` tells it.
@@ -50,6 +50,9 @@ class RunningLines {
   struct Seen {
     std::uint32_t last_page = 0;
     std::uint32_t pages = 0;  // pages it stood on
+    bool numbered = false;    // it stood beside the page's number on a later page than its first
+    // True once it stood on more pages than tag needs, or on two beside a page number.
+    bool ran() const;
   };
   std::unordered_map<std::string, Seen> seen_;  // key -> where it was seen
   std::vector<std::uint32_t> sole_text_pages_;  // ascending: pages whose only text is a band line

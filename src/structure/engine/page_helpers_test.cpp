@@ -247,7 +247,8 @@ TEST(RunningLines, ALineIsFurnitureAsAWholeAndOnlyWhenItRuns) {
     std::string kinds;
     for (const model::Primitive& primitive : page)
       kinds += primitive.hints.empty() ? '-' : 'h';
-    const std::string head = number < 2 ? "------" : "hhhhhh";
+    // The page number beside the head tells it from its second page on.
+    const std::string head = number < 1 ? "------" : "hhhhhh";
     const std::string want = page.size() == 8 ? head + "--" : head + "-";
     EXPECT_EQ(kinds, want) << "page " << number;
   }
@@ -255,6 +256,51 @@ TEST(RunningLines, ALineIsFurnitureAsAWholeAndOnlyWhenItRuns) {
   EXPECT_TRUE(
       running.runs("FIELD NOTES ON RIVERS AND VOL. X, 2016 1", box(0.1f, 0.03f, 0.8f, 0.02f), 0));
   EXPECT_FALSE(running.runs("Exercises", box(0.1f, 0.07f, 0.2f, 0.025f), 0));
+}
+
+TEST(RunningLines, ALineBesideThePageNumberRunsFromItsSecondPage) {
+  // A footer line and the page's number set as a piece of its own ("-2-") to its right; the footer
+  // stands on the pages listed.
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> pages;
+    float number_y;    // top of the number's box
+    std::string want;  // per page: 'h' footer, '-' text, ' ' no footer on the page
+    bool first_runs;   // set apart afterwards on its first page
+  };
+  const std::vector<Case> cases = {
+      {"number beside the line", {0, 1, 2, 3}, 0.95f, "-hhh", true},
+      {"number beside the line on two pages", {0, 1}, 0.95f, "-h", true},
+      {"number on a line of its own", {0, 1, 2, 3}, 0.97f, "--hh", true},
+      {"number on a line of its own on two pages", {0, 1}, 0.97f, "--", false},
+      {"back after a long absence", {0, 3, 4}, 0.95f, "-  -h", true},
+      {"the line on one page only", {2}, 0.95f, "  -", false},
+  };
+  for (const Case& test_case : cases) {
+    RunningLines running;
+    std::string kinds;
+    for (std::uint32_t number = 0; number <= test_case.pages.back(); ++number) {
+      std::vector<model::Primitive> page = {
+          testing::text("Body text of the page", box(0.1f, 0.5f, 0.8f, 0.02f)),
+          testing::text("-" + std::to_string(number + 1) + "-",
+                        box(0.8f, test_case.number_y, 0.04f, 0.02f))};
+      const bool footer = std::find(test_case.pages.begin(), test_case.pages.end(), number) !=
+                          test_case.pages.end();
+      if (footer)
+        page.push_back(testing::text("Guide to Tests", box(0.1f, 0.95f, 0.3f, 0.02f)));
+      running.tag(page, number);
+      kinds += !footer ? ' ' : page.back().hints.empty() ? '-' : 'h';
+      EXPECT_TRUE(page.front().hints.empty()) << test_case.name << ", page " << number;
+    }
+    EXPECT_EQ(kinds, test_case.want) << test_case.name;
+    const std::uint32_t first = test_case.pages.front();
+    const bool beside = test_case.number_y < 0.96f;
+    const std::string line =
+        beside ? "Guide to Tests -" + std::to_string(first + 1) + "-" : "Guide to Tests";
+    EXPECT_EQ(running.runs(line, box(0.1f, 0.95f, beside ? 0.74f : 0.3f, 0.02f), first),
+              test_case.first_runs)
+        << test_case.name;
+  }
 }
 
 TEST(RunningLines, TheBandLinesANodeHoldsRunWhenEachOfThemRuns) {
