@@ -1,6 +1,8 @@
 #include "structure/detectors/table/cells/assignment.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -19,14 +21,25 @@ std::optional<GridCell> vote_cell(const Table& table,
                                   const std::vector<model::CharPosition>& chars) {
   // A run's characters fall in few cells, mostly one: a short list, not a map.
   std::vector<std::pair<GridCell, std::size_t>> votes;
+  // The characters of a line mostly share their centre's height, and so their row.
+  std::optional<float> last_y;
+  std::optional<std::size_t> last_row;
   for (const model::CharPosition& ch : chars) {
-    const std::optional<GridCell> cell = centre_cell(table, ch.bbox);
-    if (!cell)
+    const float y = ch.bbox.y + ch.bbox.height / 2.0f;
+    if (!last_y || std::bit_cast<std::uint32_t>(*last_y) != std::bit_cast<std::uint32_t>(y)) {
+      last_y = y;
+      last_row = table.row_at(y);
+    }
+    if (!last_row)
       continue;
+    const std::optional<std::size_t> col = table.column_at(ch.bbox.x + ch.bbox.width / 2.0f);
+    if (!col)
+      continue;
+    const GridCell cell{*last_row, *col};
     const auto same = std::find_if(votes.begin(), votes.end(),
-                                   [&](const auto& vote) { return vote.first == *cell; });
+                                   [&](const auto& vote) { return vote.first == cell; });
     if (same == votes.end())
-      votes.emplace_back(*cell, 1);
+      votes.emplace_back(cell, 1);
     else
       ++same->second;
   }

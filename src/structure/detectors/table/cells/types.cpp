@@ -33,11 +33,19 @@ std::optional<CellRect> Table::cell_bounds(std::size_t row, std::size_t col) con
                   row_positions[row + 1]};
 }
 
+std::optional<std::size_t> Table::row_at(float y) const {
+  return band_of(row_positions, y);
+}
+
+std::optional<std::size_t> Table::column_at(float x) const {
+  return band_of(column_positions, x);
+}
+
 std::optional<GridCell> Table::cell_at(float x, float y) const {
-  const std::optional<std::size_t> row = band_of(row_positions, y);
+  const std::optional<std::size_t> row = row_at(y);
   if (!row)
     return std::nullopt;
-  const std::optional<std::size_t> col = band_of(column_positions, x);
+  const std::optional<std::size_t> col = column_at(x);
   if (!col)
     return std::nullopt;
   return GridCell{*row, *col};
