@@ -87,31 +87,36 @@ std::optional<MonoRun> mono_run(const model::Primitive& primitive, std::size_t i
   const model::PrimitiveKind::Text* text = primitive.text();
   if (text == nullptr || primitive.has_format_hints() ||
       text->direction != model::TextDirection::Ltr || !text->char_positions ||
-      text->char_positions->size() < kMinChars || !chars_spell_text(*text))
+      text->char_positions->size() < kMinChars)
     return std::nullopt;
   const std::vector<model::CharPosition>& chars = *text->char_positions;
+  const auto advance_to = [&chars](std::size_t idx) {
+    return chars[idx].bbox.x - chars[idx - 1].bbox.x;
+  };
+  // The pitch is the median advance; the advances are taken again in order below.
   std::vector<float> advances;
   advances.reserve(chars.size());
   for (std::size_t idx = 1; idx < chars.size(); ++idx)
-    advances.push_back(chars[idx].bbox.x - chars[idx - 1].bbox.x);
-  std::vector<float> sorted = advances;
-  const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
-  std::nth_element(sorted.begin(), middle, sorted.end(), model::FloatTotalLess{});
+    advances.push_back(advance_to(idx));
+  const auto middle = advances.begin() + static_cast<std::ptrdiff_t>(advances.size() / 2);
+  std::nth_element(advances.begin(), middle, advances.end(), model::FloatTotalLess{});
   MonoRun run;
   run.primitive_index = index;
   run.pitch = *middle;
   if (!(run.pitch > 0.0f) || !std::isfinite(run.pitch))
     return std::nullopt;
+  run.places.reserve(chars.size());
   run.places.push_back(0);
-  for (const float advance : advances) {
-    const float steps = advance / run.pitch;
+  for (std::size_t idx = 1; idx < chars.size(); ++idx) {
+    const float steps = advance_to(idx) / run.pitch;
     const float whole = std::round(steps);
     if (!(whole >= 1.0f) || !(std::fabs(steps - whole) <= kOnPitch) ||
         whole > static_cast<float>(kMaxPlaces))
       return std::nullopt;
     run.places.push_back(run.places.back() + static_cast<long>(whole));
   }
-  if (run.places.back() > kMaxPlaces)
+  // Proportional runs are mostly turned away by their advances above, before this longer check.
+  if (run.places.back() > kMaxPlaces || !chars_spell_text(*text))
     return std::nullopt;
   run.left = chars.front().bbox.x;
   run.top = primitive.bbox.y;

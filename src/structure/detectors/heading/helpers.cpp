@@ -72,8 +72,14 @@ TextCensus census_of(std::string_view text) {
       census.first = ch;
     census.last = ch;
     ++census.chars;
-    const auto code = static_cast<UChar32>(ch);
-    if (u_hasBinaryProperty(code, UCHAR_ALPHABETIC)) {
+    if (ch < 0x80) {  // ASCII: the letters are A-Z and a-z, the capitals A-Z
+      const bool capital = ch >= U'A' && ch <= U'Z';
+      if (capital || (ch >= U'a' && ch <= U'z')) {
+        ++census.letters;
+        census.capitals += capital ? 1 : 0;
+      }
+    } else if (const auto code = static_cast<UChar32>(ch);
+               u_hasBinaryProperty(code, UCHAR_ALPHABETIC)) {
       ++census.letters;
       if (u_hasBinaryProperty(code, UCHAR_UPPERCASE))
         ++census.capitals;

@@ -109,18 +109,26 @@ bool monospaced(const model::PrimitiveKind::Text& text) {
   if (!text.char_positions)
     return false;
   const std::vector<model::CharPosition>& chars = *text.char_positions;
-  std::vector<float> advances;
-  for (std::size_t idx = 1; idx < chars.size(); ++idx)
-    advances.push_back(chars[idx].bbox.x - chars[idx - 1].bbox.x);
-  if (advances.size() < kMinAdvances)
+  if (chars.size() < kMinAdvances + 1)
     return false;
-  std::vector<float> sorted = advances;
-  const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
-  std::nth_element(sorted.begin(), middle, sorted.end(), model::FloatTotalLess{});
+  const auto step_to = [&chars](std::size_t idx) {
+    return chars[idx].bbox.x - chars[idx - 1].bbox.x;
+  };
+  // The median advance; the advances are taken again in order below.
+  std::vector<float> advances;
+  advances.reserve(chars.size() - 1);
+  for (std::size_t idx = 1; idx < chars.size(); ++idx)
+    advances.push_back(step_to(idx));
+  const auto middle = advances.begin() + static_cast<std::ptrdiff_t>(advances.size() / 2);
+  std::nth_element(advances.begin(), middle, advances.end(), model::FloatTotalLess{});
   const float advance = *middle;
-  return advance > 0.0f && std::all_of(advances.begin(), advances.end(), [&](float step) {
-           return std::fabs(step - advance) <= kSameAdvance * advance;
-         });
+  if (!(advance > 0.0f))
+    return false;
+  for (std::size_t idx = 1; idx < chars.size(); ++idx) {
+    if (!(std::fabs(step_to(idx) - advance) <= kSameAdvance * advance))
+      return false;
+  }
+  return true;
 }
 
 // A comment marker: "//" or "/*" alone or before a space or a letter ("// load", "/*sum"); "#",

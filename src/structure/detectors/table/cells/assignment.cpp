@@ -1,7 +1,9 @@
 #include "structure/detectors/table/cells/assignment.hpp"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
-#include <map>
 #include <optional>
 #include <utility>
 
@@ -17,16 +19,36 @@ std::optional<GridCell> centre_cell(const Table& table, const model::BoundingBox
 // The cell most characters vote for; on a tie the first in (row, col) order.
 std::optional<GridCell> vote_cell(const Table& table,
                                   const std::vector<model::CharPosition>& chars) {
-  std::map<std::pair<std::size_t, std::size_t>, std::size_t> votes;
+  // A run's characters fall in few cells, mostly one: a short list, not a map.
+  std::vector<std::pair<GridCell, std::size_t>> votes;
+  // The characters of a line mostly share their centre's height, and so their row.
+  std::optional<float> last_y;
+  std::optional<std::size_t> last_row;
   for (const model::CharPosition& ch : chars) {
-    if (const std::optional<GridCell> cell = centre_cell(table, ch.bbox))
-      ++votes[{cell->row, cell->col}];
+    const float y = ch.bbox.y + ch.bbox.height / 2.0f;
+    if (!last_y || std::bit_cast<std::uint32_t>(*last_y) != std::bit_cast<std::uint32_t>(y)) {
+      last_y = y;
+      last_row = table.row_at(y);
+    }
+    if (!last_row)
+      continue;
+    const std::optional<std::size_t> col = table.column_at(ch.bbox.x + ch.bbox.width / 2.0f);
+    if (!col)
+      continue;
+    const GridCell cell{*last_row, *col};
+    const auto same = std::find_if(votes.begin(), votes.end(),
+                                   [&](const auto& vote) { return vote.first == cell; });
+    if (same == votes.end())
+      votes.emplace_back(cell, 1);
+    else
+      ++same->second;
   }
   std::optional<GridCell> best;
   std::size_t best_votes = 0;
   for (const auto& [cell, count] : votes) {
-    if (count > best_votes) {
-      best = GridCell{cell.first, cell.second};
+    const bool earlier = best && std::pair(cell.row, cell.col) < std::pair(best->row, best->col);
+    if (count > best_votes || (count == best_votes && earlier)) {
+      best = cell;
       best_votes = count;
     }
   }

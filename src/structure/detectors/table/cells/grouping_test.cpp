@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "structure/detectors/table/cells/assignment.hpp"
@@ -111,6 +112,33 @@ TEST(AssignText, CharacterVotesThenCentre) {
   };
   EXPECT_EQ(assign_text_to_table(table, primitives),
             (std::vector<TextAssignment>{{0, 0, 0}, {1, 1, 1}}));
+}
+
+TEST(AssignText, TiedVotesGoToTheFirstCellInRowOrder) {
+  const Table table = two_by_two();
+  // Character centres (x, y) in the order the run holds them; each case ties two cells.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<float, float>> centres;
+    GridCell cell;
+  };
+  const std::vector<Case> cases = {
+      {"second column read first", {{0.35f, 0.15f}, {0.4f, 0.15f}, {0.15f, 0.15f}, {0.2f, 0.15f}},
+       {0, 0}},
+      {"lower row read first", {{0.15f, 0.25f}, {0.2f, 0.25f}, {0.35f, 0.15f}, {0.4f, 0.15f}},
+       {0, 1}},
+  };
+  for (const Case& c : cases) {
+    model::Primitive run = text("abcd", box(0.12f, 0.12f, 0.3f, 0.16f));
+    std::vector<model::CharPosition> chars;
+    for (const auto& [cx, cy] : c.centres)
+      chars.push_back({U'a', box(cx - 0.005f, cy - 0.01f, 0.01f, 0.02f)});
+    run.text()->char_positions = chars;
+    const std::vector<model::Primitive> primitives = {run};
+    EXPECT_EQ(assign_text_to_table(table, primitives),
+              (std::vector<TextAssignment>{{0, c.cell.row, c.cell.col}}))
+        << c.name;
+  }
 }
 
 }  // namespace

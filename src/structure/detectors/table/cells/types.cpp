@@ -10,7 +10,8 @@ namespace {
 // The first band b with bounds[b] <= value < bounds[b + 1]. The boundaries are ascending and
 // distinct, so the only candidate is the last boundary not above the value.
 std::optional<std::size_t> band_of(const std::vector<float>& bounds, float value) {
-  if (bounds.size() < 2)
+  // Most values asked about lie outside the grid: no search for them.
+  if (bounds.size() < 2 || !(value >= bounds.front() && value < bounds.back()))
     return std::nullopt;
   const auto after = std::upper_bound(bounds.begin(), bounds.end(), value, model::FloatTotalLess{});
   if (after == bounds.begin())
@@ -32,10 +33,20 @@ std::optional<CellRect> Table::cell_bounds(std::size_t row, std::size_t col) con
                   row_positions[row + 1]};
 }
 
+std::optional<std::size_t> Table::row_at(float y) const {
+  return band_of(row_positions, y);
+}
+
+std::optional<std::size_t> Table::column_at(float x) const {
+  return band_of(column_positions, x);
+}
+
 std::optional<GridCell> Table::cell_at(float x, float y) const {
-  const std::optional<std::size_t> col = band_of(column_positions, x);
-  const std::optional<std::size_t> row = band_of(row_positions, y);
-  if (!col || !row)
+  const std::optional<std::size_t> row = row_at(y);
+  if (!row)
+    return std::nullopt;
+  const std::optional<std::size_t> col = column_at(x);
+  if (!col)
     return std::nullopt;
   return GridCell{*row, *col};
 }

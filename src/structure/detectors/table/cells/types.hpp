@@ -39,6 +39,9 @@ struct Table {
   // The cell holding the point: left and top boundaries inclusive, right and bottom exclusive,
   // so a point on the right or bottom border is outside.
   std::optional<GridCell> cell_at(float x, float y) const;
+  // The row or column holding the coordinate, by the same rule as cell_at.
+  std::optional<std::size_t> row_at(float y) const;
+  std::optional<std::size_t> column_at(float x) const;
 
   std::size_t row_count() const { return row_positions.empty() ? 0 : row_positions.size() - 1; }
   std::size_t column_count() const {
