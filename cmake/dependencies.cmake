@@ -40,5 +40,7 @@ target_link_libraries(kivo_mupdf INTERFACE
   PkgConfig::LIBDEFLATE ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY} PkgConfig::FREETYPE ${JBIG2DEC_LIBRARY} ${JPEG_LIBRARY}
   ${OPENJP2_LIBRARY} ZLIB::ZLIB ${GUMBO_LINK_LIBRARIES} ${MUJS_LIBRARY} ${MUPDF_EXTRA_LIBRARIES} m)
 # The engine reads plain decimals itself (formats/pdf/engine/short_reals.cpp) and hands the rest to
-# the library's fz_atof, reached as __real_fz_atof.
-target_link_options(kivo_mupdf INTERFACE "LINKER:--wrap=fz_atof")
+# the library's fz_atof, reached as __real_fz_atof. The wrapper is asked for from the start, so
+# that its object comes out of the engine's archive in every program, including those that never
+# open a session (a fuzz target that drives one filter).
+target_link_options(kivo_mupdf INTERFACE "LINKER:--wrap=fz_atof" "LINKER:--undefined=__wrap_fz_atof")
