@@ -20,16 +20,23 @@ namespace {
 
 constexpr std::size_t kPooled = ContextAllocator::kMaxPooledBytes;
 
-void fill(void* block, std::size_t size, unsigned char seed) {
-  auto* bytes = static_cast<unsigned char*>(block);
-  for (std::size_t idx = 0; idx < size; ++idx)
-    bytes[idx] = static_cast<unsigned char>(seed + idx * 7);
+// The byte at `offset` of a block written with `start`: neighbouring bytes and blocks of other
+// starts differ, so a byte copied to the wrong place or a block handed out twice shows.
+unsigned char pattern_byte(unsigned char start, std::size_t offset) {
+  constexpr std::size_t kStride = 7;
+  return static_cast<unsigned char>(start + offset * kStride);
 }
 
-bool holds(const void* block, std::size_t size, unsigned char seed) {
+void write_pattern(void* block, std::size_t size, unsigned char start) {
+  auto* bytes = static_cast<unsigned char*>(block);
+  for (std::size_t offset = 0; offset < size; ++offset)
+    bytes[offset] = pattern_byte(start, offset);
+}
+
+bool keeps_pattern(const void* block, std::size_t size, unsigned char start) {
   const auto* bytes = static_cast<const unsigned char*>(block);
-  for (std::size_t idx = 0; idx < size; ++idx) {
-    if (bytes[idx] != static_cast<unsigned char>(seed + idx * 7))
+  for (std::size_t offset = 0; offset < size; ++offset) {
+    if (bytes[offset] != pattern_byte(start, offset))
       return false;
   }
   return true;
@@ -42,12 +49,12 @@ TEST(ContextAllocator, BlocksOfEverySizeAreAlignedAndApart) {
     void* block = allocator.allocate(size);
     ASSERT_NE(block, nullptr) << size;
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t), 0u) << size;
-    fill(block, size, static_cast<unsigned char>(size));
+    write_pattern(block, size, static_cast<unsigned char>(size));
     blocks.emplace_back(block, size);
   }
   // Writing each block to its end touched no other block.
   for (const auto& [block, size] : blocks)
-    EXPECT_TRUE(holds(block, size, static_cast<unsigned char>(size))) << size;
+    EXPECT_TRUE(keeps_pattern(block, size, static_cast<unsigned char>(size))) << size;
   for (const auto& [block, size] : blocks)
     allocator.release(block);
 }
@@ -72,17 +79,17 @@ TEST(ContextAllocator, ResizingKeepsTheContents) {
   for (const Case& c : kCases) {
     void* block = allocator.allocate(c.from);
     ASSERT_NE(block, nullptr);
-    fill(block, c.from, 3);
+    write_pattern(block, c.from, 3);
     void* resized = allocator.reallocate(block, c.to);
     ASSERT_NE(resized, nullptr) << c.from << " -> " << c.to;
-    EXPECT_TRUE(holds(resized, std::min(c.from, c.to), 3)) << c.from << " -> " << c.to;
-    fill(resized, c.to, 9);  // the whole new size is the caller's
-    EXPECT_TRUE(holds(resized, c.to, 9)) << c.from << " -> " << c.to;
+    EXPECT_TRUE(keeps_pattern(resized, std::min(c.from, c.to), 3)) << c.from << " -> " << c.to;
+    write_pattern(resized, c.to, 9);  // the whole new size is the caller's
+    EXPECT_TRUE(keeps_pattern(resized, c.to, 9)) << c.from << " -> " << c.to;
     allocator.release(resized);
   }
   void* fresh = allocator.reallocate(nullptr, 24);  // no block yet: a new one
   ASSERT_NE(fresh, nullptr);
-  fill(fresh, 24, 1);
+  write_pattern(fresh, 24, 1);
   allocator.release(fresh);
   allocator.release(nullptr);
 }

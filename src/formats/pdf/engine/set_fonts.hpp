@@ -54,8 +54,9 @@ class SetFonts {
 
   fz_context* ctx_ = nullptr;
   std::vector<Entry> entries_;
+  // Pages switch among a few fonts: the last one found is tried first.
   mutable std::size_t last_found_ = 0;
-  std::size_t oldest_ = 0;  // once kMaxKept are kept: the entry to replace next  // pages switch among a few fonts: the last one found is tried first
+  std::size_t oldest_ = 0;  // once kMaxKept are kept: the entry to replace next
 };
 
 }  // namespace kivo::formats::pdf::engine::detail
