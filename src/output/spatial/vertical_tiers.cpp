@@ -1,6 +1,7 @@
 // Tiers of vertical writing stacked for the layout renderers (vertical_tiers.hpp).
 #include "output/spatial/vertical_tiers.hpp"
 #include "model/unicode_text.hpp"
+#include "structure/layout/vertical_tiers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,13 +12,10 @@
 namespace kivo::output::spatial::vertical_tiers {
 namespace {
 
-// Of the median font size: the narrowest gutter between tiers. The cells of a tier's columns
-// follow each other without a gap, so only a band no column reaches opens one; punctuation hung
-// below a column's last cell narrows the blank cell between tiers to half of it.
-constexpr float kMinGutterEm = 0.4f;
-// Of the median font size: the least extent of a tier, along its lines and across them (three
-// columns of three cells), so that a stray mark beyond a gutter makes no tier.
-constexpr float kMinTierEm = 3.0f;
+// The tiers are cut as the tree cuts them (structure/layout/vertical_tiers.hpp), in the median font
+// size; a tier also spans at least kMinTierEm across its lines.
+using structure::layout::kMinTierEm;
+using structure::layout::TierBand;
 // Of the median font size: the blank between one tier's last line and the next tier's first.
 constexpr float kTierGapEm = 1.0f;
 
@@ -29,10 +27,7 @@ bool on_lines(const PdfChar& c) {
          std::isfinite(c.height) && c.width >= 0.0f && c.height >= 0.0f;
 }
 
-struct Span {
-  float low = 0.0f;
-  float high = 0.0f;
-};
+using Span = TierBand;
 
 float median(std::vector<float> values) {
   if (values.empty())
@@ -81,19 +76,12 @@ std::vector<Tier> find_tiers(const std::vector<PdfChar>& chars, std::uint8_t tur
   const float em = median(std::move(sizes));
   if (!(em > 0.0f))
     return {};
-  std::sort(along.begin(), along.end(), [](const Span& a, const Span& b) { return a.low < b.low; });
-  std::vector<Span> blocks;
-  for (const Span& s : along) {
-    if (!blocks.empty() && s.low < blocks.back().high + kMinGutterEm * em)
-      blocks.back().high = std::max(blocks.back().high, s.high);
-    else
-      blocks.push_back(s);
-  }
-  if (blocks.size() < 2)
+  const std::vector<TierBand> blocks = structure::layout::tier_bands(std::move(along), em);
+  if (blocks.empty())
     return {};
   std::vector<Tier> tiers;
   tiers.reserve(blocks.size());
-  for (const Span& block : blocks)
+  for (const TierBand& block : blocks)
     tiers.push_back({block.low, block.high, 0.0f, 0.0f});
   // Each tier's extent across its lines; a tier too small to be one ends the search.
   std::vector<Span> across(tiers.size(), {std::numeric_limits<float>::infinity(),
@@ -108,9 +96,8 @@ std::vector<Tier> find_tiers(const std::vector<PdfChar>& chars, std::uint8_t tur
     span.low = std::min(span.low, c.y);
     span.high = std::max(span.high, c.y + c.height);
   }
-  for (std::size_t idx = 0; idx < tiers.size(); ++idx) {
-    if (tiers[idx].right - tiers[idx].left < kMinTierEm * em ||
-        !(across[idx].high - across[idx].low >= kMinTierEm * em))
+  for (const Span& span : across) {
+    if (!(span.high - span.low >= kMinTierEm * em))
       return {};
   }
   float bottom = across[0].low;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string_view>
 
 #include "model/unicode_text.hpp"
@@ -16,10 +17,6 @@ namespace {
 // without a gap, so only a band no column reaches opens one; punctuation hung below a column's last
 // cell narrows the blank cell between tiers to half of it.
 constexpr float kMinGutterEm = 0.4f;
-// Of an em: the least extent of a tier, along its lines and across them (three columns of three
-// cells), so that a stray mark beyond a gutter makes no tier.
-constexpr float kMinTierEm = 3.0f;
-
 struct Extent {
   float low = 0.0f;
   float high = 0.0f;
@@ -43,6 +40,25 @@ bool finite_box(const model::BoundingBox& box) {
 }
 
 }  // namespace
+
+std::vector<TierBand> tier_bands(std::vector<TierBand> extents, float em) {
+  std::sort(extents.begin(), extents.end(),
+            [](const TierBand& a, const TierBand& b) { return a.low < b.low; });
+  std::vector<TierBand> bands;
+  for (const TierBand& extent : extents) {
+    if (!bands.empty() && extent.low < bands.back().high + kMinGutterEm * em)
+      bands.back().high = std::max(bands.back().high, extent.high);
+    else
+      bands.push_back(extent);
+  }
+  if (bands.size() < 2)
+    return {};
+  for (const TierBand& band : bands) {
+    if (band.high - band.low < kMinTierEm * em)
+      return {};
+  }
+  return bands;
+}
 
 std::vector<float> vertical_tier_cuts(std::span<const model::Primitive> primitives) {
   // Most pages hold no vertical writing at all: no text needs reading.
@@ -93,30 +109,32 @@ std::vector<float> vertical_tier_cuts(std::span<const model::Primitive> primitiv
   const float em_across = median(std::move(ems_across));
   if (!(em_along > 0.0f) || !(em_across > 0.0f))
     return {};
-  std::sort(lines.begin(), lines.end(),
-            [](const TierLine& a, const TierLine& b) { return a.along.low < b.along.low; });
-  std::vector<TierLine> tiers;
-  for (const TierLine& line : lines) {
-    if (!tiers.empty() && line.along.low < tiers.back().along.high + kMinGutterEm * em_along) {
-      TierLine& tier = tiers.back();
-      tier.along.high = std::max(tier.along.high, line.along.high);
-      tier.across.low = std::min(tier.across.low, line.across.low);
-      tier.across.high = std::max(tier.across.high, line.across.high);
-    } else {
-      tiers.push_back(line);
-    }
-  }
-  if (tiers.size() < 2)
+  std::vector<TierBand> extents;
+  extents.reserve(lines.size());
+  for (const TierLine& line : lines)
+    extents.push_back({line.along.low, line.along.high});
+  const std::vector<TierBand> bands = tier_bands(std::move(extents), em_along);
+  if (bands.empty())
     return {};
-  for (const TierLine& tier : tiers) {
-    if (tier.along.high - tier.along.low < kMinTierEm * em_along ||
-        tier.across.high - tier.across.low < kMinTierEm * em_across)
+  // Each tier's extent across its lines: a line lies wholly within the band it starts in.
+  std::vector<Extent> across(bands.size(), {std::numeric_limits<float>::infinity(),
+                                            -std::numeric_limits<float>::infinity()});
+  for (const TierLine& line : lines) {
+    const auto after = std::upper_bound(
+        bands.begin(), bands.end(), line.along.low,
+        [](float value, const TierBand& band) { return value < band.low; });
+    Extent& extent = across[static_cast<std::size_t>(after - bands.begin()) - 1];
+    extent.low = std::min(extent.low, line.across.low);
+    extent.high = std::max(extent.high, line.across.high);
+  }
+  for (const Extent& extent : across) {
+    if (extent.high - extent.low < kMinTierEm * em_across)
       return {};
   }
   std::vector<float> cuts;
-  cuts.reserve(tiers.size() - 1);
-  for (std::size_t idx = 1; idx < tiers.size(); ++idx)
-    cuts.push_back((tiers[idx - 1].along.high + tiers[idx].along.low) / 2.0f);
+  cuts.reserve(bands.size() - 1);
+  for (std::size_t idx = 1; idx < bands.size(); ++idx)
+    cuts.push_back((bands[idx - 1].high + bands[idx].low) / 2.0f);
   return cuts;
 }
 

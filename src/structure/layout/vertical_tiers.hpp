@@ -14,6 +14,22 @@
 
 namespace kivo::structure::layout {
 
+// Of an em: the least extent of a tier, along its lines and across them (three columns of three
+// cells), so that a stray mark beyond a gutter makes no tier.
+inline constexpr float kMinTierEm = 3.0f;
+
+// An extent along the lines of a page read turned.
+struct TierBand {
+  float low = 0.0f;
+  float high = 0.0f;
+};
+
+// The tiers along the lines of vertical writing, from the extents along them of its lines (or of
+// their characters), in any order, set in `em`: the extents joined where less than 0.4 em apart,
+// ascending. Fewer than two, or one shorter than kMinTierEm: empty. The tree and the layout
+// renderers cut tiers through this one function, so both read a page's tiers alike.
+std::vector<TierBand> tier_bands(std::vector<TierBand> extents, float em);
+
 // The middles of the gutters between the tiers of a page of vertical writing (most of its text
 // primitives written down, most of their characters CJK), ascending: the bands along the lines of
 // its vertical writing cut at every white at least 0.4 em wide that no such line crosses, each band
