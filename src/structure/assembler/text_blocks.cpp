@@ -360,9 +360,7 @@ std::optional<std::size_t> resume_past_figure(const TextAccumulator& acc,
       const model::PrimitiveKind::Text* on_line = primitives[at].text();
       if (on_line == nullptr || !model::share_a_line(box, primitives[at].bbox))
         break;
-      const std::string_view content = model::trim(on_line->content);
-      words += content.empty() ? 0 : 1 + static_cast<std::size_t>(
-                                             std::count(content.begin(), content.end(), ' '));
+      words += model::word_count(on_line->content);
     }
     const bool resumes =
         alike && ends_sentence(primitive_text(*caption_end)) &&
@@ -474,8 +472,7 @@ bool Assembler::set_apart_in_margin(const model::Primitive& primitive) {
            box.x + box.width + kIconGapShare * line_box.height <= line_box.x;
   };
   const auto running_line = [](const model::Primitive& piece) {
-    const std::string_view line = model::trim(piece.text()->content);
-    return std::count(line.begin(), line.end(), ' ') >= 2;
+    return model::word_count(piece.text()->content) >= 3;
   };
   const bool open = text_acc_ && text_acc_->mode == TextMode::Paragraph &&
                     text_acc_->last_page == page();
@@ -556,7 +553,7 @@ bool Assembler::runs_on_right_under(const model::Primitive& primitive) const {
   const float first_word = detectors::word_room(piece, primitive.bbox.width).first_word;
   return !open.empty() && open.back() != '-' && ends_in_word(open) &&
          model::starts_lower_case(piece) && !has_item_marker(piece) &&
-         std::count(piece.begin(), piece.end(), ' ') >= 1 && smaller > 0.0f &&
+         model::word_count(piece) >= 2 && smaller > 0.0f &&
          larger / smaller <= kMaxSizeRatio && primitive.bbox.x <= last.x + 0.5f * last.height &&
          primitive.bbox.x + primitive.bbox.width - (last.x + last.width) < first_word &&
          last.width + first_word + kMaxIndentLines * last.height >= primitive.bbox.width;
